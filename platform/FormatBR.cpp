@@ -1,0 +1,97 @@
+#include "platform/FormatBR.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/Decimal.h"
+#include "platform/Exception.h"
+
+namespace FormatBR {
+namespace {
+
+// "-1234.50" -> "-1.234,50"
+std::string FromPlain(const std::string& plain, bool thousands) {
+    std::string sign, ip = plain, fp;
+    if (!ip.empty() && ip[0] == '-') {
+        sign = "-";
+        ip.erase(0, 1);
+    }
+    if (auto dot = ip.find('.'); dot != std::string::npos) {
+        fp = ip.substr(dot + 1);
+        ip.erase(dot);
+    }
+    if (thousands) {
+        for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3) ip.insert(i, ".");
+    }
+    return sign + ip + (fp.empty() ? "" : "," + fp);
+}
+
+// "1.234,5" -> "1234.5"; empty when it is not a number.
+std::string ToPlain(std::string_view text) {
+    std::string t;
+    for (char c : text) {
+        if (c == ' ') continue;
+        if (c == '.') continue;  // thousands separator
+        t += c == ',' ? '.' : c;
+    }
+    return t;
+}
+
+} // namespace
+
+std::string Numero(double value, int places, bool thousands) {
+    return FromPlain(decimal::Format(value, places), thousands);
+}
+
+std::string Numero(Currency value, int places, bool thousands) {
+    return FromPlain(value.ToString(places), thousands);
+}
+
+std::string Moeda(Currency value) { return "R$ " + Numero(value, 2, true); }
+
+std::string Data(TDateTime dt) {
+    TDateParts p = DecodeDateTime(dt);
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.day, p.month, p.year);
+    return b;
+}
+
+std::string Hora(TDateTime dt) {
+    TDateParts p = DecodeDateTime(dt);
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    return b;
+}
+
+std::string DataHora(TDateTime dt) { return Data(dt) + " " + Hora(dt); }
+
+double ParaNumero(std::string_view text) {
+    std::string plain = ToPlain(text);
+    double v = 0;
+    const char* b = plain.data();
+    const char* e = b + plain.size();
+    if (b != e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, v, std::chars_format::fixed);
+    if (plain.empty() || r.ec != std::errc() || r.ptr != e)
+        throw EConvertError("'" + std::string(text) + "' não é um número válido");
+    return v;
+}
+
+Currency ParaMoeda(std::string_view text) {
+    try {
+        return Currency::FromString(ToPlain(text));
+    } catch (const EConvertError&) {
+        throw EConvertError("'" + std::string(text) + "' não é um valor válido");
+    }
+}
+
+TDateTime ParaData(std::string_view text) {
+    int d = 0, m = 0, y = 0;
+    char tail = 0;
+    std::string t(text);
+    if (std::sscanf(t.c_str(), "%d/%d/%d%c", &d, &m, &y, &tail) != 3 || !IsValidDate(y, m, d))
+        throw EConvertError("'" + t + "' não é uma data válida");
+    return EncodeDate(y, m, d);
+}
+
+} // namespace FormatBR

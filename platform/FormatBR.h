@@ -1,0 +1,27 @@
+#pragma once
+// The one pt-BR format for what users see: decimal ",", thousands ".",
+// dates dd/MM/yyyy, times hh:mm:ss. Never the process locale.
+#include <string>
+#include <string_view>
+
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+
+namespace FormatBR {
+
+// 1234.5 with 2 places -> "1.234,50" (thousands on) or "1234,50" (off).
+std::string Numero(double value, int places, bool thousands = true);
+std::string Numero(Currency value, int places = 2, bool thousands = true);
+// "R$ 1.234,50"
+std::string Moeda(Currency value);
+std::string Data(TDateTime dt);      // 31/12/2024
+std::string Hora(TDateTime dt);      // 23:59:58
+std::string DataHora(TDateTime dt);  // 31/12/2024 23:59:58
+
+// "1.234,5", "-0,5", "12" -> number; raises EConvertError on anything else.
+double ParaNumero(std::string_view text);
+Currency ParaMoeda(std::string_view text);
+// "31/12/2024" (day and month may have one digit) -> date; raises EConvertError.
+TDateTime ParaData(std::string_view text);
+
+} // namespace FormatBR

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, runs and tests with.
+# Idempotent: asks apt only for what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 qt6-qpa-plugins
+  firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  libxml2-dev libxml2-utils xmlsec1 libssl-dev openssl ca-certificates
+  libcurl4-openssl-dev curl
+  libzxing-dev libjpeg-dev zlib1g-dev libminizip-dev
+  libcpp-httplib-dev nlohmann-json3-dev
+  libusb-1.0-0-dev libcups2-dev libxlsxwriter-dev
+  poppler-utils zbar-tools unzip
+  fonts-liberation2 fonts-dejavu-core
+  locales procps
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Instalando: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  # The Firebird server asks for a SYSDBA password through debconf: keep it quiet,
+  # scripts/start-firebird sets the password itself.
+  echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections || true
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# pt_BR locale for the conversion tests that run under it.
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
+fi
