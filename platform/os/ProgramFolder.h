@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Folder of the running executable, with a trailing "/". The program keeps
+// its settings and data files there. Raises Exception when it cannot be read.
+std::string ProgramFolder();

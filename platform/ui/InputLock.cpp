@@ -1,0 +1,72 @@
+#include "platform/ui/InputLock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace {
+
+int depth = 0;
+
+// Installed on the application, it sees every event before its receiver.
+class InputFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (depth == 0) return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+            return true;
+        case QEvent::Close:
+            if (!event->spontaneous()) break;
+            event->ignore();
+            return true;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<InputFilter> filter;  // a child of the application, so it goes with it
+
+} // namespace
+
+void InputLock::Lock() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (!filter) {
+        filter = new InputFilter(app);  // owned by its parent, the application
+        app->installEventFilter(filter);
+    }
+    ++depth;
+}
+
+void InputLock::Unlock() {
+    if (depth > 0) --depth;
+}
+
+bool InputLock::IsLocked() {
+    return depth > 0;
+}

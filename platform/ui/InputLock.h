@@ -1,0 +1,24 @@
+#pragma once
+// Keyboard and mouse locked for the whole application while the system
+// writes or waits (for example while pending events are processed during a
+// web-service call), so no click or key re-enters a handler. Locks nest: the
+// input comes back with the last Unlock. While locked, closing a window from
+// the window manager is refused as well, since the question it would ask
+// could not be answered.
+// Without a QApplication, locking does nothing. Main thread only.
+class InputLock {
+public:
+    static void Lock();
+    // Does nothing when not locked.
+    static void Unlock();
+    static bool IsLocked();
+
+    // Locks for its lifetime, so the input comes back on every way out.
+    class Guard {
+    public:
+        Guard() { Lock(); }
+        ~Guard() { Unlock(); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+    };
+};

@@ -1,0 +1,7 @@
+#include "platform/ui/ProcessMessages.h"
+
+#include <QCoreApplication>
+
+void ProcessMessages() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}

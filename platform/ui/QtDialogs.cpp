@@ -1,0 +1,97 @@
+#include "platform/ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+#include <vector>
+
+#include "platform/Exception.h"
+
+namespace {
+
+QWidget* ParentWindow(const std::string& text) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw Exception("Sem interface gráfica para mostrar a mensagem: " + text);
+    return QApplication::activeWindow();
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QMessageBox::Icon QtIcon(DialogIcon icon) {
+    switch (icon) {
+    case DialogIcon::Error: return QMessageBox::Critical;
+    case DialogIcon::Warning: return QMessageBox::Warning;
+    case DialogIcon::Information: return QMessageBox::Information;
+    case DialogIcon::Question: return QMessageBox::Question;
+    case DialogIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSpec {
+    DialogResult result;
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+
+struct ButtonSet {
+    std::vector<ButtonSpec> buttons;
+    DialogResult onEnter;
+    DialogResult onEscape;
+};
+
+ButtonSet ButtonsOf(DialogButtons buttons) {
+    switch (buttons) {
+    case DialogButtons::YesNo:
+        return {{{DialogResult::Yes, "Sim", QMessageBox::YesRole}, {DialogResult::No, "Não", QMessageBox::NoRole}},
+                DialogResult::No, DialogResult::No};
+    case DialogButtons::OkCancel:
+        return {{{DialogResult::Ok, "OK", QMessageBox::AcceptRole},
+                 {DialogResult::Cancel, "Cancelar", QMessageBox::RejectRole}},
+                DialogResult::Ok, DialogResult::Cancel};
+    case DialogButtons::Ok: break;
+    }
+    return {{{DialogResult::Ok, "OK", QMessageBox::AcceptRole}}, DialogResult::Ok, DialogResult::Ok};
+}
+
+} // namespace
+
+void QtDialogs::ShowMessage(const std::string& text) {
+    QWidget* parent = ParentWindow(text);
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Q(text), QMessageBox::NoButton,
+                    parent);
+    box.setDefaultButton(box.addButton("OK", QMessageBox::AcceptRole));
+    box.exec();
+}
+
+DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
+                                   DialogIcon icon) {
+    QWidget* parent = ParentWindow(text);
+    QMessageBox box(QtIcon(icon), Q(title), Q(text), QMessageBox::NoButton, parent);
+    ButtonSet set = ButtonsOf(buttons);
+    std::map<DialogResult, QPushButton*> byResult;
+    for (const auto& spec : set.buttons) byResult[spec.result] = box.addButton(spec.text, spec.role);
+    box.setDefaultButton(byResult[set.onEnter]);
+    box.setEscapeButton(byResult[set.onEscape]);
+    box.exec();
+    for (const auto& [result, button] : byResult)
+        if (box.clickedButton() == button) return result;
+    return set.onEscape;
+}
+
+bool QtDialogs::InputText(const std::string& title, const std::string& prompt, bool masked, std::string& value) {
+    QInputDialog dlg(ParentWindow(prompt));
+    dlg.setWindowTitle(Q(title));
+    dlg.setLabelText(Q(prompt));
+    dlg.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dlg.setTextValue(Q(value));
+    dlg.setOkButtonText("OK");
+    dlg.setCancelButtonText("Cancelar");
+    if (dlg.exec() != QDialog::Accepted) return false;
+    value = dlg.textValue().toStdString();
+    return true;
+}

@@ -1,0 +1,168 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Exception.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "inifile-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+        path_ = (dir_ / "rota.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Put(const std::string& bytes) {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    std::string Get() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(IniFileTest, ReadsWithWindowsRules) {
+    Put("; configuração do terminal\r\n"
+        "[Conexao]\r\n"
+        "  usuario  =   SYSDBA   \r\n"
+        "Banco=C:\\PDV\\DADOS\\VANTORA.FDB\r\n"
+        "Aspas=\"  com aspas  \"\r\n"
+        "Simples='x'\r\n"
+        "Meia=\"sem fim\r\n"
+        "Brancos=   \r\n"
+        "Vazio=\r\n"
+        "usuario=SEGUNDO\r\n"
+        ";SENHA=comentada\r\n"
+        "linha solta\r\n"
+        "[CONEXAO]\r\n"
+        "PORTA=9999\r\n");
+    TIniFile ini(path_);
+    struct Case { const char* key; const char* expected; } cases[] = {
+        {"USUARIO", "SYSDBA"},           // case, blanks around key and value, first of two wins
+        {"banco", "C:\\PDV\\DADOS\\VANTORA.FDB"},
+        {"ASPAS", "  com aspas  "},      // matching quotes removed, inside kept
+        {"simples", "x"},
+        {"Meia", "\"sem fim"},           // unmatched quote stays
+        {"Brancos", "   "},              // only blanks: not empty, as written
+        {"Vazio", ""},
+        {"PORTA", "<default>"},          // the second [CONEXAO] does not count
+        {";SENHA", "<default>"},         // comments are no keys
+        {"SENHA", "<default>"},
+        {"linha solta", "<default>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString("CONEXAO", c.key, "<default>"), c.expected) << c.key;
+    EXPECT_EQ(ini.ReadString("outra", "USUARIO", "d"), "d");
+    EXPECT_EQ(ini.ReadSection("conexao"),
+              (std::vector<std::string>{"usuario", "Banco", "Aspas", "Simples", "Meia", "Brancos", "Vazio"}));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Conexao"}));
+    EXPECT_TRUE(ini.SectionExists("CONEXAO"));
+    EXPECT_TRUE(ini.ValueExists("conexao", "VAZIO"));
+    EXPECT_FALSE(ini.ValueExists("conexao", "PORTA"));
+}
+
+TEST_F(IniFileTest, IntegersAndBooleans) {
+    Put("[G]\nA=12\nB= -3 \nC=+7\nD=abc\nE=12abc\nF=\nG=99999999999\nT=1\nZ=0\n");
+    TIniFile ini(path_);
+    struct Case { const char* key; int expected; } cases[] = {
+        {"A", 12}, {"B", -3}, {"C", 7}, {"D", 42}, {"E", 42}, {"F", 42}, {"G", 42}, {"missing", 42},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ini.ReadInteger("g", c.key, 42), c.expected) << c.key;
+    EXPECT_TRUE(ini.ReadBool("G", "T", false));
+    EXPECT_FALSE(ini.ReadBool("G", "Z", true));
+    EXPECT_TRUE(ini.ReadBool("G", "D", true));
+    EXPECT_FALSE(ini.ReadBool("G", "missing", false));
+}
+
+TEST_F(IniFileTest, NewFileIsPrivateWithSectionsInWriteOrder) {
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("ESTILO", "TEMA", "Windows"), "Windows");  // a missing file is no error
+    EXPECT_FALSE(fs::exists(path_));
+    ini.WriteString("ESTILO", "TEMA", "Windows");
+    ini.WriteInteger("SERVIDORES", "TEMPO_STATUS", 10);
+    ini.WriteString("ESTILO", "OUTRA", "x");
+    ini.WriteString("SERVIDORES", "ATIVO", "S");
+    EXPECT_EQ(Get(), "[ESTILO]\r\nTEMA=Windows\r\nOUTRA=x\r\n[SERVIDORES]\r\nTEMPO_STATUS=10\r\nATIVO=S\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ini.ReadInteger("servidores", "tempo_status", 0), 10);
+}
+
+TEST_F(IniFileTest, WritingChangesOnlyTheLineOfTheKey) {
+    Put("; topo\n[GRIDMAPA]\nColunas = 0\n  ; nota\nTEMPO=0\n\n[CONEXAO]\nUSUARIO=   \nbanco = \"x y\"\n");
+    ::chmod(path_.c_str(), 0640);
+    TIniFile ini(path_);
+    ini.WriteInteger("gridmapa", "COLUNAS", 4);
+    ini.WriteInteger("GRIDMAPA", "LINHAS", 6);  // new key: after the section's last line, before the blank one
+    EXPECT_EQ(Get(), "; topo\r\n[GRIDMAPA]\r\nColunas=4\r\n  ; nota\r\nTEMPO=0\r\nLINHAS=6\r\n\r\n"
+                     "[CONEXAO]\r\nUSUARIO=   \r\nbanco = \"x y\"\r\n");
+    EXPECT_EQ(ini.ReadString("CONEXAO", "USUARIO", ""), "   ");
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // an existing file keeps its mode
+    EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "rota.ini");  // no temporary left behind
+}
+
+TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
+    Put("[A]\nk=1\n;c\n[B]\nk=2\nK=3\nj=4\n[a]\nk=5\n");
+    TIniFile ini(path_);
+    ini.DeleteKey("b", "K");
+    EXPECT_EQ(ini.ReadSection("B"), (std::vector<std::string>{"j"}));
+    ini.EraseSection("A");
+    EXPECT_EQ(Get(), "[B]\r\nj=4\r\n");
+    ini.DeleteKey("nenhuma", "k");
+    ini.EraseSection("nenhuma");
+    EXPECT_EQ(Get(), "[B]\r\nj=4\r\n");
+}
+
+TEST_F(IniFileTest, Windows1252AndBomAreRead) {
+    Put("\xEF\xBB\xBF[EMPRESA]\r\nNOME=Pão\r\n");
+    EXPECT_EQ(TIniFile(path_).ReadString("EMPRESA", "NOME", ""), "Pão");
+    Put("[EMPRESA]\r\nNOME=Cora\xE7\xE3o\r\n");
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("EMPRESA", "NOME", ""), "Coração");
+    ini.WriteString("EMPRESA", "CIDADE", "São Paulo");
+    EXPECT_EQ(Get(), "[EMPRESA]\r\nNOME=Coração\r\nCIDADE=São Paulo\r\n");
+}
+
+TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
+    TIniFile ini(path_);
+    EXPECT_THROW(ini.WriteString("A", "K", "x\r\nSENHA=y"), Exception);
+    EXPECT_THROW(ini.WriteString("A]", "K", "x"), Exception);
+    EXPECT_THROW(ini.WriteString("A", "K=1", "x"), Exception);
+    EXPECT_THROW(ini.WriteString("A", ";K", "x"), Exception);
+    EXPECT_THROW(ini.WriteString("A", "", "x"), Exception);
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(IniFileTest, FailuresRaise) {
+    Put("[A]\nK=1\n");
+    TIniFile underFile(path_ + "/rota.ini");  // its folder is a regular file
+    EXPECT_THROW(underFile.WriteString("A", "K", "x"), Exception);
+    fs::create_directory(dir_ / "pasta.ini");
+    EXPECT_THROW(TIniFile((dir_ / "pasta.ini").string()).ReadString("A", "K", ""), Exception);
+    EXPECT_EQ(Get(), "[A]\nK=1\n");
+}
+
+TEST(WindowsPathToLinux, TurnsBackslashes) {
+    EXPECT_EQ(WindowsPathToLinux("DADOS\\VANTORA.FDB"), "DADOS/VANTORA.FDB");
+    EXPECT_EQ(WindowsPathToLinux("/opt/pdv/Impressao\\srv"), "/opt/pdv/Impressao/srv");
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "platform/ui/QtDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "tests/platform/ui/ModalDriver.h"
+
+namespace {
+
+void Key(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+QStringList ButtonTexts(QMessageBox* box) {
+    QStringList texts;
+    for (auto* b : box->buttons()) texts << b->text();
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
+    for (auto* b : box->buttons())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+TEST(QtDialogs, YesNoHasPortugueseButtonsAndNoAsDefault) {
+    QtDialogs d;
+    struct Case { const char* action; DialogResult expected; } cases[] = {
+        {"enter", DialogResult::No}, {"escape", DialogResult::No}, {"Sim", DialogResult::Yes}, {"Não", DialogResult::No},
+    };
+    for (const auto& c : cases) {
+        QString action = QString::fromUtf8(c.action);
+        WhenModalShown<QMessageBox>([action](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), "Saída");
+            EXPECT_EQ(box->text(), "Deseja sair do sistema?");
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            EXPECT_EQ(ButtonTexts(box), (QStringList{"Não", "Sim"}));
+            EXPECT_EQ(box->defaultButton()->text(), "Não");
+            if (action == "enter") Key(box, Qt::Key_Return);
+            else if (action == "escape") Key(box, Qt::Key_Escape);
+            else ButtonWithText(box, action)->click();
+        });
+        EXPECT_EQ(d.MessageBox("Deseja sair do sistema?", "Saída", DialogButtons::YesNo, DialogIcon::Question),
+                  c.expected)
+            << c.action;
+    }
+}
+
+TEST(QtDialogs, OkCancelAndTypedDialogs) {
+    QtDialogs d;
+    WhenModalShown<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(ButtonTexts(box), (QStringList{"Cancelar", "OK"}));
+        Key(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(d.MessageBox("?", "t", DialogButtons::OkCancel, DialogIcon::None), DialogResult::Cancel);
+    WhenModalShown<QMessageBox>([](QMessageBox* box) { Key(box, Qt::Key_Return); });
+    EXPECT_EQ(d.MessageBox("?", "t", DialogButtons::OkCancel, DialogIcon::None), DialogResult::Ok);
+
+    struct Case { MessageType type; const char* title; QMessageBox::Icon icon; } cases[] = {
+        {MessageType::Error, "Erro", QMessageBox::Critical},
+        {MessageType::Warning, "Aviso", QMessageBox::Warning},
+        {MessageType::Information, "Informação", QMessageBox::Information},
+    };
+    for (const auto& c : cases) {
+        WhenModalShown<QMessageBox>([c](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.title));
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(ButtonTexts(box), QStringList{"OK"});
+            box->buttons().front()->click();
+        });
+        d.ShowTyped(c.type, "texto");
+    }
+    WhenModalShown<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(box->text(), "Não existe caixa aberto!");
+        Key(box, Qt::Key_Return);
+    });
+    d.ShowMessage("Não existe caixa aberto!");
+}
+
+TEST(QtDialogs, MaskedInputReturnsTypedTextOrKeepsValueOnCancel) {
+    QtDialogs d;
+    std::string value = "inicial";
+    WhenModalShown<QInputDialog>([](QInputDialog* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Supervisor");
+        EXPECT_EQ(dlg->labelText(), "Senha:");
+        EXPECT_EQ(dlg->textEchoMode(), QLineEdit::Password);
+        EXPECT_EQ(dlg->textValue(), "inicial");
+        EXPECT_EQ(dlg->cancelButtonText(), "Cancelar");
+        dlg->setTextValue("çenha");
+        dlg->accept();
+    });
+    EXPECT_TRUE(d.InputText("Supervisor", "Senha:", true, value));
+    EXPECT_EQ(value, "çenha");
+    WhenModalShown<QInputDialog>([](QInputDialog* dlg) {
+        EXPECT_EQ(dlg->textEchoMode(), QLineEdit::Normal);
+        dlg->setTextValue("outro");
+        dlg->reject();
+    });
+    EXPECT_FALSE(d.InputText("t", "p", false, value));
+    EXPECT_EQ(value, "çenha");
+}
+
+} // namespace
