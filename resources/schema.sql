@@ -1,0 +1,1791 @@
+/*
+ * Database schema of the point of sale (Firebird 3, dialect 3).
+ *
+ * The database is created with DEFAULT CHARACTER SET WIN1252 (binary collation,
+ * so codes and passwords compare case-sensitively); scripts/create-db does it.
+ * This file is the one source of the schema: the demo database and every test
+ * database are made from it.
+ *
+ * Conventions
+ *   - Codes are integers named CODIGO; a column that points to another table
+ *     is named after it (CLIENTE, GARCON, PRODUTO, CAIXA, PEDIDO, FORMA...).
+ *     There are no foreign keys: the sales floor uses code 0 for "no waiter",
+ *     "no client" and "no supplier".
+ *   - Flags are one letter, 'S' or 'N'.
+ *   - Money is NUMERIC(15,2), quantities NUMERIC(15,3), percentages
+ *     NUMERIC(15,4) holding the percent value (10 means 10 %).
+ *   - Dates and times are separate DATE and TIME columns.
+ *   - Tables written with a positional INSERT (no column list) keep their
+ *     column order: pedido, pagcaixa, perdas, NFCE, nfce_itens, NFCE_PAGCAIXA,
+ *     nfce_impressao.
+ *   - Codes the database fills come from a generator and a before-insert
+ *     trigger that acts only when the code arrives NULL (or 0 where the
+ *     program writes 0 on purpose).
+ */
+
+/* ------------------------------------------------------------------------ */
+/* Domains                                                                  */
+/* ------------------------------------------------------------------------ */
+
+CREATE DOMAIN D_MONEY AS NUMERIC(15,2);
+CREATE DOMAIN D_QTY AS NUMERIC(15,3);
+CREATE DOMAIN D_PERCENT AS NUMERIC(15,4);
+CREATE DOMAIN D_FLAG AS CHAR(1);
+
+/* ------------------------------------------------------------------------ */
+/* Generators                                                               */
+/* ------------------------------------------------------------------------ */
+
+-- Order numbers: the close-out takes GEN_ID(COD_PEDIDO, 1) before writing.
+CREATE GENERATOR COD_PEDIDO;
+CREATE GENERATOR GEN_PEDIDOTEMP;
+CREATE GENERATOR GEN_ITENSPEDIDO;
+CREATE GENERATOR GEN_PEDIDOSCANC;
+CREATE GENERATOR GEN_PONTOS_PENDENTES;
+CREATE GENERATOR GEN_IMPRESSAO;
+CREATE GENERATOR GEN_PREFECHAMENTO;
+CREATE GENERATOR GEN_NFCE_IMPRESSAO;
+CREATE GENERATOR GEN_ENTRADA;
+
+/* ------------------------------------------------------------------------ */
+/* Settings row                                                             */
+/* ------------------------------------------------------------------------ */
+
+-- Exactly one row, CODIGO = 1. SENHAMASTER and SENHACOUVERT hold password
+-- hashes in the form described at table usuarios.
+CREATE TABLE configuracao (
+  CODIGO                 INTEGER NOT NULL,
+  EMPRESA                VARCHAR(60),
+  FANTASIA               VARCHAR(60),
+  CNPJ                   VARCHAR(18),
+  IE                     VARCHAR(20),
+  ENDERECO               VARCHAR(60),
+  NUMERO                 VARCHAR(10),
+  COMPLEMENTO            VARCHAR(80),
+  BAIRRO                 VARCHAR(50),
+  CIDADE                 VARCHAR(50),
+  CODCIDADE              VARCHAR(7),
+  UF                     CHAR(2),
+  CEP                    INTEGER,
+  TELEFONE               VARCHAR(20),
+  LOGOTIPO               BLOB SUB_TYPE 0,
+  -- sales floor
+  SERVICO                D_PERCENT DEFAULT 0,
+  COBRARSERVICO          D_FLAG DEFAULT 'N',
+  COUVERT                D_FLAG DEFAULT 'N',
+  VCOUVERT               D_MONEY DEFAULT 0,
+  SENHAMASTER            VARCHAR(120),
+  SENHACOUVERT           VARCHAR(120),
+  PEDISENHACOUVERT       D_FLAG DEFAULT 'N',
+  IMPCAIXA               D_FLAG DEFAULT 'N',
+  TABLETPF               D_FLAG DEFAULT 'S',
+  MEI                    D_FLAG DEFAULT 'N',
+  -- tax regime and NFC-e
+  CRT                    INTEGER,
+  ALIQUOTA_SIMPLES       D_PERCENT DEFAULT 0,
+  GERAL_NFCE             INTEGER DEFAULT 0,
+  GERAL_LOTE             INTEGER DEFAULT 0,
+  GERAL_SERIE            INTEGER DEFAULT 1,
+  GERAL_ATUXML           D_FLAG,
+  GERAL_EXIBIRERROSHEMA  D_FLAG,
+  GERAL_MODELODF         INTEGER,
+  GERAL_VERSAODF         INTEGER,
+  GERAL_IDTOKEN          VARCHAR(6),
+  GERAL_TOKEN            VARCHAR(60),
+  GERAL_DIRSALVAR        VARCHAR(200),
+  GERAL_DIRSCHEMAS       VARCHAR(200),
+  WS_UF                  CHAR(2),
+  WS_AMBIENTE            INTEGER DEFAULT 2,
+  WS_VISUALIZAR          D_FLAG,
+  WSSSL                  INTEGER DEFAULT 5,
+  CERT_SSLLIB            INTEGER,
+  CERT_CRYPTLIB          INTEGER,
+  CERT_HTTPLIB           INTEGER,
+  CERT_XMLSIGNLIB        INTEGER,
+  CERT_CAMINHO           VARCHAR(200),
+  CERT_SENHA             VARCHAR(20),
+  CERT_SERIE             VARCHAR(100),
+  PROXY_HOST             VARCHAR(100),
+  PROXY_PORTA            VARCHAR(10),
+  PROXY_USER             VARCHAR(30),
+  PROXY_SENHA            VARCHAR(30),
+  ARQ_SALVAR             D_FLAG,
+  ARQ_PASTAMENSAL        D_FLAG,
+  ARQ_ADDLITERAL         D_FLAG,
+  ARQ_EMISSAOPATCHNFE    D_FLAG,
+  ARQ_SALVARPATCHEVENTO  D_FLAG,
+  ARQ_SEPARARCNPJ        D_FLAG,
+  ARQ_SEPARARMODELO      D_FLAG,
+  ARQ_DIRNFE             VARCHAR(200),
+  ARQ_DIRCANCELADAS      VARCHAR(200),
+  ARQ_DIRINUTILIZADAS    VARCHAR(200),
+  ARQ_DIRDEPC            VARCHAR(200),
+  ARQ_DIRCCE             VARCHAR(200),
+  ARQ_DIREVENTO          VARCHAR(200),
+  DANFE_TIPO             INTEGER,
+  DANFE_LOGO             VARCHAR(200),
+  DANFE_COPIAS           INTEGER DEFAULT 1,
+  -- e-mail of NFC-e files
+  SMTPHOST               VARCHAR(150),
+  SMTPPORTA              VARCHAR(10),
+  SMTPUSER               VARCHAR(80),
+  SMTPSENHA              VARCHAR(30),
+  SMTPASSUNTO            VARCHAR(150),
+  SMTPSEGURO             D_FLAG,
+  SMTPMENSAGEM           BLOB SUB_TYPE TEXT,
+  SMTPTLS                D_FLAG,
+  SMTPEMAIL              VARCHAR(100),
+  -- account of the bulk e-mail of NFC-e files
+  MAIL_HOST              VARCHAR(100),
+  MAIL_PORTA             VARCHAR(10),
+  MAIL_USER              VARCHAR(30),
+  MAIL_SENHA             VARCHAR(30),
+  MAIL_ASSUNTO           VARCHAR(80),
+  MAIL_SSL               D_FLAG,
+  -- options of the settings form
+  ESTOQUE                D_FLAG DEFAULT 'N',
+  MENSAGEM               VARCHAR(30),
+  CUPONTELA              D_FLAG DEFAULT 'N',
+  ABREMESA               D_FLAG DEFAULT 'S',
+  MSNSERVICO             VARCHAR(15),
+  BANCO                  VARCHAR(100),
+  IMPCANCELAMENTO        D_FLAG DEFAULT 'N',
+  ATIVAPROMO             D_FLAG DEFAULT 'N',
+  PROMOCAO               INTEGER DEFAULT 1,
+  VISITAS                INTEGER DEFAULT 0,
+  DESCPROMO              D_MONEY DEFAULT 0,
+  PONTOVALOR             D_MONEY DEFAULT 0,
+  LIMITEPONTOS           INTEGER DEFAULT 0,
+  FORMAPAGTO             INTEGER,
+  CONSTRAINT PK_CONFIGURACAO PRIMARY KEY (CODIGO)
+);
+
+/* ------------------------------------------------------------------------ */
+/* Registrations                                                            */
+/* ------------------------------------------------------------------------ */
+
+/*
+ * Users. SENHA holds a salted PBKDF2-HMAC-SHA256 hash written as
+ *   pbkdf2$<iterations>$<salt>$<hash>
+ * with the iterations in decimal (100000), the salt (16 random bytes) and the
+ * hash (32 bytes) in lowercase hexadecimal, for example
+ *   pbkdf2$100000$00112233445566778899aabbccddeeff$<64 hex digits>
+ * The same form is used by garcon.SENHA and configuracao.SENHAMASTER and
+ * SENHACOUVERT.
+ */
+CREATE TABLE usuarios (
+  CODIGO         INTEGER NOT NULL,
+  LOGIN          VARCHAR(15) NOT NULL,
+  SENHA          VARCHAR(120) NOT NULL,
+  ESTOQUE        D_FLAG DEFAULT 'N',
+  VENDAS         D_FLAG DEFAULT 'N',
+  CLIENTES       D_FLAG DEFAULT 'N',
+  GARCON         D_FLAG DEFAULT 'N',
+  PRODUTOS       D_FLAG DEFAULT 'N',
+  CONFIGURACAO   D_FLAG DEFAULT 'N',
+  IMPRESSORAS    D_FLAG DEFAULT 'N',
+  USUARIOS       D_FLAG DEFAULT 'N',
+  MASTER         D_FLAG DEFAULT 'N',
+  OPERACIONAL    D_FLAG DEFAULT 'N',
+  PEDIDOS        D_FLAG DEFAULT 'N',
+  CANCPEDIDOS    D_FLAG DEFAULT 'N',
+  CONVENIOS      D_FLAG DEFAULT 'N',
+  FPAGAMENTOS    D_FLAG DEFAULT 'N',
+  GRUPOS         D_FLAG DEFAULT 'N',
+  ACABAMENTO     D_FLAG DEFAULT 'N',
+  PEDIDORAPIDO   D_FLAG DEFAULT 'N',
+  ENTRASAICAIXA  D_FLAG DEFAULT 'N',
+  CONSTRAINT PK_USUARIOS PRIMARY KEY (CODIGO),
+  CONSTRAINT UQ_USUARIOS_LOGIN UNIQUE (LOGIN)
+);
+
+CREATE TABLE grupos (
+  CODIGO  INTEGER NOT NULL,
+  NOME    VARCHAR(60) NOT NULL,
+  FOTO    BLOB SUB_TYPE 0,
+  CONSTRAINT PK_GRUPOS PRIMARY KEY (CODIGO)
+);
+
+-- Priced extras a line of a product of the group may carry.
+CREATE TABLE complementos (
+  CODIGO     INTEGER NOT NULL,
+  GRUPO      INTEGER NOT NULL,
+  DESCRICAO  VARCHAR(100) NOT NULL,
+  VALOR      D_MONEY DEFAULT 0,
+  ATIVO      D_FLAG DEFAULT 'S',
+  CONSTRAINT PK_COMPLEMENTOS PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_COMPLEMENTOS_GRUPO ON complementos (GRUPO);
+
+-- NCM is kept as text so that a leading zero survives.
+CREATE TABLE produtos (
+  CODIGO          INTEGER NOT NULL,
+  BARRAS          VARCHAR(13),
+  NOME            VARCHAR(60) NOT NULL,
+  CUPOM           VARCHAR(15),
+  IMPRESSORA      INTEGER,
+  CALCULOSERVICO  D_FLAG DEFAULT 'S',
+  PATENDENTE      D_PERCENT DEFAULT 0,
+  ALTERAVALOR     D_FLAG DEFAULT 'N',
+  GRUPO           INTEGER,
+  PESADO          D_FLAG DEFAULT 'N',
+  FORNECEDOR      INTEGER,
+  FOTO            BLOB SUB_TYPE 0,
+  TABLET          INTEGER DEFAULT 0,
+  NCM             VARCHAR(8),
+  EX              INTEGER,
+  CUSTO           D_MONEY DEFAULT 0,
+  VENDA           D_MONEY DEFAULT 0,
+  ESTOQUE         D_QTY DEFAULT 0,
+  PGARCON         D_PERCENT DEFAULT 0,
+  MINIMO          D_QTY DEFAULT 0,
+  IDEAL           D_QTY DEFAULT 0,
+  MAXIMO          D_QTY DEFAULT 0,
+  CARGA           D_PERCENT DEFAULT 0,
+  LUCRO           D_PERCENT DEFAULT 0,
+  UND             VARCHAR(6),
+  IPFEDERAL       NUMERIC(15,2) DEFAULT 0,
+  IPESTADUAL      NUMERIC(15,2) DEFAULT 0,
+  IPMUNICIPAL     NUMERIC(15,2) DEFAULT 0,
+  IPINPORTADO     NUMERIC(15,2) DEFAULT 0,
+  IPFONTE         VARCHAR(100),
+  CSTICMS         VARCHAR(2),
+  CSTIPI          VARCHAR(2),
+  CSTPIS          VARCHAR(2),
+  CSTCOFINS       VARCHAR(2),
+  ICMS            NUMERIC(15,2) DEFAULT 0,
+  IPI             NUMERIC(15,2) DEFAULT 0,
+  PIS             NUMERIC(15,2) DEFAULT 0,
+  COFINS          NUMERIC(15,2) DEFAULT 0,
+  RDBC            NUMERIC(15,2) DEFAULT 0,
+  PROD_ORIG       CHAR(1),
+  CST             VARCHAR(3),
+  CSOSN           VARCHAR(3),
+  CEST            VARCHAR(10),
+  CFOP            VARCHAR(4),
+  OBS             D_FLAG DEFAULT 'S',
+  TIPOPIZZA       D_FLAG DEFAULT 'N',
+  PIZZAB          D_MONEY DEFAULT 0,
+  PIZZAP          D_MONEY DEFAULT 0,
+  PIZZAM          D_MONEY DEFAULT 0,
+  PIZZAG          D_MONEY DEFAULT 0,
+  PIZZAGG         D_MONEY DEFAULT 0,
+  ATIVO           D_FLAG DEFAULT 'S',
+  CONSTRAINT PK_PRODUTOS PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_PRODUTOS_GRUPO ON produtos (GRUPO);
+CREATE INDEX IX_PRODUTOS_BARRAS ON produtos (BARRAS);
+
+-- Items of a combo or kit: selling PRODUTO moves the stock of each CODITEM.
+CREATE TABLE it_combo (
+  UUID     VARCHAR(36) NOT NULL,
+  PRODUTO  INTEGER NOT NULL,
+  CODITEM  INTEGER NOT NULL,
+  QTDE     D_QTY DEFAULT 1,
+  CONSTRAINT PK_IT_COMBO PRIMARY KEY (UUID)
+);
+CREATE INDEX IX_IT_COMBO_PRODUTO ON it_combo (PRODUTO);
+
+-- Codes count within TIPO (1 consumption sheet, 2 loyalty card).
+CREATE TABLE clientes (
+  CODIGO             INTEGER NOT NULL,
+  CADASTRO           DATE,
+  NOME               VARCHAR(60) NOT NULL,
+  PESSOA             D_FLAG DEFAULT 'F',
+  CEP                VARCHAR(10),
+  SOCIO              VARCHAR(20),
+  CONVENIO           INTEGER,
+  CPFCNPJ            VARCHAR(18),
+  ENDERECO           VARCHAR(60),
+  BAIRRO             VARCHAR(50),
+  CIDADE             VARCHAR(50),
+  UF                 CHAR(2),
+  FOTO               BLOB SUB_TYPE 0,
+  ULTVISITA          DATE,
+  TELEFONES          VARCHAR(30),
+  RG                 VARCHAR(20),
+  PERIMETRO          VARCHAR(80),
+  REFERENCIAS        VARCHAR(80),
+  TIPO               INTEGER DEFAULT 1 NOT NULL,
+  BLOQUEIO           D_FLAG DEFAULT 'S',
+  SENHA              VARCHAR(10),
+  PONTOS             INTEGER DEFAULT 0,
+  VISITAS            INTEGER DEFAULT 0,
+  DATARESGATE        DATE,
+  PONTOSRESGATE      INTEGER DEFAULT 0,
+  VISITASRESGATADAS  INTEGER DEFAULT 0,
+  ATIVARPROMOCAO     D_FLAG DEFAULT 'N',
+  LIMITE             D_MONEY DEFAULT 0,
+  SALARIO            D_MONEY DEFAULT 0,
+  SALDO              D_MONEY DEFAULT 0,
+  CONSUMO            D_MONEY DEFAULT 0,
+  DESCONTO           D_PERCENT DEFAULT 0,
+  CONSTRAINT PK_CLIENTES PRIMARY KEY (TIPO, CODIGO)
+);
+CREATE INDEX IX_CLIENTES_CODIGO ON clientes (CODIGO);
+
+CREATE TABLE convenios (
+  CODIGO      INTEGER NOT NULL,
+  CADASTRO    DATE,
+  NOME        VARCHAR(60) NOT NULL,
+  DIAPAGTO    INTEGER DEFAULT 5,
+  CNPJ        VARCHAR(18),
+  ENDERECO    VARCHAR(60),
+  BAIRRO      VARCHAR(50),
+  CIDADE      VARCHAR(50),
+  UF          CHAR(2),
+  CEP         VARCHAR(10),
+  TELEFONES   VARCHAR(30),
+  CONTATO     VARCHAR(40),
+  CARGO       VARCHAR(40),
+  TELCONTATO  VARCHAR(30),
+  CONSTRAINT PK_CONVENIOS PRIMARY KEY (CODIGO)
+);
+
+-- CPFCNPG is stored with its punctuation.
+CREATE TABLE fornecedores (
+  CODIGO        INTEGER NOT NULL,
+  NOME          VARCHAR(60) NOT NULL,
+  PESSOA        D_FLAG,
+  CPFCNPG       VARCHAR(18),
+  ENDERECO      VARCHAR(60),
+  BAIRRO        VARCHAR(50),
+  CIDADE        VARCHAR(50),
+  UF            CHAR(2),
+  CEP           VARCHAR(10),
+  TELEFONE      VARCHAR(30),
+  EMAIL         VARCHAR(150),
+  CONTATO       VARCHAR(30),
+  CARGO         VARCHAR(30),
+  TELCONTATO    VARCHAR(30),
+  EMAILCONTATO  VARCHAR(150),
+  CONSTRAINT PK_FORNECEDORES PRIMARY KEY (CODIGO)
+);
+
+-- Waiters; SENHA is the password of the waiters' app (hash, see usuarios).
+CREATE TABLE garcon (
+  CODIGO     INTEGER NOT NULL,
+  NOME       VARCHAR(60) NOT NULL,
+  TELEFONES  VARCHAR(30),
+  DATACAD    DATE,
+  SENHA      VARCHAR(120),
+  FOTO       BLOB SUB_TYPE 0,
+  COMISSAO   D_PERCENT DEFAULT 0,
+  CONSTRAINT PK_GARCON PRIMARY KEY (CODIGO)
+);
+
+/*
+ * Payment forms. TIPO 1 is a discount form (it pays at most DESCONTO percent
+ * of the order); NFCE 'S' makes the close-out issue an NFC-e; FPAG_NFCE is a
+ * code of fpag_nfce (empty or '90': the payment stays out of the NFC-e).
+ */
+CREATE TABLE formapagto (
+  CODIGO     INTEGER NOT NULL,
+  DESCRICAO  VARCHAR(40),
+  TIPO       INTEGER DEFAULT 0 NOT NULL,
+  VEZES      INTEGER DEFAULT 1,
+  DESCONTO   D_PERCENT DEFAULT 0,
+  SENHA      D_FLAG DEFAULT 'N',
+  FOTO       BLOB SUB_TYPE 0,
+  NFCE       D_FLAG DEFAULT 'N',
+  FPAG_NFCE  VARCHAR(2),
+  CONSTRAINT PK_FORMAPAGTO PRIMARY KEY (CODIGO)
+);
+
+-- Finishing notes of a line.
+CREATE TABLE acabamento (
+  CODIGO     INTEGER NOT NULL,
+  DESCRICAO  VARCHAR(60) NOT NULL,
+  CONSTRAINT PK_ACABAMENTO PRIMARY KEY (CODIGO)
+);
+
+-- Thermal printers; CAIXA 'S' marks the cashier printer.
+CREATE TABLE impressoras (
+  CODIGO      INTEGER NOT NULL,
+  NOME        VARCHAR(60) NOT NULL,
+  PORTA       VARCHAR(50),
+  COLUNAS     INTEGER DEFAULT 44,
+  LINHAS      INTEGER DEFAULT 3,
+  FABRICANTE  VARCHAR(20),
+  LOCAL       VARCHAR(100),
+  VELOCIDADE  VARCHAR(6),
+  CAIXA       D_FLAG DEFAULT 'N',
+  MODELO      INTEGER DEFAULT 0,
+  GUILHOTINA  D_FLAG DEFAULT 'N',
+  GAVETA      D_FLAG DEFAULT 'N',
+  VIAS        INTEGER DEFAULT 1,
+  CONSTRAINT PK_IMPRESSORAS PRIMARY KEY (CODIGO)
+);
+
+-- Tax profiles copied into products.
+CREATE TABLE fiscal (
+  CODIGO       INTEGER NOT NULL,
+  DESCRICAO    VARCHAR(80),
+  NCM          VARCHAR(8),
+  UNIDADE      VARCHAR(6),
+  EX           INTEGER,
+  IPFEDERAL    NUMERIC(15,2) DEFAULT 0,
+  IPESTADUAL   NUMERIC(15,2) DEFAULT 0,
+  IPMUNICIPAL  NUMERIC(15,2) DEFAULT 0,
+  IPIMPORTADO  NUMERIC(15,2) DEFAULT 0,
+  IPFONTE      VARCHAR(100),
+  PROD_ORIG    CHAR(1),
+  CEST         VARCHAR(10),
+  CFOP         VARCHAR(4),
+  CSTICMS      VARCHAR(2),
+  ICMS         NUMERIC(15,2) DEFAULT 0,
+  RDBC         NUMERIC(15,2) DEFAULT 0,
+  CSTPIS       VARCHAR(2),
+  CSTCOFINS    VARCHAR(2),
+  PIS          NUMERIC(15,2) DEFAULT 0,
+  COFINS       NUMERIC(15,2) DEFAULT 0,
+  CSTIPI       VARCHAR(2),
+  IPI          NUMERIC(15,2) DEFAULT 0,
+  CSOSN        VARCHAR(3),
+  CST          VARCHAR(3),
+  CONSTRAINT PK_FISCAL PRIMARY KEY (CODIGO)
+);
+
+/* ------------------------------------------------------------------------ */
+/* Cash register and sales floor                                            */
+/* ------------------------------------------------------------------------ */
+
+-- One row per opening; SIT 'A' open, 'F' closed.
+CREATE TABLE caixa (
+  CODIGO          INTEGER NOT NULL,
+  DATAABERTURA    DATE,
+  HORAABERTURA    TIME,
+  OPERADOR        INTEGER,
+  DATAFECHAMENTO  DATE,
+  HORAFECHAMENTO  TIME,
+  SIT             D_FLAG DEFAULT 'A',
+  SUPRIMENTO      D_MONEY DEFAULT 0,
+  TOTAL           D_MONEY DEFAULT 0,
+  CONSTRAINT PK_CAIXA PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_CAIXA_SIT ON caixa (SIT);
+
+-- Supplies (TIPO 'E') and withdrawals (TIPO 'S') of a register.
+CREATE TABLE sangria (
+  CODIGO     INTEGER NOT NULL,
+  CAIXA      INTEGER NOT NULL,
+  DATA       DATE,
+  HORA       TIME,
+  FORMA      INTEGER,
+  DESCRICAO  VARCHAR(100),
+  TIPO       D_FLAG,
+  VALOR      D_MONEY DEFAULT 0,
+  USUARIO    INTEGER,
+  CONSTRAINT PK_SANGRIA PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_SANGRIA_CAIXA ON sangria (CAIXA);
+
+/*
+ * Open lines of every tab. Writers give CLIENTE, GARCON, PRODUTO, QUANTIDADE,
+ * MESA, PESSOAS, OBS and ACRESCIMO (value added to each unit by complements);
+ * the trigger fills the rest. Deleting a line whose CANCELAMENTO is not 'N'
+ * records it in pedidoscanc; the close-out and the register closing set 'N'
+ * before they delete.
+ */
+CREATE TABLE pedidotemp (
+  CODIGO        INTEGER NOT NULL,
+  DATA          DATE,
+  HORA          TIME,
+  CLIENTE       INTEGER NOT NULL,
+  GARCON        INTEGER,
+  PRODUTO       INTEGER NOT NULL,
+  PUNITARIO     D_MONEY,
+  QUANTIDADE    D_QTY,
+  PTOTAL        D_MONEY,
+  MESA          INTEGER,
+  CAIXA         INTEGER,
+  ACABAMENTO    INTEGER,
+  CANCELAMENTO  D_FLAG,
+  PESSOAS       INTEGER,
+  OBS           VARCHAR(255),
+  ACRESCIMO     D_MONEY,
+  DESCONTO      D_MONEY,
+  CONSTRAINT PK_PEDIDOTEMP PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_PEDIDOTEMP_CLIENTE ON pedidotemp (CLIENTE);
+
+-- A closed order; written whole in this column order.
+CREATE TABLE pedido (
+  CODIGO    INTEGER NOT NULL,
+  DATA      DATE,
+  HORA      TIME,
+  CLIENTE   INTEGER,
+  TOTAL     D_MONEY,
+  DESCPERC  D_PERCENT,
+  DESCONTO  D_MONEY,
+  APAGAR    D_MONEY,
+  PAGO      D_MONEY,
+  TROCO     D_MONEY,
+  CAIXA     INTEGER,
+  SERVICO   D_MONEY,
+  COUVERT   D_MONEY,
+  PESSOAS   INTEGER,
+  CONSTRAINT PK_PEDIDO PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_PEDIDO_CAIXA ON pedido (CAIXA);
+CREATE INDEX IX_PEDIDO_DATA ON pedido (DATA);
+
+/*
+ * Lines of a closed order. The close-out writes CODIGO 0 and PGARCON 0: the
+ * trigger gives the line its code and the waiter's commission percent.
+ */
+CREATE TABLE itenspedido (
+  CODIGO      INTEGER NOT NULL,
+  DATA        DATE,
+  HORA        TIME,
+  PRODUTO     INTEGER,
+  PUNITARIO   D_MONEY,
+  QUANTIDADE  D_QTY,
+  ACRESCIMO   D_MONEY,
+  PTOTAL      D_MONEY,
+  GARCON      INTEGER,
+  PEDIDO      INTEGER NOT NULL,
+  ACABAMENTO  INTEGER,
+  PGARCON     D_PERCENT,
+  OBS         VARCHAR(255),
+  DESCONTO    D_MONEY,
+  CONSTRAINT PK_ITENSPEDIDO PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_ITENSPEDIDO_PEDIDO ON itenspedido (PEDIDO);
+CREATE INDEX IX_ITENSPEDIDO_PRODUTO ON itenspedido (PRODUTO);
+CREATE INDEX IX_ITENSPEDIDO_DATA ON itenspedido (DATA);
+
+-- One row per payment of an order (FORMA 0: loyalty points).
+CREATE TABLE pagcaixa (
+  FORMA    INTEGER NOT NULL,
+  VALOR    D_MONEY,
+  CAIXA    INTEGER,
+  PEDIDO   INTEGER,
+  USUARIO  INTEGER
+);
+CREATE INDEX IX_PAGCAIXA_CAIXA ON pagcaixa (CAIXA);
+CREATE INDEX IX_PAGCAIXA_PEDIDO ON pagcaixa (PEDIDO);
+
+-- Open lines written off when a register closes with open tabs.
+CREATE TABLE perdas (
+  CODIGO      INTEGER NOT NULL,
+  DATA        DATE,
+  HORA        TIME,
+  CLIENTE     INTEGER,
+  GARCON      INTEGER,
+  PRODUTO     INTEGER,
+  PUNITARIO   D_MONEY,
+  QUANTIDADE  D_QTY,
+  PTOTAL      D_MONEY,
+  MESA        INTEGER,
+  CAIXA       INTEGER,
+  ACABAMENTO  INTEGER,
+  CONSTRAINT PK_PERDAS PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_PERDAS_CAIXA ON perdas (CAIXA);
+
+-- Cancelled lines, written by the delete trigger of pedidotemp.
+CREATE TABLE pedidoscanc (
+  CODIGO       INTEGER NOT NULL,
+  DATA         DATE,
+  HORA         TIME,
+  CLIENTE      INTEGER,
+  GARCON       INTEGER,
+  PRODUTO      INTEGER,
+  QUANTIDADE   D_QTY,
+  PUNITARIO    D_MONEY,
+  PTOTAL       D_MONEY,
+  MESA         INTEGER,
+  DATACANC     DATE,
+  HORACANC     TIME,
+  RESPONSAVEL  VARCHAR(30),
+  CAIXA        INTEGER,
+  CONSTRAINT PK_PEDIDOSCANC PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_PEDIDOSCANC_CAIXA ON pedidoscanc (CAIXA);
+
+-- Loyalty queue: TIPO 'C' consumption, 'R' redemption. CODIGO and DATA are
+-- filled by the trigger.
+CREATE TABLE pontos_pendentes (
+  CODIGO   INTEGER NOT NULL,
+  CARTAO   VARCHAR(15),
+  EMPRESA  INTEGER,
+  VALOR    D_MONEY,
+  TIPO     D_FLAG,
+  DATA     DATE,
+  CONSTRAINT PK_PONTOS_PENDENTES PRIMARY KEY (CODIGO)
+);
+
+/* ------------------------------------------------------------------------ */
+/* Stock, payables                                                          */
+/* ------------------------------------------------------------------------ */
+
+-- Stock entries (a negative QUANT is an outgoing adjustment). PTOTAL is
+-- QUANT x PUNIT when the insert leaves it out.
+CREATE TABLE entrada (
+  CODIGO      INTEGER NOT NULL,
+  DATA        DATE,
+  PRODUTO     INTEGER NOT NULL,
+  QUANT       D_QTY NOT NULL,
+  PUNIT       D_MONEY DEFAULT 0,
+  PTOTAL      D_MONEY,
+  NOTA        VARCHAR(50),
+  FORNECEDOR  INTEGER,
+  CONSTRAINT PK_ENTRADA PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_ENTRADA_PRODUTO ON entrada (PRODUTO);
+
+CREATE TABLE apagar (
+  CODIGO      INTEGER NOT NULL,
+  VENCIMENTO  DATE,
+  FORCAD      D_FLAG,
+  FORNECEDOR  INTEGER,
+  NOMEFOR     VARCHAR(60),
+  REFERENCIA  VARCHAR(150),
+  VALOR       D_MONEY DEFAULT 0,
+  DATAPAG     DATE,
+  ACRESCIMO   D_MONEY DEFAULT 0,
+  DESCONTO    D_MONEY DEFAULT 0,
+  PAGO        D_MONEY DEFAULT 0,
+  CAIXA       D_FLAG DEFAULT 'N',
+  CODCAIXA    INTEGER,
+  CONSTRAINT PK_APAGAR PRIMARY KEY (CODIGO)
+);
+
+-- Stock inventory snapshots of a register (written by the print server).
+CREATE TABLE rel_estoque (
+  CODIGO   INTEGER NOT NULL,
+  CAIXA    INTEGER,
+  USUARIO  INTEGER,
+  CONSTRAINT PK_REL_ESTOQUE PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE rel_it_estoque (
+  CODREL   INTEGER NOT NULL,
+  CODPROD  INTEGER,
+  GRUPO    VARCHAR(60),
+  PRODUTO  VARCHAR(60),
+  INICIAL  D_QTY,
+  VENDAS   D_QTY,
+  FINAL    D_QTY
+);
+CREATE INDEX IX_REL_IT_ESTOQUE_CODREL ON rel_it_estoque (CODREL);
+
+/* ------------------------------------------------------------------------ */
+/* NFC-e                                                                    */
+/* ------------------------------------------------------------------------ */
+
+-- STATUS: 'R' written, not sent; 'A' authorised; 'O' sent, not authorised;
+-- 'C' cancelled; 'N' rejected. Written whole in this column order.
+CREATE TABLE NFCE (
+  CODIGO       INTEGER NOT NULL,
+  PEDIDO       INTEGER,
+  OPERACAO     VARCHAR(60),
+  NUMERO       INTEGER,
+  ID           INTEGER,
+  SERIE        INTEGER,
+  LOTE         INTEGER,
+  MODELO       INTEGER,
+  DATA         DATE,
+  HORA         TIME,
+  DTSAIENTRA   DATE,
+  HSAIENTRA    TIME,
+  TIPONOTA     INTEGER,
+  TIPOEMISSAO  INTEGER,
+  AMBIENTE     INTEGER,
+  INDPAG       INTEGER,
+  CPF          VARCHAR(14),
+  NOME         VARCHAR(100),
+  CHAVE        VARCHAR(44),
+  PROTOCOLO    VARCHAR(15),
+  RECIBO       VARCHAR(15),
+  STATUS       D_FLAG,
+  PDF          VARCHAR(250),
+  XML          VARCHAR(250),
+  TOTAL        D_MONEY,
+  DESCPERC     D_PERCENT,
+  DESCONTO     D_MONEY,
+  APAGAR       D_MONEY,
+  PAGO         D_MONEY,
+  TROCO        D_MONEY,
+  SERVICO      D_MONEY,
+  COUVERT      D_MONEY,
+  ICMSVPROD    D_MONEY,
+  ICMSVDESC    D_MONEY,
+  ICMSVNF      D_MONEY,
+  ICMSTOTNAC   D_MONEY,
+  CONSTRAINT PK_NFCE PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_NFCE_PEDIDO ON NFCE (PEDIDO);
+CREATE INDEX IX_NFCE_DATA ON NFCE (DATA);
+
+-- Items of an NFC-e, written whole in this column order.
+CREATE TABLE nfce_itens (
+  CODIGO        INTEGER NOT NULL,
+  CODNFE        INTEGER NOT NULL,
+  NITEM         INTEGER,
+  CODPROD       INTEGER,
+  EAN           VARCHAR(14),
+  NCM           VARCHAR(8),
+  CEST          VARCHAR(10),
+  CFOP          VARCHAR(4),
+  CSOSN         VARCHAR(3),
+  DESCRICAO     VARCHAR(120),
+  UND           VARCHAR(6),
+  QTD           D_QTY,
+  PUNIT         D_MONEY,
+  PTOTAL        D_MONEY,
+  VDESC         D_MONEY,
+  ICMSVTOTTRIB  D_MONEY,
+  CONSTRAINT PK_NFCE_ITENS PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_NFCE_ITENS_CODNFE ON nfce_itens (CODNFE);
+
+-- Payments of an NFC-e, written whole in this column order.
+CREATE TABLE NFCE_PAGCAIXA (
+  FORMA  VARCHAR(2),
+  VALOR  D_MONEY,
+  NFCE   INTEGER NOT NULL
+);
+CREATE INDEX IX_NFCE_PAGCAIXA_NFCE ON NFCE_PAGCAIXA (NFCE);
+
+/* ------------------------------------------------------------------------ */
+/* Print queue (read by the print-server program)                           */
+/* ------------------------------------------------------------------------ */
+
+-- TIPO 0 kitchen or bar ticket of one line; 4 loyalty ticket (ACABAMENTO is
+-- the card number, QUANTIDADE the amount).
+CREATE TABLE impressao (
+  CODIGO      INTEGER NOT NULL,
+  GARCON      INTEGER,
+  PEDIDO      INTEGER,
+  ACABAMENTO  VARCHAR(60),
+  DATA        DATE,
+  HORA        TIME,
+  CLIENTE     INTEGER,
+  MESA        INTEGER,
+  PRODUTO     INTEGER,
+  QUANTIDADE  D_QTY,
+  TIPO        INTEGER,
+  OBS         VARCHAR(255),
+  CONSTRAINT PK_IMPRESSAO PRIMARY KEY (CODIGO)
+);
+
+/*
+ * TIPO 1 pre-closing bill of the tab CLIENTE (the default); 2 sale receipt of
+ * order PEDIDO; 4 register report, 8 supplies and withdrawals, 9 weighed
+ * products in detail, 10 weighed products summed (PEDIDO = register);
+ * 6 and 7 stock inventory at opening or closing of the groups in FILTRO.
+ */
+CREATE TABLE prefechamento (
+  CODIGO   INTEGER NOT NULL,
+  DATA     DATE,
+  HORA     TIME,
+  MESA     INTEGER,
+  CLIENTE  INTEGER,
+  GARCON   INTEGER,
+  TIPO     INTEGER,
+  PEDIDO   INTEGER,
+  FILTRO   VARCHAR(2000),
+  CONSTRAINT PK_PREFECHAMENTO PRIMARY KEY (CODIGO)
+);
+
+-- Paper copies of NFC-e receipts: the program writes NULL and the XML path.
+CREATE TABLE nfce_impressao (
+  CODIGO  INTEGER NOT NULL,
+  XML     VARCHAR(250),
+  CONSTRAINT PK_NFCE_IMPRESSAO PRIMARY KEY (CODIGO)
+);
+
+/* ------------------------------------------------------------------------ */
+/* Fiscal code tables                                                       */
+/* ------------------------------------------------------------------------ */
+
+-- Approximate-tax table per NCM (replaced by the IBPT import).
+CREATE TABLE NCM (
+  CODIGO             VARCHAR(8) NOT NULL,
+  EX                 INTEGER DEFAULT 0 NOT NULL,
+  TIPO               INTEGER,
+  DESCRICAO          VARCHAR(255) NOT NULL,
+  NACIONALFEDERAL    NUMERIC(15,2) DEFAULT 0 NOT NULL,
+  IMPORTADOSFEDERAL  NUMERIC(15,2) DEFAULT 0 NOT NULL,
+  ESTADUAL           NUMERIC(15,2) DEFAULT 0 NOT NULL,
+  MUNICIPAL          NUMERIC(15,2) DEFAULT 0 NOT NULL,
+  VIGENCIAINICIO     DATE,
+  VIGENCIAFIM        DATE,
+  CHAVE              VARCHAR(10),
+  VERSAO             VARCHAR(10),
+  FONTE              VARCHAR(100)
+);
+CREATE INDEX IX_NCM_CODIGO ON NCM (CODIGO);
+
+CREATE TABLE CEST (
+  CEST       VARCHAR(10) NOT NULL,
+  NCM        VARCHAR(100),
+  DESCRICAO  VARCHAR(800),
+  SEGMENTO   VARCHAR(100),
+  ITEM       VARCHAR(10)
+);
+
+CREATE TABLE CFOP (
+  CFOP         VARCHAR(4) NOT NULL,
+  DESCRICAO    VARCHAR(320),
+  INDNFE       INTEGER,
+  INDCOMUNICA  INTEGER,
+  INDTRANSP    INTEGER,
+  INDDEVOL     INTEGER,
+  CONSTRAINT PK_CFOP PRIMARY KEY (CFOP)
+);
+
+CREATE TABLE prod_orig (
+  CODIGO     CHAR(1) NOT NULL,
+  DESCRICAO  VARCHAR(100),
+  CONSTRAINT PK_PROD_ORIG PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE cst_icms (
+  CODIGO     VARCHAR(2) NOT NULL,
+  DESCRICAO  VARCHAR(200),
+  CONSTRAINT PK_CST_ICMS PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE cst_csosn (
+  CODIGO     VARCHAR(3) NOT NULL,
+  DESCRICAO  VARCHAR(200),
+  CONSTRAINT PK_CST_CSOSN PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE cst_piscofins (
+  CODIGO     VARCHAR(2) NOT NULL,
+  DESCRICAO  VARCHAR(200),
+  CONSTRAINT PK_CST_PISCOFINS PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE cst_IPI (
+  CODIGO     VARCHAR(2) NOT NULL,
+  DESCRICAO  VARCHAR(200),
+  CONSTRAINT PK_CST_IPI PRIMARY KEY (CODIGO)
+);
+
+-- NFC-e payment codes: the ordinal of the payment-means enumeration as text
+-- (0 cash, 1 cheque, 2 credit card, 3 debit card, ...).
+CREATE TABLE fpag_nfce (
+  CODIGO     VARCHAR(2) NOT NULL,
+  DESCRICAO  VARCHAR(40),
+  CONSTRAINT PK_FPAG_NFCE PRIMARY KEY (CODIGO)
+);
+
+-- Card brands: CODIGO is the ordinal of the card-brand enumeration.
+CREATE TABLE card_bandeira (
+  CODIGO     INTEGER NOT NULL,
+  DESCRICAO  VARCHAR(40),
+  CONSTRAINT PK_CARD_BANDEIRA PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE unidades (
+  CODIGO     VARCHAR(6) NOT NULL,
+  DESCRICAO  VARCHAR(30),
+  CONSTRAINT PK_UNIDADES PRIMARY KEY (CODIGO)
+);
+
+-- States by their IBGE code, cities by their IBGE municipality code.
+CREATE TABLE estados (
+  ID    INTEGER NOT NULL,
+  UF    CHAR(2) NOT NULL,
+  NOME  VARCHAR(60),
+  CONSTRAINT PK_ESTADOS PRIMARY KEY (ID)
+);
+
+CREATE TABLE cidades (
+  IBGE    VARCHAR(7) NOT NULL,
+  NOME    VARCHAR(60) NOT NULL,
+  ESTADO  INTEGER NOT NULL,
+  CONSTRAINT PK_CIDADES PRIMARY KEY (IBGE)
+);
+
+/* ------------------------------------------------------------------------ */
+/* Shared routines of the triggers and procedures                           */
+/* ------------------------------------------------------------------------ */
+
+SET TERM ^ ;
+
+-- The short name of a product for reports: CUPOM, or the first 15
+-- characters of NOME when CUPOM is empty.
+CREATE FUNCTION nome_cupom (PRODUTO INTEGER) RETURNS VARCHAR(15)
+AS
+  DECLARE VARIABLE cupom VARCHAR(15);
+  DECLARE VARIABLE nome VARCHAR(60);
+BEGIN
+  SELECT cupom, nome FROM produtos WHERE codigo = :produto INTO :cupom, :nome;
+  RETURN COALESCE(NULLIF(TRIM(cupom), ''), SUBSTRING(nome FROM 1 FOR 15));
+END^
+
+-- A waiter's name; code 0 is the cashier.
+CREATE FUNCTION nome_garcon (GARCON INTEGER) RETURNS VARCHAR(60)
+AS
+  DECLARE VARIABLE nome VARCHAR(60);
+BEGIN
+  SELECT nome FROM garcon WHERE codigo = :garcon INTO :nome;
+  IF (nome IS NULL AND garcon = 0) THEN nome = 'CAIXA';
+  RETURN COALESCE(nome, '');
+END^
+
+-- Moves the stock of a product by QUANTIDADE (negative: out). A combo or kit
+-- moves the stock of its items instead.
+CREATE PROCEDURE movimenta_estoque (PRODUTO INTEGER, QUANTIDADE NUMERIC(15,3))
+AS
+  DECLARE VARIABLE item INTEGER;
+  DECLARE VARIABLE qtde NUMERIC(15,3);
+BEGIN
+  IF (EXISTS (SELECT 1 FROM it_combo WHERE produto = :produto)) THEN
+  BEGIN
+    FOR SELECT coditem, qtde FROM it_combo WHERE produto = :produto
+        INTO :item, :qtde DO
+      UPDATE produtos SET estoque = COALESCE(estoque, 0) + :quantidade * :qtde
+       WHERE codigo = :item;
+  END
+  ELSE
+    UPDATE produtos SET estoque = COALESCE(estoque, 0) + :quantidade
+     WHERE codigo = :produto;
+END^
+
+-- Sales and losses move the stock only when the settings row says so.
+CREATE FUNCTION controla_estoque RETURNS BOOLEAN
+AS
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM configuracao WHERE codigo = 1 AND estoque = 'S');
+END^
+
+SET TERM ; ^
+
+/* ------------------------------------------------------------------------ */
+/* Triggers                                                                 */
+/* ------------------------------------------------------------------------ */
+
+SET TERM ^ ;
+
+/*
+ * Open lines: code, date, time, unit price (the product's price), the open
+ * register, waiter 0, cancellation flag 'S', and the line total
+ * QUANTIDADE x (PUNITARIO + ACRESCIMO - DESCONTO), kept right on updates too.
+ */
+CREATE TRIGGER pedidotemp_biu FOR pedidotemp
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.codigo IS NULL OR NEW.codigo = 0) THEN
+      NEW.codigo = GEN_ID(GEN_PEDIDOTEMP, 1);
+    IF (NEW.data IS NULL) THEN NEW.data = CURRENT_DATE;
+    IF (NEW.hora IS NULL) THEN NEW.hora = CURRENT_TIME;
+    IF (NEW.punitario IS NULL) THEN
+      NEW.punitario = (SELECT venda FROM produtos WHERE codigo = NEW.produto);
+    IF (NEW.caixa IS NULL) THEN
+      NEW.caixa = (SELECT MAX(codigo) FROM caixa WHERE sit = 'A');
+    IF (NEW.garcon IS NULL) THEN NEW.garcon = 0;
+    IF (NEW.mesa IS NULL) THEN NEW.mesa = 0;
+    IF (NEW.acabamento IS NULL) THEN NEW.acabamento = 0;
+    IF (NEW.cancelamento IS NULL) THEN NEW.cancelamento = 'S';
+    IF (NEW.pessoas IS NULL OR NEW.pessoas < 1) THEN NEW.pessoas = 1;
+    IF (NEW.obs IS NULL) THEN NEW.obs = '';
+  END
+  NEW.punitario = COALESCE(NEW.punitario, 0);
+  NEW.quantidade = COALESCE(NEW.quantidade, 1);
+  NEW.acrescimo = COALESCE(NEW.acrescimo, 0);
+  NEW.desconto = COALESCE(NEW.desconto, 0);
+  NEW.ptotal = CAST(NEW.quantidade * (NEW.punitario + NEW.acrescimo - NEW.desconto)
+                    AS NUMERIC(15,2));
+END^
+
+-- A deleted open line is a cancellation unless it was marked 'N' first.
+CREATE TRIGGER pedidotemp_ad FOR pedidotemp
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  IF (OLD.cancelamento IS DISTINCT FROM 'N') THEN
+    INSERT INTO pedidoscanc (codigo, data, hora, cliente, garcon, produto,
+                             quantidade, punitario, ptotal, mesa, datacanc,
+                             horacanc, responsavel, caixa)
+    VALUES (GEN_ID(GEN_PEDIDOSCANC, 1), OLD.data, OLD.hora, OLD.cliente,
+            OLD.garcon, OLD.produto, OLD.quantidade, OLD.punitario, OLD.ptotal,
+            OLD.mesa, CURRENT_DATE, CURRENT_TIME, CURRENT_USER, OLD.caixa);
+END^
+
+/*
+ * Lines of a closed order: a code from the generator when the close-out
+ * writes 0, and the waiter's commission percent when it writes 0 (the
+ * product's PGARCON when set, else the waiter's COMISSAO).
+ */
+CREATE TRIGGER itenspedido_bi FOR itenspedido
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.codigo IS NULL OR NEW.codigo = 0) THEN
+    NEW.codigo = GEN_ID(GEN_ITENSPEDIDO, 1);
+  IF (NEW.data IS NULL) THEN NEW.data = CURRENT_DATE;
+  IF (NEW.hora IS NULL) THEN NEW.hora = CURRENT_TIME;
+  IF (NEW.acabamento IS NULL) THEN NEW.acabamento = 0;
+  IF (NEW.acrescimo IS NULL) THEN NEW.acrescimo = 0;
+  IF (NEW.desconto IS NULL) THEN NEW.desconto = 0;
+  IF (NEW.pgarcon IS NULL OR NEW.pgarcon = 0) THEN
+    NEW.pgarcon = COALESCE(
+      (SELECT NULLIF(pgarcon, 0) FROM produtos WHERE codigo = NEW.produto),
+      (SELECT comissao FROM garcon WHERE codigo = NEW.garcon),
+      0);
+  IF (NEW.ptotal IS NULL) THEN
+    NEW.ptotal = CAST(COALESCE(NEW.quantidade, 0)
+                      * (COALESCE(NEW.punitario, 0) + NEW.acrescimo - NEW.desconto)
+                      AS NUMERIC(15,2));
+END^
+
+CREATE TRIGGER itenspedido_aid FOR itenspedido
+ACTIVE AFTER INSERT OR DELETE POSITION 0
+AS
+BEGIN
+  IF (controla_estoque()) THEN
+  BEGIN
+    IF (INSERTING) THEN
+      EXECUTE PROCEDURE movimenta_estoque(NEW.produto, -NEW.quantidade);
+    ELSE
+      EXECUTE PROCEDURE movimenta_estoque(OLD.produto, OLD.quantidade);
+  END
+END^
+
+CREATE TRIGGER perdas_aid FOR perdas
+ACTIVE AFTER INSERT OR DELETE POSITION 0
+AS
+BEGIN
+  IF (controla_estoque()) THEN
+  BEGIN
+    IF (INSERTING) THEN
+      EXECUTE PROCEDURE movimenta_estoque(NEW.produto, -NEW.quantidade);
+    ELSE
+      EXECUTE PROCEDURE movimenta_estoque(OLD.produto, OLD.quantidade);
+  END
+END^
+
+-- Stock entries: code, date, supplier 0 and line total when left out.
+CREATE TRIGGER entrada_bi FOR entrada
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.codigo IS NULL OR NEW.codigo = 0) THEN
+    NEW.codigo = GEN_ID(GEN_ENTRADA, 1);
+  IF (NEW.data IS NULL) THEN NEW.data = CURRENT_DATE;
+  IF (NEW.fornecedor IS NULL) THEN NEW.fornecedor = 0;
+  IF (NEW.punit IS NULL) THEN NEW.punit = 0;
+  IF (NEW.ptotal IS NULL) THEN
+    NEW.ptotal = CAST(NEW.quant * NEW.punit AS NUMERIC(15,2));
+END^
+
+-- Every entry, change or removal of an entry moves the product's stock.
+CREATE TRIGGER entrada_aiud FOR entrada
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (UPDATING OR DELETING) THEN
+    UPDATE produtos SET estoque = COALESCE(estoque, 0) - OLD.quant
+     WHERE codigo = OLD.produto;
+  IF (INSERTING OR UPDATING) THEN
+    UPDATE produtos SET estoque = COALESCE(estoque, 0) + NEW.quant
+     WHERE codigo = NEW.produto;
+END^
+
+CREATE TRIGGER pontos_pendentes_bi FOR pontos_pendentes
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.codigo IS NULL) THEN NEW.codigo = GEN_ID(GEN_PONTOS_PENDENTES, 1);
+  IF (NEW.data IS NULL) THEN NEW.data = CURRENT_DATE;
+END^
+
+CREATE TRIGGER impressao_bi FOR impressao
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.codigo IS NULL) THEN NEW.codigo = GEN_ID(GEN_IMPRESSAO, 1);
+  IF (NEW.data IS NULL) THEN NEW.data = CURRENT_DATE;
+  IF (NEW.hora IS NULL) THEN NEW.hora = CURRENT_TIME;
+  IF (NEW.tipo IS NULL) THEN NEW.tipo = 0;
+END^
+
+/*
+ * Print requests. Receipt requests come with a code (the highest plus one);
+ * the others get one from the generator, skipping codes already taken.
+ */
+CREATE TRIGGER prefechamento_bi FOR prefechamento
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.codigo IS NULL) THEN
+  BEGIN
+    NEW.codigo = GEN_ID(GEN_PREFECHAMENTO, 1);
+    WHILE (EXISTS (SELECT 1 FROM prefechamento WHERE codigo = NEW.codigo)) DO
+      NEW.codigo = GEN_ID(GEN_PREFECHAMENTO, 1);
+  END
+  IF (NEW.data IS NULL) THEN NEW.data = CURRENT_DATE;
+  IF (NEW.hora IS NULL) THEN NEW.hora = CURRENT_TIME;
+  IF (NEW.mesa IS NULL) THEN NEW.mesa = 0;
+  IF (NEW.cliente IS NULL) THEN NEW.cliente = 0;
+  IF (NEW.garcon IS NULL) THEN NEW.garcon = 0;
+  IF (NEW.tipo IS NULL) THEN NEW.tipo = 1;
+END^
+
+CREATE TRIGGER nfce_impressao_bi FOR nfce_impressao
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.codigo IS NULL) THEN NEW.codigo = GEN_ID(GEN_NFCE_IMPRESSAO, 1);
+END^
+
+CREATE TRIGGER it_combo_bi FOR it_combo
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.uuid IS NULL) THEN NEW.uuid = LOWER(UUID_TO_CHAR(GEN_UUID()));
+END^
+
+SET TERM ; ^
+
+/* ------------------------------------------------------------------------ */
+/* Open tabs                                                                */
+/* ------------------------------------------------------------------------ */
+
+/*
+ * One row per tab with open lines:
+ *   CONSUMO   sum of the lines' PTOTAL;
+ *   SERVICO   when the service is charged, SERVICO percent of the lines of
+ *             products that count for it (CALCULOSERVICO 'S'), rounded to cents;
+ *   VLCOUVERT when the couvert is charged, VCOUVERT for each person;
+ *   QPESSOAS  the highest people count of the lines;
+ *   TOTAL     CONSUMO + SERVICO + VLCOUVERT;
+ *   PREFECHAMENTO "PRÉ-FECHAMENTO hh:mm" when a pre-closing bill was asked
+ *             for the tab since its first line, else empty.
+ * NOME is the client's name (a consumption-sheet client first), or
+ * 'CONSUMIDOR' for a tab without a registered client.
+ */
+CREATE VIEW pedidos_abertos (CLIENTE, NOME, FOTO, TOTAL, CONSUMO, SERVICO,
+                             VLCOUVERT, QPESSOAS, PREFECHAMENTO)
+AS
+SELECT t.cliente,
+       COALESCE((SELECT FIRST 1 c.nome FROM clientes c
+                  WHERE c.codigo = t.cliente ORDER BY c.tipo), 'CONSUMIDOR'),
+       (SELECT FIRST 1 c.foto FROM clientes c
+         WHERE c.codigo = t.cliente ORDER BY c.tipo),
+       t.consumo + t.servico + t.couvert,
+       t.consumo,
+       t.servico,
+       t.couvert,
+       t.pessoas,
+       CAST(COALESCE((SELECT FIRST 1 'PRÉ-FECHAMENTO '
+                             || LPAD(EXTRACT(HOUR FROM pf.hora), 2, '0') || ':'
+                             || LPAD(EXTRACT(MINUTE FROM pf.hora), 2, '0')
+                        FROM prefechamento pf
+                       WHERE pf.cliente = t.cliente AND pf.tipo = 1
+                         AND pf.data + pf.hora >= t.inicio
+                       ORDER BY pf.data DESC, pf.hora DESC), '') AS VARCHAR(80))
+  FROM (SELECT pt.cliente,
+               MIN(pt.data + pt.hora) AS inicio,
+               SUM(pt.ptotal) AS consumo,
+               MAX(pt.pessoas) AS pessoas,
+               CAST(CASE WHEN MAX(cfg.cobrarservico) = 'S'
+                         THEN SUM(CASE WHEN p.calculoservico IS DISTINCT FROM 'N'
+                                       THEN pt.ptotal ELSE 0 END)
+                              * MAX(cfg.servico) / 100
+                         ELSE 0 END AS NUMERIC(15,2)) AS servico,
+               CAST(CASE WHEN MAX(cfg.couvert) = 'S'
+                         THEN MAX(cfg.vcouvert) * MAX(pt.pessoas)
+                         ELSE 0 END AS NUMERIC(15,2)) AS couvert
+          FROM pedidotemp pt
+          LEFT JOIN produtos p ON p.codigo = pt.produto
+          LEFT JOIN configuracao cfg ON cfg.codigo = 1
+         GROUP BY pt.cliente) t;
+
+/* ------------------------------------------------------------------------ */
+/* Stored procedures                                                        */
+/* ------------------------------------------------------------------------ */
+
+SET TERM ^ ;
+
+/*
+ * The figures of one open tab for its close-out, the same as its row of
+ * pedidos_abertos: VALORITENS the consumption, COMISSAO the service charge,
+ * VLCOUVERT the couvert, PESSOAS the people count. No row when the tab has
+ * no open line.
+ */
+CREATE PROCEDURE conspedido (CLIENTE INTEGER)
+RETURNS (CODIGO INTEGER, VALORITENS NUMERIC(15,2), COMISSAO NUMERIC(15,2),
+         VLCOUVERT NUMERIC(15,2), PESSOAS INTEGER)
+AS
+BEGIN
+  FOR SELECT cliente, consumo, servico, vlcouvert, qpessoas
+        FROM pedidos_abertos WHERE cliente = :cliente
+      INTO :codigo, :valoritens, :comissao, :vlcouvert, :pessoas DO
+    SUSPEND;
+END^
+
+/*
+ * Waiters' sales and commission over the lines of closed orders, chosen by
+ * register (CAIXA) or by order date (DATAINI..DATAFIM); a NULL argument does
+ * not filter. VALOR is the waiter's sold total, COMISSAO the waiter's
+ * registered percent and VCOMISSAO the sum over the lines of PTOTAL x the
+ * line's commission percent, rounded to cents.
+ */
+CREATE PROCEDURE comissao_garcons (CAIXA INTEGER, DATAINI DATE, DATAFIM DATE)
+RETURNS (CODGARCON INTEGER, GARCON VARCHAR(60), VALOR NUMERIC(15,2),
+         COMISSAO NUMERIC(15,4), VCOMISSAO NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT i.garcon, SUM(i.ptotal),
+             CAST(SUM(i.ptotal * COALESCE(i.pgarcon, 0) / 100) AS NUMERIC(15,2))
+        FROM itenspedido i
+        JOIN pedido p ON p.codigo = i.pedido
+       WHERE (:caixa IS NULL OR p.caixa = :caixa)
+         AND (:dataini IS NULL OR p.data >= :dataini)
+         AND (:datafim IS NULL OR p.data <= :datafim)
+       GROUP BY i.garcon
+       ORDER BY i.garcon
+      INTO :codgarcon, :valor, :vcomissao DO
+  BEGIN
+    garcon = nome_garcon(codgarcon);
+    comissao = COALESCE((SELECT comissao FROM garcon WHERE codigo = :codgarcon), 0);
+    SUSPEND;
+  END
+END^
+
+CREATE PROCEDURE relcaixagarcon (CAIXA INTEGER)
+RETURNS (CODGARCON INTEGER, GARCON VARCHAR(60), VALOR NUMERIC(15,2),
+         COMISSAO NUMERIC(15,4), VCOMISSAO NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT codgarcon, garcon, valor, comissao, vcomissao
+        FROM comissao_garcons(:caixa, NULL, NULL)
+      INTO :codgarcon, :garcon, :valor, :comissao, :vcomissao DO
+    SUSPEND;
+END^
+
+CREATE PROCEDURE relcaixagarconper (DATAINI DATE, DATAFIM DATE)
+RETURNS (CODGARCON INTEGER, GARCON VARCHAR(60), VALOR NUMERIC(15,2),
+         COMISSAO NUMERIC(15,4), VCOMISSAO NUMERIC(15,2))
+AS
+BEGIN
+  IF (dataini IS NULL OR datafim IS NULL) THEN EXIT;
+  FOR SELECT codgarcon, garcon, valor, comissao, vcomissao
+        FROM comissao_garcons(NULL, :dataini, :datafim)
+      INTO :codgarcon, :garcon, :valor, :comissao, :vcomissao DO
+    SUSPEND;
+END^
+
+/*
+ * Service charge of a register, one row when its orders carry any:
+ * QUANT the orders with a service charge, PERCENTUAL the settings' percent,
+ * VALORSERVICO the service charged on the orders, QUEBRA the share of the
+ * orders' discounts that falls on the service (each order's discount spread
+ * over its total in proportion, as on the NFC-e), REALIZADO what is left.
+ */
+CREATE PROCEDURE relservico (CAIXA INTEGER)
+RETURNS (QUANT INTEGER, PERCENTUAL NUMERIC(15,4), VALORSERVICO NUMERIC(15,2),
+         QUEBRA NUMERIC(15,2), REALIZADO NUMERIC(15,2))
+AS
+BEGIN
+  SELECT COUNT(*), SUM(servico),
+         SUM(CASE WHEN apagar > 0
+                  THEN CAST(servico * COALESCE(desconto, 0) / apagar AS NUMERIC(15,2))
+                  ELSE 0 END)
+    FROM pedido
+   WHERE caixa = :caixa AND servico > 0
+    INTO :quant, :valorservico, :quebra;
+  IF (quant = 0) THEN EXIT;
+  percentual = COALESCE((SELECT servico FROM configuracao WHERE codigo = 1), 0);
+  realizado = valorservico - quebra;
+  SUSPEND;
+END^
+
+/*
+ * Couvert of a register, one row when its orders carry any: QUANT the people
+ * of those orders, VALOR the couvert charged, QUEBRA its share of the orders'
+ * discounts (as for the service), TOTAL what is left.
+ */
+CREATE PROCEDURE relcouvert (CAIXA INTEGER)
+RETURNS (QUANT INTEGER, VALOR NUMERIC(15,2), TOTAL NUMERIC(15,2),
+         QUEBRA NUMERIC(15,2))
+AS
+  DECLARE VARIABLE pedidos INTEGER;
+BEGIN
+  SELECT COUNT(*), SUM(COALESCE(pessoas, 0)), SUM(couvert),
+         SUM(CASE WHEN apagar > 0
+                  THEN CAST(couvert * COALESCE(desconto, 0) / apagar AS NUMERIC(15,2))
+                  ELSE 0 END)
+    FROM pedido
+   WHERE caixa = :caixa AND couvert > 0
+    INTO :pedidos, :quant, :valor, :quebra;
+  IF (pedidos = 0) THEN EXIT;
+  total = valor - quebra;
+  SUSPEND;
+END^
+
+-- Products sold in a register: quantity and total of the order lines.
+CREATE PROCEDURE relcaixaprod (CAIXA INTEGER)
+RETURNS (CODPROD INTEGER, PRODUTO VARCHAR(15), QUANT NUMERIC(15,3),
+         TOTAL NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT i.produto, SUM(i.quantidade), SUM(i.ptotal)
+        FROM itenspedido i
+        JOIN pedido p ON p.codigo = i.pedido
+       WHERE p.caixa = :caixa
+       GROUP BY i.produto
+       ORDER BY i.produto
+      INTO :codprod, :quant, :total DO
+  BEGIN
+    produto = nome_cupom(codprod);
+    SUSPEND;
+  END
+END^
+
+-- Lines written off as losses when the register closed.
+CREATE PROCEDURE relcaixaperdas (CAIXA INTEGER)
+RETURNS (CODPROD INTEGER, PRODUTO VARCHAR(15), QUANT NUMERIC(15,3),
+         TOTAL NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT produto, SUM(quantidade), SUM(ptotal)
+        FROM perdas WHERE caixa = :caixa
+       GROUP BY produto ORDER BY produto
+      INTO :codprod, :quant, :total DO
+  BEGIN
+    produto = nome_cupom(codprod);
+    SUSPEND;
+  END
+END^
+
+-- Lines cancelled in the register.
+CREATE PROCEDURE relcaixacanc (CAIXA INTEGER)
+RETURNS (CODPROD INTEGER, PRODUTO VARCHAR(15), QUANT NUMERIC(15,3),
+         TOTAL NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT produto, SUM(quantidade), SUM(ptotal)
+        FROM pedidoscanc WHERE caixa = :caixa
+       GROUP BY produto ORDER BY produto
+      INTO :codprod, :quant, :total DO
+  BEGIN
+    produto = nome_cupom(codprod);
+    SUSPEND;
+  END
+END^
+
+/*
+ * Payments of the orders chosen by register or by order date (a NULL
+ * argument does not filter), summed per payment form. TIPO 1 marks discount
+ * forms (deductions), 0 everything else; form 0 is payment with loyalty
+ * points ("FIDELIDADE").
+ */
+CREATE PROCEDURE pagamentos (CAIXA INTEGER, DATAINI DATE, DATAFIM DATE)
+RETURNS (CODFORMA INTEGER, FORMAPAGTO VARCHAR(40), TIPO INTEGER,
+         VALOR NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT pc.forma,
+             COALESCE(f.descricao,
+                      CASE WHEN pc.forma = 0 THEN 'FIDELIDADE'
+                           ELSE 'FORMA ' || pc.forma END),
+             CASE WHEN f.tipo = 1 THEN 1 ELSE 0 END,
+             SUM(pc.valor)
+        FROM pagcaixa pc
+        LEFT JOIN formapagto f ON f.codigo = pc.forma
+       WHERE (:caixa IS NULL OR pc.caixa = :caixa)
+         AND (:dataini IS NULL AND :datafim IS NULL
+              OR EXISTS (SELECT 1 FROM pedido p
+                          WHERE p.codigo = pc.pedido
+                            AND (:dataini IS NULL OR p.data >= :dataini)
+                            AND (:datafim IS NULL OR p.data <= :datafim)))
+       GROUP BY 1, 2, 3
+       ORDER BY 3, 2
+      INTO :codforma, :formapagto, :tipo, :valor DO
+    SUSPEND;
+END^
+
+/*
+ * Payments of a register per form with the register's opening and closing:
+ * TIPO 0 receipts, 1 deductions (discount forms).
+ */
+CREATE PROCEDURE relcaixaforma (CAIXA INTEGER)
+RETURNS (FORMAPAGTO VARCHAR(40), VALOR NUMERIC(15,2), TIPO INTEGER,
+         NUMCAIXA INTEGER, DATAABERTURA DATE, HORAABERTURA TIME,
+         DATAFECHAMENTO DATE, HORAFECHAMENTO TIME)
+AS
+BEGIN
+  SELECT codigo, dataabertura, horaabertura, datafechamento, horafechamento
+    FROM caixa WHERE codigo = :caixa
+    INTO :numcaixa, :dataabertura, :horaabertura, :datafechamento, :horafechamento;
+  FOR SELECT formapagto, valor, tipo FROM pagamentos(:caixa, NULL, NULL)
+      INTO :formapagto, :valor, :tipo DO
+    SUSPEND;
+END^
+
+/*
+ * Payments of a register per user (login) and form: TIPO 0 receipts,
+ * 1 deductions.
+ */
+CREATE PROCEDURE relcaixausuario (CAIXA INTEGER)
+RETURNS (TIPO INTEGER, USUARIO VARCHAR(15), FORMA VARCHAR(40),
+         VALOR NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT CASE WHEN f.tipo = 1 THEN 1 ELSE 0 END,
+             COALESCE(u.login, CAST(pc.usuario AS VARCHAR(15))),
+             COALESCE(f.descricao,
+                      CASE WHEN pc.forma = 0 THEN 'FIDELIDADE'
+                           ELSE 'FORMA ' || pc.forma END),
+             SUM(pc.valor)
+        FROM pagcaixa pc
+        LEFT JOIN formapagto f ON f.codigo = pc.forma
+        LEFT JOIN usuarios u ON u.codigo = pc.usuario
+       WHERE pc.caixa = :caixa
+       GROUP BY 1, 2, 3
+       ORDER BY 1, 2, 3
+      INTO :tipo, :usuario, :forma, :valor DO
+    SUSPEND;
+END^
+
+/*
+ * Dashboard: receipts of a register per payment form (deductions left out);
+ * the change given is taken from the cash form (code 1).
+ */
+CREATE PROCEDURE graf_recebimentos (CAIXA INTEGER)
+RETURNS (FORMA VARCHAR(40), VALOR NUMERIC(15,2))
+AS
+  DECLARE VARIABLE codforma INTEGER;
+  DECLARE VARIABLE troco NUMERIC(15,2);
+BEGIN
+  troco = COALESCE((SELECT SUM(troco) FROM pedido WHERE caixa = :caixa), 0);
+  FOR SELECT codforma, formapagto, valor FROM pagamentos(:caixa, NULL, NULL)
+       WHERE tipo = 0
+      INTO :codforma, :forma, :valor DO
+  BEGIN
+    IF (codforma = 1) THEN valor = valor - troco;
+    SUSPEND;
+  END
+END^
+
+/*
+ * Sales summary of a period (by order date): '+' receipts per form,
+ * '-' deductions per form, and '-' "TROCO" for the change given.
+ */
+CREATE PROCEDURE sumario_vendas (DATAINI DATE, DATAFIM DATE)
+RETURNS (SINAL CHAR(1), FORMAPAGTO VARCHAR(40), VALOR NUMERIC(15,2))
+AS
+  DECLARE VARIABLE tipo INTEGER;
+BEGIN
+  IF (dataini IS NULL OR datafim IS NULL) THEN EXIT;
+  FOR SELECT tipo, formapagto, valor FROM pagamentos(NULL, :dataini, :datafim)
+      INTO :tipo, :formapagto, :valor DO
+  BEGIN
+    sinal = CASE WHEN tipo = 1 THEN '-' ELSE '+' END;
+    SUSPEND;
+  END
+  valor = (SELECT SUM(troco) FROM pedido
+            WHERE data >= :dataini AND data <= :datafim);
+  IF (valor > 0) THEN
+  BEGIN
+    sinal = '-';
+    formapagto = 'TROCO';
+    SUSPEND;
+  END
+END^
+
+/*
+ * Dashboard: turnover of a register's closed orders: VENDAS the products,
+ * SERVICO the service charge, COUVERT the couvert. Always one row.
+ */
+CREATE PROCEDURE graf_faturamento (CAIXA INTEGER)
+RETURNS (VENDAS NUMERIC(15,2), COUVERT NUMERIC(15,2), SERVICO NUMERIC(15,2))
+AS
+BEGIN
+  SELECT COALESCE(SUM(total), 0), COALESCE(SUM(couvert), 0),
+         COALESCE(SUM(servico), 0)
+    FROM pedido WHERE caixa = :caixa
+    INTO :vendas, :couvert, :servico;
+  SUSPEND;
+END^
+
+/*
+ * Dashboard: ABERTO the totals (with service and couvert) of the open tabs
+ * that have lines in the register, RECEBIDO the amount to pay of its closed
+ * orders. Always one row.
+ */
+CREATE PROCEDURE graf_rec_vendas (CAIXA INTEGER)
+RETURNS (ABERTO NUMERIC(15,2), RECEBIDO NUMERIC(15,2))
+AS
+BEGIN
+  aberto = COALESCE((SELECT SUM(pa.total) FROM pedidos_abertos pa
+                      WHERE EXISTS (SELECT 1 FROM pedidotemp pt
+                                     WHERE pt.cliente = pa.cliente
+                                       AND pt.caixa = :caixa)), 0);
+  recebido = COALESCE((SELECT SUM(apagar) FROM pedido WHERE caixa = :caixa), 0);
+  SUSPEND;
+END^
+
+/*
+ * Dashboard: per waiter, FECHADO the lines of the register's closed orders
+ * and ABERTO the open lines in the register.
+ */
+CREATE PROCEDURE analise_garcon (CAIXA INTEGER)
+RETURNS (GARCON VARCHAR(60), FECHADO NUMERIC(15,2), ABERTO NUMERIC(15,2))
+AS
+  DECLARE VARIABLE codgarcon INTEGER;
+BEGIN
+  FOR SELECT codgarcon, SUM(fechado), SUM(aberto)
+        FROM (SELECT i.garcon AS codgarcon, i.ptotal AS fechado, 0 AS aberto
+                FROM itenspedido i JOIN pedido p ON p.codigo = i.pedido
+               WHERE p.caixa = :caixa
+              UNION ALL
+              SELECT pt.garcon, 0, pt.ptotal
+                FROM pedidotemp pt WHERE pt.caixa = :caixa)
+       GROUP BY codgarcon
+       ORDER BY codgarcon
+      INTO :codgarcon, :fechado, :aberto DO
+  BEGIN
+    garcon = nome_garcon(codgarcon);
+    SUSPEND;
+  END
+END^
+
+/*
+ * Movement card of a product over a period, ordered by date and operation:
+ * stock entries ("Entrada", with the invoice, the supplier and the entry's
+ * unit cost), sales ("Vendas", document "Pedido n") and losses ("Perdas",
+ * document "Caixa n"). A product sold as an item of a combo or kit moves
+ * with the combo's lines ("Vendas Combo", "Perdas Combo"); a combo itself
+ * has no movements of its own. QUANTIDADE is signed (+ in, - out); CUSTO is
+ * the entry's unit cost or the product's cost; VALOR is |QUANTIDADE| x CUSTO.
+ * SALDOANTERIOR is the balance of every movement before the period;
+ * ENTRADAS and SAIDAS add up the period's movements in and out up to the row;
+ * SALDOFINAL is SALDOANTERIOR + ENTRADAS - SAIDAS.
+ */
+CREATE PROCEDURE fichaproduto (DATAINI DATE, DATAFIM DATE, CODPRODUTO INTEGER)
+RETURNS (DATA DATE, CODPROD INTEGER, BARRAS VARCHAR(13), PRODUTO VARCHAR(60),
+         OPERACAO VARCHAR(15), NOTA VARCHAR(30), CODFOR INTEGER,
+         FORNECEDOR VARCHAR(60), QUANTIDADE NUMERIC(15,3), CUSTO NUMERIC(15,2),
+         VALOR NUMERIC(15,2), SALDOANTERIOR NUMERIC(15,3),
+         ENTRADAS NUMERIC(15,3), SAIDAS NUMERIC(15,3), SALDOFINAL NUMERIC(15,3))
+AS
+  DECLARE VARIABLE custoproduto NUMERIC(15,2);
+BEGIN
+  SELECT codigo, barras, nome, COALESCE(custo, 0) FROM produtos
+   WHERE codigo = :codproduto
+    INTO :codprod, :barras, :produto, :custoproduto;
+  IF (codprod IS NULL) THEN EXIT;
+  saldoanterior = 0;
+  entradas = 0;
+  saidas = 0;
+  FOR SELECT m.data, m.operacao, m.nota, m.codfor, m.quantidade,
+             COALESCE(m.custo, :custoproduto)
+        FROM (SELECT e.data, CAST('Entrada' AS VARCHAR(15)) AS operacao,
+                     CAST(e.nota AS VARCHAR(30)) AS nota,
+                     e.fornecedor AS codfor, e.quant AS quantidade,
+                     e.punit AS custo
+                FROM entrada e
+               WHERE e.produto = :codproduto
+              UNION ALL
+              SELECT s.data,
+                     CASE WHEN s.produto = :codproduto THEN s.operacao
+                          ELSE s.operacao || ' Combo' END,
+                     s.nota, CAST(NULL AS INTEGER),
+                     -s.quantidade * COALESCE(c.qtde, 1),
+                     CAST(NULL AS NUMERIC(15,2))
+                FROM (SELECT i.data, CAST('Vendas' AS VARCHAR(15)) AS operacao,
+                             CAST('Pedido ' || i.pedido AS VARCHAR(30)) AS nota,
+                             i.produto, i.quantidade
+                        FROM itenspedido i
+                      UNION ALL
+                      SELECT pe.data, 'Perdas', 'Caixa ' || pe.caixa,
+                             pe.produto, pe.quantidade
+                        FROM perdas pe) s
+                LEFT JOIN it_combo c ON c.produto = s.produto
+               WHERE (s.produto = :codproduto AND c.produto IS NULL)
+                  OR c.coditem = :codproduto) m
+       WHERE m.data <= :datafim
+       ORDER BY m.data, m.operacao
+      INTO :data, :operacao, :nota, :codfor, :quantidade, :custo DO
+  BEGIN
+    IF (data < dataini) THEN
+      saldoanterior = saldoanterior + quantidade;
+    ELSE
+    BEGIN
+      IF (quantidade >= 0) THEN
+        entradas = entradas + quantidade;
+      ELSE
+        saidas = saidas - quantidade;
+      saldofinal = saldoanterior + entradas - saidas;
+      valor = CAST(ABS(quantidade) * custo AS NUMERIC(15,2));
+      fornecedor = (SELECT nome FROM fornecedores WHERE codigo = :codfor);
+      SUSPEND;
+    END
+  END
+END^
+
+SET TERM ; ^
+
+-- The definitions must be committed before rows can be written.
+COMMIT;
+
+/* ------------------------------------------------------------------------ */
+/* Reference data of the code tables                                        */
+/* ------------------------------------------------------------------------ */
+
+INSERT INTO prod_orig VALUES ('0', 'Nacional, exceto as indicadas nos códigos 3, 4, 5 e 8');
+INSERT INTO prod_orig VALUES ('1', 'Estrangeira - Importação direta, exceto a indicada no código 6');
+INSERT INTO prod_orig VALUES ('2', 'Estrangeira - Adquirida no mercado interno, exceto a indicada no código 7');
+INSERT INTO prod_orig VALUES ('3', 'Nacional, com Conteúdo de Importação superior a 40% e inferior ou igual a 70%');
+INSERT INTO prod_orig VALUES ('4', 'Nacional, produzida conforme os processos produtivos básicos');
+INSERT INTO prod_orig VALUES ('5', 'Nacional, com Conteúdo de Importação inferior ou igual a 40%');
+INSERT INTO prod_orig VALUES ('6', 'Estrangeira - Importação direta, sem similar nacional, constante em lista da CAMEX');
+INSERT INTO prod_orig VALUES ('7', 'Estrangeira - Adquirida no mercado interno, sem similar nacional, constante em lista da CAMEX');
+INSERT INTO prod_orig VALUES ('8', 'Nacional, com Conteúdo de Importação superior a 70%');
+
+INSERT INTO cst_icms VALUES ('00', 'Tributada integralmente');
+INSERT INTO cst_icms VALUES ('10', 'Tributada e com cobrança do ICMS por substituição tributária');
+INSERT INTO cst_icms VALUES ('20', 'Com redução de base de cálculo');
+INSERT INTO cst_icms VALUES ('30', 'Isenta ou não tributada e com cobrança do ICMS por substituição tributária');
+INSERT INTO cst_icms VALUES ('40', 'Isenta');
+INSERT INTO cst_icms VALUES ('41', 'Não tributada');
+INSERT INTO cst_icms VALUES ('50', 'Suspensão');
+INSERT INTO cst_icms VALUES ('51', 'Diferimento');
+INSERT INTO cst_icms VALUES ('60', 'ICMS cobrado anteriormente por substituição tributária');
+INSERT INTO cst_icms VALUES ('70', 'Com redução de base de cálculo e cobrança do ICMS por substituição tributária');
+INSERT INTO cst_icms VALUES ('90', 'Outras');
+
+INSERT INTO cst_csosn VALUES ('101', 'Tributada pelo Simples Nacional com permissão de crédito');
+INSERT INTO cst_csosn VALUES ('102', 'Tributada pelo Simples Nacional sem permissão de crédito');
+INSERT INTO cst_csosn VALUES ('103', 'Isenção do ICMS no Simples Nacional para faixa de receita bruta');
+INSERT INTO cst_csosn VALUES ('201', 'Tributada pelo Simples Nacional com permissão de crédito e com cobrança do ICMS por substituição tributária');
+INSERT INTO cst_csosn VALUES ('202', 'Tributada pelo Simples Nacional sem permissão de crédito e com cobrança do ICMS por substituição tributária');
+INSERT INTO cst_csosn VALUES ('203', 'Isenção do ICMS no Simples Nacional para faixa de receita bruta e com cobrança do ICMS por substituição tributária');
+INSERT INTO cst_csosn VALUES ('300', 'Imune');
+INSERT INTO cst_csosn VALUES ('400', 'Não tributada pelo Simples Nacional');
+INSERT INTO cst_csosn VALUES ('500', 'ICMS cobrado anteriormente por substituição tributária (substituído) ou por antecipação');
+INSERT INTO cst_csosn VALUES ('900', 'Outros');
+
+INSERT INTO cst_piscofins VALUES ('01', 'Operação Tributável com Alíquota Básica');
+INSERT INTO cst_piscofins VALUES ('02', 'Operação Tributável com Alíquota Diferenciada');
+INSERT INTO cst_piscofins VALUES ('03', 'Operação Tributável com Alíquota por Unidade de Medida de Produto');
+INSERT INTO cst_piscofins VALUES ('04', 'Operação Tributável Monofásica - Revenda a Alíquota Zero');
+INSERT INTO cst_piscofins VALUES ('05', 'Operação Tributável por Substituição Tributária');
+INSERT INTO cst_piscofins VALUES ('06', 'Operação Tributável a Alíquota Zero');
+INSERT INTO cst_piscofins VALUES ('07', 'Operação Isenta da Contribuição');
+INSERT INTO cst_piscofins VALUES ('08', 'Operação sem Incidência da Contribuição');
+INSERT INTO cst_piscofins VALUES ('09', 'Operação com Suspensão da Contribuição');
+INSERT INTO cst_piscofins VALUES ('49', 'Outras Operações de Saída');
+INSERT INTO cst_piscofins VALUES ('99', 'Outras Operações');
+
+INSERT INTO cst_IPI VALUES ('00', 'Entrada com Recuperação de Crédito');
+INSERT INTO cst_IPI VALUES ('01', 'Entrada Tributada com Alíquota Zero');
+INSERT INTO cst_IPI VALUES ('02', 'Entrada Isenta');
+INSERT INTO cst_IPI VALUES ('03', 'Entrada Não-Tributada');
+INSERT INTO cst_IPI VALUES ('04', 'Entrada Imune');
+INSERT INTO cst_IPI VALUES ('05', 'Entrada com Suspensão');
+INSERT INTO cst_IPI VALUES ('49', 'Outras Entradas');
+INSERT INTO cst_IPI VALUES ('50', 'Saída Tributada');
+INSERT INTO cst_IPI VALUES ('51', 'Saída Tributada com Alíquota Zero');
+INSERT INTO cst_IPI VALUES ('52', 'Saída Isenta');
+INSERT INTO cst_IPI VALUES ('53', 'Saída Não-Tributada');
+INSERT INTO cst_IPI VALUES ('54', 'Saída Imune');
+INSERT INTO cst_IPI VALUES ('55', 'Saída com Suspensão');
+INSERT INTO cst_IPI VALUES ('99', 'Outras Saídas');
+
+INSERT INTO fpag_nfce VALUES ('0', 'Dinheiro');
+INSERT INTO fpag_nfce VALUES ('1', 'Cheque');
+INSERT INTO fpag_nfce VALUES ('2', 'Cartão de Crédito');
+INSERT INTO fpag_nfce VALUES ('3', 'Cartão de Débito');
+INSERT INTO fpag_nfce VALUES ('4', 'Crédito Loja');
+INSERT INTO fpag_nfce VALUES ('5', 'Vale Alimentação');
+INSERT INTO fpag_nfce VALUES ('6', 'Vale Refeição');
+INSERT INTO fpag_nfce VALUES ('7', 'Vale Presente');
+INSERT INTO fpag_nfce VALUES ('8', 'Vale Combustível');
+INSERT INTO fpag_nfce VALUES ('9', 'Duplicata Mercantil');
+INSERT INTO fpag_nfce VALUES ('10', 'Boleto Bancário');
+INSERT INTO fpag_nfce VALUES ('11', 'Depósito Bancário');
+INSERT INTO fpag_nfce VALUES ('12', 'PIX');
+INSERT INTO fpag_nfce VALUES ('13', 'Transferência Bancária');
+INSERT INTO fpag_nfce VALUES ('14', 'Programa de Fidelidade');
+INSERT INTO fpag_nfce VALUES ('15', 'Sem Pagamento');
+INSERT INTO fpag_nfce VALUES ('16', 'Regime Especial');
+INSERT INTO fpag_nfce VALUES ('17', 'Outros');
+INSERT INTO fpag_nfce VALUES ('18', 'PIX Estático');
+INSERT INTO fpag_nfce VALUES ('19', 'Crédito em Loja por Devolução');
+INSERT INTO fpag_nfce VALUES ('20', 'Falha de Hardware');
+INSERT INTO fpag_nfce VALUES ('21', 'Pagamento Posterior');
+
+INSERT INTO card_bandeira VALUES (0, 'Visa');
+INSERT INTO card_bandeira VALUES (1, 'Mastercard');
+INSERT INTO card_bandeira VALUES (2, 'American Express');
+INSERT INTO card_bandeira VALUES (3, 'Sorocred');
+INSERT INTO card_bandeira VALUES (4, 'Diners Club');
+INSERT INTO card_bandeira VALUES (5, 'Elo');
+INSERT INTO card_bandeira VALUES (6, 'Hipercard');
+INSERT INTO card_bandeira VALUES (7, 'Aura');
+INSERT INTO card_bandeira VALUES (8, 'Cabal');
+INSERT INTO card_bandeira VALUES (9, 'Alelo');
+INSERT INTO card_bandeira VALUES (10, 'Banes Card');
+INSERT INTO card_bandeira VALUES (11, 'CalCard');
+INSERT INTO card_bandeira VALUES (12, 'Credz');
+INSERT INTO card_bandeira VALUES (13, 'Discover');
+INSERT INTO card_bandeira VALUES (14, 'GoodCard');
+INSERT INTO card_bandeira VALUES (15, 'GreenCard');
+INSERT INTO card_bandeira VALUES (16, 'Hiper');
+INSERT INTO card_bandeira VALUES (17, 'JCB');
+INSERT INTO card_bandeira VALUES (18, 'Mais');
+INSERT INTO card_bandeira VALUES (19, 'MaxVan');
+INSERT INTO card_bandeira VALUES (20, 'Policard');
+INSERT INTO card_bandeira VALUES (21, 'RedeCompras');
+INSERT INTO card_bandeira VALUES (22, 'Sodexo');
+INSERT INTO card_bandeira VALUES (23, 'ValeCard');
+INSERT INTO card_bandeira VALUES (24, 'Verocheque');
+INSERT INTO card_bandeira VALUES (25, 'VR');
+INSERT INTO card_bandeira VALUES (26, 'Ticket');
+INSERT INTO card_bandeira VALUES (27, 'Outros');
+
+INSERT INTO unidades VALUES ('UNID', 'Unidade');
+INSERT INTO unidades VALUES ('UN', 'Unidade');
+INSERT INTO unidades VALUES ('KG', 'Quilograma');
+INSERT INTO unidades VALUES ('G', 'Grama');
+INSERT INTO unidades VALUES ('L', 'Litro');
+INSERT INTO unidades VALUES ('ML', 'Mililitro');
+INSERT INTO unidades VALUES ('DOSE', 'Dose');
+INSERT INTO unidades VALUES ('PORC', 'Porção');
+INSERT INTO unidades VALUES ('GARRAF', 'Garrafa');
+INSERT INTO unidades VALUES ('LATA', 'Lata');
+INSERT INTO unidades VALUES ('CX', 'Caixa');
+INSERT INTO unidades VALUES ('PCT', 'Pacote');
+INSERT INTO unidades VALUES ('DZ', 'Dúzia');
+
+INSERT INTO estados VALUES (11, 'RO', 'Rondônia');
+INSERT INTO estados VALUES (12, 'AC', 'Acre');
+INSERT INTO estados VALUES (13, 'AM', 'Amazonas');
+INSERT INTO estados VALUES (14, 'RR', 'Roraima');
+INSERT INTO estados VALUES (15, 'PA', 'Pará');
+INSERT INTO estados VALUES (16, 'AP', 'Amapá');
+INSERT INTO estados VALUES (17, 'TO', 'Tocantins');
+INSERT INTO estados VALUES (21, 'MA', 'Maranhão');
+INSERT INTO estados VALUES (22, 'PI', 'Piauí');
+INSERT INTO estados VALUES (23, 'CE', 'Ceará');
+INSERT INTO estados VALUES (24, 'RN', 'Rio Grande do Norte');
+INSERT INTO estados VALUES (25, 'PB', 'Paraíba');
+INSERT INTO estados VALUES (26, 'PE', 'Pernambuco');
+INSERT INTO estados VALUES (27, 'AL', 'Alagoas');
+INSERT INTO estados VALUES (28, 'SE', 'Sergipe');
+INSERT INTO estados VALUES (29, 'BA', 'Bahia');
+INSERT INTO estados VALUES (31, 'MG', 'Minas Gerais');
+INSERT INTO estados VALUES (32, 'ES', 'Espírito Santo');
+INSERT INTO estados VALUES (33, 'RJ', 'Rio de Janeiro');
+INSERT INTO estados VALUES (35, 'SP', 'São Paulo');
+INSERT INTO estados VALUES (41, 'PR', 'Paraná');
+INSERT INTO estados VALUES (42, 'SC', 'Santa Catarina');
+INSERT INTO estados VALUES (43, 'RS', 'Rio Grande do Sul');
+INSERT INTO estados VALUES (50, 'MS', 'Mato Grosso do Sul');
+INSERT INTO estados VALUES (51, 'MT', 'Mato Grosso');
+INSERT INTO estados VALUES (52, 'GO', 'Goiás');
+INSERT INTO estados VALUES (53, 'DF', 'Distrito Federal');
