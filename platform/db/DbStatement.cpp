@@ -1,0 +1,195 @@
+#include "platform/db/DbStatement.h"
+
+#include "platform/Utf8.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/FbApi.h"
+
+namespace {
+
+// The first character of `text` that Windows-1252 lacks, or "".
+std::string FirstCharOutsideWin1252(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t len = 1;
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0) len = 4;
+        else if (lead >= 0xE0) len = 3;
+        else if (lead >= 0xC0) len = 2;
+        std::string ch = text.substr(i, len);
+        try {
+            utf8::ToWin1252(ch);
+        } catch (const Exception&) {
+            return ch;
+        }
+        i += len;
+    }
+    return {};
+}
+
+} // namespace
+
+TDbStatement::TDbStatement(TDbConnection& connection) : connection_(connection) {
+    connection_.AddClient(this);
+}
+
+TDbStatement::~TDbStatement() {
+    Unprepare();
+    connection_.RemoveClient(this);
+}
+
+void TDbStatement::ConnectionClosing() { Unprepare(); }
+
+void TDbStatement::Unprepare() {
+    if (!handle_) return;
+    ISC_STATUS_ARRAY status;
+    connection_.Api().dsql_free_statement(status, &handle_, DSQL_drop);  // gone with the attachment anyway
+    handle_ = 0;
+    cursorOpen_ = false;
+    singletonPending_ = false;
+}
+
+void TDbStatement::Prepare(TDbTransaction& transaction, const std::string& sql) {
+    Unprepare();
+    const TFbApi& api = connection_.Api();
+    ISC_STATUS_ARRAY status;
+    if (api.dsql_allocate_statement(status, connection_.Handle(), &handle_)) EDatabaseError::Raise(api, status);
+    if (api.dsql_prepare(status, transaction.Handle(), &handle_, 0, sql.c_str(), SQL_DIALECT_V6, out_.Get())) {
+        std::string context = "Erro ao preparar o comando:\n" + sql + "\n";
+        Unprepare();
+        EDatabaseError::Raise(api, status, context);
+    }
+    sql_ = sql;
+    Describe(false);
+    Describe(true);
+    type_ = InfoStatementType();
+}
+
+void TDbStatement::Describe(bool input) {
+    const TFbApi& api = connection_.Api();
+    TFbSqlDa& da = input ? in_ : out_;
+    auto call = input ? api.dsql_describe_bind : api.dsql_describe;
+    ISC_STATUS_ARRAY status;
+    if (input && call(status, &handle_, SQL_DIALECT_V6, da.Get())) EDatabaseError::Raise(api, status);
+    if (da.Described() > da.Room()) {
+        da.Resize(da.Described());
+        if (call(status, &handle_, SQL_DIALECT_V6, da.Get())) EDatabaseError::Raise(api, status);
+    }
+    da.Setup(input ? params_ : fields_);
+}
+
+int TDbStatement::InfoStatementType() {
+    const TFbApi& api = connection_.Api();
+    const char item = isc_info_sql_stmt_type;
+    char buffer[16];
+    ISC_STATUS_ARRAY status;
+    if (api.dsql_sql_info(status, &handle_, 1, &item, sizeof buffer, buffer)) EDatabaseError::Raise(api, status);
+    short len = static_cast<short>(api.vax_integer(buffer + 1, 2));
+    return static_cast<int>(api.vax_integer(buffer + 3, len));
+}
+
+bool TDbStatement::IsSelect() const {
+    return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+}
+
+void TDbStatement::Bind(TDbTransaction& transaction, const std::vector<TDbValue>& values,
+                        const std::vector<std::string>* names) {
+    size_t n = params_.Count();
+    if (values.size() != n)
+        throw EDatabaseError("O comando espera " + std::to_string(n) + " parâmetro(s) e recebeu " +
+                             std::to_string(values.size()));
+    bound_.resize(n);
+    TFbSqlDa::TBlobContext blobs{connection_.Api(), connection_.Handle(), transaction.Handle()};
+    for (size_t i = 0; i < n; ++i) {
+        const TDbFieldDef& def = params_[i];
+        try {
+            TFieldType target = def.Type == TFieldType::Unknown ? TFieldType::String : def.Type;
+            bound_[i] = values[i].ConvertTo(target, def.Scale);
+            in_.WriteParam(static_cast<int>(i), bound_[i], blobs);
+        } catch (const EConvertError& e) {
+            std::string name = names && i < names->size() ? (*names)[i] : std::to_string(i + 1);
+            throw EConvertError("Parâmetro \"" + name + "\": " + e.what());
+        }
+    }
+}
+
+void TDbStatement::Execute(TDbTransaction& transaction, const std::vector<TDbValue>& values,
+                           const std::vector<std::string>* names) {
+    if (!Prepared()) throw EDatabaseError("O comando não está preparado");
+    CloseCursor();
+    Bind(transaction, values, names);
+    const TFbApi& api = connection_.Api();
+    ISC_STATUS_ARRAY status;
+    bool singleton = !IsSelect() && fields_.Count() > 0;
+    ISC_STATUS rc = singleton
+        ? api.dsql_execute2(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get(), out_.Get())
+        : api.dsql_execute(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get());
+    if (rc) RaiseExecuteError(status);
+    cursorTr_ = transaction.Handle();
+    cursorOpen_ = IsSelect();
+    singletonPending_ = singleton;
+}
+
+void TDbStatement::RaiseExecuteError(const ISC_STATUS* status) {
+    if (EDatabaseError::Holds(status, isc_transliteration_failed)) {
+        for (const TDbValue& v : bound_) {
+            if (v.IsNull() || v.Type() == TFieldType::Blob) continue;
+            std::string bad = FirstCharOutsideWin1252(v.AsString());
+            if (!bad.empty())
+                throw EDatabaseError("O texto contém um caractere que o banco de dados não aceita: \"" + bad + "\"",
+                                     connection_.Api().sqlcode(status), status[1]);
+        }
+    }
+    EDatabaseError::Raise(connection_.Api(), status);
+}
+
+bool TDbStatement::Fetch(std::vector<TDbValue>& cells) {
+    TFbSqlDa::TBlobContext blobs{connection_.Api(), connection_.Handle(), cursorTr_};
+    if (singletonPending_) {
+        singletonPending_ = false;
+        out_.ReadRow(cells, blobs);
+        return true;
+    }
+    if (!cursorOpen_) return false;
+    const TFbApi& api = connection_.Api();
+    ISC_STATUS_ARRAY status;
+    ISC_STATUS rc = api.dsql_fetch(status, &handle_, SQL_DIALECT_V6, out_.Get());
+    if (rc == 100) {
+        CloseCursor();
+        return false;
+    }
+    if (rc) EDatabaseError::Raise(api, status);
+    out_.ReadRow(cells, blobs);
+    return true;
+}
+
+void TDbStatement::CloseCursor() {
+    singletonPending_ = false;
+    if (!cursorOpen_) return;
+    cursorOpen_ = false;
+    ISC_STATUS_ARRAY status;
+    if (connection_.Api().dsql_free_statement(status, &handle_, DSQL_close))
+        EDatabaseError::Raise(connection_.Api(), status);
+}
+
+long long TDbStatement::RowsAffected() {
+    const TFbApi& api = connection_.Api();
+    const char item = isc_info_sql_records;
+    char buffer[64];
+    ISC_STATUS_ARRAY status;
+    if (api.dsql_sql_info(status, &handle_, 1, &item, sizeof buffer, buffer)) EDatabaseError::Raise(api, status);
+    if (buffer[0] != isc_info_sql_records) return 0;
+    long long total = 0;
+    const char* p = buffer + 3;  // item, 2-byte length
+    while (*p != isc_info_end) {
+        char kind = *p++;
+        short len = static_cast<short>(api.vax_integer(p, 2));
+        p += 2;
+        long count = api.vax_integer(p, len);
+        p += len;
+        if (kind == isc_info_req_insert_count || kind == isc_info_req_update_count ||
+            kind == isc_info_req_delete_count)
+            total += count;
+    }
+    return total;
+}

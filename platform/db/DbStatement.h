@@ -1,0 +1,66 @@
+#pragma once
+// A prepared Firebird statement with "?" markers: described once, executed
+// any number of times with new values, its rows fetched into values.
+// EXECUTE PROCEDURE and "... RETURNING" give their one row through Fetch too.
+#include "platform/db/DbConnectionClient.h"
+#include "platform/db/DbFieldDefs.h"
+#include "platform/db/FbSqlDa.h"
+
+#include <ibase.h>
+
+#include <string>
+#include <vector>
+
+class TDbConnection;
+class TDbTransaction;
+
+class TDbStatement : private TDbConnectionClient {
+public:
+    explicit TDbStatement(TDbConnection& connection);
+    ~TDbStatement();
+    TDbStatement(const TDbStatement&) = delete;
+    TDbStatement& operator=(const TDbStatement&) = delete;
+
+    void Prepare(TDbTransaction& transaction, const std::string& sql);
+    void Unprepare();
+    bool Prepared() const { return handle_ != 0; }
+    const std::string& Sql() const { return sql_; }
+
+    const TDbFieldDefs& Params() const { return params_; }
+    const TDbFieldDefs& Fields() const { return fields_; }
+    bool IsSelect() const;
+
+    // Runs the statement with one value per marker (converted to each
+    // parameter's type; `names`, when given, name them in error messages).
+    // A select leaves its cursor open for Fetch.
+    void Execute(TDbTransaction& transaction, const std::vector<TDbValue>& values,
+                 const std::vector<std::string>* names = nullptr);
+    // Appends the next row's values to `cells`; false (and the cursor closed) at the end.
+    bool Fetch(std::vector<TDbValue>& cells);
+    void CloseCursor();
+    // Rows inserted, updated or deleted by the last execution.
+    long long RowsAffected();
+
+    TDbConnection& Connection() { return connection_; }
+
+private:
+    void ConnectionClosing() override;
+    void Describe(bool input);
+    int InfoStatementType();
+    [[noreturn]] void RaiseExecuteError(const ISC_STATUS* status);
+    void Bind(TDbTransaction& transaction, const std::vector<TDbValue>& values,
+              const std::vector<std::string>* names);
+
+    TDbConnection& connection_;
+    isc_stmt_handle handle_ = 0;
+    std::string sql_;
+    int type_ = 0;
+    TFbSqlDa in_;
+    TFbSqlDa out_;
+    TDbFieldDefs params_;
+    TDbFieldDefs fields_;
+    std::vector<TDbValue> bound_;  // converted values, alive during the execution
+    isc_tr_handle* cursorTr_ = nullptr;
+    bool cursorOpen_ = false;
+    bool singletonPending_ = false;
+};

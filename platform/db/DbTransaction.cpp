@@ -1,0 +1,76 @@
+#include "platform/db/DbTransaction.h"
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/FbApi.h"
+
+TDbTransaction::TDbTransaction(TDbConnection& connection) : connection_(connection) {
+    connection_.AddClient(this);
+}
+
+TDbTransaction::~TDbTransaction() {
+    try {
+        Rollback();
+    } catch (...) {
+        // Nothing sensible to do with a failing rollback at destruction.
+    }
+    connection_.RemoveClient(this);
+}
+
+void TDbTransaction::StartTransaction() {
+    if (Active()) throw EDatabaseError("A transação já está ativa");
+    isc_db_handle* db = connection_.Handle();
+    const char tpb[] = {isc_tpb_version3,
+                        isc_tpb_write,
+                        isc_tpb_read_committed,
+                        isc_tpb_rec_version,
+                        isc_tpb_wait,
+                        isc_tpb_lock_timeout,
+                        4,
+                        static_cast<char>(LockTimeout & 0xff),
+                        static_cast<char>((LockTimeout >> 8) & 0xff),
+                        static_cast<char>((LockTimeout >> 16) & 0xff),
+                        static_cast<char>((LockTimeout >> 24) & 0xff)};
+    const TFbApi& api = connection_.Api();
+    ISC_STATUS_ARRAY status;
+    // One entry of isc_start_multiple's transaction-existence block.
+    struct {
+        isc_db_handle* db;
+        long tpbLength;
+        const char* tpb;
+    } teb{db, static_cast<long>(sizeof tpb), tpb};
+    if (api.start_multiple(status, &handle_, 1, &teb)) {
+        handle_ = 0;
+        EDatabaseError::Raise(api, status);
+    }
+}
+
+isc_tr_handle* TDbTransaction::Handle() {
+    if (!Active()) StartTransaction();
+    return &handle_;
+}
+
+void TDbTransaction::End(EndCall call, bool retaining) {
+    if (!Active()) return;
+    const TFbApi& api = connection_.Api();
+    ISC_STATUS_ARRAY status;
+    if (call(status, &handle_)) {
+        // A failed commit leaves the transaction open for a rollback.
+        EDatabaseError::Raise(api, status);
+    }
+    if (!retaining) handle_ = 0;
+}
+
+void TDbTransaction::Commit() { End(connection_.Api().commit_transaction, false); }
+void TDbTransaction::CommitRetaining() { End(connection_.Api().commit_retaining, true); }
+void TDbTransaction::Rollback() { End(connection_.Api().rollback_transaction, false); }
+void TDbTransaction::RollbackRetaining() { End(connection_.Api().rollback_retaining, true); }
+
+void TDbTransaction::ConnectionClosing() {
+    try {
+        Rollback();
+    } catch (...) {
+        // The attachment goes away next; its transactions die with it.
+    }
+    handle_ = 0;
+}

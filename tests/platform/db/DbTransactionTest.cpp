@@ -1,0 +1,101 @@
+// Transactions on a real embedded database: retaining commits and rollbacks,
+// and the lock wait between two connections.
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbScript.h"
+#include "platform/db/DbTransaction.h"
+#include "tests/support/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DbTransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conn_ = db_.Connect();
+        TDbScript(*conn_).Execute("create table t (id integer primary key, v integer); commit;"
+                                  "insert into t values (1, 10); commit;");
+    }
+
+    int Count(TDbConnection& c) {
+        TDbTransaction reader(c);
+        TDbQuery q(c, &reader);
+        q.SetSQL("select count(*) from t");
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+
+    TempDatabase db_;
+    std::unique_ptr<TDbConnection> conn_;
+};
+
+TEST_F(DbTransactionTest, CommitRetainingKeepsTheTransactionAndRollbackRetainingUndoes) {
+    TDbTransaction tr(*conn_);
+    TDbQuery ins(*conn_, &tr);
+    ins.SetSQL("insert into t (id, v) values (:id, 0)");
+    ins.ParamByName("id").SetInteger(2);
+    ins.ExecSQL();
+    tr.CommitRetaining();
+    EXPECT_TRUE(tr.Active());
+    auto other = db_.Connect();
+    EXPECT_EQ(Count(*other), 2);
+
+    ins.ParamByName("id").SetInteger(3);
+    ins.ExecSQL();  // the prepared statement survives the retaining commit
+    tr.RollbackRetaining();
+    EXPECT_TRUE(tr.Active());
+    EXPECT_EQ(Count(*other), 2);
+
+    ins.ParamByName("id").SetInteger(4);
+    ins.ExecSQL();
+    tr.Rollback();
+    EXPECT_FALSE(tr.Active());
+    EXPECT_EQ(Count(*other), 2);
+    tr.Commit();  // ending an inactive transaction does nothing
+    EXPECT_THROW((tr.StartTransaction(), tr.StartTransaction()), EDatabaseError);
+}
+
+TEST_F(DbTransactionTest, SecondWriterGetsLockTimeoutError) {
+    TDbTransaction first(*conn_);
+    TDbQuery upd1(*conn_, &first);
+    upd1.SetSQL("update t set v = 11 where id = 1");
+    upd1.ExecSQL();
+
+    auto other = db_.Connect();
+    TDbTransaction second(*other);
+    EXPECT_EQ(second.LockTimeout, 10);
+    second.LockTimeout = 1;  // keeps the test short; the wait is bounded either way
+    TDbQuery upd2(*other, &second);
+    upd2.SetSQL("update t set v = 12 where id = 1");
+    try {
+        upd2.ExecSQL();
+        FAIL() << "the second writer did not wait and fail";
+    } catch (const EDatabaseError& e) {
+        // Firebird reports the expired wait as an update conflict.
+        EXPECT_EQ(e.GdsCode, isc_deadlock) << e.what();
+        EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
+            << e.what();
+    }
+    first.Commit();
+}
+
+TEST_F(DbTransactionTest, DisconnectRollsBackAndClosesDatasets) {
+    bool beforeDisconnect = false, afterConnect = false;
+    conn_->BeforeDisconnect = [&](TDbConnection&) { beforeDisconnect = true; };
+    conn_->AfterConnect = [&](TDbConnection&) { afterConnect = true; };
+    TDbQuery sel(*conn_);
+    sel.SetSQL("select * from t");
+    sel.Open();
+    TDbQuery ins(*conn_);
+    ins.SetSQL("insert into t values (5, 5)");
+    ins.ExecSQL();
+    conn_->Disconnect();
+    EXPECT_TRUE(beforeDisconnect);
+    EXPECT_FALSE(sel.Active());
+    EXPECT_FALSE(conn_->DefaultTransaction().Active());
+    sel.Open();  // connects again on use
+    EXPECT_TRUE(afterConnect);
+    EXPECT_EQ(sel.RecordCount(), 1);
+}
+
+} // namespace

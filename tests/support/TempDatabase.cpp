@@ -1,0 +1,81 @@
+#include "tests/support/TempDatabase.h"
+
+#include "platform/Exception.h"
+#include "platform/db/DbScript.h"
+#include "platform/db/DbTransaction.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+TempDatabase::TempDatabase(TMode mode) : mode_(mode) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pdv-db-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw Exception("mkdtemp falhou: " + pattern);
+    folder_ = pattern;
+    path_ = folder_ + "/test.fdb";
+    // The server runs as its own user: it must be able to create the file here.
+    if (mode_ == TMode::Server) chmod(folder_.c_str(), 0777);
+    Connect();
+}
+
+TempDatabase::~TempDatabase() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+TDbConnectionParams TempDatabase::Params() const {
+    TDbConnectionParams p;
+    p.Database = path_;
+    p.UserName = "SYSDBA";
+    if (mode_ == TMode::Server) {
+        p.Server = "127.0.0.1";
+        p.Port = "3050";
+        p.Password = ServerPassword();
+    }
+    return p;
+}
+
+std::unique_ptr<TDbConnection> TempDatabase::Connect() const {
+    auto connection = std::make_unique<TDbConnection>();
+    connection->Params = Params();
+    if (std::filesystem::exists(path_))
+        connection->Connect();
+    else
+        connection->CreateDatabase();
+    return connection;
+}
+
+void TempDatabase::RunScriptFile(const std::string& file) const {
+    std::ifstream in(file);
+    if (!in) throw Exception("Script não encontrado: " + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto connection = Connect();
+    TDbTransaction transaction(*connection);
+    TDbScript(*connection, &transaction).Execute(text.str());
+    transaction.Commit();
+}
+
+bool TempDatabase::ServerListening() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(3050);
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+std::string TempDatabase::ServerPassword() {
+    const char* p = std::getenv("PDV_FB_PASSWORD");
+    return p && *p ? p : "pondwrift";
+}

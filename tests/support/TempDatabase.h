@@ -1,0 +1,37 @@
+#pragma once
+// A fresh Firebird database in a temporary folder for a test, removed with
+// the fixture. Embedded: opened by path in this process. Server: reached
+// through the Firebird server on 127.0.0.1:3050 (started by
+// scripts/start-firebird), in a folder the server's user may write.
+#include "platform/db/DbConnection.h"
+
+#include <memory>
+#include <string>
+
+class TempDatabase {
+public:
+    enum class TMode { Embedded, Server };
+
+    explicit TempDatabase(TMode mode = TMode::Embedded);
+    ~TempDatabase();
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const std::string& Folder() const { return folder_; }
+    // Parameters that reach the database (UTF8 connection).
+    TDbConnectionParams Params() const;
+    std::unique_ptr<TDbConnection> Connect() const;
+    // Runs a script file statement by statement and commits.
+    void RunScriptFile(const std::string& file) const;
+
+    // Whether something listens on 127.0.0.1:3050.
+    static bool ServerListening();
+    // The server's SYSDBA password: PDV_FB_PASSWORD, or the default "pondwrift".
+    static std::string ServerPassword();
+
+private:
+    TMode mode_;
+    std::string folder_;
+    std::string path_;
+};
