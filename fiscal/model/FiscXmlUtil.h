@@ -1,0 +1,43 @@
+#pragma once
+// Text-level handling of fiscal XML: declarations, UTF-8, entities, cutting
+// elements and tag contents out of a larger text, stripping tags. Texts are
+// UTF-8; text that is not valid UTF-8 is read as Windows-1252.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The declaration every stored or sent fiscal document starts with.
+inline constexpr const char* CDeclaracaoXMLUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Every occurrence of `pattern` replaced; the text unchanged when it does not occur.
+std::string SubstituirSeExiste(std::string_view texto, std::string_view pattern, std::string_view replacement);
+
+// decode: entities of the fiscal list turned into characters (result UTF-8);
+// encode: & < > " ' escaped. `utf8` tells whether the input is already UTF-8.
+std::string ConverterEntidadesXml(std::string_view texto, bool decode, bool utf8 = true);
+
+bool XmlEhUTF8(std::string_view texto);
+bool ComecaComBOMUTF8(std::string_view texto);
+std::string ConverterXMLParaUTF8(std::string_view texto);
+
+std::string ObterDeclaracaoXML(std::string_view texto);
+std::string RemoverDeclaracaoXML(std::string_view texto, bool todas = false);
+std::string AdicionarDeclaracaoXML(std::string_view texto, std::string_view declaracao = CDeclaracaoXMLUTF8);
+std::string DecodificarXMLUTF8(std::string_view texto);
+
+std::string ExtrairConteudoTag(std::string_view texto, std::string_view tag, bool elementoInteiro = false,
+                               bool ignorarCase = true, bool tentarPrefixo = true);
+std::string ExtrairConteudoTagLista(std::string_view texto, const std::vector<std::string>& tags,
+                                    bool elementoInteiro = false, bool ignorarCase = true,
+                                    bool tentarPrefixo = true);
+
+// The next tag (lower-cased) at or after the 1-based position `inicio`;
+// `posicao` receives its 1-based position, 0 with an empty tag when none.
+std::string ProximaTagXml(std::string_view texto, size_t inicio, size_t& posicao);
+std::string RemoverTagsXml(std::string_view texto);
+std::string LimparConteudoTag(std::string_view texto);
+
+std::string EntidadeHtmlParaTexto(std::string_view entidade);
+std::string DecodificarEntidadesHtml(std::string_view texto);
+
+std::string ExtrairElementoXml(std::string_view texto, std::string_view tag, std::string_view ns);
