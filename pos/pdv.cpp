@@ -1,11 +1,32 @@
-// The program: one instance per terminal.
+// The program: one running copy per program folder.
 #include <QApplication>
 #include <QMainWindow>
 
+#include <memory>
+
+#include "fiscal/model/pcnConversaoNFe.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/udm.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("PDV");
-    w.show();
+
+    SingleInstance instancia(ProgramFolder() + "pdv.lock");
+    if (!instancia.Acquire()) {
+        Dialogs().MessageBox("Este programa já está aberto!", "Programa já aberto", DialogButtons::Ok,
+                             DialogIcon::None);
+        return 0;
+    }
+
+    RegistrarStrToTpEventoNFe();
+
+    auto dm = std::make_unique<TDM>();
+    if (dm->ConexaoFalhou()) return 1;
+
+    QMainWindow principal;
+    principal.setWindowTitle("PDV");
+    principal.show();
     return app.exec();
 }

@@ -1,0 +1,75 @@
+#pragma once
+// Fixtures of the point-of-sale tests: a program folder of its own with the
+// dialogs recorded, and a real database made from the schema.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/TempDatabase.h"
+
+// A program folder of its own and the dialogs recorded.
+class PastaPrograma : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string modelo = (std::filesystem::temp_directory_path() / "pdv-dm-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(modelo.data()));
+        pasta_ = modelo + "/";
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogos_ = d.get();
+        anteriores_ = SetDialogs(std::move(d));
+    }
+    void TearDown() override {
+        SetDialogs(std::move(anteriores_));
+        std::filesystem::remove_all(pasta_);
+    }
+    std::string Rota() const { return pasta_ + "rota.ini"; }
+    void EscreveRota(const std::string& texto) const { std::ofstream(Rota()) << texto; }
+    std::string LeRota() const {
+        std::stringstream s;
+        s << std::ifstream(Rota()).rdbuf();
+        return s.str();
+    }
+
+    std::string pasta_;
+    ScriptedDialogs* dialogos_ = nullptr;
+    std::unique_ptr<IDialogs> anteriores_;
+};
+
+// A real database made from the schema, opened directly by the terminal.
+class BancoReal : public PastaPrograma {
+protected:
+    static void SetUpTestSuite() {
+        db_ = std::make_unique<TempDatabase>();
+        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("insert into configuracao (codigo, mei, senhacouvert, pedisenhacouvert) values (1, 'S', 'h', 'S')");
+        q.ExecSQL();
+        q.SetSQL("insert into impressoras (codigo, nome, caixa) values (1, 'CAIXA', 'S')");
+        q.ExecSQL();
+        t.Commit();
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    void SetUp() override {
+        PastaPrograma::SetUp();
+        EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + db_->Path() + "\r\n");
+    }
+    // Rows of acabamento as another connection sees them.
+    static int Acabamentos() {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select count(*) from acabamento");
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    inline static std::unique_ptr<TempDatabase> db_;
+};
