@@ -22,7 +22,14 @@ int main(int argc, char** argv) {
 
     RegistrarStrToTpEventoNFe();
 
-    auto dm = std::make_unique<TDM>();
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>();
+    } catch (const std::exception& e) {
+        // Settings that cannot be read or written: nothing can run without them.
+        Dialogs().ShowTyped(MessageType::Error, e.what());
+        return 1;
+    }
     if (dm->ConexaoFalhou()) return 1;
 
     QMainWindow principal;

@@ -161,3 +161,64 @@ TEST(funcoes, ExecutaProgramaReportsAFailedStart) {
     ASSERT_EQ(d->Shown().size(), 1u);
     EXPECT_EQ(d->Shown()[0].text, "Erro ao abrir programa");
 }
+
+#include "pos/udm.h"
+#include "tests/pos/PosFixtures.h"
+
+namespace {
+
+// The shared routines on the data module of a fresh database.
+class funcoesBanco : public BancoReal {
+protected:
+    void SetUp() override {
+        BancoReal::SetUp();
+        dm_ = std::make_unique<TDM>(pasta_);
+        ASSERT_FALSE(dm_->ConexaoFalhou());
+    }
+    void TearDown() override {
+        dm_->transacao.Rollback();
+        dm_.reset();
+        BancoReal::TearDown();
+    }
+    void Executa(const std::string& sql) {
+        TDbQuery q(DM->Banco);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    std::unique_ptr<TDM> dm_;
+};
+
+} // namespace
+
+TEST_F(funcoesBanco, NextCodesAndGenerators) {
+    EXPECT_EQ(ProximoCodigo("grupos", "codigo"), 1);
+    Executa("insert into grupos (codigo, nome) values (41, 'BEBIDAS')");
+    EXPECT_EQ(ProximoCodigo("grupos", "codigo"), 42);
+    EXPECT_EQ(ProximoCodigoCliente(1), 1);
+    Executa("insert into clientes (codigo, tipo, nome) values (7, 1, 'MESA 7')");
+    Executa("insert into clientes (codigo, tipo, nome) values (3, 2, 'ANA')");
+    EXPECT_EQ(ProximoCodigoCliente(1), 8);
+    EXPECT_EQ(ProximoCodigoCliente(2), 4);
+    const long long g = ValorGenerator("COD_PEDIDO");
+    EXPECT_EQ(ValorGenerator("COD_PEDIDO"), g + 1);
+    EXPECT_THROW(ProximoCodigo("grupos; delete from grupos", "codigo"), Exception);
+    EXPECT_THROW(ValorGenerator("COD_PEDIDO,1) from rdb$database union select 1"), Exception);
+}
+
+TEST_F(funcoesBanco, BuscaCampoBindsTheKey) {
+    Executa("insert into grupos (codigo, nome) values (5, 'D''ÁGUA')");
+    EXPECT_EQ(BuscaCampo("grupos", "nome", "D'ÁGUA", "codigo", "S"), "5");
+    EXPECT_EQ(BuscaCampo("grupos", "codigo", "5", "nome", "I"), "D'ÁGUA");
+    EXPECT_EQ(BuscaCampo("grupos", "nome", "x' or '1'='1", "codigo", "S"), "");
+    EXPECT_EQ(BuscaCampo("grupos", "codigo", "99", "nome", "I"), "");
+    EXPECT_THROW(BuscaCampo("grupos", "codigo", "0 or 1=1", "nome", "I"), EConvertError);
+}
+
+TEST_F(funcoesBanco, ImpressoraCaixa) {
+    // The fixture's database has a cashier printer row without a manufacturer.
+    EXPECT_EQ(ImpressoraCaixa(), "Não Informada");
+    Executa("update impressoras set fabricante = 'EPSON', porta = ' /dev/usb/lp0 ' where caixa = 'S'");
+    EXPECT_EQ(ImpressoraCaixa(), "EPSON: /dev/usb/lp0");
+    Executa("delete from impressoras");
+    EXPECT_EQ(ImpressoraCaixa(), "Não Informada");
+}
