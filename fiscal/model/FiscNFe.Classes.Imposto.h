@@ -1,0 +1,196 @@
+#pragma once
+// Taxes of an item: ICMS, IPI, import tax, PIS and COFINS with their
+// substitution forms, ISSQN, the ICMS due to the destination state, and the
+// reform's IS and IBS/CBS. The model only holds values: which layout group a
+// tax situation writes is the XML writer's business.
+#include <string>
+
+#include "fiscal/model/FiscNFe.Classes.Reforma.h"
+#include "fiscal/model/FiscObjectList.h"
+#include "fiscal/model/pcnConversaoNFe.h"
+#include "platform/Currency.h"
+
+// Whether the service tax is withheld (ISSQN.indISSRet). It lives with the model
+// because no code table converts it.
+enum TpcnindISSRet { iirSim, iirNao };
+
+class TICMS : public TFiscRecord<TICMS> {
+public:
+    TOrigemMercadoria orig = oeNacional;
+    TCSTIcms CST = cstVazio;
+    TCSOSNIcms CSOSN = csosnVazio;
+    TpcnDeterminacaoBaseIcms modBC = dbiMargemValorAgregado;
+    Currency pRedBC;
+    Currency vBC;
+    Currency pICMS;
+    Currency vICMS;
+    TpcnDeterminacaoBaseIcmsST modBCST = dbisPrecoTabelado;
+    Currency pMVAST;
+    Currency pRedBCST;
+    Currency vBCST;
+    Currency pICMSST;
+    Currency vICMSST;
+    std::string UFST;
+    Currency pBCOp;
+    Currency vBCSTRet;
+    Currency vICMSSTRet;
+    TpcnMotivoDesoneracaoICMS motDesICMS = mdiTaxi;
+    Currency pCredSN;
+    Currency vCredICMSSN;
+    Currency vBCSTDest;
+    Currency vICMSSTDest;
+    Currency vICMSDeson;
+    Currency vICMSOp;
+    Currency pDif;
+    Currency vICMSDif;
+    Currency vBCFCP;
+    Currency pFCP;
+    Currency vFCP;
+    Currency vBCFCPST;
+    Currency pFCPST;
+    Currency vFCPST;
+    Currency vBCFCPSTRet;
+    Currency pFCPSTRet;
+    Currency vFCPSTRet;
+    Currency pST;
+    Currency pRedBCEfet;
+    Currency vBCEfet;
+    Currency pICMSEfet;
+    Currency vICMSEfet;
+    Currency vICMSSubstituto;
+    Currency vICMSSTDeson;
+    TpcnMotivoDesoneracaoICMS motDesICMSST = mdiTaxi;
+    Currency pFCPDif;
+    Currency vFCPDif;
+    Currency vFCPEfet;
+    Currency adRemICMS;
+    Currency vICMSMono;
+    Currency qBCMono;
+    Currency adRemICMSReten;
+    Currency vICMSMonoReten;
+    Currency qBCMonoReten;
+    Currency pRedAdRem;
+    TmotRedAdRem motRedAdRem = motTranspColetivo;
+    Currency vICMSMonoOp;
+    Currency vICMSMonoDif;
+    Currency adRemICMSRet;
+    Currency vICMSMonoRet;
+    Currency qBCMonoRet;
+    TIndicadorEx indDeduzDeson = tieNenhum;
+    std::string cBenefRBC;
+};
+
+class TIPI : public TFiscRecord<TIPI> {
+public:
+    std::string clEnq;
+    std::string CNPJProd;
+    std::string cSelo;
+    int qSelo = 0;
+    std::string cEnq;
+    TpcnCstIpi CST = ipi00;
+    Currency vBC;
+    Currency qUnid;
+    Currency vUnid;
+    Currency pIPI;
+    Currency vIPI;
+};
+
+class TII : public TFiscRecord<TII> {
+public:
+    Currency vBc;
+    Currency vDespAdu;
+    Currency vII;
+    Currency vIOF;
+};
+
+class TPIS : public TFiscRecord<TPIS> {
+public:
+    TCSTPis CST = pis01;
+    Currency vBC;
+    Currency pPIS;
+    Currency vPIS;
+    Currency qBCProd;
+    Currency vAliqProd;
+};
+
+class TPISST : public TFiscRecord<TPISST> {
+public:
+    Currency vBc;
+    Currency pPis;
+    Currency qBCProd;
+    Currency vAliqProd;
+    Currency vPIS;
+    TIndSomaPISST indSomaPISST = ispNenhum;
+};
+
+class TCOFINS : public TFiscRecord<TCOFINS> {
+public:
+    TCSTCofins CST = cof01;
+    Currency vBC;
+    Currency pCOFINS;
+    Currency vCOFINS;
+    Currency vBCProd;  // a base quantity kept beside qBCProd
+    Currency vAliqProd;
+    Currency qBCProd;
+};
+
+class TCOFINSST : public TFiscRecord<TCOFINSST> {
+public:
+    Currency vBC;
+    Currency pCOFINS;
+    Currency qBCProd;
+    Currency vAliqProd;
+    Currency vCOFINS;
+    TIndSomaCOFINSST indSomaCOFINSST = iscNenhum;
+};
+
+class TISSQN : public TFiscRecord<TISSQN> {
+public:
+    Currency vBC;
+    Currency vAliq;
+    Currency vISSQN;
+    int cMunFG = 0;
+    std::string cListServ;
+    TpcnISSQNcSitTrib cSitTrib = ISSQNcSitTribVazio;
+    Currency vDeducao;
+    Currency vOutro;
+    Currency vDescIncond;
+    Currency vDescCond;
+    TpcnindISSRet indISSRet = iirSim;
+    Currency vISSRet;
+    TpcnindISS indISS = iiExigivel;
+    std::string cServico;
+    int cMun = 0;
+    int cPais = 0;
+    std::string nProcesso;
+    TindIncentivo indIncentivo = iiSim;
+};
+
+class TICMSUFDest : public TFiscRecord<TICMSUFDest> {
+public:
+    Currency vBCUFDest;
+    Currency vBCFCPUFDest;
+    Currency pFCPUFDest;
+    Currency pICMSUFDest;
+    Currency pICMSInter;
+    Currency pICMSInterPart;
+    Currency vFCPUFDest;
+    Currency vICMSUFDest;
+    Currency vICMSUFRemet;
+};
+
+class TImposto : public TFiscRecord<TImposto> {
+public:
+    Currency vTotTrib;
+    TICMS ICMS;
+    TIPI IPI;
+    TII II;
+    TPIS PIS;
+    TPISST PISST;
+    TCOFINS COFINS;
+    TCOFINSST COFINSST;
+    TISSQN ISSQN;
+    TICMSUFDest ICMSUFDest;
+    TgIS ISel;
+    TIBSCBS IBSCBS;
+};
