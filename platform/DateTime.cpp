@@ -17,7 +17,7 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
     return (days - base).count();
 }
 
-// Milliseconds since 1899-12-30 00:00, keeping Delphi's encoding of dates
+// Milliseconds since 1899-12-30 00:00, keeping the classic encoding of dates
 // before the base (negative day, positive time fraction).
 std::int64_t ToMs(TDateTime dt) {
     double v = dt.Value();
