@@ -59,6 +59,10 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)) {
     LigaProdutos();
     LigaPessoas();
     LigaSenhas();
+    LigaCaixa();
+    LigaVendas();
+    LigaRelatorios();
+    LigaTabelasFiscais();
     LeRota();
     try {
         ConfiguraBanco();

@@ -3,6 +3,7 @@
 // main thread, the terminal's settings read from rota.ini, the shared
 // datasets with their record rules, the script runner and the window that
 // shows the fiscal component's steps. One instance (DM) lives for the run.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,58 @@ public:
     TDbDataSet qProdutos{Banco};
     TDbDataSet qIt_Combo{Banco};      // of the current product of qProdutos
     TDbDataSet qUsuarios{Banco};
+    TDbDataSet qentradas{Banco};      // stock entries with product and supplier names
+
+    // The number of the open register (the main window's vncaixa): new rows
+    // of qSangria belong to it. The main window sets it when it is created;
+    // while it is unset a new qSangria row is refused.
+    std::function<int()> NumeroCaixaAberto;
+
+    // Cash register: supplies and withdrawals of the register :caixa, with
+    // their record rules; registers opened between :ini and :fim, and the
+    // summaries of the current one, which open, move and close with it.
+    TDbDataSet qSangria{Banco};
+    TDbDataSet qConsCaixas{Banco};
+    TDbDataSet qResumoGarcon{Banco};
+    TDbDataSet qResumoServicos{Banco};
+    TDbDataSet qresumoCouvert{Banco};
+    TDbDataSet qResumoPedidos{Banco};      // deleting a row deletes its order
+    TDbDataSet qResumoItensPedido{Banco};  // lines of the current order
+    TDbDataSet qResumoPerdas{Banco};
+    TDbDataSet qResumoCancelamento{Banco};
+
+    // Sales floor: open tabs and the lines of the current one, every open
+    // line (register closing), product tiles, product search, and the
+    // active complements of the group :codigo.
+    TDbDataSet qpedidos{Banco};
+    TDbDataSet qitenspedidos{Banco};
+    TDbDataSet qperdas{Banco};
+    TDbDataSet qProdGrid{Banco};
+    TDbDataSet qpesqProd{Banco};
+    TDbDataSet qconsComplementos{Banco};
+
+    // Reports of the back office. qconsCompras has no statement of its own:
+    // the purchase-suggestion screen gives it by the option chosen.
+    TDbDataSet qconsPerdas{Banco};
+    TDbDataSet qconsCancelamentos{Banco};
+    TDbDataSet qconsMaisVendidos{Banco};
+    TDbDataSet qconsCompras{Banco};
+    TDbDataSet qconsComGarcon{Banco};
+    TDbDataSet qconsNFCe{Banco};
+    TDbDataSet qFichaProd{Banco};
+
+    // Fiscal code tables and lookups.
+    TDbDataSet qNCM{Banco};
+    TDbDataSet qCEST{Banco};
+    TDbDataSet qCFOP{Banco};
+    TDbDataSet qProdOrig{Banco};
+    TDbDataSet qCSTICMS{Banco};
+    TDbDataSet qCSOSN{Banco};
+    TDbDataSet qCSTPISCOFINS{Banco};
+    TDbDataSet qCSTIPI{Banco};
+    TDbDataSet qFpagNFCE{Banco};
+    TDbDataSet qUnidades{Banco};
+    TDbDataSet qPesqCidades{Banco};
 
     TComponentePendente NFCe{"NFCe (componente fiscal TFiscNFe)"};
     TComponentePendente DANFCeF{"DANFCeF (DANFE NFC-e)"};
@@ -123,6 +176,10 @@ private:
     void LigaProdutos();
     void LigaPessoas();
     void LigaSenhas();
+    void LigaCaixa();
+    void LigaVendas();
+    void LigaRelatorios();
+    void LigaTabelasFiscais();
 
     bool conexaoFalhou_ = false;
     std::unique_ptr<TfStatus> fStatus_;

@@ -1,9 +1,8 @@
 // Record rules of the shared registration datasets: new codes, defaults of a
-// new record, derived columns, and the statement each one returns to.
+// new record, derived columns, and the statement each one returns to; and
+// the pieces that the rules of every area share (udmRegras.h).
 #include "pos/udm.h"
-
-#include <initializer_list>
-#include <utility>
+#include "pos/udmRegras.h"
 
 #include "platform/DateTime.h"
 #include "platform/PasswordHash.h"
@@ -11,21 +10,7 @@
 
 namespace {
 
-using TPadroes = std::initializer_list<std::pair<const char*, TDbValue>>;
-
-void Atribui(TDbRecordSet& q, TPadroes valores) {
-    for (const auto& [campo, valor] : valores) q.FieldByName(campo).SetValue(valor);
-}
-
-bool Inserindo(const TDbRecordSet& q) { return q.State() == TDataSetState::Insert; }
-
-// A new record takes the table's next code; with `soVazio`, only when the
-// record brings none.
-void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio) {
-    if (!Inserindo(q)) return;
-    TDbField& codigo = q.FieldByName("CODIGO");
-    if (!soVazio || codigo.IsNull()) codigo.SetInteger(ProximoCodigo(tabela, "codigo"));
-}
+using namespace udm;
 
 // The statement, the default values of a new record and the next code of a
 // registration; a delete reads the rows again, and closing brings back the
@@ -33,22 +18,11 @@ void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio) {
 void Cadastro(TDbDataSet& q, const std::string& sql, const char* tabela, TPadroes padroes = {},
               bool soVazio = false) {
     q.SetSQL(sql);
-    std::vector<std::pair<const char*, TDbValue>> novos(padroes);
-    q.OnNewRecord = [novos](TDbRecordSet& r) {
-        for (const auto& [campo, valor] : novos) r.FieldByName(campo).SetValue(valor);
-    };
+    q.OnNewRecord = [padroes](TDbRecordSet& r) { Atribui(r, padroes); };
     q.BeforePost = [tabela, soVazio](TDbRecordSet& r) { NovoCodigo(r, tabela, soVazio); };
     q.AfterDelete = [&q](TDbRecordSet&) { q.Refresh(); };
     q.AfterClose = [&q, sql](TDbRecordSet&) {
         if (q.SQL() != sql) q.SetSQL(sql);
-    };
-}
-
-// Runs `regra` after the rule the dataset already has.
-void DepoisDe(TDbEvent& evento, TDbEvent regra) {
-    evento = [anterior = std::move(evento), regra = std::move(regra)](TDbRecordSet& r) {
-        if (anterior) anterior(r);
-        regra(r);
     };
 }
 
@@ -95,8 +69,7 @@ void TDM::LigaCadastros() {
         Atribui(r, {{"GRUPO", qGrupos.FieldByName("CODIGO").Value()}, {"VALOR", 0}, {"ATIVO", "S"}});
     };
     qComplementos.BeforePost = [](TDbRecordSet& r) { NovoCodigo(r, "Complementos", false); };
-    qComplementos.AfterPost = [this](TDbRecordSet&) { transacao.CommitRetaining(); };
-    qComplementos.AfterDelete = [this](TDbRecordSet&) { transacao.CommitRetaining(); };
+    ConfirmaAoGravar(qComplementos, transacao);
 }
 
 void TDM::LigaProdutos() {
@@ -118,9 +91,16 @@ void TDM::LigaProdutos() {
                      "from it_combo it left join produtos p on (it.coditem = p.codigo) where it.produto = :codigo");
     qIt_Combo.SetMaster(&qProdutos);
 
+    // The goods receipt adds its condition ("where ...") and deletes the current entry.
+    qentradas.SetSQL("select e.codigo, e.data, p.codigo as codprod, p.nome as produto, e.quant, e.punit, e.ptotal, "
+                     "e.nota, f.codigo as codfornecedor, f.nome as fornecedor from entrada e "
+                     "inner join produtos p on(e.produto = p.codigo) "
+                     "inner join fornecedores f on (e.fornecedor = f.codigo)");
+    qentradas.UpdateTableName = "entrada";
+
     Cadastro(qFiscal, "select * from fiscal", "fiscal",
              {{"UNIDADE", "UNID"}, {"IPFEDERAL", 0}, {"IPESTADUAL", 0}, {"IPMUNICIPAL", 0}, {"IPIMPORTADO", 0},
-              {"IPFONTE", "IBPT"}, {"CSTICMS", "90"}, {"CSTIPI", "52"}, {"CSTPIS", "07"}, {"CSTCOFINS", "07"},
+              {"IPFONTE", "IBPT - ibpt.org.br"}, {"CSTICMS", "90"}, {"CSTIPI", "52"}, {"CSTPIS", "07"}, {"CSTCOFINS", "07"},
               {"ICMS", 0}, {"IPI", 0}, {"PIS", 0}, {"COFINS", 0}, {"RDBC", 0}, {"CST", "090"}, {"PROD_ORIG", "0"},
               {"CSOSN", "102"}, {"CEST", "0301100"}, {"CFOP", "5102"}},
              true);
@@ -162,3 +142,31 @@ void TDM::LigaSenhas() {
         GuardaHash(r, "SENHACOUVERT");
     });
 }
+
+namespace udm {
+
+void Atribui(TDbRecordSet& q, const TPadroes& valores) {
+    for (const auto& [campo, valor] : valores) q.FieldByName(campo).SetValue(valor);
+}
+
+bool Inserindo(const TDbRecordSet& q) { return q.State() == TDataSetState::Insert; }
+
+void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio) {
+    if (!Inserindo(q)) return;
+    TDbField& codigo = q.FieldByName("CODIGO");
+    if (!soVazio || codigo.IsNull()) codigo.SetInteger(ProximoCodigo(tabela, "codigo"));
+}
+
+void DepoisDe(TDbEvent& evento, TDbEvent regra) {
+    evento = [anterior = std::move(evento), regra = std::move(regra)](TDbRecordSet& r) {
+        if (anterior) anterior(r);
+        regra(r);
+    };
+}
+
+void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao) {
+    q.AfterPost = [&transacao](TDbRecordSet&) { transacao.CommitRetaining(); };
+    q.AfterDelete = [&transacao](TDbRecordSet&) { transacao.CommitRetaining(); };
+}
+
+} // namespace udm

@@ -1,0 +1,34 @@
+#pragma once
+// Pieces the record rules of TDM's datasets share (udmRegras*.cpp): default
+// values of a new record, the next code of a new record, chaining a rule
+// after another, and committing a dataset's own writes.
+#include <utility>
+#include <vector>
+
+#include "platform/db/DbRecordSet.h"
+#include "platform/db/DbValue.h"
+
+class TDbTransaction;
+
+namespace udm {
+
+// Field names and values, in the order they are assigned.
+using TPadroes = std::vector<std::pair<const char*, TDbValue>>;
+
+// Assigns each value to its field.
+void Atribui(TDbRecordSet& q, const TPadroes& valores);
+
+bool Inserindo(const TDbRecordSet& q);
+
+// A new record takes the table's next code; with `soVazio`, only when the
+// record brings none. An edited record keeps its code.
+void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio);
+
+// Runs `regra` after the rule the event already has.
+void DepoisDe(TDbEvent& evento, TDbEvent regra);
+
+// Commits (commit-retaining) the shared transaction after every post and
+// every delete of the dataset, so its rows do not wait for other work.
+void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao);
+
+} // namespace udm
