@@ -1,0 +1,41 @@
+#include "platform/report/ReportText.h"
+
+#include <algorithm>
+
+#include "platform/report/ReportMetrics.h"
+
+TReportText::TReportText(QRectF rect, std::string texto, QFont fonte)
+    : TReportElement(rect), Texto(std::move(texto)), Fonte(std::move(fonte)) {}
+
+void TReportText::AntesDeImprimir() {
+    if (AntesImprimir) AntesImprimir(*this);
+    valor_ = Valor ? Valor() : TReportValue();
+    if (!Valor) {
+        atual_ = Texto;
+        return;
+    }
+    std::string formatado = Formato.Formatar(valor_);
+    size_t p = Texto.find('#');
+    atual_ = p == std::string::npos ? formatado : Texto.substr(0, p) + formatado + Texto.substr(p + 1);
+}
+
+double TReportText::AlturaAtual() const {
+    if (!AutoAltura) return Rect.height();
+    return std::max(Rect.height(), TReportMetrics::AlturaTexto(Fonte, atual_, Rect.width(), Quebra));
+}
+
+double TReportText::Base() const { return Rect.top() + AlturaAtual(); }
+
+void TReportText::Gerar(QPointF origem, std::vector<TReportItem>& itens) const {
+    TReportItem item;
+    item.Tipo = TReportItem::TTipo::Texto;
+    item.Rect = QRectF(Rect.topLeft() + origem, QSizeF(Rect.width(), AlturaAtual()));
+    item.Texto = atual_;
+    // A field shown alone keeps its value for the spreadsheet.
+    if (Valor && Texto.find('#') == std::string::npos) item.Valor = valor_;
+    item.Fonte = Fonte;
+    item.Alinhamento = Alinhamento;
+    item.Quebra = Quebra;
+    item.Cor = Cor;
+    itens.push_back(std::move(item));
+}

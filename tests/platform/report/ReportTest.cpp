@@ -1,0 +1,341 @@
+// The banded report engine over an in-memory source: layout, groups and
+// totals, page breaks and numbering, receipt pages as tall as their content,
+// visibility and before-print events, and every output read back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportExportFilter.h"
+#include "platform/report/ReportMemSource.h"
+#include "platform/report/ReportMetrics.h"
+#include "tests/support/SaidaComando.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RelatorioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string modelo = (fs::temp_directory_path() / "pdv-rel-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(modelo.data()));
+        pasta_ = modelo + "/";
+    }
+    void TearDown() override { fs::remove_all(pasta_); }
+
+    std::string Texto(const std::string& pdf) { return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -"); }
+    // Page size in points: {width, height}.
+    std::pair<double, double> Tamanho(const std::string& pdf) {
+        std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")));
+        return {std::stod(m[1]), std::stod(m[2])};
+    }
+    int Paginas(const std::string& pdf) {
+        std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")));
+        return std::stoi(m[1]);
+    }
+    static std::string Le(const std::string& arquivo) {
+        std::stringstream s;
+        s << std::ifstream(arquivo, std::ios::binary).rdbuf();
+        return s.str();
+    }
+
+    std::string pasta_;
+};
+
+constexpr double kPtPorMm = 72 / 25.4;
+
+// Sales grouped by day: DATA, PRODUTO, QTDE, TOTAL.
+TReportMemSource Vendas(int dias, int porDia) {
+    TReportMemSource v({"DATA", "PRODUTO", "QTDE", "TOTAL"});
+    for (int d = 0; d < dias; ++d)
+        for (int i = 0; i < porDia; ++i)
+            v.Adiciona({TReportValue::Data(EncodeDate(2024, 3, 10 + d)), "Produto " + std::to_string(d * 100 + i),
+                        TReportValue(Currency(i + 1), 3), TReportValue(Currency::FromRaw(12345600 + i * 100))});
+    return v;
+}
+
+// A list: page header with the page number, groups by day with their sums.
+struct Lista {
+    explicit Lista(TReportDataSource& fonte) {
+        r.NomeDocumento = "Lista";
+        r.CabecalhoPagina(8).Texto({0, 0, 190, 8}, "LISTAGEM DE TESTE", Qt::AlignCenter);
+        auto& pag = r.RodapePagina(6);
+        pag.Texto({0, 0, 190, 6},
+                  std::string("Página ") + TReportDocument::TokenPagina + " de " + TReportDocument::TokenTotalPaginas,
+                  Qt::AlignRight | Qt::AlignVCenter);
+        auto& s = r.Secao(&fonte);
+        auto& col = s.CabecalhoColunas(6);
+        col.Texto({0, 0, 80, 6}, "PRODUTO");
+        col.Texto({100, 0, 30, 6}, "QTDE", Qt::AlignRight | Qt::AlignVCenter);
+        col.Texto({140, 0, 50, 6}, "TOTAL", Qt::AlignRight | Qt::AlignVCenter);
+        auto& g = s.Grupo(fonte.Campo("DATA"));
+        g.Cabecalho(6).Campo({0, 0, 80, 6}, fonte.Campo("DATA"), TReportFormat::Data(), Qt::AlignLeft | Qt::AlignVCenter,
+                             "Data: #");
+        auto& somaDia = s.Total(fonte.Campo("TOTAL"), 0);
+        auto& somaGeral = s.Total(fonte.Campo("TOTAL"));
+        auto& d = s.Detalhe(5);
+        d.Campo({0, 0, 80, 5}, fonte.Campo("PRODUTO"));
+        d.Campo({100, 0, 30, 5}, fonte.Campo("QTDE"), TReportFormat::Numero(3), Qt::AlignRight | Qt::AlignVCenter);
+        d.Campo({140, 0, 50, 5}, fonte.Campo("TOTAL"), TReportFormat::Numero(2), Qt::AlignRight | Qt::AlignVCenter);
+        g.Rodape(6).Campo({60, 0, 130, 6}, somaDia.CampoSoma(), TReportFormat::Numero(2),
+                          Qt::AlignRight | Qt::AlignVCenter, "Total do dia: #");
+        s.Rodape(6).Campo({60, 0, 130, 6}, somaGeral.CampoSoma(), TReportFormat::Moeda(),
+                          Qt::AlignRight | Qt::AlignVCenter, "Total geral: #");
+        s.Rodape(6).Campo({60, 0, 130, 6}, somaGeral.CampoContagem(), {}, Qt::AlignRight | Qt::AlignVCenter,
+                          "Listados: #");
+    }
+    TReport r;
+};
+
+TEST_F(RelatorioTest, GruposTotaisEFormatosPtBr) {
+    auto fonte = Vendas(2, 3);
+    Lista l(fonte);
+    l.r.SalvarPDF(pasta_ + "lista.pdf");
+    std::string t = Texto(pasta_ + "lista.pdf");
+    // Order: page header, column header, day 1, its lines and total, day 2 ...
+    std::regex ordem(R"(LISTAGEM DE TESTE[\s\S]*PRODUTO\s+QTDE\s+TOTAL[\s\S]*Data: 10/03/2024[\s\S]*)"
+                     R"(Produto 0\s+1,000\s+1\.234,56[\s\S]*Produto 2\s+3,000\s+1\.234,58[\s\S]*)"
+                     R"(Total do dia: 3\.703,71[\s\S]*Data: 11/03/2024[\s\S]*Total do dia: 3\.703,71[\s\S]*)"
+                     R"(Total geral: R\$ 7\.407,42[\s\S]*Listados: 6[\s\S]*Página 1 de 1)");
+    EXPECT_TRUE(std::regex_search(t, ordem)) << t;
+    auto [w, h] = Tamanho(pasta_ + "lista.pdf");
+    EXPECT_NEAR(w, 210 * kPtPorMm, 1);
+    EXPECT_NEAR(h, 297 * kPtPorMm, 1);
+}
+
+TEST_F(RelatorioTest, QuebraDePaginaRepeteCabecalhosENumera) {
+    auto fonte = Vendas(3, 40);  // 120 lines of 5 mm: three pages
+    Lista l(fonte);
+    l.r.SalvarPDF(pasta_ + "longa.pdf");
+    int n = Paginas(pasta_ + "longa.pdf");
+    ASSERT_GE(n, 3);
+    std::string t = Texto(pasta_ + "longa.pdf");
+    std::vector<std::string> paginas;
+    std::stringstream s(t);
+    for (std::string p; std::getline(s, p, '\f');)
+        if (p.find_first_not_of(" \n") != std::string::npos) paginas.push_back(p);
+    ASSERT_EQ(static_cast<int>(paginas.size()), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NE(paginas[i].find("LISTAGEM DE TESTE"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(paginas[i], std::regex(R"(PRODUTO\s+QTDE\s+TOTAL)"))) << "página " << i + 1;
+        EXPECT_NE(paginas[i].find("Página " + std::to_string(i + 1) + " de " + std::to_string(n)), std::string::npos);
+    }
+    EXPECT_NE(t.find("Total geral: R$ 148.170,60"), std::string::npos);
+    EXPECT_NE(t.find("Listados: 120"), std::string::npos);
+}
+
+// A receipt roll: 80 mm wide, one page as tall as the bands printed.
+TEST_F(RelatorioTest, BobinaTemAlturaDoConteudo) {
+    auto alturaCom = [&](int linhas) {
+        TReportMemSource itens({"PRODUTO", "TOTAL"});
+        for (int i = 0; i < linhas; ++i) itens.Adiciona({"Item " + std::to_string(i), TReportValue(Currency(i))});
+        TReport r;
+        r.Pagina = TReportPageSetup::Bobina(80);
+        r.Pagina.MargemEsquerda = 2;
+        r.Pagina.MargemSuperior = r.Pagina.MargemDireita = r.Pagina.MargemInferior = 4;
+        r.Titulo(10).Texto({0, 0, r.LarguraUtil(), 10}, "CUPOM", Qt::AlignCenter);
+        auto& d = r.Secao(&itens).Detalhe(5);
+        d.Campo({0, 0, 40, 5}, itens.Campo("PRODUTO"));
+        d.Campo({40, 0, 34, 5}, itens.Campo("TOTAL"), TReportFormat::Numero(2), Qt::AlignRight | Qt::AlignVCenter);
+        std::string pdf = pasta_ + "cupom" + std::to_string(linhas) + ".pdf";
+        r.SalvarPDF(pdf);
+        EXPECT_EQ(Paginas(pdf), 1);
+        auto [w, h] = Tamanho(pdf);
+        EXPECT_NEAR(w, 80 * kPtPorMm, 1);
+        return h / kPtPorMm;
+    };
+    EXPECT_NEAR(alturaCom(3), 4 + 10 + 3 * 5 + 4, 0.5);
+    EXPECT_NEAR(alturaCom(100), 4 + 10 + 100 * 5 + 4, 0.5);
+}
+
+TEST_F(RelatorioTest, VisibilidadeEventosEMemoQueCresce) {
+    TReportMemSource linhas({"PRODUTO", "OBS"});
+    linhas.Adiciona({"Pizza", "sem cebola"});
+    linhas.Adiciona({"Suco", ""});
+    TReport r;
+    r.Pagina = TReportPageSetup::Bobina(80);
+    r.Pagina.MargemSuperior = r.Pagina.MargemInferior = 0;
+    auto& s = r.Secao(&linhas);
+    auto& d = s.Detalhe(20);
+    d.Campo({0, 0, 60, 5}, linhas.Campo("PRODUTO"));
+    auto& obs = d.Campo({0, 5, 60, 5}, linhas.Campo("OBS"));
+    d.AntesImprimir = [&](TReportBand& b) {
+        bool tem = !linhas.Valor("OBS").AsString().empty();
+        obs.Visivel = [tem] { return tem; };
+        b.Altura = tem ? 35 : 20;
+    };
+    auto& oculta = s.Rodape(7);
+    oculta.Texto({0, 0, 60, 7}, "NUNCA");
+    oculta.Visivel = [] { return false; };
+    auto& memo = r.Resumo(4);
+    memo.AutoAltura = true;
+    auto& m = memo.Texto({0, 0, 30, 4}, std::string(40, 'x') + " " + std::string(200, 'y') + " fim");
+    m.Quebra = m.AutoAltura = true;
+    auto& vermelho = r.Resumo(5).Texto({0, 0, 60, 5}, "cor");
+    vermelho.AntesImprimir = [](TReportText& t) { t.Cor = Qt::red; t.Texto = "trocado"; };
+
+    TReportDocument doc = r.Preparar();
+    ASSERT_EQ(doc.Paginas.size(), 1u);
+    const auto& faixas = doc.Paginas[0].Faixas;
+    ASSERT_EQ(faixas.size(), 4u);  // two details, the memo, the red text; the footer is hidden
+    EXPECT_DOUBLE_EQ(faixas[0].Altura, 35);
+    EXPECT_DOUBLE_EQ(faixas[1].Altura, 20);
+    EXPECT_GT(faixas[2].Altura, 8);  // the memo wrapped to several lines
+    std::vector<std::string> textos;
+    for (const auto& i : doc.Paginas[0].Itens) textos.push_back(i.Texto);
+    EXPECT_EQ(std::count(textos.begin(), textos.end(), "sem cebola"), 1);
+    EXPECT_EQ(std::count(textos.begin(), textos.end(), "NUNCA"), 0);
+    EXPECT_EQ(doc.Paginas[0].Itens.back().Texto, "trocado");
+    EXPECT_EQ(doc.Paginas[0].Itens.back().Cor, QColor(Qt::red));
+    EXPECT_NEAR(doc.Altura, 35 + 20 + faixas[2].Altura + 5, 0.01);
+}
+
+TEST_F(RelatorioTest, PrepararFechaOsDadosTambemQuandoFalha) {
+    TReportMemSource fonte({"A"});
+    fonte.Adiciona({1});
+    TReport r;
+    int antes = 0, depois = 0;
+    r.AntesPreparar = [&] { ++antes; };
+    r.DepoisPreparar = [&] { ++depois; };
+    r.Secao(&fonte).Detalhe(5).Campo({0, 0, 10, 5}, fonte.Campo("INEXISTENTE"));
+    EXPECT_THROW(r.Preparar(), Exception);
+    EXPECT_EQ(antes, 1);
+    EXPECT_EQ(depois, 1);
+}
+
+TEST(FormatoRelatorio, FormatosPtBr) {
+    struct Caso {
+        TReportValue valor;
+        TReportFormat formato;
+        std::string esperado;
+    } casos[] = {
+        {TReportValue(Currency::FromRaw(12345678900)), TReportFormat::Numero(2), "1.234.567,89"},
+        {TReportValue(Currency::FromRaw(-5000)), TReportFormat::Numero(2), "-0,50"},
+        {TReportValue(Currency::FromRaw(12345678900)), TReportFormat::Moeda(), "R$ 1.234.567,89"},
+        {TReportValue(Currency(2), 3), TReportFormat(), "2,000"},
+        {TReportValue(42), TReportFormat::Inteiro(6), "000042"},
+        {TReportValue(12.5), TReportFormat::Numero(2).Sufixo(" %"), "12,50 %"},
+        {TReportValue::Data(EncodeDateTime(2024, 12, 31, 23, 59, 58)), TReportFormat(), "31/12/2024"},
+        {TReportValue::Hora(EncodeTime(8, 5, 3)), TReportFormat(), "08:05:03"},
+        {TReportValue::DataHora(EncodeDateTime(2024, 1, 2, 3, 4, 5)), TReportFormat::Hora(), "03:04:05"},
+        {TReportValue("texto"), TReportFormat(), "texto"},
+        {TReportValue(), TReportFormat::Moeda(), ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.formato.Formatar(c.valor), c.esperado);
+}
+
+TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
+    auto fonte = Vendas(1, 3);
+    Lista l(fonte);
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(QString::fromStdString(pasta_ + "impresso.pdf"));
+    l.r.Imprimir(impressora);
+    EXPECT_NE(Texto(pasta_ + "impresso.pdf").find("Total geral: R$ 3.703,71"), std::string::npos);
+
+    int paginasVistas = -1;
+    QStringList exportacoes;
+    QTimer::singleShot(0, [&] {
+        auto* dialogo = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        auto* previa = dialogo->findChild<QPrintPreviewWidget*>();
+        previa->updatePreview();
+        paginasVistas = previa->pageCount();
+        for (auto* b : dialogo->findChildren<QToolButton*>())
+            if (b->text() == "Exportar")
+                for (auto* a : b->menu()->actions()) exportacoes << a->text();
+        dialogo->reject();
+    });
+    l.r.Visualizar();
+    EXPECT_EQ(paginasVistas, 1);
+    EXPECT_EQ(exportacoes, (QStringList{"Página da Web", "Formato RichText (Word)", "Matricial",
+                                        "Planilha Excel 97-2013", "Documento PDF"}));
+}
+
+TEST_F(RelatorioTest, Exportacoes) {
+    auto fonte = Vendas(1, 2);
+    Lista l(fonte);
+
+    l.r.SalvarXLSX(pasta_ + "lista.xlsx");
+    std::string folha = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/worksheets/sheet1.xml");
+    std::string textos = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/sharedStrings.xml");
+    // Header row, then one row per detail line with its numbers as numbers.
+    EXPECT_NE(textos.find("PRODUTO"), std::string::npos);
+    EXPECT_NE(textos.find("Produto 1"), std::string::npos);
+    EXPECT_EQ(textos.find("Total do dia"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="B2"[^>]*><v>1</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C3"[^>]*><v>1234\.57</v>)"))) << folha;
+    EXPECT_EQ(folha.find("r=\"A4\""), std::string::npos);
+
+    l.r.SalvarHTML(pasta_ + "lista.html");
+    std::string html = Le(pasta_ + "lista.html");
+    EXPECT_NE(html.find("Data: 10/03/2024"), std::string::npos);
+    EXPECT_NE(html.find("Página 1 de 1"), std::string::npos);
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+
+    l.r.SalvarRTF(pasta_ + "lista.rtf");
+    std::string rtf = Le(pasta_ + "lista.rtf");
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(rtf.find("P\\u225?gina 1 de 1"), std::string::npos);
+    EXPECT_NE(rtf.find("\\tqr"), std::string::npos);
+
+    l.r.SalvarTexto(pasta_ + "lista.txt");
+    std::string txt = Le(pasta_ + "lista.txt");
+    // Right-aligned columns end at the same character column.
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_search(txt, a, std::regex(R"(Produto 0 +1,000 +1\.234,56)")));
+    ASSERT_TRUE(std::regex_search(txt, b, std::regex(R"(Produto 1 +2,000 +1\.234,57)")));
+    EXPECT_EQ(a.str().size(), b.str().size());
+}
+
+TEST_F(RelatorioTest, ArquivoQueNaoPodeSerGravado) {
+    TReport r;
+    r.Resumo(5).Texto({0, 0, 10, 5}, "x");
+    fs::create_directory(pasta_ + "pasta.pdf");
+    EXPECT_THROW(r.SalvarPDF(pasta_ + "pasta.pdf"), Exception);
+    r.SalvarPDF(pasta_ + "nova/sub/r.pdf");  // a missing folder is created
+    EXPECT_TRUE(fs::exists(pasta_ + "nova/sub/r.pdf"));
+}
+
+} // namespace
+
+namespace {
+
+// A picture keeps its pixels (one per QR module) and is scaled into its box.
+TEST_F(RelatorioTest, ImagemNitidaNaCaixa) {
+    auto modulo = std::make_shared<QImage>(21, 21, QImage::Format_Mono);
+    modulo->fill(1);
+    for (int i = 0; i < 21; ++i) modulo->setPixel(i, i, 0);
+    TReport r;
+    r.Pagina = TReportPageSetup::Bobina(80);
+    auto& img = r.Resumo(40).Imagem({20, 0, 34, 34});
+    img.Imagem = modulo;
+    img.Suave = false;
+    TReportDocument doc = r.Preparar();
+    ASSERT_EQ(doc.Paginas[0].Itens.size(), 1u);
+    EXPECT_FALSE(doc.Paginas[0].Itens[0].Suave);
+    r.SalvarPDF(pasta_ + "qr.pdf");
+    std::string lista = SaidaComando("pdfimages -list " + Aspas(pasta_ + "qr.pdf"));
+    EXPECT_TRUE(std::regex_search(lista, std::regex(R"(\n\s+1\s+0\s+\w+\s+21\s+21\s)"))) << lista;
+}
+
+} // namespace
