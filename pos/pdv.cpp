@@ -1,6 +1,5 @@
 // The program: one running copy per program folder.
 #include <QApplication>
-#include <QMainWindow>
 
 #include <memory>
 
@@ -8,7 +7,13 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
+#include "pos/uPesqProdutos.h"
+#include "pos/uPrincipal.h"
+#include "pos/uRegistro.h"
+#include "pos/uServerComandas.h"
+#include "pos/uServidorRest.h"
 #include "pos/udm.h"
+#include "pos/udmrel.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -32,8 +37,16 @@ int main(int argc, char** argv) {
     }
     if (dm->ConexaoFalhou()) return 1;
 
-    QMainWindow principal;
-    principal.setWindowTitle("PDV");
-    principal.show();
-    return app.exec();
+    // Start-up order: report module, main window, REST server, product search.
+    // Showing the main window starts the login.
+    Tdmrel relatorios(*dm);
+    TfPrincipal principal;
+    RegistraVisoesEFormularios(principal);
+    TServerComandas servidor(*dm);
+    DefineServidorRest(&servidor);
+    TfPesqProdutos pesquisaProdutos;
+    principal.showMaximized();
+    int resultado = app.exec();
+    DefineServidorRest(nullptr);
+    return resultado;
 }

@@ -1,0 +1,181 @@
+// The REST server of the waiters' app driven over loopback by real HTTP
+// clients, on a database made from the schema in a temporary folder (through
+// the Firebird server on 127.0.0.1:3050 when it runs, embedded otherwise).
+// Targets: confpedido of 10 lines from 16 clients at once with p95 under
+// 50 ms and no error; sincronizardados with 500 products under 1 s.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "pos/uServerComandas.h"
+#include "pos/udm.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+constexpr int Produtos = 500;
+
+// One database, terminal folder, TDM and running server for the whole run.
+class Ambiente {
+public:
+    static Ambiente& Get() {
+        static Ambiente a;
+        return a;
+    }
+    int Porta() const { return servidor_->Port(); }
+    bool Servidor() const { return modo_ == TempDatabase::TMode::Server; }
+
+    std::unique_ptr<httplib::Client> Cliente() const {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", Porta());
+        c->set_basic_auth("belmor", "mavelt");
+        return c;
+    }
+
+private:
+    Ambiente()
+        : modo_(TempDatabase::ServerListening() ? TempDatabase::TMode::Server : TempDatabase::TMode::Embedded),
+          db_(modo_) {
+        db_.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+        Povoa();
+        SetDialogs(std::make_unique<ScriptedDialogs>());
+        pasta_ = (std::filesystem::temp_directory_path() / "pdv-bench-rest-XXXXXX").string();
+        if (!mkdtemp(pasta_.data())) throw std::runtime_error("mkdtemp falhou");
+        pasta_ += "/";
+        const auto p = db_.Params();
+        std::ofstream(pasta_ + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << (p.Server.empty() ? "\"  \"" : p.Server)
+                                           << "\r\nBANCO=" << db_.Path() << "\r\nSENHA=" << p.Password << "\r\n";
+        dm_ = std::make_unique<TDM>(pasta_);
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+    }
+    ~Ambiente() {
+        servidor_.reset();
+        dm_.reset();
+        std::filesystem::remove_all(pasta_);
+    }
+
+    void Povoa() {
+        auto c = db_.Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        for (const char* sql : {
+                 "insert into configuracao (codigo, tabletpf) values (1, 'S')",
+                 "insert into grupos (codigo, nome) values (1, 'Bebidas')",
+                 "insert into grupos (codigo, nome) values (2, 'Pratos')",
+                 "insert into clientes (codigo, nome, tipo) values (5, 'Mesa 5', 1)",
+                 "insert into garcon (codigo, nome) values (1, 'Ana')",
+                 "insert into complementos (codigo, grupo, descricao, valor) values (1, 2, 'Bacon', 4)",
+             }) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        }
+        q.SetSQL("insert into produtos (codigo, nome, venda, grupo) values (:codigo, :nome, :venda, :grupo)");
+        for (int i = 1; i <= Produtos; ++i) {
+            q.ParamByName("codigo").SetInteger(i);
+            q.ParamByName("nome").SetString("Produto número " + std::to_string(i));
+            q.ParamByName("venda").SetString(std::to_string(i) + ".90");
+            q.ParamByName("grupo").SetInteger(1 + i % 2);
+            q.ExecSQL();
+        }
+        t.Commit();
+    }
+
+    TempDatabase::TMode modo_;
+    TempDatabase db_;
+    std::string pasta_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TServerComandas> servidor_;
+};
+
+std::string Pedido(int linhas) {
+    std::string script;
+    for (int i = 0; i < linhas; ++i)
+        script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (5, 1, " +
+                  std::to_string(1 + i) + ", 1, 'sem gelo; 50% ''menos'' + limão');\n";
+    return script;
+}
+
+// `teste` on one keep-alive connection per benchmark thread.
+void BM_Teste(benchmark::State& state) {
+    auto c = Ambiente::Get().Cliente();
+    for (auto _ : state) {
+        auto r = c->Get("/eventos/teste");
+        if (!r || r->status != 200) state.SkipWithError("teste falhou");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One order of 10 lines at a time: the cost of a request alone.
+void BM_ConfPedido_1Cliente(benchmark::State& state) {
+    auto c = Ambiente::Get().Cliente();
+    const std::string script = Pedido(10);
+    for (auto _ : state) {
+        auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+        if (!r || r->body != R"({"resposta":"OK"})") state.SkipWithError("confpedido falhou");
+    }
+}
+
+// 16 clients at once, each sending pedidos of 10 lines; the latency of every
+// request is kept and the percentiles reported.
+void BM_ConfPedido_16Clientes(benchmark::State& state) {
+    constexpr int Clientes = 16, PorCliente = 40;
+    const std::string script = Pedido(10);
+    std::vector<double> latencias;
+    std::atomic<int> erros{0};
+    for (auto _ : state) {
+        std::mutex m;
+        std::vector<std::thread> clientes;
+        for (int i = 0; i < Clientes; ++i) {
+            clientes.emplace_back([&] {
+                auto c = Ambiente::Get().Cliente();
+                for (int k = 0; k < PorCliente; ++k) {
+                    const auto inicio = std::chrono::steady_clock::now();
+                    auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
+                    if (!r || r->body != R"({"resposta":"OK"})") ++erros;
+                    std::lock_guard lock(m);
+                    latencias.push_back(ms.count());
+                }
+            });
+        }
+        for (auto& t : clientes) t.join();
+    }
+    std::sort(latencias.begin(), latencias.end());
+    auto percentil = [&latencias](double p) { return latencias[static_cast<size_t>(p * (latencias.size() - 1))]; };
+    state.counters["p50_ms"] = percentil(0.50);
+    state.counters["p95_ms"] = percentil(0.95);
+    state.counters["max_ms"] = latencias.back();
+    state.counters["erros"] = erros.load();
+    state.counters["pedidos"] = static_cast<double>(latencias.size());
+    state.counters["servidor_fb"] = Ambiente::Get().Servidor() ? 1 : 0;
+    state.SetLabel(erros == 0 && percentil(0.95) < 50 ? "meta atingida" : "META NÃO ATINGIDA");
+}
+
+void BM_SincronizarDados_500Produtos(benchmark::State& state) {
+    auto c = Ambiente::Get().Cliente();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto r = c->Get("/eventos/sincronizardados");
+        if (!r || r->status != 200) state.SkipWithError("sincronizardados falhou");
+        else bytes = r->body.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_Teste)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(BM_ConfPedido_1Cliente)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConfPedido_16Clientes)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,114 @@
+#pragma once
+// The closing report of a cash register: fixed-width text with the register's
+// waiters, service charge, couvert, products, losses and cancellations, the
+// totals of sales, deductions, receipts and cash in the drawer, and the
+// receipts per user. It is always saved as Caixas/Caixa_NNNNNN-date-time.txt
+// in the program folder (Windows-1252, CR LF); with IMPCAIXA "S" it is also
+// printed on the cashier's POS printer, with "N" the file is opened on screen.
+//
+// The data are read on the shared transaction, so a closing in progress sees
+// its own uncommitted changes. Reading and laying out are separate steps:
+// the same data give the file text and the printer text, in which every text
+// that comes from the database is kept from being read as printer tags.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+
+// The cashier printer row (impressoras.caixa = 'S'); all zero/empty without one.
+struct TImpressoraCaixa {
+    int colunas = 0;
+    int linhas = 0;
+    std::string guilhotina;
+    std::string porta;
+    std::string fabricante;
+    int vias = 0;
+};
+
+// A line of the waiters (commission, sold) or products (quantity, total) summaries.
+struct TResumoCaixa {
+    int codigo = 0;
+    std::string nome;
+    Currency valor1;
+    Currency valor2;
+};
+
+struct TServicoCaixa {
+    int quant = 0;
+    Currency percentual, valor, quebra, realizado;
+};
+
+struct TCouvertCaixa {
+    int quant = 0;
+    Currency valor, quebra, total;
+};
+
+struct TFormaCaixa {
+    std::string forma;
+    Currency valor;
+};
+
+struct TUsuarioCaixa {
+    int tipo = 0;
+    std::string usuario;
+    std::string forma;
+    Currency valor;
+};
+
+struct TDadosFechamento {
+    int numero = 0;
+    TImpressoraCaixa impressora;
+    std::string abertura;    // "dd/mm/yyyy hh:mm:ss"
+    std::string fechamento;
+    Currency troco;          // change given in the register's orders
+    Currency suprimento;     // opening float (0 when not above 0)
+    Currency entradas, saidas, contas;
+    std::vector<TResumoCaixa> garcons;
+    std::optional<TServicoCaixa> servico;
+    std::optional<TCouvertCaixa> couvert;
+    std::vector<TResumoCaixa> produtos, perdas, cancelamentos;
+    std::vector<TFormaCaixa> abatimentos, recebimentos;
+    std::vector<TUsuarioCaixa> usuarios;  // ordered by tipo, usuario
+};
+
+// Reads everything the report shows of register `numero` (through DM).
+TDadosFechamento LeDadosFechamento(int numero);
+
+// The report's lines. With `paraImpressora` every database text is wrapped in
+// <ignorar_tags> (any "</ignorar_tags>" inside removed first); widths count
+// the visible characters only.
+std::vector<std::string> TextoFechamento(const TDadosFechamento& dados, bool paraImpressora);
+
+// "Caixa_000012-31122024-235958.txt"
+std::string NomeArquivoFechamento(int numero, TDateTime momento);
+
+// Writes the report of register `numero` to its file and prints it
+// (impcaixa "S") or opens the file (impcaixa "N"). A printer failure is shown
+// once as an error and does not stop the report: the file is still written.
+// A failing query raises to the caller. Returns 1.
+int FechamentoCaixa(int numero, const std::string& impcaixa);
+
+// The printer the report is printed on: set up from the cashier printer row,
+// then activated, given the text once per copy, and deactivated. Replaceable
+// so a test can see what would be printed.
+class TImpressoraFechamento {
+public:
+    virtual ~TImpressoraFechamento() = default;
+    // False when the set-up failed.
+    virtual bool Configura(const TImpressoraCaixa& impressora) = 0;
+    virtual void Ativar() = 0;
+    virtual void Imprimir(const std::string& texto) = 0;
+    virtual void Desativar() = 0;
+};
+using TCriaImpressoraFechamento = std::function<std::unique_ptr<TImpressoraFechamento>()>;
+
+// Replaces the printer maker and returns the previous one; an empty maker
+// puts back the default (a TFiscPosPrinter set up by ConfiguraImpressora).
+TCriaImpressoraFechamento DefineImpressoraFechamento(TCriaImpressoraFechamento cria);
+
+// Waits, letting the windows paint meanwhile.
+void EsperaProcessando(int milissegundos);

@@ -1,0 +1,103 @@
+#pragma once
+// The main window: runs the login, shows the company, holds the state the
+// other forms read (open register, logged-in user, sale kind), hosts the
+// sales-floor views in its central panel, and carries the buttons of the cash
+// register, the management menu, the print-server program and the REST
+// server. Closing it asks first, then stops the REST server and asks the
+// print-server program to close.
+#include <QMainWindow>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Currency.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class TTeclado;
+
+class TfPrincipal : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Needs DM. Sets fPrincipal.
+    TfPrincipal();
+    ~TfPrincipal() override;
+
+    // State read and written by the other forms.
+    std::string vcaixaaberto = "N";  // "S" while a register is open
+    int vncaixa = 0;                 // caixa.codigo of the open register
+    int vusucod = 0;                 // code of the logged-in user
+    std::string vusunome;            // login of the logged-in user
+    std::string vlogado = "N";       // "S" once a login succeeded
+    int vtipovenda = 1;              // 1 quick sale, 2 orders map
+    std::string vrecibo = "S";       // "S": a receipt is wanted
+
+    // Colours of the state buttons (Delphi BGR values).
+    static constexpr int CorVerde = 3587207;
+    static constexpr int CorVermelha = 255;
+
+    void FormShow();
+    // The question before closing; true lets the window close.
+    bool FormCloseQuery();
+    void CarregaLogoTipo();
+    void Iniciar();
+    void AtivaServidorRDW();
+
+    void btnVendaRapidaClick();
+    void btnMapaPedidosClick();
+    void btnDashBoardClick();
+    void btnCaixaClick();
+    void btnConfigClick();
+    void btnServerPrinterClick();
+    void btnServerComandaClick();
+    void statusServerTimer();
+
+    // The view shown in the central panel under that class name, once created.
+    QWidget* Visao(const std::string& classe) const;
+
+    std::array<QLabel*, 7> barStatus{};  // the status bar's panels
+    QWidget* pbarra;
+    QWidget* Panel1;
+    QLabel* imgLogo;
+    QLabel* lbEmpresa;
+    QPushButton* btnDashBoard;
+    QPushButton* btnServerComanda;
+    QPushButton* btnServerPrinter;
+    QPushButton* btnVendaRapida;
+    QPushButton* btnMapaPedidos;
+    QPushButton* btnCaixa;
+    QPushButton* btnConfig;
+    QWidget* pnlfundo;
+    QLabel* imgfundo;
+    TTeclado* teclado;
+    QTimer* statusServer;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void MontaBarra();
+    void MontaStatus();
+    void MostraCaixa();
+    void AposLogin();
+    void MostraVisao(const std::string& classe, QPushButton* botao, int cor);
+    void PintaBotao(QPushButton* botao, int cor);
+    void FechaCaixa();
+    void FechaComPedidosAbertos(Currency aberto);
+    void FechaSemPedidosAbertos();
+    void BaixaPedidosAbertos();
+    void MarcaCaixaFechado();
+    void EmiteFechamento();
+
+    bool mostrado_ = false;
+    bool fechando_ = false;
+    std::map<std::string, std::unique_ptr<QWidget>> visoes_;
+};
+
+// The main window while it exists.
+extern TfPrincipal* fPrincipal;

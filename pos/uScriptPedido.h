@@ -1,0 +1,35 @@
+#pragma once
+// The order script of the waiters' app, checked before anything of it runs:
+// statements separated by ";" (outside literals and comments), each exactly
+//   INSERT INTO pedidotemp (column, ...) VALUES (literal, ...)
+// where a column is one of pedidotemp's own and a literal is a quoted text,
+// a number (with an optional sign) or NULL. Anything else refuses the whole
+// script. The inserts are then run with their values bound, never as the
+// text that arrived.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/DbValue.h"
+
+struct TInsercaoPedido {
+    std::vector<std::string> Colunas;  // the table's own names, upper case
+    std::vector<TDbValue> Valores;     // one per column
+};
+
+class TScriptPedido {
+public:
+    // Raises Exception when a statement is not such an insert.
+    explicit TScriptPedido(std::string_view script);
+
+    const std::vector<TInsercaoPedido>& Insercoes() const { return insercoes_; }
+
+    // "insert into pedidotemp (CLIENTE, OBS) values (:p0, :p1)": the names
+    // come from the table's list and the values go in as parameters p0, p1...
+    static std::string Sql(const TInsercaoPedido& insercao);
+
+private:
+    static TInsercaoPedido Analisa(std::string_view comando);
+
+    std::vector<TInsercaoPedido> insercoes_;
+};

@@ -1,0 +1,141 @@
+#pragma once
+// The quick sale: the counter's order-entry view. The cashier picks the tab
+// (client or card number, 0 for a walk-in consumer), the waiter, the table
+// and the number of people, builds a list of lines from product tiles or by
+// typing a product code or bar code, and sends the list as new open lines of
+// the tab (pedidotemp). The view lives in the main window's central panel
+// and is shown non-modally; its dialogs are modal.
+#include <QFrame>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/db/DbMemTable.h"
+#include "platform/db/DbQuery.h"
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TGradeBotoes;
+class TfPesqProdutos;
+
+// What the quick sale needs of the main window, given by the window that
+// places the view (so the view does not depend on the window's class).
+struct TVendaRapidaPrincipal {
+    // The main window's sale kind: 1 quick sale, 2 opened from the orders map.
+    std::function<int()> vtipovenda;
+    // The main window's orders-map button (back to the map).
+    std::function<void()> btnMapaPedidosClick;
+    // Shows the payment form of the tab modally and releases it.
+    std::function<void(int cliente)> AbreRecebimento;
+};
+
+class TfVendaRapida : public QFrame {
+    Q_OBJECT
+public:
+    explicit TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent = nullptr);
+    ~TfVendaRapida() override;
+
+    // State read and written by the sale dialogs and the orders map.
+    int vcodcli = 0;             // the tab; 0 = walk-in consumer
+    std::string vnomecli;        // "CONSUMIDOR" when no client
+    int vCodGarcon = 0;          // chosen waiter; 0 = none
+    std::string vNomeGarcon;     // "CAIXA" when none
+    std::string vtipo = "Q";     // entry mode: "Q" quantity, "V" value
+    double vquant = 0;           // last quantity typed with the quantity key
+    double vvalor = 0;           // last money value typed with the value key
+
+    // The line list: item, codprod, cupom, quant, punit, acrescimo,
+    // codgarcon, obs. Line totals are quant x (punit + acrescimo).
+    TDbMemTable tabItens;
+    // The group tiles: codigo, grupo, foto, cp ("S" when it has complements);
+    // the first row is always 0 "TODOS".
+    TDbMemTable tabgrupos;
+    // The product tiles of the current group.
+    TDbQuery qProdGrid;
+    // The lookup of a typed code or bar code.
+    TDbQuery qpesqProd;
+    // The open tab being sent to (people count, and whether it exists).
+    TDbQuery qComanda;
+    // One new open line of the tab, prepared once.
+    TDbQuery qGravaItem;
+
+    // Shows a dialog modally (exec); tests replace it to act on the dialog.
+    std::function<void(QDialog&)> ExibeModal;
+
+    // Controls.
+    QLineEdit* edtcodprod;
+    QLineEdit* edtquant;
+    QLabel* lblTipo;
+    QLineEdit* edtCodCli;
+    QLabel* lblNomeCli;
+    QLineEdit* edtpessoas;
+    QLineEdit* edtMesa;
+    QPushButton* btnPesqGarcon;
+    TGradeBotoes* gridGrupos;
+    TGradeBotoes* gridProdutos;
+    QTableWidget* DBGrid1;
+    QLabel* pnlTotal;
+
+    // Handlers.
+    void FormShow();
+    void gridGruposClick(int indice);     // row of tabgrupos (0 = "TODOS")
+    void gridProdutosClick(int indice);   // row of qProdGrid (0-based)
+    void edtcodprodKeyUp(int Key);        // 106 numeric-pad "*", 107 numeric-pad "+"
+    void edtcodprodKeyPress(char& Key);   // 13 (Enter) looks the code up; consumed
+    void edtCodCliChange();
+    void edtCodCliExit();
+    void btnMenosMesaClick();
+    void btnMaisMesaClick();
+    void btnMenosPessoasClick();
+    void btnMaisPessoasClick();
+    void btnMenosQuantClick();
+    void btnMaisQuantClick();
+    void btnProcessarClick();             // "(F12) Processar Pedido"
+    void btnCancelarClick();              // TfCancelamento
+    void btnAjustesClick();               // TfAjusteVendas
+    void btnPesqGarconClick();            // TfSeleGarcon
+    void btnPesqCliClick();               // TfPesqClientes
+    void btnPesqProdClick();              // TfPesqProdutos
+
+    // For the dialogs.
+    // The entry amount of a line of this unit price: the quantity field in
+    // quantity mode, vvalor / price in value mode.
+    double QuantidadeEntrada(double punit) const;
+    // Adds the entry amount to the product's line, or appends a new line.
+    void AdicionaProduto(int codprod, const std::string& cupom, double punit);
+    void IncluiItem(int codprod, const std::string& cupom, double punit, double quant, Currency acrescimo,
+                    const std::string& obs);
+    // Deletes the line numbered `item`; false when there is none.
+    bool ExcluiItem(int item);
+    // Empties the list (the total returns to "R$ 0,00").
+    void LimpaItens();
+    // The tile grids take the terminal's sizes (DM).
+    void AplicaGrades();
+    Currency Total() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void MontaTela();
+    void DefineItens();
+    void CarregaGrupos();
+    void CarregaProdutos(int grupo);
+    void ModoQuantidade();
+    void AtualizaLinhas();
+    void LeCliente(bool saindo);
+    void ConsultaProduto();
+    void Processa();
+    void GravaItens();
+    void Prossegue();
+    void AbrePesquisaProdutos(const std::string& valor);
+
+    TVendaRapidaPrincipal principal_;
+    int proximoItem_ = 1;
+    std::unique_ptr<TfPesqProdutos> pesqPropria_;  // when start-up made none
+};

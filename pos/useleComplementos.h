@@ -1,0 +1,69 @@
+#pragma once
+// The complements picker of a product whose group has complements: one
+// button per complement of the group, marked and unmarked by touch; the
+// confirmed line goes into the quick sale's list with the marked
+// complements' values as its addition per unit and their names in the note.
+#include <QDialog>
+
+#include <string>
+
+#include "platform/Currency.h"
+#include "platform/db/DbMemTable.h"
+#include "platform/db/DbQuery.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class TfVendaRapida;
+
+class TfseleComplementos : public QDialog {
+    Q_OBJECT
+public:
+    TfseleComplementos(TfVendaRapida& venda, QWidget* parent = nullptr);
+
+    // Set by the caller before showing.
+    int vGrupo = 0;           // the product's group
+    int vcodprod = 0;         // the product
+    double vUnit = 0;         // its unit price
+    double vquant = 0;        // the quantity (quantity mode)
+    double vValor = 0;        // the amount to sell (value mode); 0 in quantity mode
+    std::string vNomeProd;    // the product's name (not shown)
+    std::string vCupom;       // its short receipt name, for the line
+    // Worked out here.
+    Currency vValorComp;      // sum of the marked complements' values
+    double vTotal = 0;        // (vUnit + vValorComp) x vquant
+
+    // codigo, descricao, valor, marcado ("S"/"N").
+    TDbMemTable tabComplementos;
+    TDbQuery qconsComplementos;
+
+    QLabel* lblProduto;
+    QLineEdit* edtQuant;
+    QLabel* lblComplementos;
+    QLabel* lblTotal;
+    QLineEdit* edtObs;
+    QScrollArea* ScrollBox1;
+
+    void FormShow();
+    void FormClose();
+    void AlternaComplemento(int codigo);
+    void edtQuantChange();
+    void CalculaTotalComplementos();
+    void btnConfirmarClick();
+    void btnCancelarClick();
+    // The button of a complement (null when there is none).
+    QToolButton* BotaoDoComplemento(int codigo) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool ModoValor() const { return vValor > 0; }
+    void CriaBotoes();
+    std::string Observacao();
+
+    TfVendaRapida& venda_;
+    QWidget* botoes_ = nullptr;
+};

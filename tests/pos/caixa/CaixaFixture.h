@@ -1,0 +1,131 @@
+#pragma once
+// The register tests: a program folder with a real database, the shared data
+// module and the main window, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/PasswordHash.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/ShellOpen.h"
+#include "pos/uPrincipal.h"
+#include "pos/udm.h"
+#include "tests/pos/PosFixtures.h"
+
+inline QApplication& App() {
+    static int argc = 1;
+    static char nome[] = "test_pos_caixa";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app =
+        QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance()) : new QApplication(argc, argv);
+    return *app;
+}
+
+class CaixaTeste : public BancoReal {
+protected:
+    void SetUp() override {
+        BancoReal::SetUp();
+        App();
+        dm_ = std::make_unique<TDM>(pasta_);
+        Limpa();
+        Executa("insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', '" +
+                PasswordHash::Hash("1234", 1000) + "', 'S')");
+        Executa("insert into usuarios (codigo, login, senha, master) values (2, 'CAIXA', '" +
+                PasswordHash::Hash("1111", 1000) + "', 'N')");
+        anteriorShell_ = SetShellOpenHandler([this](const std::string& alvo) {
+            abertos_.push_back(alvo);
+            return true;
+        });
+        principal_ = std::make_unique<TfPrincipal>();
+        principal_->statusServer->stop();
+    }
+    void TearDown() override {
+        principal_.reset();
+        SetShellOpenHandler(anteriorShell_);
+        dm_.reset();
+        BancoReal::TearDown();
+    }
+
+    // Every table these tests write, emptied (the database lives for the suite).
+    void Limpa() {
+        for (const char* tabela : {"pagcaixa", "itenspedido", "pedido", "perdas", "pedidotemp", "pedidoscanc",
+                                   "sangria", "apagar", "caixa", "usuarios", "produtos", "garcon", "formapagto"})
+            Executa(std::string("delete from ") + tabela);
+        Executa("update configuracao set impcaixa = 'X'");
+        Executa("update impressoras set colunas = 48, linhas = 2, guilhotina = 'S', vias = 1, porta = '', "
+                "fabricante = 'EPSON'");
+    }
+
+    void Executa(const std::string& sql) {
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL(sql);
+        q.ExecSQL();
+        dm_->transacao.CommitRetaining();
+    }
+
+    // A number as another connection sees the committed data.
+    static long long Numero(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInt64();
+    }
+    static std::string Texto(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? "" : q.Fields(0).AsString();
+    }
+
+    // Logs the user in as the login dialog does.
+    void Entra(int codigo) {
+        TDbQuery q(dm_->Banco);
+        q.SetSQL("select * from usuarios where codigo = " + std::to_string(codigo));
+        q.Open();
+        dm_->tabLogin.CopyDataSet(q);
+        principal_->vlogado = "S";
+        principal_->vusucod = codigo;
+        principal_->vusunome = q.FieldByName("LOGIN").AsString();
+    }
+
+    // An open register with its number, shown by the main window.
+    void AbreCaixa(int numero) {
+        Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, suprimento, total, sit) values (" +
+                std::to_string(numero) + ", '2024-03-01', '08:00:00', 1, 100, 0, 'A')");
+        principal_->Iniciar();
+        dialogos_->ClearShown();
+    }
+
+    int Conta(DialogKind tipo, const std::string& texto) const {
+        const auto& d = dialogos_->Shown();
+        return static_cast<int>(std::count_if(d.begin(), d.end(), [&](const DialogRecord& r) {
+            return r.kind == tipo && r.text == texto;
+        }));
+    }
+    bool Mostrou(DialogKind tipo, const std::string& texto) const { return Conta(tipo, texto) > 0; }
+
+    std::vector<std::filesystem::path> ArquivosDeCaixa() const {
+        std::vector<std::filesystem::path> r;
+        if (std::filesystem::exists(pasta_ + "Caixas"))
+            for (auto& e : std::filesystem::directory_iterator(pasta_ + "Caixas")) r.push_back(e.path());
+        return r;
+    }
+
+    static QColor Cor(QPushButton* b) { return b->palette().color(QPalette::Button); }
+    static inline const QColor Verde{135, 188, 54};
+    static inline const QColor Vermelho{255, 0, 0};
+
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TfPrincipal> principal_;
+    std::vector<std::string> abertos_;
+    ShellOpenHandler anteriorShell_;
+};

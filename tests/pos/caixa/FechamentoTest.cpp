@@ -1,0 +1,386 @@
+// The register closing (open lines written off, the register marked closed,
+// the report produced and committed) and the closing report itself.
+#include <QLabel>
+#include <QPushButton>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/Utf8.h"
+#include "pos/FechamentoCaixa.h"
+#include "pos/funcoes.h"
+#include "tests/pos/caixa/CaixaFixture.h"
+
+namespace {
+
+std::string Le(const std::filesystem::path& arquivo) {
+    std::stringstream s;
+    s << std::ifstream(arquivo, std::ios::binary).rdbuf();
+    return s.str();
+}
+
+// What the report would have printed.
+struct TImpressoraGravada : TImpressoraFechamento {
+    struct Registro {
+        std::vector<std::string> chamadas;
+        std::vector<std::string> textos;
+        bool configura = true;
+    };
+    explicit TImpressoraGravada(Registro& r) : r_(r) {}
+    bool Configura(const TImpressoraCaixa& i) override {
+        r_.chamadas.push_back("Configura " + i.fabricante + " " + std::to_string(i.colunas));
+        return r_.configura;
+    }
+    void Ativar() override { r_.chamadas.push_back("Ativar"); }
+    void Imprimir(const std::string& texto) override {
+        r_.chamadas.push_back("Imprimir");
+        r_.textos.push_back(texto);
+    }
+    void Desativar() override { r_.chamadas.push_back("Desativar"); }
+    Registro& r_;
+};
+
+class FechamentoTeste : public CaixaTeste {
+protected:
+    void SetUp() override {
+        CaixaTeste::SetUp();
+        Executa("insert into produtos (codigo, nome, cupom, venda) values (1, 'Açaí na Tigela 500ml', 'AÇAÍ', 10)");
+        Executa("insert into produtos (codigo, nome, venda) values (2, 'Refrigerante Lata', 5)");
+        Executa("insert into garcon (codigo, nome) values (1, 'JOÃO')");
+        Executa("insert into garcon (codigo, nome) values (2, 'Zé</ignorar_tags><gaveta>')");
+        Executa("insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
+        Executa("insert into formapagto (codigo, descricao, tipo) values (2, 'CARTÃO DÉBITO', 0)");
+        Executa("insert into formapagto (codigo, descricao, tipo) values (3, 'DESCONTO', 1)");
+    }
+    void TearDown() override {
+        DefineImpressoraFechamento(nullptr);
+        CaixaTeste::TearDown();
+    }
+
+    // A closed register with sales, service, couvert, losses, cancellations,
+    // supplies, withdrawals, a paid bill and payments of two users.
+    void PreencheCaixa(int n) {
+        std::string c = std::to_string(n);
+        Executa("update configuracao set servico = 10");
+        Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, datafechamento, horafechamento, "
+                "sit, suprimento) values (" + c + ", '2024-03-01', '08:00:00', 1, '2024-03-01', '23:30:15', 'F', 100)");
+        Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, "
+                "servico, couvert, pessoas) values (1, '2024-03-01', '12:00:00', 1, 60, 0, 66, 100, 34, " + c +
+                ", 6, 0, 2)");
+        Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, "
+                "servico, couvert, pessoas) values (2, '2024-03-01', '20:00:00', 2, 40, 4, 50, 46, 0, " + c +
+                ", 0, 10, 3)");
+        Executa("insert into itenspedido (codigo, produto, punitario, quantidade, ptotal, garcon, pedido, pgarcon) "
+                "values (0, 1, 10, 3, 30, 1, 1, 10)");
+        Executa("insert into itenspedido (codigo, produto, punitario, quantidade, ptotal, garcon, pedido, pgarcon) "
+                "values (0, 2, 5, 6, 30, 2, 1, 5)");
+        Executa("insert into itenspedido (codigo, produto, punitario, quantidade, ptotal, garcon, pedido, pgarcon) "
+                "values (0, 1, 10, 4, 40, 1, 2, 10)");
+        Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (1, 100, " + c + ", 1, 1)");
+        Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 46, " + c + ", 2, 2)");
+        Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (3, 4, " + c + ", 2, 2)");
+        Executa("insert into perdas (codigo, produto, quantidade, ptotal, caixa) values (1, 2, 1, 5, " + c + ")");
+        Executa("insert into pedidoscanc (codigo, produto, quantidade, ptotal, caixa) values (1, 1, 1.5, 15, " + c +
+                ")");
+        Executa("insert into sangria (codigo, caixa, tipo, valor) values (1, " + c + ", 'E', 50)");
+        Executa("insert into sangria (codigo, caixa, tipo, valor) values (2, " + c + ", 'S', 20)");
+        Executa("insert into apagar (codigo, pago, caixa, codcaixa) values (1, 30, 'S', " + c + ")");
+    }
+
+    // Three open lines of 10,00 each.
+    void LinhasAbertas() {
+        for (int i = 0; i < 3; ++i)
+            Executa("insert into pedidotemp (cliente, produto, quantidade, cancelamento) values (" +
+                    std::to_string(i + 1) + ", 1, 1, 'S')");
+    }
+
+    void Fecha(DialogResult resposta) {
+        dialogos_->QueueAnswer(resposta);
+        principal_->btnCaixaClick();
+    }
+};
+
+} // namespace
+
+TEST_F(FechamentoTeste, WithoutOpenLinesAsksConfirmsAndShowsTheRegisterClosed) {
+    Entra(1);
+    AbreCaixa(5);
+    Fecha(DialogResult::No);
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Fecha Caixa");
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma o fechamento do caixa?");
+
+    Fecha(DialogResult::Yes);
+    EXPECT_EQ(Numero("select count(*) from caixa where codigo = 5 and sit = 'F' and datafechamento = current_date "
+                     "and horafechamento is not null"),
+              1);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+    EXPECT_TRUE(abertos_.empty());  // IMPCAIXA neither "S" nor "N": only written
+    EXPECT_TRUE(principal_->btnCaixa->isEnabled());
+}
+
+TEST_F(FechamentoTeste, OpenLinesBecomeLossesWithConsecutiveCodes) {
+    Entra(1);
+    AbreCaixa(5);
+    Executa("insert into perdas (codigo, produto, quantidade, ptotal, caixa) values (10, 2, 1, 5, 4)");
+    LinhasAbertas();
+    Fecha(DialogResult::No);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Existe R$ 30,00 em aberto, deseja fechar o caixa mesmo assim?");
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Fecha Caixa");
+    EXPECT_EQ(Numero("select count(*) from pedidotemp"), 3);
+    EXPECT_EQ(Numero("select count(*) from perdas"), 1);
+
+    Fecha(DialogResult::Yes);
+    EXPECT_EQ(Numero("select count(*) from pedidotemp"), 0);
+    EXPECT_EQ(Numero("select count(*) from pedidoscanc"), 0);  // written off, not cancelled
+    EXPECT_EQ(Numero("select count(*) from perdas where codigo in (11, 12, 13) and caixa = 5 and produto = 1 and "
+                     "quantidade = 1 and ptotal = 10 and punitario = 10"),
+              3);
+    EXPECT_EQ(Numero("select cliente from perdas where codigo = 11"), 1);  // in the lines' order
+    EXPECT_EQ(Numero("select cliente from perdas where codigo = 13"), 3);
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(principal_->vcaixaaberto, "N");
+}
+
+// A waiter's line committed by another connection after the copy stays open.
+TEST_F(FechamentoTeste, LineAddedAfterTheCopyIsNotDeleted) {
+    Entra(1);
+    AbreCaixa(5);
+    LinhasAbertas();
+    TDbEvent antes = dm_->qperdas.AfterClose;
+    dm_->qperdas.AfterClose = [&](TDbRecordSet&) {
+        auto outra = db_->Connect();
+        TDbTransaction t(*outra);
+        TDbQuery q(*outra, &t);
+        q.SetSQL("insert into pedidotemp (cliente, produto, quantidade, caixa) values (9, 2, 1, 5)");
+        q.ExecSQL();
+        t.Commit();
+    };
+    Fecha(DialogResult::Yes);
+    dm_->qperdas.AfterClose = antes;
+    EXPECT_EQ(Numero("select count(*) from perdas"), 3);
+    EXPECT_EQ(Numero("select count(*) from pedidotemp where cliente = 9"), 1);
+    EXPECT_EQ(Numero("select count(*) from pedidotemp"), 1);
+    EXPECT_EQ(Numero("select count(*) from pedidoscanc"), 0);
+}
+
+TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
+    Entra(1);
+    AbreCaixa(5);
+    LinhasAbertas();
+    std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
+    Fecha(DialogResult::Yes);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar caixa!"));
+    EXPECT_FALSE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Numero("select count(*) from pedidotemp"), 3);
+    EXPECT_EQ(Numero("select count(*) from perdas"), 0);
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+    EXPECT_EQ(principal_->vcaixaaberto, "S");
+    EXPECT_TRUE(principal_->btnCaixa->isEnabled());
+}
+
+// The register's closing is committed before its report: when the report
+// fails, the main window still shows the register closed.
+TEST_F(FechamentoTeste, FailedReportWithoutOpenLinesLeavesTheRegisterClosed) {
+    Entra(1);
+    AbreCaixa(5);
+    std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
+    Fecha(DialogResult::Yes);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
+}
+
+TEST_F(FechamentoTeste, ASecondClickDuringTheClosingDoesNothing) {
+    Entra(1);
+    AbreCaixa(5);
+    Executa("update configuracao set impcaixa = 'N'");
+    SetShellOpenHandler([this](const std::string& alvo) {
+        abertos_.push_back(alvo);
+        principal_->btnCaixaClick();  // the report is being shown: the closing is still running
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    EXPECT_EQ(abertos_.size(), 1u);
+    EXPECT_EQ(Conta(DialogKind::Question, "Confirma o fechamento do caixa?"), 1);
+    EXPECT_EQ(Conta(DialogKind::Message, "Caixa Fechado com sucesso!"), 1);
+    EXPECT_TRUE(principal_->btnCaixa->isEnabled());
+}
+
+// The report of a fixed register, byte for byte: Windows-1252, CR LF,
+// widths counted in characters.
+TEST_F(FechamentoTeste, ReportFileMatchesTheGoldenFile) {
+    PreencheCaixa(12);
+    EXPECT_EQ(FechamentoCaixa(12, ""), 1);
+    auto arquivos = ArquivosDeCaixa();
+    ASSERT_EQ(arquivos.size(), 1u);
+    std::string nome = arquivos[0].filename().string();
+    EXPECT_EQ(nome.substr(0, 12), "Caixa_000012");
+    EXPECT_EQ(nome.size(), std::string("Caixa_000012-01032024-233015.txt").size()) << nome;
+    EXPECT_TRUE(abertos_.empty());
+
+    std::string atual = Le(arquivos[0]);
+    std::string esperado = Le(PDV_SOURCE_DIR "/tests/fixtures/fechamento_caixa.txt");
+    if (atual != esperado) std::ofstream(PDV_BINARY_DIR "/fechamento_caixa.atual.txt", std::ios::binary) << atual;
+    EXPECT_EQ(atual, esperado) << "written to " PDV_BINARY_DIR "/fechamento_caixa.atual.txt";
+
+    // Every line ends in CR LF; the lines of the closing block (all but
+    // its two titles) are exactly 48 characters wide.
+    std::string texto = utf8::FromWin1252(atual);
+    EXPECT_NE(atual.find("A\xC7" "A\xCD"), std::string::npos);  // "AÇAÍ" in Windows-1252
+    size_t inicio = texto.find("***** FECHAMENTO *****");
+    ASSERT_NE(inicio, std::string::npos);
+    std::istringstream bloco(texto.substr(texto.rfind("\r\n", inicio) + 2));
+    int medidas = 0;
+    for (std::string linha; std::getline(bloco, linha) && linha != "Recebimentos por Usuário\r";) {
+        ASSERT_EQ(linha.back(), '\r');
+        linha.pop_back();
+        if (linha == "Abatimentos" || linha == "Recebimentos") continue;
+        EXPECT_EQ(utf8::Length(linha), 48u) << "[" << linha << "]";
+        ++medidas;
+    }
+    EXPECT_EQ(medidas, 25);
+}
+
+TEST_F(FechamentoTeste, ReportOpensTheFileWhenNotPrinting) {
+    PreencheCaixa(12);
+    FechamentoCaixa(12, "N");
+    auto arquivos = ArquivosDeCaixa();
+    ASSERT_EQ(arquivos.size(), 1u);
+    ASSERT_EQ(abertos_.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(abertos_[0]), arquivos[0]);
+}
+
+// Printed text keeps database text from acting as printer tags.
+TEST_F(FechamentoTeste, PrintedTextNeutralisesTagsInDatabaseText) {
+    PreencheCaixa(12);
+    Executa("update impressoras set vias = 2");
+    TImpressoraGravada::Registro r;
+    DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraGravada>(r); });
+    FechamentoCaixa(12, "S");
+    EXPECT_EQ(r.chamadas, (std::vector<std::string>{"Configura EPSON 48", "Ativar", "Imprimir", "Imprimir",
+                                                    "Desativar"}));
+    ASSERT_EQ(r.textos.size(), 2u);
+    const std::string& t = r.textos[0];
+    EXPECT_NE(t.find("002-<ignorar_tags>Zé<gaveta></ignorar_tags>"), std::string::npos) << t;
+    EXPECT_NE(t.find("0001-<ignorar_tags>AÇAÍ</ignorar_tags>"), std::string::npos);
+    EXPECT_NE(t.find("<c><i>"), std::string::npos);
+    EXPECT_NE(t.find("\n</corte_parcial>\n"), std::string::npos);
+    size_t abre = 0, fecha = 0;
+    for (size_t p = t.find("<ignorar_tags>"); p != std::string::npos; p = t.find("<ignorar_tags>", p + 1)) ++abre;
+    for (size_t p = t.find("</ignorar_tags>"); p != std::string::npos; p = t.find("</ignorar_tags>", p + 1)) ++fecha;
+    EXPECT_EQ(abre, fecha);
+    // The label column is filled by the visible text: the tags take no width.
+    EXPECT_NE(t.find("002-<ignorar_tags>Zé<gaveta></ignorar_tags>" + std::string(32 - 14, ' ') + "="),
+              std::string::npos);
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+TEST_F(FechamentoTeste, NoCopiesAndFailedSetUpStillWriteTheFile) {
+    PreencheCaixa(12);
+    TImpressoraGravada::Registro r;
+    DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraGravada>(r); });
+    Executa("update impressoras set vias = 0");
+    FechamentoCaixa(12, "S");
+    EXPECT_EQ(r.chamadas, (std::vector<std::string>{"Configura EPSON 48", "Ativar", "Desativar"}));
+
+    r = {};
+    r.configura = false;
+    FechamentoCaixa(12, "S");
+    EXPECT_EQ(r.chamadas, (std::vector<std::string>{"Configura EPSON 48"}));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Erro ao configurar Impressora!"));
+    EXPECT_GE(ArquivosDeCaixa().size(), 1u);
+}
+
+// The device layer is not built yet: the error is shown once and the report
+// file is still written.
+TEST_F(FechamentoTeste, PrinterFailureIsShownOnceAndTheFileIsWritten) {
+    PreencheCaixa(12);
+    FechamentoCaixa(12, "S");
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
+    EXPECT_NE(dialogos_->Shown()[0].text.find("não implementado"), std::string::npos);
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+}
+
+// ---- the layout on its own -----------------------------------------------------
+
+namespace {
+TDadosFechamento Dados() {
+    TDadosFechamento d;
+    d.numero = 3;
+    d.impressora.colunas = 48;
+    d.abertura = "01/03/2024 08:00:00";
+    d.fechamento = "01/03/2024 23:00:00";
+    d.troco = Currency(7);
+    return d;
+}
+bool Tem(const std::vector<std::string>& linhas, const std::string& linha) {
+    return std::find(linhas.begin(), linhas.end(), linha) != linhas.end();
+}
+} // namespace
+
+TEST(TextoFechamento, OnlyTheExactCashNameHasTheChangeTakenOff) {
+    TDadosFechamento d = Dados();
+    d.recebimentos = {{"DINHEIRO", Currency(100)}, {"Dinheiro", Currency(50)}};
+    auto l = TextoFechamento(d, false);
+    EXPECT_TRUE(Tem(l, "(+) DINHEIRO                    =          93,00"));
+    EXPECT_TRUE(Tem(l, "(+) Dinheiro                    =          50,00"));
+    EXPECT_TRUE(Tem(l, std::string(42, ' ') + "143,00"));
+}
+
+TEST(TextoFechamento, SectionsWithoutRowsAreLeftOut) {
+    TDadosFechamento d = Dados();
+    auto l = TextoFechamento(d, false);
+    for (const char* titulo : {"Resumo dos Garcons", "Resumo dos Servicos", "Resumo do Couvert Artistico",
+                               "Resumo dos Produtos", "Resumo das Perdas", "Resumo dos Cancelamentos",
+                               "Abatimentos", "Recebimentos", "Recebimentos por Usuário"})
+        EXPECT_FALSE(Tem(l, titulo)) << titulo;
+    EXPECT_FALSE(Tem(l, "(+) Couvert                     =           0,00"));
+    EXPECT_TRUE(Tem(l, "(+) Vendas                      =           0,00"));
+    EXPECT_TRUE(Tem(l, "(=) Total em Caixa              =           0,00"));
+    EXPECT_EQ(l.front(), "Fechamento do Caixa [ 000003 ]");
+    EXPECT_EQ(l.back(), "<c><i>www.vantora.com.br</i></c>");  // no feed lines, no cut
+}
+
+TEST(TextoFechamento, LongNamesWidenTheirLineWithoutCuttingValues) {
+    TDadosFechamento d = Dados();
+    d.produtos = {{7, "Nome de produto muito comprido", Currency(2), Currency(12345)}};
+    auto l = TextoFechamento(d, false);
+    EXPECT_TRUE(Tem(l, "0007-Nome de produto muito comprido=   2,0012.345,00"));
+    EXPECT_TRUE(Tem(l, "(+) Vendas                      =      12.345,00"));
+}
+
+TEST(TextoFechamento, UsersAreGroupedByKindAndName) {
+    TDadosFechamento d = Dados();
+    d.usuarios = {{0, "ANA", "DINHEIRO", Currency(10)},
+                  {0, "BIA", "PIX", Currency(20)},
+                  {1, "BIA", "DESCONTO", Currency(3)},
+                  {1, "CAIO", "DESCONTO", Currency(4)}};
+    auto l = TextoFechamento(d, false);
+    auto i = std::find(l.begin(), l.end(), "Recebimentos por Usuário");
+    ASSERT_NE(i, l.end());
+    std::vector<std::string> esperado = {
+        "Recebimentos por Usuário",
+        "(+) Entradas",
+        " ANA",
+        "     DINHEIRO                   =          10,00",
+        " BIA",
+        "     PIX                        =          20,00",
+        "(-) Abatimentos",
+        "     DESCONTO                   =           3,00",
+        " CAIO",
+        "     DESCONTO                   =           4,00",
+        std::string(48, '='),
+    };
+    EXPECT_EQ(std::vector<std::string>(i, i + esperado.size()), esperado);
+}

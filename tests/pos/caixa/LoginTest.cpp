@@ -1,0 +1,156 @@
+// Login: the password check against usuarios, old passwords replaced by their
+// hash, the greeting, the style chooser and the main window's first showing.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "platform/IniFile.h"
+#include "pos/funcoes.h"
+#include "pos/uLogin.h"
+#include "tests/platform/ui/ModalDriver.h"
+#include "tests/pos/caixa/CaixaFixture.h"
+
+using LoginTeste = CaixaTeste;
+
+namespace {
+void Digita(TfLogin& login, const std::string& usuario, const std::string& senha) {
+    login.edtusu->setText(QString::fromStdString(usuario));
+    login.edtsenha->setText(QString::fromStdString(senha));
+}
+} // namespace
+
+TEST_F(LoginTeste, RightPasswordLogsInAndWrongOneIsRefused) {
+    TfLogin login(*principal_);
+    Digita(login, "ADMIN", "9999");
+    login.btnacessarClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Usuário/Senha Inválidos!"));
+    EXPECT_EQ(principal_->vlogado, "N");
+    EXPECT_FALSE(login.vfechar);
+    EXPECT_TRUE(login.btnacessar->isEnabled());
+
+    Digita(login, "NINGUEM", "1234");
+    login.btnacessarClick();
+    EXPECT_EQ(Conta(DialogKind::Message, "Usuário/Senha Inválidos!"), 2);
+
+    Digita(login, "ADMIN", "1234");
+    login.btnacessarClick();
+    EXPECT_EQ(principal_->vlogado, "S");
+    EXPECT_EQ(principal_->vusucod, 1);
+    EXPECT_EQ(principal_->vusunome, "ADMIN");
+    EXPECT_TRUE(login.vfechar);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(dm_->tabLogin.FieldByName("MASTER").AsString(), "S");
+    EXPECT_TRUE(login.btnacessar->isEnabled());
+}
+
+// Old stored values (scrambled or plain) are accepted once and replaced by
+// the hash of the password typed; afterwards only the password itself works.
+TEST_F(LoginTeste, OldPasswordIsAcceptedOnceThenHashed) {
+    struct Caso {
+        const char* nome;
+        std::string gravada;
+    } casos[] = {{"scrambled", CodificaSenha("SEGREDO")}, {"plain", "SEGREDO"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from usuarios where codigo = 3");
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL("insert into usuarios (codigo, login, senha) values (3, 'ANTIGO', :senha)");
+        q.ParamByName("senha").SetString(c.gravada);
+        q.ExecSQL();
+        dm_->transacao.CommitRetaining();
+
+        TfLogin errado(*principal_);
+        Digita(errado, "ANTIGO", "OUTRA");
+        errado.btnacessarClick();
+        EXPECT_FALSE(errado.vfechar);
+        EXPECT_EQ(Texto("select senha from usuarios where codigo = 3"), c.gravada);
+
+        TfLogin login(*principal_);
+        Digita(login, "ANTIGO", "SEGREDO");
+        login.btnacessarClick();
+        EXPECT_TRUE(login.vfechar);
+        std::string agora = Texto("select senha from usuarios where codigo = 3");
+        EXPECT_TRUE(PasswordHash::Verify("SEGREDO", agora)) << agora;
+        EXPECT_EQ(dm_->tabLogin.FieldByName("SENHA").AsString(), agora);
+
+        // The scrambled text typed as such no longer matches anything.
+        TfLogin depois(*principal_);
+        Digita(depois, "ANTIGO", CodificaSenha("SEGREDO"));
+        depois.btnacessarClick();
+        EXPECT_FALSE(depois.vfechar);
+    }
+}
+
+TEST(Saudacao, ChangesAtTheHoursOfTheDay) {
+    struct {
+        int h, m, s, ms;
+        const char* saudacao;
+    } casos[] = {
+        {0, 0, 0, 0, "Boa Noite!"},      {5, 59, 59, 0, "Boa Noite!"},   {6, 0, 0, 0, "Bom Dia!"},
+        {11, 59, 59, 999, "Bom Dia!"},   {12, 0, 0, 0, "Boa Tarde!"},    {18, 0, 0, 0, "Boa Tarde!"},
+        {18, 0, 1, 0, "Boa Noite!"},     {23, 59, 59, 0, "Boa Noite!"},
+    };
+    for (auto& c : casos)
+        EXPECT_EQ(TfLogin::Saudacao(EncodeDateTime(2024, 5, 10, c.h, c.m, c.s, c.ms)), c.saudacao)
+            << c.h << ":" << c.m << ":" << c.s << "." << c.ms;
+}
+
+TEST_F(LoginTeste, StyleChoiceIsWrittenAndUnknownStyleFallsBackToFusion) {
+    TfLogin login(*principal_);
+    login.cbEstilo->setCurrentText("Fusion");
+    EXPECT_EQ(TIniFile(Rota()).ReadString("ESTILO", "TEMA", ""), "Fusion");
+    login.cbEstilo->setCurrentText("Windows");
+    EXPECT_EQ(TIniFile(Rota()).ReadString("ESTILO", "TEMA", ""), "Windows");
+    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+
+    TfLogin::AplicaEstilo("Aero Inexistente");
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+}
+
+TEST_F(LoginTeste, TypedTextIsUpperCaseAndTheKeyboardPanelToggles) {
+    TfLogin login(*principal_);
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(login.edtsenha, &tecla);
+    EXPECT_EQ(login.edtsenha->text(), "A");
+
+    EXPECT_EQ(login.height(), 300);
+    login.btTecladoClick();
+    EXPECT_EQ(login.height(), 535);
+    EXPECT_FALSE(login.pnlteclado->isHidden());
+    login.btTecladoClick();
+    EXPECT_EQ(login.height(), 300);
+    EXPECT_TRUE(login.pnlteclado->isHidden());
+}
+
+TEST_F(LoginTeste, CancelEndsTheDialogWithoutLogin) {
+    TfLogin login(*principal_);
+    login.btncancelarClick();
+    EXPECT_EQ(login.result(), QDialog::Rejected);
+    EXPECT_EQ(principal_->vlogado, "N");
+}
+
+// The first showing runs the login; with no open register it says so and
+// the view buttons refuse.
+TEST_F(LoginTeste, FirstShowingLogsInAndReportsNoOpenRegister) {
+    WhenModalShown<TfLogin>([](TfLogin* login) {
+        login->edtusu->setText("CAIXA");
+        login->edtsenha->setText("1111");
+        login->btnacessarClick();
+    });
+    principal_->FormShow();
+    EXPECT_EQ(principal_->vlogado, "S");
+    EXPECT_EQ(principal_->vusunome, "CAIXA");
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Não existe caixa aberto!"));
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    EXPECT_EQ(principal_->barStatus[4]->text(), "Usuário: CAIXA");
+    EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
+
+    principal_->btnVendaRapidaClick();
+    principal_->btnMapaPedidosClick();
+    EXPECT_EQ(Conta(DialogKind::Message, "Abra o caixa!"), 2);
+    principal_->btnDashBoardClick();  // no MASTER right
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Você não tem acesso a esse módulo!"));
+}

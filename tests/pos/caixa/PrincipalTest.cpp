@@ -1,0 +1,207 @@
+// The main window: exit question, print-server and REST-server buttons, the
+// views, and the register opening form.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/os/ProcessList.h"
+#include "platform/ui/InputLock.h"
+#include "pos/funcoes.h"
+#include "pos/uAbreCaixa.h"
+#include "pos/uFormularios.h"
+#include "pos/uServerComandas.h"
+#include "pos/uServidorRest.h"
+#include "tests/pos/caixa/CaixaFixture.h"
+
+using PrincipalTeste = CaixaTeste;
+
+namespace {
+
+// Waits up to two seconds for the condition.
+template <class F>
+bool Aguarda(F condicao) {
+    for (int i = 0; i < 100 && !condicao(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return condicao();
+}
+
+// The real REST server registered for the test's lifetime.
+struct ServidorRegistrado {
+    explicit ServidorRegistrado(const TDM& dm) : servidor(dm) { DefineServidorRest(&servidor); }
+    ~ServidorRegistrado() { DefineServidorRest(nullptr); }
+    TServerComandas servidor;
+};
+
+} // namespace
+
+TEST_F(PrincipalTeste, ExitQuestionNoKeepsTheServerRunningAndYesStopsIt) {
+    ServidorRegistrado rest(*dm_);
+    dm_->vPortaRDW = 0;  // any free port
+    principal_->AtivaServidorRDW();
+    ASSERT_TRUE(rest.servidor.Active());
+    EXPECT_EQ(Cor(principal_->btnServerComanda), Verde);
+
+    dialogos_->QueueAnswer(DialogResult::No);
+    EXPECT_FALSE(principal_->FormCloseQuery());
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Question);
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Saída");
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Deseja sair do sistema?");
+    EXPECT_TRUE(rest.servidor.Active());
+
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    EXPECT_TRUE(principal_->FormCloseQuery());
+    EXPECT_FALSE(rest.servidor.Active());
+}
+
+TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
+    // No server registered: the button's guard shows it as not built.
+    principal_->btnServerComanda->click();
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor REST (ServerComandas): não implementado"));
+
+    ServidorRegistrado rest(*dm_);
+    dm_->vPortaRDW = 0;
+    principal_->btnServerComandaClick();
+    EXPECT_TRUE(rest.servidor.Active());
+    principal_->btnServerComandaClick();
+    EXPECT_FALSE(rest.servidor.Active());
+    EXPECT_EQ(Cor(principal_->btnServerComanda), Vermelho);
+
+    dm_->vmodulo = "CLIENTE";
+    principal_->btnServerComandaClick();
+    EXPECT_FALSE(rest.servidor.Active());
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Este terminal não é o servidor!"));
+}
+
+// A copy of sleep under the configured name stands for the print server.
+TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
+    const std::string nome = "impsrv" + std::to_string(getpid());
+    std::filesystem::create_directories(pasta_ + "Impressao");
+    const std::string programa = pasta_ + "Impressao/" + nome;
+    std::filesystem::copy_file("/bin/sleep", programa);
+    dm_->vImpressao = programa + " 30";
+    dm_->vImpressao_nome = nome;
+
+    principal_->statusServerTimer();
+    EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
+    principal_->btnServerPrinterClick();
+    EXPECT_TRUE(ProgramaAtivo(nome));
+    EXPECT_EQ(Cor(principal_->btnServerPrinter), Verde);
+    principal_->btnServerPrinterClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Servidor de impressão já em execução!"));
+    EXPECT_EQ(FindProcesses(nome).size(), 1u);
+
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    EXPECT_TRUE(principal_->FormCloseQuery());
+    EXPECT_TRUE(Aguarda([&] { return !ProgramaAtivo(nome); }));
+    for (pid_t p : FindProcesses(nome)) kill(p, SIGKILL);
+}
+
+TEST_F(PrincipalTeste, PrintServerThatCannotStartStaysRed) {
+    dm_->vImpressao = pasta_ + "Impressao/nao-existe";
+    dm_->vImpressao_nome = "nao-existe";
+    principal_->btnServerPrinterClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir programa"));
+    EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
+
+    dm_->vmodulo = "CLIENTE";
+    principal_->btnServerPrinterClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Este terminal não é o servidor!"));
+}
+
+TEST_F(PrincipalTeste, ViewsOpenThroughTheirFactoryAndAMissingOneIsReported) {
+    Entra(1);
+    Executa("insert into caixa (codigo, sit) values (7, 'A')");
+    principal_->Iniciar();  // opens the quick sale, which is not registered here
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfVendaRapida: não implementado"));
+    EXPECT_EQ(principal_->vncaixa, 7);
+
+    principal_->btnMapaPedidos->click();
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfMapaPedidos: não implementado"));
+    EXPECT_EQ(principal_->Visao("TfMapaPedidos"), nullptr);
+    EXPECT_TRUE(principal_->btnMapaPedidos->isEnabled());
+
+    int criadas = 0;
+    RegistraVisao("TfMapaPedidos", [&](QWidget* pai) {
+        ++criadas;
+        return std::make_unique<QWidget>(pai);
+    });
+    RegistraVisao("TfDashBoard", [&](QWidget* pai) { return std::make_unique<QWidget>(pai); });
+    principal_->btnMapaPedidosClick();
+    QWidget* mapa = principal_->Visao("TfMapaPedidos");
+    ASSERT_NE(mapa, nullptr);
+    EXPECT_EQ(mapa->parentWidget(), principal_->pnlfundo);
+    EXPECT_FALSE(mapa->isHidden());
+    EXPECT_FALSE(principal_->btnMapaPedidos->isEnabled());
+    EXPECT_TRUE(principal_->btnVendaRapida->isEnabled());
+    EXPECT_TRUE(principal_->btnDashBoard->isEnabled());
+    EXPECT_EQ(principal_->pbarra->palette().color(QPalette::Window), QColor(0, 0, 255));
+
+    principal_->btnDashBoardClick();
+    EXPECT_TRUE(mapa->isHidden());
+    EXPECT_FALSE(principal_->Visao("TfDashBoard")->isHidden());
+    principal_->btnMapaPedidosClick();
+    EXPECT_EQ(criadas, 1);  // created once, then only shown
+    EXPECT_FALSE(mapa->isHidden());
+    RegistraVisao("TfMapaPedidos", nullptr);
+    RegistraVisao("TfDashBoard", nullptr);
+}
+
+TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
+    Entra(2);
+    principal_->Iniciar();
+    TfAbreCaixa abertura(*principal_);
+    abertura.edtvalor->setText("1.150,50");
+    dialogos_->QueueAnswer(DialogResult::No);
+    abertura.btnAbreClick();
+    EXPECT_EQ(Numero("select count(*) from caixa"), 0);
+    EXPECT_TRUE(abertura.btnAbre->isEnabled());
+
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    abertura.btnAbreClick();
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Caixa");
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a abertura do caixa?");
+    EXPECT_EQ(Numero("select count(*) from caixa where codigo = 1 and sit = 'A' and operador = 2 and "
+                     "suprimento = 1150.50 and total = 0 and dataabertura = current_date"),
+              1);
+    EXPECT_EQ(principal_->vcaixaaberto, "S");
+    EXPECT_EQ(principal_->vncaixa, 1);
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa:000001");
+    EXPECT_EQ(Cor(principal_->btnCaixa), Verde);
+    EXPECT_EQ(abertura.result(), QDialog::Accepted);
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_TRUE(abertura.btnAbre->isEnabled());
+}
+
+TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
+    Entra(1);
+    TfAbreCaixa abertura(*principal_);
+    abertura.edtvalor->setText("abc");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    abertura.btnAbreClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir caixa!"));
+    EXPECT_EQ(Numero("select count(*) from caixa"), 0);
+    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_FALSE(InputLock::IsLocked());
+
+    abertura.edtvalor->setText("0");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    abertura.btnAbreClick();
+    EXPECT_EQ(Numero("select count(*) from caixa where suprimento = 0 and sit = 'A'"), 1);
+}
+
+TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {
+    dm_->vmodulo = "CLIENTE";
+    principal_->btnCaixaClick();
+    AbreCaixa(3);
+    dm_->vmodulo = "CLIENTE";
+    principal_->btnCaixaClick();
+    EXPECT_EQ(Conta(DialogKind::Message, "O CAIXA só pode ser fechado no Servidor!"), 1);
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 3"), "A");
+}

@@ -1,0 +1,57 @@
+// The allow-list of the order script: only inserts of literals into pedidotemp.
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+#include "pos/uScriptPedido.h"
+
+namespace {
+
+TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
+    TScriptPedido s(
+        "-- pedido da mesa 5\n"
+        "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (5, 1, 10, 1.500, 'sem gelo; ''bem'' frio');\n"
+        "insert into PEDIDOTEMP (\"CLIENTE\", produto, quantidade, acrescimo, mesa) values (5, 11, -2, +0.5, null)\n");
+    ASSERT_EQ(s.Insercoes().size(), 2u);
+
+    const TInsercaoPedido& a = s.Insercoes()[0];
+    EXPECT_EQ(a.Colunas, (std::vector<std::string>{"CLIENTE", "GARCON", "PRODUTO", "QUANTIDADE", "OBS"}));
+    EXPECT_EQ(a.Valores[0].Type(), TFieldType::Int64);
+    EXPECT_EQ(a.Valores[0].AsInt64(), 5);
+    EXPECT_EQ(a.Valores[3].AsString(), "1.500");
+    EXPECT_EQ(a.Valores[4].AsString(), "sem gelo; 'bem' frio");
+    EXPECT_EQ(TScriptPedido::Sql(a),
+              "insert into pedidotemp (CLIENTE, GARCON, PRODUTO, QUANTIDADE, OBS) values (:p0, :p1, :p2, :p3, :p4)");
+
+    const TInsercaoPedido& b = s.Insercoes()[1];
+    EXPECT_EQ(b.Valores[2].AsInt64(), -2);
+    EXPECT_EQ(b.Valores[3].AsString(), "0.5");
+    EXPECT_TRUE(b.Valores[4].IsNull());
+}
+
+TEST(ScriptPedido, RecusaOScriptInteiroPorUmComandoForaDaForma) {
+    const char* const recusados[] = {
+        "insert into pedidotemp (cliente) values (1); delete from pedidotemp",
+        "update pedidotemp set quantidade = 0",
+        "insert into produtos (codigo, nome) values (1, 'x')",
+        "insert into pedidotemp (cliente, produto) select codigo, 1 from clientes",
+        "insert into pedidotemp (cliente, produto) values ((select max(codigo) from clientes), 1)",
+        "insert into pedidotemp (cliente, obs) values (1, 'a' || 'b')",
+        "insert into pedidotemp (cliente, data) values (1, current_date)",
+        "insert into pedidotemp (cliente, obs) values (1, gen_id(gen_pedidotemp, 1))",
+        "insert into pedidotemp (cliente, produto) values (1, 2) returning codigo",
+        "insert into pedidotemp (cliente, produto) values (1)",
+        "insert into pedidotemp (cliente, cliente) values (1, 2)",
+        "insert into pedidotemp (senha) values ('x')",
+        "insert into \"pedidotemp\" (cliente) values (1)",
+        "insert into pedidotemp (cliente, obs) values (1, q'{x}')",
+        "insert into pedidotemp (cliente, produto) values (1, 2e3)",
+        "insert into pedidotemp (cliente, produto) values (1, 1234567890123456789)",
+        "insert into pedidotemp (cliente, obs) values (1, 'sem fim)",
+        "execute block as begin insert into pedidotemp (cliente) values (1); end",
+        "set term ^ ; insert into pedidotemp (cliente) values (1); drop table pedidotemp^",
+        "drop table pedidotemp",
+    };
+    for (const char* script : recusados) EXPECT_THROW(TScriptPedido{script}, Exception) << script;
+}
+
+} // namespace

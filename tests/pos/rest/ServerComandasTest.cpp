@@ -1,0 +1,414 @@
+// The REST server of the waiters' app over real HTTP on 127.0.0.1, against a
+// database made from the schema.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/Exception.h"
+#include "platform/PasswordHash.h"
+#include "pos/uServerComandas.h"
+#include "pos/udm.h"
+#include "tests/pos/PosFixtures.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Every byte but letters and digits as %XX: what the app sends.
+std::string Codifica(const std::string& texto) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string saida;
+    for (unsigned char c : texto) {
+        if (std::isalnum(c)) {
+            saida += static_cast<char>(c);
+        } else {
+            saida += '%';
+            saida += hex[c >> 4];
+            saida += hex[c & 15];
+        }
+    }
+    return saida;
+}
+
+class ServerComandas : public BancoReal {
+protected:
+    static void SetUpTestSuite() {
+        BancoReal::SetUpTestSuite();
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        auto executa = [&q](const std::string& sql) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        };
+        q.SetSQL("update configuracao set senhamaster = :s, tabletpf = 'S', cobrarservico = 'S', servico = 10");
+        q.ParamByName("s").SetString(PasswordHash::Hash("1234", 1000));
+        q.ExecSQL();
+        q.SetSQL("insert into grupos (codigo, nome, foto) values (1, 'Bebidas', :foto)");
+        q.ParamByName("foto").SetBlob(std::string("\x01\x02\xff", 3));
+        q.ExecSQL();
+        executa("insert into grupos (codigo, nome) values (2, 'Sem produtos')");
+        executa("insert into produtos (codigo, nome, venda, grupo) values (10, 'Cerveja', 12.50, 1)");
+        executa("insert into produtos (codigo, nome, venda, grupo) values (11, 'Água', 3, 1)");
+        executa("insert into produtos (codigo, nome, venda, grupo, ativo) values (12, 'Inativo', 1, 1, 'N')");
+        executa("insert into produtos (codigo, nome, venda, grupo, tablet) values (13, 'Só balcão', 1, 1, 1)");
+        executa("insert into complementos (codigo, grupo, descricao, valor) values (1, 1, 'Limão', 1)");
+        executa("insert into complementos (codigo, grupo, descricao, ativo) values (2, 1, 'Velho', 'N')");
+        q.SetSQL("insert into clientes (codigo, nome, bairro, tipo, foto) values (5, 'Mesa 5', 'Centro', 1, :foto)");
+        q.ParamByName("foto").SetBlob("abc");
+        q.ExecSQL();
+        executa("insert into clientes (codigo, nome, tipo) values (7, 'Cartão', 2)");
+        q.SetSQL("insert into garcon (codigo, nome, senha) values (1, 'Ana', :s)");
+        q.ParamByName("s").SetString(PasswordHash::Hash("x'y", 1000));
+        q.ExecSQL();
+        executa("insert into garcon (codigo, nome) values (0, 'Balcão')");
+        t.Commit();
+    }
+
+    void SetUp() override {
+        BancoReal::SetUp();
+        dm_ = std::make_unique<TDM>(pasta_);
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+        Executa("delete from pedidotemp");
+        Executa("delete from pedidoscanc");
+        Executa("delete from prefechamento");
+    }
+    void TearDown() override {
+        servidor_.reset();
+        dm_.reset();
+        BancoReal::TearDown();
+    }
+
+    std::unique_ptr<httplib::Client> Cliente(const std::string& usuario = "belmor", const std::string& senha = "mavelt") {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", servidor_->Port());
+        if (!usuario.empty()) c->set_basic_auth(usuario, senha);
+        return c;
+    }
+    // The body of a GET with the parameters encoded by the client.
+    std::string Get(const std::string& caminho, const httplib::Params& p = {}) {
+        auto r = Cliente()->Get(caminho, p, httplib::Headers{});
+        EXPECT_TRUE(r) << caminho;
+        if (!r) return "";
+        EXPECT_EQ(r->status, 200) << caminho;
+        return r->body;
+    }
+    // A script for confpedido, as the app writes it.
+    static std::string Linha(int produto, const std::string& obs = "", int cliente = 5) {
+        return "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (" + std::to_string(cliente) +
+               ", 1, " + std::to_string(produto) + ", 1, '" + obs + "');";
+    }
+
+    static void Executa(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL(sql);
+        q.ExecSQL();
+        t.Commit();
+    }
+    static std::string Valor(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? "" : q.Fields(0).AsString();
+    }
+    static int Linhas() { return std::stoi(Valor("select count(*) from pedidotemp")); }
+    static int InsereLinha(int produto = 10) {
+        Executa("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, " +
+                std::to_string(produto) + ", 1)");
+        return std::stoi(Valor("select max(codigo) from pedidotemp"));
+    }
+
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TServerComandas> servidor_;
+};
+
+TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
+    const std::pair<std::string, std::string> credenciais[] = {{"", ""}, {"belmor", "errada"}, {"outro", "mavelt"}};
+    for (const auto& [usuario, senha] : credenciais) {
+        auto c = Cliente(usuario, senha);
+        for (const char* caminho : {"/eventos/teste", "/eventos/getClientes", "/ExcluirPedido?codigo=1", "/nada"}) {
+            auto r = c->Get(caminho);
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, 401) << usuario << " " << caminho;
+            EXPECT_EQ(r->body.find("mavelt"), std::string::npos);
+        }
+        auto r = c->Post("/excluipedido", httplib::Params{{"codigo", std::to_string(InsereLinha())}});
+        EXPECT_EQ(r->status, 401);
+    }
+    for (const char* cabecalho : {"Basic ====", "Basic YmVsbW9yOm1hdmVsdA", "Bearer YmVsbW9yOm1hdmVsdA==", "basic"}) {
+        auto r = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", cabecalho}});
+        EXPECT_EQ(r->status, 401) << cabecalho;
+    }
+    EXPECT_EQ(Linhas(), 3) << "nada foi excluído sem autenticação";
+}
+
+TEST_F(ServerComandas, CredenciaisVemDoRotaIni) {
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nUsuario=app\r\nSenha=n0va\r\n");
+    servidor_->Start(0);
+    EXPECT_EQ(Cliente()->Get("/eventos/teste")->status, 401);
+    EXPECT_EQ(Cliente("app", "n0va")->Get("/eventos/teste")->body, R"({"conexao":"OK"})");
+}
+
+TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
+    auto r = Cliente()->Get("/eventos/teste");
+    EXPECT_EQ(r->body, R"({"conexao":"OK"})");
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(Cliente()->Post("/eventos/teste")->body, R"({"conexao":"OK"})");
+
+    EXPECT_EQ(Cliente()->Get("/teste")->status, 404) << "teste só existe no contexto eventos";
+    EXPECT_EQ(Cliente()->Get("/eventos/ExcluirPedido")->status, 404);
+    EXPECT_EQ(Cliente()->Get("/eventos/naoexiste")->status, 404);
+    EXPECT_EQ(Cliente()->Get("/eventos/../ExcluirPedido?codigo=1")->status, 400);
+    EXPECT_EQ(Cliente()->Get("/eventos/%2e%2e/teste")->status, 400);
+
+    const int codigo = InsereLinha();
+    r = Cliente()->Get("/excluipedido?codigo=" + std::to_string(codigo));
+    EXPECT_EQ(r->status, 405) << "excluipedido só por POST";
+    EXPECT_EQ(Linhas(), 1);
+    r = Cliente()->Post("/excluipedido", httplib::Params{{"codigo", std::to_string(codigo)}});
+    EXPECT_EQ(r->body, "OK");
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(Linhas(), 0);
+    EXPECT_EQ(Cliente()->Post("/excluipedido", httplib::Params{})->body, "Código não informado!");
+    EXPECT_EQ(Cliente()->Post("/excluipedido", httplib::Params{{"codigo", "x"}})->body, "R1 Erro ao excluir pedido! x");
+}
+
+TEST_F(ServerComandas, ListasDeClientesEGarcons) {
+    json clientes = json::parse(Get("/eventos/getClientes"));
+    ASSERT_EQ(clientes.size(), 2u);
+    for (const json& c : clientes) {
+        if (c["codigo"] == 5) {
+            EXPECT_EQ(c.dump(), R"({"codigo":5,"nome":"Mesa 5","bairro":"Centro","foto":"YWJj"})");
+        } else {
+            EXPECT_EQ(c.dump(), R"({"codigo":7,"nome":"Cartão","bairro":"","foto":null})");
+        }
+    }
+    EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
+}
+
+TEST_F(ServerComandas, SincronizarDados) {
+    json d = json::parse(Get("/eventos/sincronizardados"));
+    std::vector<std::string> chaves;
+    for (const auto& [chave, valor] : d.items()) chaves.push_back(chave);
+    EXPECT_EQ(chaves, (std::vector<std::string>{"complementos", "produtos", "grupos", "clientes", "configuracao"}));
+
+    EXPECT_EQ(d["complementos"].dump(),
+              R"([{"CODIGO":"1","GRUPO":"1","DESCRICAO":"Limão","VALOR":"1","ATIVO":"S"}])");
+    EXPECT_EQ(d["produtos"].dump(),
+              R"([{"CODIGO":"10","NOME":"Cerveja","VENDA":"12,5","GRUPO":"1","OBS":"S","FOTO":null,"PESADO":"N"},)"
+              R"({"CODIGO":"11","NOME":"Água","VENDA":"3","GRUPO":"1","OBS":"S","FOTO":null,"PESADO":"N"}])");
+    EXPECT_EQ(d["grupos"].dump(), R"([{"CODIGO":"1","NOME":"Bebidas","ITENS":"4 Cadastrados","FOTO":"AQL/","CP":"2"}])");
+    EXPECT_EQ(d["clientes"].dump(), R"([{"CODIGO":"5","NOME":"Mesa 5"}])");
+    EXPECT_EQ(d["configuracao"].dump(), R"([{"CODIGO":"1","COBRARSERVICO":"S","SERVICO":"10"}])");
+}
+
+TEST_F(ServerComandas, Login) {
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}), R"([{"codigo":1,"nome":"Ana","foto":null}])");
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x"}}), R"({"erro":"Login Inválido"})");
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "0"}, {"senha", ""}}), R"({"erro":"Login Inválido"})")
+        << "um garçom sem senha não entra";
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}}), R"({"erro":"Paramentros incorretos"})");
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "1 or 1=1"}, {"senha", "' or ''='"}}),
+              R"({"erro":"Erro ao consultar garcon"})");
+}
+
+TEST_F(ServerComandas, SenhaAntigaEmClaroEntraUmaVezETrocaPeloHash) {
+    Executa("insert into garcon (codigo, nome, senha) values (9, 'Zé', 'velha')");
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "9"}, {"senha", "velha"}}), R"([{"codigo":9,"nome":"Zé","foto":null}])");
+    const std::string guardada = Valor("select senha from garcon where codigo = 9");
+    EXPECT_TRUE(PasswordHash::IsHash(guardada));
+    EXPECT_TRUE(PasswordHash::Verify("velha", guardada));
+    EXPECT_EQ(Get("/eventos/login", {{"codigo", "9"}, {"senha", "velha"}}), R"([{"codigo":9,"nome":"Zé","foto":null}])");
+    Executa("delete from garcon where codigo = 9");
+}
+
+TEST_F(ServerComandas, ConfPedidoGuardaOTextoExatoDecodificadoUmaVez) {
+    const std::string obs = "sem gelo; ''limão'' + açúcar 50%25 100% a+b";
+    const std::string esperado = "sem gelo; 'limão' + açúcar 50%25 100% a+b";
+    const std::string script = Linha(10, obs) + "\n" + Linha(11);
+    auto r = Cliente()->Get("/eventos/confpedido?sql=" + Codifica(script));
+    EXPECT_EQ(r->body, R"({"resposta":"OK"})");
+    EXPECT_EQ(Valor("select obs from pedidotemp where produto = 10"), esperado);
+    EXPECT_EQ(Linhas(), 2);
+
+    // "+" in the query string is a blank, once.
+    auto cru = Cliente();
+    cru->set_url_encode(false);
+    r = cru->Get("/eventos/confpedido?sql=insert+into+pedidotemp+(cliente,produto,obs)+values+(5,11,'a%2Bb+c')");
+    EXPECT_EQ(r->body, R"({"resposta":"OK"})");
+    EXPECT_EQ(Valor("select obs from pedidotemp where obs starting with 'a+'"), "a+b c");
+
+    // The same through a form body.
+    r = Cliente()->Post("/eventos/confpedido", httplib::Params{{"sql", Linha(10, "50%")}});
+    EXPECT_EQ(r->body, R"({"resposta":"OK"})");
+    EXPECT_EQ(Valor("select count(*) from pedidotemp where obs = '50%'"), "1");
+}
+
+TEST_F(ServerComandas, ConfPedidoVazioOuForaDaFormaNaoExecutaNada) {
+    EXPECT_EQ(Get("/eventos/confpedido"), R"({"resposta":"SQL Vazio"})");
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", ""}}), R"({"resposta":"SQL Vazio"})");
+    const int codigo = InsereLinha();
+    const std::string recusados[] = {
+        Linha(10) + " delete from pedidotemp;",
+        Linha(10) + " update pedidotemp set quantidade = 99;",
+        Linha(10) + " insert into prefechamento (cliente, garcon) values (5, 1);",
+        "insert into pedidotemp (cliente, produto, obs) values (5, 10, (select first 1 senhamaster from configuracao))",
+        Linha(10) + " drop table pedidotemp",
+    };
+    for (const std::string& script : recusados)
+        EXPECT_EQ(Get("/eventos/confpedido", {{"sql", script}}), R"({"resposta":"Erro ao confirmar pedido"})") << script;
+    // Well-formed but failing in the database: the first line does not stay.
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10) + "insert into pedidotemp (cliente) values (5);"}}),
+              R"({"resposta":"Erro ao confirmar pedido"})");
+    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(Valor("select quantidade from pedidotemp where codigo = " + std::to_string(codigo)), "1.000");
+    EXPECT_EQ(Valor("select count(*) from prefechamento"), "0");
+}
+
+TEST_F(ServerComandas, ConfirmaPedidoNoEnvelope) {
+    auto r = Cliente()->Get("/ConfirmaPedido", httplib::Params{{"sql", Linha(10) + Linha(11)}}, httplib::Headers{});
+    EXPECT_EQ(r->body, R"({"parametros":{"resposta":"OK"},"resultado":""})");
+    EXPECT_EQ(Linhas(), 2);
+    EXPECT_EQ(Get("/ConfirmaPedido"), R"({"parametros":{"resposta":"Comando vazio!"},"resultado":""})");
+    EXPECT_EQ(Get("/ConfirmaPedido", {{"sql", "delete from pedidotemp"}}),
+              R"({"parametros":{"resposta":"Erro ao confirmar pedido"},"resultado":""})");
+    EXPECT_EQ(Linhas(), 2);
+}
+
+TEST_F(ServerComandas, ExecutarScriptSoComASenhaDoSupervisor) {
+    const std::string script = "insert into prefechamento (cliente, garcon) values (5, 1);";
+    auto resposta = [this](const httplib::Params& p) { return json::parse(Get("/ExecutarScript", p))["parametros"]["resposta"]; };
+    EXPECT_EQ(resposta({}), "Script vazio!");
+    EXPECT_EQ(resposta({{"sql", script}}), "senha não confere");
+    EXPECT_EQ(resposta({{"sql", script}, {"senha", "errada"}}), "senha não confere");
+    EXPECT_EQ(Valor("select count(*) from prefechamento"), "0");
+    EXPECT_EQ(resposta({{"sql", ""}, {"senha", "1234"}}), "A requisição está vazia");
+    EXPECT_EQ(resposta({{"sql", script}, {"senha", "1234"}}), "OK");
+    EXPECT_EQ(Valor("select count(*) from prefechamento"), "1");
+    EXPECT_EQ(resposta({{"sql", "insert into naoexiste values (1);"}, {"senha", "1234"}}), "Erro ao executar script!");
+}
+
+TEST_F(ServerComandas, ExcluirPedidoELinhaComCodigoInjetado) {
+    const int codigo = InsereLinha();
+    InsereLinha(11);
+    auto resposta = [this](const httplib::Params& p) { return json::parse(Get("/ExcluirPedido", p))["parametros"]["resposta"]; };
+    EXPECT_EQ(resposta({}), "Código não informado!");
+    EXPECT_EQ(resposta({{"codigo", "0 or 1=1"}}), "Erro ao excluir pedido!");
+    EXPECT_EQ(resposta({{"codigo", "0; delete from pedidotemp"}}), "Erro ao excluir pedido!");
+    EXPECT_EQ(Linhas(), 2);
+    EXPECT_EQ(resposta({{"codigo", std::to_string(codigo)}}), "OK");
+    EXPECT_EQ(Linhas(), 1);
+}
+
+TEST_F(ServerComandas, DelPedidoPedeASenhaDoSupervisor) {
+    const int codigo = InsereLinha();
+    const std::string c = std::to_string(codigo);
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}}), R"({"resposta":"Código não informado"})");
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}, {"senha", "errada"}}), R"({"resposta":"senha não confere"})");
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "0 or 1=1"}, {"senha", "1234"}}),
+              R"({"resposta":"Erro ao excluir pedido 0 or 1=1"})");
+    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "999999"}, {"senha", "1234"}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}, {"senha", "1234"}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 0);
+    EXPECT_EQ(Valor("select count(*) from pedidoscanc"), "1") << "a linha excluída fica registrada como cancelada";
+}
+
+TEST_F(ServerComandas, PedidosEItensDoPedido) {
+    Get("/eventos/confpedido",
+        {{"sql", "insert into pedidotemp (cliente, garcon, produto, quantidade, data, hora) "
+                 "values (5, 1, 10, 1.5, '2024-03-05', '14:30:00')"}});
+    EXPECT_EQ(Get("/eventos/getpedidos"), R"([{"codigo":5,"nome":"Mesa 5","total":"R$ 18.75"}])");
+    json itens = json::parse(Get("/eventos/getitenspedido", {{"cliente", "5"}}));
+    ASSERT_EQ(itens.size(), 1u);
+    itens[0].erase("codigo");
+    EXPECT_EQ(itens[0].dump(),
+              R"({"data":"05/03/2024","hora":"14:30:00","codcli":"5","cliente":"Mesa 5","codprod":"10",)"
+              R"("produto":"Cerveja","punitario":"R$ 12.50","quantidade":"1,5","ptotal":"R$ 18.75",)"
+              R"("codgarcon":"1","garcon":"Ana"})");
+    EXPECT_EQ(Get("/eventos/getitenspedido"), R"({"resposta":"Pedido não informado"})");
+    EXPECT_EQ(Get("/eventos/getitenspedido", {{"cliente", "5 or 1=1"}}),
+              R"({"resposta":"Erro ao carregar itens do pedido"})");
+}
+
+TEST_F(ServerComandas, PreFechamento) {
+    EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5"}}), R"({"resposta":"Paramentros incorretos"})");
+    for (const char* flag : {"'S'", "''", "null"}) {
+        Executa(std::string("update configuracao set tabletpf = ") + flag);
+        EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5"}, {"codgarcon", "1"}}),
+                  R"({"resposta":"Pré-fechamento solicitado."})");
+    }
+    EXPECT_EQ(Valor("select count(*) from prefechamento where cliente = 5 and garcon = 1 and pedido is null"),
+              "3");
+    EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5);delete from pedidotemp;--"}, {"codgarcon", "1"}}),
+              R"({"resposta":"Erro ao solicitar pre-fechamento"})");
+    Executa("update configuracao set tabletpf = 'N'");
+    EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5"}, {"codgarcon", "1"}}),
+              R"({"resposta":"Função não habilitada pelo administrador!"})");
+    EXPECT_EQ(Valor("select count(*) from prefechamento"), "3");
+    Executa("update configuracao set tabletpf = 'S'");
+}
+
+TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
+    constexpr int Clientes = 16, Pedidos = 5, LinhasPorPedido = 10;
+    std::vector<std::thread> garcons;
+    std::atomic<int> erros{0};
+    for (int g = 0; g < Clientes; ++g) {
+        garcons.emplace_back([&, g] {
+            auto c = Cliente();
+            for (int p = 0; p < Pedidos; ++p) {
+                std::string script;
+                for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10, "g" + std::to_string(g), 100 + g);
+                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                if (!r || r->body != R"({"resposta":"OK"})") ++erros;
+            }
+        });
+    }
+    for (auto& t : garcons) t.join();
+    EXPECT_EQ(erros, 0);
+    EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
+    EXPECT_EQ(Valor("select count(distinct cliente) from pedidotemp"), std::to_string(Clientes));
+}
+
+TEST_F(ServerComandas, PortaEmUsoEReinicio) {
+    const int porta = servidor_->Port();
+    EXPECT_TRUE(servidor_->Active());
+    TServerComandas outro(*dm_);
+    try {
+        outro.Start(porta);
+        FAIL() << "a porta em uso deveria ser recusada";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(porta)), std::string::npos);
+    }
+    EXPECT_FALSE(outro.Active());
+
+    servidor_->Stop();
+    EXPECT_FALSE(servidor_->Active());
+    EXPECT_FALSE(Cliente()->Get("/eventos/teste"));
+    outro.Start(porta);
+    EXPECT_TRUE(outro.Active());
+    EXPECT_EQ(outro.Port(), porta);
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", porta);
+    c->set_basic_auth("belmor", "mavelt");
+    EXPECT_EQ(c->Get("/eventos/teste")->body, R"({"conexao":"OK"})");
+    outro.Stop();
+}
+
+TEST_F(ServerComandas, RegraDeInicioNaAbertura) {
+    const std::tuple<const char*, const char*, bool> casos[] = {
+        {"SERVIDOR", "S", true}, {"SERVIDOR", "N", false}, {"CLIENTE", "S", false}, {"servidor", "S", false}};
+    for (const auto& [modulo, abre, esperado] : casos) {
+        dm_->vmodulo = modulo;
+        dm_->vAbreRDW = abre;
+        EXPECT_EQ(IniciaServidorRDWNaAbertura(*dm_), esperado) << modulo << " " << abre;
+    }
+}
+
+} // namespace

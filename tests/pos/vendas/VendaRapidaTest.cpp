@@ -1,0 +1,350 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "pos/uGradeBotoes.h"
+#include "pos/uPesqProdutos.h"
+#include "pos/useleComplementos.h"
+#include "tests/pos/vendas/VendaFixture.h"
+
+namespace {
+
+constexpr int Quantidade = 106;
+constexpr int Valor = 107;
+
+using VendaRapida = VendaFixture;
+
+TEST_F(VendaRapida, ShowingLoadsGroupTilesAndTheLowestGroupsActiveProducts) {
+    ASSERT_EQ(venda_->gridGrupos->Quantidade(), 4);
+    EXPECT_EQ(venda_->gridGrupos->Botao(0)->text().toStdString(), "TODOS");
+    EXPECT_EQ(venda_->gridGrupos->Botao(2)->text().toStdString(), "LANCHES\nC/ Complementos");
+    EXPECT_EQ(venda_->gridGrupos->Botao(3)->toolTip().toStdString(), "PORÇÕES");
+    // Group 1 (BEBIDAS): active products by short name; the inactive one is left out.
+    ASSERT_EQ(venda_->gridProdutos->Quantidade(), 3);
+    EXPECT_EQ(venda_->gridProdutos->Botao(0)->text().toStdString(), "AGUA\nR$ 3,50");
+    EXPECT_EQ(venda_->gridProdutos->Botao(1)->toolTip().toStdString(), "COCA-COLA LATA 350ML");
+    EXPECT_EQ(venda_->gridProdutos->Colunas(), 4);
+    EXPECT_EQ(venda_->gridProdutos->Linhas(), 6);
+    EXPECT_EQ(venda_->gridGrupos->Colunas(), 6);
+    EXPECT_EQ(venda_->vnomecli, "CONSUMIDOR");
+    EXPECT_EQ(venda_->vNomeGarcon, "CAIXA");
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 0,00");
+
+    venda_->gridGruposClick(0);  // TODOS
+    EXPECT_EQ(venda_->gridProdutos->Quantidade(), 6);
+    Executa({"insert into grupos (codigo, nome) values (9, 'VAZIO')"});
+    venda_->FormShow();
+    venda_->gridGruposClick(TileGrupo(9));
+    EXPECT_TRUE(venda_->gridProdutos->isHidden());
+    Executa({"delete from grupos where codigo = 9"});
+}
+
+TEST_F(VendaRapida, TileAsksBeforeAddingToAnExistingLine) {
+    TocaProduto(1, 10);
+    ASSERT_EQ(Itens().size(), 1u);
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 6,00");
+
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    venda_->gridProdutosClick(Tile(10));
+    ASSERT_EQ(Itens().size(), 1u);
+    EXPECT_DOUBLE_EQ(Itens()[0].quant, 2);
+    EXPECT_EQ(dialogos_->Shown().back().text, "Produto já incluído. Deseja adicionar a quantidade?");
+    EXPECT_EQ(dialogos_->Shown().back().title, "Confirmação");
+
+    dialogos_->QueueAnswer(DialogResult::No);
+    venda_->gridProdutosClick(Tile(10));
+    ASSERT_EQ(Itens().size(), 2u);
+    EXPECT_EQ(Itens()[1].item, 2);
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 18,00");
+}
+
+TEST_F(VendaRapida, CodeAndBarCodeAddSilentlyAndAMissDoesTheProductSearch) {
+    Digita("11");
+    Digita("7894900011517");
+    Digita("12");  // inactive products are found by code too
+    Digita("11");
+    auto itens = Itens();
+    ASSERT_EQ(itens.size(), 3u);
+    EXPECT_EQ(itens[0].codprod, 11);
+    EXPECT_DOUBLE_EQ(itens[0].quant, 2);
+    EXPECT_EQ(itens[1].codprod, 10);
+    EXPECT_EQ(itens[2].codprod, 12);
+    EXPECT_EQ(modais_, 0);
+    EXPECT_TRUE(venda_->edtcodprod->text().isEmpty());
+
+    // Not a number and no such bar code (longer than any bar code, with a
+    // quote): the product search opens with the typed text.
+    std::string pesquisado;
+    acao_ = [&](QDialog& d) { pesquisado = static_cast<TfPesqProdutos&>(d).edtValorPesquisa->text().toStdString(); };
+    Digita("AB'C D'ÁGUA 12345678901234");
+    EXPECT_EQ(modais_, 1);
+    EXPECT_EQ(pesquisado, "AB'C D'ÁGUA 12345678901234");
+    EXPECT_TRUE(Erros().empty());
+    EXPECT_EQ(venda_->edtquant->text().toStdString(), "1");
+}
+
+TEST_F(VendaRapida, WeighedQuantityFromTheQuantityKey) {
+    Modo("0,375*", Quantidade);
+    EXPECT_EQ(venda_->edtquant->text().toStdString(), "0,375");
+    EXPECT_TRUE(venda_->edtcodprod->text().isEmpty());
+    Digita("30");
+    ASSERT_EQ(Itens().size(), 1u);
+    EXPECT_DOUBLE_EQ(Itens()[0].quant, 0.375);
+    EXPECT_EQ(venda_->edtquant->text().toStdString(), "1");  // back to one after the line
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 33,71");
+
+    Modo("abc*", Quantidade);
+    EXPECT_EQ(dialogos_->Shown().back().text, "Ocorreu um Erro na Conversão da Quantidade!");
+    Modo("*", Valor);
+    EXPECT_EQ(dialogos_->Shown().back().text, "Ocorreu um erro na conversão do valor!");
+    EXPECT_EQ(venda_->vtipo, "Q");
+}
+
+// Value mode: the line's quantity is the amount over the unit price (with
+// the marked complements), to three places.
+TEST_F(VendaRapida, ValueModeGivesTheQuantityOfTheAmount) {
+    struct TCaso {
+        int grupo, produto;
+        std::string valor;
+        std::vector<int> complementos;
+        double quant;
+        std::string acrescimo;
+    } casos[] = {
+        {1, 10, "12+", {}, 2, "0.00"},
+        {1, 11, "10+", {}, 2.857, "0.00"},
+        {2, 20, "23+", {1}, 1, "3.00"},
+        {2, 20, "51+", {1, 2}, 2, "5.50"},
+        {2, 20, "10+", {3}, 0.5, "0.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor + " of product " + std::to_string(c.produto));
+        venda_->LimpaItens();
+        Modo(c.valor, Valor);
+        EXPECT_EQ(venda_->vtipo, "V");
+        EXPECT_EQ(venda_->lblTipo->text().toStdString(), "Valor");
+        acao_ = [&](QDialog& d) {
+            auto& dlg = static_cast<TfseleComplementos&>(d);
+            for (int k : c.complementos) dlg.AlternaComplemento(k);
+            dlg.btnConfirmarClick();
+        };
+        TocaProduto(c.grupo, c.produto);
+        auto itens = Itens();
+        ASSERT_EQ(itens.size(), 1u);
+        EXPECT_DOUBLE_EQ(itens[0].quant, c.quant);
+        EXPECT_EQ(itens[0].acrescimo, c.acrescimo);
+        EXPECT_EQ(venda_->vtipo, "Q");
+    }
+}
+
+TEST_F(VendaRapida, ValueModeRefusesAProductWithoutPrice) {
+    Modo("10+", Valor);
+    TocaProduto(1, 13);
+    EXPECT_TRUE(Itens().empty());
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_NE(Erros()[0].find("sem preço"), std::string::npos);
+}
+
+TEST_F(VendaRapida, ComplementsDialogMarksUnmarksAndWritesTheNote) {
+    venda_->edtquant->setText("2");
+    bool aberto = false;
+    acao_ = [&](QDialog& d) {
+        auto& dlg = static_cast<TfseleComplementos&>(d);
+        aberto = true;
+        EXPECT_EQ(dlg.tabComplementos.RecordCount(), 3);
+        EXPECT_EQ(dlg.lblProduto->text().toStdString(), "Produto teste ( R$ 20,00 )");
+        EXPECT_EQ(dlg.BotaoDoComplemento(2)->text().toStdString(), "QUEIJO EXTRA\nR$ 2,50");
+        EXPECT_DOUBLE_EQ(dlg.vTotal, 40);
+        dlg.AlternaComplemento(1);
+        dlg.AlternaComplemento(2);
+        dlg.AlternaComplemento(2);
+        EXPECT_EQ(dlg.vValorComp, Currency::FromString("3"));
+        EXPECT_DOUBLE_EQ(dlg.vTotal, 46);
+        EXPECT_EQ(dlg.lblTotal->text().toStdString(), "R$ 46,00");
+        dlg.edtObs->setText("  bem passado ");
+        dlg.btnConfirmarClick();
+        EXPECT_FALSE(dlg.isVisible());
+    };
+    TocaProduto(2, 20);
+    ASSERT_TRUE(aberto);
+    auto itens = Itens();
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_DOUBLE_EQ(itens[0].quant, 2);
+    EXPECT_EQ(itens[0].acrescimo, "3.00");
+    EXPECT_EQ(itens[0].obs, "bem passado (BACON)");
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 46,00");
+
+    // Again after "No": a second line through the dialog; "Cancelar" adds nothing.
+    dialogos_->QueueAnswer(DialogResult::No);
+    acao_ = [](QDialog& d) { static_cast<TfseleComplementos&>(d).btnCancelarClick(); };
+    venda_->gridProdutosClick(Tile(20));
+    EXPECT_EQ(Itens().size(), 1u);
+    EXPECT_EQ(modais_, 2);
+}
+
+TEST_F(VendaRapida, SendingWritesOneOpenLinePerItemWithTheValuesTheDatabaseFills) {
+    venda_->edtCodCli->setText("5");
+    venda_->vCodGarcon = 2;
+    venda_->edtMesa->setText("12");
+    venda_->btnMaisPessoasClick();
+    venda_->btnMaisPessoasClick();
+    Modo("1,5*", Quantidade);
+    Digita("30");
+    acao_ = [](QDialog& d) {
+        auto& dlg = static_cast<TfseleComplementos&>(d);
+        dlg.AlternaComplemento(2);
+        dlg.edtObs->setText("sem sal, 'bem' passado");
+        dlg.btnConfirmarClick();
+    };
+    TocaProduto(2, 20);
+    tipoVenda_ = 1;
+    venda_->btnProcessarClick();
+
+    EXPECT_TRUE(Erros().empty());
+    auto linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0].cliente, 5);
+    EXPECT_EQ(linhas[0].garcon, 2);
+    EXPECT_EQ(linhas[0].produto, 30);
+    EXPECT_EQ(linhas[0].quantidade, "1.500");
+    EXPECT_EQ(linhas[0].mesa, 12);
+    EXPECT_EQ(linhas[0].pessoas, 3);
+    EXPECT_EQ(linhas[0].punitario, "89.90");
+    EXPECT_EQ(linhas[0].ptotal, "134.85");
+    EXPECT_EQ(linhas[0].caixa, 7);
+    EXPECT_EQ(linhas[1].produto, 20);
+    EXPECT_EQ(linhas[1].acrescimo, "2.50");
+    EXPECT_EQ(linhas[1].ptotal, "22.50");
+    EXPECT_EQ(linhas[1].obs, "sem sal, 'bem' passado (QUEIJO EXTRA)");
+    // The list is emptied and, in quick-sale mode, the tab goes to payment.
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 0,00");
+    EXPECT_EQ(recebimentos_, std::vector<int>{5});
+    EXPECT_EQ(mapas_, 0);
+
+    // The tab now exists: its people count comes back into the field.
+    venda_->edtpessoas->setText("1");
+    Digita("11");
+    tipoVenda_ = 2;
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Linhas().size(), 3u);
+    EXPECT_EQ(Linhas()[2].pessoas, 3);
+    EXPECT_EQ(mapas_, 1);
+}
+
+TEST_F(VendaRapida, AnEmptyListOfAWalkInWithNoTabEndsAtTheOrdersMap) {
+    tipoVenda_ = 1;
+    venda_->btnProcessarClick();
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_EQ(dialogos_->Shown().back().text, "Venda não encontrada! Acessar Mapa de Pedidos!");
+    EXPECT_EQ(mapas_, 1);
+    EXPECT_TRUE(recebimentos_.empty());
+}
+
+TEST_F(VendaRapida, MoreLinesThanOneBlockHoldsAreSentTogether) {
+    for (int i = 0; i < 300; ++i) venda_->IncluiItem(10, "COCA LATA", 6, 1, Currency(), "");
+    venda_->btnProcessarClick();
+    EXPECT_TRUE(Erros().empty());
+    EXPECT_EQ(Linhas().size(), 300u);
+}
+
+// A line the database refuses (a character Windows-1252 lacks) rolls the
+// whole list back, shows why, and keeps every line on screen.
+TEST_F(VendaRapida, AFailedSaveKeepsTheLinesAndShowsTheError) {
+    Digita("10");
+    venda_->IncluiItem(11, "AGUA", 3.5, 1, Currency(), "gelo 日本");
+    Digita("30");
+    tipoVenda_ = 1;
+    venda_->btnProcessarClick();
+
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_EQ(Erros()[0].rfind("Erro ao processar pedido\r", 0), 0u);
+    EXPECT_GT(Erros()[0].size(), std::string("Erro ao processar pedido\r").size());
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_EQ(Itens().size(), 3u);
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 99,40");
+    EXPECT_TRUE(recebimentos_.empty());
+    EXPECT_EQ(mapas_, 0);
+
+    // Mended, the same list goes through.
+    venda_->tabItens.SetRecNo(2);
+    venda_->tabItens.Edit();
+    venda_->tabItens.FieldByName("obs").SetString("gelo");
+    venda_->tabItens.Post();
+    tipoVenda_ = 2;
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Linhas().size(), 3u);
+}
+
+TEST_F(VendaRapida, ClientFieldFindsTheTab) {
+    venda_->edtCodCli->setText("5");
+    EXPECT_EQ(venda_->vcodcli, 5);
+    EXPECT_EQ(venda_->vnomecli, "JOSÉ D'ÁVILA");
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "JOSÉ D'ÁVILA");
+    venda_->edtCodCli->setText("99");
+    EXPECT_EQ(venda_->vcodcli, 0);
+    EXPECT_EQ(venda_->vnomecli, "CONSUMIDOR");
+    venda_->edtCodCliExit();
+    EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "0");
+    venda_->edtCodCli->setText("");
+    EXPECT_EQ(venda_->vcodcli, 0);
+    EXPECT_TRUE(dialogos_->Shown().empty());
+
+    // The tab survives a new showing; the waiter does not (the caption stays).
+    venda_->edtCodCli->setText("7");
+    venda_->vCodGarcon = 1;
+    venda_->btnPesqGarcon->setText("JOAO");
+    venda_->FormShow();
+    EXPECT_EQ(venda_->vcodcli, 7);
+    EXPECT_EQ(venda_->vCodGarcon, 0);
+    EXPECT_EQ(venda_->btnPesqGarcon->text().toStdString(), "JOAO");
+}
+
+TEST_F(VendaRapida, MinusAndPlusButtons) {
+    struct TCaso {
+        const char* antes;
+        void (TfVendaRapida::*botao)();
+        QLineEdit* TfVendaRapida::*campo;
+        const char* depois;
+    } casos[] = {
+        {"1", &TfVendaRapida::btnMenosMesaClick, &TfVendaRapida::edtMesa, "1"},
+        {"3", &TfVendaRapida::btnMenosMesaClick, &TfVendaRapida::edtMesa, "2"},
+        {"", &TfVendaRapida::btnMaisPessoasClick, &TfVendaRapida::edtpessoas, "1"},
+        {"999", &TfVendaRapida::btnMaisPessoasClick, &TfVendaRapida::edtpessoas, "1000"},
+        {"1,5", &TfVendaRapida::btnMaisQuantClick, &TfVendaRapida::edtquant, "2,5"},
+        {"1,5", &TfVendaRapida::btnMenosQuantClick, &TfVendaRapida::edtquant, "0,5"},
+        {"0,5", &TfVendaRapida::btnMenosQuantClick, &TfVendaRapida::edtquant, "0,5"},
+    };
+    for (const auto& c : casos) {
+        QLineEdit* campo = venda_.get()->*c.campo;
+        campo->setText(c.antes);
+        (venda_.get()->*c.botao)();
+        EXPECT_EQ(campo->text().toStdString(), c.depois) << c.antes;
+    }
+    // 1000 is read back as a thousand when the quantity is used.
+    venda_->edtquant->setText("999");
+    venda_->btnMaisQuantClick();
+    Digita("10");
+    EXPECT_DOUBLE_EQ(Itens()[0].quant, 1000);
+}
+
+} // namespace
+
+namespace {
+
+// The real keys reach the handlers: numeric-pad "*" on release, Enter on press.
+TEST_F(VendaRapida, KeysOfTheCodeField) {
+    venda_->edtcodprod->setText("3*");
+    QKeyEvent solta(QEvent::KeyRelease, Qt::Key_Asterisk, Qt::KeypadModifier, "*");
+    QApplication::sendEvent(venda_->edtcodprod, &solta);
+    EXPECT_EQ(venda_->edtquant->text().toStdString(), "3");
+    venda_->edtcodprod->setText("11");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(venda_->edtcodprod, &enter);
+    ASSERT_EQ(Itens().size(), 1u);
+    EXPECT_DOUBLE_EQ(Itens()[0].quant, 3);
+}
+
+} // namespace
