@@ -1,4 +1,5 @@
 #include "pos/uPrincipal.h"
+#include "pos/uVendaRapida.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -281,19 +282,34 @@ void TfPrincipal::Iniciar() {
 
 // ---- views -------------------------------------------------------------------
 
-void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int cor) {
+QWidget& TfPrincipal::GaranteVisao(const std::string& classe) {
     if (!visoes_.count(classe)) {
         std::unique_ptr<QWidget> visao = CriaVisao(classe, pnlfundo);
         static_cast<QGridLayout*>(pnlfundo->layout())->addWidget(visao.get(), 0, 0);
         visoes_[classe] = std::move(visao);
     }
-    Pinta(pbarra, QPalette::Window, cor);
+    return *visoes_[classe];
+}
+
+void TfPrincipal::AlternaBotoes(QPushButton* botao) {
     botao->setEnabled(!botao->isEnabled());
     for (QPushButton* outro : {btnVendaRapida, btnMapaPedidos, btnDashBoard})
         if (outro != botao) outro->setEnabled(!botao->isEnabled());
+}
+
+void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int cor) {
+    QWidget& mostrada = GaranteVisao(classe);
+    Pinta(pbarra, QPalette::Window, cor);
+    AlternaBotoes(botao);
     for (auto& [nome, visao] : visoes_)
         if (nome != classe) visao->close();
-    visoes_[classe]->show();
+    mostrada.show();
+}
+
+TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {
+    vtipovenda = 2;
+    AlternaBotoes(btnVendaRapida);
+    return qobject_cast<TfVendaRapida*>(&GaranteVisao(VisaoVendaRapida));
 }
 
 void TfPrincipal::btnVendaRapidaClick() {

@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TTeclado;
+class TfVendaRapida;
 
 class TfPrincipal : public QMainWindow {
     Q_OBJECT
@@ -58,6 +59,10 @@ public:
 
     // The view shown in the central panel under that class name, once created.
     QWidget* Visao(const std::string& classe) const;
+    // The orders map's "Pedido": sale kind 2, the view buttons switched as
+    // for the quick sale, and the quick sale created (not shown) for the map
+    // to fill in the tab.
+    TfVendaRapida* VendaRapidaDoMapa();
 
     std::array<QLabel*, 7> barStatus{};  // the status bar's panels
     QWidget* pbarra;
@@ -86,6 +91,8 @@ private:
     void MostraCaixa();
     void AposLogin();
     void MostraVisao(const std::string& classe, QPushButton* botao, int cor);
+    QWidget& GaranteVisao(const std::string& classe);
+    void AlternaBotoes(QPushButton* botao);
     void PintaBotao(QPushButton* botao, int cor);
     void FechaCaixa();
     void FechaComPedidosAbertos(Currency aberto);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "pos/uFormularios.h"
+#include "pos/uMapaPedidos.h"
 #include "pos/uPrincipal.h"
 #include "pos/uVendaRapida.h"
 
@@ -12,5 +13,11 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         p.vtipovenda = [&principal] { return principal.vtipovenda; };
         p.btnMapaPedidosClick = [&principal] { principal.btnMapaPedidosClick(); };
         return std::make_unique<TfVendaRapida>(std::move(p), pai);
+    });
+    RegistraVisao("TfMapaPedidos", [&principal](QWidget* pai) -> std::unique_ptr<QWidget> {
+        TMapaPedidosPrincipal p;
+        p.vcaixaaberto = [&principal] { return principal.vcaixaaberto; };
+        p.VendaRapidaDoMapa = [&principal] { return principal.VendaRapidaDoMapa(); };
+        return std::make_unique<TfMapaPedidos>(std::move(p), pai);
     });
 }

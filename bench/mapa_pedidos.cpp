@@ -1,0 +1,154 @@
+// One refresh of the orders map (the timer tick: the open tabs read again
+// from the view, the current tab's lines, the tiles) with 300 open
+// tabs of 20 lines each (6,000 open lines), every tab a registered client
+// and a pre-closing request on every tenth. On an embedded database made from
+// the schema. Timed with the layout and painting of the tiles on the
+// offscreen platform, three ways: a line of one tab changed by another
+// terminal before every tick, a new tab opened before every tick (the grid
+// rebuilt), and nothing changed. Target: under 100 ms.
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "pos/uGradeBotoes.h"
+#include "pos/uMapaPedidos.h"
+#include "pos/udm.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+constexpr int Comandas = 300;
+constexpr int LinhasPorComanda = 20;
+
+void Povoa(TempDatabase& db) {
+    auto c = db.Connect();
+    TDbTransaction t(*c);
+    TDbQuery q(*c, &t);
+    for (const char* sql : {
+             "insert into configuracao (codigo, servico, cobrarservico, couvert, vcouvert) "
+             "values (1, 10, 'S', 'S', 5)",
+             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
+             "values (1, current_date, current_time, 1, 'A', 0)",
+             "insert into grupos (codigo, nome) values (1, 'GERAL')",
+         }) {
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    q.SetSQL("insert into produtos (codigo, barras, nome, cupom, venda, grupo, ativo) "
+             "values (:codigo, :codigo, :nome, :nome, :venda, 1, 'S')");
+    for (int p = 1; p <= 50; ++p) {
+        q.ParamByName("codigo").SetInteger(p);
+        q.ParamByName("nome").SetString("PRODUTO " + std::to_string(p));
+        q.ParamByName("venda").SetDouble(2.5 + p);
+        q.ExecSQL();
+    }
+    q.SetSQL("insert into clientes (codigo, nome, tipo) values (:codigo, :nome, 1)");
+    for (int k = 1; k <= Comandas; ++k) {
+        q.ParamByName("codigo").SetInteger(k);
+        q.ParamByName("nome").SetString("CLIENTE " + std::to_string(k));
+        q.ExecSQL();
+    }
+    q.SetSQL("insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
+             "values (:cliente, 0, :produto, :quantidade, :mesa, :pessoas, '')");
+    for (int k = 1; k <= Comandas; ++k)
+        for (int l = 0; l < LinhasPorComanda; ++l) {
+            q.ParamByName("cliente").SetInteger(k);
+            q.ParamByName("produto").SetInteger(1 + (k + l) % 50);
+            q.ParamByName("quantidade").SetInteger(1 + l % 3);
+            q.ParamByName("mesa").SetInteger(k % 40);
+            q.ParamByName("pessoas").SetInteger(1 + k % 6);
+            q.ExecSQL();
+        }
+    q.SetSQL("insert into prefechamento (cliente, garcon) values (:cliente, 0)");
+    for (int k = 10; k <= Comandas; k += 10) {
+        q.ParamByName("cliente").SetInteger(k);
+        q.ExecSQL();
+    }
+    t.Commit();
+}
+
+enum class TMudanca { Nenhuma, Linha, NovaComanda };
+
+// The change another terminal makes before a tick (not timed).
+void Muda(TDbConnection& conexao, TMudanca mudanca, int vez) {
+    TDbTransaction t(conexao);
+    TDbQuery q(conexao, &t);
+    auto executa = [&q](const char* sql, int cliente) {
+        q.SetSQL(sql);
+        q.ParamByName("cliente").SetInteger(cliente);
+        q.ExecSQL();
+    };
+    if (mudanca == TMudanca::Linha) {
+        executa("update pedidotemp set quantidade = quantidade + 1 where cliente = :cliente", 1 + vez % Comandas);
+    } else if (vez % 2 == 0) {
+        // One more tab opens, then closes at the next tick: the number of tiles changes.
+        executa("insert into pedidotemp (cliente, produto, quantidade) values (:cliente, 1, 1)", Comandas + 1);
+    } else {
+        executa("update pedidotemp set cancelamento = 'N' where cliente = :cliente", Comandas + 1);
+        executa("delete from pedidotemp where cliente = :cliente", Comandas + 1);
+    }
+    t.Commit();
+}
+
+// Runs the ticks of the map over the populated database.
+void Mede(benchmark::State& state, TMudanca mudanca) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char nome[] = "bench_mapa_pedidos";
+    char* argv[] = {nome, nullptr};
+    QApplication app(argc, argv);
+
+    TempDatabase db;
+    db.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+    Povoa(db);
+    std::string pasta = (std::filesystem::temp_directory_path() / "pdv-bench-XXXXXX").string();
+    if (!mkdtemp(pasta.data())) {
+        state.SkipWithError("mkdtemp falhou");
+        return;
+    }
+    pasta += "/";
+    std::ofstream(pasta + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << db.Path() << "\r\n";
+    SetDialogs(std::make_unique<ScriptedDialogs>());
+    {
+        TDM dm(pasta);
+        auto outro = db.Connect();
+        TfMapaPedidos mapa(TMapaPedidosPrincipal{});
+        mapa.resize(1280, 800);
+        mapa.show();  // runs FormShow
+        QApplication::processEvents();
+        int vez = 0;
+        for (auto _ : state) {
+            if (mudanca != TMudanca::Nenhuma) {
+                state.PauseTiming();
+                Muda(*outro, mudanca, vez++);
+                state.ResumeTiming();
+            }
+            mapa.treloadTimer();
+            QApplication::processEvents();  // the tiles laid out and painted
+        }
+        state.counters["tiles"] = mapa.gridMapa->Quantidade();
+        if (mapa.gridMapa->Quantidade() < Comandas) state.SkipWithError("o mapa não mostrou todas as comandas");
+    }
+    SetDialogs(nullptr);
+    std::filesystem::remove_all(pasta);
+}
+
+void BM_MapaPedidosLinhaMudou(benchmark::State& state) { Mede(state, TMudanca::Linha); }
+void BM_MapaPedidosComandaNova(benchmark::State& state) { Mede(state, TMudanca::NovaComanda); }
+void BM_MapaPedidosSemMudanca(benchmark::State& state) { Mede(state, TMudanca::Nenhuma); }
+
+BENCHMARK(BM_MapaPedidosLinhaMudou)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapaPedidosComandaNova)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapaPedidosSemMudanca)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+#include "pos/uAjustesMapa.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/IniFile.h"
+#include "pos/uCampoNumerico.h"
+#include "pos/uCampoPasso.h"
+#include "pos/uGuarda.h"
+#include "pos/uMapaPedidos.h"
+#include "pos/udm.h"
+
+namespace {
+
+int Le(const QLineEdit* campo) { return LeInteiro(campo->text().toStdString()); }
+
+} // namespace
+
+TfAjustesMapa::TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+    setWindowTitle("Ajuste da Tela");
+    auto* grade = new QGroupBox(" Grade de Pedidos");
+    auto* gradeCampos = new QGridLayout(grade);
+    edtColunas = CampoComPasso(*gradeCampos, 0, "Colunas", "edtColunas");
+    edtLinhas = CampoComPasso(*gradeCampos, 1, "Linhas", "edtLinhas");
+    auto* tempo = new QGroupBox(" Tempo de Atualização da Tela ");
+    auto* tempoCampos = new QGridLayout(tempo);
+    edtTempo = CampoComPasso(*tempoCampos, 0, "Segundos", "edtTempo");
+
+    auto* gravar = new QPushButton("Gravar");
+    connect(gravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
+    auto* cancelar = new QPushButton("Cancelar");
+    connect(cancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(gravar);
+    botoes->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(grade);
+    tudo->addWidget(tempo);
+    tudo->addLayout(botoes);
+}
+
+void TfAjustesMapa::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfAjustesMapa::FormShow() {
+    vcolunas = DM->vcGridMapa;
+    vlinhas = DM->vlGridMapa;
+    vtempo = DM->vtReload;
+    edtColunas->setText(QString::number(vcolunas));
+    edtLinhas->setText(QString::number(vlinhas));
+    edtTempo->setText(QString::number(vtempo));
+}
+
+void TfAjustesMapa::btnGravarClick() {
+    ExecutaComGuarda([this] {
+        const int colunas = Le(edtColunas), linhas = Le(edtLinhas), tempo = Le(edtTempo);
+        if (colunas != vcolunas || linhas != vlinhas || tempo != vtempo) {
+            DM->vcGridMapa = vcolunas = colunas;
+            DM->vlGridMapa = vlinhas = linhas;
+            DM->vtReload = vtempo = tempo;
+            TIniFile rota(DM->vcam + "rota.ini");
+            rota.WriteInteger("GRIDMAPA", "COLUNAS", colunas);
+            rota.WriteInteger("GRIDMAPA", "LINHAS", linhas);
+            rota.WriteInteger("GRIDMAPA", "TEMPO", tempo);
+            mapa_.AplicaGrade();
+            mapa_.ReiniciaTimer();
+        }
+        close();
+    });
+}
+
+void TfAjustesMapa::btnCancelarClick() { close(); }

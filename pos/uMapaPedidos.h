@@ -1,0 +1,132 @@
+#pragma once
+// The orders map: one tile per open tab (the view pedidos_abertos through
+// TDM.qpedidos), refreshed on a timer, with the lines and totals of the
+// selected tab beside it. From it the cashier closes a tab (F12), asks for the
+// pre-closing bill, reprints kitchen tickets, cancels a line (supervisor
+// password), adds lines through the quick sale, merges two tabs, changes the
+// number of people and tunes the tile grid. The view lives in the main
+// window's central panel and is shown non-modally; its dialogs are modal.
+#include <QFrame>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/DbQuery.h"
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+class QTimer;
+class TGradeBotoes;
+class TReport;
+class TTeclado;
+class TfVendaRapida;
+
+// What the orders map needs of the main window, given by the window that
+// places the view (so the view does not depend on the window's class).
+struct TMapaPedidosPrincipal {
+    // The main window's vcaixaaberto ("S" while a register is open).
+    std::function<std::string()> vcaixaaberto;
+    // Switches the main window to the quick sale for a tab of the map: sale
+    // kind 2, the view buttons' states, the quick-sale view created in the
+    // central panel when it does not exist yet. Returns that view (not shown).
+    std::function<TfVendaRapida*()> VendaRapidaDoMapa;
+    // Shows the payment form of the tab (qpedidos is on it) modally and
+    // releases it.
+    std::function<void(int cliente)> AbreRecebimento;
+};
+
+class TfMapaPedidos : public QFrame {
+    Q_OBJECT
+public:
+    explicit TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent = nullptr);
+    ~TfMapaPedidos() override;
+
+    // Set by the supervisor-password dialog when the password matched.
+    bool vSenhaMaster = false;
+
+    // Shows a dialog modally (exec); tests replace it to act on the dialog.
+    std::function<void(QDialog&)> ExibeModal;
+    // Prints the pre-closing bill on this terminal's printer (rota.ini
+    // IMPRESSAO PRINTNOME), without a print dialog.
+    std::function<void(TReport&)> ImprimeConta;
+
+    // Controls.
+    TGradeBotoes* gridMapa;
+    QTableWidget* DBGrid1;
+    QMenu* menuLinhas;
+    QLabel* lblServico;
+    QLabel* lblConsumo;
+    QLabel* lblCouvert;
+    QLabel* lblTotal;
+    QLineEdit* edtFiltro;
+    TTeclado* teclado;
+    QTimer* treload;
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void treloadTimer();
+    void edtFiltroChange();
+    void gridMapaClick(int indice);                // tile of the grid (0-based)
+    void btnAjustesClick();                        // TfAjustesMapa
+    void btnPedidoClick();                         // the quick sale for the tab
+    void btnUnirConsumoClick();                    // TfUnirConsumo
+    void btnQtdePessoasClick();                    // TfMudaPessoas
+    void btnUltimoComprovanteClick();
+    void btnReimprimirSelecionadosClick();
+    void btnReceberClick();                        // "(F12) Receber Finalizar"
+    void btnPreFechamentoClick();
+    void btnCancelarItemClick();                   // button and context menu
+    void ImprimirPedidoNovamenteClick();           // context menu: the current line
+    void DBGrid1DblClick();                        // TfDadosPedido
+
+    // For the dialogs.
+    // Refreshes the tabs (and the lines of the current one) and the screen.
+    void AtualizaMapa();
+    // Columns and rows of the tile grid from TDM.
+    void AplicaGrade();
+    // The refresh timer restarted with TDM.vtReload seconds.
+    void ReiniciaTimer();
+    // True when a tab is current; its code.
+    bool TemPedido() const;
+    int ClienteAtual() const;
+    // Moves TDM.qitenspedidos to the line current in the line grid; false
+    // when the tab has no line.
+    bool PosicionaLinha();
+    // Queues the current line of TDM.qitenspedidos as a kitchen ticket and
+    // commits; a failure is rolled back silently.
+    void ReimprimeLinha();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void MontaTela();
+    void MostraMapa();
+    void MostraTiles();
+    void MostraLinhas();
+    void MostraTotais();
+    void PintaSelecionado();
+    bool PassaFiltro(int cliente) const;
+    void InsereImpressao(bool comObs);
+    void PreFechamento();
+
+    struct TTile {
+        std::string texto, dica, foto;
+        bool operator==(const TTile&) const = default;
+    };
+
+    TMapaPedidosPrincipal principal_;
+    // A kitchen ticket of one line, prepared once.
+    TDbQuery qReimprime;
+    // Record numbers of qpedidos shown as tiles, in tile order.
+    std::vector<int> registros_;
+    std::vector<TTile> tiles_;  // as shown
+    int filtro_ = -1;  // the tab the filter shows; -1: no filter
+};

@@ -1,0 +1,77 @@
+#include "pos/uMudaPessoas.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
+#include "pos/funcoes.h"
+#include "pos/uCampoNumerico.h"
+#include "pos/uCampoPasso.h"
+#include "pos/uMapaPedidos.h"
+#include "pos/uSenhaCouvert.h"
+#include "pos/udm.h"
+
+TfMudaPessoas::TfMudaPessoas(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+    setWindowTitle("Qtde de Pessoas");
+    auto* titulo = new QLabel("Mudar Qtde de Pessoas na Mesa");
+    titulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
+    edtCli = new QLineEdit;
+    edtCli->setObjectName("edtCli");
+    edtCli->setReadOnly(true);
+    auto* grade = new QGridLayout;
+    grade->addWidget(new QLabel("Cliente/Ficha"), 0, 0);
+    grade->addWidget(edtCli, 0, 2);
+    edtpessoas = CampoComPasso(*grade, 1, "Pessoas na Mesa", "edtpessoas");
+
+    auto* confirmar = new QPushButton("Confirmar");
+    connect(confirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
+    auto* cancelar = new QPushButton("Cancelar");
+    connect(cancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(confirmar);
+    botoes->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(titulo);
+    tudo->addLayout(grade);
+    tudo->addLayout(botoes);
+}
+
+void TfMudaPessoas::btnConfirmarClick() {
+    try {
+        const int pessoas = LeInteiro(edtpessoas->text().toStdString());
+        if (pessoas <= vqtdpessoasAnt && DM->vpedesenhacouvert != "N") {
+            vsenhaok = false;
+            TfSenhaCouvert senha(vsenhaok, this);
+            mapa_.ExibeModal(senha);
+            if (!vsenhaok) return;
+        }
+        Grava(pessoas);
+        close();
+    } catch (const Exception&) {
+        try {
+            DM->transacao.RollbackRetaining();
+        } catch (const Exception&) {
+            // the message below is what the user needs
+        }
+        Mensagem(1, "Erro ao processar operação!");
+    }
+}
+
+void TfMudaPessoas::Grava(int pessoas) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("update pedidotemp set pessoas = :qtde where cliente = :codcli");
+    q.ParamByName("qtde").SetInteger(pessoas);
+    q.ParamByName("codcli").SetInteger(LeInteiro(edtCli->text().toStdString()));
+    q.Prepare();
+    q.ExecSQL();
+    DM->transacao.CommitRetaining();
+    mapa_.AtualizaMapa();
+}
+
+void TfMudaPessoas::btnCancelarClick() { close(); }

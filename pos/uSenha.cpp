@@ -1,0 +1,89 @@
+#include "pos/uSenha.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/PasswordHash.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/uGuarda.h"
+#include "pos/uTeclado.h"
+#include "pos/udm.h"
+
+namespace {
+
+QPushButton* Botao(const char* texto, QDialog* dono, std::function<void()> acao) {
+    auto* b = new QPushButton(texto);
+    b->setAutoDefault(false);  // Enter belongs to the password field
+    QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
+    return b;
+}
+
+} // namespace
+
+TfSenha::TfSenha(const char* rotulo, bool& confirmada, QWidget* parent) : QDialog(parent), confirmada_(confirmada) {
+    setWindowTitle(rotulo);
+    lblSenha = new QLabel(rotulo);
+    edtSenha = new QLineEdit;
+    edtSenha->setObjectName("edtSenha");
+    edtSenha->setEchoMode(QLineEdit::Password);
+    connect(edtSenha, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) edtSenha->setText(t.toUpper());
+    });
+    connect(edtSenha, &QLineEdit::returnPressed, this, [this] { btnConfirmarClick(); });
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Botao("Confirmar", this, [this] { btnConfirmarClick(); }));
+    botoes->addWidget(Botao("Cancelar", this, [this] { btnCancelarClick(); }));
+    botoes->addWidget(Botao("Layout do Teclado", this, [this] { btnLayoutTecladoClick(); }));
+
+    tecladoPadrao_ = new TTeclado(TTeclado::Padrao());
+    tecladoNumerico_ = new TTeclado(TTeclado::Numerico());
+    tecladoNumerico_->hide();
+    teclado = tecladoPadrao_;
+
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(lblSenha);
+    tudo->addWidget(edtSenha);
+    tudo->addWidget(tecladoPadrao_, 1);
+    tudo->addWidget(tecladoNumerico_, 1);
+    tudo->addLayout(botoes);
+    edtSenha->setFocus();
+}
+
+void TfSenha::btnConfirmarClick() {
+    ExecutaComGuarda([this] {
+        if (Confere(edtSenha->text().toStdString()))
+            confirmada_ = true;
+        else
+            Dialogs().ShowMessage("Senha Inválida!");
+        close();
+    });
+}
+
+void TfSenha::btnCancelarClick() { close(); }
+
+void TfSenha::btnLayoutTecladoClick() {
+    const bool padrao = layout_ != "Standard";
+    layout_ = padrao ? "Standard" : "NumPad";
+    teclado = padrao ? tecladoPadrao_ : tecladoNumerico_;
+    tecladoPadrao_->setVisible(padrao);
+    tecladoNumerico_->setVisible(!padrao);
+}
+
+bool TfSenha::SenhaGuardadaConfere(const char* coluna, const std::string& digitada, std::string& guardada) {
+    if (PasswordHash::IsHash(guardada)) return PasswordHash::Verify(digitada, guardada);
+    if (digitada != guardada) return false;
+    if (guardada.empty()) return true;
+    const std::string hash = PasswordHash::Hash(digitada);
+    TDbQuery troca(DM->Banco, &DM->transacao);
+    troca.SetSQL(std::string("update configuracao set ") + coluna + " = :senha");
+    troca.ParamByName("senha").SetString(hash);
+    troca.ExecSQL();
+    DM->transacao.CommitRetaining();
+    guardada = hash;
+    return true;
+}

@@ -1,0 +1,516 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
+#include "platform/ui/InputLock.h"
+#include "pos/uAjustesMapa.h"
+#include "pos/uDadosPedido.h"
+#include "pos/uMudaPessoas.h"
+#include "pos/uSenhaMaster.h"
+#include "pos/uTeclado.h"
+#include "pos/uUnirConsumo.h"
+#include "pos/udmrel.h"
+#include "pos/urCupom.h"
+#include "tests/pos/mapa/MapaFixture.h"
+#include "tests/support/SaidaComando.h"
+
+namespace {
+
+using MapaPedidos = MapaFixture;
+
+std::string Celula(QTableWidget* grade, int linha, int coluna) {
+    return grade->item(linha, coluna)->text().toStdString();
+}
+
+std::string Texto(const QLabel* l) { return l->text().toStdString(); }
+
+// Types the text into the widget as keys.
+void Digita(QWidget* alvo, const std::string& texto) {
+    for (char c : texto) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(alvo, &tecla);
+    }
+}
+
+// An answer to the supervisor or couvert password dialog.
+std::function<void(QDialog&)> Senha(const std::string& senha) {
+    return [senha](QDialog& d) {
+        auto& dlg = dynamic_cast<TfSenha&>(d);
+        dlg.edtSenha->setText(QString::fromStdString(senha));
+        dlg.btnConfirmarClick();
+    };
+}
+
+TEST_F(MapaPedidos, OneTileForEachOpenTabWithTheViewsTotals) {
+    ASSERT_EQ(mapa_->gridMapa->Quantidade(), 3);
+    EXPECT_FALSE(mapa_->gridMapa->isHidden());
+    EXPECT_EQ(TextoTile(0), "10\nANA\nPessoas: 2\nR$ 70,50");
+    EXPECT_EQ(TextoTile(1), "20\nCONSUMIDOR\nPessoas: 1\nR$ 18,75");
+    EXPECT_EQ(TextoTile(2), "30\nBETO\nPessoas: 4\nR$ 119,00");
+    EXPECT_EQ(mapa_->gridMapa->Colunas(), 4);
+    EXPECT_EQ(mapa_->gridMapa->Linhas(), 6);
+    EXPECT_EQ(mapa_->treload->interval(), 5000);
+    EXPECT_TRUE(mapa_->treload->isActive());
+
+    // The first tab is current: its lines and totals, its tile painted.
+    ASSERT_EQ(mapa_->DBGrid1->rowCount(), 2);
+    EXPECT_EQ(Celula(mapa_->DBGrid1, 0, 0), "1");
+    EXPECT_EQ(Celula(mapa_->DBGrid1, 0, 1), "CERVEJA LONG NECK");
+    EXPECT_EQ(Celula(mapa_->DBGrid1, 0, 2), "2,000");
+    EXPECT_EQ(Celula(mapa_->DBGrid1, 0, 4), "12,50");
+    EXPECT_EQ(Celula(mapa_->DBGrid1, 0, 5), "25,00");
+    EXPECT_EQ(Texto(mapa_->lblConsumo), "55,00");
+    EXPECT_EQ(Texto(mapa_->lblServico), "5,50");
+    EXPECT_EQ(Texto(mapa_->lblCouvert), "10,00");
+    EXPECT_EQ(Texto(mapa_->lblTotal), "70,50");
+    EXPECT_FALSE(mapa_->gridMapa->Botao(0)->styleSheet().isEmpty());
+    EXPECT_TRUE(mapa_->gridMapa->Botao(2)->styleSheet().isEmpty());
+
+    Seleciona(30);
+    ASSERT_EQ(mapa_->DBGrid1->rowCount(), 1);
+    EXPECT_EQ(Celula(mapa_->DBGrid1, 0, 1), "PORÇÃO DE FRITAS");
+    EXPECT_EQ(Texto(mapa_->lblTotal), "119,00");
+    EXPECT_TRUE(mapa_->gridMapa->Botao(0)->styleSheet().isEmpty());
+    EXPECT_FALSE(mapa_->gridMapa->Botao(2)->styleSheet().isEmpty());
+}
+
+TEST_F(MapaPedidos, FilterShowsOneTabAndAMissHidesTheGrid) {
+    mapa_->edtFiltro->setText("20");
+    ASSERT_EQ(mapa_->gridMapa->Quantidade(), 1);
+    EXPECT_EQ(TextoTile(0), "20\nCONSUMIDOR\nPessoas: 1\nR$ 18,75");
+    EXPECT_EQ(mapa_->ClienteAtual(), 20);
+    EXPECT_EQ(Texto(mapa_->lblTotal), "18,75");
+
+    mapa_->edtFiltro->setText("99");
+    EXPECT_TRUE(mapa_->gridMapa->isHidden());
+    EXPECT_FALSE(mapa_->TemPedido());
+    EXPECT_EQ(mapa_->DBGrid1->rowCount(), 0);
+    EXPECT_EQ(Texto(mapa_->lblTotal), "0,00");
+    // Nothing is current: these do nothing.
+    mapa_->btnReceberClick();
+    mapa_->btnPreFechamentoClick();
+    mapa_->btnCancelarItemClick();
+    mapa_->btnQtdePessoasClick();
+    EXPECT_TRUE(recebimentos_.empty());
+    EXPECT_EQ(modais_, 0);
+    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+
+    mapa_->edtFiltro->clear();
+    EXPECT_EQ(mapa_->gridMapa->Quantidade(), 3);
+    EXPECT_FALSE(mapa_->gridMapa->isHidden());
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+TEST_F(MapaPedidos, WithNoOpenTabTheGridIsHiddenAndTheActionsDoNothing) {
+    Executa({"update pedidotemp set cancelamento = 'N'", "delete from pedidotemp"});
+    mapa_->treloadTimer();
+    EXPECT_TRUE(mapa_->gridMapa->isHidden());
+    EXPECT_EQ(mapa_->DBGrid1->rowCount(), 0);
+    mapa_->btnReceberClick();
+    mapa_->btnPreFechamentoClick();
+    mapa_->btnCancelarItemClick();
+    mapa_->btnUltimoComprovanteClick();  // no closed order either
+    EXPECT_TRUE(recebimentos_.empty());
+    EXPECT_EQ(modais_, 0);
+    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_TRUE(mapa_->treload->isActive());
+}
+
+TEST_F(MapaPedidos, RefreshShowsLinesWrittenByAnotherTerminalAndKeepsTheCurrentTab) {
+    Seleciona(30);
+    Executa({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (25, 1, 1, 1)",
+             "insert into pedidotemp (cliente, produto, quantidade, pessoas) values (30, 1, 2, 4)"});
+    mapa_->treloadTimer();
+    ASSERT_EQ(mapa_->gridMapa->Quantidade(), 4);
+    EXPECT_EQ(TextoTile(Tile(25)), "25\nCONSUMIDOR\nPessoas: 1\nR$ 18,75");
+    EXPECT_EQ(mapa_->ClienteAtual(), 30);
+    EXPECT_EQ(mapa_->DBGrid1->rowCount(), 2);
+    // 90 + 25 consumed, 10 % service, 4 x 5 couvert.
+    EXPECT_EQ(Texto(mapa_->lblTotal), "146,50");
+    EXPECT_FALSE(mapa_->gridMapa->Botao(Tile(30))->styleSheet().isEmpty());
+    EXPECT_TRUE(mapa_->treload->isActive());
+}
+
+TEST_F(MapaPedidos, MergeMovesEveryLineAndPicksThePeopleCount) {
+    const auto total = [] { return Consulta("select sum(ptotal), count(*) from pedidotemp"); };
+    const auto antes = total();
+    struct TCaso {
+        int de, para;
+        bool move;
+        std::string pessoas;  // of the moved lines
+        std::string erro;
+    };
+    const TCaso casos[] = {
+        {10, 30, true, "4", ""},                                     // into an open tab: its count
+        {20, 40, true, "1", ""},                                     // into a client with no open line: the source's
+        {40, 99, false, "", "Cliente informado não existe!"},        // unknown target
+        {77, 10, false, "", "Cliente Informado não tem pedidos!"},  // source without lines
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.de) + " -> " + std::to_string(c.para));
+        dialogos_->ClearShown();
+        const auto deAntes = Consulta("select codigo from pedidotemp where cliente = " + std::to_string(c.de));
+        TfUnirConsumo unir;
+        EXPECT_EQ(unir.validauniao(c.de, c.para), c.move);
+        if (c.move) {
+            EXPECT_TRUE(Consulta("select codigo from pedidotemp where cliente = " + std::to_string(c.de)).empty());
+            for (const std::string& codigo : deAntes)
+                EXPECT_EQ(Consulta("select cliente, pessoas from pedidotemp where codigo = " + codigo),
+                          std::vector<std::string>{std::to_string(c.para) + "|" + c.pessoas});
+            EXPECT_TRUE(Mostrados(DialogKind::Error).empty());
+        } else {
+            EXPECT_EQ(Mostrados(DialogKind::Error), std::vector<std::string>{c.erro});
+        }
+        EXPECT_EQ(total(), antes);
+    }
+    // The target's own line kept its count; nothing was cancelled.
+    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 30"), std::vector<std::string>{"4"});
+    EXPECT_TRUE(Consulta("select codigo from pedidoscanc").empty());
+}
+
+TEST_F(MapaPedidos, MergeDialogStartsFromTheCurrentTabAndTheMapFollows) {
+    acoes_.push_back([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfUnirConsumo&>(d);
+        EXPECT_EQ(dlg.edtDe->text().toStdString(), "10");
+        dlg.edtPara->setText("30");
+        dlg.btnConfirmarClick();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.vPessoasDe, 2);
+        EXPECT_EQ(dlg.vPessoasPara, 4);
+    });
+    mapa_->btnUnirConsumoClick();
+    ASSERT_EQ(mapa_->gridMapa->Quantidade(), 2);
+    // 25 + 30 + 90 consumed, 10 % service, 4 x 5 couvert.
+    EXPECT_EQ(TextoTile(Tile(30)), "30\nBETO\nPessoas: 4\nR$ 179,50");
+}
+
+TEST_F(MapaPedidos, CancellingALineNeedsTheSupervisorPasswordWhichIsThenHashed) {
+    Seleciona(10);
+    mapa_->DBGrid1->setCurrentCell(1, 0);  // the fries
+
+    acoes_.push_back(Senha("ERRADA"));
+    mapa_->btnCancelarItemClick();
+    EXPECT_FALSE(mapa_->vSenhaMaster);
+    EXPECT_EQ(dialogos_->Shown().back().text, "Senha Inválida!");
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Consulta("select senhamaster from configuracao"), std::vector<std::string>{"CHEFE"});
+
+    // The old plain value is accepted once and replaced by its hash.
+    acoes_.push_back(Senha("CHEFE"));
+    mapa_->btnCancelarItemClick();
+    EXPECT_TRUE(mapa_->vSenhaMaster);
+    EXPECT_EQ(Consulta("select produto from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Consulta("select cliente, produto from pedidoscanc"), std::vector<std::string>{"10|2"});
+    const std::string hash = Consulta("select senhamaster from configuracao").at(0);
+    EXPECT_TRUE(PasswordHash::IsHash(hash));
+    EXPECT_TRUE(PasswordHash::Verify("CHEFE", hash));
+    EXPECT_EQ(Texto(mapa_->lblTotal), "37,50");
+    EXPECT_EQ(mapa_->DBGrid1->rowCount(), 1);
+
+    // The stored text itself is no password; the right one still is.
+    acoes_.push_back(Senha(hash));
+    mapa_->btnCancelarItemClick();
+    EXPECT_FALSE(mapa_->vSenhaMaster);
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
+    acoes_.push_back(Senha("CHEFE"));
+    mapa_->btnCancelarItemClick();
+    EXPECT_TRUE(Consulta("select codigo from pedidotemp where cliente = 10").empty());
+    EXPECT_EQ(mapa_->gridMapa->Quantidade(), 2);
+    EXPECT_EQ(Consulta("select senhamaster from configuracao"), std::vector<std::string>{hash});
+}
+
+TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
+    bool confirmada = false;
+    TfSenhaMaster senha(confirmada);
+    Digita(senha.edtSenha, "chefe");
+    EXPECT_EQ(senha.edtSenha->text().toStdString(), "CHEFE");
+    EXPECT_EQ(senha.edtSenha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(senha.LayoutTeclado(), "Standard");
+    TTeclado* padrao = senha.teclado;
+    senha.btnLayoutTecladoClick();
+    EXPECT_EQ(senha.LayoutTeclado(), "NumPad");
+    EXPECT_NE(senha.teclado, padrao);
+    senha.btnLayoutTecladoClick();
+    EXPECT_EQ(senha.LayoutTeclado(), "Standard");
+    EXPECT_EQ(senha.teclado, padrao);
+
+    senha.show();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(senha.edtSenha, &enter);  // Enter confirms
+    EXPECT_TRUE(confirmada);
+    EXPECT_FALSE(senha.isVisible());
+}
+
+TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {
+    int impressas = 0;
+    mapa_->ImprimeConta = [&](TReport&) { ++impressas; };
+    dm_->vimpcaixa = "Servidor";
+    Seleciona(20);
+    mapa_->btnPreFechamentoClick();
+    EXPECT_EQ(Consulta("select cliente, garcon, tipo, mesa from prefechamento"), std::vector<std::string>{"20|0|1|0"});
+    EXPECT_EQ(impressas, 0);
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    // The tile shows the request from the next refresh on.
+    mapa_->treloadTimer();
+    EXPECT_NE(TextoTile(Tile(20)).find("\nPRÉ-FECHAMENTO "), std::string::npos);
+    EXPECT_EQ(TextoTile(Tile(10)).find("PRÉ-FECHAMENTO"), std::string::npos);
+}
+
+TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
+    Tdmrel rel(*dm_);
+    const std::string pdf = pasta_ + "conta.pdf";
+    mapa_->ImprimeConta = [&](TReport& r) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(QString::fromStdString(pdf));
+        r.Imprimir(impressora);
+    };
+    dm_->vimpcaixa = "Local";
+    Seleciona(10);
+    mapa_->btnPreFechamentoClick();
+    const std::string texto = SaidaComando("pdftotext -layout " + Aspas(pdf) + " -");
+    EXPECT_NE(texto.find("Cartão/Cliente [ 10 ]"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("PRÉ FECHAMENTO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("CERVEJA LONG NECK"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("70,50"), std::string::npos) << texto;
+    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+
+    // A printer failure is not reported and leaves the input unlocked.
+    mapa_->ImprimeConta = [](TReport&) { throw Exception("impressora fora de linha"); };
+    mapa_->btnPreFechamentoClick();
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_FALSE(rel.qPedidosPreRecibo.Active());
+}
+
+TEST_F(MapaPedidos, RaisingThePeopleCountNeedsNoPassword) {
+    acoes_.push_back([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfMudaPessoas&>(d);
+        EXPECT_EQ(dlg.edtCli->text().toStdString(), "10");
+        EXPECT_EQ(dlg.edtpessoas->text().toStdString(), "2");
+        EXPECT_EQ(dlg.vqtdpessoasAnt, 2);
+        dlg.findChild<QPushButton*>("edtpessoasMais")->click();
+        dlg.btnConfirmarClick();
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    mapa_->btnQtdePessoasClick();
+    EXPECT_EQ(modais_, 1);
+    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"3"});
+    EXPECT_EQ(TextoTile(Tile(10)), "10\nANA\nPessoas: 3\nR$ 75,50");
+    EXPECT_EQ(Texto(mapa_->lblCouvert), "15,00");
+}
+
+TEST_F(MapaPedidos, LoweringThePeopleCountAsksForTheCouvertPassword) {
+    // Wrong password: the people dialog stays open and nothing changes.
+    acoes_.push_back([this](QDialog& d) {
+        auto& dlg = dynamic_cast<TfMudaPessoas&>(d);
+        dlg.edtpessoas->setText("1");
+        acoes_.push_back(Senha("XX"));
+        dlg.btnConfirmarClick();
+        EXPECT_FALSE(dlg.vsenhaok);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dialogos_->Shown().back().text, "Senha Inválida!");
+        EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"),
+                  std::vector<std::string>{"2"});
+        // The old plain value is accepted once and replaced by its hash.
+        acoes_.push_back(Senha("CV"));
+        dlg.btnConfirmarClick();
+        EXPECT_TRUE(dlg.vsenhaok);
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    mapa_->btnQtdePessoasClick();
+    EXPECT_EQ(modais_, 3);
+    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
+    const std::string hash = Consulta("select senhacouvert from configuracao").at(0);
+    EXPECT_TRUE(PasswordHash::Verify("CV", hash));
+    EXPECT_EQ(dm_->vsenhacouvert, hash);
+
+    // Unchanged asks too, and now the hash is checked.
+    acoes_.push_back([this](QDialog& d) {
+        acoes_.push_back(Senha("CV"));
+        dynamic_cast<TfMudaPessoas&>(d).btnConfirmarClick();
+    });
+    mapa_->btnQtdePessoasClick();
+    EXPECT_EQ(modais_, 5);
+    EXPECT_FALSE(mapa_->ClienteAtual() != 10);
+
+    // Not asked when the settings say so.
+    dm_->vpedesenhacouvert = "N";
+    acoes_.push_back([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfMudaPessoas&>(d);
+        dlg.findChild<QPushButton*>("edtpessoasMenos")->click();  // stays 1
+        dlg.btnConfirmarClick();
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    mapa_->btnQtdePessoasClick();
+    EXPECT_EQ(modais_, 6);
+}
+
+TEST_F(MapaPedidos, UnreadablePeopleCountShowsTheOperationError) {
+    acoes_.push_back([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfMudaPessoas&>(d);
+        dlg.edtpessoas->clear();
+        dlg.btnConfirmarClick();
+        EXPECT_TRUE(dlg.isVisible());
+    });
+    mapa_->btnQtdePessoasClick();
+    EXPECT_EQ(Mostrados(DialogKind::Error), std::vector<std::string>{"Erro ao processar operação!"});
+    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"2"});
+}
+
+TEST_F(MapaPedidos, GridSettingsAreWrittenToRotaIniAndAppliedAtOnce) {
+    acoes_.push_back([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfAjustesMapa&>(d);
+        EXPECT_EQ(dlg.edtColunas->text().toStdString(), "4");
+        EXPECT_EQ(dlg.edtLinhas->text().toStdString(), "6");
+        EXPECT_EQ(dlg.edtTempo->text().toStdString(), "5");
+        dlg.findChild<QPushButton*>("edtColunasMais")->click();
+        dlg.findChild<QPushButton*>("edtLinhasMenos")->click();
+        dlg.edtTempo->setText("12");
+        dlg.btnGravarClick();
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    mapa_->btnAjustesClick();
+    TIniFile rota(Rota());
+    EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "COLUNAS", 0), 5);
+    EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "LINHAS", 0), 5);
+    EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "TEMPO", 0), 12);
+    EXPECT_EQ(dm_->vcGridMapa, 5);
+    EXPECT_EQ(dm_->vlGridMapa, 5);
+    EXPECT_EQ(dm_->vtReload, 12);
+    EXPECT_EQ(mapa_->gridMapa->Colunas(), 5);
+    EXPECT_EQ(mapa_->gridMapa->Linhas(), 5);
+    EXPECT_EQ(mapa_->treload->interval(), 12000);
+    EXPECT_TRUE(mapa_->treload->isActive());
+
+    // Saved unchanged: the file is not touched.
+    const auto antigo = std::filesystem::last_write_time(Rota()) - std::chrono::hours(1);
+    std::filesystem::last_write_time(Rota(), antigo);
+    const std::string conteudo = LeRota();
+    acoes_.push_back([](QDialog& d) { dynamic_cast<TfAjustesMapa&>(d).btnGravarClick(); });
+    mapa_->btnAjustesClick();
+    EXPECT_EQ(std::filesystem::last_write_time(Rota()), antigo);
+    EXPECT_EQ(LeRota(), conteudo);
+    EXPECT_TRUE(mapa_->treload->isActive());
+    EXPECT_EQ(mapa_->treload->interval(), 12000);
+}
+
+TEST_F(MapaPedidos, ReprintsQueueKitchenTicketsWithTheLinesValuesBound) {
+    // A note from the waiters' app that looks like SQL is only text.
+    const std::string nota = "x'); delete from pedidotemp; --";
+    Executa({"update pedidotemp set obs = 'x''); delete from pedidotemp; --' where cliente = 10 and produto = 2"});
+    mapa_->treloadTimer();
+    const std::string codigo = Consulta("select codigo from pedidotemp where cliente = 10 and produto = 1").at(0);
+    const std::string colunas =
+        "select garcon, pedido, acabamento, cliente, mesa, produto, quantidade, tipo, obs, "
+        "case when data = (select data from pedidotemp where codigo = i.pedido) then 1 else 0 end, "
+        "case when hora = (select hora from pedidotemp where codigo = i.pedido) then 1 else 0 end "
+        "from impressao i order by codigo";
+
+    mapa_->ImprimirPedidoNovamenteClick();  // the current line: the first
+    ASSERT_EQ(Consulta(colunas).size(), 1u);
+    EXPECT_EQ(Consulta(colunas)[0], "3|" + codigo + "|BEM GELADA|10|5|1|2.000|0||1|1");
+
+    mapa_->DBGrid1->selectRow(0);
+    mapa_->DBGrid1->selectRow(1);
+    mapa_->btnReimprimirSelecionadosClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Reimpressão solicitada!");
+    auto linhas = Consulta(colunas);
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[1], "3|" + codigo + "|BEM GELADA|10|5|1|2.000|0|sem gelo|1|1");
+    EXPECT_NE(linhas[2].find("||10|5|2|1.000|0|" + nota + "|1|1"), std::string::npos) << linhas[2];
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
+
+    // With no line selected nothing is queued, and the request is confirmed.
+    mapa_->DBGrid1->clearSelection();
+    mapa_->btnReimprimirSelecionadosClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Reimpressão solicitada!");
+    EXPECT_EQ(Consulta(colunas).size(), 3u);
+}
+
+TEST_F(MapaPedidos, LineDetailsShowTheCurrentLineAndReprintIt) {
+    Seleciona(10);
+    mapa_->DBGrid1->setCurrentCell(1, 0);
+    acoes_.push_back([](QDialog& d) {
+        auto& dlg = dynamic_cast<TfDadosPedido&>(d);
+        EXPECT_EQ(dlg.campos.at("CODCLIENTE")->text().toStdString(), "10");
+        EXPECT_EQ(dlg.campos.at("NOMECLIENTE")->text().toStdString(), "ANA");
+        EXPECT_EQ(dlg.campos.at("PRODUTO")->text().toStdString(), "PORÇÃO DE FRITAS");
+        EXPECT_EQ(dlg.campos.at("PUNITARIO")->text().toStdString(), "30,00");
+        EXPECT_EQ(dlg.campos.at("QUANTIDADE")->text().toStdString(), "1,000");
+        EXPECT_EQ(dlg.campos.at("GARCON")->text().toStdString(), "JOAO");
+        EXPECT_EQ(dlg.campos.at("MESA")->text().toStdString(), "5");
+        EXPECT_EQ(dlg.campos.at("DATA")->text().size(), 10);
+        EXPECT_TRUE(dlg.campos.at("PTOTAL")->isReadOnly());
+        dlg.btnReimprimirClick();
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.btnSairClick();
+    });
+    mapa_->DBGrid1DblClick();
+    EXPECT_EQ(Consulta("select cliente, produto, tipo from impressao"), std::vector<std::string>{"10|2|0"});
+}
+
+TEST_F(MapaPedidos, LastReceiptIsQueuedWithTheNextCode) {
+    Executa({"insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, 5.50, "
+             "10, 2)",
+             "insert into pedido values (502, current_date, current_time, 30, 90, 0, 0, 119, 120, 1, 7, 9, 20, 4)",
+             "insert into prefechamento (codigo, cliente) values (7, 20)"});
+    mapa_->btnUltimoComprovanteClick();
+    EXPECT_EQ(Consulta("select codigo, mesa, cliente, garcon, tipo, pedido from prefechamento where tipo = 2"),
+              std::vector<std::string>{"8|0|30|0|2|502"});
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+TEST_F(MapaPedidos, OrderOpensTheQuickSaleForTheTab) {
+    caixaAberto_ = "N";
+    mapa_->btnPedidoClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Abra o caixa!");
+    EXPECT_EQ(vendasDoMapa_, 0);
+
+    caixaAberto_ = "S";
+    mapa_->show();
+    Seleciona(30);
+    mapa_->btnPedidoClick();
+    ASSERT_EQ(vendasDoMapa_, 1);
+    EXPECT_EQ(venda_->vcodcli, 30);
+    EXPECT_EQ(venda_->vnomecli, "BETO");
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "BETO");
+    EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "30");
+    EXPECT_EQ(venda_->edtpessoas->text().toStdString(), "4");
+    EXPECT_TRUE(venda_->isVisible());
+    // The map closed: timer stopped and tabs closed.
+    EXPECT_FALSE(mapa_->isVisible());
+    EXPECT_FALSE(mapa_->treload->isActive());
+    EXPECT_FALSE(dm_->qpedidos.Active());
+}
+
+TEST_F(MapaPedidos, ReceivingOpensThePaymentAndRestartsTheTimer) {
+    Seleciona(20);
+    mapa_->btnReceberClick();
+    EXPECT_EQ(recebimentos_, std::vector<int>{20});
+    EXPECT_TRUE(mapa_->treload->isActive());
+
+    // Until the payment form is built the map says so.
+    TfMapaPedidos semRecebimento(TMapaPedidosPrincipal{});
+    semRecebimento.FormShow();
+    semRecebimento.btnReceberClick();
+    ASSERT_FALSE(Mostrados(DialogKind::Error).empty());
+    EXPECT_NE(Mostrados(DialogKind::Error).back().find("não implementado"), std::string::npos);
+    EXPECT_TRUE(semRecebimento.treload->isActive());
+}
+
+} // namespace
