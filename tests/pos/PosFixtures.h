@@ -71,5 +71,23 @@ protected:
         q.Open();
         return q.Fields(0).AsInteger();
     }
+    // Runs a statement on a connection of its own and commits it.
+    static void Grava(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL(sql);
+        q.ExecSQL();
+        t.Commit();
+    }
+    // The first column of a select as another connection sees it (what is
+    // committed); `vazio` when there is no row.
+    static std::string Consulta(const std::string& sql, const std::string& vazio = "") {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? vazio : q.Fields(0).AsString();
+    }
     inline static std::unique_ptr<TempDatabase> db_;
 };

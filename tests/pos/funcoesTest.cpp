@@ -162,33 +162,10 @@ TEST(funcoes, ExecutaProgramaReportsAFailedStart) {
     EXPECT_EQ(d->Shown()[0].text, "Erro ao abrir programa");
 }
 
-#include "pos/udm.h"
-#include "tests/pos/PosFixtures.h"
-
-namespace {
+#include "tests/pos/udmFixture.h"
 
 // The shared routines on the data module of a fresh database.
-class funcoesBanco : public BancoReal {
-protected:
-    void SetUp() override {
-        BancoReal::SetUp();
-        dm_ = std::make_unique<TDM>(pasta_);
-        ASSERT_FALSE(dm_->ConexaoFalhou());
-    }
-    void TearDown() override {
-        dm_->transacao.Rollback();
-        dm_.reset();
-        BancoReal::TearDown();
-    }
-    void Executa(const std::string& sql) {
-        TDbQuery q(DM->Banco);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-    std::unique_ptr<TDM> dm_;
-};
-
-} // namespace
+using funcoesBanco = ModuloDados;
 
 TEST_F(funcoesBanco, NextCodesAndGenerators) {
     EXPECT_EQ(ProximoCodigo("grupos", "codigo"), 1);

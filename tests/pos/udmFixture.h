@@ -27,23 +27,8 @@ protected:
         q.SetSQL(sql);
         q.ExecSQL();
     }
-    // Runs a statement on another connection and commits it.
-    static void Grava(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        q.SetSQL(sql);
-        q.ExecSQL();
-        t.Commit();
-    }
     // The first column of a select as another connection sees it.
-    static std::string Committed(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? std::string("<nada>") : q.Fields(0).AsString();
-    }
+    static std::string Committed(const std::string& sql) { return Consulta(sql, "<nada>"); }
 
     std::unique_ptr<TDM> dm_;
 };

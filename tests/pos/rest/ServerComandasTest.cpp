@@ -73,9 +73,9 @@ protected:
         dm_ = std::make_unique<TDM>(pasta_);
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
-        Executa("delete from pedidotemp");
-        Executa("delete from pedidoscanc");
-        Executa("delete from prefechamento");
+        Grava("delete from pedidotemp");
+        Grava("delete from pedidoscanc");
+        Grava("delete from prefechamento");
     }
     void TearDown() override {
         servidor_.reset();
@@ -102,26 +102,11 @@ protected:
                ", 1, " + std::to_string(produto) + ", 1, '" + obs + "');";
     }
 
-    static void Executa(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        q.SetSQL(sql);
-        q.ExecSQL();
-        t.Commit();
-    }
-    static std::string Valor(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? "" : q.Fields(0).AsString();
-    }
-    static int Linhas() { return std::stoi(Valor("select count(*) from pedidotemp")); }
+    static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
-        Executa("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, " +
+        Grava("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, " +
                 std::to_string(produto) + ", 1)");
-        return std::stoi(Valor("select max(codigo) from pedidotemp"));
+        return std::stoi(Consulta("select max(codigo) from pedidotemp"));
     }
 
     std::unique_ptr<TDM> dm_;
@@ -220,13 +205,13 @@ TEST_F(ServerComandas, Login) {
 }
 
 TEST_F(ServerComandas, SenhaAntigaEmClaroEntraUmaVezETrocaPeloHash) {
-    Executa("insert into garcon (codigo, nome, senha) values (9, 'Zé', 'velha')");
+    Grava("insert into garcon (codigo, nome, senha) values (9, 'Zé', 'velha')");
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "9"}, {"senha", "velha"}}), R"([{"codigo":9,"nome":"Zé","foto":null}])");
-    const std::string guardada = Valor("select senha from garcon where codigo = 9");
+    const std::string guardada = Consulta("select senha from garcon where codigo = 9");
     EXPECT_TRUE(PasswordHash::IsHash(guardada));
     EXPECT_TRUE(PasswordHash::Verify("velha", guardada));
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "9"}, {"senha", "velha"}}), R"([{"codigo":9,"nome":"Zé","foto":null}])");
-    Executa("delete from garcon where codigo = 9");
+    Grava("delete from garcon where codigo = 9");
 }
 
 TEST_F(ServerComandas, ConfPedidoGuardaOTextoExatoDecodificadoUmaVez) {
@@ -235,7 +220,7 @@ TEST_F(ServerComandas, ConfPedidoGuardaOTextoExatoDecodificadoUmaVez) {
     const std::string script = Linha(10, obs) + "\n" + Linha(11);
     auto r = Cliente()->Get("/eventos/confpedido?sql=" + Codifica(script));
     EXPECT_EQ(r->body, R"({"resposta":"OK"})");
-    EXPECT_EQ(Valor("select obs from pedidotemp where produto = 10"), esperado);
+    EXPECT_EQ(Consulta("select obs from pedidotemp where produto = 10"), esperado);
     EXPECT_EQ(Linhas(), 2);
 
     // "+" in the query string is a blank, once.
@@ -243,12 +228,12 @@ TEST_F(ServerComandas, ConfPedidoGuardaOTextoExatoDecodificadoUmaVez) {
     cru->set_url_encode(false);
     r = cru->Get("/eventos/confpedido?sql=insert+into+pedidotemp+(cliente,produto,obs)+values+(5,11,'a%2Bb+c')");
     EXPECT_EQ(r->body, R"({"resposta":"OK"})");
-    EXPECT_EQ(Valor("select obs from pedidotemp where obs starting with 'a+'"), "a+b c");
+    EXPECT_EQ(Consulta("select obs from pedidotemp where obs starting with 'a+'"), "a+b c");
 
     // The same through a form body.
     r = Cliente()->Post("/eventos/confpedido", httplib::Params{{"sql", Linha(10, "50%")}});
     EXPECT_EQ(r->body, R"({"resposta":"OK"})");
-    EXPECT_EQ(Valor("select count(*) from pedidotemp where obs = '50%'"), "1");
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where obs = '50%'"), "1");
 }
 
 TEST_F(ServerComandas, ConfPedidoVazioOuForaDaFormaNaoExecutaNada) {
@@ -268,8 +253,8 @@ TEST_F(ServerComandas, ConfPedidoVazioOuForaDaFormaNaoExecutaNada) {
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10) + "insert into pedidotemp (cliente) values (5);"}}),
               R"({"resposta":"Erro ao confirmar pedido"})");
     EXPECT_EQ(Linhas(), 1);
-    EXPECT_EQ(Valor("select quantidade from pedidotemp where codigo = " + std::to_string(codigo)), "1.000");
-    EXPECT_EQ(Valor("select count(*) from prefechamento"), "0");
+    EXPECT_EQ(Consulta("select quantidade from pedidotemp where codigo = " + std::to_string(codigo)), "1.000");
+    EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
 }
 
 TEST_F(ServerComandas, ConfirmaPedidoNoEnvelope) {
@@ -288,10 +273,10 @@ TEST_F(ServerComandas, ExecutarScriptSoComASenhaDoSupervisor) {
     EXPECT_EQ(resposta({}), "Script vazio!");
     EXPECT_EQ(resposta({{"sql", script}}), "senha não confere");
     EXPECT_EQ(resposta({{"sql", script}, {"senha", "errada"}}), "senha não confere");
-    EXPECT_EQ(Valor("select count(*) from prefechamento"), "0");
+    EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
     EXPECT_EQ(resposta({{"sql", ""}, {"senha", "1234"}}), "A requisição está vazia");
     EXPECT_EQ(resposta({{"sql", script}, {"senha", "1234"}}), "OK");
-    EXPECT_EQ(Valor("select count(*) from prefechamento"), "1");
+    EXPECT_EQ(Consulta("select count(*) from prefechamento"), "1");
     EXPECT_EQ(resposta({{"sql", "insert into naoexiste values (1);"}, {"senha", "1234"}}), "Erro ao executar script!");
 }
 
@@ -318,7 +303,7 @@ TEST_F(ServerComandas, DelPedidoPedeASenhaDoSupervisor) {
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "999999"}, {"senha", "1234"}}), R"({"resposta":"OK"})");
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}, {"senha", "1234"}}), R"({"resposta":"OK"})");
     EXPECT_EQ(Linhas(), 0);
-    EXPECT_EQ(Valor("select count(*) from pedidoscanc"), "1") << "a linha excluída fica registrada como cancelada";
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "1") << "a linha excluída fica registrada como cancelada";
 }
 
 TEST_F(ServerComandas, PedidosEItensDoPedido) {
@@ -341,19 +326,19 @@ TEST_F(ServerComandas, PedidosEItensDoPedido) {
 TEST_F(ServerComandas, PreFechamento) {
     EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5"}}), R"({"resposta":"Paramentros incorretos"})");
     for (const char* flag : {"'S'", "''", "null"}) {
-        Executa(std::string("update configuracao set tabletpf = ") + flag);
+        Grava(std::string("update configuracao set tabletpf = ") + flag);
         EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5"}, {"codgarcon", "1"}}),
                   R"({"resposta":"Pré-fechamento solicitado."})");
     }
-    EXPECT_EQ(Valor("select count(*) from prefechamento where cliente = 5 and garcon = 1 and pedido is null"),
+    EXPECT_EQ(Consulta("select count(*) from prefechamento where cliente = 5 and garcon = 1 and pedido is null"),
               "3");
     EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5);delete from pedidotemp;--"}, {"codgarcon", "1"}}),
               R"({"resposta":"Erro ao solicitar pre-fechamento"})");
-    Executa("update configuracao set tabletpf = 'N'");
+    Grava("update configuracao set tabletpf = 'N'");
     EXPECT_EQ(Get("/eventos/getPreFechamento", {{"codcli", "5"}, {"codgarcon", "1"}}),
               R"({"resposta":"Função não habilitada pelo administrador!"})");
-    EXPECT_EQ(Valor("select count(*) from prefechamento"), "3");
-    Executa("update configuracao set tabletpf = 'S'");
+    EXPECT_EQ(Consulta("select count(*) from prefechamento"), "3");
+    Grava("update configuracao set tabletpf = 'S'");
 }
 
 TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
@@ -374,7 +359,7 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     for (auto& t : garcons) t.join();
     EXPECT_EQ(erros, 0);
     EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
-    EXPECT_EQ(Valor("select count(distinct cliente) from pedidotemp"), std::to_string(Clientes));
+    EXPECT_EQ(Consulta("select count(distinct cliente) from pedidotemp"), std::to_string(Clientes));
 }
 
 TEST_F(ServerComandas, PortaEmUsoEReinicio) {

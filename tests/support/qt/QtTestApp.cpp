@@ -18,7 +18,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[32] = "test_platform_ui";
+    char name_[32] = "testes-pdv";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
