@@ -1,0 +1,169 @@
+#pragma once
+// The payment form: the cashier picks one or several payments for an open
+// tab (registered payment forms, discount forms and loyalty points) and
+// confirms, which closes the tab into an order in one commit: order number
+// from COD_PEDIDO, the lines read into itenspedido, the order into pedido,
+// the payments into pagcaixa (points also into pontos_pendentes) and the
+// deletion of exactly the lines read; a line added to the tab meanwhile (by
+// the waiters' app) stays open. Then the receipt is queued or printed, the
+// NFC-e step runs and the loyalty consumption is recorded.
+#include <QDialog>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/Currency.h"
+#include "platform/db/DbMemTable.h"
+#include "platform/db/DbQuery.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class TGradeBotoes;
+
+// What the payment form needs of the main window, given by its caller.
+struct TRecebimentoPrincipal {
+    // The main window's receipt choice ("S" or "N"), read and written.
+    std::function<std::string()> vrecibo;
+    std::function<void(const std::string&)> DefineRecibo;
+    // The open register and the logged-in user.
+    std::function<int()> vncaixa;
+    std::function<int()> vusucod;
+};
+
+// A payment form (a row of formapagto) as the payment dialogs use it.
+struct TFormaPagto {
+    int codigo = 0;
+    std::string descricao;
+    int tipo = 0;          // 1 = discount form
+    double desconto = 0;   // percentage (discount forms: the limit)
+    std::string senha;     // "S": ask the supervisor password
+    std::string nfce;      // "S": ask for the NFC-e
+};
+
+class TfRecebimento : public QDialog {
+    Q_OBJECT
+public:
+    TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidget* parent = nullptr);
+    ~TfRecebimento() override;
+
+    // State.
+    int vCliente;             // the tab
+    Currency vTotalBruto;     // the tab's TOTAL rounded: the amount to pay
+    Currency vrecebido;       // sum of the payment rows
+    Currency vResto;          // still to pay (never below 0)
+    Currency vTroco;          // received beyond the total
+    bool vEnviarNFCE = false; // a chosen payment form has NFCE = "S"
+    bool vImpressao = false;  // print the receipt here after the close-out
+    int vPedido = 0;          // order number of the last confirmation
+    Currency vDescontos;      // discount sum of the last confirmation
+
+    // Payment rows: codigo, descricao, tipo, valor, perdesc, desconto, cartao.
+    TDbMemTable tabpagamentos;
+    // The tab's lines and its totals (conspedido), read together when the
+    // form is shown: the close-out writes exactly these.
+    TDbQuery qItens;
+    TDbQuery qConsPedido;
+    // The tab as the orders map shows it (name, picture, amounts).
+    TDbQuery qTab;
+
+    // Shows a dialog modally (exec); tests replace it to act on the dialog.
+    std::function<void(QDialog&)> ExibeModal;
+    // Prints the receipt of an order on this terminal's printer (rota.ini
+    // IMPRESSAO PRINTNOME) without a print dialog.
+    std::function<void(int pedido)> ImprimeRecibo;
+    // The NFC-e of the order just committed, asked for by the cashier or by a
+    // payment form: the NFC-e data dialog and the issue; true when issued.
+    // It runs after the order's commit, inside the handler guard, so its
+    // failure never touches the order. Not built yet: it raises
+    // ENaoImplementado.
+    std::function<bool(int pedido, Currency desconto)> EmitirNFCeDoPedido;
+    // The pause on "Processando: Finalizando..." before the panel hides.
+    std::chrono::milliseconds EsperaFinal{1500};
+
+    // Controls.
+    TGradeBotoes* gridFPagto;
+    QTableWidget* gridPagamentos;
+    QLabel* lblCliente;
+    QLabel* lblNome;
+    QLabel* lblPessoas;
+    QLabel* lblFoto;
+    QLineEdit* edtConsumo;
+    QLineEdit* edtServico;
+    QLineEdit* edtCouvert;
+    QLineEdit* edtTotal;
+    QLineEdit* edtRecebido;
+    QLineEdit* edtTroco;
+    QLineEdit* edtAPagar;
+    QCheckBox* ckRecibo;
+    QCheckBox* ckNFCe;
+    QWidget* pnlfidelidade;
+    QLineEdit* edtfidelidade;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelar;
+    QWidget* pnlprocesso;
+    QLabel* lblProcesso;
+
+    // Handlers.
+    // Reads the tab and the payment forms; false (after its message) when
+    // the tab cannot be read.
+    bool FormShow();
+    void FormClose();
+    void gridFPagtoClick(int indice);  // tile of the grid (0-based row of qFormasPagto)
+    void ckReciboClick();
+    void btnPesqCartaoClick();         // TfPesqCartoes, mode 0
+    void btnConfirmarClick();          // "Confirmar (F12)": the close-out
+    void btnCancelarClick();
+    // Closing (confirmed or cancelled) runs FormClose.
+    void done(int resultado) override;
+
+    // For the payment dialogs.
+    // The payment form of the current row of TDM.qFormasPagto.
+    TFormaPagto FormaAtual() const;
+    // The row of the form `codigo`, made current; false when none.
+    bool LocalizaPagamento(int codigo);
+    // Appends a payment row and posts it.
+    void IncluiPagamento(const TFormaPagto& forma, Currency valor, bool comLimites, const std::string& cartao = "");
+    // Adds to the current row's value and posts it.
+    void SomaPagamento(Currency valor);
+    // The money limit of a discount form on this tab.
+    Currency LimiteDesconto(const TFormaPagto& forma) const;
+    // The received sum, the change, what is left and "Confirmar", after every post.
+    void AtualizaValores();
+    // Shows a step in the progress panel and lets pending messages run.
+    void Passo(const std::string& texto);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void MontaTela();
+    void DefinePagamentos();
+    void LeComanda();
+    void MostraComanda();
+    void CarregaFormas();
+    void MostraPagamentos();
+    void FechamentoPedido();
+    void GravaItens();
+    void GravaPedido();
+    void GravaPagamentos();
+    void ApagaItens();
+    void Recibo();
+    void NFCe();
+    void RegistraFidelidade();
+    void Trava();
+    void Destrava();
+    void Finaliza();
+    void Espera();
+
+    TRecebimentoPrincipal principal_;
+    bool travado_ = false;  // this form's input lock is on
+};
+
+// Shows the payment form of the tab modally and releases it (the callers'
+// AbreRecebimento).
+void ExibeRecebimento(int cliente, TRecebimentoPrincipal principal, QWidget* pai);

@@ -1,0 +1,258 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/ui/InputLock.h"
+#include "pos/uGradeBotoes.h"
+#include "pos/uSenhaMaster.h"
+#include "tests/pos/receb/ReceberFixture.h"
+
+using Recebimento = ReceberFixture;
+
+namespace {
+
+std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+
+} // namespace
+
+TEST_F(Recebimento, MostraAComandaEComecaSemPagamentos) {
+    TfRecebimento& r = Abre();
+    EXPECT_EQ(Texto(r.edtConsumo), "55,00");
+    EXPECT_EQ(Texto(r.edtServico), "5,50");
+    EXPECT_EQ(Texto(r.edtCouvert), "10,00");
+    EXPECT_EQ(Texto(r.edtTotal), "70,50");
+    EXPECT_EQ(Texto(r.edtAPagar), "70,50");
+    EXPECT_EQ(Texto(r.edtRecebido), "0,00");
+    EXPECT_FALSE(r.btnConfirmar->isEnabled());
+    EXPECT_FALSE(r.ckRecibo->isChecked());
+    EXPECT_EQ(r.gridFPagto->Quantidade(), 5);
+}
+
+TEST_F(Recebimento, FechaComUmaFormaDePagamento) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    ASSERT_TRUE(r.btnConfirmar->isEnabled());
+    r.btnConfirmarClick();
+
+    const std::string pedido = std::to_string(r.vPedido);
+    EXPECT_GT(r.vPedido, 0);
+    EXPECT_EQ(Consulta("select cliente, total, descperc, desconto, apagar, pago, troco, caixa, servico, couvert, "
+                       "pessoas from pedido"),
+              (std::vector<std::string>{"10|55.00|0.0000|0.00|70.50|70.50|0.00|7|5.50|10.00|2"}));
+    EXPECT_EQ(Consulta("select produto, quantidade, ptotal, garcon, obs from itenspedido where pedido = " + pedido +
+                       " order by produto"),
+              (std::vector<std::string>{"1|2.000|25.00|3|sem gelo", "2|1.000|30.00|3|"}));
+    EXPECT_EQ(Consulta("select forma, valor, caixa, pedido, usuario from pagcaixa"),
+              (std::vector<std::string>{"1|70.50|7|" + pedido + "|1"}));
+    EXPECT_TRUE(Consulta("select codigo from pedidotemp where cliente = 10").empty());
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 20"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_FALSE(r.pnlprocesso->isVisible());
+    EXPECT_TRUE(Mensagens().empty());
+}
+
+TEST_F(Recebimento, VariasFormasETroco) {
+    TfRecebimento& r = Abre();
+    Paga(2, "30,00");
+    EXPECT_EQ(Texto(r.edtAPagar), "40,50");
+    EXPECT_FALSE(r.btnConfirmar->isEnabled());
+    Paga(1, "50,00");
+    EXPECT_EQ(Texto(r.edtRecebido), "80,00");
+    EXPECT_EQ(Texto(r.edtTroco), "9,50");
+    EXPECT_EQ(Texto(r.edtAPagar), "0,00");
+    EXPECT_TRUE(r.vEnviarNFCE);  // CARTAO asks for the NFC-e; the company is MEI: none is issued
+    r.btnConfirmarClick();
+    EXPECT_EQ(Consulta("select apagar, pago, troco from pedido"), (std::vector<std::string>{"70.50|80.00|9.50"}));
+    EXPECT_EQ(Consulta("select forma, valor from pagcaixa order by forma"),
+              (std::vector<std::string>{"1|50.00", "2|30.00"}));
+    EXPECT_TRUE(Mensagens().empty());
+}
+
+TEST_F(Recebimento, SomenteDinheiroPassaDoQueFaltaPagar) {
+    TfRecebimento& r = Abre();
+    Paga(2, "80,00");
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Para valores maiores que a pagar, somente dinheiro!"}));
+    EXPECT_EQ(r.tabpagamentos.RecordCount(), 0);
+    Paga(2, "70,50");  // exactly what is left: any form
+    EXPECT_EQ(Texto(r.edtTroco), "0,00");
+    EXPECT_TRUE(r.btnConfirmar->isEnabled());
+    Paga(1, "10,00");
+    EXPECT_EQ(Mensagens().back(), "Confirme o Pagamento!");
+}
+
+TEST_F(Recebimento, CemPorCentoPagaOTotalSomenteAntesDeOutroPagamento) {
+    TfRecebimento& r = Abre();
+    Paga(2, "100", 1);
+    EXPECT_EQ(r.vrecebido, Currency::FromString("70.50"));
+    recebimento_.reset();
+    TfRecebimento& s = Abre();
+    Paga(2, "20,00");
+    Paga(2, "100", 1);  // 70.50 exceeds the 50.50 left
+    EXPECT_EQ(Mensagens().back(), "Para valores maiores que a pagar, somente dinheiro!");
+    Paga(1, "100", 1);
+    EXPECT_EQ(Texto(s.edtTroco), "20,00");
+}
+
+// The discount form of 10 % on 70.50 takes at most 7.05, in one or in several amounts.
+TEST_F(Recebimento, DescontoFicaNoLimite) {
+    struct Caso {
+        std::vector<std::pair<std::string, int>> valores;  // amount, tipo
+        std::string aceito;                                // the row's value at the end
+        int recusas;
+    };
+    const Caso casos[] = {
+        {{{"7,05", 0}}, "7.05", 0},
+        {{{"7,06", 0}}, "", 1},
+        {{{"10", 1}}, "7.05", 0},
+        {{{"5,00", 0}, {"2,05", 0}}, "7.05", 0},
+        {{{"5,00", 0}, {"2,06", 0}}, "5.00", 1},
+    };
+    for (const Caso& c : casos) {
+        recebimento_.reset();
+        dialogos_->ClearShown();
+        deixadosAbertos_ = 0;
+        TfRecebimento& r = Abre();
+        for (const auto& [valor, tipo] : c.valores) Paga(3, valor, tipo);
+        EXPECT_EQ(deixadosAbertos_, c.recusas) << c.valores.back().first;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>(c.recusas, "Valor não permitido!"));
+        if (c.aceito.empty()) {
+            EXPECT_FALSE(r.LocalizaPagamento(3));
+        } else {
+            ASSERT_TRUE(r.LocalizaPagamento(3));
+            EXPECT_EQ(r.tabpagamentos.FieldByName("valor").AsCurrency().ToString(), c.aceito);
+        }
+    }
+}
+
+TEST_F(Recebimento, DescontoEmValorEPercentualNoPedido) {
+    TfRecebimento& r = Abre();
+    Paga(3, "10", 1);     // 7.05
+    Paga(1, "63,45");
+    r.btnConfirmarClick();
+    EXPECT_EQ(Consulta("select total, desconto, apagar, pago, troco, servico, couvert from pedido"),
+              (std::vector<std::string>{"55.00|7.05|70.50|70.50|0.00|5.50|10.00"}));
+    EXPECT_EQ(Consulta("select forma, valor from pagcaixa order by forma"),
+              (std::vector<std::string>{"1|63.45", "3|7.05"}));
+}
+
+TEST_F(Recebimento, FormaComSenhaMaster) {
+    TfRecebimento& r = Abre();
+    NoProximo<TfPagamento>([this](TfPagamento& p) {
+        p.edtValor->setText("5,00");
+        NoProximo<TfSenhaMaster>([](TfSenhaMaster& s) {
+            s.edtSenha->setText("ERRADA");
+            s.btnConfirmarClick();
+        });
+        p.pagar(0);
+        EXPECT_TRUE(p.isVisible());  // refused: the dialog stays open
+        NoProximo<TfSenhaMaster>([](TfSenhaMaster& s) {
+            s.edtSenha->setText("CHEFE");
+            s.btnConfirmarClick();
+        });
+        p.pagar(0);
+    });
+    r.gridFPagtoClick(Tile(4));
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Senha Inválida!"}));
+    ASSERT_TRUE(r.LocalizaPagamento(4));
+    EXPECT_EQ(r.tabpagamentos.FieldByName("valor").AsCurrency(), Currency(5));
+}
+
+// A line the waiters' app adds after the form read the tab stays open on it.
+TEST_F(Recebimento, LinhaNovaDaComandaFicaAberta) {
+    TfRecebimento& r = Abre();
+    Executa({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (10, 1, 3, 2)"});
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(Consulta("select total, apagar from pedido"), (std::vector<std::string>{"55.00|70.50"}));
+    EXPECT_EQ(Consulta("select count(*) from itenspedido"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Consulta("select quantidade, ptotal, cancelamento from pedidotemp where cliente = 10"),
+              (std::vector<std::string>{"3.000|37.50|S"}));
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
+}
+
+// A line read but cancelled meanwhile from another terminal: nothing is closed.
+TEST_F(Recebimento, LinhaLidaQueSumiuDesfazTudo) {
+    TfRecebimento& r = Abre();
+    Executa({"update pedidotemp set cancelamento = 'N' where cliente = 10 and produto = 2",
+             "delete from pedidotemp where cliente = 10 and produto = 2"});
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento"}));
+    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(Recebimento, FalhaDesfazTudoEAvisa) {
+    TfRecebimento& r = Abre();
+    Paga(2, "13,13");  // the test database refuses this payment
+    Paga(1, "57,37");
+    r.edtfidelidade->setText(CartaoLiberado);
+    r.btnConfirmarClick();
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento"}));
+    EXPECT_EQ(dialogos_->Shown().front().kind, DialogKind::Error);
+    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Consulta("select count(*) from impressao"), (std::vector<std::string>{"0"}));
+    EXPECT_TRUE(servidor_->Comandos().empty());
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_FALSE(r.pnlprocesso->isVisible());
+    EXPECT_TRUE(r.btnConfirmar->isEnabled());
+}
+
+TEST_F(Recebimento, ReciboNaFilaDoServidorDeImpressao) {
+    vrecibo_ = "S";
+    TfRecebimento& r = Abre();
+    EXPECT_TRUE(r.ckRecibo->isChecked());
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    EXPECT_EQ(Consulta("select mesa, cliente, garcon, tipo, pedido from prefechamento"),
+              (std::vector<std::string>{"0|10|0|2|" + std::to_string(r.vPedido)}));
+    EXPECT_TRUE(impressos_.empty());
+}
+
+TEST_F(Recebimento, ReciboImpressoNoTerminal) {
+    Terminal("Local");
+    vrecibo_ = "S";
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    EXPECT_EQ(impressos_, (std::vector<int>{r.vPedido}));
+    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+}
+
+TEST_F(Recebimento, DesmarcarOReciboValeParaOProximo) {
+    vrecibo_ = "S";
+    TfRecebimento& r = Abre();
+    r.ckRecibo->click();
+    EXPECT_EQ(vrecibo_, "N");
+}
+
+// The NFC-e comes after the order's commit: its failure leaves the order.
+TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
+    TfRecebimento& r = Abre();
+    r.ckNFCe->setChecked(true);
+    r.edtfidelidade->setText(CartaoLiberado);
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
+    EXPECT_NE(dialogos_->Shown()[0].text.find("não implementado"), std::string::npos);
+    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Consulta("select tipo from impressao"), (std::vector<std::string>{"4"}));  // loyalty went on
+    EXPECT_FALSE(InputLock::IsLocked());
+}
+
+TEST_F(Recebimento, CancelarNaoGravaNada) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    r.btnCancelarClick();
+    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
+}
