@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -79,6 +80,32 @@ protected:
         q.SetSQL(sql);
         q.ExecSQL();
         t.Commit();
+    }
+    // Runs the statements on a connection of their own and commits them together.
+    static void GravaTodos(const std::vector<std::string>& comandos) {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        for (const auto& sql : comandos) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        }
+        t.Commit();
+    }
+    // Every row of a select, its columns joined by "|", as another connection
+    // sees them (what is committed).
+    static std::vector<std::string> Linhas(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        std::vector<std::string> linhas;
+        for (q.First(); !q.Eof(); q.Next()) {
+            std::string linha;
+            for (size_t i = 0; i < q.FieldCount(); ++i) linha += (i ? "|" : "") + q.Fields(i).AsString();
+            linhas.push_back(linha);
+        }
+        return linhas;
     }
     // The first column of a select as another connection sees it (what is
     // committed); `vazio` when there is no row.

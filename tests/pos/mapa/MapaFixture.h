@@ -23,7 +23,7 @@ class MapaFixture : public BancoReal {
 protected:
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
-        Executa({
+        GravaTodos({
             "update configuracao set servico = 10, cobrarservico = 'S', couvert = 'S', vcouvert = 5",
             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
             "values (7, current_date, current_time, 1, 'A', 0)",
@@ -43,7 +43,7 @@ protected:
 
     void SetUp() override {
         BancoReal::SetUp();
-        Executa({
+        GravaTodos({
             "update pedidotemp set cancelamento = 'N'",
             "delete from pedidotemp",
             "delete from pedidoscanc",
@@ -95,35 +95,6 @@ protected:
         };
         p.AbreRecebimento = [this](int cliente) { recebimentos_.push_back(cliente); };
         return p;
-    }
-
-    static void Executa(const std::vector<std::string>& comandos) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        t.Commit();
-    }
-
-    // The first column of every row, as another terminal sees it committed.
-    static std::vector<std::string> Consulta(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> valores;
-        for (; !q.Eof(); q.Next()) {
-            std::string linha;
-            for (size_t i = 0; i < q.FieldCount(); ++i) {
-                if (i) linha += '|';
-                linha += q.Fields(i).AsString();
-            }
-            valores.push_back(linha);
-        }
-        return valores;
     }
 
     // Index of the tile of this tab.

@@ -105,7 +105,7 @@ TEST_F(MapaPedidos, FilterShowsOneTabAndAMissHidesTheGrid) {
     mapa_->btnQtdePessoasClick();
     EXPECT_TRUE(recebimentos_.empty());
     EXPECT_EQ(modais_, 0);
-    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+    EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
 
     mapa_->edtFiltro->clear();
     EXPECT_EQ(mapa_->gridMapa->Quantidade(), 3);
@@ -114,7 +114,7 @@ TEST_F(MapaPedidos, FilterShowsOneTabAndAMissHidesTheGrid) {
 }
 
 TEST_F(MapaPedidos, WithNoOpenTabTheGridIsHiddenAndTheActionsDoNothing) {
-    Executa({"update pedidotemp set cancelamento = 'N'", "delete from pedidotemp"});
+    GravaTodos({"update pedidotemp set cancelamento = 'N'", "delete from pedidotemp"});
     mapa_->treloadTimer();
     EXPECT_TRUE(mapa_->gridMapa->isHidden());
     EXPECT_EQ(mapa_->DBGrid1->rowCount(), 0);
@@ -124,14 +124,14 @@ TEST_F(MapaPedidos, WithNoOpenTabTheGridIsHiddenAndTheActionsDoNothing) {
     mapa_->btnUltimoComprovanteClick();  // no closed order either
     EXPECT_TRUE(recebimentos_.empty());
     EXPECT_EQ(modais_, 0);
-    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+    EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
     EXPECT_TRUE(dialogos_->Shown().empty());
     EXPECT_TRUE(mapa_->treload->isActive());
 }
 
 TEST_F(MapaPedidos, RefreshShowsLinesWrittenByAnotherTerminalAndKeepsTheCurrentTab) {
     Seleciona(30);
-    Executa({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (25, 1, 1, 1)",
+    GravaTodos({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (25, 1, 1, 1)",
              "insert into pedidotemp (cliente, produto, quantidade, pessoas) values (30, 1, 2, 4)"});
     mapa_->treloadTimer();
     ASSERT_EQ(mapa_->gridMapa->Quantidade(), 4);
@@ -145,7 +145,7 @@ TEST_F(MapaPedidos, RefreshShowsLinesWrittenByAnotherTerminalAndKeepsTheCurrentT
 }
 
 TEST_F(MapaPedidos, MergeMovesEveryLineAndPicksThePeopleCount) {
-    const auto total = [] { return Consulta("select sum(ptotal), count(*) from pedidotemp"); };
+    const auto total = [] { return Linhas("select sum(ptotal), count(*) from pedidotemp"); };
     const auto antes = total();
     struct TCaso {
         int de, para;
@@ -162,13 +162,13 @@ TEST_F(MapaPedidos, MergeMovesEveryLineAndPicksThePeopleCount) {
     for (const TCaso& c : casos) {
         SCOPED_TRACE(std::to_string(c.de) + " -> " + std::to_string(c.para));
         dialogos_->ClearShown();
-        const auto deAntes = Consulta("select codigo from pedidotemp where cliente = " + std::to_string(c.de));
+        const auto deAntes = Linhas("select codigo from pedidotemp where cliente = " + std::to_string(c.de));
         TfUnirConsumo unir;
         EXPECT_EQ(unir.validauniao(c.de, c.para), c.move);
         if (c.move) {
-            EXPECT_TRUE(Consulta("select codigo from pedidotemp where cliente = " + std::to_string(c.de)).empty());
+            EXPECT_TRUE(Linhas("select codigo from pedidotemp where cliente = " + std::to_string(c.de)).empty());
             for (const std::string& codigo : deAntes)
-                EXPECT_EQ(Consulta("select cliente, pessoas from pedidotemp where codigo = " + codigo),
+                EXPECT_EQ(Linhas("select cliente, pessoas from pedidotemp where codigo = " + codigo),
                           std::vector<std::string>{std::to_string(c.para) + "|" + c.pessoas});
             EXPECT_TRUE(Mostrados(DialogKind::Error).empty());
         } else {
@@ -177,8 +177,8 @@ TEST_F(MapaPedidos, MergeMovesEveryLineAndPicksThePeopleCount) {
         EXPECT_EQ(total(), antes);
     }
     // The target's own line kept its count; nothing was cancelled.
-    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 30"), std::vector<std::string>{"4"});
-    EXPECT_TRUE(Consulta("select codigo from pedidoscanc").empty());
+    EXPECT_EQ(Linhas("select distinct pessoas from pedidotemp where cliente = 30"), std::vector<std::string>{"4"});
+    EXPECT_TRUE(Linhas("select codigo from pedidoscanc").empty());
 }
 
 TEST_F(MapaPedidos, MergeDialogStartsFromTheCurrentTabAndTheMapFollows) {
@@ -205,16 +205,16 @@ TEST_F(MapaPedidos, CancellingALineNeedsTheSupervisorPasswordWhichIsThenHashed) 
     mapa_->btnCancelarItemClick();
     EXPECT_FALSE(mapa_->vSenhaMaster);
     EXPECT_EQ(dialogos_->Shown().back().text, "Senha Inválida!");
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
-    EXPECT_EQ(Consulta("select senhamaster from configuracao"), std::vector<std::string>{"CHEFE"});
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Linhas("select senhamaster from configuracao"), std::vector<std::string>{"CHEFE"});
 
     // The old plain value is accepted once and replaced by its hash.
     acoes_.push_back(Senha("CHEFE"));
     mapa_->btnCancelarItemClick();
     EXPECT_TRUE(mapa_->vSenhaMaster);
-    EXPECT_EQ(Consulta("select produto from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
-    EXPECT_EQ(Consulta("select cliente, produto from pedidoscanc"), std::vector<std::string>{"10|2"});
-    const std::string hash = Consulta("select senhamaster from configuracao").at(0);
+    EXPECT_EQ(Linhas("select produto from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Linhas("select cliente, produto from pedidoscanc"), std::vector<std::string>{"10|2"});
+    const std::string hash = Linhas("select senhamaster from configuracao").at(0);
     EXPECT_TRUE(PasswordHash::IsHash(hash));
     EXPECT_TRUE(PasswordHash::Verify("CHEFE", hash));
     EXPECT_EQ(Texto(mapa_->lblTotal), "37,50");
@@ -224,12 +224,12 @@ TEST_F(MapaPedidos, CancellingALineNeedsTheSupervisorPasswordWhichIsThenHashed) 
     acoes_.push_back(Senha(hash));
     mapa_->btnCancelarItemClick();
     EXPECT_FALSE(mapa_->vSenhaMaster);
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
     acoes_.push_back(Senha("CHEFE"));
     mapa_->btnCancelarItemClick();
-    EXPECT_TRUE(Consulta("select codigo from pedidotemp where cliente = 10").empty());
+    EXPECT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty());
     EXPECT_EQ(mapa_->gridMapa->Quantidade(), 2);
-    EXPECT_EQ(Consulta("select senhamaster from configuracao"), std::vector<std::string>{hash});
+    EXPECT_EQ(Linhas("select senhamaster from configuracao"), std::vector<std::string>{hash});
 }
 
 TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
@@ -260,7 +260,7 @@ TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {
     dm_->vimpcaixa = "Servidor";
     Seleciona(20);
     mapa_->btnPreFechamentoClick();
-    EXPECT_EQ(Consulta("select cliente, garcon, tipo, mesa from prefechamento"), std::vector<std::string>{"20|0|1|0"});
+    EXPECT_EQ(Linhas("select cliente, garcon, tipo, mesa from prefechamento"), std::vector<std::string>{"20|0|1|0"});
     EXPECT_EQ(impressas, 0);
     EXPECT_FALSE(InputLock::IsLocked());
     EXPECT_TRUE(dialogos_->Shown().empty());
@@ -287,7 +287,7 @@ TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
     EXPECT_NE(texto.find("PRÉ FECHAMENTO"), std::string::npos) << texto;
     EXPECT_NE(texto.find("CERVEJA LONG NECK"), std::string::npos) << texto;
     EXPECT_NE(texto.find("70,50"), std::string::npos) << texto;
-    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+    EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
 
     // A printer failure is not reported and leaves the input unlocked.
     mapa_->ImprimeConta = [](TReport&) { throw Exception("impressora fora de linha"); };
@@ -309,7 +309,7 @@ TEST_F(MapaPedidos, RaisingThePeopleCountNeedsNoPassword) {
     });
     mapa_->btnQtdePessoasClick();
     EXPECT_EQ(modais_, 1);
-    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"3"});
+    EXPECT_EQ(Linhas("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"3"});
     EXPECT_EQ(TextoTile(Tile(10)), "10\nANA\nPessoas: 3\nR$ 75,50");
     EXPECT_EQ(Texto(mapa_->lblCouvert), "15,00");
 }
@@ -324,7 +324,7 @@ TEST_F(MapaPedidos, LoweringThePeopleCountAsksForTheCouvertPassword) {
         EXPECT_FALSE(dlg.vsenhaok);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dialogos_->Shown().back().text, "Senha Inválida!");
-        EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"),
+        EXPECT_EQ(Linhas("select distinct pessoas from pedidotemp where cliente = 10"),
                   std::vector<std::string>{"2"});
         // The old plain value is accepted once and replaced by its hash.
         acoes_.push_back(Senha("CV"));
@@ -334,8 +334,8 @@ TEST_F(MapaPedidos, LoweringThePeopleCountAsksForTheCouvertPassword) {
     });
     mapa_->btnQtdePessoasClick();
     EXPECT_EQ(modais_, 3);
-    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
-    const std::string hash = Consulta("select senhacouvert from configuracao").at(0);
+    EXPECT_EQ(Linhas("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"1"});
+    const std::string hash = Linhas("select senhacouvert from configuracao").at(0);
     EXPECT_TRUE(PasswordHash::Verify("CV", hash));
     EXPECT_EQ(dm_->vsenhacouvert, hash);
 
@@ -369,7 +369,7 @@ TEST_F(MapaPedidos, UnreadablePeopleCountShowsTheOperationError) {
     });
     mapa_->btnQtdePessoasClick();
     EXPECT_EQ(Mostrados(DialogKind::Error), std::vector<std::string>{"Erro ao processar operação!"});
-    EXPECT_EQ(Consulta("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"2"});
+    EXPECT_EQ(Linhas("select distinct pessoas from pedidotemp where cliente = 10"), std::vector<std::string>{"2"});
 }
 
 TEST_F(MapaPedidos, GridSettingsAreWrittenToRotaIniAndAppliedAtOnce) {
@@ -412,9 +412,9 @@ TEST_F(MapaPedidos, GridSettingsAreWrittenToRotaIniAndAppliedAtOnce) {
 TEST_F(MapaPedidos, ReprintsQueueKitchenTicketsWithTheLinesValuesBound) {
     // A note from the waiters' app that looks like SQL is only text.
     const std::string nota = "x'); delete from pedidotemp; --";
-    Executa({"update pedidotemp set obs = 'x''); delete from pedidotemp; --' where cliente = 10 and produto = 2"});
+    GravaTodos({"update pedidotemp set obs = 'x''); delete from pedidotemp; --' where cliente = 10 and produto = 2"});
     mapa_->treloadTimer();
-    const std::string codigo = Consulta("select codigo from pedidotemp where cliente = 10 and produto = 1").at(0);
+    const std::string codigo = Linhas("select codigo from pedidotemp where cliente = 10 and produto = 1").at(0);
     const std::string colunas =
         "select garcon, pedido, acabamento, cliente, mesa, produto, quantidade, tipo, obs, "
         "case when data = (select data from pedidotemp where codigo = i.pedido) then 1 else 0 end, "
@@ -422,24 +422,24 @@ TEST_F(MapaPedidos, ReprintsQueueKitchenTicketsWithTheLinesValuesBound) {
         "from impressao i order by codigo";
 
     mapa_->ImprimirPedidoNovamenteClick();  // the current line: the first
-    ASSERT_EQ(Consulta(colunas).size(), 1u);
-    EXPECT_EQ(Consulta(colunas)[0], "3|" + codigo + "|BEM GELADA|10|5|1|2.000|0||1|1");
+    ASSERT_EQ(Linhas(colunas).size(), 1u);
+    EXPECT_EQ(Linhas(colunas)[0], "3|" + codigo + "|BEM GELADA|10|5|1|2.000|0||1|1");
 
     mapa_->DBGrid1->selectRow(0);
     mapa_->DBGrid1->selectRow(1);
     mapa_->btnReimprimirSelecionadosClick();
     EXPECT_EQ(dialogos_->Shown().back().text, "Reimpressão solicitada!");
-    auto linhas = Consulta(colunas);
+    auto linhas = Linhas(colunas);
     ASSERT_EQ(linhas.size(), 3u);
     EXPECT_EQ(linhas[1], "3|" + codigo + "|BEM GELADA|10|5|1|2.000|0|sem gelo|1|1");
     EXPECT_NE(linhas[2].find("||10|5|2|1.000|0|" + nota + "|1|1"), std::string::npos) << linhas[2];
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
 
     // With no line selected nothing is queued, and the request is confirmed.
     mapa_->DBGrid1->clearSelection();
     mapa_->btnReimprimirSelecionadosClick();
     EXPECT_EQ(dialogos_->Shown().back().text, "Reimpressão solicitada!");
-    EXPECT_EQ(Consulta(colunas).size(), 3u);
+    EXPECT_EQ(Linhas(colunas).size(), 3u);
 }
 
 TEST_F(MapaPedidos, LineDetailsShowTheCurrentLineAndReprintIt) {
@@ -461,16 +461,16 @@ TEST_F(MapaPedidos, LineDetailsShowTheCurrentLineAndReprintIt) {
         dlg.btnSairClick();
     });
     mapa_->DBGrid1DblClick();
-    EXPECT_EQ(Consulta("select cliente, produto, tipo from impressao"), std::vector<std::string>{"10|2|0"});
+    EXPECT_EQ(Linhas("select cliente, produto, tipo from impressao"), std::vector<std::string>{"10|2|0"});
 }
 
 TEST_F(MapaPedidos, LastReceiptIsQueuedWithTheNextCode) {
-    Executa({"insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, 5.50, "
+    GravaTodos({"insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, 5.50, "
              "10, 2)",
              "insert into pedido values (502, current_date, current_time, 30, 90, 0, 0, 119, 120, 1, 7, 9, 20, 4)",
              "insert into prefechamento (codigo, cliente) values (7, 20)"});
     mapa_->btnUltimoComprovanteClick();
-    EXPECT_EQ(Consulta("select codigo, mesa, cliente, garcon, tipo, pedido from prefechamento where tipo = 2"),
+    EXPECT_EQ(Linhas("select codigo, mesa, cliente, garcon, tipo, pedido from prefechamento where tipo = 2"),
               std::vector<std::string>{"8|0|30|0|2|502"});
     EXPECT_TRUE(dialogos_->Shown().empty());
 }

@@ -36,9 +36,9 @@ TEST_F(Fidelidade, ConsumoEnviadoAoServidorComParametros) {
                                                Param("empresa", "inteiro", "1"), Param("valor", "decimal", "70.50")}));
     EXPECT_EQ(servidor_->Valor("select cartao || '|' || empresa || '|' || valor from consumo"),
               std::string(CartaoLiberado) + "|1|70.50");
-    EXPECT_EQ(Consulta("select acabamento, quantidade, tipo from impressao"),
+    EXPECT_EQ(Linhas("select acabamento, quantidade, tipo from impressao"),
               (std::vector<std::string>{std::string(CartaoLiberado) + "|70.500|4"}));
-    EXPECT_TRUE(Consulta("select codigo from pontos_pendentes").empty());
+    EXPECT_TRUE(Linhas("select codigo from pontos_pendentes").empty());
 }
 
 TEST_F(Fidelidade, ServidorForaDoArGuardaNaFila) {
@@ -48,14 +48,14 @@ TEST_F(Fidelidade, ServidorForaDoArGuardaNaFila) {
     r.edtfidelidade->setText(CartaoLiberado);
     r.btnConfirmarClick();
     EXPECT_TRUE(servidor_->Comandos().empty());
-    EXPECT_EQ(Consulta("select cartao, empresa, valor, tipo, data - current_date from pontos_pendentes"),
+    EXPECT_EQ(Linhas("select cartao, empresa, valor, tipo, data - current_date from pontos_pendentes"),
               (std::vector<std::string>{std::string(CartaoLiberado) + "|1|70.50|C|0"}));
-    EXPECT_EQ(Consulta("select count(*) from impressao where tipo = 4"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select count(*) from impressao where tipo = 4"), (std::vector<std::string>{"1"}));
 
     // The next tick with the server back sends it and empties the queue.
     dm_->DMRest->base.Porta = servidor_->Porta();
     dm_->DMRest->Timer1Timer();
-    EXPECT_TRUE(Consulta("select codigo from pontos_pendentes").empty());
+    EXPECT_TRUE(Linhas("select codigo from pontos_pendentes").empty());
     EXPECT_EQ(servidor_->Valor("select count(*) from consumo where data = current_date"), "1");
 }
 
@@ -65,33 +65,33 @@ TEST_F(Fidelidade, ServidorQueRecusaGuardaNaFila) {
     Paga(1, "70,50");
     r.edtfidelidade->setText(CartaoLiberado);
     r.btnConfirmarClick();
-    EXPECT_EQ(Consulta("select tipo, valor from pontos_pendentes"), (std::vector<std::string>{"C|70.50"}));
+    EXPECT_EQ(Linhas("select tipo, valor from pontos_pendentes"), (std::vector<std::string>{"C|70.50"}));
 }
 
 TEST_F(Fidelidade, CartaoSemQuinzeDigitosNaoRegistra) {
     for (const char* cartao : {"", "00000000000001"}) {
         recebimento_.reset();
-        Executa({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (10, 1, 1, 1)"});
+        GravaTodos({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (10, 1, 1, 1)"});
         TfRecebimento& r = Abre();
         Paga(1, "100", 1);
         r.edtfidelidade->setText(cartao);
         r.btnConfirmarClick();
     }
     EXPECT_TRUE(servidor_->Comandos().empty());
-    EXPECT_TRUE(Consulta("select codigo from impressao").empty());
-    EXPECT_TRUE(Consulta("select codigo from pontos_pendentes").empty());
+    EXPECT_TRUE(Linhas("select codigo from impressao").empty());
+    EXPECT_TRUE(Linhas("select codigo from pontos_pendentes").empty());
 }
 
 TEST_F(Fidelidade, EnvioDaFilaApagaSomenteOsAceitos) {
     Terminal();
-    Executa({"insert into pontos_pendentes (cartao, empresa, valor, tipo) values ('000000000000001', 1, 10.00, 'C')",
+    GravaTodos({"insert into pontos_pendentes (cartao, empresa, valor, tipo) values ('000000000000001', 1, 10.00, 'C')",
              "insert into pontos_pendentes (cartao, empresa, valor, tipo) values ('000000000000002', 1, 4.00, 'R')",
              "insert into pontos_pendentes (cartao, empresa, valor, tipo) values ('000000000000001', 1, 2.50, 'R')"});
     servidor_->Recusa([](const ServidorFidelidade::TRequisicao& r) {
         return r.params[0]["valor"] == "000000000000002" ? "cartão bloqueado" : "";
     });
     dm_->DMRest->Timer1Timer();
-    EXPECT_EQ(Consulta("select cartao, valor, tipo from pontos_pendentes"),
+    EXPECT_EQ(Linhas("select cartao, valor, tipo from pontos_pendentes"),
               (std::vector<std::string>{"000000000000002|4.00|R"}));
     const auto comandos = servidor_->Comandos();
     ASSERT_EQ(comandos.size(), 3u);
@@ -132,9 +132,9 @@ TEST_F(Fidelidade, PagamentoComPontos) {
     EXPECT_EQ(Mensagens().back(), "Já existe pontuação informada!");
     Paga(1, "55,50");
     r.btnConfirmarClick();
-    EXPECT_EQ(Consulta("select cartao, empresa, valor, tipo from pontos_pendentes"),
+    EXPECT_EQ(Linhas("select cartao, empresa, valor, tipo from pontos_pendentes"),
               (std::vector<std::string>{std::string(CartaoLiberado) + "|1|15.00|R"}));
-    EXPECT_EQ(Consulta("select forma, valor from pagcaixa order by forma"),
+    EXPECT_EQ(Linhas("select forma, valor from pagcaixa order by forma"),
               (std::vector<std::string>{"0|15.00", "1|55.50"}));
 }
 

@@ -29,7 +29,7 @@ protected:
 
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
-        Executa({
+        GravaTodos({
             "update configuracao set servico = 10, cobrarservico = 'S', couvert = 'S', vcouvert = 5, "
             "senhamaster = 'CHEFE'",
             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
@@ -70,7 +70,7 @@ protected:
 
     void SetUp() override {
         BancoReal::SetUp();
-        Executa({
+        GravaTodos({
             "update pedidotemp set cancelamento = 'N'",
             "delete from pedidotemp",
             "delete from pedidoscanc",
@@ -168,32 +168,6 @@ protected:
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> r;
         for (const auto& d : dialogos_->Shown()) r.push_back(d.text);
-        return r;
-    }
-
-    static void Executa(const std::vector<std::string>& comandos) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        t.Commit();
-    }
-
-    // The first column of each row, as text, seen by another connection.
-    static std::vector<std::string> Consulta(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> r;
-        for (q.First(); !q.Eof(); q.Next()) {
-            std::string linha;
-            for (size_t i = 0; i < q.FieldCount(); ++i) linha += (i ? "|" : "") + q.Fields(i).AsString();
-            r.push_back(linha);
-        }
         return r;
     }
 

@@ -36,17 +36,17 @@ TEST_F(Recebimento, FechaComUmaFormaDePagamento) {
 
     const std::string pedido = std::to_string(r.vPedido);
     EXPECT_GT(r.vPedido, 0);
-    EXPECT_EQ(Consulta("select cliente, total, descperc, desconto, apagar, pago, troco, caixa, servico, couvert, "
+    EXPECT_EQ(Linhas("select cliente, total, descperc, desconto, apagar, pago, troco, caixa, servico, couvert, "
                        "pessoas from pedido"),
               (std::vector<std::string>{"10|55.00|0.0000|0.00|70.50|70.50|0.00|7|5.50|10.00|2"}));
-    EXPECT_EQ(Consulta("select produto, quantidade, ptotal, garcon, obs from itenspedido where pedido = " + pedido +
+    EXPECT_EQ(Linhas("select produto, quantidade, ptotal, garcon, obs from itenspedido where pedido = " + pedido +
                        " order by produto"),
               (std::vector<std::string>{"1|2.000|25.00|3|sem gelo", "2|1.000|30.00|3|"}));
-    EXPECT_EQ(Consulta("select forma, valor, caixa, pedido, usuario from pagcaixa"),
+    EXPECT_EQ(Linhas("select forma, valor, caixa, pedido, usuario from pagcaixa"),
               (std::vector<std::string>{"1|70.50|7|" + pedido + "|1"}));
-    EXPECT_TRUE(Consulta("select codigo from pedidotemp where cliente = 10").empty());
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 20"), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
+    EXPECT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty());
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 20"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
     EXPECT_FALSE(InputLock::IsLocked());
     EXPECT_FALSE(r.pnlprocesso->isVisible());
     EXPECT_TRUE(Mensagens().empty());
@@ -63,8 +63,8 @@ TEST_F(Recebimento, VariasFormasETroco) {
     EXPECT_EQ(Texto(r.edtAPagar), "0,00");
     EXPECT_TRUE(r.vEnviarNFCE);  // CARTAO asks for the NFC-e; the company is MEI: none is issued
     r.btnConfirmarClick();
-    EXPECT_EQ(Consulta("select apagar, pago, troco from pedido"), (std::vector<std::string>{"70.50|80.00|9.50"}));
-    EXPECT_EQ(Consulta("select forma, valor from pagcaixa order by forma"),
+    EXPECT_EQ(Linhas("select apagar, pago, troco from pedido"), (std::vector<std::string>{"70.50|80.00|9.50"}));
+    EXPECT_EQ(Linhas("select forma, valor from pagcaixa order by forma"),
               (std::vector<std::string>{"1|50.00", "2|30.00"}));
     EXPECT_TRUE(Mensagens().empty());
 }
@@ -130,9 +130,9 @@ TEST_F(Recebimento, DescontoEmValorEPercentualNoPedido) {
     Paga(3, "10", 1);     // 7.05
     Paga(1, "63,45");
     r.btnConfirmarClick();
-    EXPECT_EQ(Consulta("select total, desconto, apagar, pago, troco, servico, couvert from pedido"),
+    EXPECT_EQ(Linhas("select total, desconto, apagar, pago, troco, servico, couvert from pedido"),
               (std::vector<std::string>{"55.00|7.05|70.50|70.50|0.00|5.50|10.00"}));
-    EXPECT_EQ(Consulta("select forma, valor from pagcaixa order by forma"),
+    EXPECT_EQ(Linhas("select forma, valor from pagcaixa order by forma"),
               (std::vector<std::string>{"1|63.45", "3|7.05"}));
 }
 
@@ -161,29 +161,29 @@ TEST_F(Recebimento, FormaComSenhaMaster) {
 // A line the waiters' app adds after the form read the tab stays open on it.
 TEST_F(Recebimento, LinhaNovaDaComandaFicaAberta) {
     TfRecebimento& r = Abre();
-    Executa({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (10, 1, 3, 2)"});
+    GravaTodos({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (10, 1, 3, 2)"});
     Paga(1, "70,50");
     r.btnConfirmarClick();
     EXPECT_TRUE(Mensagens().empty());
-    EXPECT_EQ(Consulta("select total, apagar from pedido"), (std::vector<std::string>{"55.00|70.50"}));
-    EXPECT_EQ(Consulta("select count(*) from itenspedido"), (std::vector<std::string>{"2"}));
-    EXPECT_EQ(Consulta("select quantidade, ptotal, cancelamento from pedidotemp where cliente = 10"),
+    EXPECT_EQ(Linhas("select total, apagar from pedido"), (std::vector<std::string>{"55.00|70.50"}));
+    EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Linhas("select quantidade, ptotal, cancelamento from pedidotemp where cliente = 10"),
               (std::vector<std::string>{"3.000|37.50|S"}));
-    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
 }
 
 // A line read but cancelled meanwhile from another terminal: nothing is closed.
 TEST_F(Recebimento, LinhaLidaQueSumiuDesfazTudo) {
     TfRecebimento& r = Abre();
-    Executa({"update pedidotemp set cancelamento = 'N' where cliente = 10 and produto = 2",
+    GravaTodos({"update pedidotemp set cancelamento = 'N' where cliente = 10 and produto = 2",
              "delete from pedidotemp where cliente = 10 and produto = 2"});
     Paga(1, "70,50");
     r.btnConfirmarClick();
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento"}));
-    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"1"}));
 }
 
 TEST_F(Recebimento, FalhaDesfazTudoEAvisa) {
@@ -194,11 +194,11 @@ TEST_F(Recebimento, FalhaDesfazTudoEAvisa) {
     r.btnConfirmarClick();
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento"}));
     EXPECT_EQ(dialogos_->Shown().front().kind, DialogKind::Error);
-    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
-    EXPECT_EQ(Consulta("select count(*) from impressao"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Linhas("select count(*) from impressao"), (std::vector<std::string>{"0"}));
     EXPECT_TRUE(servidor_->Comandos().empty());
     EXPECT_FALSE(InputLock::IsLocked());
     EXPECT_FALSE(r.pnlprocesso->isVisible());
@@ -211,7 +211,7 @@ TEST_F(Recebimento, ReciboNaFilaDoServidorDeImpressao) {
     EXPECT_TRUE(r.ckRecibo->isChecked());
     Paga(1, "70,50");
     r.btnConfirmarClick();
-    EXPECT_EQ(Consulta("select mesa, cliente, garcon, tipo, pedido from prefechamento"),
+    EXPECT_EQ(Linhas("select mesa, cliente, garcon, tipo, pedido from prefechamento"),
               (std::vector<std::string>{"0|10|0|2|" + std::to_string(r.vPedido)}));
     EXPECT_TRUE(impressos_.empty());
 }
@@ -223,7 +223,7 @@ TEST_F(Recebimento, ReciboImpressoNoTerminal) {
     Paga(1, "70,50");
     r.btnConfirmarClick();
     EXPECT_EQ(impressos_, (std::vector<int>{r.vPedido}));
-    EXPECT_TRUE(Consulta("select codigo from prefechamento").empty());
+    EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
 }
 
 TEST_F(Recebimento, DesmarcarOReciboValeParaOProximo) {
@@ -243,9 +243,9 @@ TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
     EXPECT_NE(dialogos_->Shown()[0].text.find("não implementado"), std::string::npos);
-    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(Consulta("select tipo from impressao"), (std::vector<std::string>{"4"}));  // loyalty went on
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select tipo from impressao"), (std::vector<std::string>{"4"}));  // loyalty went on
     EXPECT_FALSE(InputLock::IsLocked());
 }
 
@@ -253,6 +253,6 @@ TEST_F(Recebimento, CancelarNaoGravaNada) {
     TfRecebimento& r = Abre();
     Paga(1, "70,50");
     r.btnCancelarClick();
-    EXPECT_EQ(Consulta("select count(*) from pedido"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
 }

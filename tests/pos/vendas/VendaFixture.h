@@ -17,7 +17,7 @@ class VendaFixture : public BancoReal {
 protected:
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
-        Executa({
+        GravaTodos({
             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
             "values (7, current_date, current_time, 1, 'A', 0)",
             "insert into grupos (codigo, nome) values (1, 'BEBIDAS')",
@@ -68,19 +68,8 @@ protected:
     void TearDown() override {
         venda_.reset();
         dm_.reset();
-        Executa({"update pedidotemp set cancelamento = 'N'", "delete from pedidotemp"});
+        GravaTodos({"update pedidotemp set cancelamento = 'N'", "delete from pedidotemp"});
         BancoReal::TearDown();
-    }
-
-    static void Executa(const std::vector<std::string>& comandos) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        t.Commit();
     }
 
     // The committed open lines, as another terminal sees them.

@@ -35,11 +35,11 @@ TEST_F(VendaRapida, ShowingLoadsGroupTilesAndTheLowestGroupsActiveProducts) {
 
     venda_->gridGruposClick(0);  // TODOS
     EXPECT_EQ(venda_->gridProdutos->Quantidade(), 6);
-    Executa({"insert into grupos (codigo, nome) values (9, 'VAZIO')"});
+    GravaTodos({"insert into grupos (codigo, nome) values (9, 'VAZIO')"});
     venda_->FormShow();
     venda_->gridGruposClick(TileGrupo(9));
     EXPECT_TRUE(venda_->gridProdutos->isHidden());
-    Executa({"delete from grupos where codigo = 9"});
+    GravaTodos({"delete from grupos where codigo = 9"});
 }
 
 TEST_F(VendaRapida, TileAsksBeforeAddingToAnExistingLine) {
