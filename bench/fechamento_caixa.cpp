@@ -1,17 +1,15 @@
 // The closing report of a large register: 500 products sold, 30 waiters and
 // 10 payment forms (with their users), read from an embedded database, laid
 // out and written to its file. Target: under 200 ms.
+#include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "pos/FechamentoCaixa.h"
 #include "pos/udm.h"
-#include "tests/support/TempDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -88,35 +86,24 @@ void PreencheCaixa(TempDatabase& db) {
 }
 
 void BM_FechamentoCaixa(benchmark::State& state) {
-    TempDatabase db;
-    db.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    PreencheCaixa(db);
-    SetDialogs(std::make_unique<ScriptedDialogs>());
+    AmbienteBench ambiente;
+    PreencheCaixa(ambiente.Banco());
+    ambiente.EscreveRota();
 
-    std::string pasta = (std::filesystem::temp_directory_path() / "pdv-bench-XXXXXX").string();
-    if (!mkdtemp(pasta.data())) {
-        state.SkipWithError("mkdtemp falhou");
+    TDM dm(ambiente.Pasta());
+    if (dm.ConexaoFalhou()) {
+        state.SkipWithError("a conexão falhou");
         return;
     }
-    pasta += "/";
-    std::ofstream(pasta + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + db.Path() + "\r\n";
-    {
-        TDM dm(pasta);
-        if (dm.ConexaoFalhou()) {
-            state.SkipWithError("a conexão falhou");
-        } else {
-            size_t linhas = 0;
-            for (auto _ : state) {
-                FechamentoCaixa(1, "");
-                state.PauseTiming();
-                linhas = TextoFechamento(LeDadosFechamento(1), false).size();
-                std::filesystem::remove_all(pasta + "Caixas");
-                state.ResumeTiming();
-            }
-            state.counters["linhas"] = static_cast<double>(linhas);
-        }
+    size_t linhas = 0;
+    for (auto _ : state) {
+        FechamentoCaixa(1, "");
+        state.PauseTiming();
+        linhas = TextoFechamento(LeDadosFechamento(1), false).size();
+        std::filesystem::remove_all(ambiente.Pasta() + "Caixas");
+        state.ResumeTiming();
     }
-    std::filesystem::remove_all(pasta);
+    state.counters["linhas"] = static_cast<double>(linhas);
 }
 
 } // namespace

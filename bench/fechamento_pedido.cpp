@@ -5,21 +5,14 @@
 // lines and payments and deletes the lines, in one commit. On an embedded
 // database made from the schema; the lines are written before each round,
 // untimed. Target: under 150 ms.
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-
+#include "bench/support/AmbienteBench.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "pos/uRecebimento.h"
 #include "pos/udm.h"
-#include "tests/support/TempDatabase.h"
 
 namespace {
 
@@ -78,61 +71,42 @@ TFormaPagto Forma(int codigo, const char* descricao, int tipo, double desconto) 
 }
 
 void BM_FechamentoPedido(benchmark::State& state) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char nome[] = "bench_fechamento_pedido";
-    char* argv[] = {nome, nullptr};
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(AmbienteBench::TJanelas::Offscreen);
+    Povoa(ambiente.Banco());
+    ambiente.EscreveRota("[IMPRESSAO]\r\nCAIXA=Servidor\r\n");
+    const ScriptedDialogs& mostrados = ambiente.Dialogos();
 
-    TempDatabase db;
-    db.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    Povoa(db);
-    std::string pasta = (std::filesystem::temp_directory_path() / "pdv-bench-XXXXXX").string();
-    if (!mkdtemp(pasta.data())) {
-        state.SkipWithError("mkdtemp falhou");
-        return;
-    }
-    pasta += "/";
-    std::ofstream(pasta + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << db.Path()
-                                      << "\r\n[IMPRESSAO]\r\nCAIXA=Servidor\r\n";
-    auto dialogos = std::make_unique<ScriptedDialogs>();
-    const ScriptedDialogs* mostrados = dialogos.get();
-    SetDialogs(std::move(dialogos));
-    {
-        TDM dm(pasta);
-        auto outra = db.Connect();
-        TRecebimentoPrincipal principal;
-        principal.vrecibo = [] { return std::string("S"); };
-        principal.DefineRecibo = [](const std::string&) {};
-        principal.vncaixa = [] { return 1; };
-        principal.vusucod = [] { return 1; };
-        int cliente = 0;
-        for (auto _ : state) {
-            state.PauseTiming();
-            AbreComanda(*outra, ++cliente);
-            state.ResumeTiming();
-            TfRecebimento r(cliente, principal);
-            r.EsperaFinal = std::chrono::milliseconds(0);
-            if (!r.FormShow()) {
-                state.SkipWithError("comanda não lida");
-                break;
-            }
-            const TFormaPagto desconto = Forma(3, "DESCONTO", 1, 10);
-            r.IncluiPagamento(desconto, r.LimiteDesconto(desconto).Round(2), true);
-            r.IncluiPagamento(Forma(2, "CARTAO", 0, 0), Currency(100), true);
-            r.IncluiPagamento(Forma(1, "DINHEIRO", 0, 0), r.vResto + Currency(20), false);
-            r.btnConfirmarClick();
+    TDM dm(ambiente.Pasta());
+    auto outra = ambiente.Banco().Connect();
+    TRecebimentoPrincipal principal;
+    principal.vrecibo = [] { return std::string("S"); };
+    principal.DefineRecibo = [](const std::string&) {};
+    principal.vncaixa = [] { return 1; };
+    principal.vusucod = [] { return 1; };
+    int cliente = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AbreComanda(*outra, ++cliente);
+        state.ResumeTiming();
+        TfRecebimento r(cliente, principal);
+        r.EsperaFinal = std::chrono::milliseconds(0);
+        if (!r.FormShow()) {
+            state.SkipWithError("comanda não lida");
+            break;
         }
-        TDbQuery pedidos(*outra);
-        pedidos.SetSQL("select count(*) from pedido p where (select count(*) from itenspedido i "
-                       "where i.pedido = p.codigo) = 50 and (select count(*) from pagcaixa c "
-                       "where c.pedido = p.codigo) = 3");
-        pedidos.Open();
-        if (!mostrados->Shown().empty() || pedidos.Fields(0).AsInteger() != cliente)
-            state.SkipWithError("fechamento não gravou o pedido");
+        const TFormaPagto desconto = Forma(3, "DESCONTO", 1, 10);
+        r.IncluiPagamento(desconto, r.LimiteDesconto(desconto).Round(2), true);
+        r.IncluiPagamento(Forma(2, "CARTAO", 0, 0), Currency(100), true);
+        r.IncluiPagamento(Forma(1, "DINHEIRO", 0, 0), r.vResto + Currency(20), false);
+        r.btnConfirmarClick();
     }
-    SetDialogs(nullptr);
-    std::filesystem::remove_all(pasta);
+    TDbQuery pedidos(*outra);
+    pedidos.SetSQL("select count(*) from pedido p where (select count(*) from itenspedido i "
+                   "where i.pedido = p.codigo) = 50 and (select count(*) from pagcaixa c "
+                   "where c.pedido = p.codigo) = 3");
+    pedidos.Open();
+    if (!mostrados.Shown().empty() || pedidos.Fields(0).AsInteger() != cliente)
+        state.SkipWithError("fechamento não gravou o pedido");
 }
 
 } // namespace

@@ -10,18 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-
+#include "bench/support/AmbienteBench.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "pos/uGradeBotoes.h"
 #include "pos/uMapaPedidos.h"
 #include "pos/udm.h"
-#include "tests/support/TempDatabase.h"
 
 namespace {
 
@@ -100,45 +95,28 @@ void Muda(TDbConnection& conexao, TMudanca mudanca, int vez) {
 
 // Runs the ticks of the map over the populated database.
 void Mede(benchmark::State& state, TMudanca mudanca) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char nome[] = "bench_mapa_pedidos";
-    char* argv[] = {nome, nullptr};
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(AmbienteBench::TJanelas::Offscreen);
+    Povoa(ambiente.Banco());
+    ambiente.EscreveRota();
 
-    TempDatabase db;
-    db.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    Povoa(db);
-    std::string pasta = (std::filesystem::temp_directory_path() / "pdv-bench-XXXXXX").string();
-    if (!mkdtemp(pasta.data())) {
-        state.SkipWithError("mkdtemp falhou");
-        return;
-    }
-    pasta += "/";
-    std::ofstream(pasta + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << db.Path() << "\r\n";
-    SetDialogs(std::make_unique<ScriptedDialogs>());
-    {
-        TDM dm(pasta);
-        auto outro = db.Connect();
-        TfMapaPedidos mapa(TMapaPedidosPrincipal{});
-        mapa.resize(1280, 800);
-        mapa.show();  // runs FormShow
-        QApplication::processEvents();
-        int vez = 0;
-        for (auto _ : state) {
-            if (mudanca != TMudanca::Nenhuma) {
-                state.PauseTiming();
-                Muda(*outro, mudanca, vez++);
-                state.ResumeTiming();
-            }
-            mapa.treloadTimer();
-            QApplication::processEvents();  // the tiles laid out and painted
+    TDM dm(ambiente.Pasta());
+    auto outro = ambiente.Banco().Connect();
+    TfMapaPedidos mapa(TMapaPedidosPrincipal{});
+    mapa.resize(1280, 800);
+    mapa.show();  // runs FormShow
+    QApplication::processEvents();
+    int vez = 0;
+    for (auto _ : state) {
+        if (mudanca != TMudanca::Nenhuma) {
+            state.PauseTiming();
+            Muda(*outro, mudanca, vez++);
+            state.ResumeTiming();
         }
-        state.counters["tiles"] = mapa.gridMapa->Quantidade();
-        if (mapa.gridMapa->Quantidade() < Comandas) state.SkipWithError("o mapa não mostrou todas as comandas");
+        mapa.treloadTimer();
+        QApplication::processEvents();  // the tiles laid out and painted
     }
-    SetDialogs(nullptr);
-    std::filesystem::remove_all(pasta);
+    state.counters["tiles"] = mapa.gridMapa->Quantidade();
+    if (mapa.gridMapa->Quantidade() < Comandas) state.SkipWithError("o mapa não mostrou todas as comandas");
 }
 
 void BM_MapaPedidosLinhaMudou(benchmark::State& state) { Mede(state, TMudanca::Linha); }

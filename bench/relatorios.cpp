@@ -5,22 +5,18 @@
 //   200 products) to PDF, the register's summaries already open.
 //   Target: under 300 ms.
 // Counters: pages and PDF size.
-#include <QApplication>
 #include <QBuffer>
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "pos/urCupom.h"
 #include "pos/udm.h"
 #include "pos/udmrel.h"
-#include "tests/support/TempDatabase.h"
 
 namespace {
 
@@ -30,20 +26,10 @@ constexpr int kProdutos = 200, kPedidos = 2000, kLinhas = 5;
 class Ambiente {
 public:
     Ambiente() {
-        db_.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
         Preenche();
-        SetDialogs(std::make_unique<ScriptedDialogs>());
-        pasta_ = (std::filesystem::temp_directory_path() / "pdv-bench-rel-XXXXXX").string();
-        if (!mkdtemp(pasta_.data())) throw std::runtime_error("mkdtemp falhou");
-        pasta_ += "/";
-        std::ofstream(pasta_ + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << db_.Path() << "\r\n";
-        dm_ = std::make_unique<TDM>(pasta_);
+        ambiente_.EscreveRota();
+        dm_ = std::make_unique<TDM>(ambiente_.Pasta());
         rel_ = std::make_unique<Tdmrel>(*dm_);
-    }
-    ~Ambiente() {
-        rel_.reset();
-        dm_.reset();
-        std::filesystem::remove_all(pasta_);
     }
     Tdmrel& Rel() { return *rel_; }
 
@@ -53,7 +39,7 @@ private:
         q.ExecSQL();
     }
     void Preenche() {
-        auto c = db_.Connect();
+        auto c = ambiente_.Banco().Connect();
         TDbTransaction t(*c);
         TDbQuery q(*c, &t);
         Executa(q, "insert into configuracao (codigo, empresa, cnpj, telefone) values (1, 'Bar Bench', "
@@ -99,22 +85,26 @@ private:
         t.Commit();
     }
 
-    TempDatabase db_;
-    std::string pasta_;
+    AmbienteBench ambiente_{AmbienteBench::TJanelas::Offscreen};
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<Tdmrel> rel_;
 };
 
 Ambiente& Env() {
-    static int argc = 1;
-    static char nome[] = "bench_relatorios";
-    static char* argv[] = {nome, nullptr};
-    static QApplication app(argc, argv);
     static Ambiente ambiente;
     return ambiente;
 }
 
-void Medidas(benchmark::State& state, TReport& r, const QByteArray& pdf) {
+// Writes the report to a PDF in memory every round; the counters come from
+// the last one.
+void MedePdf(benchmark::State& state, TReport& r) {
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf.clear();
+        QBuffer b(&pdf);
+        b.open(QIODevice::WriteOnly);
+        r.SalvarPDF(b);
+    }
     state.counters["paginas"] = static_cast<double>(r.Preparar().Paginas.size());
     state.counters["bytes_pdf"] = static_cast<double>(pdf.size());
 }
@@ -123,14 +113,7 @@ void BM_Recibo80mm30Linhas(benchmark::State& state) {
     Tdmrel& rel = Env().Rel();
     TfrCupom cupom(rel);
     rel.qpedido.ParamByName("codigo") = 1;
-    QByteArray pdf;
-    for (auto _ : state) {
-        pdf.clear();
-        QBuffer b(&pdf);
-        b.open(QIODevice::WriteOnly);
-        cupom.Recibo.SalvarPDF(b);
-    }
-    Medidas(state, cupom.Recibo, pdf);
+    MedePdf(state, cupom.Recibo);
 }
 BENCHMARK(BM_Recibo80mm30Linhas)->Unit(benchmark::kMillisecond);
 
@@ -138,14 +121,7 @@ void BM_RelatorioCaixaA4Grande(benchmark::State& state) {
     Tdmrel& rel = Env().Rel();
     rel.qcaixa.ParamByName("codigo") = 1;
     rel.qcaixa.Open();
-    QByteArray pdf;
-    for (auto _ : state) {
-        pdf.clear();
-        QBuffer b(&pdf);
-        b.open(QIODevice::WriteOnly);
-        rel.relCaixa.SalvarPDF(b);
-    }
-    Medidas(state, rel.relCaixa, pdf);
+    MedePdf(state, rel.relCaixa);
     rel.qcaixa.Close();
 }
 BENCHMARK(BM_RelatorioCaixaA4Grande)->Unit(benchmark::kMillisecond);

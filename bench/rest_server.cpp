@@ -9,17 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "pos/uServerComandas.h"
 #include "pos/udm.h"
-#include "tests/support/TempDatabase.h"
 
 namespace {
 
@@ -44,28 +41,16 @@ public:
 private:
     Ambiente()
         : modo_(TempDatabase::ServerListening() ? TempDatabase::TMode::Server : TempDatabase::TMode::Embedded),
-          db_(modo_) {
-        db_.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+          ambiente_(AmbienteBench::TJanelas::Nenhuma, modo_) {
         Povoa();
-        SetDialogs(std::make_unique<ScriptedDialogs>());
-        pasta_ = (std::filesystem::temp_directory_path() / "pdv-bench-rest-XXXXXX").string();
-        if (!mkdtemp(pasta_.data())) throw std::runtime_error("mkdtemp falhou");
-        pasta_ += "/";
-        const auto p = db_.Params();
-        std::ofstream(pasta_ + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << (p.Server.empty() ? "\"  \"" : p.Server)
-                                           << "\r\nBANCO=" << db_.Path() << "\r\nSENHA=" << p.Password << "\r\n";
-        dm_ = std::make_unique<TDM>(pasta_);
+        ambiente_.EscreveRota();
+        dm_ = std::make_unique<TDM>(ambiente_.Pasta());
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
     }
-    ~Ambiente() {
-        servidor_.reset();
-        dm_.reset();
-        std::filesystem::remove_all(pasta_);
-    }
 
     void Povoa() {
-        auto c = db_.Connect();
+        auto c = ambiente_.Banco().Connect();
         TDbTransaction t(*c);
         TDbQuery q(*c, &t);
         for (const char* sql : {
@@ -91,8 +76,7 @@ private:
     }
 
     TempDatabase::TMode modo_;
-    TempDatabase db_;
-    std::string pasta_;
+    AmbienteBench ambiente_;
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
 };

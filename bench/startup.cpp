@@ -3,14 +3,10 @@
 // disconnected, loyalty settings and the settings row read. Against a demo
 // database through the server on 127.0.0.1:3050 (skipped when it is not
 // running). Target: under 1 s.
-#include "platform/ui/ScriptedDialogs.h"
+#include "bench/support/AmbienteBench.h"
 #include "pos/udm.h"
-#include "tests/support/TempDatabase.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -21,34 +17,21 @@ void CriaDM(benchmark::State& state, bool rotaParcial) {
         state.SkipWithError("servidor Firebird não está em 127.0.0.1:3050 (scripts/start-firebird)");
         return;
     }
-    TempDatabase db(TempDatabase::TMode::Server);
-    db.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    db.RunScriptFile(PDV_SOURCE_DIR "/resources/demo.sql");
-    SetDialogs(std::make_unique<ScriptedDialogs>());
-
-    std::string pasta = (std::filesystem::temp_directory_path() / "pdv-bench-XXXXXX").string();
-    if (!mkdtemp(pasta.data())) {
-        state.SkipWithError("mkdtemp falhou");
-        return;
-    }
-    pasta += "/";
-    const std::string arquivo = pasta + "rota.ini";
-    const std::string conexao = "[CONEXAO]\r\nSERVIDOR=127.0.0.1\r\nBANCO=" + db.Path() +
-                                "\r\nSENHA=" + TempDatabase::ServerPassword() + "\r\n";
-    std::ofstream(arquivo) << conexao;
+    AmbienteBench ambiente(AmbienteBench::TJanelas::Nenhuma, TempDatabase::TMode::Server);
+    ambiente.CarregaDemo();
+    ambiente.EscreveRota();
     for (auto _ : state) {
         if (rotaParcial) {
             state.PauseTiming();
-            std::ofstream(arquivo, std::ios::trunc) << conexao;
+            ambiente.EscreveRota();
             state.ResumeTiming();
         }
-        TDM dm(pasta);
+        TDM dm(ambiente.Pasta());
         if (dm.ConexaoFalhou()) {
             state.SkipWithError("a conexão falhou");
             break;
         }
     }
-    std::filesystem::remove_all(pasta);
 }
 
 void BM_CriaDM_RotaParcial(benchmark::State& state) { CriaDM(state, true); }
