@@ -7,8 +7,8 @@
 
 #include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
 #include "pos/funcoes.h"
-#include "pos/uGuarda.h"
 #include "pos/uRotaIni.h"
 #include "pos/udm.h"
 
@@ -59,8 +59,7 @@ TDMRest::TDMRest(const std::string& arquivoRota) {
     if (DM && DM->vFidelidade == "S" && QCoreApplication::instance()) {
         Timer1 = std::make_unique<QTimer>();
         Timer1->setInterval(vReload * 60000);
-        QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(),
-                         [this] { ExecutaComGuarda([this] { Timer1Timer(); }); });
+        QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(), [this] { Timer1Tick(); });
         Timer1->start();
     }
 }
@@ -116,9 +115,23 @@ int TDMRest::RegistraConsumoFidelidade(const std::string& cartao, int empresa, C
     return 1;
 }
 
+// The upload may fire while a form waits for messages in the middle of its
+// own work: it never touches the shared transaction, and it is paused while
+// an error it reports is on screen.
+void TDMRest::Timer1Tick() {
+    Timer1->stop();
+    try {
+        Timer1Timer();
+    } catch (const std::exception& e) {
+        Mensagem(1, e.what());
+    }
+    Timer1->start();
+}
+
 void TDMRest::Timer1Timer() {
     TDM& dm = Modulo();
-    TDbQuery fila(dm.Banco, &dm.transacao);
+    TDbTransaction transacao(dm.Banco);
+    TDbQuery fila(dm.Banco, &transacao);
     fila.SetSQL("select * from pontos_pendentes order by codigo");
     fila.Open();
     std::vector<int> enviados;
@@ -135,11 +148,11 @@ void TDMRest::Timer1Timer() {
     const bool tinhaLinhas = fila.RecordCount() > 0;
     fila.Close();
     if (!tinhaLinhas) return;
-    TDbQuery apaga(dm.Banco, &dm.transacao);
+    TDbQuery apaga(dm.Banco, &transacao);
     apaga.SetSQL("delete from pontos_pendentes where codigo = :codigo");
     for (int codigo : enviados) {
         apaga.ParamByName("codigo").SetInteger(codigo);
         apaga.ExecSQL();
     }
-    dm.transacao.CommitRetaining();
+    transacao.Commit();
 }

@@ -58,5 +58,6 @@ public:
     void Timer1Timer();
 
 private:
+    void Timer1Tick();
     void GravaPendente(const std::string& cartao, int empresa, Currency valor, const char* tipo);
 };

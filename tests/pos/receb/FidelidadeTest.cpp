@@ -103,6 +103,26 @@ TEST_F(Fidelidade, EnvioDaFilaApagaSomenteOsAceitos) {
     EXPECT_EQ(servidor_->Valor("select vpontos from resgate"), "2.50");
 }
 
+TEST_F(Fidelidade, EnvioDaFilaNaoMexeNaTransacaoDoTerminal) {
+    // The upload can fire while a close-out waits for messages halfway through
+    // its work: that work is neither committed nor rolled back by it.
+    Terminal();
+    GravaTodos({"insert into pontos_pendentes (cartao, empresa, valor, tipo) values ('000000000000001', 1, 10.00, 'C')"});
+    {
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL("insert into grupos (codigo, nome) values (900, 'EM ANDAMENTO')");
+        q.ExecSQL();
+    }
+    dm_->DMRest->Timer1Timer();
+    EXPECT_TRUE(Linhas("select codigo from pontos_pendentes").empty());
+    EXPECT_TRUE(Linhas("select codigo from grupos where codigo = 900").empty());  // not committed
+    TDbQuery ainda(dm_->Banco, &dm_->transacao);
+    ainda.SetSQL("select count(*) from grupos where codigo = 900");
+    ainda.Open();
+    EXPECT_EQ(ainda.Fields(0).AsInteger(), 1);  // and not rolled back
+    dm_->transacao.RollbackRetaining();
+}
+
 TEST_F(Fidelidade, FilaVaziaNaoChamaOServidor) {
     Terminal();
     dm_->DMRest->Timer1Timer();
