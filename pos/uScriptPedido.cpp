@@ -7,7 +7,6 @@
 #include "platform/Exception.h"
 #include "platform/db/DbFieldDefs.h"
 #include "platform/db/SqlScanner.h"
-#include "platform/db/SqlScriptSplitter.h"
 
 namespace {
 
@@ -163,12 +162,45 @@ std::string ColunaDaTabela(const std::string& nome) {
 
 } // namespace
 
+namespace {
+
+// The statements of the script, cut at every ";" outside literals, quoted
+// names and comments; pieces holding nothing but blanks and comments are left
+// out. Nothing else is interpreted here (no terminator changes).
+std::vector<std::string_view> Comandos(std::string_view script) {
+    std::vector<std::string_view> comandos;
+    TSqlScanner scanner(script);
+    TSqlScanner::TPiece peca;
+    size_t inicio = 0;
+    bool temCodigo = false;
+    auto fecha = [&](size_t fim) {
+        if (temCodigo) comandos.push_back(script.substr(inicio, fim - inicio));
+        temCodigo = false;
+    };
+    while (scanner.Next(peca)) {
+        if (peca.Kind == TSqlScanner::TKind::Comment) continue;
+        if (peca.Kind == TSqlScanner::TKind::Code && script[peca.Begin] == ';') {
+            fecha(peca.Begin);
+            inicio = peca.End;
+            continue;
+        }
+        if (peca.Kind != TSqlScanner::TKind::Code || !std::isspace(static_cast<unsigned char>(script[peca.Begin])))
+            temCodigo = true;
+    }
+    fecha(script.size());
+    return comandos;
+}
+
+} // namespace
+
 TScriptPedido::TScriptPedido(std::string_view script) {
-    for (const TSqlScriptStatement& comando : TSqlScriptSplitter(script).Statements()) {
+    const std::vector<std::string_view> comandos = Comandos(script);
+    if (comandos.empty()) throw Exception("Script do pedido recusado: nenhum comando");
+    for (size_t i = 0; i < comandos.size(); ++i) {
         try {
-            insercoes_.push_back(Analisa(comando.Text));
+            insercoes_.push_back(Analisa(comandos[i]));
         } catch (const ERecusa& e) {
-            throw Exception("Script do pedido recusado: o comando " + std::to_string(comando.Number) + " " + e.Message());
+            throw Exception("Script do pedido recusado: o comando " + std::to_string(i + 1) + " " + e.Message());
         }
     }
 }

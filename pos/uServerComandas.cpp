@@ -87,6 +87,10 @@ TServerComandas::TServerComandas(const TDM& dm) : dm_(dm) {}
 
 TServerComandas::~TServerComandas() { Stop(); }
 
+namespace {
+constexpr size_t TamanhoMaximoRequisicao = 8 * 1024 * 1024;
+}
+
 void TServerComandas::Start(int port) {
     if (ativo_) return;
     Stop();  // a listener that ended on its own
@@ -95,6 +99,9 @@ void TServerComandas::Start(int port) {
     credenciais_ = LeRDW(rota, "Usuario", "belmor") + ":" + LeRDW(rota, "Senha", "mavelt");
 
     auto servidor = std::make_unique<httplib::Server>();
+    // Orders are a few kilobytes: a larger body is refused (413) before it is
+    // held in memory, credentials or not.
+    servidor->set_payload_max_length(TamanhoMaximoRequisicao);
     // The HTTP layer takes ownership of the queue it is given.
     servidor->new_task_queue = [] { return new httplib::ThreadPool(ConexoesSimultaneas); };
     auto atende = [this](const httplib::Request& req, httplib::Response& res) { Atende(req, res); };

@@ -50,6 +50,13 @@ TEST(ScriptPedido, RecusaOScriptInteiroPorUmComandoForaDaForma) {
         "execute block as begin insert into pedidotemp (cliente) values (1); end",
         "set term ^ ; insert into pedidotemp (cliente) values (1); drop table pedidotemp^",
         "drop table pedidotemp",
+        // A terminator change is a statement like any other: refused, never a
+        // way to drop the order lines that follow it.
+        "insert into pedidotemp (cliente, obs) values (5, 'l1'); SET TERM ^ insert into pedidotemp (cliente, obs) "
+        "values (5, 'l2'); insert into pedidotemp (cliente, obs) values (5, 'l3')",
+        "SET TERM ^ insert into pedidotemp (cliente) values (1)",
+        // Nothing to insert is not an order.
+        ";", "-- x", " ", ";;", "/* nada */;",
     };
     for (const char* script : recusados) EXPECT_THROW(TScriptPedido{script}, Exception) << script;
 }

@@ -146,6 +146,10 @@ TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
     EXPECT_EQ(r->body, R"({"conexao":"OK"})");
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(Cliente()->Post("/eventos/teste")->body, R"({"conexao":"OK"})");
+    // An oversized body is refused before anything reads it, with or without credentials.
+    const std::string grande(9 * 1024 * 1024, 'x');
+    EXPECT_EQ(Cliente()->Post("/eventos/teste", grande, "text/plain")->status, 413);
+    EXPECT_EQ(Cliente("", "")->Post("/eventos/teste", grande, "text/plain")->status, 413);
 
     EXPECT_EQ(Cliente()->Get("/teste")->status, 404) << "teste só existe no contexto eventos";
     EXPECT_EQ(Cliente()->Get("/eventos/ExcluirPedido")->status, 404);
