@@ -1,9 +1,13 @@
 #include "platform/Currency.h"
 
+#include <limits>
+
 #include "platform/Decimal.h"
 #include "platform/Exception.h"
 
 namespace {
+
+constexpr const char* ForaDoLimite = "Valor fora do limite";
 
 // a * b / d rounded half away from zero, with a 128-bit intermediate.
 std::int64_t MulDivRound(std::int64_t a, std::int64_t b, std::int64_t d) {
@@ -13,6 +17,7 @@ std::int64_t MulDivRound(std::int64_t a, std::int64_t b, std::int64_t d) {
     __int128 an = n < 0 ? -n : n;
     __int128 ad = d < 0 ? -static_cast<__int128>(d) : d;
     __int128 q = (an + ad / 2) / ad;
+    if (q > std::numeric_limits<std::int64_t>::max()) throw EConvertError(ForaDoLimite);
     return static_cast<std::int64_t>(neg ? -q : q);
 }
 
@@ -40,6 +45,20 @@ std::string Currency::ToString(int places) const {
 
 Currency Currency::Round(int places) const {
     return FromString(ToString(places));
+}
+
+Currency& Currency::operator+=(Currency o) {
+    std::int64_t soma;
+    if (__builtin_add_overflow(raw_, o.raw_, &soma)) throw EConvertError(ForaDoLimite);
+    raw_ = soma;
+    return *this;
+}
+
+Currency& Currency::operator-=(Currency o) {
+    std::int64_t diferenca;
+    if (__builtin_sub_overflow(raw_, o.raw_, &diferenca)) throw EConvertError(ForaDoLimite);
+    raw_ = diferenca;
+    return *this;
 }
 
 Currency operator*(Currency a, Currency b) {

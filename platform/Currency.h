@@ -32,10 +32,11 @@ public:
     Currency Round(int places = 2) const;
 
     constexpr Currency operator-() const { return FromRaw(-raw_); }
-    constexpr Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-    constexpr Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
-    friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
-    friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
+    // Sums and products beyond the range raise EConvertError ("Valor fora do limite").
+    Currency& operator+=(Currency o);
+    Currency& operator-=(Currency o);
+    friend Currency operator+(Currency a, Currency b) { return a += b; }
+    friend Currency operator-(Currency a, Currency b) { return a -= b; }
     // Products and quotients keep four places, rounded half away from zero.
     friend Currency operator*(Currency a, Currency b);
     friend Currency operator*(Currency a, double b);

@@ -1,5 +1,6 @@
 #include "platform/FormatBR.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -26,14 +27,48 @@ std::string FromPlain(const std::string& plain, bool thousands) {
     return sign + ip + (fp.empty() ? "" : "," + fp);
 }
 
-// "1.234,5" -> "1234.5"; empty when it is not a number.
+// True when the dots of an integer part group its digits by thousands
+// ("1.234.567"): 1 to 3 digits first, then groups of exactly 3.
+bool MilharesValidos(std::string_view inteiro) {
+    size_t inicio = inteiro.find_first_not_of("+-");
+    if (inicio == std::string_view::npos) return false;
+    inteiro.remove_prefix(inicio);
+    size_t grupo = 0, grupos = 0;
+    for (size_t i = 0; i <= inteiro.size(); ++i) {
+        if (i == inteiro.size() || inteiro[i] == '.') {
+            if (grupo == 0 || grupo > 3 || (grupos > 0 && grupo != 3)) return false;
+            ++grupos;
+            grupo = 0;
+        } else {
+            ++grupo;
+        }
+    }
+    return true;
+}
+
+// A lone "." with no ",": thousands when it groups them ("1.000"), else the
+// decimal point ("12.50", "0.125").
+bool PontoDecimal(const std::string& t) {
+    const size_t ponto = t.find('.');
+    const std::string_view inteiro = std::string_view(t).substr(0, ponto);
+    return !MilharesValidos(t) || inteiro.find_first_not_of("+-0") == std::string_view::npos;
+}
+
+// "1.234,5" -> "1234.5"; "12.50" -> "12.50"; empty when it is not a number.
 std::string ToPlain(std::string_view text) {
     std::string t;
-    for (char c : text) {
-        if (c == ' ') continue;
-        if (c == '.') continue;  // thousands separator
-        t += c == ',' ? '.' : c;
+    for (char c : text)
+        if (c != ' ') t += c;
+    const size_t virgula = t.find(',');
+    const size_t pontos = static_cast<size_t>(std::count(t.begin(), t.end(), '.'));
+    if (virgula == std::string::npos && pontos == 1 && PontoDecimal(t))
+        return t.find_first_not_of("+-0123456789.") == std::string::npos ? t : std::string();
+    if (pontos > 0) {
+        if (!MilharesValidos(std::string_view(t).substr(0, virgula))) return {};
+        t.erase(std::remove(t.begin(), t.end(), '.'), t.end());
     }
+    std::replace(t.begin(), t.end(), ',', '.');
+    if (t.find_first_not_of("+-0123456789.") != std::string::npos) return {};
     return t;
 }
 

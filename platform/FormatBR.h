@@ -18,7 +18,10 @@ std::string Data(TDateTime dt);      // 31/12/2024
 std::string Hora(TDateTime dt);      // 23:59:58
 std::string DataHora(TDateTime dt);  // 31/12/2024 23:59:58
 
-// "1.234,5", "-0,5", "12" -> number; raises EConvertError on anything else.
+// "1.234,5", "-0,5", "12" -> number. Dots group thousands in threes
+// ("1.234.567", "1.000"); a lone "." that cannot group thousands is the
+// decimal point ("12.50", "1.5", "0.125"). Raises EConvertError on anything
+// else ("1.23,4", "12.5.0", "inf").
 double ParaNumero(std::string_view text);
 Currency ParaMoeda(std::string_view text);
 // "31/12/2024" (day and month may have one digit) -> date; raises EConvertError.

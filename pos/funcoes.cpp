@@ -167,9 +167,10 @@ std::string BuscaCampo(const std::string& tabela, const std::string& campoChave,
     TDbQuery q(DM->Banco);
     q.SetSQL("select " + Identificador(campoResultado) + " from " + Identificador(tabela) + " where " +
              Identificador(campoChave) + " = :valor");
-    if (tipo == "I")
+    if (tipo == "I") {
+        if (RemoveEspacos(valorChave).empty()) return std::string();  // a key not filled in finds nothing
         q.ParamByName("valor").SetInt64(Inteiro(valorChave));
-    else
+    } else
         q.ParamByName("valor").SetString(valorChave);
     q.Open();
     return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();

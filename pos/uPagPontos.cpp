@@ -175,6 +175,11 @@ void TfPagPontos::btnTecladoClick() {
 void TfPagPontos::btnConfirmarClick() {
     ExecutaComGuarda([this] {
         const Currency valor = LeValor(edtvalor).Round(2);
+        if (valor < Currency(0)) {
+            Dialogs().ShowMessage("Valor não permitido!");
+            edtvalor->setFocus();
+            return;
+        }
         if (valor > vvpontos.Round(2)) {
             Dialogs().ShowMessage("Valor informado, meno que saldo em pontos!");
             edtvalor->setFocus();

@@ -54,6 +54,12 @@ void TfPagamento::pagar(int tipo) {
         const Currency digitado = FormatBR::ParaMoeda(edtValor->text().toStdString());
         const Currency valor =
             (tipo == 1 ? recebimento_.vTotalBruto * (digitado.ToDouble() / 100) : digitado).Round(2);
+        // A negative amount would pass every limit below and turn a payment or
+        // a discount into a surcharge.
+        if (valor < Currency(0)) {
+            Dialogs().ShowMessage("Valor não permitido!");
+            return;
+        }
         if (!Autorizado()) return;
         if (Registra(valor)) accept();
     });

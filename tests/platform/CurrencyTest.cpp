@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/Exception.h"
 
 TEST(Currency, ConvertsAndRounds) {
@@ -27,4 +29,10 @@ TEST(Currency, ArithmeticKeepsFourPlaces) {
     EXPECT_EQ((Currency::FromString("2.5") * 1.23456789).ToString(4), "3.0864");
     EXPECT_LT(Currency::FromString("-1"), Currency());
     EXPECT_THROW(a / Currency(), Exception);
+    // Beyond the range: an error, never a wrapped-around amount.
+    const Currency maximo = Currency::FromRaw(std::numeric_limits<std::int64_t>::max());
+    EXPECT_THROW(maximo * Currency(2), EConvertError);
+    EXPECT_THROW(Currency::FromString("1000000000") * 1e10, EConvertError);
+    EXPECT_THROW(maximo + Currency::FromRaw(1), EConvertError);
+    EXPECT_THROW(-maximo - Currency(1), EConvertError);
 }

@@ -24,7 +24,16 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
         EXPECT_EQ(FormatBR::Numero(1.5, 1), "1,5") << loc;
     }
     std::setlocale(LC_ALL, "C");
-    for (const char* bad : {"", "abc", "1,2,3", "--1"}) EXPECT_THROW(FormatBR::ParaNumero(bad), EConvertError) << bad;
+    // A typed "." never multiplies an amount: a lone one is the decimal point,
+    // several must group thousands.
+    struct { const char* texto; const char* valor; } pontos[] = {
+        {"12.50", "12.5"}, {"1.5", "1.5"}, {"1.234.567", "1234567"}, {"1.234.567,891", "1234567.891"},
+        {"-1.234,50", "-1234.5"}, {"-0,00", "0"}, {"1.000", "1000"}, {"0.125", "0.125"},
+    };
+    for (auto c : pontos)
+        EXPECT_EQ(FormatBR::ParaMoeda(c.texto), Currency::FromString(c.valor)) << c.texto;
+    for (const char* bad : {"", "abc", "1,2,3", "--1", "1.23,4", "12.5.0", "1234.567,0", "inf", "nan", ".,5"})
+        EXPECT_THROW(FormatBR::ParaNumero(bad), EConvertError) << bad;
     EXPECT_EQ(FormatBR::ParaData("1/2/2024"), EncodeDate(2024, 2, 1));
     EXPECT_THROW(FormatBR::ParaData("31/02/2024"), EConvertError);
     EXPECT_THROW(FormatBR::ParaData("  /  /"), EConvertError);

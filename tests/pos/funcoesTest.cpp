@@ -188,6 +188,7 @@ TEST_F(funcoesBanco, BuscaCampoBindsTheKey) {
     EXPECT_EQ(BuscaCampo("grupos", "codigo", "5", "nome", "I"), "D'ÁGUA");
     EXPECT_EQ(BuscaCampo("grupos", "nome", "x' or '1'='1", "codigo", "S"), "");
     EXPECT_EQ(BuscaCampo("grupos", "codigo", "99", "nome", "I"), "");
+    EXPECT_EQ(BuscaCampo("grupos", "codigo", "", "nome", "I"), "");  // e.g. a product without group
     EXPECT_THROW(BuscaCampo("grupos", "codigo", "0 or 1=1", "nome", "I"), EConvertError);
 }
 

@@ -107,6 +107,9 @@ TEST_F(Recebimento, DescontoFicaNoLimite) {
         {{{"10", 1}}, "7.05", 0},
         {{{"5,00", 0}, {"2,05", 0}}, "7.05", 0},
         {{{"5,00", 0}, {"2,06", 0}}, "5.00", 1},
+        // A negative discount would be a surcharge.
+        {{{"-7,05", 0}}, "", 1},
+        {{{"5,00", 0}, {"-1,00", 0}}, "5.00", 1},
     };
     for (const Caso& c : casos) {
         recebimento_.reset();
@@ -123,6 +126,13 @@ TEST_F(Recebimento, DescontoFicaNoLimite) {
             EXPECT_EQ(r.tabpagamentos.FieldByName("valor").AsCurrency().ToString(), c.aceito);
         }
     }
+}
+
+TEST_F(Recebimento, ValorNegativoRecusado) {
+    TfRecebimento& r = Abre();
+    Paga(2, "-20,00");
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Valor não permitido!"});
+    EXPECT_FALSE(r.LocalizaPagamento(2));
 }
 
 TEST_F(Recebimento, DescontoEmValorEPercentualNoPedido) {
