@@ -1,5 +1,7 @@
 #include "pos/uServerComandas.h"
 
+#include <strings.h>
+
 #include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -144,8 +146,9 @@ void TServerComandas::Stop() {
 
 bool TServerComandas::Autorizado(const httplib::Request& req) const {
     const std::string cabecalho = req.get_header_value("Authorization");
-    const std::string esquema = "Basic ";
-    if (cabecalho.compare(0, esquema.size(), esquema) != 0) return false;
+    const std::string esquema = "Basic ";  // the scheme's name is case-insensitive
+    if (cabecalho.size() < esquema.size() || strncasecmp(cabecalho.c_str(), esquema.c_str(), esquema.size()) != 0)
+        return false;
     const auto credenciais = DeBase64(cabecalho.substr(esquema.size()));
     return credenciais && IguaisEmTempoConstante(*credenciais, credenciais_);
 }

@@ -131,6 +131,8 @@ TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
         EXPECT_EQ(r->status, 401) << cabecalho;
     }
     EXPECT_EQ(Linhas(), 3) << "nada foi excluído sem autenticação";
+    auto minusculo = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", "basic YmVsbW9yOm1hdmVsdA=="}});
+    EXPECT_EQ(minusculo->status, 200) << "o nome do esquema não diferencia maiúsculas";
 }
 
 TEST_F(ServerComandas, CredenciaisVemDoRotaIni) {
