@@ -221,15 +221,7 @@ std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
 }
 
 std::string TDMRestServer::ExcluirPedido(const TParametrosRest& p) {
-    const std::string* codigo = Parametro(p, "codigo");
-    if (!codigo) return "Código não informado!";
-    try {
-        ExcluiLinha(*codigo);
-        return "OK";
-    } catch (const std::exception&) {
-        Desfaz();
-        return "Erro ao excluir pedido!";
-    }
+    return ExcluiLinhaPedida(p, [](const std::string&) { return std::string("Erro ao excluir pedido!"); });
 }
 
 std::string TDMRestServer::ConfirmaPedido(const TParametrosRest& p) {
@@ -262,6 +254,11 @@ std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
 }
 
 std::string TDMRestServer::excluipedido(const TParametrosRest& p) {
+    return ExcluiLinhaPedida(p, [](const std::string& codigo) { return "R1 Erro ao excluir pedido! " + codigo; });
+}
+
+std::string TDMRestServer::ExcluiLinhaPedida(const TParametrosRest& p,
+                                             const std::function<std::string(const std::string&)>& falha) {
     const std::string* codigo = Parametro(p, "codigo");
     if (!codigo) return "Código não informado!";
     try {
@@ -269,7 +266,7 @@ std::string TDMRestServer::excluipedido(const TParametrosRest& p) {
         return "OK";
     } catch (const std::exception&) {
         Desfaz();
-        return "R1 Erro ao excluir pedido! " + *codigo;
+        return falha(*codigo);
     }
 }
 

@@ -13,6 +13,7 @@
 // - DWEventosFlutter, under "eventos" ("/eventos/teste"): the handler's text
 //   is the JSON body.
 #include <map>
+#include <functional>
 #include <string>
 
 #include "platform/db/DbConnection.h"
@@ -88,6 +89,10 @@ public:
 
 private:
     void ExcluiLinha(const std::string& codigo);
+    // The two delete events: "OK", "Código não informado!", or the event's
+    // own failure text for the code.
+    std::string ExcluiLinhaPedida(const TParametrosRest& p,
+                                  const std::function<std::string(const std::string&)>& falha);
     void GravaPedido(const TScriptPedido& script);
     // Value of a column of the settings row ("" without the row).
     std::string Configuracao(const char* coluna);
