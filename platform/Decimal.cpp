@@ -8,34 +8,31 @@
 namespace decimal {
 namespace {
 
+// Views into the text of a plain decimal number.
 struct Digits {
     bool negative = false;
-    std::string intPart;   // no leading zeros except a lone "0"
-    std::string fracPart;  // as written
+    std::string_view intPart;   // no leading zeros except a lone "0"
+    std::string_view fracPart;  // as written
 };
 
+bool AllDigits(std::string_view t) {
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 bool Split(std::string_view t, Digits& d) {
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
-        d.negative = t[i] == '-';
-        ++i;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        d.negative = t[0] == '-';
+        t.remove_prefix(1);
     }
-    bool any = false, dot = false;
-    for (; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '.') {
-            if (dot) return false;
-            dot = true;
-        } else if (c >= '0' && c <= '9') {
-            (dot ? d.fracPart : d.intPart) += c;
-            any = true;
-        } else {
-            return false;
-        }
-    }
-    if (!any) return false;
+    size_t dot = t.find('.');
+    d.intPart = t.substr(0, dot);
+    d.fracPart = dot == std::string_view::npos ? std::string_view() : t.substr(dot + 1);
+    if (d.intPart.empty() && d.fracPart.empty()) return false;
+    if (!AllDigits(d.intPart) || !AllDigits(d.fracPart)) return false;
     size_t nz = d.intPart.find_first_not_of('0');
-    d.intPart = nz == std::string::npos ? "0" : d.intPart.substr(nz);
+    d.intPart = nz == std::string_view::npos ? std::string_view("0") : d.intPart.substr(nz);
     return true;
 }
 
@@ -94,38 +91,40 @@ std::string ShortestText(double value) {
 std::string RoundText(std::string_view text, int places) {
     Digits d;
     if (!Split(text, d)) throw std::invalid_argument("texto decimal inválido: " + std::string(text));
-    std::string all = d.intPart + d.fracPart;
-    int intLen = static_cast<int>(d.intPart.size());
-    int keep = intLen + places;  // digits kept from `all`
+    const int intLen = static_cast<int>(d.intPart.size());
+    const int fracLen = static_cast<int>(d.fracPart.size());
+    auto digitAt = [&](int i) { return i < intLen ? d.intPart[i] : i - intLen < fracLen ? d.fracPart[i - intLen] : '0'; };
+    const int keep = intLen + places;  // digits kept, counted from the first integer digit
     std::string kept;
-    if (keep < 0) {
+    if (keep > 0) {
+        kept.resize(static_cast<size_t>(keep));
+        for (int i = 0; i < keep; ++i) kept[i] = digitAt(i);
+    } else {
         kept = "0";
-        intLen = 1;
-        keep = 0;
-        all.clear();
-    } else {
-        if (static_cast<int>(all.size()) < keep) all.append(keep - all.size(), '0');
-        kept = all.substr(0, keep);
-        bool up = static_cast<int>(all.size()) > keep && all[keep] >= '5';
-        if (kept.empty()) kept = "0";
-        if (up) {
-            size_t before = kept.size();
-            Increment(kept);
-            if (kept.size() > before) ++intLen;
-        }
     }
-    std::string ip, fp;
-    if (places >= 0) {
-        ip = kept.substr(0, kept.size() - places);
-        fp = kept.substr(kept.size() - places);
-    } else {
-        ip = kept + std::string(-places, '0');
+    if (keep >= 0 && keep < intLen + fracLen && digitAt(keep) >= '5') Increment(kept);
+    // Integer and fractional digits of the result.
+    std::string_view whole = kept;
+    std::string_view frac;
+    if (places > 0) {
+        frac = whole.substr(whole.size() - places);
+        whole.remove_suffix(places);
     }
-    size_t nz = ip.find_first_not_of('0');
-    ip = nz == std::string::npos ? "0" : ip.substr(nz);
-    bool zero = ip == "0" && fp.find_first_not_of('0') == std::string::npos;
-    std::string out = (d.negative && !zero ? "-" : "") + ip;
-    if (!fp.empty()) out += "." + fp;
+    size_t nz = whole.find_first_not_of('0');
+    bool zero = nz == std::string_view::npos && frac.find_first_not_of('0') == std::string_view::npos;
+    std::string out;
+    out.reserve(whole.size() + frac.size() + static_cast<size_t>(places < 0 ? -places : 0) + 2);
+    if (d.negative && !zero) out += '-';
+    if (nz == std::string_view::npos) {
+        out += '0';
+    } else {
+        out += whole.substr(nz);
+        if (places < 0) out.append(static_cast<size_t>(-places), '0');
+    }
+    if (!frac.empty()) {
+        out += '.';
+        out += frac;
+    }
     return out;
 }
 

@@ -29,7 +29,9 @@ bool FracaoZero(const std::string& t) {
     return p == std::string::npos || t.find_first_not_of('0', p + 1) == std::string::npos;
 }
 
-bool DecimalZero(const std::string& t) { return t.find_first_of("123456789") == std::string::npos; }
+bool DecimalZero(const std::string& t) {
+    return std::none_of(t.begin(), t.end(), [](char c) { return c >= '1' && c <= '9'; });
+}
 
 void FormatarDecimal(TFiscCampoFormatado& c, int casas, const TFiscValor& valor, int ocorrencias,
                      const TFiscRegrasCampo& regras) {

@@ -97,10 +97,10 @@ void TFiscXmlNode::SetContent(const std::string& text) {
         AppendChild(FXmlDoc->CreateCDATA(fim == std::string::npos ? "" : text.substr(b, fim - b)));
         return;
     }
-    Espelhado();
     std::string t = utf8::FromWin1252(text);
     xmlNodeAddContentLen(FXmlNode, X(t), static_cast<int>(t.size()));
-    if (FXmlNode->type == XML_ELEMENT_NODE) EspelharUltimoFilho();
+    // Lists not built yet pick the new text up when they are built.
+    if (FEspelhado && FXmlNode->type == XML_ELEMENT_NODE) EspelharUltimoFilho();
 }
 
 // After libxml2 added a child (or merged text into the last one).

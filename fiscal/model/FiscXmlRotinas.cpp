@@ -41,7 +41,14 @@ char32_t Proximo(const std::string& s, size_t& i) {
 
 bool Imprimivel(char32_t cp) { return (cp >= 32 && cp <= 126) || cp == 8 || cp == 10 || cp == 13; }
 
+bool SoAsciiImprimivel(const std::string& s) {
+    for (char c : s)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
+
 std::string RetirarAcentosTexto(const std::string& s) {
+    if (SoAsciiImprimivel(s)) return s;  // nothing to take out
     std::string r;
     r.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -80,7 +87,8 @@ std::string ColapsarEspacos(std::string s) {
 }
 
 std::string TrocarQuebras(const std::string& s, const std::string& quebra) {
-    if (fiscstr::Trim(s).empty()) return s;
+    bool semQuebras = s.find('\r') == std::string::npos && s.find('\n') == std::string::npos;
+    if (semQuebras || fiscstr::Trim(s).empty()) return s;
     std::string r = fiscstr::ReplaceAll(fiscstr::ReplaceAll(s, "\r\n", "\n"), "\r", "\n");
     return quebra == "\n" ? r : fiscstr::ReplaceAll(r, "\n", quebra);
 }
