@@ -396,6 +396,20 @@ void TfMapaPedidos::edtFiltroChange() {
 
 // ---- buttons ---------------------------------------------------------------------
 
+// A dialog of the map runs with the refresh paused: a refresh moves the tab
+// lines the dialog is working on (and may change the current tab).
+void TfMapaPedidos::Modal(QDialog& dialogo) {
+    const bool ativo = treload->isActive();
+    treload->stop();
+    try {
+        ExibeModal(dialogo);
+    } catch (...) {
+        if (ativo) treload->start();
+        throw;
+    }
+    if (ativo) treload->start();
+}
+
 void TfMapaPedidos::btnReceberClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
@@ -552,7 +566,7 @@ void TfMapaPedidos::btnCancelarItemClick() {
         const TDbValue codigo = DM->qitenspedidos.FieldByName("CODIGO").Value();
         vSenhaMaster = false;
         TfSenhaMaster senha(vSenhaMaster, this);
-        ExibeModal(senha);
+        Modal(senha);
         if (!vSenhaMaster) return;
         TDbDataSet& q = DM->qmuda;
         q.Close();
@@ -569,7 +583,7 @@ void TfMapaPedidos::DBGrid1DblClick() {
     ExecutaComGuarda([this] {
         if (!PosicionaLinha()) return;
         TfDadosPedido dados(*this, this);
-        ExibeModal(dados);
+        Modal(dados);
     });
 }
 
@@ -577,7 +591,7 @@ void TfMapaPedidos::btnUnirConsumoClick() {
     ExecutaComGuarda([this] {
         TfUnirConsumo unir(this);
         if (TemPedido()) unir.edtDe->setText(QString::number(ClienteAtual()));
-        ExibeModal(unir);
+        Modal(unir);
         AtualizaMapa();
     });
 }
@@ -590,13 +604,13 @@ void TfMapaPedidos::btnQtdePessoasClick() {
         pessoas.edtCli->setText(QString::number(ClienteAtual()));
         pessoas.edtpessoas->setText(QString::number(qpessoas));
         pessoas.vqtdpessoasAnt = qpessoas;
-        ExibeModal(pessoas);
+        Modal(pessoas);
     });
 }
 
 void TfMapaPedidos::btnAjustesClick() {
     ExecutaComGuarda([this] {
         TfAjustesMapa ajustes(*this, this);
-        ExibeModal(ajustes);
+        Modal(ajustes);
     });
 }

@@ -107,6 +107,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void Modal(QDialog& dialogo);
     void MontaTela();
     void MostraMapa();
     void MostraTiles();

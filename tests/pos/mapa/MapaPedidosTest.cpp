@@ -460,8 +460,25 @@ TEST_F(MapaPedidos, LineDetailsShowTheCurrentLineAndReprintIt) {
         EXPECT_TRUE(dlg.isVisible());
         dlg.btnSairClick();
     });
+    ASSERT_TRUE(mapa_->treload->isActive());
     mapa_->DBGrid1DblClick();
     EXPECT_EQ(Linhas("select cliente, produto, tipo from impressao"), std::vector<std::string>{"10|2|0"});
+    EXPECT_TRUE(mapa_->treload->isActive());
+}
+
+// A refresh during a dialog of the map would move the lines under it (the
+// reprint would queue another line, or another tab's): the refresh waits.
+TEST_F(MapaPedidos, RefreshWaitsWhileADialogIsOpen) {
+    Seleciona(10);
+    ASSERT_TRUE(mapa_->treload->isActive());
+    bool pausado = false;
+    acoes_.push_back([&](QDialog& d) {
+        pausado = !mapa_->treload->isActive();
+        dynamic_cast<TfDadosPedido&>(d).btnSairClick();
+    });
+    mapa_->DBGrid1DblClick();
+    EXPECT_TRUE(pausado);
+    EXPECT_TRUE(mapa_->treload->isActive());
 }
 
 TEST_F(MapaPedidos, LastReceiptIsQueuedWithTheNextCode) {
