@@ -17,6 +17,7 @@
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InputLock.h"
 #include "pos/FechamentoCaixa.h"
 #include "pos/funcoes.h"
 #include "pos/uAbreCaixa.h"
@@ -427,6 +428,9 @@ void TfPrincipal::FechaComPedidosAbertos(Currency aberto) {
                        "Fecha Caixa"))
         return;
     try {
+        // Nothing is committed until the report is done: no click may reach
+        // a handler that commits or rolls back the shared transaction meanwhile.
+        InputLock::Guard trava;
         BaixaPedidosAbertos();
         MarcaCaixaFechado();
         EmiteFechamento();
@@ -445,6 +449,7 @@ void TfPrincipal::FechaSemPedidosAbertos() {
     if (!Dialogs().Ask("Confirma o fechamento do caixa?", "Fecha Caixa")) return;
     bool fechou = true;
     try {
+        InputLock::Guard trava;
         MarcaCaixaFechado();
         DM->transacao.CommitRetaining();
         EmiteFechamento();

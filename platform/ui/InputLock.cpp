@@ -1,12 +1,23 @@
 #include "platform/ui/InputLock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 
 int depth = 0;
+// The modal dialog on screen when the outermost lock was taken (if any):
+// dialogs opened after it belong to the locked work.
+QPointer<QWidget> modalAtLock;
+
+// Input for a modal dialog opened while locked.
+bool ForDialogOfTheWork(QObject* watched) {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return modal && modal != modalAtLock && widget && widget->window() == modal;
+}
 
 // Installed on the application, it sees every event before its receiver.
 class InputFilter : public QObject {
@@ -15,7 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (depth == 0) return false;
+        if (depth == 0 || ForDialogOfTheWork(watched)) return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -60,7 +71,7 @@ void InputLock::Lock() {
         filter = new InputFilter(app);  // owned by its parent, the application
         app->installEventFilter(filter);
     }
-    ++depth;
+    if (depth++ == 0) modalAtLock = QApplication::activeModalWidget();
 }
 
 void InputLock::Unlock() {

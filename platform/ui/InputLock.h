@@ -4,7 +4,8 @@
 // web-service call), so no click or key re-enters a handler. Locks nest: the
 // input comes back with the last Unlock. While locked, closing a window from
 // the window manager is refused as well, since the question it would ask
-// could not be answered.
+// could not be answered. A modal dialog that the locked work itself opens
+// (an error it reports) gets its input: otherwise nobody could answer it.
 // Without a QApplication, locking does nothing. Main thread only.
 class InputLock {
 public:

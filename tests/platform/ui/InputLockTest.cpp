@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -72,6 +73,35 @@ TEST_F(InputLockTest, SwallowsKeysAndClicksUntilLastUnlock) {
     EXPECT_TRUE(InputLock::IsLocked());
     InputLock::Unlock();
     EXPECT_FALSE(InputLock::IsLocked());
+}
+
+TEST_F(InputLockTest, ADialogOpenedByTheLockedWorkCanBeAnswered) {
+    InputLock::Guard trava;
+    QDialog aviso;
+    QLineEdit resposta(&aviso);
+    aviso.setModal(true);
+    aviso.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &aviso);
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "s");
+    QApplication::sendEvent(&resposta, &tecla);
+    EXPECT_EQ(resposta.text(), "s");
+    Type("x");  // the windows under the work stay locked
+    EXPECT_EQ(edit_.text(), "");
+    aviso.hide();
+}
+
+TEST_F(InputLockTest, ADialogAlreadyOpenWhenLockedStaysLocked) {
+    QDialog formulario;
+    QLineEdit campo(&formulario);
+    formulario.setModal(true);
+    formulario.show();
+    {
+        InputLock::Guard trava;
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "s");
+        QApplication::sendEvent(&campo, &tecla);
+        EXPECT_EQ(campo.text(), "");
+    }
+    formulario.hide();
 }
 
 TEST_F(InputLockTest, GuardUnlocksOnEveryWayOut) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Utf8.h"
+#include "platform/ui/InputLock.h"
 #include "pos/FechamentoCaixa.h"
 #include "pos/funcoes.h"
 #include "tests/pos/caixa/CaixaFixture.h"
@@ -149,6 +150,28 @@ TEST_F(FechamentoTeste, OpenLinesBecomeLossesWithConsecutiveCodes) {
 }
 
 // A waiter's line committed by another connection after the copy stays open.
+// Until the closing is committed no click may reach a handler that would commit
+// or roll back half of it; the messages at the end are answered unlocked.
+TEST_F(FechamentoTeste, InputIsLockedWhileTheClosingIsUncommitted) {
+    Entra(1);
+    AbreCaixa(5);
+    LinhasAbertas();
+    Executa("update configuracao set impcaixa = 'S'");
+    struct TImpressoraTrava : TImpressoraGravada {
+        using TImpressoraGravada::TImpressoraGravada;
+        void Imprimir(const std::string& texto) override {
+            r_.chamadas.push_back(InputLock::IsLocked() ? "travada" : "livre");
+            TImpressoraGravada::Imprimir(texto);
+        }
+    };
+    TImpressoraGravada::Registro r;
+    DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraTrava>(r); });
+    Fecha(DialogResult::Yes);
+    EXPECT_NE(std::find(r.chamadas.begin(), r.chamadas.end(), "travada"), r.chamadas.end());
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+}
+
 TEST_F(FechamentoTeste, LineAddedAfterTheCopyIsNotDeleted) {
     Entra(1);
     AbreCaixa(5);
