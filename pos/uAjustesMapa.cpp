@@ -2,9 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -17,7 +15,6 @@
 
 namespace {
 
-int Le(const QLineEdit* campo) { return LeInteiro(campo->text().toStdString()); }
 
 } // namespace
 
@@ -31,14 +28,8 @@ TfAjustesMapa::TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent) : QDialog(par
     auto* tempoCampos = new QGridLayout(tempo);
     edtTempo = CampoComPasso(*tempoCampos, 0, "Segundos", "edtTempo");
 
-    auto* gravar = new QPushButton("Gravar");
-    connect(gravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
-    auto* cancelar = new QPushButton("Cancelar");
-    connect(cancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(gravar);
-    botoes->addWidget(cancelar);
+    auto* botoes = LinhaDeBotoes(this, {{"Gravar", [this] { btnGravarClick(); }},
+                                        {"Cancelar", [this] { btnCancelarClick(); }}});
     auto* tudo = new QVBoxLayout(this);
     tudo->addWidget(grade);
     tudo->addWidget(tempo);
@@ -61,7 +52,7 @@ void TfAjustesMapa::FormShow() {
 
 void TfAjustesMapa::btnGravarClick() {
     ExecutaComGuarda([this] {
-        const int colunas = Le(edtColunas), linhas = Le(edtLinhas), tempo = Le(edtTempo);
+        const int colunas = LeInteiro(edtColunas), linhas = LeInteiro(edtLinhas), tempo = LeInteiro(edtTempo);
         if (colunas != vcolunas || linhas != vlinhas || tempo != vtempo) {
             DM->vcGridMapa = vcolunas = colunas;
             DM->vlGridMapa = vlinhas = linhas;

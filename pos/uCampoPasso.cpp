@@ -1,6 +1,7 @@
 #include "pos/uCampoPasso.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,9 +13,7 @@ QLineEdit* CampoComPasso(QGridLayout& grade, int linha, const QString& rotulo, c
     auto* campo = new QLineEdit;
     campo->setObjectName(nome);
     campo->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,6}"), campo));
-    auto passo = [campo](int p) {
-        campo->setText(QString::fromStdString(PassoNumero(campo->text().toStdString(), p, 0)));
-    };
+    auto passo = [campo](int p) { PassoCampo(campo, p, 0); };
     auto* menos = new QPushButton("-");
     menos->setObjectName(nome + "Menos");
     menos->setAutoDefault(false);
@@ -28,4 +27,21 @@ QLineEdit* CampoComPasso(QGridLayout& grade, int linha, const QString& rotulo, c
     grade.addWidget(campo, linha, 2);
     grade.addWidget(mais, linha, 3);
     return campo;
+}
+
+void PassoCampo(QLineEdit* campo, int passo, int casasMaximas) {
+    campo->setText(QString::fromStdString(PassoNumero(campo->text().toStdString(), passo, casasMaximas)));
+}
+
+int LeInteiro(const QLineEdit* campo) { return LeInteiro(campo->text().toStdString()); }
+
+QHBoxLayout* LinhaDeBotoes(QObject* dono, const std::vector<std::pair<QString, std::function<void()>>>& botoes) {
+    auto* linha = new QHBoxLayout;
+    linha->addStretch();
+    for (const auto& [legenda, acao] : botoes) {
+        auto* botao = new QPushButton(legenda);
+        QObject::connect(botao, &QPushButton::clicked, dono, acao);
+        linha->addWidget(botao);
+    }
+    return linha;
 }

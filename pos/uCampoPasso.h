@@ -1,6 +1,9 @@
 #pragma once
-// A digits field (at most 6) between its − and + buttons, as the small
-// dialogs of the orders map use them: the buttons step the field by 1
+// Number fields of the small dialogs and the sales screens, and the button
+// row those dialogs end with.
+//
+// CampoComPasso: a digits field (at most 6) between its − and + buttons: the
+// buttons step the field by 1
 // (PassoNumero: an unreadable value becomes 1, − acts only above 1). The field
 // is named `nome`; its buttons `nome` + "Menos" and `nome` + "Mais".
 #include <QString>
@@ -8,4 +11,20 @@
 class QGridLayout;
 class QLineEdit;
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QHBoxLayout;
+class QObject;
+
 QLineEdit* CampoComPasso(QGridLayout& grade, int linha, const QString& rotulo, const QString& nome);
+
+// Steps the number in the field: − (passo -1) or + (passo 1), see PassoNumero.
+void PassoCampo(QLineEdit* campo, int passo, int casasMaximas);
+
+// The whole number typed in the field; raises EConvertError otherwise.
+int LeInteiro(const QLineEdit* campo);
+
+// A row of buttons aligned to the right, each calling its action.
+QHBoxLayout* LinhaDeBotoes(QObject* dono, const std::vector<std::pair<QString, std::function<void()>>>& botoes);

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "pos/uCampoNumerico.h"
+#include "pos/uCampoPasso.h"
 #include "pos/uGuarda.h"
 #include "pos/uVendaRapida.h"
 
@@ -42,11 +43,11 @@ TfCancelamento::TfCancelamento(TfVendaRapida& venda, QWidget* parent) : QDialog(
 }
 
 void TfCancelamento::btnMenosClick() {
-    edtItem->setText(QString::fromStdString(PassoNumero(edtItem->text().toStdString(), -1, 0)));
+    PassoCampo(edtItem, -1, 0);
 }
 
 void TfCancelamento::btnMaisClick() {
-    edtItem->setText(QString::fromStdString(PassoNumero(edtItem->text().toStdString(), 1, 0)));
+    PassoCampo(edtItem, 1, 0);
 }
 
 void TfCancelamento::btnExcluirItemClick() {

@@ -1,10 +1,8 @@
 #include "pos/uMudaPessoas.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/Exception.h"
@@ -28,14 +26,8 @@ TfMudaPessoas::TfMudaPessoas(TfMapaPedidos& mapa, QWidget* parent) : QDialog(par
     grade->addWidget(edtCli, 0, 2);
     edtpessoas = CampoComPasso(*grade, 1, "Pessoas na Mesa", "edtpessoas");
 
-    auto* confirmar = new QPushButton("Confirmar");
-    connect(confirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
-    auto* cancelar = new QPushButton("Cancelar");
-    connect(cancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(confirmar);
-    botoes->addWidget(cancelar);
+    auto* botoes = LinhaDeBotoes(this, {{"Confirmar", [this] { btnConfirmarClick(); }},
+                                        {"Cancelar", [this] { btnCancelarClick(); }}});
     auto* tudo = new QVBoxLayout(this);
     tudo->addWidget(titulo);
     tudo->addLayout(grade);

@@ -22,6 +22,7 @@
 #include "pos/funcoes.h"
 #include "pos/uAjusteVendas.h"
 #include "pos/uCampoNumerico.h"
+#include "pos/uCampoPasso.h"
 #include "pos/uCancelamento.h"
 #include "pos/uGradeBotoes.h"
 #include "pos/uGuarda.h"
@@ -542,19 +543,19 @@ void TfVendaRapida::LeCliente(bool saindo) {
     }
 }
 
-void TfVendaRapida::btnMenosMesaClick() { edtMesa->setText(QString::fromStdString(PassoNumero(Texto(edtMesa), -1, 0))); }
-void TfVendaRapida::btnMaisMesaClick() { edtMesa->setText(QString::fromStdString(PassoNumero(Texto(edtMesa), 1, 0))); }
+void TfVendaRapida::btnMenosMesaClick() { PassoCampo(edtMesa, -1, 0); }
+void TfVendaRapida::btnMaisMesaClick() { PassoCampo(edtMesa, 1, 0); }
 void TfVendaRapida::btnMenosPessoasClick() {
-    edtpessoas->setText(QString::fromStdString(PassoNumero(Texto(edtpessoas), -1, 0)));
+    PassoCampo(edtpessoas, -1, 0);
 }
 void TfVendaRapida::btnMaisPessoasClick() {
-    edtpessoas->setText(QString::fromStdString(PassoNumero(Texto(edtpessoas), 1, 0)));
+    PassoCampo(edtpessoas, 1, 0);
 }
 void TfVendaRapida::btnMenosQuantClick() {
-    edtquant->setText(QString::fromStdString(PassoNumero(Texto(edtquant), -1, 3)));
+    PassoCampo(edtquant, -1, 3);
 }
 void TfVendaRapida::btnMaisQuantClick() {
-    edtquant->setText(QString::fromStdString(PassoNumero(Texto(edtquant), 1, 3)));
+    PassoCampo(edtquant, 1, 3);
 }
 
 void TfVendaRapida::btnProcessarClick() {

@@ -1,9 +1,9 @@
+#include "pos/uCampoPasso.h"
 #include "pos/useleComplementos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
@@ -62,14 +62,8 @@ TfseleComplementos::TfseleComplementos(TfVendaRapida& venda, QWidget* parent)
     valores->addWidget(lblComplementos);
     valores->addWidget(new QLabel("Total"));
     valores->addWidget(lblTotal);
-    auto* confirmar = new QPushButton("Confirmar");
-    connect(confirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
-    auto* cancelar = new QPushButton("Cancelar");
-    connect(cancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(confirmar);
-    botoes->addWidget(cancelar);
+    auto* botoes = LinhaDeBotoes(this, {{"Confirmar", [this] { btnConfirmarClick(); }},
+                                        {"Cancelar", [this] { btnCancelarClick(); }}});
 
     auto* tudo = new QVBoxLayout(this);
     tudo->addWidget(lblProduto);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 
 #include <sys/stat.h>
@@ -21,15 +20,6 @@
 #include "tests/support/TempDatabase.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char nome[] = "udmTest";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app =
-        QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance()) : new QApplication(argc, argv);
-    return *app;
-}
 
 // rota.ini pointing at a database that cannot be reached.
 constexpr const char* SemBanco = "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=/nao/existe/VANTORA.FDB\r\n";
@@ -122,7 +112,6 @@ TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
 }
 
 TEST_F(PastaPrograma, StatusWindowFollowsTheFiscalSteps) {
-    App();
     EscreveRota(SemBanco);
     TDM dm(pasta_);
     for (int status : {0, 12, 13, 255, -1}) dm.NFCeStatusChange(status);

@@ -3,7 +3,6 @@
 // module and the main window, on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 
@@ -19,20 +18,10 @@
 #include "pos/udm.h"
 #include "tests/pos/PosFixtures.h"
 
-inline QApplication& App() {
-    static int argc = 1;
-    static char nome[] = "test_pos_caixa";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app =
-        QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance()) : new QApplication(argc, argv);
-    return *app;
-}
-
 class CaixaTeste : public BancoReal {
 protected:
     void SetUp() override {
         BancoReal::SetUp();
-        App();
         dm_ = std::make_unique<TDM>(pasta_);
         Limpa();
         Executa("insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', '" +
