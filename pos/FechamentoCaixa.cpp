@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
@@ -360,7 +359,7 @@ void Imprime(const TDadosFechamento& d) {
             std::string texto = Junta(TextoFechamento(d, true), "\n");
             for (int i = 0; i < d.impressora.vias; ++i) impressora->Imprimir(texto);
         }
-        EsperaProcessando(1500);
+        ProcessMessagesFor(std::chrono::milliseconds(1500));
         impressora->Desativar();
     } catch (const Exception& e) {
         Mensagem(1, e.Message());
@@ -426,10 +425,3 @@ TCriaImpressoraFechamento DefineImpressoraFechamento(TCriaImpressoraFechamento c
     return anterior;
 }
 
-void EsperaProcessando(int milissegundos) {
-    auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(milissegundos);
-    while (std::chrono::steady_clock::now() < fim) {
-        ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}

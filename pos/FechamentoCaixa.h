@@ -110,5 +110,3 @@ using TCriaImpressoraFechamento = std::function<std::unique_ptr<TImpressoraFecha
 // puts back the default (a TFiscPosPrinter set up by ConfiguraImpressora).
 TCriaImpressoraFechamento DefineImpressoraFechamento(TCriaImpressoraFechamento cria);
 
-// Waits, letting the windows paint meanwhile.
-void EsperaProcessando(int milissegundos);

@@ -18,6 +18,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
+#include "platform/ui/ProcessMessages.h"
 #include "pos/FechamentoCaixa.h"
 #include "pos/funcoes.h"
 #include "pos/uAbreCaixa.h"
@@ -512,7 +513,7 @@ void TfPrincipal::MarcaCaixaFechado() {
 void TfPrincipal::EmiteFechamento() {
     DM->qConfig.Open();
     std::string impcaixa = DM->qConfig.IsEmpty() ? "" : DM->qConfig.FieldByName("IMPCAIXA").AsString();
-    EsperaProcessando(1500);
+    ProcessMessagesFor(std::chrono::milliseconds(1500));
     FechamentoCaixa(vncaixa, impcaixa);
     DM->transacao.CommitRetaining();
     DM->qConfig.Close();

@@ -1,7 +1,6 @@
 #include "pos/uRecebimento.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -602,14 +600,7 @@ void TfRecebimento::Passo(const std::string& texto) {
     ProcessMessages();
 }
 
-void TfRecebimento::Espera() {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (relogio.elapsed() < EsperaFinal.count()) {
-        ProcessMessages();
-        QThread::msleep(10);
-    }
-}
+void TfRecebimento::Espera() { ProcessMessagesFor(EsperaFinal); }
 
 // ---- closing ---------------------------------------------------------------------
 
