@@ -8,6 +8,7 @@
 #include "platform/Decimal.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/PasswordHash.h"
 #include "platform/Utf8.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/CommandLine.h"
@@ -273,6 +274,28 @@ std::string Desloca(const std::string& senha, int sentido) {
 std::string CodificaSenha(const std::string& senha) { return Desloca(senha, +1); }
 
 std::string DecodificaSenha(const std::string& senha) { return Desloca(senha, -1); }
+
+namespace {
+
+bool SenhaAntigaConfere(const std::string& digitada, const std::string& guardada, bool aceitaCodificada) {
+    if (digitada == guardada) return true;
+    if (!aceitaCodificada) return false;
+    try {
+        return CodificaSenha(digitada) == guardada;
+    } catch (const Exception&) {
+        return false;  // a character the old scrambling cannot hold never matched
+    }
+}
+
+} // namespace
+
+bool ConfereSenhaGuardada(const std::string& digitada, const std::string& guardada, bool aceitaCodificada,
+                          const std::function<void(const std::string& hash)>& regrava) {
+    if (PasswordHash::IsHash(guardada)) return PasswordHash::Verify(digitada, guardada);
+    if (!SenhaAntigaConfere(digitada, guardada, aceitaCodificada)) return false;
+    if (!guardada.empty()) regrava(PasswordHash::Hash(digitada));
+    return true;
+}
 
 bool ConfiguraImpressora(TFiscPosPrinter& impressora, const std::string& fabricante, const std::string& porta,
                          const std::string& corte, int colunas, int linhas) {

@@ -2,6 +2,7 @@
 // Shared routines of the point of sale and the back office: fixed-width text,
 // typed numbers and dates, next codes, single-value lookups, dialogs, input
 // lock, the print-server process, password scrambling and the POS printer set-up.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ bool ProgramaAtivo(const std::string& executavel);
 // Old scrambled passwords (kept for values stored before hashing).
 std::string CodificaSenha(const std::string& senha);
 std::string DecodificaSenha(const std::string& senha);
+
+// A stored password checked against the typed one. A hash is verified. An old
+// value — plain, or also scrambled by CodificaSenha when `aceitaCodificada` —
+// that matches is accepted once: `regrava` receives the hash that replaces it
+// (an empty stored value matches only an empty typed one and is kept).
+bool ConfereSenhaGuardada(const std::string& digitada, const std::string& guardada, bool aceitaCodificada,
+                          const std::function<void(const std::string& hash)>& regrava);
 
 bool ConfiguraImpressora(TFiscPosPrinter& impressora, const std::string& fabricante, const std::string& porta,
                          const std::string& corte, int colunas, int linhas);

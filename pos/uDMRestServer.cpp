@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/FormatBR.h"
-#include "platform/PasswordHash.h"
+#include "pos/funcoes.h"
 #include "pos/uScriptPedido.h"
 
 using json = nlohmann::ordered_json;
@@ -195,17 +195,14 @@ std::string TDMRestServer::Configuracao(const char* coluna) {
 
 bool TDMRestServer::SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
                                  const std::string& codigo) {
-    if (PasswordHash::IsHash(guardada)) return PasswordHash::Verify(digitada, guardada);
-    if (digitada != guardada) return false;
-    if (!guardada.empty()) {
+    return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
         TDbQuery q(Banco, &transacao);
         q.SetSQL(regrava);
-        q.ParamByName("senha").SetString(PasswordHash::Hash(digitada));
+        q.ParamByName("senha").SetString(hash);
         q.ParamByName("codigo").SetString(codigo);
         q.ExecSQL();
         transacao.CommitRetaining();
-    }
-    return true;
+    });
 }
 
 std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {

@@ -17,7 +17,6 @@
 
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "platform/PasswordHash.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/funcoes.h"
@@ -54,16 +53,6 @@ QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
 
 constexpr int AlturaSemTeclado = 300;
 constexpr int AlturaComTeclado = 535;
-
-// An old stored password (scrambled, or plain) that matches what was typed.
-bool SenhaAntigaConfere(const std::string& senha, const std::string& gravada) {
-    if (gravada == senha) return true;
-    try {
-        return CodificaSenha(senha) == gravada;
-    } catch (const Exception&) {
-        return false;  // a character the old scrambling cannot hold never matched
-    }
-}
 
 } // namespace
 
@@ -220,13 +209,12 @@ void TfLogin::Acessa() {
 // A hash is checked as such; an old value (scrambled or plain) is accepted
 // once and replaced by the hash of the password typed.
 bool TfLogin::SenhaConfere(const std::string& senha, const std::string& gravada, int codigo) {
-    if (PasswordHash::IsHash(gravada)) return PasswordHash::Verify(senha, gravada);
-    if (!SenhaAntigaConfere(senha, gravada)) return false;
-    TDbQuery troca(DM->Banco, &DM->transacao);
-    troca.SetSQL("update usuarios set senha = :senha where codigo = :codigo");
-    troca.ParamByName("senha").SetString(PasswordHash::Hash(senha));
-    troca.ParamByName("codigo").SetInteger(codigo);
-    troca.ExecSQL();
-    DM->transacao.CommitRetaining();
-    return true;
+    return ConfereSenhaGuardada(senha, gravada, true, [codigo](const std::string& hash) {
+        TDbQuery troca(DM->Banco, &DM->transacao);
+        troca.SetSQL("update usuarios set senha = :senha where codigo = :codigo");
+        troca.ParamByName("senha").SetString(hash);
+        troca.ParamByName("codigo").SetInteger(codigo);
+        troca.ExecSQL();
+        DM->transacao.CommitRetaining();
+    });
 }

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/PasswordHash.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pos/funcoes.h"
 #include "pos/uGuarda.h"
 #include "pos/uTeclado.h"
 #include "pos/udm.h"
@@ -75,15 +75,12 @@ void TfSenha::btnLayoutTecladoClick() {
 }
 
 bool TfSenha::SenhaGuardadaConfere(const char* coluna, const std::string& digitada, std::string& guardada) {
-    if (PasswordHash::IsHash(guardada)) return PasswordHash::Verify(digitada, guardada);
-    if (digitada != guardada) return false;
-    if (guardada.empty()) return true;
-    const std::string hash = PasswordHash::Hash(digitada);
-    TDbQuery troca(DM->Banco, &DM->transacao);
-    troca.SetSQL(std::string("update configuracao set ") + coluna + " = :senha");
-    troca.ParamByName("senha").SetString(hash);
-    troca.ExecSQL();
-    DM->transacao.CommitRetaining();
-    guardada = hash;
-    return true;
+    return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
+        TDbQuery troca(DM->Banco, &DM->transacao);
+        troca.SetSQL(std::string("update configuracao set ") + coluna + " = :senha");
+        troca.ParamByName("senha").SetString(hash);
+        troca.ExecSQL();
+        DM->transacao.CommitRetaining();
+        guardada = hash;
+    });
 }
