@@ -4,8 +4,8 @@
 #include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "pos/FechamentoCaixa.h"
-#include "pos/udm.h"
+#include "pos/caixa/FechamentoCaixa.h"
+#include "pos/core/udm.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "pos/uRecebimento.h"
-#include "pos/udm.h"
+#include "pos/receb/uRecebimento.h"
+#include "pos/core/udm.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "fiscal/model/FiscXmlDocument.h"
-#include "fiscal/model/FiscXmlWriter.h"
+#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/xml/FiscXmlWriter.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "pos/uGradeBotoes.h"
-#include "pos/uMapaPedidos.h"
-#include "pos/udm.h"
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/mapa/uMapaPedidos.h"
+#include "pos/core/udm.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "pos/urCupom.h"
-#include "pos/udm.h"
-#include "pos/udmrel.h"
+#include "pos/relatorios/urCupom.h"
+#include "pos/core/udm.h"
+#include "pos/relatorios/udmrel.h"
 
 namespace {
 

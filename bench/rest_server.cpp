@@ -15,8 +15,8 @@
 #include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "pos/uServerComandas.h"
-#include "pos/udm.h"
+#include "pos/rest/uServerComandas.h"
+#include "pos/core/udm.h"
 
 namespace {
 

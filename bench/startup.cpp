@@ -4,7 +4,7 @@
 // database through the server on 127.0.0.1:3050 (skipped when it is not
 // running). Target: under 1 s.
 #include "bench/support/AmbienteBench.h"
-#include "pos/udm.h"
+#include "pos/core/udm.h"
 
 #include <benchmark/benchmark.h>
 

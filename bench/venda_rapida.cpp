@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/support/AmbienteBench.h"
-#include "pos/udm.h"
-#include "pos/uVendaRapida.h"
+#include "pos/core/udm.h"
+#include "pos/vendas/uVendaRapida.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscObjectList.h"
-#include "fiscal/model/pcnConversaoNFe.h"
+#include "fiscal/codes/pcnConversaoNFe.h"
 #include "platform/Currency.h"
 
 // Whether the service tax is withheld (ISSQN.indISSRet). It lives with the model

@@ -21,8 +21,8 @@
 #include "fiscal/model/FiscNFe.Classes.Imposto.h"
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscNFe.Classes.Total.h"
-#include "fiscal/model/Signature.h"
-#include "fiscal/xml/FiscNFe.ProcNFe.h"
+#include "fiscal/xml/Signature.h"
+#include "fiscal/model/FiscNFe.ProcNFe.h"
 
 class TNFe {
 public:

@@ -14,9 +14,9 @@
 #include "platform/PasswordHash.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/ShellOpen.h"
-#include "pos/uPrincipal.h"
-#include "pos/udm.h"
-#include "tests/pos/PosFixtures.h"
+#include "pos/principal/uPrincipal.h"
+#include "pos/core/udm.h"
+#include "tests/support/pos/PosFixtures.h"
 
 class CaixaTeste : public BancoReal {
 protected:

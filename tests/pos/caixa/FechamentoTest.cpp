@@ -8,8 +8,8 @@
 
 #include "platform/Utf8.h"
 #include "platform/ui/InputLock.h"
-#include "pos/FechamentoCaixa.h"
-#include "pos/funcoes.h"
+#include "pos/caixa/FechamentoCaixa.h"
+#include "pos/core/funcoes.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QStyle>
 
 #include "platform/IniFile.h"
-#include "pos/funcoes.h"
-#include "pos/uLogin.h"
+#include "pos/core/funcoes.h"
+#include "pos/principal/uLogin.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 

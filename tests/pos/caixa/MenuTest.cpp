@@ -6,11 +6,11 @@
 
 #include <set>
 
-#include "pos/uFormularios.h"
-#include "pos/uMenuGerencial.h"
-#include "pos/uServerComandas.h"
-#include "pos/uServidorRest.h"
-#include "pos/uSobre.h"
+#include "pos/core/uFormularios.h"
+#include "pos/principal/uMenuGerencial.h"
+#include "pos/rest/uServerComandas.h"
+#include "pos/core/uServidorRest.h"
+#include "pos/principal/uSobre.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 

@@ -13,11 +13,11 @@
 
 #include "platform/os/ProcessList.h"
 #include "platform/ui/InputLock.h"
-#include "pos/funcoes.h"
-#include "pos/uAbreCaixa.h"
-#include "pos/uFormularios.h"
-#include "pos/uServerComandas.h"
-#include "pos/uServidorRest.h"
+#include "pos/core/funcoes.h"
+#include "pos/caixa/uAbreCaixa.h"
+#include "pos/core/uFormularios.h"
+#include "pos/rest/uServerComandas.h"
+#include "pos/core/uServidorRest.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 
 using PrincipalTeste = CaixaTeste;

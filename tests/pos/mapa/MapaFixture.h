@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "pos/uGradeBotoes.h"
-#include "pos/uMapaPedidos.h"
-#include "pos/uVendaRapida.h"
-#include "pos/udm.h"
-#include "tests/pos/PosFixtures.h"
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/mapa/uMapaPedidos.h"
+#include "pos/vendas/uVendaRapida.h"
+#include "pos/core/udm.h"
+#include "tests/support/pos/PosFixtures.h"
 
 class MapaFixture : public BancoReal {
 protected:

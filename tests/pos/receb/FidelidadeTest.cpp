@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "pos/uPagPontos.h"
-#include "pos/uPesqCartoes.h"
+#include "pos/receb/uPagPontos.h"
+#include "pos/receb/uPesqCartoes.h"
 #include "tests/pos/receb/ReceberFixture.h"
 
 using Fidelidade = ReceberFixture;

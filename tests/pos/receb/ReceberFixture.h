@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "pos/uDMRest.h"
-#include "pos/uPagamento.h"
-#include "pos/uRecebimento.h"
-#include "pos/udm.h"
-#include "tests/pos/PosFixtures.h"
+#include "pos/receb/uDMRest.h"
+#include "pos/receb/uPagamento.h"
+#include "pos/receb/uRecebimento.h"
+#include "pos/core/udm.h"
+#include "tests/support/pos/PosFixtures.h"
 #include "tests/pos/receb/ServidorFidelidade.h"
 
 class ReceberFixture : public BancoReal {

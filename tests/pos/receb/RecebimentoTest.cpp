@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "platform/ui/InputLock.h"
-#include "pos/uGradeBotoes.h"
-#include "pos/uSenhaMaster.h"
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/comum/uSenhaMaster.h"
 #include "tests/pos/receb/ReceberFixture.h"
 
 using Recebimento = ReceberFixture;

@@ -8,7 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "pos/uClienteFidelidade.h"
+#include "pos/receb/uClienteFidelidade.h"
 
 using json = nlohmann::json;
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "platform/db/DbQuery.h"
-#include "pos/udm.h"
-#include "pos/udmrel.h"
-#include "tests/pos/PosFixtures.h"
+#include "pos/core/udm.h"
+#include "pos/relatorios/udmrel.h"
+#include "tests/support/pos/PosFixtures.h"
 #include "tests/support/SaidaComando.h"
 
 class RelFixture : public BancoReal {

@@ -9,10 +9,10 @@
 #include <set>
 
 #include "platform/Exception.h"
-#include "pos/uRelFonte.h"
-#include "pos/urCupom.h"
-#include "pos/urel.h"
-#include "pos/urelResumo.h"
+#include "pos/relatorios/uRelFonte.h"
+#include "pos/relatorios/urCupom.h"
+#include "pos/relatorios/urel.h"
+#include "pos/relatorios/urelResumo.h"
 #include "tests/pos/relatorios/RelFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/DbQuery.h"
-#include "pos/uPoolConexoes.h"
+#include "pos/rest/uPoolConexoes.h"
 #include "tests/support/TempDatabase.h"
 
 namespace {

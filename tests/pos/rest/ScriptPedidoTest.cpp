@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
-#include "pos/uScriptPedido.h"
+#include "pos/rest/uScriptPedido.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "platform/Exception.h"
 #include "platform/PasswordHash.h"
-#include "pos/uServerComandas.h"
-#include "pos/udm.h"
-#include "tests/pos/PosFixtures.h"
+#include "pos/rest/uServerComandas.h"
+#include "pos/core/udm.h"
+#include "tests/support/pos/PosFixtures.h"
 
 namespace {
 

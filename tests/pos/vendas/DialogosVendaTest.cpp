@@ -5,12 +5,12 @@
 #include <QToolButton>
 
 #include "platform/IniFile.h"
-#include "pos/uAjusteVendas.h"
-#include "pos/uCancelamento.h"
-#include "pos/uGradeBotoes.h"
-#include "pos/uPesqClientes.h"
-#include "pos/uPesqProdutos.h"
-#include "pos/uSeleGarcon.h"
+#include "pos/vendas/uAjusteVendas.h"
+#include "pos/vendas/uCancelamento.h"
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/vendas/uPesqClientes.h"
+#include "pos/vendas/uPesqProdutos.h"
+#include "pos/vendas/uSeleGarcon.h"
 #include "tests/pos/vendas/VendaFixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pos/udm.h"
-#include "pos/uVendaRapida.h"
-#include "tests/pos/PosFixtures.h"
+#include "pos/core/udm.h"
+#include "pos/vendas/uVendaRapida.h"
+#include "tests/support/pos/PosFixtures.h"
 
 class VendaFixture : public BancoReal {
 protected:

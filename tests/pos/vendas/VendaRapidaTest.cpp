@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "pos/uGradeBotoes.h"
-#include "pos/uPesqProdutos.h"
-#include "pos/useleComplementos.h"
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/vendas/uPesqProdutos.h"
+#include "pos/vendas/useleComplementos.h"
 #include "tests/pos/vendas/VendaFixture.h"
 
 namespace {

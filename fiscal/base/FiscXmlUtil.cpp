@@ -1,0 +1,268 @@
+#include "fiscal/base/FiscXmlUtil.h"
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "fiscal/base/FiscStrUtil.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+constexpr std::string_view CDataInicio = "<![CDATA[";
+constexpr std::string_view CDataFim = "]]>";
+
+// Entities of fiscal texts, decoded in this order ("&amp;" first, so an
+// escaped entity such as "&amp;lt;" ends as "<").
+const std::pair<const char*, const char*> EntidadesXml[] = {
+    {"&amp;", "&"},     {"&lt;", "<"},      {"&gt;", ">"},      {"&quot;", "\""},   {"&#39;", "'"},
+    {"&#45;", "-"},     {"&aacute;", "á"},  {"&Aacute;", "Á"},  {"&acirc;", "â"},   {"&Acirc;", "Â"},
+    {"&atilde;", "ã"},  {"&Atilde;", "Ã"},  {"&agrave;", "à"},  {"&Agrave;", "À"},  {"&eacute;", "é"},
+    {"&Eacute;", "É"},  {"&ecirc;", "ê"},   {"&Ecirc;", "Ê"},   {"&iacute;", "í"},  {"&Iacute;", "Í"},
+    {"&oacute;", "ó"},  {"&Oacute;", "Ó"},  {"&otilde;", "õ"},  {"&Otilde;", "Õ"},  {"&ocirc;", "ô"},
+    {"&Ocirc;", "Ô"},   {"&uacute;", "ú"},  {"&Uacute;", "Ú"},  {"&uuml;", "ü"},    {"&Uuml;", "Ü"},
+    {"&ccedil;", "ç"},  {"&Ccedil;", "Ç"},  {"&apos;", "'"},
+};
+
+const std::map<std::string, std::string, std::less<>>& EntidadesHtml() {
+    static const std::map<std::string, std::string, std::less<>> tabela = {
+        {"&nbsp;", " "},     {"&amp;", "&"},      {"&lt;", "<"},       {"&gt;", ">"},       {"&quot;", "\""},
+        {"&#39;", "'"},      {"&cent;", "¢"},     {"&pound;", "£"},    {"&yen;", "¥"},      {"&euro;", "€"},
+        {"&copy;", "©"},     {"&reg;", "®"},      {"&Agrave;", "À"},   {"&Aacute;", "Á"},   {"&Acirc;", "Â"},
+        {"&Atilde;", "Ã"},   {"&Auml;", "Ä"},     {"&Ccedil;", "Ç"},   {"&Egrave;", "È"},   {"&Eacute;", "É"},
+        {"&Ecirc;", "Ê"},    {"&Euml;", "Ë"},     {"&Igrave;", "Ì"},   {"&Iacute;", "Í"},   {"&Icirc;", "Î"},
+        {"&Iuml;", "Ï"},     {"&Ograve;", "Ò"},   {"&Oacute;", "Ó"},   {"&Ocirc;", "Ô"},    {"&Otilde;", "Õ"},
+        {"&Ouml;", "Ö"},     {"&Ugrave;", "Ù"},   {"&Uacute;", "Ú"},   {"&Ucirc;", "Û"},    {"&Uuml;", "Ü"},
+        {"&agrave;", "à"},   {"&aacute;", "á"},   {"&acirc;", "â"},    {"&atilde;", "ã"},   {"&auml;", "ä"},
+        {"&ccedil;", "ç"},   {"&egrave;", "è"},   {"&eacute;", "é"},   {"&ecirc;", "ê"},    {"&euml;", "ë"},
+        {"&igrave;", "ì"},   {"&iacute;", "í"},   {"&icirc;", "î"},    {"&iuml;", "ï"},     {"&ograve;", "ò"},
+        {"&oacute;", "ó"},   {"&ocirc;", "ô"},    {"&otilde;", "õ"},   {"&ouml;", "ö"},     {"&ugrave;", "ù"},
+        {"&uacute;", "ú"},   {"&ucirc;", "û"},    {"&uuml;", "ü"},
+    };
+    return tabela;
+}
+
+std::string EscaparXml(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        case '\'': r += "&#39;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+// A character reference's code as text in `base`; nothing when it does not convert.
+std::optional<char32_t> LerCodigo(std::string_view digitos, int base) {
+    unsigned long v = 0;
+    if (digitos.empty()) return std::nullopt;
+    auto [p, ec] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), v, base);
+    if (ec != std::errc() || p != digitos.data() + digitos.size()) return std::nullopt;
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
+    return static_cast<char32_t>(v);
+}
+
+// Position of "<" + tag followed by a blank or ">", from `inicio`.
+size_t AcharAbertura(std::string_view texto, std::string_view tag, size_t inicio = 0) {
+    std::string alvo = "<" + std::string(tag);
+    for (size_t p = texto.find(alvo, inicio); p != std::string_view::npos; p = texto.find(alvo, p + 1)) {
+        size_t depois = p + alvo.size();
+        if (depois < texto.size() && (texto[depois] == ' ' || texto[depois] == '>')) return p;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::string SubstituirSeExiste(std::string_view texto, std::string_view pattern, std::string_view replacement) {
+    if (pattern.empty() || texto.find(pattern) == std::string_view::npos) return std::string(texto);
+    return fiscstr::ReplaceAll(texto, pattern, replacement);
+}
+
+std::string ConverterEntidadesXml(std::string_view texto, bool decode, bool utf8) {
+    if (!decode) return EscaparXml(texto);
+    std::string r = utf8::FromWin1252(texto);
+    for (const auto& [entidade, caractere] : EntidadesXml) r = SubstituirSeExiste(r, entidade, caractere);
+    return r;
+}
+
+bool XmlEhUTF8(std::string_view texto) {
+    std::string inicio = fiscstr::Lower(utf8::Left(texto, 50));
+    size_t p = inicio.find("encoding");
+    return p != std::string::npos && inicio.find("utf-8", p) != std::string::npos;
+}
+
+bool ComecaComBOMUTF8(std::string_view texto) { return texto.substr(0, 3) == "\xEF\xBB\xBF"; }
+
+std::string ConverterXMLParaUTF8(std::string_view texto) {
+    if (XmlEhUTF8(texto)) return std::string(texto);
+    return std::string(CDeclaracaoXMLUTF8) + utf8::FromWin1252(RemoverDeclaracaoXML(texto));
+}
+
+std::string ObterDeclaracaoXML(std::string_view texto) {
+    size_t b = texto.find("<?");
+    if (b == std::string_view::npos) return {};
+    size_t e = texto.find("?>", b);
+    if (e == std::string_view::npos) return {};
+    return std::string(texto.substr(b, e + 2 - b));
+}
+
+std::string RemoverDeclaracaoXML(std::string_view texto, bool todas) {
+    std::string decl = ObterDeclaracaoXML(texto);
+    if (decl.empty()) return std::string(texto);
+    if (todas) return fiscstr::ReplaceAll(texto, decl, "");
+    std::string r(texto);
+    r.erase(r.find(decl), decl.size());
+    return r;
+}
+
+std::string AdicionarDeclaracaoXML(std::string_view texto, std::string_view declaracao) {
+    bool declValida = declaracao.starts_with("<?") && declaracao.ends_with("?>");
+    if (!declValida || !ObterDeclaracaoXML(texto).empty()) return std::string(texto);
+    return std::string(declaracao) + std::string(texto);
+}
+
+std::string DecodificarXMLUTF8(std::string_view texto) {
+    if (!XmlEhUTF8(texto)) return std::string(texto);
+    // Inside the program text is UTF-8 already: decoding keeps it as it is.
+    return RemoverDeclaracaoXML(texto);
+}
+
+std::string ExtrairConteudoTag(std::string_view texto, std::string_view tag, bool elementoInteiro,
+                               bool ignorarCase, bool tentarPrefixo) {
+    std::string busca = ignorarCase ? fiscstr::Upper(texto) : std::string(texto);
+    std::string t = ignorarCase ? fiscstr::Upper(tag) : std::string(tag);
+    size_t pi = AcharAbertura(busca, t);
+    if (pi != std::string::npos) {
+        if (elementoInteiro) {
+            // The closing tag itself: a bare "/tag" would also match inside a
+            // namespace URI such as ".../nfe" or a longer name such as "/NFeX".
+            size_t pf = busca.find("</" + t + ">");
+            size_t fim = pf == std::string::npos ? pf : busca.find('>', pf);
+            if (fim == std::string::npos || fim < pi) return {};
+            return std::string(texto.substr(pi, fim + 1 - pi));
+        }
+        size_t inicio = busca.find('>', pi) + 1;
+        size_t pf = busca.find("/" + t + ">");
+        if (pf == std::string::npos || pf < inicio) return {};
+        return std::string(texto.substr(inicio, pf - 1 - inicio));
+    }
+    if (!tentarPrefixo) return {};
+    size_t dp = texto.find(":" + std::string(tag));
+    if (dp == std::string_view::npos) return {};
+    size_t lt = texto.rfind('<', dp);
+    if (lt == std::string_view::npos || lt + 1 >= dp) return {};
+    std::string prefixo(texto.substr(lt + 1, dp - lt - 1));
+    return ExtrairConteudoTag(texto, prefixo + ":" + std::string(tag), elementoInteiro, ignorarCase, false);
+}
+
+std::string ExtrairConteudoTagLista(std::string_view texto, const std::vector<std::string>& tags,
+                                    bool elementoInteiro, bool ignorarCase, bool tentarPrefixo) {
+    for (const auto& tag : tags) {
+        std::string r = fiscstr::Trim(ExtrairConteudoTag(texto, tag, elementoInteiro, ignorarCase, tentarPrefixo));
+        if (!r.empty()) return r;
+    }
+    return {};
+}
+
+std::string ProximaTagXml(std::string_view texto, size_t inicio, size_t& posicao) {
+    posicao = 0;
+    size_t de = inicio > 0 ? inicio - 1 : 0;
+    size_t lt = texto.find('<', de);
+    if (lt == std::string_view::npos) return {};
+    size_t gt = texto.find('>', lt);
+    if (gt == std::string_view::npos) return {};
+    lt = texto.rfind('<', gt);
+    posicao = lt + 1;
+    return fiscstr::Lower(texto.substr(lt, gt + 1 - lt));
+}
+
+std::string RemoverTagsXml(std::string_view texto) {
+    std::string r(texto);
+    size_t inicio = 1, pos = 0;
+    for (std::string tag = ProximaTagXml(r, inicio, pos); pos > 0; tag = ProximaTagXml(r, inicio, pos)) {
+        r.erase(pos - 1, tag.size());
+        inicio = pos;
+    }
+    return r;
+}
+
+std::string LimparConteudoTag(std::string_view texto) {
+    if (texto.find(CDataInicio) != std::string_view::npos)
+        return fiscstr::Trim(fiscstr::ReplaceAll(fiscstr::ReplaceAll(texto, CDataInicio, ""), CDataFim, ""));
+    std::string r(texto);
+    for (const auto& [entidade, caractere] :
+         {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}})
+        r = fiscstr::ReplaceAll(r, entidade, caractere);
+    std::string out;
+    size_t pos = 0;
+    for (size_t p; (p = r.find("&#x", pos)) != std::string::npos;) {
+        size_t fim = r.find(';', p);
+        if (fim == std::string::npos) break;
+        out.append(r, pos, p - pos);
+        std::string digitos = r.substr(p + 3, fim - p - 3);
+        auto codigo = LerCodigo(digitos, 16);
+        if (!codigo)
+            out += digitos;
+        else if (*codigo <= 0xFF)  // one byte of the Western code page
+            out += utf8::FromWin1252(std::string(1, static_cast<char>(*codigo)));
+        else
+            out += fiscstr::CodePointToUtf8(*codigo);
+        pos = fim + 1;
+    }
+    out.append(r, pos);
+    return fiscstr::Trim(out);
+}
+
+std::string EntidadeHtmlParaTexto(std::string_view entidade) {
+    const auto& tabela = EntidadesHtml();
+    auto it = tabela.find(entidade);
+    return it == tabela.end() ? std::string(entidade) : it->second;
+}
+
+std::string DecodificarEntidadesHtml(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size());
+    size_t i = 0;
+    while (i < texto.size()) {
+        size_t fim = texto[i] == '&' ? texto.find(';', i) : std::string_view::npos;
+        if (fim == std::string_view::npos) {
+            r += texto[i++];
+            continue;
+        }
+        std::string_view ref = texto.substr(i, fim + 1 - i);
+        if (ref.starts_with("&#")) {
+            bool hexa = ref.size() > 2 && (ref[2] == 'x' || ref[2] == 'X');
+            auto codigo = LerCodigo(ref.substr(hexa ? 3 : 2, ref.size() - (hexa ? 4 : 3)), hexa ? 16 : 10);
+            r += codigo ? fiscstr::CodePointToUtf8(*codigo) : std::string(ref);
+        } else {
+            r += EntidadeHtmlParaTexto(ref);
+        }
+        i = fim + 1;
+    }
+    return r;
+}
+
+std::string ExtrairElementoXml(std::string_view texto, std::string_view tag, std::string_view ns) {
+    std::string decl = ObterDeclaracaoXML(texto);
+    std::string abertura = "<" + std::string(tag) + " xmlns";
+    std::string fechamento = "</" + std::string(tag) + ">";
+    std::string elemento;
+    size_t pi = texto.find(abertura);
+    size_t pf = pi == std::string_view::npos ? pi : texto.find(fechamento, pi);
+    if (pf != std::string_view::npos) {
+        elemento = std::string(texto.substr(pi, pf + fechamento.size() - pi));
+    } else {
+        std::string conteudo = ExtrairConteudoTag(texto, tag, false, true, true);
+        if (!conteudo.empty())
+            elemento = "<" + std::string(tag) + " xmlns=\"" + std::string(ns) + "\">" + conteudo + fechamento;
+    }
+    return elemento.empty() ? elemento : decl + elemento;
+}

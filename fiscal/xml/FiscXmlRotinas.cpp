@@ -1,0 +1,218 @@
+#include "fiscal/xml/FiscXmlRotinas.h"
+
+#include <charconv>
+
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/xml/FiscXmlAttribute.h"
+#include "fiscal/xml/FiscXmlNode.h"
+#include "fiscal/xml/Signature.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+// Characters 0x80-0x9F of Windows-1252 (the rest of the page is Latin-1).
+bool NaPaginaOcidental(char32_t cp) {
+    static const char32_t extras[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                                      0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
+    for (char32_t e : extras)
+        if (e == cp) return true;
+    return false;
+}
+
+// The unaccented form of a Latin-1 letter; 0 when it has none.
+char SemAcento(char32_t cp) {
+    static const char mapa[] = "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
+    return cp >= 0xC0 && cp <= 0xFF ? mapa[cp - 0xC0] : 0;
+}
+
+// Decodes one UTF-8 character at s[i] (valid text); advances i.
+char32_t Proximo(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    return cp;
+}
+
+bool Imprimivel(char32_t cp) { return (cp >= 32 && cp <= 126) || cp == 8 || cp == 10 || cp == 13; }
+
+bool SoAsciiImprimivel(const std::string& s) {
+    for (char c : s)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
+
+std::string RetirarAcentosTexto(const std::string& s) {
+    if (SoAsciiImprimivel(s)) return s;  // nothing to take out
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = Proximo(s, i);
+        if (!NaPaginaOcidental(cp)) cp = '?';
+        if (char m = SemAcento(cp)) cp = static_cast<unsigned char>(m);
+        r += Imprimivel(cp) ? static_cast<char>(cp) : ' ';
+    }
+    return r;
+}
+
+std::string EscaparNaPagina(const std::string& s) {
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        size_t ini = i;
+        char32_t cp = Proximo(s, i);
+        switch (cp) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        case '\'': r += "&#39;"; break;
+        default: r += NaPaginaOcidental(cp) ? s.substr(ini, i - ini) : "?";
+        }
+    }
+    return r;
+}
+
+std::string ColapsarEspacos(std::string s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s)
+        if (!(c == ' ' && !r.empty() && r.back() == ' ')) r += c;
+    return r;
+}
+
+std::string TrocarQuebras(const std::string& s, const std::string& quebra) {
+    bool semQuebras = s.find('\r') == std::string::npos && s.find('\n') == std::string::npos;
+    if (semQuebras || fiscstr::Trim(s).empty()) return s;
+    std::string r = fiscstr::ReplaceAll(fiscstr::ReplaceAll(s, "\r\n", "\n"), "\r", "\n");
+    return quebra == "\n" ? r : fiscstr::ReplaceAll(r, "\n", quebra);
+}
+
+std::string Filtrar(bool retirarEspacos, const std::string& texto, bool retirarAcentos, bool trocarQuebraLinha,
+                    const std::string& quebraLinha, bool escapar) {
+    std::string r = utf8::FromWin1252(texto);
+    if (retirarAcentos) r = RetirarAcentosTexto(r);
+    if (escapar) r = EscaparNaPagina(r);
+    if (retirarEspacos) r = ColapsarEspacos(std::move(r));
+    if (trocarQuebraLinha) r = TrocarQuebras(r, quebraLinha);
+    return fiscstr::Trim(r);
+}
+
+template <class Int>
+Int LerInteiro(const std::string& texto) {
+    std::string d = fiscstr::ApenasNumeros(texto);
+    Int v = 0;
+    auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+    return ec == std::errc() && p == d.data() + d.size() ? v : 0;
+}
+
+int Parte(const std::string& t, size_t pos, size_t len) { return fiscstr::NumeroNaPosicao(t, pos, len); }
+
+int ParteOuZero(const std::string& t, size_t pos, size_t len) {
+    try {
+        return Parte(t, pos, len);
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+const TFiscXmlNode* Filho(const TFiscXmlNode* node, const char* nome) {
+    return node ? node->Childrens().FindAnyNs(nome) : nullptr;
+}
+
+std::string Texto(const TFiscXmlNode* node) { return node ? fiscstr::Trim(node->Content()) : std::string(); }
+
+} // namespace
+
+std::string FiltrarTextoXml(bool RetirarEspacos, const std::string& Texto, bool RetirarAcentos,
+                            bool TrocarQuebraLinha, const std::string& QuebraLinha) {
+    return Filtrar(RetirarEspacos, Texto, RetirarAcentos, TrocarQuebraLinha, QuebraLinha, false);
+}
+
+std::string FiltrarTextoGerador(bool RetirarEspacos, const std::string& Texto, bool RetirarAcentos,
+                                const std::string& QuebraLinha) {
+    return Filtrar(RetirarEspacos, Texto, RetirarAcentos, true, QuebraLinha, true);
+}
+
+std::string NormalizarTextoBooleano(const std::string& texto) {
+    return fiscstr::Lower(texto) == "true" ? "True" : "False";
+}
+
+double LerDecimalTexto(const std::string& texto, TFiscTipoCampo tipo, bool inteiroComCasas) {
+    std::string t = fiscstr::Trim(texto);
+    if (t.empty()) return 0;
+    std::string numero;
+    if (inteiroComCasas) {
+        size_t n = static_cast<size_t>(CasasDecimais(tipo));
+        t = fiscstr::PoeZeros(t, n);
+        numero = t.substr(0, t.size() - n) + "." + t.substr(t.size() - n);
+    } else {
+        size_t ultimo = t.find_last_of(".,");
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (i == ultimo) numero += '.';
+            else if (t[i] != '.' && t[i] != ',') numero += t[i];
+        }
+    }
+    double v = 0;
+    auto [p, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
+    return ec == std::errc() && p == numero.data() + numero.size() ? v : 0;
+}
+
+TFiscValor ObterConteudoTag(const TFiscXmlNode* node, TFiscTipoCampo tipo) {
+    std::string t = Texto(node);
+    switch (tipo) {
+    case tcStr:
+    case tcEsp:
+    case tcStrOrig:
+    case tcNumStr:
+        return t;
+    case tcInt:
+        return t.empty() ? 0 : LerInteiro<std::int32_t>(t);
+    case tcInt64:
+        return t.empty() ? 0 : LerInteiro<std::int64_t>(t);
+    case tcDat:
+    case tcDatHor:
+    case tcDatCFe:
+    case tcDatHorCFe:
+        return t.empty() ? TDateTime() : TextoParaData(t, "YYYY/MM/DD");
+    case tcDatVcto:
+        return t.empty() ? TDateTime() : TextoParaData(t, "DD/MM/YYYY");
+    case tcDatUSA:
+        return t.empty() ? TDateTime() : TextoParaData(t, "MM/DD/YYYY");
+    case tcDatBol:
+        return t.empty() ? TDateTime() : EncodeDate(Parte(t, 5, 4), Parte(t, 3, 2), Parte(t, 1, 2));
+    case tcHor:
+        return t.empty() ? TDateTime() : EncodeTime(Parte(t, 1, 2), Parte(t, 4, 2), ParteOuZero(t, 7, 2));
+    case tcHorCFe:
+        return t.empty() ? TDateTime() : EncodeTime(Parte(t, 1, 2), Parte(t, 3, 2), ParteOuZero(t, 5, 2));
+    case tcBool:
+    case tcBoolStr:
+        return !t.empty() && NormalizarTextoBooleano(t) == "True";
+    default:
+        return LerDecimalTexto(t, tipo, node && node->FloatIsIntString());
+    }
+}
+
+std::string ObterConteudoAtributo(const TFiscXmlAttribute* attribute) {
+    return attribute ? fiscstr::Trim(attribute->Content()) : std::string();
+}
+
+std::string LerCNPJCPF(const TFiscXmlNode* node) {
+    if (!node) return {};
+    std::string r = Texto(node->Childrens().Find("CNPJ"));
+    return r.empty() ? Texto(node->Childrens().Find("CPF")) : r;
+}
+
+void LerSignature(const TFiscXmlNode* node, TSignature& signature) {
+    if (!node) return;
+    const TFiscXmlNode* reference = Filho(Filho(node, "SignedInfo"), "Reference");
+    signature.URI = reference ? ObterConteudoAtributo(reference->Attributes().Items(std::string("URI"))) : "";
+    signature.DigestValue = Texto(Filho(reference, "DigestValue"));
+    signature.SignatureValue = Texto(Filho(node, "SignatureValue"));
+    signature.X509Certificate = Texto(Filho(Filho(Filho(node, "KeyInfo"), "X509Data"), "X509Certificate"));
+}

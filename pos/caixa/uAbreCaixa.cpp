@@ -1,0 +1,102 @@
+#include "pos/caixa/uAbreCaixa.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/InputLock.h"
+#include "pos/core/funcoes.h"
+#include "pos/principal/uPrincipal.h"
+#include "pos/comum/uTeclado.h"
+#include "pos/core/udm.h"
+
+TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
+    setObjectName("fAbreCaixa");
+    setFixedSize(466, 547);
+    QPalette cor = palette();
+    cor.setColor(QPalette::Window, QColor(0, 128, 0));
+    setPalette(cor);
+    setAutoFillBackground(true);
+
+    auto* titulo = new QLabel("Abertura de Caixa", this);
+    titulo->setAlignment(Qt::AlignCenter);
+    QFont fonte = titulo->font();
+    fonte.setPointSize(18);
+    fonte.setBold(true);
+    titulo->setFont(fonte);
+
+    edtvalor = new QLineEdit(FormatBR::Numero(Currency(0), 2).c_str(), this);
+    edtvalor->setObjectName("edtvalor");
+    edtvalor->setAlignment(Qt::AlignRight);
+    btnAbre = new QPushButton("Confirmar", this);
+    btnAbre->setObjectName("btnAbre");
+    btnAbre->setAutoDefault(false);
+    btnCancelar = new QPushButton("Cancelar", this);
+    btnCancelar->setObjectName("btnCancelar");
+    btnCancelar->setAutoDefault(false);
+    teclado = new TTeclado(TTeclado::Numerico(), this);
+    teclado->setObjectName("teclado");
+
+    auto* valor = new QHBoxLayout;
+    valor->addWidget(new QLabel("Suprimento: ", this));
+    valor->addWidget(edtvalor, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnAbre);
+    botoes->addWidget(btnCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(titulo);
+    layout->addLayout(valor);
+    layout->addLayout(botoes);
+    layout->addWidget(teclado, 1);
+
+    connect(btnAbre, &QPushButton::clicked, this, [this] { btnAbreClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+}
+
+void TfAbreCaixa::btnAbreClick() {
+    btnAbre->setEnabled(false);
+    if (Dialogs().Ask("Confirma a abertura do caixa?", "Caixa")) {
+        try {
+            Abre();
+        } catch (const std::exception&) {
+            DM->transacao.RollbackRetaining();
+            Dialogs().ShowMessage("Erro ao abrir caixa!");
+        }
+    }
+    btnAbre->setEnabled(true);
+}
+
+void TfAbreCaixa::Abre() {
+    InputLock::Guard trava;  // keyboard and mouse locked until the end, also on failure
+    std::string texto = edtvalor->text().trimmed().toStdString();
+    Currency suprimento = texto.empty() ? Currency(0) : FormatBR::ParaMoeda(texto);
+    int numero = ProximoCodigo("caixa", "codigo");
+    TDbQuery abre(DM->Banco, &DM->transacao);
+    abre.SetSQL("insert into caixa (codigo,dataabertura,horaabertura,operador,suprimento,total,sit)values"
+                "(:codigo,:dataabertura,:horaabertura,:operador,:suprimento,:total,:sit)");
+    TDateTime agora = Now();
+    abre.ParamByName("codigo").SetInteger(numero);
+    abre.ParamByName("dataabertura").SetDate(agora);
+    abre.ParamByName("horaabertura").SetTime(agora);
+    abre.ParamByName("operador").SetInteger(principal_.vusucod);
+    abre.ParamByName("suprimento").SetCurrency(suprimento);
+    abre.ParamByName("total").SetCurrency(Currency(0));
+    abre.ParamByName("sit").SetString("A");
+    abre.ExecSQL();
+    DM->transacao.CommitRetaining();
+    principal_.vncaixa = numero;
+    principal_.vcaixaaberto = std::string("S");
+    principal_.Iniciar();
+    accept();
+}

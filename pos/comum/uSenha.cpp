@@ -1,0 +1,86 @@
+#include "pos/comum/uSenha.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/uGuarda.h"
+#include "pos/comum/uTeclado.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+QPushButton* Botao(const char* texto, QDialog* dono, std::function<void()> acao) {
+    auto* b = new QPushButton(texto);
+    b->setAutoDefault(false);  // Enter belongs to the password field
+    QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
+    return b;
+}
+
+} // namespace
+
+TfSenha::TfSenha(const char* rotulo, bool& confirmada, QWidget* parent) : QDialog(parent), confirmada_(confirmada) {
+    setWindowTitle(rotulo);
+    lblSenha = new QLabel(rotulo);
+    edtSenha = new QLineEdit;
+    edtSenha->setObjectName("edtSenha");
+    edtSenha->setEchoMode(QLineEdit::Password);
+    connect(edtSenha, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) edtSenha->setText(t.toUpper());
+    });
+    connect(edtSenha, &QLineEdit::returnPressed, this, [this] { btnConfirmarClick(); });
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Botao("Confirmar", this, [this] { btnConfirmarClick(); }));
+    botoes->addWidget(Botao("Cancelar", this, [this] { btnCancelarClick(); }));
+    botoes->addWidget(Botao("Layout do Teclado", this, [this] { btnLayoutTecladoClick(); }));
+
+    tecladoPadrao_ = new TTeclado(TTeclado::Padrao());
+    tecladoNumerico_ = new TTeclado(TTeclado::Numerico());
+    tecladoNumerico_->hide();
+    teclado = tecladoPadrao_;
+
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(lblSenha);
+    tudo->addWidget(edtSenha);
+    tudo->addWidget(tecladoPadrao_, 1);
+    tudo->addWidget(tecladoNumerico_, 1);
+    tudo->addLayout(botoes);
+    edtSenha->setFocus();
+}
+
+void TfSenha::btnConfirmarClick() {
+    ExecutaComGuarda([this] {
+        if (Confere(edtSenha->text().toStdString()))
+            confirmada_ = true;
+        else
+            Dialogs().ShowMessage("Senha Inválida!");
+        close();
+    });
+}
+
+void TfSenha::btnCancelarClick() { close(); }
+
+void TfSenha::btnLayoutTecladoClick() {
+    const bool padrao = layout_ != "Standard";
+    layout_ = padrao ? "Standard" : "NumPad";
+    teclado = padrao ? tecladoPadrao_ : tecladoNumerico_;
+    tecladoPadrao_->setVisible(padrao);
+    tecladoNumerico_->setVisible(!padrao);
+}
+
+bool TfSenha::SenhaGuardadaConfere(const char* coluna, const std::string& digitada, std::string& guardada) {
+    return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
+        TDbQuery troca(DM->Banco, &DM->transacao);
+        troca.SetSQL(std::string("update configuracao set ") + coluna + " = :senha");
+        troca.ParamByName("senha").SetString(hash);
+        troca.ExecSQL();
+        DM->transacao.CommitRetaining();
+        guardada = hash;
+    });
+}

@@ -1,0 +1,319 @@
+#include "pos/core/funcoes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "platform/Decimal.h"
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/PasswordHash.h"
+#include "platform/Utf8.h"
+#include "platform/db/DbQuery.h"
+#include "platform/os/CommandLine.h"
+#include "platform/os/ProcessList.h"
+#include "platform/os/Spawn.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/InputLock.h"
+#include "pos/core/udm.h"
+#include "printing/posprinter/FiscPosPrinter.h"
+
+namespace {
+
+int Largura(const std::string& s) { return static_cast<int>(utf8::Length(s)); }
+
+std::string Manter(const std::string& texto, const std::string& permitidos) {
+    std::string r;
+    for (char c : texto)
+        if (permitidos.find(c) != std::string::npos) r += c;
+    return r;
+}
+
+} // namespace
+
+std::string AlinhaDireita(const std::string& texto, int largura) {
+    int falta = largura - Largura(texto);
+    return falta > 0 ? std::string(falta, ' ') + texto : texto;
+}
+
+std::string AlinhaEsquerda(const std::string& texto, int largura) {
+    int falta = largura - Largura(texto);
+    return falta > 0 ? texto + std::string(falta, ' ') : texto;
+}
+
+std::string Centraliza(const std::string& texto, const std::string& preenchimento, int largura) {
+    int h = (largura - Largura(texto)) / 2;
+    if (h <= 0) return texto;
+    std::string lado = Replica(preenchimento, h);
+    return lado + texto + lado;
+}
+
+std::string Replica(const std::string& texto, int vezes) {
+    std::string r;
+    for (int i = 0; i < vezes; ++i) r += texto;
+    return r;
+}
+
+std::string ZerosEsquerda(long long numero, int largura) {
+    std::string s = std::to_string(numero);
+    return static_cast<int>(s.size()) < largura ? std::string(largura - s.size(), '0') + s : s;
+}
+
+std::string CortaTexto(const std::string& texto, int quantidade) {
+    return quantidade <= 0 ? std::string() : utf8::Left(texto, static_cast<size_t>(quantidade));
+}
+
+std::string RemoveEspacosDireita(const std::string& texto) {
+    size_t fim = texto.find_last_not_of(' ');
+    return fim == std::string::npos ? std::string() : texto.substr(0, fim + 1);
+}
+
+std::string RemoveEspacos(const std::string& texto) {
+    std::string r = RemoveEspacosDireita(texto);
+    return r.substr(std::min(r.size(), r.find_first_not_of(' ')));
+}
+
+std::string SoNumeros(const std::string& texto) { return Manter(texto, "0123456789"); }
+
+bool CampoVazio(const std::string& texto) {
+    std::string t = RemoveEspacosDireita(texto);
+    return t.empty() || t == "  /  /";
+}
+
+bool ExisteNaLista(const std::string& texto, const std::vector<std::string>& lista) {
+    return std::find(lista.begin(), lista.end(), texto) != lista.end();
+}
+
+std::string DataSQL(const std::string& data) {
+    std::string r = Manter(data, "/0123456789");
+    std::replace(r.begin(), r.end(), '/', '.');
+    return r;
+}
+
+double TextoParaValor(const std::string& texto) {
+    std::string r = Manter(texto, "-.,0123456789");
+    std::replace(r.begin(), r.end(), '.', ',');
+    if (!r.empty() && r.front() == ',') r = "0" + r;
+    if (!r.empty() && r.back() == ',') r += "00";
+    return FormatBR::ParaNumero(r);  // raises on "", "1,2,3", "1-2"
+}
+
+std::string ValorSQL(const std::string& texto) {
+    std::string r = Manter(texto, "-.,0123456789");
+    // "1.234,56": the dots are thousands separators.
+    if (r.find('.') != std::string::npos && r.find(',') != std::string::npos)
+        r.erase(std::remove(r.begin(), r.end(), '.'), r.end());
+    std::replace(r.begin(), r.end(), ',', '.');
+    if (!r.empty() && r.front() == '.') r = "0" + r;
+    if (!r.empty() && r.back() == '.') r += "000";
+    return r;
+}
+
+double Arredonda(int casas, double valor) {
+    if (casas < -20 || casas > 20) throw EConvertError("Número de casas decimais inválido: " + std::to_string(casas));
+    return decimal::RoundTo(valor, casas);
+}
+
+namespace {
+
+// Table, column and generator names cannot be bound: only plain identifiers
+// from the program's own constants are accepted.
+const std::string& Identificador(const std::string& nome) {
+    bool ok = !nome.empty() && !std::isdigit(static_cast<unsigned char>(nome[0]));
+    for (char c : nome)
+        ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+    if (!ok) throw Exception("Nome inválido no comando SQL: " + nome);
+    return nome;
+}
+
+long long Inteiro(const std::string& texto) {
+    std::string t = RemoveEspacos(texto);
+    long long v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+        throw EConvertError("'" + texto + "' não é um número inteiro válido");
+    return v;
+}
+
+int ProximoDe(TDbQuery& q) {
+    q.Open();
+    return q.Fields(0).IsNull() ? 1 : q.Fields(0).AsInteger() + 1;
+}
+
+} // namespace
+
+int ProximoCodigo(const std::string& tabela, const std::string& coluna) {
+    TDbQuery q(DM->Banco);
+    q.SetSQL("select max(" + Identificador(coluna) + ") from " + Identificador(tabela));
+    return ProximoDe(q);
+}
+
+int ProximoCodigoCliente(int tipo) {
+    TDbQuery q(DM->Banco);
+    q.SetSQL("select max(codigo) from clientes where tipo = :tipo");
+    q.ParamByName("tipo").SetInteger(tipo);
+    return ProximoDe(q);
+}
+
+long long ValorGenerator(const std::string& generator) {
+    TDbQuery q(DM->Banco);
+    q.SetSQL("select GEN_ID(" + Identificador(generator) + ",1) AS ID_ATUAL FROM RDB$DATABASE");
+    q.Open();
+    return q.FieldByName("ID_ATUAL").AsInt64();
+}
+
+std::string BuscaCampo(const std::string& tabela, const std::string& campoChave, const std::string& valorChave,
+                       const std::string& campoResultado, const std::string& tipo) {
+    TDbQuery q(DM->Banco);
+    q.SetSQL("select " + Identificador(campoResultado) + " from " + Identificador(tabela) + " where " +
+             Identificador(campoChave) + " = :valor");
+    if (tipo == "I") {
+        if (RemoveEspacos(valorChave).empty()) return std::string();  // a key not filled in finds nothing
+        q.ParamByName("valor").SetInt64(Inteiro(valorChave));
+    } else
+        q.ParamByName("valor").SetString(valorChave);
+    q.Open();
+    return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+}
+
+std::string ImpressoraCaixa() {
+    TDbQuery q(DM->Banco);
+    q.SetSQL("select i.fabricante, i.porta from impressoras i where i.caixa = 'S'");
+    q.Open();
+    if (q.Eof() || q.FieldByName("fabricante").IsNull()) return "Não Informada";
+    return RemoveEspacos(q.FieldByName("fabricante").AsString() + ":" + q.FieldByName("porta").AsString());
+}
+
+int Mensagem(int tipo, const std::string& texto) {
+    if (tipo < 1 || tipo > 3) return 0;
+    Dialogs().ShowTyped(static_cast<MessageType>(tipo), texto);
+    return 1;
+}
+
+bool TravaEntrada(const std::string& modo) {
+    if (modo == "T" || modo == "t") {
+        InputLock::Lock();
+        return true;
+    }
+    if (modo == "D" || modo == "d") {
+        InputLock::Unlock();
+        return true;
+    }
+    return false;
+}
+
+void ExecutaPrograma(const std::string& linhaDeComando) {
+    if (!SpawnProgramDetached(SplitCommandLine(linhaDeComando))) Dialogs().ShowMessage("Erro ao abrir programa");
+}
+
+// Linux has no top-level window to post a close to: the program whose window
+// carries this title (the print server's executable name) is asked to close.
+void FechaJanela(const std::string& titulo) { TerminateProcesses(titulo); }
+
+bool ProgramaAtivo(const std::string& executavel) { return IsProgramRunning(RemoveEspacosDireita(executavel)); }
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F as Unicode; the five unassigned ones keep their
+// C1 control value, as Windows does, so every byte has a character.
+const char16_t kC1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t ByteParaCodigo(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kC1[b - 0x80] : b; }
+
+std::string CodigoParaUtf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// UTF-8 text to Windows-1252 bytes, by the same table.
+std::string ParaBytes1252(const std::string& texto) {
+    std::string bytes;
+    for (size_t i = 0; i < utf8::Length(texto); ++i) {
+        std::string ch = utf8::Mid(texto, i, 1);
+        bool achou = false;
+        for (int b = 0; b < 256 && !achou; ++b) {
+            if (CodigoParaUtf8(ByteParaCodigo(static_cast<unsigned char>(b))) == ch) {
+                bytes += static_cast<char>(b);
+                achou = true;
+            }
+        }
+        if (!achou) throw Exception("A senha contém o caractere \"" + ch + "\", que não é aceito");
+    }
+    return bytes;
+}
+
+std::string DeBytes1252(const std::string& bytes) {
+    std::string s;
+    for (unsigned char b : bytes) s += CodigoParaUtf8(ByteParaCodigo(b));
+    return s;
+}
+
+std::string Desloca(const std::string& senha, int sentido) {
+    std::string bytes = ParaBytes1252(senha);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) + sentido * static_cast<int>(i + 18));
+    return DeBytes1252(bytes);
+}
+
+} // namespace
+
+std::string CodificaSenha(const std::string& senha) { return Desloca(senha, +1); }
+
+std::string DecodificaSenha(const std::string& senha) { return Desloca(senha, -1); }
+
+namespace {
+
+bool SenhaAntigaConfere(const std::string& digitada, const std::string& guardada, bool aceitaCodificada) {
+    if (digitada == guardada) return true;
+    if (!aceitaCodificada) return false;
+    try {
+        return CodificaSenha(digitada) == guardada;
+    } catch (const Exception&) {
+        return false;  // a character the old scrambling cannot hold never matched
+    }
+}
+
+} // namespace
+
+bool ConfereSenhaGuardada(const std::string& digitada, const std::string& guardada, bool aceitaCodificada,
+                          const std::function<void(const std::string& hash)>& regrava) {
+    if (PasswordHash::IsHash(guardada)) return PasswordHash::Verify(digitada, guardada);
+    if (!SenhaAntigaConfere(digitada, guardada, aceitaCodificada)) return false;
+    if (!guardada.empty()) regrava(PasswordHash::Hash(digitada));
+    return true;
+}
+
+bool ConfiguraImpressora(TFiscPosPrinter& impressora, const std::string& fabricante, const std::string& porta,
+                         const std::string& corte, int colunas, int linhas) {
+    try {
+        if (fabricante == "DARUMA")
+            impressora.Modelo = TFiscPosPrinterModelo::ppEscDaruma;
+        else if (fabricante == "BEMATECH")
+            impressora.Modelo = TFiscPosPrinterModelo::ppEscBematech;
+        else if (fabricante == "ELGIN" || fabricante == "EPSON")
+            impressora.Modelo = TFiscPosPrinterModelo::ppEscPosEpson;
+        else
+            impressora.Modelo = TFiscPosPrinterModelo::ppTexto;
+        impressora.Porta = porta;
+        impressora.ColunasFonteNormal = colunas;
+        impressora.CortaPapel = corte == "S";
+        impressora.LinhasEntreCupons = linhas;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

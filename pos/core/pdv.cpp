@@ -1,0 +1,52 @@
+// The program: one running copy per program folder.
+#include <QApplication>
+
+#include <memory>
+
+#include "fiscal/codes/pcnConversaoNFe.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/vendas/uPesqProdutos.h"
+#include "pos/principal/uPrincipal.h"
+#include "pos/core/uRegistro.h"
+#include "pos/rest/uServerComandas.h"
+#include "pos/core/uServidorRest.h"
+#include "pos/core/udm.h"
+#include "pos/relatorios/udmrel.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    SingleInstance instancia(ProgramFolder() + "pdv.lock");
+    if (!instancia.Acquire()) {
+        Dialogs().MessageBox("Este programa já está aberto!", "Programa já aberto", DialogButtons::Ok,
+                             DialogIcon::None);
+        return 0;
+    }
+
+    RegistrarStrToTpEventoNFe();
+
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>();
+    } catch (const std::exception& e) {
+        // Settings that cannot be read or written: nothing can run without them.
+        Dialogs().ShowTyped(MessageType::Error, e.what());
+        return 1;
+    }
+    if (dm->ConexaoFalhou()) return 1;
+
+    // Start-up order: report module, main window, REST server, product search.
+    // Showing the main window starts the login.
+    Tdmrel relatorios(*dm);
+    TfPrincipal principal;
+    RegistraVisoesEFormularios(principal);
+    TServerComandas servidor(*dm);
+    DefineServidorRest(&servidor);
+    TfPesqProdutos pesquisaProdutos;
+    principal.showMaximized();
+    int resultado = app.exec();
+    DefineServidorRest(nullptr);
+    return resultado;
+}

@@ -1,0 +1,5 @@
+#include "pos/core/uComponentePendente.h"
+
+#include "platform/Exception.h"
+
+void TComponentePendente::Usar() const { throw ENaoImplementado(nome_); }

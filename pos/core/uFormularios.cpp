@@ -1,0 +1,46 @@
+#include "pos/core/uFormularios.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <map>
+
+#include "platform/Exception.h"
+
+namespace {
+
+template <class Criador>
+std::map<std::string, Criador>& Registro() {
+    static std::map<std::string, Criador> registro;
+    return registro;
+}
+
+template <class Criador>
+void Registra(const std::string& classe, Criador cria) {
+    if (cria)
+        Registro<Criador>()[classe] = std::move(cria);
+    else
+        Registro<Criador>().erase(classe);
+}
+
+template <class Criador>
+const Criador& Criador_(const std::string& classe) {
+    auto it = Registro<Criador>().find(classe);
+    if (it == Registro<Criador>().end()) throw ENaoImplementado(classe);
+    return it->second;
+}
+
+} // namespace
+
+void RegistraFormulario(const std::string& classe, TCriaFormulario cria) { Registra(classe, std::move(cria)); }
+
+void RegistraVisao(const std::string& classe, TCriaVisao cria) { Registra(classe, std::move(cria)); }
+
+void AbreFormulario(const std::string& classe, QWidget* dono) {
+    std::unique_ptr<QDialog> formulario = Criador_<TCriaFormulario>(classe)(dono);
+    formulario->exec();
+}
+
+std::unique_ptr<QWidget> CriaVisao(const std::string& classe, QWidget* pai) {
+    return Criador_<TCriaVisao>(classe)(pai);
+}

@@ -1,0 +1,44 @@
+#include "pos/core/uRegistro.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pos/core/uFormularios.h"
+#include "pos/mapa/uMapaPedidos.h"
+#include "pos/principal/uPrincipal.h"
+#include "pos/receb/uRecebimento.h"
+#include "pos/vendas/uVendaRapida.h"
+
+namespace {
+
+// Opens the payment of a tab with the main window's state.
+std::function<void(int)> AbreRecebimento(TfPrincipal& principal) {
+    return [&principal](int cliente) {
+        TRecebimentoPrincipal r;
+        r.vrecibo = [&principal] { return principal.vrecibo; };
+        r.DefineRecibo = [&principal](const std::string& v) { principal.vrecibo = v; };
+        r.vncaixa = [&principal] { return principal.vncaixa; };
+        r.vusucod = [&principal] { return principal.vusucod; };
+        ExibeRecebimento(cliente, std::move(r), &principal);
+    };
+}
+
+} // namespace
+
+void RegistraVisoesEFormularios(TfPrincipal& principal) {
+    RegistraVisao("TfVendaRapida", [&principal](QWidget* pai) -> std::unique_ptr<QWidget> {
+        TVendaRapidaPrincipal p;
+        p.vtipovenda = [&principal] { return principal.vtipovenda; };
+        p.btnMapaPedidosClick = [&principal] { principal.btnMapaPedidosClick(); };
+        p.AbreRecebimento = AbreRecebimento(principal);
+        return std::make_unique<TfVendaRapida>(std::move(p), pai);
+    });
+    RegistraVisao("TfMapaPedidos", [&principal](QWidget* pai) -> std::unique_ptr<QWidget> {
+        TMapaPedidosPrincipal p;
+        p.vcaixaaberto = [&principal] { return principal.vcaixaaberto; };
+        p.VendaRapidaDoMapa = [&principal] { return principal.VendaRapidaDoMapa(); };
+        p.AbreRecebimento = AbreRecebimento(principal);
+        return std::make_unique<TfMapaPedidos>(std::move(p), pai);
+    });
+}

@@ -1,0 +1,197 @@
+#include "pos/core/udm.h"
+
+#include <optional>
+
+#include "platform/os/ProgramFolder.h"
+#include "platform/ui/ProcessMessages.h"
+#include "pos/core/funcoes.h"
+#include "pos/receb/uDMRest.h"
+#include "pos/core/uRotaIni.h"
+#include "pos/core/uStatus.h"
+
+TDM* DM = nullptr;
+
+namespace {
+
+// Sections of a new rota.ini, in the order they are written.
+const std::vector<std::string> OrdemSecoes = {
+    "ESTILO", "SERVIDORES", "IMPRESSAO", "COMANDAS", "CONEXAO",
+    "CONFIRMACOES", "GRIDPRODUTOS", "GRIDGRUPOS", "GRIDMAPA", "FIDELIDADE",
+};
+
+// Executables of the tab-server and print-server programs.
+constexpr const char* ProgramaComandas = "comandas";
+constexpr const char* ProgramaImpressao = "impressao";
+
+std::optional<std::string> TextoDoStatus(int status) {
+    static const char* const textos[] = {
+        "Verificando Status do servico...",
+        "Enviando dados da NFe...",
+        "Recebendo dados da NFe...",
+        "Consultando NFe...",
+        "Enviando cancelamento de NFe...",
+        "Enviando pedido de Inutilização...",
+        "Consultando Recibo de Lote...",
+        "Consultando Cadastro...",
+        "Enviando Email...",
+        "Enviando Carta de Correção...",
+        "Enviando Evento...",
+    };
+    if (status < 1 || status > 11) return std::nullopt;
+    return textos[status - 1];
+}
+
+std::string Aparado(const std::string& s) {
+    size_t i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+
+} // namespace
+
+TDM::TDM() : TDM(ProgramFolder()) {}
+
+TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)) {
+    DM = this;
+    Banco.SetDefaultTransaction(&transacao);
+    LigaEventos();
+    LigaCadastros();
+    LigaProdutos();
+    LigaPessoas();
+    LigaSenhas();
+    LigaCaixa();
+    LigaVendas();
+    LigaRelatorios();
+    LigaTabelasFiscais();
+    LeRota();
+    try {
+        ConfiguraBanco();
+        TestaConexao();
+        DMRest = std::make_unique<TDMRest>(vcam + "rota.ini");
+    } catch (const std::exception&) {
+        try {
+            Banco.Disconnect();
+        } catch (const std::exception&) {
+            // the connection is being given up: its closing errors add nothing
+        }
+        conexaoFalhou_ = true;
+        Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + vbanco);
+        return;
+    }
+    LeMEI();
+}
+
+TDM::~TDM() {
+    try {
+        Banco.Disconnect();
+    } catch (const std::exception&) {
+        // nothing left to tell at the end of the run
+    }
+    if (DM == this) DM = nullptr;
+}
+
+void TDM::LigaEventos() {
+    qConfig.SetSQL("select * from configuracao");
+    qimpcaixa.SetSQL("select * from impressoras where caixa = 'S'");
+    qcaixa.SetSQL("select c.codigo, c.dataabertura, c.horaabertura, u.login, c.suprimento from caixa c "
+                  "left join usuarios u on (u.codigo = c.operador) where c.sit = 'A'");
+    qlogin.SetSQL("select * from usuarios where login = :usuario and senha = :senha");
+    Banco.AfterConnect = [this](TDbConnection&) { qimpcaixa.Open(); };
+    Banco.BeforeDisconnect = [this](TDbConnection&) { qimpcaixa.Close(); };
+    auto copiaCouvert = [this](TDbRecordSet& q) {
+        vpedesenhacouvert = q.IsEmpty() ? "" : q.FieldByName("PEDISENHACOUVERT").AsString();
+        vsenhacouvert = q.IsEmpty() ? "" : q.FieldByName("SENHACOUVERT").AsString();
+    };
+    qConfig.AfterOpen = copiaCouvert;
+    qConfig.AfterPost = copiaCouvert;
+}
+
+void TDM::LeRota() {
+    TRotaIni rota(vcam + "rota.ini");
+    vusu = rota.Texto("CONEXAO", "USUARIO", "SYSDBA");
+    vsenha = rota.Texto("CONEXAO", "SENHA", "pondwrift");
+    vbanco = rota.Caminho("CONEXAO", "BANCO", vcam + "DADOS/VANTORA.FDB");
+    vserver = rota.Texto("CONEXAO", "SERVIDOR", "LOCALHOST");
+    vporta = rota.Texto("CONEXAO", "PORTA", "3050");
+    vdriver = rota.Texto("CONEXAO", "DRIVER", "FB");
+    vlib = rota.Caminho("CONEXAO", "LIB", "libfbclient.so.2");
+    vmodulo = rota.Texto("CONEXAO", "MODULO", "SERVIDOR");
+    vEstilo = rota.Texto("ESTILO", "TEMA", "Windows");
+    vAbreRDW = rota.Ini().ReadString("RDW", "Abre", "S");
+    vPortaRDW = rota.Ini().ReadInteger("RDW", "Porta", 8082);
+    vcabecalho = rota.Texto("CONFIRMACOES", "CABECALHO", "N");
+    vlGridprod = rota.Inteiro("GRIDPRODUTOS", "LINHAS", 6);
+    vcGridProd = rota.Inteiro("GRIDPRODUTOS", "COLUNAS", 4);
+    vcGridMapa = rota.Inteiro("GRIDMAPA", "COLUNAS", 4);
+    vlGridMapa = rota.Inteiro("GRIDMAPA", "LINHAS", 6);
+    vtReload = rota.Inteiro("GRIDMAPA", "TEMPO", 5);
+    vComandas = rota.Caminho("COMANDAS", "SERVIDOR", vcam + ProgramaComandas);
+    vComandas_nome = rota.Texto("COMANDAS", "NOME", ProgramaComandas);
+    vImpressao = rota.Caminho("IMPRESSAO", "PROGRAMA", vcam + "Impressao/" + ProgramaImpressao);
+    vImpressao_nome = rota.Texto("IMPRESSAO", "NOME", ProgramaImpressao);
+    vimpcaixa = rota.Texto("IMPRESSAO", "CAIXA", "Servidor");
+    vimpcaixaNome = rota.Texto("IMPRESSAO", "PRINTNOME", "");
+    vimpcaixaVisualizar = rota.Texto("IMPRESSAO", "VISUALIZAR", "S");
+    vTempoStatusServidores = rota.Inteiro("SERVIDORES", "TEMPO_STATUS", 10);
+    vStatusServidores = rota.Texto("SERVIDORES", "ATIVO", "S");
+    vLGridGrupos = rota.Inteiro("GRIDGRUPOS", "LINHAS", 6);
+    vCGridGrupos = rota.Inteiro("GRIDGRUPOS", "COLUNAS", 6);
+    vGrupo = rota.Inteiro("FIDELIDADE", "GRUPO", 0);
+    vEmpresa = rota.Inteiro("FIDELIDADE", "EMPRESA", 0);
+    vFidelidade = rota.Texto("FIDELIDADE", "ATIVO", "N");
+    vfidelidadeReload = rota.Inteiro("FIDELIDADE", "RELOAD", 10);
+    vcknet = rota.Texto("FIDELIDADE", "CKNET", "https://www.google.com");
+    rota.GravaPadroes(OrdemSecoes);
+}
+
+void TDM::ConfiguraBanco() {
+    Banco.Disconnect();
+    TDbConnectionParams p;
+    // A server of blanks only names no server: the database is opened directly.
+    p.Server = Aparado(vserver);
+    p.Port = vporta;
+    p.UserName = vusu;
+    p.Password = vsenha;
+    p.Database = vbanco;
+    p.CharacterSet = "UTF8";
+    p.VendorLib = vlib;
+    Banco.Params = p;
+}
+
+void TDM::TestaConexao() {
+    Banco.Connect();
+    Banco.Disconnect();
+}
+
+void TDM::LeMEI() {
+    qConfig.Open();
+    vMEI = qConfig.IsEmpty() ? "" : qConfig.FieldByName("MEI").AsString();
+    qConfig.Close();
+}
+
+std::string TDM::executascript(const std::string& script) {
+    if (script.empty()) return "A requisição está vazia";
+    try {
+        qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
+        transacao.CommitRetaining();
+    } catch (...) {
+        try {
+            transacao.RollbackRetaining();
+        } catch (...) {
+            // the script's own error is the one the caller needs
+        }
+        throw;
+    }
+    return "SUCESSO";
+}
+
+void TDM::NFCeStatusChange(int status) {
+    if (status == 0) {
+        if (fStatus_) fStatus_->hide();
+    } else if (auto texto = TextoDoStatus(status)) {
+        if (!fStatus_) fStatus_ = std::make_unique<TfStatus>();
+        fStatus_->Mostra(*texto);
+        ProcessMessages();
+    }
+    ProcessMessages();
+}

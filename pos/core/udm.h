@@ -1,0 +1,189 @@
+#pragma once
+// The shared data module: the one database connection and transaction of the
+// main thread, the terminal's settings read from rota.ini, the shared
+// datasets with their record rules, the script runner and the window that
+// shows the fiscal component's steps. One instance (DM) lives for the run.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbDataSet.h"
+#include "platform/db/DbMemTable.h"
+#include "platform/db/DbScript.h"
+#include "platform/db/DbTransaction.h"
+#include "pos/core/uComponentePendente.h"
+
+class TDMRest;
+class TfStatus;
+
+class TDM {
+public:
+    // Reads rota.ini in the program folder, configures the connection and
+    // tests it. A failed test shows its error dialog and leaves
+    // ConexaoFalhou() true: the program then ends.
+    TDM();
+    // The same with the folder given (with its trailing "/").
+    explicit TDM(std::string pastaPrograma);
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    bool ConexaoFalhou() const { return conexaoFalhou_; }
+
+    // Runs the script as one EXECUTE BLOCK on Banco and transacao and
+    // commits it (commit-retaining): "SUCESSO"; an empty script runs nothing:
+    // "A requisição está vazia". A failure is rolled back (rollback-retaining)
+    // and raised again. An EXECUTE BLOCK holds at most 255 inserts: larger
+    // batches are the caller's to run as prepared statements.
+    std::string executascript(const std::string& script);
+
+    // The fiscal component's status event: 0 hides the status window, 1 to 11
+    // show the step's text, every status lets pending messages run once.
+    void NFCeStatusChange(int status);
+    TfStatus* fStatus() const { return fStatus_.get(); }
+
+    TDbConnection Banco;
+    TDbTransaction transacao{Banco};
+    TDbScript qScriptSQL{Banco, &transacao};
+    TDbScript fdsConfirmarPedido{Banco, &transacao};
+
+    TDbDataSet qConfig{Banco};
+    TDbDataSet qimpcaixa{Banco};
+    TDbDataSet qcaixa{Banco, &transacao};
+    TDbDataSet qlogin{Banco};
+    TDbMemTable tabLogin;  // the logged-in user's row, copied at login
+
+    // Scratch datasets: closed, given their statement and run by each user.
+    TDbDataSet qmuda{Banco, &transacao};
+    TDbDataSet qaux{Banco};
+    TDbDataSet qaux2{Banco};
+    TDbDataSet qpendentes{Banco};
+
+    // Registrations, with their record rules.
+    TDbDataSet qAcabamento{Banco};
+    TDbDataSet qApagar{Banco};
+    TDbDataSet qClientes{Banco};
+    TDbDataSet qConvenios{Banco};
+    TDbDataSet qFiscal{Banco};
+    TDbDataSet qFormasPagto{Banco};
+    TDbDataSet qFornecedores{Banco};
+    TDbDataSet qGarcon{Banco};
+    TDbDataSet qGrupos{Banco};
+    TDbDataSet qComplementos{Banco};  // of the current group of qGrupos
+    TDbDataSet qImpressoras{Banco};
+    TDbDataSet qProdutos{Banco};
+    TDbDataSet qIt_Combo{Banco};      // of the current product of qProdutos
+    TDbDataSet qUsuarios{Banco};
+    TDbDataSet qentradas{Banco};      // stock entries with product and supplier names
+
+    // The number of the open register (the main window's vncaixa): new rows
+    // of qSangria belong to it. The main window sets it when it is created;
+    // while it is unset a new qSangria row is refused.
+    std::function<int()> NumeroCaixaAberto;
+
+    // Cash register: supplies and withdrawals of the register :caixa, with
+    // their record rules; registers opened between :ini and :fim, and the
+    // summaries of the current one, which open, move and close with it.
+    TDbDataSet qSangria{Banco};
+    TDbDataSet qConsCaixas{Banco};
+    TDbDataSet qResumoGarcon{Banco};
+    TDbDataSet qResumoServicos{Banco};
+    TDbDataSet qresumoCouvert{Banco};
+    TDbDataSet qResumoPedidos{Banco};      // deleting a row deletes its order
+    TDbDataSet qResumoItensPedido{Banco};  // lines of the current order
+    TDbDataSet qResumoPerdas{Banco};
+    TDbDataSet qResumoCancelamento{Banco};
+
+    // Sales floor: open tabs and the lines of the current one, every open
+    // line (register closing), product tiles, product search, and the
+    // active complements of the group :codigo.
+    TDbDataSet qpedidos{Banco};
+    TDbDataSet qitenspedidos{Banco};
+    TDbDataSet qperdas{Banco};
+    TDbDataSet qProdGrid{Banco};
+    TDbDataSet qpesqProd{Banco};
+    TDbDataSet qconsComplementos{Banco};
+
+    // Reports of the back office. qconsCompras has no statement of its own:
+    // the purchase-suggestion screen gives it by the option chosen.
+    TDbDataSet qconsPerdas{Banco};
+    TDbDataSet qconsCancelamentos{Banco};
+    TDbDataSet qconsMaisVendidos{Banco};
+    TDbDataSet qconsCompras{Banco};
+    TDbDataSet qconsComGarcon{Banco};
+    TDbDataSet qconsNFCe{Banco};
+    TDbDataSet qFichaProd{Banco};
+
+    // Fiscal code tables and lookups.
+    TDbDataSet qNCM{Banco};
+    TDbDataSet qCEST{Banco};
+    TDbDataSet qCFOP{Banco};
+    TDbDataSet qProdOrig{Banco};
+    TDbDataSet qCSTICMS{Banco};
+    TDbDataSet qCSOSN{Banco};
+    TDbDataSet qCSTPISCOFINS{Banco};
+    TDbDataSet qCSTIPI{Banco};
+    TDbDataSet qFpagNFCE{Banco};
+    TDbDataSet qUnidades{Banco};
+    TDbDataSet qPesqCidades{Banco};
+
+    TComponentePendente NFCe{"NFCe (componente fiscal TFiscNFe)"};
+    TComponentePendente DANFCeF{"DANFCeF (DANFE NFC-e)"};
+    TComponentePendente FiscMail1{"FiscMail1 (envio de e-mail)"};
+
+    std::unique_ptr<TDMRest> DMRest;
+
+    // Folder of the program, with its trailing "/".
+    std::string vcam;
+
+    // rota.ini, section CONEXAO.
+    std::string vusu, vsenha, vbanco, vserver, vporta, vdriver, vlib, vmodulo;
+    // ESTILO, RDW, CONFIRMACOES.
+    std::string vEstilo;
+    std::string vAbreRDW;
+    int vPortaRDW = 0;
+    std::string vcabecalho;
+    // GRIDPRODUTOS, GRIDMAPA, GRIDGRUPOS.
+    int vlGridprod = 0, vcGridProd = 0;
+    int vcGridMapa = 0, vlGridMapa = 0, vtReload = 0;
+    int vLGridGrupos = 0, vCGridGrupos = 0;
+    // COMANDAS, IMPRESSAO, SERVIDORES.
+    std::string vComandas, vComandas_nome;
+    std::string vImpressao, vImpressao_nome;
+    std::string vimpcaixa, vimpcaixaNome, vimpcaixaVisualizar;
+    int vTempoStatusServidores = 0;
+    std::string vStatusServidores;
+    // FIDELIDADE.
+    int vGrupo = 0, vEmpresa = 0;
+    std::string vFidelidade;
+    int vfidelidadeReload = 0;
+    std::string vcknet;
+
+    // From the settings row.
+    std::string vMEI;
+    std::string vsenhacouvert, vpedesenhacouvert;
+    // XML file of the last NFC-e issued.
+    std::string vxml;
+
+private:
+    void LeRota();
+    void ConfiguraBanco();
+    void TestaConexao();
+    void LeMEI();
+    void LigaEventos();
+    void LigaCadastros();
+    void LigaProdutos();
+    void LigaPessoas();
+    void LigaSenhas();
+    void LigaCaixa();
+    void LigaVendas();
+    void LigaRelatorios();
+    void LigaTabelasFiscais();
+
+    bool conexaoFalhou_ = false;
+    std::unique_ptr<TfStatus> fStatus_;
+};
+
+// The one instance: set while a TDM exists.
+extern TDM* DM;

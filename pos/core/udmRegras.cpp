@@ -1,0 +1,172 @@
+// Record rules of the shared registration datasets: new codes, defaults of a
+// new record, derived columns, and the statement each one returns to; and
+// the pieces that the rules of every area share (udmRegras.h).
+#include "pos/core/udm.h"
+#include "pos/core/udmRegras.h"
+
+#include "platform/DateTime.h"
+#include "platform/PasswordHash.h"
+#include "pos/core/funcoes.h"
+
+namespace {
+
+using namespace udm;
+
+// The statement, the default values of a new record and the next code of a
+// registration; a delete reads the rows again, and closing brings back the
+// statement that a search may have replaced.
+void Cadastro(TDbDataSet& q, const std::string& sql, const char* tabela, TPadroes padroes = {},
+              bool soVazio = false) {
+    q.SetSQL(sql);
+    q.OnNewRecord = [padroes](TDbRecordSet& r) { Atribui(r, padroes); };
+    q.BeforePost = [tabela, soVazio](TDbRecordSet& r) { NovoCodigo(r, tabela, soVazio); };
+    q.AfterDelete = [&q](TDbRecordSet&) { q.Refresh(); };
+    q.AfterClose = [&q, sql](TDbRecordSet&) {
+        if (q.SQL() != sql) q.SetSQL(sql);
+    };
+}
+
+std::string CstDe(TDbRecordSet& q) {
+    return RemoveEspacos(q.FieldByName("PROD_ORIG").AsString()) + RemoveEspacos(q.FieldByName("CSTICMS").AsString());
+}
+
+const char* const Direitos[] = {
+    "GRUPOS",   "ESTOQUE",     "ACABAMENTO", "VENDAS",       "GARCON",        "USUARIOS",
+    "PRODUTOS", "PEDIDOS",     "CLIENTES",   "OPERACIONAL",  "CONVENIOS",     "FPAGAMENTOS",
+    "ENTRASAICAIXA", "CONFIGURACAO", "IMPRESSORAS", "CANCPEDIDOS", "PEDIDORAPIDO",
+};
+
+// A password column keeps only hashes: a value typed in the clear is
+// replaced by its hash before it is written; an empty one stays empty.
+void GuardaHash(TDbRecordSet& q, const char* campo) {
+    TDbField& senha = q.FieldByName(campo);
+    std::string valor = senha.AsString();
+    if (!valor.empty() && !PasswordHash::IsHash(valor)) senha.SetString(PasswordHash::Hash(valor));
+}
+
+} // namespace
+
+void TDM::LigaCadastros() {
+    Cadastro(qAcabamento, "select * from acabamento", "acabamento");
+    Cadastro(qApagar, "select * from apagar", "Apagar",
+             {{"VALOR", 0}, {"ACRESCIMO", 0}, {"DESCONTO", 0}, {"PAGO", 0}, {"CAIXA", "N"}});
+    // The payables screen gives the statement and reads its rows itself.
+    qApagar.AfterDelete = nullptr;
+    qApagar.AfterClose = nullptr;
+    Cadastro(qConvenios, "select * from convenios order by nome", "convenios", {{"DIAPAGTO", 5}});
+    DepoisDe(qConvenios.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("CADASTRO").SetDateTime(Date()); });
+    Cadastro(qFormasPagto, "select * from formapagto order by descricao", "formapagto",
+             {{"TIPO", 0}, {"VEZES", 1}, {"SENHA", "N"}, {"DESCONTO", 0}});
+    Cadastro(qFornecedores, "select * from fornecedores", "fornecedores");
+    Cadastro(qGrupos, "select * from grupos order by nome", "grupos");
+    Cadastro(qImpressoras, "select * from impressoras", "impressoras",
+             {{"VIAS", 1}, {"PORTA", "COM1"}, {"CAIXA", "N"}, {"LINHAS", 3}, {"COLUNAS", 44}, {"GAVETA", "N"},
+              {"MODELO", 0}, {"VELOCIDADE", "115200"}, {"FABRICANTE", "OUTROS"}, {"GUILHOTINA", "N"}});
+
+    qComplementos.SetSQL("select * from complementos where grupo = :codigo");
+    qComplementos.SetMaster(&qGrupos);
+    qComplementos.OnNewRecord = [this](TDbRecordSet& r) {
+        Atribui(r, {{"GRUPO", qGrupos.FieldByName("CODIGO").Value()}, {"VALOR", 0}, {"ATIVO", "S"}});
+    };
+    qComplementos.BeforePost = [](TDbRecordSet& r) { NovoCodigo(r, "Complementos", false); };
+    ConfirmaAoGravar(qComplementos, transacao);
+}
+
+void TDM::LigaProdutos() {
+    Cadastro(qProdutos, "select * from produtos", "produtos",
+             {{"CUSTO", 0}, {"VENDA", 0}, {"IDEAL", 0}, {"ESTOQUE", 0}, {"MINIMO", 0}, {"MAXIMO", 0},
+              {"LUCRO", 0}, {"CARGA", 0}, {"PGARCON", 0}, {"PATENDENTE", 0}, {"CALCULOSERVICO", "S"},
+              {"PESADO", "N"}, {"ALTERAVALOR", "N"}, {"CFOP", "5102"}, {"PROD_ORIG", "0"}, {"CSOSN", "102"},
+              {"COFINS", 0}, {"PIS", 0}, {"IPI", 0}, {"UND", "UNID"}, {"CSTCOFINS", "07"}, {"CSTIPI", "52"},
+              {"CSTPIS", "07"}, {"CSTICMS", "90"}, {"TABLET", 0}, {"OBS", "S"}, {"TIPOPIZZA", "N"},
+              {"PIZZAB", 0}, {"PIZZAP", 0}, {"PIZZAM", 0}, {"PIZZAG", 0}, {"PIZZAGG", 0}, {"ATIVO", "S"}},
+             true);
+    DepoisDe(qProdutos.BeforePost, [](TDbRecordSet& r) {
+        if (Inserindo(r) && CampoVazio(r.FieldByName("BARRAS").AsString()))
+            r.FieldByName("BARRAS").SetString(ZerosEsquerda(r.FieldByName("CODIGO").AsInteger(), 6));
+        r.FieldByName("CST").SetString(CstDe(r));
+    });
+
+    qIt_Combo.SetSQL("select it.uuid as UUID, it.coditem as codigo, p.nome as descricao, it.qtde as quantidade "
+                     "from it_combo it left join produtos p on (it.coditem = p.codigo) where it.produto = :codigo");
+    qIt_Combo.SetMaster(&qProdutos);
+
+    // The goods receipt adds its condition ("where ...") and deletes the current entry.
+    qentradas.SetSQL("select e.codigo, e.data, p.codigo as codprod, p.nome as produto, e.quant, e.punit, e.ptotal, "
+                     "e.nota, f.codigo as codfornecedor, f.nome as fornecedor from entrada e "
+                     "inner join produtos p on(e.produto = p.codigo) "
+                     "inner join fornecedores f on (e.fornecedor = f.codigo)");
+    qentradas.UpdateTableName = "entrada";
+
+    Cadastro(qFiscal, "select * from fiscal", "fiscal",
+             {{"UNIDADE", "UNID"}, {"IPFEDERAL", 0}, {"IPESTADUAL", 0}, {"IPMUNICIPAL", 0}, {"IPIMPORTADO", 0},
+              {"IPFONTE", "IBPT - ibpt.org.br"}, {"CSTICMS", "90"}, {"CSTIPI", "52"}, {"CSTPIS", "07"}, {"CSTCOFINS", "07"},
+              {"ICMS", 0}, {"IPI", 0}, {"PIS", 0}, {"COFINS", 0}, {"RDBC", 0}, {"CST", "090"}, {"PROD_ORIG", "0"},
+              {"CSOSN", "102"}, {"CEST", "0301100"}, {"CFOP", "5102"}},
+             true);
+    DepoisDe(qFiscal.BeforePost, [](TDbRecordSet& r) { r.FieldByName("CST").SetString(CstDe(r)); });
+}
+
+void TDM::LigaPessoas() {
+    Cadastro(qClientes, "select * from clientes", "clientes",
+             {{"TIPO", 1}, {"PESSOA", "F"}, {"SALDO", 0}, {"PONTOS", 0}, {"LIMITE", 0}, {"SALARIO", 0},
+              {"BLOQUEIO", "S"}, {"CONSUMO", 0}, {"DESCONTO", 0}, {"ATIVARPROMOCAO", "N"}});
+    DepoisDe(qClientes.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("CADASTRO").SetDateTime(Date()); });
+    // Client codes count within their type.
+    qClientes.BeforePost = [](TDbRecordSet& r) {
+        if (!Inserindo(r)) return;
+        TDbField& codigo = r.FieldByName("CODIGO");
+        if (codigo.IsNull()) codigo.SetInteger(ProximoCodigoCliente(r.FieldByName("TIPO").AsInteger()));
+        if (CampoVazio(r.FieldByName("SOCIO").AsString()))
+            r.FieldByName("SOCIO").SetString(ZerosEsquerda(codigo.AsInteger(), 6));
+    };
+
+    Cadastro(qGarcon, "SELECT * FROM GARCON order by nome", "garcon", {{"COMISSAO", 0}});
+    DepoisDe(qGarcon.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("DATACAD").SetDateTime(Date()); });
+
+    Cadastro(qUsuarios, "select * from usuarios", "usuarios", {{"MASTER", "N"}});
+    DepoisDe(qUsuarios.OnNewRecord, [](TDbRecordSet& r) {
+        for (const char* direito : Direitos) r.FieldByName(direito).SetString("N");
+    });
+    DepoisDe(qUsuarios.BeforePost, [](TDbRecordSet& r) {
+        std::string valor = r.FieldByName("MASTER").AsString() == "S" ? "S" : "N";
+        for (const char* direito : Direitos) r.FieldByName(direito).SetString(valor);
+    });
+}
+
+void TDM::LigaSenhas() {
+    DepoisDe(qUsuarios.BeforePost, [](TDbRecordSet& r) { GuardaHash(r, "SENHA"); });
+    DepoisDe(qGarcon.BeforePost, [](TDbRecordSet& r) { GuardaHash(r, "SENHA"); });
+    DepoisDe(qConfig.BeforePost, [](TDbRecordSet& r) {
+        GuardaHash(r, "SENHAMASTER");
+        GuardaHash(r, "SENHACOUVERT");
+    });
+}
+
+namespace udm {
+
+void Atribui(TDbRecordSet& q, const TPadroes& valores) {
+    for (const auto& [campo, valor] : valores) q.FieldByName(campo).SetValue(valor);
+}
+
+bool Inserindo(const TDbRecordSet& q) { return q.State() == TDataSetState::Insert; }
+
+void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio) {
+    if (!Inserindo(q)) return;
+    TDbField& codigo = q.FieldByName("CODIGO");
+    if (!soVazio || codigo.IsNull()) codigo.SetInteger(ProximoCodigo(tabela, "codigo"));
+}
+
+void DepoisDe(TDbEvent& evento, TDbEvent regra) {
+    evento = [anterior = std::move(evento), regra = std::move(regra)](TDbRecordSet& r) {
+        if (anterior) anterior(r);
+        regra(r);
+    };
+}
+
+void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao) {
+    q.AfterPost = [&transacao](TDbRecordSet&) { transacao.CommitRetaining(); };
+    q.AfterDelete = [&transacao](TDbRecordSet&) { transacao.CommitRetaining(); };
+}
+
+} // namespace udm

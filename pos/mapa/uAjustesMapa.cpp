@@ -1,0 +1,71 @@
+#include "pos/mapa/uAjustesMapa.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/IniFile.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uCampoPasso.h"
+#include "pos/core/uGuarda.h"
+#include "pos/mapa/uMapaPedidos.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+
+} // namespace
+
+TfAjustesMapa::TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+    setWindowTitle("Ajuste da Tela");
+    auto* grade = new QGroupBox(" Grade de Pedidos");
+    auto* gradeCampos = new QGridLayout(grade);
+    edtColunas = CampoComPasso(*gradeCampos, 0, "Colunas", "edtColunas");
+    edtLinhas = CampoComPasso(*gradeCampos, 1, "Linhas", "edtLinhas");
+    auto* tempo = new QGroupBox(" Tempo de Atualização da Tela ");
+    auto* tempoCampos = new QGridLayout(tempo);
+    edtTempo = CampoComPasso(*tempoCampos, 0, "Segundos", "edtTempo");
+
+    auto* botoes = LinhaDeBotoes(this, {{"Gravar", [this] { btnGravarClick(); }},
+                                        {"Cancelar", [this] { btnCancelarClick(); }}});
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(grade);
+    tudo->addWidget(tempo);
+    tudo->addLayout(botoes);
+}
+
+void TfAjustesMapa::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfAjustesMapa::FormShow() {
+    vcolunas = DM->vcGridMapa;
+    vlinhas = DM->vlGridMapa;
+    vtempo = DM->vtReload;
+    edtColunas->setText(QString::number(vcolunas));
+    edtLinhas->setText(QString::number(vlinhas));
+    edtTempo->setText(QString::number(vtempo));
+}
+
+void TfAjustesMapa::btnGravarClick() {
+    ExecutaComGuarda([this] {
+        const int colunas = LeInteiro(edtColunas), linhas = LeInteiro(edtLinhas), tempo = LeInteiro(edtTempo);
+        if (colunas != vcolunas || linhas != vlinhas || tempo != vtempo) {
+            DM->vcGridMapa = vcolunas = colunas;
+            DM->vlGridMapa = vlinhas = linhas;
+            DM->vtReload = vtempo = tempo;
+            TIniFile rota(DM->vcam + "rota.ini");
+            rota.WriteInteger("GRIDMAPA", "COLUNAS", colunas);
+            rota.WriteInteger("GRIDMAPA", "LINHAS", linhas);
+            rota.WriteInteger("GRIDMAPA", "TEMPO", tempo);
+            mapa_.AplicaGrade();
+            mapa_.ReiniciaTimer();
+        }
+        close();
+    });
+}
+
+void TfAjustesMapa::btnCancelarClick() { close(); }

@@ -1,0 +1,69 @@
+#include "pos/mapa/uMudaPessoas.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
+#include "pos/core/funcoes.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uCampoPasso.h"
+#include "pos/mapa/uMapaPedidos.h"
+#include "pos/comum/uSenhaCouvert.h"
+#include "pos/core/udm.h"
+
+TfMudaPessoas::TfMudaPessoas(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+    setWindowTitle("Qtde de Pessoas");
+    auto* titulo = new QLabel("Mudar Qtde de Pessoas na Mesa");
+    titulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
+    edtCli = new QLineEdit;
+    edtCli->setObjectName("edtCli");
+    edtCli->setReadOnly(true);
+    auto* grade = new QGridLayout;
+    grade->addWidget(new QLabel("Cliente/Ficha"), 0, 0);
+    grade->addWidget(edtCli, 0, 2);
+    edtpessoas = CampoComPasso(*grade, 1, "Pessoas na Mesa", "edtpessoas");
+
+    auto* botoes = LinhaDeBotoes(this, {{"Confirmar", [this] { btnConfirmarClick(); }},
+                                        {"Cancelar", [this] { btnCancelarClick(); }}});
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(titulo);
+    tudo->addLayout(grade);
+    tudo->addLayout(botoes);
+}
+
+void TfMudaPessoas::btnConfirmarClick() {
+    try {
+        const int pessoas = LeInteiro(edtpessoas->text().toStdString());
+        if (pessoas <= vqtdpessoasAnt && DM->vpedesenhacouvert != "N") {
+            vsenhaok = false;
+            TfSenhaCouvert senha(vsenhaok, this);
+            mapa_.ExibeModal(senha);
+            if (!vsenhaok) return;
+        }
+        Grava(pessoas);
+        close();
+    } catch (const Exception&) {
+        try {
+            DM->transacao.RollbackRetaining();
+        } catch (const Exception&) {
+            // the message below is what the user needs
+        }
+        Mensagem(1, "Erro ao processar operação!");
+    }
+}
+
+void TfMudaPessoas::Grava(int pessoas) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("update pedidotemp set pessoas = :qtde where cliente = :codcli");
+    q.ParamByName("qtde").SetInteger(pessoas);
+    q.ParamByName("codcli").SetInteger(LeInteiro(edtCli->text().toStdString()));
+    q.Prepare();
+    q.ExecSQL();
+    DM->transacao.CommitRetaining();
+    mapa_.AtualizaMapa();
+}
+
+void TfMudaPessoas::btnCancelarClick() { close(); }

@@ -1,0 +1,100 @@
+#include "pos/mapa/uUnirConsumo.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "pos/core/funcoes.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/core/uGuarda.h"
+#include "pos/comum/uTeclado.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+QLineEdit* Campo() {
+    auto* campo = new QLineEdit;
+    campo->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,6}"), campo));
+    return campo;
+}
+
+} // namespace
+
+TfUnirConsumo::TfUnirConsumo(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Unir Consumo");
+    edtDe = Campo();
+    edtDe->setObjectName("edtDe");
+    edtPara = Campo();
+    edtPara->setObjectName("edtPara");
+    teclado = new TTeclado(TTeclado::Numerico());
+
+    auto* campos = new QGridLayout;
+    campos->addWidget(new QLabel("Do Cliente"), 0, 0);
+    campos->addWidget(edtDe, 0, 1);
+    campos->addWidget(new QLabel("para o Cliente"), 1, 0);
+    campos->addWidget(edtPara, 1, 1);
+    auto* confirmar = new QPushButton("Confirmar");
+    confirmar->setAutoDefault(false);
+    connect(confirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
+    auto* cancelar = new QPushButton("Cancelar");
+    cancelar->setAutoDefault(false);
+    connect(cancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(confirmar);
+    botoes->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(campos);
+    tudo->addWidget(teclado, 1);
+    tudo->addLayout(botoes);
+    edtPara->setFocus();
+}
+
+void TfUnirConsumo::btnConfirmarClick() {
+    ExecutaComGuarda([this] {
+        validauniao(LeInteiro(edtDe->text().toStdString()), LeInteiro(edtPara->text().toStdString()));
+        close();
+    });
+}
+
+void TfUnirConsumo::btnCancelarClick() { close(); }
+
+int TfUnirConsumo::PessoasAbertas(int cliente) {
+    TDbDataSet& q = DM->qmuda;
+    q.Close();
+    q.SetSQL("select QPESSOAS from pedidos_abertos where CLIENTE = :cliente");
+    q.ParamByName("cliente").SetInteger(cliente);
+    q.Open();
+    const int pessoas = q.IsEmpty() ? -1 : q.FieldByName("QPESSOAS").AsInteger();
+    q.Close();
+    return pessoas;
+}
+
+bool TfUnirConsumo::validauniao(int de, int para) {
+    vPessoasDe = PessoasAbertas(de);
+    if (vPessoasDe < 0) {
+        Mensagem(1, "Cliente Informado não tem pedidos!");
+        return false;
+    }
+    int pessoas = vPessoasDe;
+    vPessoasPara = PessoasAbertas(para);
+    if (vPessoasPara >= 0) {
+        pessoas = vPessoasPara;
+    } else if (BuscaCampo("clientes", "codigo", std::to_string(para), "codigo", "I").empty()) {
+        Mensagem(1, "Cliente informado não existe!");
+        return false;
+    }
+    TDbDataSet& q = DM->qmuda;
+    q.Close();
+    q.SetSQL("update pedidotemp set cliente = :novo, pessoas = :qtde where cliente = :anterior");
+    q.ParamByName("novo").SetInteger(para);
+    q.ParamByName("qtde").SetInteger(pessoas);
+    q.ParamByName("anterior").SetInteger(de);
+    q.ExecSQL();
+    q.Close();
+    DM->transacao.CommitRetaining();
+    return true;
+}

@@ -1,0 +1,220 @@
+#include "pos/principal/uLogin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/uGuarda.h"
+#include "pos/principal/uPrincipal.h"
+#include "pos/comum/uTeclado.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+// Whatever is typed becomes upper case.
+class TMaiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override {
+        texto = texto.toUpper();
+        return Acceptable;
+    }
+};
+
+QLineEdit* Campo(QWidget* pai, const char* nome) {
+    auto* campo = new QLineEdit(pai);
+    campo->setObjectName(nome);
+    campo->setValidator(new TMaiusculas(campo));
+    return campo;
+}
+
+QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
+    auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
+    botao->setObjectName(nome);
+    botao->setAutoDefault(false);  // Enter in the fields moves on, never clicks
+    return botao;
+}
+
+constexpr int AlturaSemTeclado = 300;
+constexpr int AlturaComTeclado = 535;
+
+} // namespace
+
+TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
+    setObjectName("fLogin");
+    setFixedSize(760, AlturaSemTeclado);
+
+    lbl1 = new QLabel(this);
+    lbl1->setObjectName("lbl1");
+    QFont fonte = lbl1->font();
+    fonte.setPointSize(16);
+    fonte.setBold(true);
+    lbl1->setFont(fonte);
+
+    cbEstilo = new QComboBox(this);
+    cbEstilo->setObjectName("cbEstilo");
+    cbEstilo->setPlaceholderText("Selecione um Estilo");
+    edtusu = Campo(this, "edtusu");
+    edtsenha = Campo(this, "edtsenha");
+    edtsenha->setEchoMode(QLineEdit::Password);
+    btnacessar = Botao(this, "btnacessar", "Acessar");
+    btncancelar = Botao(this, "btncancelar", "Cancelar");
+    btTeclado = Botao(this, "btTeclado", "Teclado");
+
+    pnlteclado = new QWidget(this);
+    pnlteclado->setObjectName("pnlteclado");
+    TouchKeyboard1 = new TTeclado(TTeclado::Padrao(), pnlteclado);
+    TouchKeyboard1->setObjectName("TouchKeyboard1");
+    (new QVBoxLayout(pnlteclado))->addWidget(TouchKeyboard1);
+    pnlteclado->hide();
+
+    auto* campos = new QVBoxLayout;
+    campos->addWidget(new QLabel("Usuário", this));
+    campos->addWidget(edtusu);
+    campos->addWidget(new QLabel("Senha", this));
+    campos->addWidget(edtsenha);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btTeclado);
+    botoes->addStretch();
+    botoes->addWidget(btnacessar);
+    botoes->addWidget(btncancelar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbl1);
+    layout->addWidget(cbEstilo);
+    layout->addLayout(campos);
+    layout->addLayout(botoes);
+    layout->addWidget(pnlteclado, 1);
+
+    // FormCreate: every style compiled into the program, the stored one chosen.
+    cbEstilo->addItems(QStyleFactory::keys());
+    cbEstilo->setCurrentIndex(0);
+    cbEstilo->setCurrentText(QString::fromStdString(DM->vEstilo));
+
+    connect(cbEstilo, &QComboBox::currentTextChanged, this, [this] { ExecutaComGuarda([this] { cbEstiloChange(); }); });
+    connect(edtusu, &QLineEdit::returnPressed, edtsenha, qOverload<>(&QWidget::setFocus));
+    connect(edtsenha, &QLineEdit::returnPressed, btnacessar, qOverload<>(&QWidget::setFocus));
+    connect(btnacessar, &QPushButton::clicked, this, [this] { btnacessarClick(); });
+    connect(btncancelar, &QPushButton::clicked, this, [this] { btncancelarClick(); });
+    connect(btTeclado, &QPushButton::clicked, this, [this] { btTecladoClick(); });
+
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+}
+
+std::string TfLogin::Saudacao() { return Saudacao(Now()); }
+
+std::string TfLogin::Saudacao(TDateTime agora) {
+    TDateParts p = DecodeDateTime(agora);
+    long ms = ((p.hour * 60L + p.minute) * 60L + p.second) * 1000L + p.msec;
+    constexpr long Hora = 3600L * 1000L;
+    if (ms >= 6 * Hora && ms < 12 * Hora) return "Bom Dia!";
+    if (ms >= 12 * Hora && ms <= 18 * Hora) return "Boa Tarde!";
+    return "Boa Noite!";
+}
+
+void TfLogin::AplicaEstilo(const std::string& estilo) {
+    if (!qApp) return;
+    QStyle* style = QStyleFactory::create(QString::fromStdString(estilo));
+    QApplication::setStyle(style ? style : QStyleFactory::create("Fusion"));
+}
+
+void TfLogin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfLogin::FormShow() {
+    vfechar = false;
+    lbl1->setText(QString::fromStdString("Acesso ao Sistema - " + Saudacao()));
+    edtusu->setFocus();
+}
+
+void TfLogin::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Escape would close the dialog without a login.
+void TfLogin::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+void TfLogin::btTecladoClick() {
+    bool mostra = pnlteclado->isHidden();
+    setFixedHeight(mostra ? AlturaComTeclado : AlturaSemTeclado);
+    pnlteclado->setVisible(mostra);
+}
+
+void TfLogin::cbEstiloChange() {
+    std::string estilo = cbEstilo->currentText().toStdString();
+    TIniFile(DM->vcam + "rota.ini").WriteString("ESTILO", "TEMA", estilo);
+    AplicaEstilo(estilo);
+}
+
+void TfLogin::btncancelarClick() {
+    QCoreApplication::quit();
+    QDialog::reject();
+}
+
+void TfLogin::btnacessarClick() {
+    btnacessar->setEnabled(false);
+    ExecutaComGuarda([this] { Acessa(); });
+    btnacessar->setEnabled(true);
+}
+
+void TfLogin::Acessa() {
+    TDbQuery qlogin(DM->Banco);
+    qlogin.SetSQL("select * from usuarios where login = :usuario");
+    qlogin.ParamByName("usuario").SetString(edtusu->text().toStdString());
+    qlogin.Open();
+    if (qlogin.IsEmpty() || !SenhaConfere(edtsenha->text().toStdString(), qlogin.FieldByName("SENHA").AsString(),
+                                          qlogin.FieldByName("CODIGO").AsInteger())) {
+        qlogin.Close();
+        Dialogs().ShowMessage("Usuário/Senha Inválidos!");
+        edtusu->setFocus();
+        return;
+    }
+    qlogin.Close();
+    qlogin.Open();  // the row as stored now (a replaced old password)
+    principal_.vlogado = "S";
+    DM->tabLogin.CopyDataSet(qlogin);
+    qlogin.Close();
+    principal_.vusucod = DM->tabLogin.FieldByName("CODIGO").AsInteger();
+    principal_.vusunome = DM->tabLogin.FieldByName("LOGIN").AsString();
+    vfechar = true;
+    accept();
+}
+
+// A hash is checked as such; an old value (scrambled or plain) is accepted
+// once and replaced by the hash of the password typed.
+bool TfLogin::SenhaConfere(const std::string& senha, const std::string& gravada, int codigo) {
+    return ConfereSenhaGuardada(senha, gravada, true, [codigo](const std::string& hash) {
+        TDbQuery troca(DM->Banco, &DM->transacao);
+        troca.SetSQL("update usuarios set senha = :senha where codigo = :codigo");
+        troca.ParamByName("senha").SetString(hash);
+        troca.ParamByName("codigo").SetInteger(codigo);
+        troca.ExecSQL();
+        DM->transacao.CommitRetaining();
+    });
+}

@@ -1,0 +1,520 @@
+#include "pos/principal/uPrincipal.h"
+#include "pos/vendas/uVendaRapida.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegion>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/InputLock.h"
+#include "platform/ui/ProcessMessages.h"
+#include "pos/caixa/FechamentoCaixa.h"
+#include "pos/core/funcoes.h"
+#include "pos/caixa/uAbreCaixa.h"
+#include "pos/core/uFormularios.h"
+#include "pos/core/uGuarda.h"
+#include "pos/principal/uLogin.h"
+#include "pos/principal/uMenuGerencial.h"
+#include "pos/rest/uServerComandas.h"
+#include "pos/core/uServidorRest.h"
+#include "pos/comum/uTeclado.h"
+#include "pos/core/udm.h"
+
+TfPrincipal* fPrincipal = nullptr;
+
+namespace {
+
+// Colours as the settings keep them: 0xBBGGRR.
+QColor CorDelphi(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+constexpr int CorBarra = 10309376;
+constexpr int CorFundo = 12615680;
+constexpr int CorVendaRapida = 4227327;
+constexpr int CorAzul = 16711680;
+constexpr int CorFucsia = 16711935;
+constexpr int CorCinza = 8421504;
+
+constexpr const char* VisaoVendaRapida = "TfVendaRapida";
+constexpr const char* VisaoMapaPedidos = "TfMapaPedidos";
+constexpr const char* VisaoDashBoard = "TfDashBoard";
+
+void Pinta(QWidget* w, QPalette::ColorRole papel, int cor) {
+    QPalette p = w->palette();
+    p.setColor(papel, CorDelphi(cor));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    b->setObjectName(nome);
+    b->setMinimumSize(110, 71);
+    return b;
+}
+
+} // namespace
+
+TfPrincipal::TfPrincipal() {
+    fPrincipal = this;
+    setObjectName("fPrincipal");
+    setWindowTitle("PDV Vantora");
+    Pinta(this, QPalette::Window, 0xFFFFFF);
+    MontaBarra();
+    MontaStatus();
+
+    pnlfundo = new QWidget(this);
+    pnlfundo->setObjectName("pnlfundo");
+    Pinta(pnlfundo, QPalette::Window, CorFundo);
+    imgfundo = new QLabel(pnlfundo);
+    imgfundo->setObjectName("imgfundo");
+    imgfundo->setScaledContents(true);
+    teclado = new TTeclado(TTeclado::Numerico(), pnlfundo);
+    teclado->setObjectName("teclado");
+    teclado->hide();
+    auto* grade = new QGridLayout(pnlfundo);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->addWidget(imgfundo, 0, 0);
+
+    auto* centro = new QWidget(this);
+    auto* coluna = new QVBoxLayout(centro);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+    coluna->addWidget(pbarra);
+    coluna->addWidget(pnlfundo, 1);
+    setCentralWidget(centro);
+
+    statusServer = new QTimer(this);
+    statusServer->setObjectName("statusServer");
+    connect(statusServer, &QTimer::timeout, this, [this] { ExecutaComGuarda([this] { statusServerTimer(); }); });
+
+    // FormCreate
+    TfLogin::AplicaEstilo(DM->vEstilo);
+    DM->NumeroCaixaAberto = [this] { return vncaixa; };
+    if (DM->vStatusServidores == "S") {
+        statusServer->setInterval(DM->vTempoStatusServidores * 1000);
+        statusServer->start();
+    }
+}
+
+TfPrincipal::~TfPrincipal() {
+    if (DM) DM->NumeroCaixaAberto = nullptr;
+    if (fPrincipal == this) fPrincipal = nullptr;
+}
+
+void TfPrincipal::MontaBarra() {
+    pbarra = new QWidget(this);
+    pbarra->setObjectName("pbarra");
+    pbarra->setFixedHeight(79);
+    Pinta(pbarra, QPalette::Window, CorBarra);
+
+    Panel1 = new QWidget(pbarra);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedSize(71, 71);
+    imgLogo = new QLabel(Panel1);
+    imgLogo->setObjectName("imgLogo");
+    imgLogo->setScaledContents(true);
+    imgLogo->setGeometry(0, 0, 71, 71);
+    lbEmpresa = new QLabel(pbarra);
+    lbEmpresa->setObjectName("lbEmpresa");
+    lbEmpresa->setAlignment(Qt::AlignCenter);
+    QFont fonte = lbEmpresa->font();
+    fonte.setPointSize(18);
+    fonte.setBold(true);
+    lbEmpresa->setFont(fonte);
+
+    btnDashBoard = Botao(pbarra, "btnDashBoard", "DashBoard");
+    btnServerComanda = Botao(pbarra, "btnServerComanda", "Server Comandas");
+    btnServerPrinter = Botao(pbarra, "btnServerPrinter", "Server Printer");
+    btnVendaRapida = Botao(pbarra, "btnVendaRapida", "Venda Rápida");
+    btnMapaPedidos = Botao(pbarra, "btnMapaPedidos", "Mapa de Pedidos");
+    btnCaixa = Botao(pbarra, "btnCaixa", "Caixa");
+    btnConfig = Botao(pbarra, "btnConfig", "Configurações");
+    PintaBotao(btnDashBoard, CorFucsia);
+    PintaBotao(btnServerComanda, CorVermelha);
+    PintaBotao(btnServerPrinter, CorVermelha);
+    PintaBotao(btnVendaRapida, CorVendaRapida);
+    PintaBotao(btnMapaPedidos, CorAzul);
+    PintaBotao(btnCaixa, CorVermelha);
+    PintaBotao(btnConfig, CorCinza);
+
+    auto* linha = new QHBoxLayout(pbarra);
+    linha->setContentsMargins(4, 4, 4, 4);
+    linha->addWidget(Panel1);
+    linha->addWidget(lbEmpresa, 1);
+    for (QPushButton* b : {btnDashBoard, btnServerComanda, btnServerPrinter, btnVendaRapida, btnMapaPedidos, btnCaixa,
+                           btnConfig})
+        linha->addWidget(b);
+
+    auto liga = [this](QPushButton* b, void (TfPrincipal::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { ExecutaComGuarda([this, handler] { (this->*handler)(); }); });
+    };
+    liga(btnDashBoard, &TfPrincipal::btnDashBoardClick);
+    liga(btnServerComanda, &TfPrincipal::btnServerComandaClick);
+    liga(btnServerPrinter, &TfPrincipal::btnServerPrinterClick);
+    liga(btnVendaRapida, &TfPrincipal::btnVendaRapidaClick);
+    liga(btnMapaPedidos, &TfPrincipal::btnMapaPedidosClick);
+    liga(btnCaixa, &TfPrincipal::btnCaixaClick);
+    liga(btnConfig, &TfPrincipal::btnConfigClick);
+}
+
+void TfPrincipal::MontaStatus() {
+    const int larguras[7] = {120, 160, 80, 80, 200, 200, 200};
+    for (int i = 0; i < 7; ++i) {
+        barStatus[i] = new QLabel(this);
+        barStatus[i]->setObjectName(QString("barStatus%1").arg(i));
+        barStatus[i]->setFixedWidth(larguras[i]);
+        barStatus[i]->setFrameShape(QFrame::Panel);
+        barStatus[i]->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(barStatus[i]);
+    }
+    barStatus[0]->setText("PDV Vantora");
+    barStatus[3]->setText(" PDV: 0001");
+}
+
+void TfPrincipal::PintaBotao(QPushButton* botao, int cor) { Pinta(botao, QPalette::Button, cor); }
+
+QWidget* TfPrincipal::Visao(const std::string& classe) const {
+    auto it = visoes_.find(classe);
+    return it == visoes_.end() ? nullptr : it->second.get();
+}
+
+// ---- showing and closing ---------------------------------------------------
+
+void TfPrincipal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (mostrado_) return;
+    mostrado_ = true;
+    // The login comes once the window is on screen behind it.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TfPrincipal::FormShow() {
+    {
+        TfLogin login(*this, this);
+        login.exec();
+    }
+    if (vlogado != "S") {
+        DM->qlogin.Close();
+        QCoreApplication::quit();
+        return;
+    }
+    ExecutaComGuarda([this] { AposLogin(); });
+}
+
+void TfPrincipal::AposLogin() {
+    CarregaLogoTipo();
+    QPainterPath contorno;
+    contorno.addRoundedRect(0, 0, imgLogo->width(), imgLogo->height(), 40, 40);
+    Panel1->setMask(QRegion(contorno.toFillPolygon().toPolygon()));
+
+    MostraCaixa();
+    barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
+    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa()));
+    barStatus[6]->setText(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
+    if (vcaixaaberto != "S") {
+        Dialogs().ShowMessage("Não existe caixa aberto!");
+        return;
+    }
+    ExecutaComGuarda([this] { btnVendaRapidaClick(); });
+    if (IniciaServidorRDWNaAbertura(*DM)) ExecutaComGuarda([this] { AtivaServidorRDW(); });
+}
+
+bool TfPrincipal::FormCloseQuery() {
+    if (Dialogs().MessageBox("Deseja sair do sistema?", "Saída", DialogButtons::YesNo, DialogIcon::Question) !=
+        DialogResult::Yes)
+        return false;
+    if (TServidorRest* servidor = ServidorRest()) servidor->Stop();
+    if (ProgramaAtivo(DM->vImpressao_nome)) FechaJanela(DM->vImpressao_nome);
+    return true;
+}
+
+void TfPrincipal::closeEvent(QCloseEvent* event) {
+    bool fecha = false;
+    ExecutaComGuarda([&] { fecha = FormCloseQuery(); });
+    if (fecha)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfPrincipal::CarregaLogoTipo() {
+    TDbDataSet& q = DM->qConfig;
+    q.Open();
+    lbEmpresa->setText(q.IsEmpty() ? QString() : QString::fromStdString(q.FieldByName("FANTASIA").AsString()));
+    QPixmap logo;
+    if (!q.IsEmpty() && !q.FieldByName("LOGOTIPO").IsNull()) {
+        const std::string& bytes = q.FieldByName("LOGOTIPO").AsBlob();
+        auto dados = reinterpret_cast<const uchar*>(bytes.data());
+        auto tamanho = static_cast<uint>(bytes.size());
+        if (!logo.loadFromData(dados, tamanho, "JPG")) logo.loadFromData(dados, tamanho, "BMP");
+    }
+    imgLogo->setPixmap(logo);
+    q.Close();
+}
+
+// ---- register state ----------------------------------------------------------
+
+// Reads the open register into the state, the cash button and panel 2.
+void TfPrincipal::MostraCaixa() {
+    TDbDataSet& q = DM->qcaixa;
+    q.Open();
+    bool aberto = !q.IsEmpty();
+    if (aberto) vncaixa = q.FieldByName("CODIGO").AsInteger();
+    q.Close();
+    vcaixaaberto = aberto ? "S" : "N";
+    PintaBotao(btnCaixa, aberto ? CorVerde : CorVermelha);
+    barStatus[2]->setText(QString::fromStdString(aberto ? "Caixa:" + ZerosEsquerda(vncaixa, 6) : "Caixa: Fechado"));
+}
+
+void TfPrincipal::Iniciar() {
+    MostraCaixa();
+    if (vcaixaaberto == "S") ExecutaComGuarda([this] { btnVendaRapidaClick(); });
+}
+
+// ---- views -------------------------------------------------------------------
+
+QWidget& TfPrincipal::GaranteVisao(const std::string& classe) {
+    if (!visoes_.count(classe)) {
+        std::unique_ptr<QWidget> visao = CriaVisao(classe, pnlfundo);
+        static_cast<QGridLayout*>(pnlfundo->layout())->addWidget(visao.get(), 0, 0);
+        visoes_[classe] = std::move(visao);
+    }
+    return *visoes_[classe];
+}
+
+void TfPrincipal::AlternaBotoes(QPushButton* botao) {
+    botao->setEnabled(!botao->isEnabled());
+    for (QPushButton* outro : {btnVendaRapida, btnMapaPedidos, btnDashBoard})
+        if (outro != botao) outro->setEnabled(!botao->isEnabled());
+}
+
+void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int cor) {
+    QWidget& mostrada = GaranteVisao(classe);
+    Pinta(pbarra, QPalette::Window, cor);
+    AlternaBotoes(botao);
+    for (auto& [nome, visao] : visoes_)
+        if (nome != classe) visao->close();
+    mostrada.show();
+}
+
+TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {
+    vtipovenda = 2;
+    AlternaBotoes(btnVendaRapida);
+    return qobject_cast<TfVendaRapida*>(&GaranteVisao(VisaoVendaRapida));
+}
+
+void TfPrincipal::btnVendaRapidaClick() {
+    if (vcaixaaberto != "S") {
+        Dialogs().ShowMessage("Abra o caixa!");
+        return;
+    }
+    MostraVisao(VisaoVendaRapida, btnVendaRapida, CorVendaRapida);
+    vtipovenda = 1;
+}
+
+void TfPrincipal::btnMapaPedidosClick() {
+    if (vcaixaaberto != "S") {
+        Dialogs().ShowMessage("Abra o caixa!");
+        return;
+    }
+    MostraVisao(VisaoMapaPedidos, btnMapaPedidos, CorAzul);
+}
+
+void TfPrincipal::btnDashBoardClick() {
+    if (!TfMenuGerencial::TemDireito("MASTER")) {
+        Mensagem(1, "Você não tem acesso a esse módulo!");
+        return;
+    }
+    if (vcaixaaberto != "S") {
+        Dialogs().ShowMessage("Abra o caixa!");
+        return;
+    }
+    MostraVisao(VisaoDashBoard, btnDashBoard, CorFucsia);
+}
+
+void TfPrincipal::btnConfigClick() {
+    TfMenuGerencial menu(this);
+    menu.exec();
+}
+
+// ---- print server and REST server --------------------------------------------
+
+void TfPrincipal::statusServerTimer() {
+    PintaBotao(btnServerPrinter, ProgramaAtivo(DM->vImpressao_nome) ? CorVerde : CorVermelha);
+}
+
+void TfPrincipal::btnServerPrinterClick() {
+    if (DM->vmodulo != "SERVIDOR") {
+        Dialogs().ShowMessage("Este terminal não é o servidor!");
+        return;
+    }
+    if (ProgramaAtivo(DM->vImpressao_nome)) {
+        Dialogs().ShowMessage("Servidor de impressão já em execução!");
+        return;
+    }
+    ExecutaPrograma(DM->vImpressao);
+    // Green only when the program really runs (a failed start was reported).
+    statusServerTimer();
+}
+
+void TfPrincipal::btnServerComandaClick() { AtivaServidorRDW(); }
+
+void TfPrincipal::AtivaServidorRDW() {
+    if (DM->vmodulo != "SERVIDOR") {
+        Dialogs().ShowMessage("Este terminal não é o servidor!");
+        return;
+    }
+    TServidorRest* servidor = ServidorRest();
+    if (!servidor) throw ENaoImplementado("Servidor REST (ServerComandas)");
+    if (servidor->Active()) {
+        servidor->Stop();
+        PintaBotao(btnServerComanda, CorVermelha);
+    } else {
+        servidor->Start(DM->vPortaRDW);
+        PintaBotao(btnServerComanda, CorVerde);
+    }
+}
+
+// ---- cash register -------------------------------------------------------------
+
+void TfPrincipal::btnCaixaClick() {
+    if (fechando_) return;  // a closing is already running (its waits process events)
+    if (DM->vmodulo != "SERVIDOR") {
+        Dialogs().ShowMessage("O CAIXA só pode ser fechado no Servidor!");
+        return;
+    }
+    if (vcaixaaberto != "S") {
+        TfAbreCaixa abertura(*this, this);
+        abertura.exec();
+        return;
+    }
+    fechando_ = true;
+    btnCaixa->setEnabled(false);
+    try {
+        FechaCaixa();
+    } catch (...) {
+        fechando_ = false;
+        btnCaixa->setEnabled(true);
+        throw;
+    }
+    fechando_ = false;
+    btnCaixa->setEnabled(true);
+}
+
+void TfPrincipal::FechaCaixa() {
+    TDbQuery soma(DM->Banco);
+    soma.SetSQL("select sum(ptotal) as soma from pedidotemp");
+    soma.Open();
+    Currency aberto = soma.FieldByName("soma").AsCurrency();
+    soma.Close();
+    if (aberto > Currency(0))
+        FechaComPedidosAbertos(aberto);
+    else
+        FechaSemPedidosAbertos();
+}
+
+void TfPrincipal::FechaComPedidosAbertos(Currency aberto) {
+    if (!Dialogs().Ask("Existe " + FormatBR::Moeda(aberto) + " em aberto, deseja fechar o caixa mesmo assim?",
+                       "Fecha Caixa"))
+        return;
+    try {
+        // Nothing is committed until the report is done: no click may reach
+        // a handler that commits or rolls back the shared transaction meanwhile.
+        InputLock::Guard trava;
+        BaixaPedidosAbertos();
+        MarcaCaixaFechado();
+        EmiteFechamento();
+    } catch (const std::exception&) {
+        DM->qConfig.Close();
+        DM->transacao.RollbackRetaining();
+        Dialogs().ShowMessage("Erro ao fechar caixa!");
+        return;
+    }
+    Dialogs().ShowMessage("Caixa Fechado com sucesso!");
+    vcaixaaberto = "N";
+    Iniciar();
+}
+
+void TfPrincipal::FechaSemPedidosAbertos() {
+    if (!Dialogs().Ask("Confirma o fechamento do caixa?", "Fecha Caixa")) return;
+    bool fechou = true;
+    try {
+        InputLock::Guard trava;
+        MarcaCaixaFechado();
+        DM->transacao.CommitRetaining();
+        EmiteFechamento();
+    } catch (const std::exception&) {
+        DM->qConfig.Close();
+        DM->transacao.RollbackRetaining();
+        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+        fechou = false;
+    }
+    if (fechou) Dialogs().ShowMessage("Caixa Fechado com sucesso!");
+    vcaixaaberto = "N";
+    Iniciar();  // the register as the database has it, also after a failed report
+}
+
+// Every open line becomes a loss; exactly the lines copied are then deleted,
+// so a line a waiter adds meanwhile stays open for the next register.
+void TfPrincipal::BaixaPedidosAbertos() {
+    TDbDataSet& linhas = DM->qperdas;
+    TDbQuery perda(DM->Banco, &DM->transacao);
+    perda.SetSQL("insert into perdas values(:codigo,:data,:hora,:cliente,:garcon,:produto,:punitario,:quantidade,"
+                 ":ptotal,:mesa,:caixa,:acabamento)");
+    TDbQuery marca(DM->Banco, &DM->transacao);
+    marca.SetSQL("update pedidotemp set cancelamento = 'N' where codigo = :codigo");
+    TDbQuery apaga(DM->Banco, &DM->transacao);
+    apaga.SetSQL("delete from pedidotemp where codigo = :codigo");
+
+    std::vector<TDbValue> copiadas;
+    linhas.Close();
+    linhas.Open();
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+        perda.ParamByName("codigo").SetInteger(ProximoCodigo("perdas", "codigo"));
+        for (const char* campo : {"data", "hora", "cliente", "garcon", "produto", "punitario", "quantidade", "ptotal",
+                                  "mesa", "caixa", "acabamento"})
+            perda.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());
+        perda.ExecSQL();
+        copiadas.push_back(linhas.FieldByName("codigo").Value());
+    }
+    linhas.Close();
+    for (const TDbValue& codigo : copiadas) {
+        marca.ParamByName("codigo").SetValue(codigo);
+        marca.ExecSQL();
+        apaga.ParamByName("codigo").SetValue(codigo);
+        apaga.ExecSQL();
+    }
+}
+
+void TfPrincipal::MarcaCaixaFechado() {
+    TDbQuery fecha(DM->Banco, &DM->transacao);
+    fecha.SetSQL("update caixa set datafechamento = :datafechamento, horafechamento = :horafechamento, sit = :sit "
+                 "where codigo = :codigo");
+    TDateTime agora = Now();
+    fecha.ParamByName("datafechamento").SetDate(agora);
+    fecha.ParamByName("horafechamento").SetTime(agora);
+    fecha.ParamByName("sit").SetString("F");
+    fecha.ParamByName("codigo").SetInteger(vncaixa);
+    fecha.ExecSQL();
+}
+
+// The closing report, then the commit of the closing.
+void TfPrincipal::EmiteFechamento() {
+    DM->qConfig.Open();
+    std::string impcaixa = DM->qConfig.IsEmpty() ? "" : DM->qConfig.FieldByName("IMPCAIXA").AsString();
+    ProcessMessagesFor(std::chrono::milliseconds(1500));
+    FechamentoCaixa(vncaixa, impcaixa);
+    DM->transacao.CommitRetaining();
+    DM->qConfig.Close();
+}

@@ -1,0 +1,422 @@
+#include "pos/rest/uDMRestServer.h"
+
+#include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/FormatBR.h"
+#include "pos/core/funcoes.h"
+#include "pos/rest/uScriptPedido.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+using TResposta = TEventoRest::TResposta;
+
+const TEventoRest DWEventos[] = {
+    {"ExcluirPedido", false, TResposta::Envelope, &TDMRestServer::ExcluirPedido},
+    {"ConfirmaPedido", false, TResposta::Envelope, &TDMRestServer::ConfirmaPedido},
+    {"ExecutarScript", false, TResposta::Envelope, &TDMRestServer::ExecutarScript},
+    {"excluipedido", true, TResposta::Texto, &TDMRestServer::excluipedido},
+};
+
+const TEventoRest DWEventosFlutter[] = {
+    {"getClientes", false, TResposta::Json, &TDMRestServer::getClientes},
+    {"teste", false, TResposta::Json, &TDMRestServer::teste},
+    {"sincronizardados", false, TResposta::Json, &TDMRestServer::sincronizardados},
+    {"getGarcons", false, TResposta::Json, &TDMRestServer::getGarcons},
+    {"login", false, TResposta::Json, &TDMRestServer::login},
+    {"confpedido", false, TResposta::Json, &TDMRestServer::confpedido},
+    {"delpedido", false, TResposta::Json, &TDMRestServer::delpedido},
+    {"getpedidos", false, TResposta::Json, &TDMRestServer::getpedidos},
+    {"getitenspedido", false, TResposta::Json, &TDMRestServer::getitenspedido},
+    {"getPreFechamento", false, TResposta::Json, &TDMRestServer::getPreFechamento},
+};
+
+const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
+const char* const RegravaSenhaMestra = "update configuracao set senhamaster = :senha where codigo = :codigo";
+
+// A member of the objects built from rows: its name and whether it is a
+// JSON number; the others are texts.
+struct TMembro {
+    const char* Nome;
+    bool Numero = false;
+};
+
+std::string Base64(const std::string& bytes) {
+    std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    saida.resize(static_cast<size_t>(n));
+    return saida;
+}
+
+// "12.500" -> "12,5", "3.00" -> "3": a number as the pt-BR screen writes it.
+std::string NumeroComVirgula(std::string texto) {
+    const size_t ponto = texto.find('.');
+    if (ponto == std::string::npos) return texto;
+    texto.erase(texto.find_last_not_of('0') + 1);
+    if (texto.back() == '.') {
+        texto.pop_back();
+        return texto;
+    }
+    texto[ponto] = ',';
+    return texto;
+}
+
+// A column's text in pt-BR ("" for null).
+std::string TextoDoValor(const TDbValue& v) {
+    if (v.IsNull()) return "";
+    switch (v.Type()) {
+    case TFieldType::Date: return FormatBR::Data(v.AsDateTime());
+    case TFieldType::Time: return FormatBR::Hora(v.AsDateTime());
+    case TFieldType::Timestamp: return FormatBR::DataHora(v.AsDateTime());
+    case TFieldType::Numeric:
+    case TFieldType::Double: return NumeroComVirgula(v.AsString());
+    default: return v.AsString();
+    }
+}
+
+// A picture as Base64, or null; a number; or the text of the column.
+json ValorJson(const TDbValue& v, bool numero) {
+    if (v.Type() == TFieldType::Blob) return v.IsNull() ? json(nullptr) : json(Base64(v.AsBlob()));
+    if (numero) return v.IsNull() ? json(nullptr) : json(v.AsInt64());
+    return TextoDoValor(v);
+}
+
+// The current row as an object: the members given, in column order, or
+// (none given) every column under the name the database reports.
+json Objeto(TDbRecordSet& q, const std::vector<TMembro>& membros) {
+    json objeto = json::object();
+    if (membros.empty()) {
+        for (size_t i = 0; i < q.FieldCount(); ++i)
+            objeto[q.FieldDefs()[i].Name] = ValorJson(q.CurrentValue(static_cast<int>(i)), false);
+    }
+    for (size_t i = 0; i < membros.size(); ++i)
+        objeto[membros[i].Nome] = ValorJson(q.CurrentValue(static_cast<int>(i)), membros[i].Numero);
+    return objeto;
+}
+
+// Every row of the open query, one object each.
+json Linhas(TDbRecordSet& q, const std::vector<TMembro>& membros = {}) {
+    json linhas = json::array();
+    for (q.First(); !q.Eof(); q.Next()) linhas.push_back(Objeto(q, membros));
+    return linhas;
+}
+
+std::string Texto(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string Resposta(const std::string& texto) {
+    json j = json::object();
+    j["resposta"] = texto;
+    return Texto(j);
+}
+
+std::string Erro(const std::string& texto) {
+    json j = json::object();
+    j["erro"] = texto;
+    return Texto(j);
+}
+
+// The parameter, or nullptr when the request did not carry it.
+const std::string* Parametro(const TParametrosRest& p, const char* nome) {
+    auto it = p.find(nome);
+    return it == p.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+TDMRestServer::TDMRestServer(TPoolConexoes& conexoes) : emprestimo_(conexoes), Banco(emprestimo_.Conexao()) {
+    Banco.SetDefaultTransaction(&transacao);
+}
+
+TDMRestServer::~TDMRestServer() { Banco.SetDefaultTransaction(nullptr); }
+
+std::string TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRest& p) {
+    try {
+        return (this->*evento.Tratador)(p);
+    } catch (...) {
+        emprestimo_.Descarta();
+        throw;
+    }
+}
+
+const TEventoRest* TDMRestServer::Evento(const std::string& contexto, const std::string& nome) {
+    auto procura = [&nome](const auto& conjunto) -> const TEventoRest* {
+        for (const TEventoRest& e : conjunto)
+            if (nome == e.Nome) return &e;
+        return nullptr;
+    };
+    if (contexto.empty()) return procura(DWEventos);
+    if (contexto == "eventos") return procura(DWEventosFlutter);
+    return nullptr;
+}
+
+void TDMRestServer::Desfaz() {
+    emprestimo_.Descarta();
+    try {
+        transacao.RollbackRetaining();
+    } catch (const std::exception&) {
+        // the event answers its own failure text: the rollback's error adds nothing
+    }
+}
+
+void TDMRestServer::ExcluiLinha(const std::string& codigo) {
+    qmuda.Close();
+    qmuda.SetSQL("delete from pedidotemp where codigo = :codigo");
+    qmuda.ParamByName("codigo").SetString(codigo);
+    qmuda.ExecSQL();
+    transacao.CommitRetaining();
+    qmuda.Close();
+}
+
+void TDMRestServer::GravaPedido(const TScriptPedido& script) {
+    qmuda.Close();
+    for (const TInsercaoPedido& insercao : script.Insercoes()) {
+        const std::string sql = TScriptPedido::Sql(insercao);
+        if (qmuda.SQL() != sql) qmuda.SetSQL(sql);
+        for (size_t i = 0; i < insercao.Valores.size(); ++i)
+            qmuda.ParamByName("p" + std::to_string(i)).SetValue(insercao.Valores[i]);
+        qmuda.ExecSQL();
+    }
+    transacao.CommitRetaining();
+}
+
+std::string TDMRestServer::Configuracao(const char* coluna) {
+    qmuda.Close();
+    qmuda.SetSQL(std::string("select ") + coluna + " from configuracao where codigo = 1");
+    qmuda.Open();
+    std::string valor = qmuda.IsEmpty() ? "" : qmuda.Fields(0).AsString();
+    qmuda.Close();
+    return valor;
+}
+
+bool TDMRestServer::SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
+                                 const std::string& codigo) {
+    return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
+        TDbQuery q(Banco, &transacao);
+        q.SetSQL(regrava);
+        q.ParamByName("senha").SetString(hash);
+        q.ParamByName("codigo").SetString(codigo);
+        q.ExecSQL();
+        transacao.CommitRetaining();
+    });
+}
+
+std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
+    if (script.empty()) return "A requisição está vazia";
+    try {
+        qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
+        transacao.CommitRetaining();
+    } catch (...) {
+        Desfaz();
+        throw;
+    }
+    return "SUCESSO";
+}
+
+std::string TDMRestServer::ExcluirPedido(const TParametrosRest& p) {
+    return ExcluiLinhaPedida(p, [](const std::string&) { return std::string("Erro ao excluir pedido!"); });
+}
+
+std::string TDMRestServer::ConfirmaPedido(const TParametrosRest& p) {
+    const std::string* sql = Parametro(p, "sql");
+    if (!sql) return "Comando vazio!";
+    try {
+        GravaPedido(TScriptPedido(*sql));
+        return "OK";
+    } catch (const std::exception&) {
+        Desfaz();
+        return "Erro ao confirmar pedido";
+    }
+}
+
+std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
+    const std::string* sql = Parametro(p, "sql");
+    if (!sql) return "Script vazio!";
+    try {
+        const std::string* senha = Parametro(p, "senha");
+        const std::string mestra = Configuracao("SENHAMASTER");
+        // Without a supervisor password set, nobody may run a script.
+        if (mestra.empty() || !senha || !SenhaConfere(*senha, mestra, RegravaSenhaMestra, "1"))
+            return "senha não confere";
+        const std::string resultado = ExecutaScriptRest(*sql);
+        return resultado == "SUCESSO" ? "OK" : resultado;
+    } catch (const std::exception&) {
+        Desfaz();
+        return "Erro ao executar script!";
+    }
+}
+
+std::string TDMRestServer::excluipedido(const TParametrosRest& p) {
+    return ExcluiLinhaPedida(p, [](const std::string& codigo) { return "R1 Erro ao excluir pedido! " + codigo; });
+}
+
+std::string TDMRestServer::ExcluiLinhaPedida(const TParametrosRest& p,
+                                             const std::function<std::string(const std::string&)>& falha) {
+    const std::string* codigo = Parametro(p, "codigo");
+    if (!codigo) return "Código não informado!";
+    try {
+        ExcluiLinha(*codigo);
+        return "OK";
+    } catch (const std::exception&) {
+        Desfaz();
+        return falha(*codigo);
+    }
+}
+
+std::string TDMRestServer::teste(const TParametrosRest&) {
+    json j = json::object();
+    j["conexao"] = "OK";
+    return Texto(j);
+}
+
+std::string TDMRestServer::getClientes(const TParametrosRest&) {
+    qmuda.Close();
+    qmuda.SetSQL("SELECT codigo, nome, bairro, foto FROM clientes");
+    qmuda.Open();
+    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
+    qmuda.Close();
+    return Texto(linhas);
+}
+
+std::string TDMRestServer::getGarcons(const TParametrosRest&) {
+    qmuda.Close();
+    qmuda.SetSQL("SELECT codigo, nome FROM garcon order by nome");
+    qmuda.Open();
+    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}});
+    qmuda.Close();
+    return Texto(linhas);
+}
+
+std::string TDMRestServer::sincronizardados(const TParametrosRest&) {
+    static const std::pair<const char*, const char*> consultas[] = {
+        {"complementos", "select * from complementos where ativo = 'S' order by codigo"},
+        {"produtos", "select codigo, nome, venda, grupo, obs, foto, pesado from produtos "
+                     "where ativo = 'S' and tablet = 0 order by codigo"},
+        {"grupos", "select g.codigo as codigo, g.nome as nome, "
+                   "(select count(p.codigo) from produtos p where p.grupo = g.codigo) || ' Cadastrados' as Itens, "
+                   "g.foto as foto, (select count(c.codigo) from complementos c where c.grupo = g.codigo) as CP "
+                   "from grupos g where (select count(p.codigo) from produtos p where p.grupo = g.codigo) > 0 "
+                   "order by g.nome"},
+        {"clientes", "select codigo, nome from clientes where tipo = 1 order by codigo"},
+        {"configuracao", "select codigo, cobrarservico, servico from configuracao where codigo = 1"},
+    };
+    json dados = json::object();
+    for (const auto& [chave, sql] : consultas) {
+        qmuda.Close();
+        qmuda.SetSQL(sql);
+        qmuda.Open();
+        dados[chave] = Linhas(qmuda);
+        qmuda.Close();
+    }
+    return Texto(dados);
+}
+
+std::string TDMRestServer::login(const TParametrosRest& p) {
+    const std::string* codigo = Parametro(p, "codigo");
+    const std::string* senha = Parametro(p, "senha");
+    if (!codigo || !senha) return Erro("Paramentros incorretos");
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("SELECT codigo, nome, foto, senha FROM garcon where codigo = :codigo");
+        qmuda.ParamByName("codigo").SetString(*codigo);
+        qmuda.Open();
+        json linhas = json::array();
+        for (qmuda.First(); !qmuda.Eof(); qmuda.Next()) {
+            const TDbField& guardada = qmuda.FieldByName("SENHA");
+            if (!guardada.IsNull() && SenhaConfere(*senha, guardada.AsString(), RegravaSenhaGarcon, *codigo))
+                linhas.push_back(Objeto(qmuda, {{"codigo", true}, {"nome"}, {"foto"}}));
+        }
+        qmuda.Close();
+        return linhas.empty() ? Erro("Login Inválido") : Texto(linhas);
+    } catch (const std::exception&) {
+        Desfaz();
+        return Erro("Erro ao consultar garcon");
+    }
+}
+
+std::string TDMRestServer::confpedido(const TParametrosRest& p) {
+    // The server decoded the request's parameters once; the text is the script.
+    const std::string* sql = Parametro(p, "sql");
+    if (!sql || sql->empty()) return Resposta("SQL Vazio");
+    try {
+        GravaPedido(TScriptPedido(*sql));
+        return Resposta("OK");
+    } catch (const std::exception&) {
+        Desfaz();
+        return Resposta("Erro ao confirmar pedido");
+    }
+}
+
+std::string TDMRestServer::delpedido(const TParametrosRest& p) {
+    const std::string* codigo = Parametro(p, "codigo");
+    const std::string* senha = Parametro(p, "senha");
+    if (!codigo || !senha) return Resposta("Código não informado");
+    try {
+        if (!SenhaConfere(*senha, Configuracao("SENHAMASTER"), RegravaSenhaMestra, "1"))
+            return Resposta("senha não confere");
+        ExcluiLinha(*codigo);
+        return Resposta("OK");
+    } catch (const std::exception&) {
+        Desfaz();
+        return Resposta("Erro ao excluir pedido " + *codigo);
+    }
+}
+
+std::string TDMRestServer::getpedidos(const TParametrosRest&) {
+    qmuda.Close();
+    qmuda.SetSQL("select * from (select p.cliente as codigo, c.nome as nome, 'R$ ' || sum(p.ptotal) as total "
+                 "from pedidotemp p, clientes c where p.cliente = c.codigo group by p.cliente,  c.nome)");
+    qmuda.Open();
+    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"total"}});
+    qmuda.Close();
+    return Texto(linhas);
+}
+
+std::string TDMRestServer::getitenspedido(const TParametrosRest& p) {
+    const std::string* cliente = Parametro(p, "cliente");
+    if (!cliente) return Resposta("Pedido não informado");
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("select pt.codigo as codigo, pt.data as data, pt.hora as hora, pt.cliente as codcli,  "
+                     "c.nome as cliente, pt.produto as codprod, p.nome as produto, "
+                     "'R$ ' || pt.punitario as punitario, pt.quantidade, 'R$ ' || pt.ptotal as ptotal, "
+                     "pt.garcon as codgarcon, g.nome as garcon "
+                     "from pedidotemp pt, produtos p, clientes c, garcon g "
+                     "where pt.produto = p.codigo and pt.cliente = c.codigo and pt.garcon = g.codigo "
+                     "and pt.cliente = :cliente order by pt.cliente, pt.data, pt.hora");
+        qmuda.ParamByName("cliente").SetString(*cliente);
+        qmuda.Open();
+        json linhas = Linhas(qmuda, {{"codigo", true}, {"data"}, {"hora"}, {"codcli"}, {"cliente"}, {"codprod"},
+                                     {"produto"}, {"punitario"}, {"quantidade"}, {"ptotal"}, {"codgarcon"},
+                                     {"garcon"}});
+        qmuda.Close();
+        return Texto(linhas);
+    } catch (const std::exception&) {
+        Desfaz();
+        return Resposta("Erro ao carregar itens do pedido");
+    }
+}
+
+std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
+    const std::string* codcli = Parametro(p, "codcli");
+    const std::string* codgarcon = Parametro(p, "codgarcon");
+    if (!codcli || !codgarcon) return Resposta("Paramentros incorretos");
+    try {
+        if (Configuracao("TABLETPF") == "N") return Resposta("Função não habilitada pelo administrador!");
+        qmuda.Close();
+        qmuda.SetSQL("INSERT INTO PREFECHAMENTO (cliente, garcon) values(:cliente, :garcon)");
+        qmuda.ParamByName("cliente").SetString(*codcli);
+        qmuda.ParamByName("garcon").SetString(*codgarcon);
+        qmuda.ExecSQL();
+        transacao.CommitRetaining();
+        qmuda.Close();
+        return Resposta("Pré-fechamento solicitado.");
+    } catch (const std::exception&) {
+        Desfaz();
+        return Resposta("Erro ao solicitar pre-fechamento");
+    }
+}

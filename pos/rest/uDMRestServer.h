@@ -1,0 +1,105 @@
+#pragma once
+// The data module of one request of the waiters' app: a connection borrowed
+// for the request alone and its own transaction, made for the request and
+// freed after the reply, and the events the REST server routes to it. Every value received reaches SQL bound as a
+// parameter; a failure inside an event is rolled back and answered with the
+// event's own text, never with the database's message.
+//
+// Two event sets:
+// - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
+//   out-parameter `resposta`, which the server sends in its envelope
+//   {"parametros":{"resposta":...},"resultado":""}; `excluipedido` alone
+//   answers a plain text body and accepts POST only;
+// - DWEventosFlutter, under "eventos" ("/eventos/teste"): the handler's text
+//   is the JSON body.
+#include <map>
+#include <functional>
+#include <string>
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbScript.h"
+#include "platform/db/DbTransaction.h"
+#include "pos/rest/uPoolConexoes.h"
+
+class TScriptPedido;
+
+// The parameters a request carried, by name (a missing one is absent).
+using TParametrosRest = std::map<std::string, std::string>;
+
+class TDMRestServer;
+
+struct TEventoRest {
+    enum class TResposta { Envelope, Json, Texto };
+    const char* Nome;
+    bool SoPost;
+    TResposta Resposta;
+    std::string (TDMRestServer::*Tratador)(const TParametrosRest&);
+};
+
+class TDMRestServer {
+public:
+    // Borrows Banco from the server's connections (configured with the
+    // settings the terminal read at start: the request never touches the main
+    // thread's module). A new connection opens on first use.
+    explicit TDMRestServer(TPoolConexoes& conexoes);
+    // Rolls back what was not committed and gives Banco back.
+    ~TDMRestServer();
+    TDMRestServer(const TDMRestServer&) = delete;
+    TDMRestServer& operator=(const TDMRestServer&) = delete;
+
+    // The event named so in the set of that context ("" for the root set,
+    // "eventos"), or nullptr.
+    static const TEventoRest* Evento(const std::string& contexto, const std::string& nome);
+
+    // Runs the event's handler. A failure that escapes it is raised again,
+    // and the connection is not kept for another request.
+    std::string Atende(const TEventoRest& evento, const TParametrosRest& p);
+
+    // DWEventos: each returns the value of `resposta` (the plain body for excluipedido).
+    std::string ExcluirPedido(const TParametrosRest& p);
+    std::string ConfirmaPedido(const TParametrosRest& p);
+    std::string ExecutarScript(const TParametrosRest& p);
+    std::string excluipedido(const TParametrosRest& p);
+
+    // DWEventosFlutter: each returns the JSON body.
+    std::string teste(const TParametrosRest& p);
+    std::string getClientes(const TParametrosRest& p);
+    std::string getGarcons(const TParametrosRest& p);
+    std::string sincronizardados(const TParametrosRest& p);
+    std::string login(const TParametrosRest& p);
+    std::string confpedido(const TParametrosRest& p);
+    std::string delpedido(const TParametrosRest& p);
+    std::string getpedidos(const TParametrosRest& p);
+    std::string getitenspedido(const TParametrosRest& p);
+    std::string getPreFechamento(const TParametrosRest& p);
+
+    // Runs the text as one EXECUTE BLOCK and commits: "SUCESSO"; an empty
+    // text: "A requisição está vazia". A failure is rolled back and raised.
+    std::string ExecutaScriptRest(const std::string& script);
+
+private:
+    TPoolConexoes::TEmprestimo emprestimo_;  // first: given back after everything made on it
+
+public:
+    TDbConnection& Banco;
+    TDbTransaction transacao{Banco};
+    TDbQuery qmuda{Banco, &transacao};
+    TDbScript qScriptSQL{Banco, &transacao};
+
+private:
+    void ExcluiLinha(const std::string& codigo);
+    // The two delete events: "OK", "Código não informado!", or the event's
+    // own failure text for the code.
+    std::string ExcluiLinhaPedida(const TParametrosRest& p,
+                                  const std::function<std::string(const std::string&)>& falha);
+    void GravaPedido(const TScriptPedido& script);
+    // Value of a column of the settings row ("" without the row).
+    std::string Configuracao(const char* coluna);
+    // Whether `digitada` matches the stored password (a hash, or an old value
+    // kept in the clear, which is then replaced by its hash through `regrava`).
+    bool SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
+                      const std::string& codigo);
+    // Rolls back the request's work; the connection is not kept afterwards.
+    void Desfaz();
+};

@@ -1,9 +1,0 @@
-#include "pos/uSenhaCouvert.h"
-
-#include "pos/udm.h"
-
-TfSenhaCouvert::TfSenhaCouvert(bool& vsenhaok, QWidget* parent) : TfSenha("Senha Couvert", vsenhaok, parent) {}
-
-bool TfSenhaCouvert::Confere(const std::string& digitada) {
-    return SenhaGuardadaConfere("SENHACOUVERT", digitada, DM->vsenhacouvert);
-}

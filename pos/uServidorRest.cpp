@@ -1,9 +1,0 @@
-#include "pos/uServidorRest.h"
-
-namespace {
-TServidorRest* servidorRegistrado = nullptr;
-}
-
-TServidorRest* ServidorRest() { return servidorRegistrado; }
-
-void DefineServidorRest(TServidorRest* servidor) { servidorRegistrado = servidor; }

@@ -1,0 +1,77 @@
+#include "pos/vendas/uAjusteVendas.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/IniFile.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uCampoPasso.h"
+#include "pos/core/uGuarda.h"
+#include "pos/vendas/uVendaRapida.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+void Mostra(QLineEdit* campo, int valor) { campo->setText(QString::number(valor)); }
+
+} // namespace
+
+TfAjusteVendas::TfAjusteVendas(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+    setWindowTitle("Ajuste da Tela de Vendas");
+    auto* grupos = new QGroupBox(" Grade de Grupo de Produtos ");
+    auto* gradeGrupos = new QGridLayout(grupos);
+    edtLinhasGP = CampoComPasso(*gradeGrupos, 0, "Linhas", "edtLinhasGP");
+    edtColunasGP = CampoComPasso(*gradeGrupos, 1, "Colunas", "edtColunasGP");
+    auto* produtos = new QGroupBox(" Grade de Produtos ");
+    auto* gradeProdutos = new QGridLayout(produtos);
+    edtLinhasP = CampoComPasso(*gradeProdutos, 0, "Linhas", "edtLinhasP");
+    edtColunasP = CampoComPasso(*gradeProdutos, 1, "Colunas", "edtColunasP");
+
+    auto* botoes = LinhaDeBotoes(this, {{"Gravar", [this] { btnGravarClick(); }},
+                                        {"Fechar", [this] { btnFecharClick(); }}});
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(grupos);
+    tudo->addWidget(produtos);
+    tudo->addLayout(botoes);
+}
+
+void TfAjusteVendas::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfAjusteVendas::FormShow() {
+    vcgrupo = DM->vCGridGrupos;
+    vlgrupo = DM->vLGridGrupos;
+    vlprod = DM->vlGridprod;
+    vcprod = DM->vcGridProd;
+    Mostra(edtColunasGP, vcgrupo);
+    Mostra(edtLinhasGP, vlgrupo);
+    Mostra(edtLinhasP, vlprod);
+    Mostra(edtColunasP, vcprod);
+}
+
+void TfAjusteVendas::btnGravarClick() {
+    ExecutaComGuarda([this] {
+        const int cgrupo = LeInteiro(edtColunasGP), lgrupo = LeInteiro(edtLinhasGP);
+        const int cprod = LeInteiro(edtColunasP), lprod = LeInteiro(edtLinhasP);
+        if (cgrupo != vcgrupo || lgrupo != vlgrupo || cprod != vcprod || lprod != vlprod) {
+            DM->vcGridProd = vcprod = cprod;
+            DM->vlGridprod = vlprod = lprod;
+            DM->vCGridGrupos = vcgrupo = cgrupo;
+            DM->vLGridGrupos = vlgrupo = lgrupo;
+            TIniFile rota(DM->vcam + "rota.ini");
+            rota.WriteInteger("GRIDPRODUTOS", "COLUNAS", cprod);
+            rota.WriteInteger("GRIDPRODUTOS", "LINHAS", lprod);
+            rota.WriteInteger("GRIDGRUPOS", "COLUNAS", cgrupo);
+            rota.WriteInteger("GRIDGRUPOS", "LINHAS", lgrupo);
+            venda_.AplicaGrades();
+        }
+        close();
+    });
+}
+
+void TfAjusteVendas::btnFecharClick() { close(); }

@@ -1,0 +1,71 @@
+#include "pos/vendas/uCancelamento.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "platform/ui/Dialogs.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uCampoPasso.h"
+#include "pos/core/uGuarda.h"
+#include "pos/vendas/uVendaRapida.h"
+
+namespace {
+
+QPushButton* Botao(const char* texto, QDialog* dono, void (TfCancelamento::*acao)()) {
+    auto* b = new QPushButton(texto);
+    QObject::connect(b, &QPushButton::clicked, dono, [dono, acao] { (static_cast<TfCancelamento*>(dono)->*acao)(); });
+    return b;
+}
+
+} // namespace
+
+TfCancelamento::TfCancelamento(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+    setWindowTitle("Cancelamento");
+    edtItem = new QLineEdit("1");
+    edtItem->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,6}"), edtItem));
+
+    auto* item = new QHBoxLayout;
+    item->addWidget(new QLabel("Item"));
+    item->addWidget(Botao("-", this, &TfCancelamento::btnMenosClick));
+    item->addWidget(edtItem);
+    item->addWidget(Botao("+", this, &TfCancelamento::btnMaisClick));
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Botao("Voltar", this, &TfCancelamento::btnVoltarClick));
+    botoes->addWidget(Botao("Cancelar Venda", this, &TfCancelamento::btnCancelarVendaClick));
+    botoes->addWidget(Botao("Exluir Ítem", this, &TfCancelamento::btnExcluirItemClick));
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(item);
+    tudo->addLayout(botoes);
+}
+
+void TfCancelamento::btnMenosClick() {
+    PassoCampo(edtItem, -1, 0);
+}
+
+void TfCancelamento::btnMaisClick() {
+    PassoCampo(edtItem, 1, 0);
+}
+
+void TfCancelamento::btnExcluirItemClick() {
+    ExecutaComGuarda([this] {
+        if (!venda_.ExcluiItem(LeInteiro(edtItem->text().toStdString()))) {
+            Dialogs().ShowMessage("Item não localizado!");
+            return;
+        }
+        close();
+    });
+}
+
+void TfCancelamento::btnCancelarVendaClick() {
+    ExecutaComGuarda([this] {
+        if (!Dialogs().Ask("Deseja cancelar a venda?", "Exclusão")) return;
+        venda_.LimpaItens();
+        close();
+    });
+}
+
+void TfCancelamento::btnVoltarClick() { close(); }

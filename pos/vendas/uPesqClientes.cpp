@@ -1,0 +1,70 @@
+#include "pos/vendas/uPesqClientes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/core/uGuarda.h"
+#include "pos/vendas/uVendaRapida.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+enum { PorCodigo, PorNome, PorCpfCnpj };
+
+void Abre(TDbDataSet& q, const std::string& sql, const TDbValue& valor) {
+    q.Close();
+    q.SetSQL(sql);
+    if (!valor.IsNull()) q.ParamByName("valor").SetValue(valor);
+    q.Open();
+}
+
+} // namespace
+
+TfPesqClientes::TfPesqClientes(TfVendaRapida& venda, QWidget* parent)
+    : TfPesquisa("Pesquisa Clientes", {"&Código", "&Nome", "&CPF/CNPJ"}, PorNome,
+                 {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent),
+      venda_(venda) {}
+
+void TfPesqClientes::showEvent(QShowEvent* event) {
+    TfPesquisa::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+// The newest client is shown first.
+void TfPesqClientes::FormShow() {
+    ExecutaComGuarda([this] {
+        Abre(DM->qClientes, "select * from clientes where codigo = (select max(codigo) from clientes)", TDbValue());
+        MostraResultado();
+    });
+}
+
+void TfPesqClientes::Localiza(int filtro, const std::string& texto) {
+    switch (filtro) {
+    case PorCodigo:
+        Abre(DM->qClientes, "select * from clientes where codigo = :valor order by CODIGO", LeInteiro(texto));
+        break;
+    case PorCpfCnpj:
+        Abre(DM->qClientes, "select * from clientes where CPFCNPJ LIKE cast(:valor as varchar(255)) order by NOME",
+             "%" + texto + "%");
+        break;
+    default:
+        Abre(DM->qClientes, "select * from clientes where NOME LIKE cast(:valor as varchar(255)) order by NOME",
+             "%" + texto + "%");
+    }
+}
+
+void TfPesqClientes::Seleciona() {
+    TDbDataSet& q = DM->qClientes;
+    const int codigo = q.FieldByName("CODIGO").AsInteger();
+    const std::string nome = q.FieldByName("NOME").AsString();
+    venda_.vcodcli = codigo;
+    venda_.edtCodCli->setText(QString::number(codigo));  // runs the quick sale's client lookup
+    venda_.vnomecli = nome;
+    venda_.lblNomeCli->setText(QString::fromStdString(nome));
+    venda_.edtCodCli->setFocus();
+    close();
+}
+
+TDbRecordSet& TfPesqClientes::Dados() { return DM->qClientes; }

@@ -1,0 +1,75 @@
+#include "pos/vendas/uPesqProdutos.h"
+
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTableWidget>
+
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/vendas/uVendaRapida.h"
+#include "pos/core/udm.h"
+
+TfPesqProdutos* fPesqProdutos = nullptr;
+
+namespace {
+
+enum { PorCodigo, PorDescricao, PorGrupo };
+
+const std::string SqlBase =
+    "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
+    "left join grupos g on (p.grupo = g.codigo) ";
+
+} // namespace
+
+TfPesqProdutos::TfPesqProdutos(QWidget* parent)
+    : TfPesquisa("Pesquisa Produtos", {"&Código", "&Descrição", "&Grupo"}, PorDescricao,
+                 {{"CODIGO", "Código", -1},
+                  {"NOME", "Descrição", -1},
+                  {"GRUPO", "Grupo", -1},
+                  {"VENDA", "Venda", 2},
+                  {"ESTOQUE", "Estoque", 3}},
+                 parent),
+      qpesqProd(DM->Banco, &DM->transacao) {}
+
+TfPesqProdutos::~TfPesqProdutos() {
+    if (fPesqProdutos == this) fPesqProdutos = nullptr;
+}
+
+void TfPesqProdutos::showEvent(QShowEvent* event) {
+    TfPesquisa::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfPesqProdutos::FormShow() {
+    DBGrid1->setRowCount(0);
+    MostraTotal(0);
+    edtValorPesquisa->setFocus();
+}
+
+void TfPesqProdutos::Localiza(int filtro, const std::string& texto) {
+    qpesqProd.Close();
+    switch (filtro) {
+    case PorCodigo:
+        qpesqProd.SetSQL(SqlBase + "where p.codigo = :valor order by p.codigo");
+        qpesqProd.ParamByName("valor").SetInteger(LeInteiro(texto));
+        break;
+    case PorGrupo:
+        qpesqProd.SetSQL(SqlBase + "where g.nome like cast(:valor as varchar(255)) order by p.nome");
+        qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
+        break;
+    default:
+        qpesqProd.SetSQL(SqlBase + "where p.nome like cast(:valor as varchar(255)) order by p.nome");
+        qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
+    }
+    qpesqProd.Open();
+}
+
+void TfPesqProdutos::Seleciona() {
+    if (vVenda)
+        vVenda->AdicionaProduto(qpesqProd.FieldByName("CODIGO").AsInteger(), qpesqProd.FieldByName("CUPOM").AsString(),
+                                qpesqProd.FieldByName("VENDA").AsDouble());
+    close();
+}
+
+void TfPesqProdutos::PintaCelula(QTableWidgetItem& celula, const std::string& campo, const TDbValue& valor) {
+    if (campo == "ESTOQUE" && valor.AsDouble() <= 0) celula.setBackground(Qt::red);
+}

@@ -1,0 +1,66 @@
+#include "pos/vendas/uSeleGarcon.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/core/uGuarda.h"
+#include "pos/vendas/uVendaRapida.h"
+#include "pos/core/udm.h"
+
+namespace {
+constexpr int ColunasGarcons = 2;
+constexpr int LinhasGarcons = 4;
+} // namespace
+
+TfSeleGarcon::TfSeleGarcon(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+    setWindowTitle("Selecione o Garçon");
+    gridGarcon = new TGradeBotoes;
+    gridGarcon->Configura(ColunasGarcons, LinhasGarcons);
+    auto* cancela = new QPushButton("Cancela");
+    connect(cancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(gridGarcon, 1);
+    tudo->addWidget(cancela);
+    resize(480, 520);
+}
+
+void TfSeleGarcon::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfSeleGarcon::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) FormClose();
+}
+
+void TfSeleGarcon::FormShow() {
+    ExecutaComGuarda([this] {
+        TDbDataSet& q = DM->qGarcon;
+        q.Close();
+        q.Open();
+        gridGarcon->Limpa();
+        for (int i = 0; i < q.RecordCount(); ++i) {
+            q.SetRecNo(i + 1);
+            const std::string nome = q.FieldByName("NOME").AsString();
+            gridGarcon->Adiciona(nome, nome, q.FieldByName("FOTO").AsBlob(), [this, i] { gridGarconClick(i); });
+        }
+    });
+}
+
+void TfSeleGarcon::gridGarconClick(int indice) {
+    ExecutaComGuarda([this, indice] {
+        TDbDataSet& q = DM->qGarcon;
+        q.SetRecNo(indice + 1);
+        venda_.vCodGarcon = q.FieldByName("CODIGO").AsInteger();
+        venda_.vNomeGarcon = q.FieldByName("NOME").AsString();
+        venda_.btnPesqGarcon->setText(QString::fromStdString(venda_.vNomeGarcon));
+        close();
+    });
+}
+
+void TfSeleGarcon::btnCancelaClick() { close(); }
+
+void TfSeleGarcon::FormClose() { DM->qGarcon.Close(); }

@@ -1,0 +1,677 @@
+#include "pos/vendas/uVendaRapida.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/core/funcoes.h"
+#include "pos/vendas/uAjusteVendas.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uCampoPasso.h"
+#include "pos/vendas/uCancelamento.h"
+#include "pos/comum/uGradeBotoes.h"
+#include "pos/core/uGuarda.h"
+#include "pos/vendas/uPesqClientes.h"
+#include "pos/vendas/uPesqProdutos.h"
+#include "pos/vendas/uSeleGarcon.h"
+#include "pos/core/udm.h"
+#include "pos/vendas/useleComplementos.h"
+
+namespace {
+
+constexpr int TeclaMultiplicar = 106;  // numeric-pad "*"
+constexpr int TeclaSomar = 107;        // numeric-pad "+"
+constexpr int CodigoInexistente = 999999999;
+
+const char* const SqlGrupos =
+    "select g.codigo, g.nome, g.foto,   case   when (select count(c.codigo) as qtde from complementos c "
+    "where c.grupo = g.codigo) > 0 then 'S'   else 'N' end as CP   from grupos g order by g.codigo";
+const char* const SqlProdutosDoGrupo =
+    "select p.codigo, p.barras, p.nome, p.cupom, p.venda, p.grupo, p.foto, (select count(c.codigo) from "
+    "complementos c where c.grupo = p.grupo) as CP, p.alteravalor from produtos p where p.grupo = :grupo and "
+    "p.ativo = 'S' order by p.cupom";
+const char* const SqlProdutosTodos =
+    "select p.codigo, p.barras, p.nome, p.cupom, p.venda, p.grupo, p.foto, (select count(c.codigo) from "
+    "complementos c where c.grupo = p.grupo) as CP, p.alteravalor from produtos p where p.ativo = 'S' "
+    "order by p.cupom";
+// A bar code longer than the column cannot match; the cast keeps such a
+// text from failing the lookup of the code.
+const char* const SqlCodigoOuBarras =
+    "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
+    "left join grupos g on (p.grupo = g.codigo) WHERE (P.CODIGO = :codigo) or "
+    "(P.BARRAS = cast(:barras as varchar(255))) order by p.nome";
+const char* const SqlComanda = "select cliente, qpessoas from pedidos_abertos where cliente = :cliente";
+const char* const SqlGravaItem =
+    "insert into pedidotemp(cliente, garcon, produto, quantidade, mesa, pessoas, obs, acrescimo)values("
+    ":cliente, :garcon, :produto, :quantidade, :mesa, :pessoas, :obs, :acrescimo)";
+
+// The text as an integer, or nothing when it is not one.
+std::optional<int> ComoInteiro(const std::string& texto) {
+    try {
+        return LeInteiro(texto);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+std::string Texto(const QLineEdit* campo) { return campo->text().toStdString(); }
+
+QLineEdit* CampoDigitos(int maximo, const char* padrao) {
+    auto* campo = new QLineEdit(padrao);
+    // A validator limits typing only; numbers the program writes are kept whole.
+    campo->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString("\\d{0,%1}").arg(maximo)), campo));
+    return campo;
+}
+
+QPushButton* Botao(const char* texto, QObject* dono, std::function<void()> acao) {
+    auto* b = new QPushButton(texto);
+    QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
+    return b;
+}
+
+template <class F>
+void Chama(const std::function<F>& funcao, const char* nome) {
+    if (!funcao) throw ENaoImplementado(nome);
+}
+
+} // namespace
+
+TfVendaRapida::TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent)
+    : QFrame(parent),
+      qProdGrid(DM->Banco, &DM->transacao),
+      qpesqProd(DM->Banco, &DM->transacao),
+      qComanda(DM->Banco, &DM->transacao),
+      qGravaItem(DM->Banco, &DM->transacao),
+      ExibeModal([](QDialog& d) { d.exec(); }),
+      principal_(std::move(principal)) {
+    setObjectName("fVendaRapida");
+    qpesqProd.SetSQL(SqlCodigoOuBarras);
+    qComanda.SetSQL(SqlComanda);
+    qGravaItem.SetSQL(SqlGravaItem);
+    DefineItens();
+    MontaTela();
+}
+
+TfVendaRapida::~TfVendaRapida() = default;
+
+void TfVendaRapida::DefineItens() {
+    tabItens.AddFieldDef("item", TFieldType::Integer);
+    tabItens.AddFieldDef("codprod", TFieldType::Integer);
+    tabItens.AddFieldDef("cupom", TFieldType::String, 15);
+    tabItens.AddFieldDef("quant", TFieldType::Double);
+    tabItens.AddFieldDef("punit", TFieldType::Double);
+    tabItens.AddFieldDef("acrescimo", TFieldType::Numeric, 8, 4);
+    tabItens.AddFieldDef("codgarcon", TFieldType::Integer);
+    tabItens.AddFieldDef("obs", TFieldType::String, 255);
+    tabItens.OnNewRecord = [this](TDbRecordSet& r) { r.FieldByName("item").SetInteger(proximoItem_++); };
+    auto depoisDeMudar = [this](TDbRecordSet&) {
+        AtualizaLinhas();
+        ModoQuantidade();
+    };
+    tabItens.AfterPost = depoisDeMudar;
+    tabItens.AfterDelete = depoisDeMudar;
+    tabItens.AfterClose = [this](TDbRecordSet&) { pnlTotal->setText("R$ 0,00"); };
+
+    tabgrupos.AddFieldDef("codigo", TFieldType::Integer);
+    tabgrupos.AddFieldDef("grupo", TFieldType::String, 60);
+    tabgrupos.AddFieldDef("foto", TFieldType::Blob);
+    tabgrupos.AddFieldDef("cp", TFieldType::String, 1);
+}
+
+void TfVendaRapida::MontaTela() {
+    edtCodCli = CampoDigitos(9, "0");
+    edtCodCli->setObjectName("edtCodCli");
+    lblNomeCli = new QLabel("CONSUMIDOR");
+    edtMesa = CampoDigitos(6, "1");
+    edtpessoas = CampoDigitos(6, "1");
+    btnPesqGarcon = Botao("Selecione o Garçon!", this, [this] { btnPesqGarconClick(); });
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(new QLabel("Cliente"));
+    topo->addWidget(edtCodCli);
+    topo->addWidget(Botao("...", this, [this] { btnPesqCliClick(); }));
+    topo->addWidget(lblNomeCli, 1);
+    topo->addWidget(btnPesqGarcon);
+    topo->addWidget(new QLabel("Mesa"));
+    topo->addWidget(Botao("-", this, [this] { btnMenosMesaClick(); }));
+    topo->addWidget(edtMesa);
+    topo->addWidget(Botao("+", this, [this] { btnMaisMesaClick(); }));
+    topo->addWidget(new QLabel("Pessoas"));
+    topo->addWidget(Botao("-", this, [this] { btnMenosPessoasClick(); }));
+    topo->addWidget(edtpessoas);
+    topo->addWidget(Botao("+", this, [this] { btnMaisPessoasClick(); }));
+
+    gridGrupos = new TGradeBotoes;
+    gridProdutos = new TGradeBotoes;
+    auto* grades = new QVBoxLayout;
+    grades->addWidget(gridGrupos, 1);
+    grades->addWidget(gridProdutos, 2);
+
+    edtcodprod = new QLineEdit;
+    edtcodprod->setObjectName("edtcodprod");
+    edtcodprod->installEventFilter(this);
+    connect(edtcodprod, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) edtcodprod->setText(t.toUpper());
+    });
+    edtquant = new QLineEdit("1");
+    edtquant->setValidator(new QRegularExpressionValidator(QRegularExpression(".{0,6}"), edtquant));
+    lblTipo = new QLabel("Qtde");
+    auto* codigo = new QHBoxLayout;
+    codigo->addWidget(new QLabel("Código"));
+    codigo->addWidget(edtcodprod, 1);
+    codigo->addWidget(Botao("...", this, [this] { btnPesqProdClick(); }));
+    codigo->addWidget(lblTipo);
+    codigo->addWidget(Botao("-", this, [this] { btnMenosQuantClick(); }));
+    codigo->addWidget(edtquant);
+    codigo->addWidget(Botao("+", this, [this] { btnMaisQuantClick(); }));
+
+    DBGrid1 = new QTableWidget(0, 6);
+    DBGrid1->setHorizontalHeaderLabels({"Ítem", "Produto", "Quant.", "Adc.", "Unit.", "Total"});
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid1->setStyleSheet("QTableWidget::item:selected { background-color: #FF8040; color: black; }");
+    pnlTotal = new QLabel("R$ 0,00");
+    pnlTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pnlTotal->setStyleSheet("font-size: 24pt; font-weight: bold;");
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Botao("(F12) Processar Pedido", this, [this] { btnProcessarClick(); }));
+    botoes->addWidget(Botao("Cancelar", this, [this] { btnCancelarClick(); }));
+    botoes->addWidget(Botao("Ajustes", this, [this] { btnAjustesClick(); }));
+
+    auto* direita = new QVBoxLayout;
+    direita->addLayout(codigo);
+    direita->addWidget(DBGrid1, 1);
+    direita->addWidget(pnlTotal);
+    direita->addLayout(botoes);
+
+    auto* corpo = new QHBoxLayout;
+    corpo->addLayout(grades, 3);
+    corpo->addLayout(direita, 2);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(topo);
+    tudo->addLayout(corpo, 1);
+
+    connect(edtCodCli, &QLineEdit::textChanged, this, [this] { edtCodCliChange(); });
+    edtCodCli->installEventFilter(this);
+}
+
+void TfVendaRapida::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+bool TfVendaRapida::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == edtcodprod && evento->type() == QEvent::KeyRelease) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->modifiers() & Qt::KeypadModifier) {
+            if (tecla->key() == Qt::Key_Asterisk) edtcodprodKeyUp(TeclaMultiplicar);
+            if (tecla->key() == Qt::Key_Plus) edtcodprodKeyUp(TeclaSomar);
+        }
+    } else if (objeto == edtcodprod && evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            char k = 13;
+            edtcodprodKeyPress(k);
+            return true;
+        }
+    } else if (objeto == edtCodCli && evento->type() == QEvent::FocusOut) {
+        edtCodCliExit();
+    }
+    return QFrame::eventFilter(objeto, evento);
+}
+
+void TfVendaRapida::FormShow() {
+    ExecutaComGuarda([this] {
+        ModoQuantidade();
+        if (vcodcli == 0) {
+            vnomecli = "CONSUMIDOR";
+            lblNomeCli->setText(QString::fromStdString(vnomecli));
+        }
+        vCodGarcon = 0;
+        vNomeGarcon = "CAIXA";
+        AplicaGrades();
+        LimpaItens();
+        CarregaGrupos();
+        tabgrupos.First();
+        if (tabgrupos.RecordCount() > 1) tabgrupos.Next();
+        CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
+    });
+}
+
+void TfVendaRapida::AplicaGrades() {
+    gridProdutos->Configura(DM->vcGridProd, DM->vlGridprod);
+    gridGrupos->Configura(DM->vCGridGrupos, DM->vLGridGrupos);
+}
+
+void TfVendaRapida::CarregaGrupos() {
+    tabgrupos.Close();
+    tabgrupos.Open();
+    tabgrupos.Append();
+    tabgrupos.FieldByName("codigo").SetInteger(0);
+    tabgrupos.FieldByName("grupo").SetString("TODOS");
+    tabgrupos.FieldByName("cp").SetString("N");
+    tabgrupos.Post();
+    TDbDataSet& q = DM->qmuda;
+    q.Close();
+    q.SetSQL(SqlGrupos);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        tabgrupos.Append();
+        tabgrupos.FieldByName("codigo").SetValue(q.FieldByName("codigo").Value());
+        tabgrupos.FieldByName("grupo").SetValue(q.FieldByName("nome").Value());
+        tabgrupos.FieldByName("cp").SetValue(q.FieldByName("CP").Value());
+        if (!q.FieldByName("foto").IsNull()) tabgrupos.FieldByName("foto").SetBlob(q.FieldByName("foto").AsBlob());
+        tabgrupos.Post();
+    }
+    q.Close();
+
+    gridGrupos->Limpa();
+    for (int i = 0; i < tabgrupos.RecordCount(); ++i) {
+        tabgrupos.SetRecNo(i + 1);
+        std::string nome = tabgrupos.FieldByName("grupo").AsString();
+        std::string texto = nome + (tabgrupos.FieldByName("cp").AsString() == "S" ? "\nC/ Complementos" : "");
+        QToolButton* b = gridGrupos->Adiciona(texto, nome, tabgrupos.FieldByName("foto").AsBlob(),
+                                              [this, i] { gridGruposClick(i); });
+        if (i == 0) b->setIcon(style()->standardIcon(QStyle::SP_DirIcon));  // the "TODOS" picture
+    }
+}
+
+void TfVendaRapida::CarregaProdutos(int grupo) {
+    qProdGrid.Close();
+    if (grupo != 0) {
+        qProdGrid.SetSQL(SqlProdutosDoGrupo);
+        qProdGrid.ParamByName("grupo").SetInteger(grupo);
+    } else {
+        qProdGrid.SetSQL(SqlProdutosTodos);
+    }
+    qProdGrid.Open();
+    gridProdutos->Limpa();
+    for (int i = 0; i < qProdGrid.RecordCount(); ++i) {
+        qProdGrid.SetRecNo(i + 1);
+        std::string texto = qProdGrid.FieldByName("cupom").AsString() + "\n" +
+                            FormatBR::Moeda(qProdGrid.FieldByName("venda").AsCurrency());
+        gridProdutos->Adiciona(texto, qProdGrid.FieldByName("nome").AsString(),
+                               qProdGrid.FieldByName("foto").AsBlob(), [this, i] { gridProdutosClick(i); });
+    }
+    gridProdutos->setVisible(!qProdGrid.IsEmpty());
+}
+
+void TfVendaRapida::gridGruposClick(int indice) {
+    ExecutaComGuarda([this, indice] {
+        tabgrupos.SetRecNo(indice + 1);
+        CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
+    });
+}
+
+void TfVendaRapida::gridProdutosClick(int indice) {
+    ExecutaComGuarda([this, indice] {
+        qProdGrid.SetRecNo(indice + 1);
+        const int codigo = qProdGrid.FieldByName("codigo").AsInteger();
+        if (tabItens.Locate("codprod", TDbValue(codigo)) &&
+            Dialogs().Ask("Produto já incluído. Deseja adicionar a quantidade?", "Confirmação")) {
+            tabItens.Edit();
+            tabItens.FieldByName("quant").SetDouble(tabItens.FieldByName("quant").AsDouble() +
+                                                    QuantidadeEntrada(tabItens.FieldByName("punit").AsDouble()));
+            tabItens.Post();
+            return;
+        }
+        const std::string cupom = qProdGrid.FieldByName("cupom").AsString();
+        const double venda = qProdGrid.FieldByName("venda").AsDouble();
+        if (qProdGrid.FieldByName("CP").AsInteger() < 1) {
+            IncluiItem(codigo, cupom, venda, QuantidadeEntrada(venda), Currency(), "");
+            return;
+        }
+        TfseleComplementos dialogo(*this, this);
+        dialogo.vquant = TextoParaValor(Texto(edtquant));
+        dialogo.vValor = vtipo == "V" ? vvalor : 0;
+        dialogo.vNomeProd = qProdGrid.FieldByName("nome").AsString();
+        dialogo.vCupom = cupom;
+        dialogo.vUnit = venda;
+        dialogo.vcodprod = codigo;
+        dialogo.vGrupo = qProdGrid.FieldByName("grupo").AsInteger();
+        ExibeModal(dialogo);
+    });
+}
+
+double TfVendaRapida::QuantidadeEntrada(double punit) const {
+    if (vtipo != "V") return TextoParaValor(Texto(edtquant));
+    if (punit <= 0) throw Exception("Produto sem preço não pode ser lançado por valor! Informe a quantidade.");
+    return Arredonda(3, vvalor / punit);
+}
+
+void TfVendaRapida::AdicionaProduto(int codprod, const std::string& cupom, double punit) {
+    if (tabItens.Locate("codprod", TDbValue(codprod))) {
+        tabItens.Edit();
+        tabItens.FieldByName("quant").SetDouble(tabItens.FieldByName("quant").AsDouble() +
+                                                QuantidadeEntrada(tabItens.FieldByName("punit").AsDouble()));
+        tabItens.Post();
+    } else {
+        IncluiItem(codprod, cupom, punit, QuantidadeEntrada(punit), Currency(), "");
+    }
+}
+
+void TfVendaRapida::IncluiItem(int codprod, const std::string& cupom, double punit, double quant,
+                               Currency acrescimo, const std::string& obs) {
+    tabItens.Append();
+    try {
+        tabItens.FieldByName("codprod").SetInteger(codprod);
+        tabItens.FieldByName("cupom").SetString(cupom);
+        tabItens.FieldByName("punit").SetDouble(punit);
+        tabItens.FieldByName("acrescimo").SetCurrency(acrescimo);
+        tabItens.FieldByName("quant").SetDouble(quant);
+        tabItens.FieldByName("obs").SetString(obs);
+        tabItens.Post();
+    } catch (...) {
+        tabItens.Cancel();
+        throw;
+    }
+}
+
+bool TfVendaRapida::ExcluiItem(int item) {
+    if (!tabItens.Locate("item", TDbValue(item))) return false;
+    tabItens.Delete();
+    return true;
+}
+
+void TfVendaRapida::LimpaItens() {
+    tabItens.Close();
+    proximoItem_ = 1;
+    tabItens.Open();
+    AtualizaLinhas();
+}
+
+Currency TfVendaRapida::Total() const {
+    if (!tabItens.Active()) return Currency();
+    const auto& defs = tabItens.FieldDefs();
+    const int quant = defs.IndexOf("quant"), punit = defs.IndexOf("punit"), acrescimo = defs.IndexOf("acrescimo");
+    double soma = 0;
+    for (int i = 0; i < tabItens.RecordCount(); ++i) {
+        const TDbValue* linha = tabItens.RowAt(i);
+        soma += linha[quant].AsDouble() * (linha[punit].AsDouble() + linha[acrescimo].AsDouble());
+    }
+    return Currency::FromDouble(soma);
+}
+
+void TfVendaRapida::AtualizaLinhas() {
+    const auto& defs = tabItens.FieldDefs();
+    const int n = tabItens.Active() ? tabItens.RecordCount() : 0;
+    DBGrid1->setRowCount(n);
+    for (int i = 0; i < n; ++i) {
+        const TDbValue* linha = tabItens.RowAt(i);
+        const double quant = linha[defs.IndexOf("quant")].AsDouble();
+        const double punit = linha[defs.IndexOf("punit")].AsDouble();
+        const double acrescimo = linha[defs.IndexOf("acrescimo")].AsDouble();
+        const std::string colunas[] = {
+            linha[defs.IndexOf("item")].AsString(),
+            linha[defs.IndexOf("cupom")].AsString(),
+            FormatBR::Numero(quant, 3),
+            FormatBR::Numero(acrescimo, 2),
+            FormatBR::Numero(punit, 2),
+            FormatBR::Numero(quant * (punit + acrescimo), 2),
+        };
+        for (int c = 0; c < 6; ++c) {
+            auto* celula = new QTableWidgetItem(QString::fromStdString(colunas[c]));
+            if (c != 1) celula->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            DBGrid1->setItem(i, c, celula);
+        }
+    }
+    if (n > 0 && tabItens.RecNo() > 0) DBGrid1->selectRow(tabItens.RecNo() - 1);
+    pnlTotal->setText(QString::fromStdString(FormatBR::Moeda(Total())));
+}
+
+void TfVendaRapida::ModoQuantidade() {
+    vtipo = "Q";
+    lblTipo->setText("Qtde");
+    edtquant->setText("1");
+}
+
+void TfVendaRapida::edtcodprodKeyUp(int Key) {
+    if (Key != TeclaMultiplicar && Key != TeclaSomar) return;
+    const bool quantidade = Key == TeclaMultiplicar;
+    double valor = 0;
+    try {
+        valor = TextoParaValor(Texto(edtcodprod));
+    } catch (const EConvertError&) {
+        Dialogs().ShowMessage(quantidade ? "Ocorreu um Erro na Conversão da Quantidade!"
+                                         : "Ocorreu um erro na conversão do valor!");
+        return;
+    }
+    edtcodprod->clear();
+    edtcodprod->setFocus();
+    if (quantidade) {
+        vtipo = "Q";
+        lblTipo->setText("Qtde");
+        vquant = valor;
+        edtquant->setText(QString::fromStdString(FormataNumero(vquant, 3)));
+    } else {
+        vtipo = "V";
+        lblTipo->setText("Valor");
+        vvalor = valor;
+        edtquant->setText(QString::fromStdString(FormatBR::Numero(vvalor, 2, false)));
+    }
+}
+
+void TfVendaRapida::edtcodprodKeyPress(char& Key) {
+    if (Key != 13) return;
+    Key = 0;
+    ExecutaComGuarda([this] {
+        // Found, not found or failed: the field is ready for the next code.
+        auto prepara = [this] {
+            qpesqProd.Close();
+            edtcodprod->clear();
+            ModoQuantidade();
+            edtcodprod->setFocus();
+        };
+        try {
+            ConsultaProduto();
+        } catch (...) {
+            prepara();
+            throw;
+        }
+        prepara();
+    });
+}
+
+void TfVendaRapida::ConsultaProduto() {
+    const std::string texto = Texto(edtcodprod);
+    qpesqProd.Close();
+    qpesqProd.ParamByName("codigo").SetInteger(ComoInteiro(texto).value_or(CodigoInexistente));
+    qpesqProd.ParamByName("barras").SetString(texto);
+    qpesqProd.Open();
+    if (qpesqProd.IsEmpty()) {
+        AbrePesquisaProdutos(texto);
+        return;
+    }
+    AdicionaProduto(qpesqProd.FieldByName("codigo").AsInteger(), qpesqProd.FieldByName("cupom").AsString(),
+                    qpesqProd.FieldByName("venda").AsDouble());
+}
+
+void TfVendaRapida::edtCodCliChange() { LeCliente(false); }
+
+void TfVendaRapida::edtCodCliExit() { LeCliente(true); }
+
+void TfVendaRapida::LeCliente(bool saindo) {
+    TDbDataSet& q = DM->qClientes;
+    try {
+        const std::string texto = Texto(edtCodCli);
+        const std::optional<int> codigo = ComoInteiro(texto);
+        bool achou = false;
+        if (codigo && *codigo != 0) {
+            q.Close();
+            q.SetSQL("select * from clientes where codigo = :codigo");
+            q.ParamByName("codigo").SetInteger(*codigo);
+            q.Open();
+            achou = !q.IsEmpty();
+        }
+        if (achou) {
+            vcodcli = q.FieldByName("CODIGO").AsInteger();
+            vnomecli = q.FieldByName("NOME").AsString();
+            edtCodCli->setStyleSheet("background-color: white;");
+        } else {
+            vcodcli = 0;
+            vnomecli = "CONSUMIDOR";
+            edtCodCli->setStyleSheet("background-color: red;");
+        }
+        lblNomeCli->setText(QString::fromStdString(vnomecli));
+        q.Close();
+        if (saindo && !achou && texto != "0") edtCodCli->setText("0");
+    } catch (const Exception&) {
+        q.Close();
+        if (!saindo) return;  // while typing, a failed lookup waits for the next change
+        Dialogs().ShowMessage("Verifique o valor informado!");
+        edtCodCli->setFocus();
+    }
+}
+
+void TfVendaRapida::btnMenosMesaClick() { PassoCampo(edtMesa, -1, 0); }
+void TfVendaRapida::btnMaisMesaClick() { PassoCampo(edtMesa, 1, 0); }
+void TfVendaRapida::btnMenosPessoasClick() {
+    PassoCampo(edtpessoas, -1, 0);
+}
+void TfVendaRapida::btnMaisPessoasClick() {
+    PassoCampo(edtpessoas, 1, 0);
+}
+void TfVendaRapida::btnMenosQuantClick() {
+    PassoCampo(edtquant, -1, 3);
+}
+void TfVendaRapida::btnMaisQuantClick() {
+    PassoCampo(edtquant, 1, 3);
+}
+
+void TfVendaRapida::btnProcessarClick() {
+    ExecutaComGuarda([this] { Processa(); });
+}
+
+// A list that cannot be saved stays on screen with the reason shown, so
+// nothing the cashier typed is lost; the payment step then does not follow.
+void TfVendaRapida::Processa() {
+    try {
+        qComanda.Close();
+        qComanda.ParamByName("cliente").SetInteger(vcodcli);
+        qComanda.Open();
+        if (!qComanda.IsEmpty()) edtpessoas->setText(QString::fromStdString(qComanda.FieldByName("QPESSOAS").AsString()));
+        qComanda.Close();
+        GravaItens();
+    } catch (const Exception& e) {
+        qComanda.Close();
+        try {
+            DM->transacao.RollbackRetaining();
+        } catch (const Exception&) {
+            // the save's own error is the one to show
+        }
+        Mensagem(1, "Erro ao processar pedido\r" + e.Message());
+        return;
+    }
+    LimpaItens();
+    Prossegue();
+}
+
+// Every line with bound values, in item order, committed together.
+void TfVendaRapida::GravaItens() {
+    const int mesa = LeInteiro(Texto(edtMesa));
+    const int pessoas = LeInteiro(Texto(edtpessoas));
+    const auto& defs = tabItens.FieldDefs();
+    const int codprod = defs.IndexOf("codprod"), quant = defs.IndexOf("quant"), obs = defs.IndexOf("obs"),
+              acrescimo = defs.IndexOf("acrescimo");
+    for (int i = 0; i < tabItens.RecordCount(); ++i) {
+        const TDbValue* linha = tabItens.RowAt(i);
+        qGravaItem.ParamByName("cliente").SetInteger(vcodcli);
+        qGravaItem.ParamByName("garcon").SetInteger(vCodGarcon);
+        qGravaItem.ParamByName("produto").SetValue(linha[codprod]);
+        qGravaItem.ParamByName("quantidade").SetCurrency(Currency::FromDouble(linha[quant].AsDouble()).Round(3));
+        qGravaItem.ParamByName("mesa").SetInteger(mesa);
+        qGravaItem.ParamByName("pessoas").SetInteger(pessoas);
+        qGravaItem.ParamByName("obs").SetString(linha[obs].AsString());
+        qGravaItem.ParamByName("acrescimo").SetCurrency(linha[acrescimo].AsCurrency());
+        qGravaItem.ExecSQL();
+    }
+    DM->transacao.CommitRetaining();
+}
+
+void TfVendaRapida::Prossegue() {
+    Chama(principal_.vtipovenda, "Tipo de venda da janela principal (vtipovenda)");
+    Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos (btnMapaPedidosClick)");
+    if (principal_.vtipovenda() != 1) {
+        principal_.btnMapaPedidosClick();
+        return;
+    }
+    qComanda.Close();
+    qComanda.ParamByName("cliente").SetInteger(vcodcli);
+    qComanda.Open();
+    const bool achou = !qComanda.IsEmpty();
+    qComanda.Close();
+    if (!achou) {
+        Dialogs().ShowMessage("Venda não encontrada! Acessar Mapa de Pedidos!");
+        principal_.btnMapaPedidosClick();
+        return;
+    }
+    Chama(principal_.AbreRecebimento, "Recebimento (TfRecebimento)");
+    principal_.AbreRecebimento(vcodcli);
+    edtcodprod->setFocus();
+}
+
+void TfVendaRapida::btnCancelarClick() {
+    ExecutaComGuarda([this] {
+        TfCancelamento dialogo(*this, this);
+        ExibeModal(dialogo);
+    });
+}
+
+void TfVendaRapida::btnAjustesClick() {
+    ExecutaComGuarda([this] {
+        TfAjusteVendas dialogo(*this, this);
+        ExibeModal(dialogo);
+    });
+}
+
+void TfVendaRapida::btnPesqGarconClick() {
+    ExecutaComGuarda([this] {
+        TfSeleGarcon dialogo(*this, this);
+        ExibeModal(dialogo);
+    });
+}
+
+void TfVendaRapida::btnPesqCliClick() {
+    ExecutaComGuarda([this] {
+        TfPesqClientes dialogo(*this, this);
+        ExibeModal(dialogo);
+    });
+}
+
+void TfVendaRapida::btnPesqProdClick() {
+    ExecutaComGuarda([this] { AbrePesquisaProdutos(Texto(edtcodprod)); });
+}
+
+// The product search made at start-up is kept for the run; without one
+// (tests, a view made alone) the view keeps its own.
+void TfVendaRapida::AbrePesquisaProdutos(const std::string& valor) {
+    TfPesqProdutos* pesquisa = fPesqProdutos;
+    if (!pesquisa) {
+        if (!pesqPropria_) pesqPropria_ = std::make_unique<TfPesqProdutos>();
+        pesquisa = pesqPropria_.get();
+    }
+    pesquisa->vVenda = this;
+    if (!valor.empty()) pesquisa->edtValorPesquisa->setText(QString::fromStdString(valor));
+    ExibeModal(*pesquisa);
+    pesquisa->vVenda = nullptr;
+}

@@ -1,0 +1,278 @@
+#include "pos/core/udm.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "pos/receb/uDMRest.h"
+#include "pos/core/uStatus.h"
+#include "tests/support/pos/PosFixtures.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+// rota.ini pointing at a database that cannot be reached.
+constexpr const char* SemBanco = "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=/nao/existe/VANTORA.FDB\r\n";
+
+} // namespace
+
+TEST_F(PastaPrograma, NewRotaIniGetsEveryDefaultInSectionOrder) {
+    TDM dm(pasta_);
+    TIniFile ini(Rota());
+    EXPECT_EQ(ini.ReadSections(),
+              (std::vector<std::string>{"ESTILO", "SERVIDORES", "IMPRESSAO", "COMANDAS", "CONEXAO", "CONFIRMACOES",
+                                        "GRIDPRODUTOS", "GRIDGRUPOS", "GRIDMAPA", "FIDELIDADE"}));
+    struct { const char* secao; const char* chave; std::string valor; } chaves[] = {
+        {"CONEXAO", "USUARIO", "SYSDBA"}, {"CONEXAO", "SENHA", "pondwrift"},
+        {"CONEXAO", "BANCO", pasta_ + "DADOS/VANTORA.FDB"}, {"CONEXAO", "SERVIDOR", "LOCALHOST"},
+        {"CONEXAO", "PORTA", "3050"}, {"CONEXAO", "DRIVER", "FB"}, {"CONEXAO", "LIB", "libfbclient.so.2"},
+        {"CONEXAO", "MODULO", "SERVIDOR"}, {"ESTILO", "TEMA", "Windows"}, {"CONFIRMACOES", "CABECALHO", "N"},
+        {"GRIDPRODUTOS", "LINHAS", "6"}, {"GRIDPRODUTOS", "COLUNAS", "4"}, {"GRIDMAPA", "COLUNAS", "4"},
+        {"GRIDMAPA", "LINHAS", "6"}, {"GRIDMAPA", "TEMPO", "5"}, {"COMANDAS", "SERVIDOR", pasta_ + "comandas"},
+        {"COMANDAS", "NOME", "comandas"}, {"IMPRESSAO", "PROGRAMA", pasta_ + "Impressao/impressao"},
+        {"IMPRESSAO", "NOME", "impressao"}, {"IMPRESSAO", "CAIXA", "Servidor"}, {"IMPRESSAO", "PRINTNOME", ""},
+        {"IMPRESSAO", "VISUALIZAR", "S"}, {"SERVIDORES", "TEMPO_STATUS", "10"}, {"SERVIDORES", "ATIVO", "S"},
+        {"GRIDGRUPOS", "LINHAS", "6"}, {"GRIDGRUPOS", "COLUNAS", "6"}, {"FIDELIDADE", "GRUPO", "0"},
+        {"FIDELIDADE", "EMPRESA", "0"}, {"FIDELIDADE", "ATIVO", "N"}, {"FIDELIDADE", "RELOAD", "10"},
+        {"FIDELIDADE", "CKNET", "https://www.google.com"},
+    };
+    for (auto& c : chaves) {
+        EXPECT_TRUE(ini.ValueExists(c.secao, c.chave)) << c.secao << " " << c.chave;
+        EXPECT_EQ(ini.ReadString(c.secao, c.chave, "?"), c.valor) << c.secao << " " << c.chave;
+    }
+    EXPECT_EQ(ini.ReadSection("GRIDMAPA"), (std::vector<std::string>{"COLUNAS", "LINHAS", "TEMPO"}));
+    EXPECT_FALSE(ini.SectionExists("RDW"));
+    EXPECT_EQ(dm.vPortaRDW, 8082);
+    EXPECT_EQ(dm.vAbreRDW, "S");
+    EXPECT_EQ(dm.vbanco, pasta_ + "DADOS/VANTORA.FDB");
+    EXPECT_EQ(dm.vtReload, 5);
+    EXPECT_EQ(dm.vCGridGrupos, 6);
+    struct stat st{};
+    ASSERT_EQ(stat(Rota().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PastaPrograma, PartialRotaIniIsCompletedAndKeepsWhatItHas) {
+    EscreveRota(std::string(SemBanco) +
+                "USUARIO=   \r\nLIB=C:\\PDV\\fbclient.dll\r\n"
+                "[GRIDMAPA]\r\nCOLUNAS=0\r\nLINHAS=9\r\nTEMPO=0\r\n"
+                "[ESTILO]\r\nTEMA=Carbon\r\n"
+                "[FIDELIDADE]\r\nGRUPO=3\r\n");
+    TDM dm(pasta_);
+    TIniFile ini(Rota());
+    EXPECT_EQ(dm.vcGridMapa, 4);
+    EXPECT_EQ(dm.vlGridMapa, 9);
+    EXPECT_EQ(dm.vtReload, 5);
+    EXPECT_EQ(ini.ReadString("GRIDMAPA", "COLUNAS", ""), "4");
+    EXPECT_EQ(ini.ReadString("GRIDMAPA", "TEMPO", ""), "5");
+    EXPECT_EQ(ini.ReadString("GRIDMAPA", "LINHAS", ""), "9");
+    EXPECT_EQ(dm.vusu, "   ");
+    EXPECT_EQ(ini.ReadString("CONEXAO", "USUARIO", ""), "   ");
+    EXPECT_EQ(dm.vlib, "C:/PDV/fbclient.dll");
+    EXPECT_EQ(ini.ReadString("CONEXAO", "LIB", ""), "C:\\PDV\\fbclient.dll");
+    EXPECT_EQ(dm.vEstilo, "Carbon");
+    EXPECT_EQ(dm.vGrupo, 3);
+    EXPECT_EQ(ini.ReadString("CONEXAO", "SENHA", ""), "pondwrift");
+    EXPECT_FALSE(ini.SectionExists("RDW"));
+    EXPECT_EQ(dm.vPortaRDW, 8082);
+    EXPECT_EQ(dm.vAbreRDW, "S");
+}
+
+TEST_F(PastaPrograma, RdwKeysAreReadAsWritten) {
+    EscreveRota(std::string(SemBanco) + "[RDW]\r\nAbre=N\r\nPorta=9090\r\n");
+    TDM dm(pasta_);
+    EXPECT_EQ(dm.vAbreRDW, "N");
+    EXPECT_EQ(dm.vPortaRDW, 9090);
+}
+
+TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
+    EscreveRota(SemBanco);
+    TDM dm(pasta_);
+    EXPECT_TRUE(dm.ConexaoFalhou());
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : "
+              "/nao/existe/VANTORA.FDB");
+    EXPECT_FALSE(dm.Banco.Connected());
+    EXPECT_EQ(dm.DMRest, nullptr);
+    TIniFile ini(Rota());
+    EXPECT_EQ(ini.ReadString("GRIDPRODUTOS", "LINHAS", ""), "6");
+    EXPECT_EQ(ini.ReadString("FIDELIDADE", "CKNET", ""), "https://www.google.com");
+}
+
+TEST_F(PastaPrograma, StatusWindowFollowsTheFiscalSteps) {
+    EscreveRota(SemBanco);
+    TDM dm(pasta_);
+    for (int status : {0, 12, 13, 255, -1}) dm.NFCeStatusChange(status);
+    EXPECT_EQ(dm.fStatus(), nullptr);
+
+    const char* textos[] = {
+        "Verificando Status do servico...", "Enviando dados da NFe...", "Recebendo dados da NFe...",
+        "Consultando NFe...", "Enviando cancelamento de NFe...", "Enviando pedido de Inutilização...",
+        "Consultando Recibo de Lote...", "Consultando Cadastro...", "Enviando Email...",
+        "Enviando Carta de Correção...", "Enviando Evento...",
+    };
+    TfStatus* janela = nullptr;
+    for (int status = 1; status <= 11; ++status) {
+        dm.NFCeStatusChange(status);
+        ASSERT_NE(dm.fStatus(), nullptr);
+        if (!janela) janela = dm.fStatus();
+        EXPECT_EQ(dm.fStatus(), janela) << "the window is made once";
+        EXPECT_TRUE(janela->isVisible());
+        EXPECT_EQ(janela->pnlprocesso->text().toStdString(), textos[status - 1]);
+    }
+    EXPECT_EQ(janela->size(), QSize(368, 120));
+    EXPECT_TRUE(janela->windowFlags() & Qt::FramelessWindowHint);
+    dm.NFCeStatusChange(12);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->pnlprocesso->text().toStdString(), "Enviando Evento...");
+    dm.NFCeStatusChange(0);
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(dm.fStatus(), janela);
+}
+
+
+TEST_F(BancoReal, StartsAgainstTheDatabaseAndReadsTheSettingsRow) {
+    TDM dm(pasta_);
+    EXPECT_FALSE(dm.ConexaoFalhou());
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_EQ(DM, &dm);
+    EXPECT_EQ(dm.vMEI, "S");
+    EXPECT_EQ(dm.vsenhacouvert, "h");
+    EXPECT_EQ(dm.vpedesenhacouvert, "S");
+    EXPECT_FALSE(dm.qConfig.Active());
+
+    // The cashier printer row follows the connection.
+    dm.Banco.Connect();
+    ASSERT_TRUE(dm.qimpcaixa.Active());
+    EXPECT_EQ(dm.qimpcaixa.FieldByName("NOME").AsString(), "CAIXA");
+    dm.Banco.Disconnect();
+    EXPECT_FALSE(dm.qimpcaixa.Active());
+
+    ASSERT_NE(dm.DMRest, nullptr);
+    EXPECT_EQ(dm.DMRest->vPorta, 82);
+    EXPECT_EQ(dm.DMRest->vLogin, "belmor");
+    EXPECT_EQ(dm.DMRest->vSenha, "dorvanix@7304");
+    TIniFile ini(Rota());
+    EXPECT_EQ(ini.ReadSection("FIDELIDADE"), (std::vector<std::string>{"GRUPO", "EMPRESA", "ATIVO", "RELOAD", "CKNET",
+                                                                         "HOST", "PORTA", "LOGIN", "SENHA"}));
+    EXPECT_EQ(ini.ReadString("FIDELIDADE", "HOST", ""), "localhost");
+    EXPECT_EQ(ini.ReadString("CONEXAO", "SERVIDOR", ""), "  ");
+}
+
+TEST_F(BancoReal, ExecutaScript) {
+    TDM dm(pasta_);
+    ASSERT_FALSE(dm.ConexaoFalhou());
+    dm.Banco.Disconnect();
+    EXPECT_EQ(dm.executascript(""), "A requisição está vazia");
+    EXPECT_FALSE(dm.Banco.Connected()) << "an empty script touches nothing";
+    EXPECT_FALSE(dm.transacao.Active());
+
+    int antes = Acabamentos();
+    EXPECT_EQ(dm.executascript("insert into acabamento (codigo, descricao) values (901, 'Sem gelo');\n"
+                               "insert into acabamento (codigo, descricao) values (902, 'Bem passado');"),
+              "SUCESSO");
+    EXPECT_EQ(Acabamentos(), antes + 2) << "committed";
+
+    // Work of the shared transaction that was not committed goes with a failed script.
+    TDbQuery q(dm.Banco, &dm.transacao);
+    q.SetSQL("insert into acabamento (codigo, descricao) values (903, 'Pendente')");
+    q.ExecSQL();
+    EXPECT_THROW(dm.executascript("insert into acabamento (codigo, descricao) values (904, 'Nova');\n"
+                                  "insert into acabamento (codigo, descricao) values (901, 'Repetida');"),
+                 EDatabaseError);
+    EXPECT_TRUE(dm.transacao.Active()) << "the transaction stays open";
+    q.SetSQL("select count(*) from acabamento where codigo in (903, 904)");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+    q.Close();
+    EXPECT_EQ(Acabamentos(), antes + 2);
+}
+
+TEST_F(BancoReal, NewRegistrationsGetTheirCodesAndDerivedColumns) {
+    TDM dm(pasta_);
+    ASSERT_FALSE(dm.ConexaoFalhou());
+
+    // An empty table starts at 1; a product without a bar code gets its code padded.
+    dm.qProdutos.Open();
+    dm.qProdutos.Append();
+    EXPECT_EQ(dm.qProdutos.FieldByName("CSTICMS").AsString(), "90");
+    dm.qProdutos.FieldByName("NOME").SetString("Chope");
+    dm.qProdutos.Post();
+    EXPECT_EQ(dm.qProdutos.FieldByName("CODIGO").AsInteger(), 1);
+    EXPECT_EQ(dm.qProdutos.FieldByName("BARRAS").AsString(), "000001");
+    EXPECT_EQ(dm.qProdutos.FieldByName("CST").AsString(), "090");
+    dm.qProdutos.Append();
+    dm.qProdutos.FieldByName("CODIGO").SetInteger(12345678);
+    dm.qProdutos.FieldByName("NOME").SetString("Caipirinha");
+    dm.qProdutos.FieldByName("CSTICMS").SetString("60");
+    dm.qProdutos.Post();
+    EXPECT_EQ(dm.qProdutos.FieldByName("BARRAS").AsString(), "12345678");
+    EXPECT_EQ(dm.qProdutos.FieldByName("CST").AsString(), "060");
+
+    // Client codes count within their type.
+    TDbQuery q(dm.Banco, &dm.transacao);
+    q.SetSQL("insert into clientes (codigo, tipo, nome) values (11, 3, 'A')");
+    q.ExecSQL();
+    q.SetSQL("insert into clientes (codigo, tipo, nome) values (40, 1, 'B')");
+    q.ExecSQL();
+    dm.qClientes.Open();
+    dm.qClientes.Append();
+    EXPECT_EQ(dm.qClientes.FieldByName("BLOQUEIO").AsString(), "S");
+    EXPECT_FALSE(dm.qClientes.FieldByName("CADASTRO").IsNull());
+    dm.qClientes.FieldByName("TIPO").SetInteger(3);
+    dm.qClientes.FieldByName("NOME").SetString("Cartão");
+    dm.qClientes.Post();
+    EXPECT_EQ(dm.qClientes.FieldByName("CODIGO").AsInteger(), 12);
+    EXPECT_EQ(dm.qClientes.FieldByName("SOCIO").AsString(), "000012");
+    dm.transacao.RollbackRetaining();
+}
+
+TEST_F(BancoReal, UserRightsFollowMasterAndPasswordsAreHashed) {
+    TDM dm(pasta_);
+    ASSERT_FALSE(dm.ConexaoFalhou());
+    const char* direitos[] = {"GRUPOS", "ESTOQUE", "ACABAMENTO", "VENDAS", "GARCON", "USUARIOS",
+                              "PRODUTOS", "PEDIDOS", "CLIENTES", "OPERACIONAL", "CONVENIOS", "FPAGAMENTOS",
+                              "ENTRASAICAIXA", "CONFIGURACAO", "IMPRESSORAS", "CANCPEDIDOS", "PEDIDORAPIDO"};
+    dm.qUsuarios.Open();
+    for (const char* master : {"N", "S"}) {
+        dm.qUsuarios.Append();
+        EXPECT_EQ(dm.qUsuarios.FieldByName("VENDAS").AsString(), "N");
+        dm.qUsuarios.FieldByName("LOGIN").SetString(std::string("U") + master);
+        dm.qUsuarios.FieldByName("SENHA").SetString("1234");
+        dm.qUsuarios.FieldByName("MASTER").SetString(master);
+        for (const char* d : direitos) dm.qUsuarios.FieldByName(d).SetString(master[0] == 'S' ? "N" : "S");
+        dm.qUsuarios.Post();
+        for (const char* d : direitos) EXPECT_EQ(dm.qUsuarios.FieldByName(d).AsString(), master) << d;
+        EXPECT_TRUE(PasswordHash::Verify("1234", dm.qUsuarios.FieldByName("SENHA").AsString()));
+    }
+    EXPECT_EQ(dm.qUsuarios.FieldByName("CODIGO").AsInteger(), 2);
+    // Saving again keeps the hash as it is.
+    std::string hash = dm.qUsuarios.FieldByName("SENHA").AsString();
+    dm.qUsuarios.Edit();
+    dm.qUsuarios.FieldByName("MASTER").SetString("N");
+    dm.qUsuarios.Post();
+    EXPECT_EQ(dm.qUsuarios.FieldByName("SENHA").AsString(), hash);
+    EXPECT_EQ(dm.qUsuarios.FieldByName("PEDIDOS").AsString(), "N");
+
+    // The couvert password reaches the module hashed after the settings row is saved.
+    dm.qConfig.Open();
+    dm.qConfig.Edit();
+    dm.qConfig.FieldByName("SENHACOUVERT").SetString("4321");
+    dm.qConfig.FieldByName("PEDISENHACOUVERT").SetString("N");
+    dm.qConfig.Post();
+    EXPECT_TRUE(PasswordHash::Verify("4321", dm.vsenhacouvert));
+    EXPECT_EQ(dm.vpedesenhacouvert, "N");
+    dm.transacao.RollbackRetaining();
+}
