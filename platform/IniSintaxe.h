@@ -1,0 +1,28 @@
+#pragma once
+// The line rules of INI text, shared by the file-backed and the in-memory INI
+// classes: section headers, "key=value" entries, value unquoting and the
+// case-insensitive comparison of names.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ini {
+
+std::string_view TrimLeft(std::string_view s);
+std::string_view TrimRight(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+
+// "[name]" -> name (between the "[" and the last "]").
+std::optional<std::string_view> SectionOf(std::string_view line);
+
+struct Entry {
+    std::string_view key;
+    std::string_view raw;  // everything after the "="
+};
+// A "key=value" line; comments, headers and other lines give nothing.
+std::optional<Entry> EntryOf(std::string_view line);
+// Blanks around the value dropped and one pair of matching quotes removed; a
+// value made only of blanks reads as written.
+std::string ValueOf(std::string_view raw);
+
+}  // namespace ini
