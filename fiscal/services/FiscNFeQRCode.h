@@ -1,0 +1,44 @@
+#pragma once
+// The NFC-e QR-code text and the consultation address printed on the
+// consumer receipt, in the three versions of the authorities' format: a SHA-1
+// hash over the parameters and the taxpayer's security code (CSC) in versions
+// 1 and 2, the certificate's signature in the offline contingency of version 3.
+// Base addresses come from the service-address table.
+#include <functional>
+#include <string>
+
+#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/model/FiscNFe.Classes.h"
+
+class TDFeServicos;
+
+class TNFeQRCode {
+public:
+    // Signs text with the loaded certificate (RSA over SHA-1) and gives the
+    // Base64 signature; needed only by version 3 offline.
+    using TAssinar = std::function<std::string(const std::string& texto)>;
+
+    TNFeQRCode(TDFeServicos& servicos, TpcnVersaoQrCode versaoQRCode, std::string CSC, std::string IdCSC,
+               TAssinar assinar = nullptr);
+
+    // Layout 4.00: the configured version, at least veqr100; older layouts veqr000.
+    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+
+    // The QR text of the note. Versions 1 and 2 raise EFiscNFeException
+    // "CSC não informado" when the CSC is empty.
+    std::string GetURLQRCode(const TNFe& FNFe) const;
+    std::string GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao) const;
+
+private:
+    std::string Base(const TNFe& nfe, double versaoQR) const;
+    std::string Versao1(const TNFe& nfe) const;
+    std::string Versao2(const TNFe& nfe) const;
+    std::string Versao3(const TNFe& nfe) const;
+    const std::string& CSCObrigatorio() const;
+
+    TDFeServicos& FServicos;
+    TpcnVersaoQrCode FVersaoQRCode;
+    std::string FCSC;
+    std::string FIdCSC;
+    TAssinar FAssinar;
+};
