@@ -204,6 +204,8 @@ private:
     TFiscXmlNodePtr GerarGMonoTot(const TgMono& g);
     bool CompraGovernamental() const;
 
+public:
+    // Field helpers shared by the group writers.
     // A rate field: FormatoValor4ou2, 1..7 from 3.10, 1..5 before.
     TFiscXmlNodePtr AddNodeTaxa(const std::string& ID, const std::string& TAG, int ocorrencias,
                                 const TFiscValor& valor, const std::string& Descricao);
