@@ -100,9 +100,25 @@ std::string Mid(std::string_view s, size_t start, size_t count) {
 
 std::string Left(std::string_view s, size_t count) { return Mid(s, 0, count); }
 
+// Text mixing UTF-8 and stray Windows-1252 bytes keeps its UTF-8 sequences;
+// only each run of bytes that are not UTF-8 is recoded.
 std::string FromWin1252(std::string_view s) {
     if (IsValid(s)) return std::string(s);
-    return Convert(s, "UTF-8", "WINDOWS-1252", [](const std::string&) { return std::string("?"); });
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (size_t i = 0; i < s.size();) {
+        size_t n = SeqLen(s, i);
+        if (n > 0) {
+            out.append(s.substr(i, n));
+            i += n;
+            continue;
+        }
+        size_t fim = i + 1;
+        while (fim < s.size() && SeqLen(s, fim) == 0) ++fim;
+        out += Convert(s.substr(i, fim - i), "UTF-8", "WINDOWS-1252", [](const std::string&) { return std::string("?"); });
+        i = fim;
+    }
+    return out;
 }
 
 std::string ToWin1252(std::string_view s, const char* replacement) {

@@ -22,3 +22,27 @@ TEST(Utf8, RecodesWindows1252OnlyWhenNeeded) {
     EXPECT_FALSE(utf8::IsValid("\xC3("));
     EXPECT_FALSE(utf8::IsValid("\xED\xA0\x80"));  // surrogate
 }
+
+// Text from the database or the user can mix UTF-8 with stray Windows-1252
+// bytes: only the bytes that are not UTF-8 are recoded.
+TEST(Utf8, RecodesOnlyTheBytesThatAreNotUtf8) {
+    struct Caso {
+        const char* entrada;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"P\xC3\xA3o \x96 200g", "Pão – 200g"},
+        {"\x93" "Caf\xC3\xA9\x94", "“Café”"},
+        {"a\xE9\xE7" "b", "aéçb"},                // a run of two stray bytes
+        {"\xC3\xA7\xC3", "çÃ"},                 // a sequence cut at the end
+        {"\xE2\x82\xAC \x80", "€ €"},
+        {"x\x81y", "x?y"},                         // a byte Windows-1252 does not define
+        {"\xED\xA0\x80", "í\xC2\xA0€"},        // a surrogate is not UTF-8: three stray bytes
+    };
+    for (const Caso& c : casos) {
+        std::string r = utf8::FromWin1252(c.entrada);
+        EXPECT_EQ(r, c.esperado) << c.entrada;
+        EXPECT_TRUE(utf8::IsValid(r));
+        EXPECT_EQ(utf8::FromWin1252(r), r);  // never encoded twice
+    }
+}
