@@ -182,6 +182,8 @@ private:
     TFiscXmlNodePtr GerarGDif(const TgDif& g);
     TFiscXmlNodePtr GerarGDevTrib(const TgDevTrib& g);
     TFiscXmlNodePtr GerarGRed(const TgRed& g);
+    // gDif, gDevTrib and gRed of gIBSUF, gIBSMun and gCBS, those that apply.
+    TFiscXmlNodes GerarDifDevRed(const TgDif& dif, const TgDevTrib& dev, const TgRed& red);
     TFiscXmlNodePtr GerarGTribRegular(const TgTribRegular& g);
     TFiscXmlNodePtr GerarGTribCompraGov(const TgTribCompraGov& g);
     TFiscXmlNodePtr GerarGIBSCBSMono(const TgIBSCBSMono& g);
@@ -203,6 +205,10 @@ private:
     TFiscXmlNodePtr GerarGCBSTot(const TgCBSTot& g);
     TFiscXmlNodePtr GerarGMonoTot(const TgMono& g);
     bool CompraGovernamental() const;
+    // obsCont / obsFisco of an item or of infAdic: the attribute xCampo as
+    // given (with its length alert), then xTexto.
+    TFiscXmlNodePtr GerarObservacao(const std::string& nome, const std::string& xCampo, const std::string& xTexto,
+                                    const std::string& idCampo, const std::string& idTexto);
 
 public:
     // Field helpers shared by the group writers.
