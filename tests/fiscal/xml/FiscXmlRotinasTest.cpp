@@ -2,6 +2,7 @@
 
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
+#include "fiscal/base/FiscXmlUtil.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -39,3 +40,12 @@ TEST(FiscXmlRotinas, TypedContent) {
 }
 
 } // namespace
+
+// A product name from the database with a stray Windows-1252 dash between
+// UTF-8 text keeps its UTF-8 letters on the way into the XML.
+TEST(FiscXmlRotinas, TextoMistoUtf8EWindows1252) {
+    const std::string nome = "P\xC3\xA3o \x96 200g";
+    EXPECT_EQ(ConverterXMLParaUTF8("<a>" + nome + "</a>"), std::string(CDeclaracaoXMLUTF8) + "<a>Pão – 200g</a>");
+    EXPECT_EQ(FiltrarTextoXml(true, nome, false), "Pão – 200g");
+    EXPECT_EQ(FiltrarTextoXml(true, nome, true), "Pao 200g");  // other signs are blanked
+}
