@@ -9,9 +9,11 @@
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/xml/FiscXmlNode.h"
+#include "tests/support/TimeZoneGuard.h"
 
 class NFeXmlWriterTeste : public ::testing::Test {
 protected:
+    TimeZoneGuard fuso{"America/Sao_Paulo"};  // the machine's offset is the default of the date-times
     TNFe nfe;
     TNFeXmlWriter writer{nfe};
 
