@@ -237,17 +237,19 @@ void ICMS00(TGrupoICMS& g) {
     if (g.v >= 4 && AlgumPositivo({g.c.pFCP, g.c.vFCP})) g.Req({"pFCP", "vFCP"});
 }
 
-// ICMS10 and ICMSPart of cstPart10.
+// ICMS10 and ICMSPart of cstPart10. ICMSPart has neither the FCP nor the
+// ST relief of ICMS10: as in ICMS90, they go only with CST 10.
 void ICMS10(TGrupoICMS& g, bool partilha) {
+    const bool cst10 = !partilha;
     partilha = partilha || !g.c.UFST.empty() || g.c.pBCOp != 0;
     g.Req({"modBC", "vBC"});
     if (partilha) g.Campo("pRedBC", 0, {.tipo = tcDe2, .max = 5});
     g.Req({"pICMS", "vICMS"});
-    FCP(g);
+    if (cst10) FCP(g);
     SubstituicaoTributaria(g);
     FCPST(g);
     if (partilha) g.Req({"pBCOp", "UFST"});
-    DesoneracaoST(g, true);
+    DesoneracaoST(g, cst10);
 }
 
 void ICMS20(TGrupoICMS& g) {
