@@ -7,7 +7,6 @@
 #include "fiscal/codes/pcnConversaoNFe.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/xml/FiscCampoDocumento.h"
-#include "platform/Decimal.h"
 
 using fiscstr::Trim;
 
@@ -162,7 +161,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarProtNFe() {
     const TProcNFe& p = NFe.procNFe;
     const double versao = NFe.infNFe.Versao;
     auto prot = CreateElement("protNFe");
-    prot->SetAttribute("versao", decimal::RoundText(TFiscValor(versao).ComoDecimal().value_or("0"), 2));
+    prot->SetAttribute("versao", Currency::FromDouble(versao).ToString(2));
     TFiscXmlNode* inf = prot->AppendChild(CreateElement("infProt"));
     auto texto = [&](const char* nome, const std::string& conteudo) {
         auto no = CreateElement(nome);

@@ -53,6 +53,9 @@ struct TValoresPISCOFINS {
 };
 
 constexpr int kFaixaQtde = pis03, kFaixaNTInicio = pis04, kFaixaNTFim = pis09, kFaixa99 = pis99;
+static_assert(static_cast<int>(cof03) == kFaixaQtde && static_cast<int>(cof04) == kFaixaNTInicio &&
+                  static_cast<int>(cof09) == kFaixaNTFim && static_cast<int>(cof99) == kFaixa99,
+              "the COFINS codes follow the PIS codes one by one");
 
 struct TNomesST {
     const char* grupo;

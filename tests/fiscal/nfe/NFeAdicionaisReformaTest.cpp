@@ -235,4 +235,57 @@ TEST_F(NFeReformaTest, DocumentoReferenciadoPeloItem) {
     EXPECT_EQ(Alertas("ID:VB02/chaveAcesso(Chave de acesso do DF-e referenciado) - Conteúdo inválido."), 1);
 }
 
+TEST_F(NFeReformaTest, MonofasicoAjusteECreditoDaZonaFranca) {
+    nfefixtures::NFeItens(nfe, 1);
+    TIBSCBS& r = IBSCBS();
+    r.cClassTrib = "620001";
+    r.CST = cst620;
+    TgIBSCBSMono& mono = r.gIBSCBSMono;
+    mono.gMonoPadrao.qBCMono = 100;
+    mono.gMonoPadrao.adRemIBS = 0.5;
+    mono.gMonoPadrao.vIBSMono = 50;
+    mono.gMonoRet.qBCMonoRet = 10;
+    mono.gMonoRet.vCBSMonoRet = 2;
+    mono.vTotIBSMonoItem = 50;
+    r.gCredPresIBSZFM.competApur = EncodeDate(2026, 5, 10);
+    r.gCredPresIBSZFM.tpCredPresIBSZFM = tcpBensConsumoFinal;
+    r.gCredPresIBSZFM.vCredPresIBSZFM = 1.5;
+    auto erros = GerarEValidar();
+    EXPECT_TRUE(erros.empty()) << Juntar(erros);
+    EXPECT_EQ(Filhos("infNFe/det/imposto/IBSCBS/gIBSCBSMono"),
+              (Nomes{"gMonoPadrao", "gMonoRet", "vTotIBSMonoItem", "vTotCBSMonoItem"}));
+    EXPECT_EQ(Filhos("infNFe/det/imposto/IBSCBS/gIBSCBSMono/gMonoRet"),
+              (Nomes{"qBCMonoRet", "adRemIBSRet", "vIBSMonoRet", "adRemCBSRet", "vCBSMonoRet"}));
+    EXPECT_EQ(Texto("infNFe/det/imposto/IBSCBS/gCredPresIBSZFM/competApur"), "2026-05");
+
+    r.CST = cst811;
+    r.cClassTrib = "811001";
+    r.gAjusteCompet.competApur = EncodeDate(2026, 4, 30);
+    r.gAjusteCompet.vIBS = 1;
+    r.gCredPresIBSZFM = TCredPresIBSZFM();
+    erros = GerarEValidar();
+    EXPECT_TRUE(erros.empty()) << Juntar(erros);
+    EXPECT_EQ(Filhos("infNFe/det/imposto/IBSCBS/gAjusteCompet"), (Nomes{"competApur", "vIBS", "vCBS"}));
+    EXPECT_EQ(Texto("infNFe/det/imposto/IBSCBS/gAjusteCompet/competApur"), "2026-04");
+}
+
+// Doubles out as text from their decimal value, half away from zero.
+TEST_F(NFeReformaTest, ValoresDoubleArredondadosPeloValorDecimal) {
+    nfefixtures::NFCeIBSCBS(nfe);
+    struct TCaso {
+        double valor;
+        const char* texto;
+        const char* aliquota;
+    };
+    for (TCaso c : {TCaso{0.125, "0.13", "0.1250"}, TCaso{1.005, "1.01", "1.0050"}, TCaso{2.675, "2.68", "2.6750"},
+                    TCaso{0.00005, "0.00", "0.0001"}}) {
+        SCOPED_TRACE(c.texto);
+        IBSCBS().gIBSCBS.gCBS.vCBS = c.valor;
+        IBSCBS().gIBSCBS.gCBS.pCBS = c.valor;
+        Gerar();
+        EXPECT_EQ(Texto("infNFe/det/imposto/IBSCBS/gIBSCBS/gCBS/vCBS"), c.texto);
+        EXPECT_EQ(Texto("infNFe/det/imposto/IBSCBS/gIBSCBS/gCBS/pCBS"), c.aliquota);
+    }
+}
+
 } // namespace
