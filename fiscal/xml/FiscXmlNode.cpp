@@ -136,7 +136,10 @@ TFiscXmlNode* TFiscXmlNode::AppendChild(std::unique_ptr<TFiscXmlNode> node) {
     return FNodeList.Adicionar(std::move(node));
 }
 
+// A subtree always shares its root's document, so one that already belongs
+// to `doc` is not walked again (a writer appends each group to its parent).
 void TFiscXmlNode::AdotarDocumento(TFiscXmlDocument* doc) {
+    if (FXmlDoc == doc) return;
     FXmlDoc = doc;
     for (const auto& c : FNodeList) c->AdotarDocumento(doc);  // objects not built yet take it when built
 }
