@@ -1,21 +1,16 @@
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 
-#include <charconv>
-
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "platform/Decimal.h"
 
 namespace {
 
 constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 // "4.00": two decimals and "." whatever the locale.
-std::string VersaoComDuasCasas(double versao) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, versao, std::chars_format::fixed, 2);
-    return std::string(buf, r.ptr);
-}
+std::string VersaoComDuasCasas(double versao) { return decimal::Format(versao, 2); }
 
 } // namespace
 
