@@ -192,6 +192,15 @@ TEST_F(NFeReformaTest, AliquotasZeradasECompraGovernamental) {
     EXPECT_EQ(Texto("infNFe/det/imposto/IBSCBS/indDoacao"), "1");
     EXPECT_EQ(Filhos(g), (Nomes{"vBC", "gIBSUF", "gIBSMun", "vIBS", "gCBS", "gTribCompraGov"}));
     for (const char* esfera : {"/gIBSUF", "/gIBSMun", "/gCBS"}) EXPECT_TRUE(Existe(g + esfera + "/gRed")) << esfera;
+
+    TgTribRegular& regular = IBSCBS().gIBSCBS.gTribRegular;
+    regular.CSTReg = cst200;
+    regular.cClassTribReg = "200001";
+    regular.pAliqEfetRegCBS = 0.9;
+    erros = GerarEValidar();
+    EXPECT_TRUE(erros.empty()) << Juntar(erros);
+    EXPECT_EQ(Filhos(g), (Nomes{"vBC", "gIBSUF", "gIBSMun", "vIBS", "gCBS", "gTribRegular", "gTribCompraGov"}));
+    EXPECT_EQ(Texto(g + "/gTribRegular/CSTReg"), "200");
 }
 
 TEST_F(NFeReformaTest, DiferimentoDevolucaoECreditoPresumido) {
