@@ -14,11 +14,11 @@ namespace {
 // identifier, type or description for a field says so where it writes it.
 struct TCampoICMS {
     std::string_view tag;
-    std::string_view id = {};
+    std::string_view id;
     TFiscTipoCampo tipo;  // of amounts, quantities and codes
     bool taxa;            // a rate: the writer's rate format and limits
     int min, max;
-    std::string_view descricao = {};
+    std::string_view descricao;
     Currency TICMS::*valor;  // nullptr for codes and texts
 };
 
