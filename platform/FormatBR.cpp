@@ -129,4 +129,22 @@ TDateTime ParaData(std::string_view text) {
     return EncodeDate(y, m, d);
 }
 
+std::string Mascara(double value, std::string_view mascara) {
+    const size_t inicio = mascara.find_first_of("#0,.");
+    const std::string prefixo(mascara.substr(0, inicio));
+    const std::string_view corpo = inicio == std::string_view::npos ? std::string_view() : mascara.substr(inicio);
+    const size_t ponto = corpo.find('.');
+    int obrigatorias = 0, opcionais = 0;
+    if (ponto != std::string_view::npos)
+        for (char c : corpo.substr(ponto + 1)) {
+            if (c == '0') ++obrigatorias;
+            else if (c == '#') ++opcionais;
+        }
+    std::string texto = Numero(value, obrigatorias + opcionais, corpo.find(',') != std::string_view::npos);
+    // Optional places: trailing zeros beyond the mandatory ones go away.
+    for (int i = 0; i < opcionais && !texto.empty() && texto.back() == '0'; ++i) texto.pop_back();
+    if (!texto.empty() && texto.back() == ',') texto.pop_back();
+    return prefixo + texto;
+}
+
 } // namespace FormatBR

@@ -17,6 +17,10 @@ std::string Moeda(Currency value);
 std::string Data(TDateTime dt);      // 31/12/2024
 std::string Hora(TDateTime dt);      // 23:59:58
 std::string DataHora(TDateTime dt);  // 31/12/2024 23:59:58
+// A number by a picture mask: literal signs in front ("-", "+"), "," for
+// thousands grouping, the places after "." ("0" always printed, "#" only
+// when not zero). ",0.00" -> "1.234,50"; "-,0.00" -> "-1,50"; "0" -> "3".
+std::string Mascara(double value, std::string_view mascara);
 
 // "1.234,5", "-0,5", "12" -> number. Dots group thousands in threes
 // ("1.234.567", "1.000"); a lone "." that cannot group thousands is the

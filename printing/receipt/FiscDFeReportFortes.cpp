@@ -1,0 +1,96 @@
+#define ZX_USE_UTF8 1
+#include "printing/receipt/FiscDFeReportFortes.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fiscal/base/FiscStrUtil.h"
+#include "platform/Utf8.h"
+#include "platform/report/ReportMetrics.h"
+
+namespace DFeReportFortes {
+
+namespace {
+
+constexpr double kPixelsPorMm = 3.7795275590551181;
+// zxing's levels 3 and 4 are the QR code's level M.
+constexpr int kNivelM = 4;
+
+// Cut to n characters, trimmed, each "|" replaced by blanks so that the whole
+// text has n characters: every run equal, the rightmost ones one more.
+std::string Espalhar(const std::string& texto, size_t n) {
+    std::string t = fiscstr::Trim(utf8::Left(texto, n));
+    const size_t separadores = static_cast<size_t>(std::count(t.begin(), t.end(), '|'));
+    const size_t semSeparadores = utf8::Length(t) - separadores;
+    if (separadores == 0 || n <= semSeparadores) {
+        t.erase(std::remove(t.begin(), t.end(), '|'), t.end());
+        return t;
+    }
+    const size_t brancos = n - semSeparadores, base = brancos / separadores, extras = brancos % separadores;
+    std::string r;
+    size_t visto = 0;
+    for (char c : t) {
+        if (c != '|') {
+            r += c;
+            continue;
+        }
+        ++visto;
+        r += std::string(base + (visto > separadores - extras ? 1 : 0), ' ');
+    }
+    return r;
+}
+
+}  // namespace
+
+double Mm(double pixels) { return pixels / kPixelsPorMm; }
+
+std::shared_ptr<const QImage> CarregarLogo(const std::string& ALogo) {
+    if (fiscstr::Trim(ALogo).empty()) return nullptr;
+    auto imagem = std::make_shared<QImage>();
+    std::error_code erro;
+    if (std::filesystem::is_regular_file(ALogo, erro))
+        imagem->load(QString::fromStdString(ALogo));
+    else
+        imagem->loadFromData(reinterpret_cast<const uchar*>(ALogo.data()), static_cast<int>(ALogo.size()));
+    if (imagem->isNull()) return nullptr;
+    return imagem;
+}
+
+QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double largura, int TamanhoMinimo) {
+    const int minimo = std::max(1, TamanhoMinimo);
+    while (TReportMetrics::LarguraTexto(fonte, texto) > largura && fonte.pointSizeF() > minimo)
+        fonte.setPointSizeF(std::max<double>(minimo, fonte.pointSizeF() - 1));
+    return fonte;
+}
+
+std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte) {
+    if (AText.find('|') == std::string::npos) return fiscstr::Trim(AText);
+    size_t n = utf8::Length(AText) + 1;
+    std::string resultado = Espalhar(AText, n);
+    for (;;) {
+        const std::string proximo = Espalhar(AText, n + 1);
+        if (TReportMetrics::LarguraTexto(AFonte, proximo) > largura)
+            return resultado;
+        resultado = proximo;
+        ++n;
+    }
+}
+
+std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto) {
+    const ZXing::BitMatrix m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                   .setEncoding(ZXing::CharacterSet::UTF8)
+                                   .setEccLevel(kNivelM)
+                                   .setMargin(1)
+                                   .encode(texto, 0, 0);
+    auto imagem = std::make_shared<QImage>(m.width(), m.height(), QImage::Format_Mono);
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x) imagem->setPixel(x, y, m.get(x, y) ? 1 : 0);
+    imagem->setColor(0, qRgb(255, 255, 255));
+    imagem->setColor(1, qRgb(0, 0, 0));
+    return imagem;
+}
+
+}  // namespace DFeReportFortes

@@ -1,0 +1,34 @@
+#pragma once
+// Drawing helpers of the receipt layouts: the logo from a file or from its
+// data, a font made smaller until a text fits, the spreading of a text over
+// a width at its "|" marks, and the QR code picture (one pixel per module,
+// quiet zone of one module, error level M).
+#include <QFont>
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+class TReportText;
+
+namespace DFeReportFortes {
+
+// Pixels at 96 per inch to millimetres.
+double Mm(double pixels);
+
+// The logo picture: a file name, or the picture's data itself; nothing when
+// blank or unreadable.
+std::shared_ptr<const QImage> CarregarLogo(const std::string& ALogo);
+
+// The font made smaller, one point at a time, while the text is wider than
+// `largura` millimetres and the size is above max(1, TamanhoMinimo).
+QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double largura, int TamanhoMinimo);
+
+// The text with each "|" widened into blanks so that, in that font, it fills
+// `largura` millimetres as closely as it can without passing it.
+std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte);
+
+// The QR code of the text (UTF-8), black on white.
+std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto);
+
+}  // namespace DFeReportFortes

@@ -1,0 +1,116 @@
+#include "printing/receipt/FiscNFeDANFCeFortes.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportMetrics.h"
+#include "printing/receipt/FiscDFeReportFortes.h"
+#include "printing/receipt/FiscNFeDANFCeFortesFr.h"
+
+namespace fs = std::filesystem;
+
+TFiscNFeDANFCeFortes::TFiscNFeDANFCeFortes() : FonteLinhaItem(TReportMetrics::Fonte("Lucida Console", 7)) {}
+
+const TNFe& TFiscNFeDANFCeFortes::Nota(const TNFe* ANFe) const {
+    if (!ANFe) throw EFiscNFeException("Componente FiscNFe não atribuído");
+    return *ANFe;
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFE(const TNFe* ANFe) {
+    Executar(Nota(ANFe), TLayout::Venda, false, fiNenhum);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFECancelado(const TNFe* ANFe) {
+    const TNFe& nfe = Nota(ANFe);
+    Cancelada = true;
+    try {
+        Executar(nfe, TLayout::Cancelamento, true, fiNenhum);
+    } catch (...) {
+        Cancelada = false;
+        throw;
+    }
+    Cancelada = false;
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFEResumido(const TNFe* ANFe) {
+    Executar(Nota(ANFe), TLayout::Venda, true, fiNenhum);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* ANFe) {
+    SetArquivoPDF("");
+    Executar(Nota(ANFe), TLayout::Venda, false, fiPDF);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(std::ostream& AStream, const TNFe* ANFe) {
+    Executar(Nota(ANFe), TLayout::Venda, false, fiPDF, &AStream);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const TNFe* ANFe) {
+    SetArquivoPDF("");
+    Executar(Nota(ANFe), TLayout::Venda, true, fiPDF);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirDANFEResumidoPDF(std::ostream& AStream, const TNFe* ANFe) {
+    Executar(Nota(ANFe), TLayout::Venda, true, fiPDF, &AStream);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirEVENTO(const TNFe* ANFe) { ImprimirDANFECancelado(ANFe); }
+
+void TFiscNFeDANFCeFortes::ImprimirEVENTOPDF(const TNFe* ANFe) {
+    SetArquivoPDF("");
+    Executar(Nota(ANFe), TLayout::Cancelamento, true, fiPDF);
+}
+
+void TFiscNFeDANFCeFortes::ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe) {
+    Executar(Nota(ANFe), TLayout::Cancelamento, true, fiPDF, &AStream);
+}
+
+void TFiscNFeDANFCeFortes::AjustarReport(TReport& r, const TNFe& nfe, TLayout layout) const {
+    r.NomeDocumento = NomeDocumento().empty()
+                          ? fiscstr::ApenasNumeros(nfe.infNFe.ID) +
+                                (layout == TLayout::Cancelamento ? "-cancelado" : "") + "-nfe.xml"
+                          : NomeDocumento();
+    r.Pagina = TReportPageSetup::Bobina(std::round(LarguraBobina / 3.7795275590551181));
+    r.Pagina.MargemEsquerda = MargemEsquerda;
+    r.Pagina.MargemDireita = MargemDireita;
+    r.Pagina.MargemSuperior = MargemSuperior;
+    r.Pagina.MargemInferior = MargemInferior;
+}
+
+std::string TFiscNFeDANFCeFortes::ArquivoDestino(const TNFe& nfe) const {
+    const std::string nome =
+        NomeDocumento().empty() ? fiscstr::ApenasNumeros(nfe.infNFe.ID) + "-nfe.pdf" : NomeDocumento();
+    return fs::path(nome).has_parent_path() ? nome : PathPDF() + nome;
+}
+
+void TFiscNFeDANFCeFortes::Executar(const TNFe& nfe, TLayout layout, bool resumido, TFiscNFeDANFCeFiltro filtro,
+                                    std::ostream* stream) {
+    TFiscNFeDANFCeFortesFr form(*this, nfe, layout == TLayout::Cancelamento, resumido || !ImprimeItens);
+    TReport& r = form.Relatorio();
+    AjustarReport(r, nfe, layout);
+    if (filtro == fiNenhum) {
+        if (MostraPreview)
+            r.Visualizar();
+        else if (NumCopias() > 0)
+            r.Imprimir(Impressora, NumCopias());
+        return;
+    }
+    if (stream) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        r.SalvarPDF(buffer);
+        stream->write(buffer.data().constData(), buffer.data().size());
+        return;
+    }
+    const std::string arquivo = ArquivoDestino(nfe);
+    const fs::path pasta = fs::path(arquivo).parent_path();
+    if (!pasta.empty()) fs::create_directories(pasta);
+    r.SalvarPDF(arquivo);
+    SetArquivoPDF(arquivo);
+}

@@ -1,0 +1,255 @@
+// The NFC-e receipt read back from its PDF: texts with pdftotext, the page
+// size with pdfinfo and the QR code with zbarimg.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscTimeZoneConf.h"
+#include "fiscal/services/FiscDFeServicos.h"
+#include "fiscal/services/FiscNFeQRCode.h"
+#include "platform/FormatBR.h"
+#include "printing/receipt/FiscDANFCeTextos.h"
+#include "printing/receipt/FiscNFeDANFCeFortes.h"
+#include "tests/support/LeituraPdf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A sale of `itens` lines paid in cash and by card, with change.
+std::unique_ptr<TNFe> Nota(int itens, TFiscTipoAmbiente ambiente = taHomologacao) {
+    auto nota = std::make_unique<TNFe>();
+    TNFe& n = *nota;
+    n.infNFe.Versao = 4.00;
+    n.Ide.cUF = 35;
+    n.Ide.nNF = 4321;
+    n.Ide.serie = 1;
+    n.Ide.tpAmb = ambiente;
+    n.Ide.dEmi = EncodeDateTime(2024, 5, 2, 20, 15, 30);
+    n.infNFe.ID = "NFe" + GerarChaveAcesso(35, n.Ide.dEmi, "11222333000181", 1, 4321, 1, 12345678, 65);
+    n.Emit.CNPJCPF = "11222333000181";
+    n.Emit.xNome = "Bar do Zé Ltda";
+    n.Emit.xFant = "Bar do Zé";
+    n.Emit.IE = "110042490114";
+    n.Emit.EnderEmit = {};
+    n.Emit.EnderEmit.xLgr = "Rua Augusta";
+    n.Emit.EnderEmit.nro = "1500";
+    n.Emit.EnderEmit.xBairro = "Consolação";
+    n.Emit.EnderEmit.xMun = "São Paulo";
+    n.Emit.EnderEmit.UF = "SP";
+    n.Emit.EnderEmit.CEP = 1310100;
+    n.Emit.EnderEmit.fone = "1133334444";
+    n.Dest.CNPJCPF = "12345678909";
+    n.Dest.xNome = "João da Silva";
+    Currency total;
+    for (int i = 1; i <= itens; ++i) {
+        TDetCollectionItem& d = n.Det.New();
+        d.Prod.nItem = i;
+        d.Prod.cProd = std::to_string(100 + i);
+        d.Prod.cEAN = "SEM GTIN";
+        d.Prod.xProd = i % 2 ? "Caipirinha de limão" : "Porção de mandioca frita";
+        d.Prod.uCom = "UN";
+        d.Prod.qCom = Currency(i % 3 + 1);
+        d.Prod.vUnCom = 12.5;
+        d.Prod.vProd = d.Prod.qCom * Currency::FromString("12.5");
+        total += d.Prod.vProd;
+    }
+    n.Total.ICMSTot.vProd = total;
+    n.Total.ICMSTot.vNF = total;
+    n.Total.ICMSTot.vTotTrib = Currency::FromString("3.21");
+    auto& dinheiro = n.pag.New();
+    dinheiro.tPag = fpDinheiro;
+    dinheiro.vPag = Currency(50);
+    auto& cartao = n.pag.New();
+    cartao.tPag = fpCartaoCredito;
+    cartao.tBand = bcMasterCard;
+    cartao.cAut = "987654";
+    cartao.vPag = total - Currency(40);
+    n.pag.vTroco = Currency(10);
+    n.procNFe.nProt = "135240000012345";
+    n.procNFe.cStat = 100;
+    n.procNFe.dhRecbto = EncodeDateTime(2024, 5, 2, 20, 15, 35);
+    n.signature.DigestValue = "q1w2e3r4t5y6u7i8o9p0a1s2d3f=";
+    n.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
+    TDFeServicos servicos(nullptr);
+    n.infNFeSupl.qrCode = TNFeQRCode(servicos, veqr200, "0123456789ABCDEF", "000001").GetURLQRCode(n);
+    return nota;
+}
+
+class DANFCe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string modelo = (fs::temp_directory_path() / "pdv-danfce-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(modelo.data()));
+        pasta_ = modelo + "/";
+        fuso_.Assign(ObterTimeZoneConf());
+        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+        // As the program's data module sets it up.
+        danfe_.ImprimeDescAcrescItem = false;
+        danfe_.SetImprimeEmUmaLinha(true);
+        danfe_.MargemInferior = danfe_.MargemSuperior = 0.8;
+        danfe_.MargemEsquerda = 0.6;
+        danfe_.MargemDireita = 0.51;
+        danfe_.SetPathPDF(pasta_);
+    }
+    void TearDown() override {
+        ObterTimeZoneConf().Assign(fuso_);
+        fs::remove_all(pasta_);
+    }
+
+    std::string pasta_;
+    TTimeZoneConf fuso_;
+    TFiscNFeDANFCeFortes danfe_;
+};
+
+std::string Chave(const TNFe& n) { return n.infNFe.ID.substr(3); }
+
+}  // namespace
+
+TEST_F(DANFCe, SaleReceiptReadsBack) {
+    const auto nota = Nota(3);
+    danfe_.ImprimirDANFEPDF(nota.get());
+    if (const char* copia = std::getenv("PDV_DANFCE_AMOSTRA")) fs::copy_file(danfe_.ArquivoPDF(), copia, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(danfe_.ArquivoPDF(), pasta_ + Chave(*nota) + "-nfe.pdf");
+    const std::string texto = TextoPdf(danfe_.ArquivoPDF());
+    for (const char* esperado :
+         {"DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA", "CNPJ: 11.222.333/0001-81 Bar do Zé Ltda",
+          "Rua Augusta, 1500 Consolação - São Paulo - SP 01310-100 Fone:", "(11)3333-4444 I.E.: 110.042.490.114",
+          "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO", "SEM VALOR FISCAL", "QTD. TOTAL DE ITENS", "003", "VALOR TOTAL R$",
+          "75,00", "FORMA DE PAGAMENTO", "Valor Pago", "Dinheiro", "50,00", "Cartão de Crédito MasterCard", "35,00",
+          "Troco R$", "10,00", "Consulte pela Chave de Acesso em", "CONSUMIDOR CPF: 123.456.789-09",
+          "João da Silva", "NFC-e nº 000004321 Série 001 02/05/2024 20:15:30", "Protocolo de Autorização: 135240000012345",
+          "Data de Autorização 02/05/2024 20:15:35", "Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 3,21",
+          "Caipirinha de limão"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    EXPECT_NE(texto.find(FormatarChaveAcesso(Chave(*nota))), std::string::npos);
+    EXPECT_EQ(texto.find("VALOR A PAGAR"), std::string::npos);  // no adjustment
+    EXPECT_EQ(QRCodesPdf(danfe_.ArquivoPDF()), nota->infNFeSupl.qrCode);
+}
+
+TEST_F(DANFCe, EightyMillimetresWideAndAsTallAsItsContent) {
+    const auto uma = Nota(1), cem = Nota(100);
+    danfe_.ImprimirDANFEPDF(uma.get());
+    const auto [largura1, altura1] = TamanhoPdf(danfe_.ArquivoPDF());
+    danfe_.ImprimirDANFEPDF(cem.get());
+    const auto [largura100, altura100] = TamanhoPdf(danfe_.ArquivoPDF());
+    EXPECT_NEAR(largura1, 80 * kPontosPorMm, 0.5);
+    EXPECT_NEAR(largura100, 80 * kPontosPorMm, 0.5);
+    EXPECT_GT(altura100, altura1 + 99 * 2 * kPontosPorMm);  // at least 2 mm a line
+    EXPECT_EQ(PaginasPdf(danfe_.ArquivoPDF()), 1);
+    EXPECT_EQ(QRCodesPdf(danfe_.ArquivoPDF()), cem->infNFeSupl.qrCode);
+}
+
+TEST_F(DANFCe, AdjustmentsSummaryAndStream) {
+    auto nota = Nota(2, taProducao);
+    nota->Total.ICMSTot.vDesc = Currency::FromString("1.5");
+    nota->Total.ICMSTot.vNF = nota->Total.ICMSTot.vProd - Currency::FromString("1.5");
+    nota->Det[0].Prod.vDesc = Currency::FromString("1.5");
+    danfe_.ImprimeDescAcrescItem = true;
+    danfe_.SetImprimeEmUmaLinha(false);
+    danfe_.ImprimirDANFEPDF(nota.get());
+    std::string texto = TextoPdf(danfe_.ArquivoPDF());
+    for (const char* esperado : {"Descontos R$", "-1,50", "VALOR A PAGAR R$", "Desconto", "Valor Líquido", "23,50"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    EXPECT_EQ(texto.find("HOMOLOGAÇÃO"), std::string::npos);
+
+    // The summary has no items; the stream holds a PDF and no file is written.
+    std::ostringstream pdf;
+    danfe_.ImprimirDANFEResumidoPDF(pdf, nota.get());
+    ASSERT_EQ(pdf.str().rfind("%PDF", 0), 0u);
+    std::ofstream(pasta_ + "resumo.pdf", std::ios::binary) << pdf.str();
+    texto = TextoPdf(pasta_ + "resumo.pdf");
+    EXPECT_EQ(texto.find("Caipirinha"), std::string::npos);
+    EXPECT_NE(texto.find("VALOR A PAGAR R$"), std::string::npos);
+}
+
+TEST_F(DANFCe, CancelledAndUnsentNotes) {
+    auto nota = Nota(2);
+    danfe_.ImprimirEVENTOPDF(nota.get());
+    std::string texto = TextoPdf(danfe_.ArquivoPDF());
+    for (const char* esperado : {"DOCUMENTO CANCELADO", "CONSUMIDOR CPF: 123.456.789-09 João da Silva",
+                                 "Via Estabelecimento", "Consulta via leitor de QR Code"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    EXPECT_FALSE(danfe_.Cancelada);
+
+    nota->procNFe.nProt.clear();
+    nota->procNFe.dhRecbto = TDateTime();
+    nota->procNFe.cStat = 0;
+    danfe_.ImprimirDANFEPDF(nota.get());
+    texto = TextoPdf(danfe_.ArquivoPDF());
+    EXPECT_NE(texto.find("NFC-E NÃO ENVIADA PARA SEFAZ"), std::string::npos);
+    EXPECT_NE(texto.find("Via Empresa"), std::string::npos);
+}
+
+TEST_F(DANFCe, NoNoteAndNoComponent) {
+    try {
+        danfe_.ImprimirDANFEPDF();
+        FAIL();
+    } catch (const EFiscNFeException& e) {
+        EXPECT_STREQ(e.what(), "Componente FiscNFe não atribuído");
+    }
+}
+
+TEST(DANFCeSettings, PdfFolderDocumentNameAndFormats) {
+    TFiscNFeDANFCeFortes d;
+    EXPECT_TRUE(d.PathPDF().ends_with("/pdf/"));  // never set: the program folder's pdf/
+    const fs::path pasta = fs::temp_directory_path() / ("pdv-pasta." + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    d.SetPathPDF(pasta.string());  // an existing folder stays a folder, even with a dot
+    EXPECT_EQ(d.PathPDF(), pasta.string() + "/");
+    EXPECT_EQ(d.NomeDocumento(), "");
+    d.SetPathPDF("");
+    EXPECT_EQ(d.PathPDF(), pasta.string() + "/");
+    d.SetPathPDF("/tmp/notas/recibo.pdf");
+    EXPECT_EQ(d.PathPDF(), "/tmp/notas/");
+    EXPECT_EQ(d.NomeDocumento(), "recibo.pdf");
+    d.SetNomeDocumento("/tmp/outra/nota");
+    EXPECT_EQ(d.NomeDocumento(), "nota.pdf");
+    EXPECT_EQ(d.PathPDF(), "/tmp/outra/");
+    fs::remove_all(pasta);
+
+    d.SetNumCopias(-1);
+    EXPECT_EQ(d.NumCopias(), 1);
+    d.SetNumCopias(0);
+    EXPECT_EQ(d.NumCopias(), 0);
+    d.CasasDecimais.SetqCom(7);
+    EXPECT_EQ(d.CasasDecimais.qCom(), 4);
+    d.CasasDecimais.SetvUnCom(12);
+    EXPECT_EQ(d.CasasDecimais.vUnCom(), 10);
+    d.CasasDecimais.SetqCom(-2);
+    EXPECT_EQ(d.CasasDecimais.qCom(), 0);
+
+    TFiscNFeDANFCeFortes f;
+    EXPECT_EQ(f.FormatarQuantidade(3, false), "3");
+    EXPECT_EQ(f.FormatarQuantidade(2.5, false), "2,50");
+    EXPECT_EQ(f.FormatarQuantidade(1234.5, false), "1.234,50");
+    f.ImprimeCodigoEan = true;
+    EXPECT_EQ(f.ManterCodigo("SEM GTIN", " 123 "), "123");
+    EXPECT_EQ(f.ManterCodigo("7891234567895", "123"), "7891234567895");
+    TpagCollectionItem pag;
+    pag.tPag = fpCartaoCredito;
+    pag.tBand = bcVisa;
+    pag.cAut = "A1B2";
+    f.DescricaoPagamentos = {icaTipo, icaBandeira, icaAutorizacao};
+    EXPECT_EQ(f.ManterDescricaoPagamentos(pag), "Cartão de Crédito Visa - Aut: A1B2");
+}
+
+TEST(DANFCeTextos, PhonesPostcodesAndRegistrations) {
+    const std::pair<const char*, const char*> fones[] = {
+        {"9633334444", "(96)3333-4444"}, {"096 3333-4444", "(96)3333-4444"}, {"11987654321", "(11)98765-4321"},
+        {"33334444", "3333-4444"},        {"08001234567", "0800-123-4567"},   {"551133334444", "+55(11)3333-4444"},
+        {"0", ""},
+    };
+    for (const auto& [entrada, saida] : fones) EXPECT_EQ(DANFCeTextos::FormatarFone(entrada), saida) << entrada;
+    EXPECT_EQ(DANFCeTextos::FormatarCEP(1310100), "01310-100");
+    EXPECT_EQ(DANFCeTextos::FormatarCEP(88015), "88015-000");
+    EXPECT_EQ(DANFCeTextos::FormatarIE("110042490114", "SP"), "110.042.490.114");
+    EXPECT_EQ(DANFCeTextos::FormatarIE("isento", "SP"), "isento");
+    EXPECT_EQ(DANFCeTextos::FormatarIE("123", "SP"), "123");
+}

@@ -1,0 +1,38 @@
+#include "tests/support/LeituraPdf.h"
+
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+
+#include "tests/support/SaidaComando.h"
+
+std::string TextoPdf(const std::string& pdf) { return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -"); }
+
+std::pair<double, double> TamanhoPdf(const std::string& pdf) {
+    const std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
+    std::smatch m;
+    if (!std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")))
+        throw std::runtime_error("pdfinfo sem tamanho de página: " + info);
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+int PaginasPdf(const std::string& pdf) {
+    const std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
+    std::smatch m;
+    if (!std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) throw std::runtime_error(info);
+    return std::stoi(m[1]);
+}
+
+std::string QRCodesPdf(const std::string& pdf) {
+    const std::string base = pdf + "-pagina";
+    SaidaComando("pdftoppm -r 300 -f 1 -l 1 -singlefile -png " + Aspas(pdf) + " " + Aspas(base));
+    std::string texto;
+    try {
+        texto = SaidaComando("zbarimg --quiet --raw -Sdisable -Sqrcode.enable " + Aspas(base + ".png"));
+    } catch (const std::exception&) {
+        texto.clear();  // zbarimg ends with 4 when it finds nothing
+    }
+    std::filesystem::remove(base + ".png");
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+    return texto;
+}
