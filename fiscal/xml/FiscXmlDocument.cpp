@@ -1,6 +1,7 @@
 #include "fiscal/xml/FiscXmlDocument.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <fstream>
@@ -51,6 +52,23 @@ std::string Serializar(int opcoes, Salvar salvar) {
 const char* CodificacaoDe(const std::string& xml) {
     if (fiscstr::Lower(ObterDeclaracaoXML(xml)).find("encoding") != std::string::npos) return nullptr;
     return utf8::IsValid(xml) ? nullptr : "WINDOWS-1252";
+}
+
+// libxml2 refuses a text above XML_MAX_TEXT_LENGTH unless XML_PARSE_HUGE is
+// given, but misses a text that arrives in one piece from memory: the same
+// limit is checked here over the parsed tree.
+bool TextoAcimaDoLimite(xmlNodePtr raiz) {
+    for (xmlNodePtr n = raiz; n;) {
+        bool texto = n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE;
+        if (texto && n->content && xmlStrlen(n->content) > XML_MAX_TEXT_LENGTH) return true;
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n != raiz && !n->next) n = n->parent;
+        n = n == raiz ? nullptr : n->next;
+    }
+    return false;
 }
 
 void ExigirBiblioteca() {
@@ -143,6 +161,11 @@ void TFiscXmlDocument::Substituir(xmlDocPtr novo) {
     if (!raiz) {
         xmlFreeDoc(novo);
         throw EFiscXmlException(Mensagem(xmlGetLastError(), "Documento XML sem elemento raiz"));
+    }
+    if (TextoAcimaDoLimite(raiz)) {
+        xmlFreeDoc(novo);
+        throw EFiscXmlException("Texto de elemento acima do limite de " + std::to_string(XML_MAX_TEXT_LENGTH) +
+                                " bytes");
     }
     xmlRootElement.reset();
     xmlFreeDoc(xmlDocInternal);

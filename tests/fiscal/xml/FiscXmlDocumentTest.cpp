@@ -165,6 +165,16 @@ TEST(FiscXmlDocument, ExternalEntitiesAndDtdAreNotLoaded) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(FiscXmlDocument, TextAboveTheLibraryLimitRaisesAndKeepsPreviousTree) {
+    TFiscXmlDocument doc;
+    doc.LoadFromXml("<a>ok</a>");
+    EXPECT_THROW(doc.LoadFromXml("<r><t>" + std::string(10000001, 'x') + "</t></r>"), EFiscXmlException);
+    EXPECT_THROW(doc.LoadFromXml("<r><![CDATA[" + std::string(10000001, 'x') + "]]></r>"), EFiscXmlException);
+    EXPECT_EQ(doc.Root()->Content(), "ok");
+    doc.LoadFromXml("<r><t>" + std::string(10000000, 'x') + "</t></r>");
+    EXPECT_EQ(doc.Root()->Content().size(), 10000000u);
+}
+
 TEST(FiscXmlDocument, SaveAndLoadFile) {
     auto path = std::filesystem::temp_directory_path() / ("fiscxml_doc_" + std::to_string(::getpid()) + ".xml");
     TFiscXmlDocument doc("a");
