@@ -33,11 +33,6 @@ std::string Falha(const std::string& xml, TNFe& nfe) {
     return "";
 }
 
-std::string Falha(const std::string& xml) {
-    TNFe nfe;
-    return Falha(xml, nfe);
-}
-
 // Peak resident memory of the process, in MB.
 long PicoMemoriaMB() {
     rusage uso{};
@@ -105,9 +100,10 @@ TEST(NFeXmlReaderHostil, EntityExpansionIsRefusedWithoutBlowingUpMemory) {
     dtd += "]>";
     const long antes = PicoMemoriaMB();
     TNFe nfe;
-    std::string erro = Falha(ComDoctype(dtd, "&l10;"), nfe);
-    // Either the parser refuses the amplification or the reference stays unexpanded.
-    if (erro.empty()) EXPECT_LT(nfe.Ide.natOp.size(), 1000u);
+    TNFeXmlReader leitor(&nfe);
+    leitor.Arquivo = ComDoctype(dtd, "&l10;");
+    EXPECT_THROW(leitor.LerXml(), EFiscXmlException);
+    EXPECT_EQ(nfe.Ide.natOp, "");
     EXPECT_LT(PicoMemoriaMB() - antes, 200);
 }
 
