@@ -129,15 +129,19 @@ TEST(NFeXmlReaderHostil, ExternalEntitiesAndDtdsAreNeverLoaded) {
     fs::remove(segredo);
 }
 
-TEST(NFeXmlReaderHostil, HugeTextNodeIsRefused) {
-    const std::string xml = ComDoctype("", std::string(50u * 1024 * 1024, 'A'));
-    const long antes = PicoMemoriaMB();
-    TNFe nfe;
-    TNFeXmlReader leitor(&nfe);
-    leitor.Arquivo = xml;
-    EXPECT_THROW(leitor.LerXml(), EFiscXmlException);
-    EXPECT_EQ(nfe.Ide.natOp, "");
-    EXPECT_LT(PicoMemoriaMB() - antes, 400);
+TEST(NFeXmlReaderHostil, HugeTextNodeOrAttributeIsRefused) {
+    const std::string grande(50u * 1024 * 1024, 'A');
+    for (const std::string& xml : {ComDoctype("", grande),
+                                   "<NFe><infNFe Id=\"" + grande + "\" versao=\"4.00\"/></NFe>"}) {
+        const long antes = PicoMemoriaMB();
+        TNFe nfe;
+        TNFeXmlReader leitor(&nfe);
+        leitor.Arquivo = xml;
+        EXPECT_THROW(leitor.LerXml(), EFiscXmlException);
+        EXPECT_EQ(nfe.Ide.natOp, "");
+        EXPECT_EQ(nfe.infNFe.ID, "");
+        EXPECT_LT(PicoMemoriaMB() - antes, 400);
+    }
 }
 
 TEST(NFeXmlReaderHostil, DeepNestingIsRefused) {
