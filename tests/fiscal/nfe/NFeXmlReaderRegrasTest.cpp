@@ -3,8 +3,6 @@
 // a small document that shows the case.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "fiscal/base/FiscExceptions.h"
 #include "tests/fiscal/nfe/NFeXmlReaderTestUtil.h"
 #include "platform/DateTime.h"
@@ -51,8 +49,8 @@ TEST(NFeXmlReaderQuadro, WrapperRootsAreComparedWithTheirPrefix) {
     EXPECT_EQ(nfe->procNFe.xMsg, "Mensagem");
     EXPECT_EQ(nfe->Ide.nNF, 1);
 
-    EXPECT_EQ(Erro<Exception>("<p:nfeProc xmlns:p=\"http://www.portalfiscal.inf.br/nfe\">" + kProt +
-                              Documento(kIde) + "</p:nfeProc>"),
+    EXPECT_EQ(Erro<Exception>("<p:nfeProc xmlns:p=\"http://www.portalfiscal.inf.br/nfe\">" + kProt + Documento(kIde) +
+                              "</p:nfeProc>"),
               "Arquivo xml incorreto.");
 }
 
@@ -107,8 +105,9 @@ TEST(NFeXmlReaderQuadro, VersionSeparatorsAndIdAsWritten) {
 }
 
 TEST(NFeXmlReaderQuadro, QrCodeTextLosesOneCDataWrapperAndAnAbsentSignatureChangesNothing) {
-    std::string xml = "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"/><infNFeSupl><qrCode>&lt;![CDATA[https://q?p=1]]&gt;"
-                      "</qrCode></infNFeSupl></NFe>";
+    std::string xml =
+        "<NFe><infNFe Id=\"NFe1\" versao=\"4.00\"/><infNFeSupl><qrCode>&lt;![CDATA[https://q?p=1]]&gt;"
+        "</qrCode></infNFeSupl></NFe>";
     auto nfe = std::make_unique<TNFe>();
     nfe->signature.URI = "#antes";
     nfe = Ler(xml, std::move(nfe));
@@ -125,11 +124,11 @@ TEST(NFeXmlReaderQuadro, ReadingTwiceAppendsTheItemsAgainAndAFailureKeepsWhatWas
     EXPECT_EQ(nfe->Det[3].Prod.nItem, 4);
 
     TNFe parcial;
-    EXPECT_FALSE(Erro<EConvertError>("<nfeProc>" + kProt +
-                                         Documento(kIde + "<cobr><dup><dVenc>2024-02-30</dVenc></dup></cobr>") +
-                                         "</nfeProc>",
-                                     &parcial)
-                     .empty());
+    EXPECT_FALSE(
+        Erro<EConvertError>(
+            "<nfeProc>" + kProt + Documento(kIde + "<cobr><dup><dVenc>2024-02-30</dVenc></dup></cobr>") + "</nfeProc>",
+            &parcial)
+            .empty());
     EXPECT_EQ(parcial.procNFe.cStat, 100);
     EXPECT_EQ(parcial.Ide.nNF, 1);
     EXPECT_EQ(parcial.Cobr.Dup.Count(), 1);
@@ -138,11 +137,13 @@ TEST(NFeXmlReaderQuadro, ReadingTwiceAppendsTheItemsAgainAndAFailureKeepsWhatWas
 // ---- versions
 
 TEST(NFeXmlReaderVersoes, Version310ReadsTheVersion3ElementsAndSkipsTheVersion4Ones) {
-    std::string ide = "<ide><dhEmi>2024-05-10T14:30:00-03:00</dhEmi><idDest>2</idDest><indFinal>1</indFinal>"
-                      "<indPres>4</indPres><indIntermed>1</indIntermed><tpNFDebito>99</tpNFDebito></ide>";
+    std::string ide =
+        "<ide><dhEmi>2024-05-10T14:30:00-03:00</dhEmi><idDest>2</idDest><indFinal>1</indFinal>"
+        "<indPres>4</indPres><indIntermed>1</indIntermed><tpNFDebito>99</tpNFDebito></ide>";
     std::string prod = "<indEscala>N</indEscala><gCred><cCredPresumido>X</cCredPresumido></gCred>";
-    std::string pag = "<pag><tPag>01</tPag><vPag>10.00</vPag></pag><pag><tPag>04</tPag><vPag>5.00</vPag></pag>"
-                      "<pag><vTroco>9.00</vTroco></pag>";
+    std::string pag =
+        "<pag><tPag>01</tPag><vPag>10.00</vPag></pag><pag><tPag>04</tPag><vPag>5.00</vPag></pag>"
+        "<pag><vTroco>9.00</vTroco></pag>";
     auto nfe = Ler(Documento(ide + Det(prod) + pag, "3.10"));
     EXPECT_EQ(nfe->Ide.dEmi, DH(2024, 5, 10, 14, 30));
     EXPECT_EQ(nfe->Ide.idDest, doInterestadual);
@@ -158,9 +159,10 @@ TEST(NFeXmlReaderVersoes, Version310ReadsTheVersion3ElementsAndSkipsTheVersion4O
 }
 
 TEST(NFeXmlReaderVersoes, Version200ReadsDatesAndTimeApartAndLeavesPaymentsAndVersion3Fields) {
-    std::string ide = "<ide><dEmi>2010-03-04</dEmi><dSaiEnt>2010-03-05</dSaiEnt><hSaiEnt>07:08:09</hSaiEnt>"
-                      "<dhEmi>2024-01-01T00:00:00</dhEmi><idDest>2</idDest><indFinal>1</indFinal></ide>"
-                      "<dest><CNPJ>1</CNPJ><idEstrangeiro>X</idEstrangeiro><indIEDest>2</indIEDest><IM>9</IM></dest>";
+    std::string ide =
+        "<ide><dEmi>2010-03-04</dEmi><dSaiEnt>2010-03-05</dSaiEnt><hSaiEnt>07:08:09</hSaiEnt>"
+        "<dhEmi>2024-01-01T00:00:00</dhEmi><idDest>2</idDest><indFinal>1</indFinal></ide>"
+        "<dest><CNPJ>1</CNPJ><idEstrangeiro>X</idEstrangeiro><indIEDest>2</indIEDest><IM>9</IM></dest>";
     auto nfe = std::make_unique<TNFe>();
     nfe->pag.New().vPag = C("1");
     nfe->Ide.indPres = pcInternet;
@@ -191,8 +193,8 @@ TEST(NFeXmlReaderConversao, UnparseableDatesAndTimesNameTheField) {
         {"<ide><hSaiEnt>xx:10:00</hSaiEnt></ide>", "2.00", "hSaiEnt"},
         {"<cobr><dup><dVenc>10/05/2024x</dVenc></dup></cobr>", "4.00", "dVenc"},
         {Det("<rastro><dFab>ontem</dFab></rastro>"), "4.00", "dFab"},
-        {Det("", "<IBSCBS><CST>000</CST><gAjusteCompet><competApur>2026</competApur></gAjusteCompet></IBSCBS>"),
-         "4.00", "competApur"},
+        {Det("", "<IBSCBS><CST>000</CST><gAjusteCompet><competApur>2026</competApur></gAjusteCompet></IBSCBS>"), "4.00",
+         "competApur"},
         {Det("", "<IBSCBS><gCredPresIBSZFM><vCredPresIBSZFM>1</vCredPresIBSZFM></gCredPresIBSZFM></IBSCBS>"), "4.00",
          "competApur"},
         {"<cana><forDia dia=\"1a\"><qtde>1</qtde></forDia></cana>", "4.00", "dia"},
@@ -225,12 +227,13 @@ TEST(NFeXmlReaderConversao, StrictCodesEndTheReadingWithTheConverterMessage) {
 // ---- identification, parties and places
 
 TEST(NFeXmlReaderIde, NumericCodeAndDefaultsOfTheParties) {
-    for (auto [cNF, esperado] : {std::pair{"<cNF>00000000</cNF>", -2}, std::pair{"", -2},
-                                 std::pair{"<cNF>00012345</cNF>", 12345}})
+    for (auto [cNF, esperado] :
+         {std::pair{"<cNF>00000000</cNF>", -2}, std::pair{"", -2}, std::pair{"<cNF>00012345</cNF>", 12345}})
         EXPECT_EQ(Ler(Documento("<ide>" + std::string(cNF) + "</ide>"))->Ide.cNF, esperado) << cNF;
 
-    auto nfe = Ler(Documento("<ide/><emit><CNPJ> </CNPJ><CPF>123</CPF><enderEmit><xLgr>A</xLgr></enderEmit></emit>"
-                             "<entrega><CNPJ>9</CNPJ></entrega>"));
+    auto nfe =
+        Ler(Documento("<ide/><emit><CNPJ> </CNPJ><CPF>123</CPF><enderEmit><xLgr>A</xLgr></enderEmit></emit>"
+                      "<entrega><CNPJ>9</CNPJ></entrega>"));
     EXPECT_EQ(nfe->Ide.indPag, ipNenhum);
     EXPECT_EQ(nfe->Emit.CNPJCPF, "123");
     EXPECT_EQ(nfe->Emit.CRT, crtRegimeNormal);
@@ -284,11 +287,12 @@ TEST(NFeXmlReaderItens, ItemsAreNumberedInDocumentOrderAndObservationsKeepTheirA
 }
 
 TEST(NFeXmlReaderItens, ProductSubGroupsOfOlderLayoutsAndFuelDestinations) {
-    auto nfe = Ler(Documento(Det("<DI><tpViaTransp>07</tpViaTransp><tpIntermedio>9</tpIntermedio></DI>"
-                                 "<veicProd><CM3>1600</CM3><CMKG>900</CMKG><tpOp>7</tpOp></veicProd>"
-                                 "<comb><pMixGN>0.5</pMixGN><UFCons>SP</UFCons><ICMSCons><UFCons>RJ</UFCons>"
-                                 "<vICMSSTCons>1,5</vICMSSTCons></ICMSCons><ICMSComb><vICMS>2</vICMS></ICMSComb>"
-                                 "<ICMSInter><vICMSSTDest>3</vICMSSTDest></ICMSInter></comb>")));
+    auto nfe =
+        Ler(Documento(Det("<DI><tpViaTransp>07</tpViaTransp><tpIntermedio>9</tpIntermedio></DI>"
+                          "<veicProd><CM3>1600</CM3><CMKG>900</CMKG><tpOp>7</tpOp></veicProd>"
+                          "<comb><pMixGN>0.5</pMixGN><UFCons>SP</UFCons><ICMSCons><UFCons>RJ</UFCons>"
+                          "<vICMSSTCons>1,5</vICMSSTCons></ICMSCons><ICMSComb><vICMS>2</vICMS></ICMSComb>"
+                          "<ICMSInter><vICMSSTDest>3</vICMSSTDest></ICMSInter></comb>")));
     const TProd& p = nfe->Det[0].Prod;
     EXPECT_EQ(p.DI[0].tpViaTransp, tvRodoviaria);
     EXPECT_EQ(p.DI[0].tpIntermedio, tiContaPropria);
@@ -306,14 +310,15 @@ TEST(NFeXmlReaderItens, ProductSubGroupsOfOlderLayoutsAndFuelDestinations) {
 // ---- taxes
 
 TEST(NFeXmlReaderImpostos, AnIcmsGroupAssignsEveryPropertyAndTheGroupAdjustsTheSituation) {
-    std::string icms00 = "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC>"
-                         "<pICMS>18.00</pICMS><vICMS>1.80</vICMS><motRedAdRem>1</motRedAdRem></ICMS00></ICMS>";
-    auto nfe = Ler(Documento(Det("", icms00) + Det("", "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>") +
-                        Det("", "<ICMS><ICMSST><CST>41</CST></ICMSST></ICMS>") +
-                        Det("", "<ICMS><ICMSPart><CST>90</CST></ICMSPart></ICMS>") +
-                        Det("", "<ICMS><ICMS60><CST>60</CST></ICMS60></ICMS>") +
-                        Det("", "<ICMS><ICMS40><CST>40</CST><indDeduzDeson>2</indDeduzDeson></ICMS40></ICMS>")),
-              std::make_unique<TNFe>());
+    std::string icms00 =
+        "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>10.00</vBC>"
+        "<pICMS>18.00</pICMS><vICMS>1.80</vICMS><motRedAdRem>9</motRedAdRem></ICMS00></ICMS>";
+    auto nfe = Ler(Documento(Det("", icms00) +
+                             Det("", "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>") +
+                             Det("", "<ICMS><ICMSST><CST>41</CST></ICMSST></ICMS>") +
+                             Det("", "<ICMS><ICMSPart><CST>90</CST></ICMSPart></ICMS>") +
+                             Det("", "<ICMS><ICMS60><CST>60</CST></ICMS60></ICMS>") +
+                             Det("", "<ICMS><ICMS40><CST>40</CST><indDeduzDeson>2</indDeduzDeson></ICMS40></ICMS>")));
     const TICMS& i = nfe->Det[0].Imposto.ICMS;
     EXPECT_EQ(i.orig, oeNacional);
     EXPECT_EQ(i.CST, cst00);
@@ -337,9 +342,10 @@ TEST(NFeXmlReaderImpostos, AnIcmsGroupAssignsEveryPropertyAndTheGroupAdjustsTheS
 }
 
 TEST(NFeXmlReaderImpostos, OtherTaxGroupsAndTheirDefaults) {
-    std::string impostos = "<IPI><cEnq>999</cEnq></IPI><PIS><PISNT><CST>07</CST></PISNT></PIS>"
-                           "<ISSQN><vBC>1</vBC></ISSQN><IBSCBS><CST>000</CST><gIBSCBS><vBC>5</vBC><vIBS>1</vIBS>"
-                           "</gIBSCBS></IBSCBS>";
+    std::string impostos =
+        "<IPI><cEnq>999</cEnq></IPI><PIS><PISNT><CST>07</CST></PISNT></PIS>"
+        "<ISSQN><vBC>1</vBC></ISSQN><IBSCBS><CST>000</CST><gIBSCBS><vBC>5</vBC><vIBS>1</vIBS>"
+        "</gIBSCBS></IBSCBS>";
     auto nfe = Ler(Documento("<ide><tpNF>1</tpNF></ide>" + Det("", impostos)));
     const TImposto& i = nfe->Det[0].Imposto;
     EXPECT_EQ(i.IPI.CST, ipi03);  // no IPITrib or IPINT: by the operation type
@@ -385,10 +391,11 @@ TEST(NFeXmlReaderTotais, AbsentGroupsLeaveTheModelAndPresentOnesReplaceTheirList
 }
 
 TEST(NFeXmlReaderTotais, PaymentsWithAndWithoutCard) {
-    auto nfe = Ler(Documento("<pag><vTroco>5.00</vTroco><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag>"
-                             "<detPag><tPag>03</tPag><vPag>20</vPag><card><tBand>02</tBand><cAut>X9</cAut></card>"
-                             "</detPag><detPag><tPag>99</tPag><xPag>Pix manual</xPag><card><tBand>77</tBand></card>"
-                             "</detPag></pag>"));
+    auto nfe =
+        Ler(Documento("<pag><vTroco>5.00</vTroco><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag>"
+                      "<detPag><tPag>03</tPag><vPag>20</vPag><card><tBand>02</tBand><cAut>X9</cAut></card>"
+                      "</detPag><detPag><tPag>99</tPag><xPag>Pix manual</xPag><card><tBand>77</tBand></card>"
+                      "</detPag></pag>"));
     ASSERT_EQ(nfe->pag.Count(), 3);
     EXPECT_EQ(nfe->pag.vTroco, C("5"));
     EXPECT_EQ(nfe->pag[0].tBand, bcNenhuma);
@@ -402,9 +409,10 @@ TEST(NFeXmlReaderTotais, PaymentsWithAndWithoutCard) {
 }
 
 TEST(NFeXmlReaderReforma, IbsCbsGroupsReadOnlyWhenPresent) {
-    auto nfe = Ler(Documento(Det("", "<IBSCBS><CST>000</CST><gIBSCBS><vBC>5</vBC><gCBS><pCBS>0.9</pCBS>"
-                                     "</gCBS></gIBSCBS><gAjusteCompet><competApur>2026-03</competApur>"
-                                     "</gAjusteCompet></IBSCBS><IS><CSTIS>000</CSTIS></IS>")));
+    auto nfe = Ler(Documento(Det("",
+                                 "<IBSCBS><CST>000</CST><gIBSCBS><vBC>5</vBC><gCBS><pCBS>0.9</pCBS>"
+                                 "</gCBS></gIBSCBS><gAjusteCompet><competApur>2026-03</competApur>"
+                                 "</gAjusteCompet></IBSCBS><IS><CSTIS>000</CSTIS></IS>")));
     const TIBSCBS& b = nfe->Det[0].Imposto.IBSCBS;
     EXPECT_EQ(b.CST, cst000);
     EXPECT_DOUBLE_EQ(b.gIBSCBS.gIBSUF.pIBSUF, 0);
@@ -414,4 +422,4 @@ TEST(NFeXmlReaderReforma, IbsCbsGroupsReadOnlyWhenPresent) {
     EXPECT_EQ(nfe->Det[0].Imposto.ISel.CSTIS, cstis000);
 }
 
-} // namespace
+}  // namespace
