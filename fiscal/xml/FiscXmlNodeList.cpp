@@ -14,14 +14,14 @@ const char* NomeBruto(const TFiscXmlNode& n) {
 
 bool MesmoNome(const TFiscXmlNode& n, const std::string& name) {
     const char* bruto = NomeBruto(n);
-    return bruto && name == bruto;
+    return bruto && std::strcmp(bruto, name.c_str()) == 0;
 }
 
 bool MesmoNomeLocal(const TFiscXmlNode& n, const std::string& name) {
     const char* bruto = NomeBruto(n);
     if (!bruto) return false;
     const char* doisPontos = std::strchr(bruto, ':');
-    return name == (doisPontos ? doisPontos + 1 : bruto);
+    return std::strcmp(doisPontos ? doisPontos + 1 : bruto, name.c_str()) == 0;
 }
 
 // Lookups are made for every field a reader knows: no allocation, no copy of names.
