@@ -1,7 +1,5 @@
 #include "fiscal/nfe/FiscNFe.XmlReader.h"
 
-#include <charconv>
-
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/xml/FiscXmlAttribute.h"
@@ -18,21 +16,10 @@ std::string NomeQualificado(const TFiscXmlNode& node) {
     return node.Name();
 }
 
-// The layout version: trimmed, "." or "," as separator (only the last one
-// counts when several remain); raises EConvertError when it is no number.
+// The layout version as a number; raises EConvertError when it is none.
 double LerVersao(const std::string& valor) {
-    std::string t = fiscstr::Trim(valor);
-    size_t ultimo = t.find_last_of(".,");
-    std::string numero;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (i == ultimo) numero += '.';
-        else if (t[i] != '.' && t[i] != ',') numero += t[i];
-    }
-    double v = 0;
-    auto [p, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
-    if (numero.empty() || ec != std::errc() || p != numero.data() + numero.size())
-        throw EConvertError("Valor inválido no atributo versao de infNFe: \"" + valor + "\"");
-    return v;
+    if (std::optional<double> v = DecimalDoTexto(valor)) return *v;
+    throw EConvertError("Valor inválido no atributo versao de infNFe: \"" + valor + "\"");
 }
 
 // The attribute's value as written (not trimmed); raises when it is missing.

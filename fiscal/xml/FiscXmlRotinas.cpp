@@ -121,6 +121,14 @@ int ParteOuZero(const std::string& t, size_t pos, size_t len) {
     }
 }
 
+// A plain decimal text ("." as separator); nothing when it is not a number.
+std::optional<double> NumeroSimples(const std::string& numero) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
+    if (numero.empty() || ec != std::errc() || p != numero.data() + numero.size()) return std::nullopt;
+    return v;
+}
+
 const TFiscXmlNode* Filho(const TFiscXmlNode* node, const char* nome) {
     return node ? node->Childrens().FindAnyNs(nome) : nullptr;
 }
@@ -143,24 +151,24 @@ std::string NormalizarTextoBooleano(const std::string& texto) {
     return fiscstr::Lower(texto) == "true" ? "True" : "False";
 }
 
+std::optional<double> DecimalDoTexto(const std::string& texto) {
+    std::string t = fiscstr::Trim(texto);
+    size_t ultimo = t.find_last_of(".,");
+    std::string numero;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (i == ultimo) numero += '.';
+        else if (t[i] != '.' && t[i] != ',') numero += t[i];
+    }
+    return NumeroSimples(numero);
+}
+
 double LerDecimalTexto(const std::string& texto, TFiscTipoCampo tipo, bool inteiroComCasas) {
     std::string t = fiscstr::Trim(texto);
     if (t.empty()) return 0;
-    std::string numero;
-    if (inteiroComCasas) {
-        size_t n = static_cast<size_t>(CasasDecimais(tipo));
-        t = fiscstr::PoeZeros(t, n);
-        numero = t.substr(0, t.size() - n) + "." + t.substr(t.size() - n);
-    } else {
-        size_t ultimo = t.find_last_of(".,");
-        for (size_t i = 0; i < t.size(); ++i) {
-            if (i == ultimo) numero += '.';
-            else if (t[i] != '.' && t[i] != ',') numero += t[i];
-        }
-    }
-    double v = 0;
-    auto [p, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), v);
-    return ec == std::errc() && p == numero.data() + numero.size() ? v : 0;
+    if (!inteiroComCasas) return DecimalDoTexto(t).value_or(0);
+    size_t n = static_cast<size_t>(CasasDecimais(tipo));
+    t = fiscstr::PoeZeros(t, n);
+    return NumeroSimples(t.substr(0, t.size() - n) + "." + t.substr(t.size() - n)).value_or(0);
 }
 
 TFiscValor ObterConteudoTag(const TFiscXmlNode* node, TFiscTipoCampo tipo) {

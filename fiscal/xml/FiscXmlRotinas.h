@@ -1,6 +1,7 @@
 #pragma once
 // Routines shared by the fiscal XML writers and readers: the text filter of
 // written fields and the typed reading of element contents.
+#include <optional>
 #include <string>
 
 #include "fiscal/xml/FiscTipoCampo.h"
@@ -31,6 +32,9 @@ std::string LerCNPJCPF(const TFiscXmlNode* node);
 // Fills the signature from a Signature element; nothing for nullptr.
 void LerSignature(const TFiscXmlNode* node, TSignature& signature);
 
+// A decimal text with "." or "," as separator (when several remain, the last
+// one counts), trimmed; nothing when it is not a number.
+std::optional<double> DecimalDoTexto(const std::string& texto);
 // A decimal text of a fiscal field: with `inteiroComCasas` an integer with
 // the type's implied places, otherwise "." or "," as separator (the last one
 // counts). 0 when empty or unreadable.
