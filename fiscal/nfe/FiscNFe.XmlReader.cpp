@@ -111,6 +111,10 @@ void TNFeXmlReader::LerInfNFeSupl(const TFiscXmlNode* infNFeSupl) {
 
 // ---- typed fields
 
+EConvertError TNFeXmlReader::ErroConversao(const std::string& nome, const std::string& texto) {
+    return EConvertError("Valor inválido no campo " + nome + ": \"" + texto + "\"");
+}
+
 const TFiscXmlNode* TNFeXmlReader::Filho(const TFiscXmlNode* pai, const std::string& nome) {
     return pai ? pai->Childrens().Find(nome) : nullptr;
 }
@@ -127,8 +131,15 @@ double TNFeXmlReader::Decimal(const TFiscXmlNode* pai, const std::string& nome) 
     return ObterConteudo(Filho(pai, nome), tcDe10).AsDouble();
 }
 
+// An amount beyond what the model's money type holds cannot be stored.
 Currency TNFeXmlReader::Valor(const TFiscXmlNode* pai, const std::string& nome) const {
-    return Currency::FromDouble(Decimal(pai, nome));
+    double v = Decimal(pai, nome);
+    if (v == 0) return Currency();
+    try {
+        return Currency::FromDouble(v);
+    } catch (const EConvertError&) {
+        throw ErroConversao(nome, Texto(pai, nome));
+    }
 }
 
 TDateTime TNFeXmlReader::Data(const TFiscXmlNode* pai, const std::string& nome) const {
@@ -148,7 +159,7 @@ TDateTime TNFeXmlReader::Temporal(const TFiscXmlNode* pai, const std::string& no
     try {
         return ObterConteudo(node, tipo).AsDateTime();
     } catch (const EConvertError&) {
-        throw EConvertError("Valor inválido no campo " + nome + ": \"" + Texto(pai, nome) + "\"");
+        throw ErroConversao(nome, Texto(pai, nome));
     }
 }
 
@@ -159,5 +170,5 @@ TDateTime TNFeXmlReader::Competencia(const TFiscXmlNode* pai, const std::string&
         if (anoMes) return TextoParaData(t + "-01", "YYYY-MM-DD");
     } catch (const EConvertError&) {
     }
-    throw EConvertError("Valor inválido no campo " + nome + ": \"" + t + "\"");
+    throw ErroConversao(nome, t);
 }

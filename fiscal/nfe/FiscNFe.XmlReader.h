@@ -21,6 +21,7 @@
 
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/xml/FiscXmlReader.h"
+#include "platform/Exception.h"
 
 class TNFeXmlReader : public TFiscXmlReader {
 public:
@@ -121,13 +122,16 @@ private:
     int Inteiro(const TFiscXmlNode* pai, const std::string& nome) const;
     double Decimal(const TFiscXmlNode* pai, const std::string& nome) const;
     Currency Valor(const TFiscXmlNode* pai, const std::string& nome) const;
-    // Dates and times raise EConvertError naming the field when they do not parse.
+    // Amounts beyond the money type, and dates and times that do not parse,
+    // raise EConvertError naming the field.
     TDateTime Data(const TFiscXmlNode* pai, const std::string& nome) const;
     TDateTime DataHora(const TFiscXmlNode* pai, const std::string& nome) const;
     TDateTime Hora(const TFiscXmlNode* pai, const std::string& nome) const;
     // A year and month (2026-03) as the first day of that month.
     TDateTime Competencia(const TFiscXmlNode* pai, const std::string& nome) const;
     TDateTime Temporal(const TFiscXmlNode* pai, const std::string& nome, TFiscTipoCampo tipo) const;
+    // The conversion error of a field, naming it and its text.
+    static EConvertError ErroConversao(const std::string& nome, const std::string& texto);
 
     // Lenient code: the converter's value for the text, whether listed or not.
     template <class E>

@@ -199,6 +199,7 @@ TEST(NFeXmlReaderConversao, UnparseableDatesAndTimesNameTheField) {
          "competApur"},
         {"<cana><forDia dia=\"1a\"><qtde>1</qtde></forDia></cana>", "4.00", "dia"},
         {"<cana><forDia><qtde>1</qtde></forDia></cana>", "4.00", "dia"},
+        {Det("<vProd>1e30</vProd>"), "4.00", "vProd"},
     };
     for (const Caso& c : casos) {
         std::string msg = Erro<EConvertError>(Documento(c.corpo, c.versao));
