@@ -1,0 +1,206 @@
+#include "fiscal/ssl/FiscDFeHttpCurl.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the TLS set-up of one request needs, and the alert it may receive.
+struct TContextoTLS {
+    const TCertificadoOpenSSL* Cliente = nullptr;
+    std::string PastaCA;
+    int Alerta = -1;
+};
+
+int IndiceContexto() {
+    static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return indice;
+}
+
+void AoInformar(const SSL* ssl, int onde, int valor) {
+    if (!(onde & SSL_CB_READ_ALERT) || (valor >> 8) != SSL3_AL_FATAL) return;
+    auto* c = static_cast<TContextoTLS*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceContexto()));
+    if (c && c->Alerta < 0) c->Alerta = valor & 0xFF;
+}
+
+// Every certificate of every file of the folder (PEM, several per file, or DER).
+void AdicionarAutoridades(X509_STORE* store, const std::string& pasta) {
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec)) return;
+    for (const auto& e : fs::directory_iterator(pasta, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(e.path().c_str(), "rb"), BIO_free);
+        if (!bio) continue;
+        int lidos = 0;
+        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+            X509_STORE_add_cert(store, x);
+            X509_free(x);
+            ++lidos;
+        }
+        if (lidos == 0 && BIO_reset(bio.get()) == 0)
+            if (X509* x = d2i_X509_bio(bio.get(), nullptr)) {
+                X509_STORE_add_cert(store, x);
+                X509_free(x);
+            }
+    }
+    ERR_clear_error();
+}
+
+CURLcode PrepararTLS(CURL*, void* sslctx, void* dados) {
+    auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    auto* c = static_cast<TContextoTLS*>(dados);
+    SSL_CTX_set_ex_data(ctx, IndiceContexto(), c);
+    SSL_CTX_set_info_callback(ctx, AoInformar);
+    AdicionarAutoridades(SSL_CTX_get_cert_store(ctx), c->PastaCA);
+    if (!c->Cliente) return CURLE_OK;
+    if (SSL_CTX_use_certificate(ctx, c->Cliente->Certificado()) != 1 ||
+        SSL_CTX_use_PrivateKey(ctx, c->Cliente->ChavePrivada()) != 1)
+        return CURLE_SSL_CERTPROBLEM;
+    if (STACK_OF(X509)* cadeia = c->Cliente->Cadeia())
+        for (int i = 0; i < sk_X509_num(cadeia); ++i) SSL_CTX_add1_chain_cert(ctx, sk_X509_value(cadeia, i));
+    return CURLE_OK;
+}
+
+size_t Escrever(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+// The headers of the last answer (a redirection or "100 Continue" starts a new set).
+size_t Cabecalho(char* dados, size_t tamanho, size_t n, void* destino) {
+    auto* h = static_cast<THttpHeader*>(destino);
+    std::string linha(dados, tamanho * n);
+    while (!linha.empty() && (linha.back() == '\n' || linha.back() == '\r')) linha.pop_back();
+    if (linha.starts_with("HTTP/")) h->Clear();
+    if (!linha.empty()) h->AddLine(linha);
+    return tamanho * n;
+}
+
+int Progresso(void* abortar, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(abortar)->load() ? 1 : 0;
+}
+
+long VersaoTLS(TSSLType tipo) {
+    switch (tipo) {
+    case LT_TLSv1: return long{CURL_SSLVERSION_TLSv1_0} | long{CURL_SSLVERSION_MAX_TLSv1_0};
+    case LT_TLSv1_1: return long{CURL_SSLVERSION_TLSv1_1} | long{CURL_SSLVERSION_MAX_TLSv1_1};
+    case LT_TLSv1_2: return long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_2};
+    case LT_TLSv1_3: return long{CURL_SSLVERSION_TLSv1_3} | long{CURL_SSLVERSION_MAX_TLSv1_3};
+    default: return long{CURL_SSLVERSION_TLSv1_2};  // LT_all: 1.2 or newer
+    }
+}
+
+bool ProtocoloRecusado(TSSLType tipo) { return tipo == LT_SSLv2 || tipo == LT_SSLv3 || tipo == LT_SSHv2; }
+
+std::string Aspas(const std::string& s) { return "\"" + fiscstr::ReplaceAll(s, "\"", "\"\"") + "\""; }
+
+// The request headers: the caller's, then the body's type (its charset
+// once), the accepted charset, the SOAP action, and no "Expect".
+curl_slist* Cabecalhos(const THttpHeader& pedido, const std::string& mime, const std::string& acao) {
+    THttpHeader h = pedido;
+    if (!mime.empty()) {
+        std::string tipo = mime;
+        if (fiscstr::Lower(tipo).find("charset=") == std::string::npos) tipo += "; charset=utf-8";
+        // SOAP 1.2 carries the action in the media type as well.
+        if (!acao.empty() && fiscstr::Lower(tipo).starts_with("application/soap+xml") &&
+            fiscstr::Lower(tipo).find("action=") == std::string::npos)
+            tipo += "; action=" + Aspas(acao);
+        h.AddHeader("Content-Type", tipo);
+    }
+    h.AddHeader("Accept-Charset", "utf-8");
+    if (!acao.empty()) h.AddHeader("SOAPAction", Aspas(acao));
+    curl_slist* lista = nullptr;
+    for (const auto& l : h.Linhas()) lista = curl_slist_append(lista, l.c_str());
+    return curl_slist_append(lista, "Expect:");
+}
+
+} // namespace
+
+void TDFeHttpCurl::PrepararRequisicao() {
+    TDFeSSLHttpClass::PrepararRequisicao();
+    HeaderResp.Clear();
+    FErro = {};
+    FAbortar = false;
+}
+
+void TDFeHttpCurl::Falhar(const TErroHttp& erro) {
+    FErro = erro;
+    InternalErrorCode = erro.Codigo;
+    throw EFiscDFeException(LastErrorDesc());
+}
+
+void TDFeHttpCurl::Execute() {
+    PrepararRequisicao();
+    if (ProtocoloRecusado(FpDFeSSL.SSLType))
+        Falhar({12157, "o protocolo " + SSLTypeToStr(FpDFeSSL.SSLType) +
+                           " não é suportado; use TLS 1.2 ou superior"});
+    TContextoTLS tls;
+    tls.PastaCA = FpDFeSSL.PastaStore() + "ca/";
+    if (FpDFeSSL.UseCertificateHTTP) tls.Cliente = FpDFeSSL.CertContext();
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> cabecalhos(
+        Cabecalhos(HeaderReq, MimeType, SoapAction), curl_slist_free_all);
+    if (!curl) Falhar({12029, "não foi possível iniciar a conexão"});
+    CURL* c = curl.get();
+    char erro[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c, CURLOPT_URL, URL.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    if (Method == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, DataReq.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(DataReq.size()));
+    } else if (Method != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, Method.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Escrever);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &DataResp);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Cabecalho);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &HeaderResp);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &FAbortar);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (FpDFeSSL.TimeOut > 0) {
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(FpDFeSSL.TimeOut));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FpDFeSSL.TimeOut));
+    }
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, VersaoTLS(FpDFeSSL.SSLType));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, PrepararTLS);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
+    if (!FpDFeSSL.ProxyHost.empty()) {
+        std::string proxy = FpDFeSSL.ProxyHost;
+        if (std::atoi(FpDFeSSL.ProxyPort.c_str()) > 0) proxy += ":" + FpDFeSSL.ProxyPort;
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+        if (!fiscstr::Trim(FpDFeSSL.ProxyUser).empty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
+            if (!fiscstr::Trim(FpDFeSSL.ProxyPass).empty())
+                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.c_str());
+        }
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    long status = 0, verificacao = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
+    HTTPResultCode = static_cast<int>(status);
+    if (rc != CURLE_OK) Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, erro}));
+}
