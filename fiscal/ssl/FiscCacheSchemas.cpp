@@ -31,7 +31,11 @@ xmlSchemaPtr TCacheSchemas::Obter(const std::string& ArqSchema) {
         throw EFiscDFeException(
             ComErroLibXml2("Error: não foi possivel criar um contexto de validação para o Schema"));
     xmlSchemaSetParserStructuredErrors(ctxt, Silenciar, nullptr);
+    // The schema files themselves are read by the generic parser: silenced
+    // on this thread while they are.
+    xmlSetStructuredErrorFunc(nullptr, Silenciar);
     xmlSchemaPtr schema = xmlSchemaParse(ctxt);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
     xmlSchemaFreeParserCtxt(ctxt);
     if (!schema) throw EFiscDFeException(ComErroLibXml2("Erro: Schema inválido"));
     Schemas().emplace(ArqSchema, schema);
