@@ -21,6 +21,7 @@ struct TContextoTLS {
     const TCertificadoOpenSSL* Cliente = nullptr;
     std::string PastaCA;
     int Alerta = -1;
+    bool CertificadoPedido = false;  // the server asked for one we do not present
 };
 
 int IndiceContexto() {
@@ -28,10 +29,21 @@ int IndiceContexto() {
     return indice;
 }
 
+TContextoTLS* Contexto(const SSL* ssl) {
+    return static_cast<TContextoTLS*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceContexto()));
+}
+
+// The first fatal alert the server sends.
 void AoInformar(const SSL* ssl, int onde, int valor) {
-    if (!(onde & SSL_CB_READ_ALERT) || (valor >> 8) != SSL3_AL_FATAL) return;
-    auto* c = static_cast<TContextoTLS*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), IndiceContexto()));
+    if (!(onde & SSL_CB_ALERT) || !(onde & SSL_CB_READ) || (valor >> 8) != SSL3_AL_FATAL) return;
+    TContextoTLS* c = Contexto(ssl);
     if (c && c->Alerta < 0) c->Alerta = valor & 0xFF;
+}
+
+// Called only when the server asks for a client certificate and none is set.
+int SemCertificado(SSL* ssl, X509**, EVP_PKEY**) {
+    if (TContextoTLS* c = Contexto(ssl)) c->CertificadoPedido = true;
+    return 0;
 }
 
 // Every certificate of every file of the folder (PEM, several per file, or DER).
@@ -62,6 +74,7 @@ CURLcode PrepararTLS(CURL*, void* sslctx, void* dados) {
     auto* c = static_cast<TContextoTLS*>(dados);
     SSL_CTX_set_ex_data(ctx, IndiceContexto(), c);
     SSL_CTX_set_info_callback(ctx, AoInformar);
+    SSL_CTX_set_client_cert_cb(ctx, SemCertificado);
     AdicionarAutoridades(SSL_CTX_get_cert_store(ctx), c->PastaCA);
     if (!c->Cliente) return CURLE_OK;
     if (SSL_CTX_use_certificate(ctx, c->Cliente->Certificado()) != 1 ||
@@ -202,5 +215,5 @@ void TDFeHttpCurl::Execute() {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
     HTTPResultCode = static_cast<int>(status);
-    if (rc != CURLE_OK) Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, erro}));
+    if (rc != CURLE_OK) Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, tls.CertificadoPedido, erro}));
 }

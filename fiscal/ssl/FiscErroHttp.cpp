@@ -40,9 +40,14 @@ std::string DetalheAlerta(int alerta) {
     }
 }
 
-TErroHttp VerificacaoDoServidor(long resultado) {
+TErroHttp VerificacaoDoServidor(long resultado, const std::string& mensagemCurl) {
+    // curl checks the name itself and then reports no particular reason.
+    const bool nome = mensagemCurl.find("host name") != std::string::npos;
+    if (nome && (resultado == X509_V_OK || resultado == X509_V_ERR_UNSPECIFIED))
+        return {12175, "o nome do servidor não confere com o seu certificado"};
     switch (resultado) {
-    case X509_V_OK: return {12175, "o nome do servidor não confere com o seu certificado"};
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: return {12175, "o nome do servidor não confere com o seu certificado"};
     case X509_V_ERR_CERT_HAS_EXPIRED: return {12175, "o certificado do servidor está vencido"};
     case X509_V_ERR_CERT_NOT_YET_VALID: return {12175, "o certificado do servidor ainda não é válido"};
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
@@ -51,13 +56,15 @@ TErroHttp VerificacaoDoServidor(long resultado) {
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
         return {12045, "o certificado do servidor não é de uma autoridade certificadora confiável"};
-    default: return {12175, X509_verify_cert_error_string(resultado)};
+    default: return {12175, mensagemCurl};
     }
 }
 
 } // namespace
 
 TErroHttp MapearFalhaCurl(const TFalhaCurl& f) {
+    if (f.CertificadoPedido && f.CodigoCurl != CURLE_OPERATION_TIMEDOUT)
+        return {12157, DetalheAlerta(TLS13_AD_CERTIFICATE_REQUIRED)};
     if (f.AlertaRecebido >= 0) return {12157, DetalheAlerta(f.AlertaRecebido)};
     switch (f.CodigoCurl) {
     case CURLE_OPERATION_TIMEDOUT: return {12002, ""};
@@ -69,7 +76,7 @@ TErroHttp MapearFalhaCurl(const TFalhaCurl& f) {
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR: return {12030, f.MensagemCurl};
     case CURLE_SSL_CONNECT_ERROR: return {12157, f.MensagemCurl};
-    case CURLE_PEER_FAILED_VERIFICATION: return VerificacaoDoServidor(f.ResultadoVerificacao);
+    case CURLE_PEER_FAILED_VERIFICATION: return VerificacaoDoServidor(f.ResultadoVerificacao, f.MensagemCurl);
     case CURLE_SSL_CERTPROBLEM: return {12185, f.MensagemCurl};
     case CURLE_ABORTED_BY_CALLBACK: return {12017, ""};
     default: return {f.CodigoCurl, f.MensagemCurl.empty() ? curl_easy_strerror(CURLcode(f.CodigoCurl)) : f.MensagemCurl};

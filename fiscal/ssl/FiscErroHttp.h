@@ -15,6 +15,7 @@ struct TFalhaCurl {
     int CodigoCurl = 0;
     long ResultadoVerificacao = 0;  // OpenSSL's verification of the server certificate
     int AlertaRecebido = -1;        // TLS alert the server sent, -1 for none
+    bool CertificadoPedido = false;  // the server asked for a client certificate we did not have
     std::string MensagemCurl;
 };
 
