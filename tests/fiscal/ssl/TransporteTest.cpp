@@ -108,9 +108,11 @@ TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
     const std::vector<Caso> casos{
         {"sem certificado do cliente", [&] { ssl.UseCertificateHTTP = false; }, "/ws", "127.0.0.1", "12157",
          "o servidor exige o certificado digital do cliente"},
-        {"cliente de outra autoridade", [&] { UsarPfx(pki.ClienteOutraCaPfx); }, "/ws", "127.0.0.1", "12157",
+        // Under TLS 1.2 the server's refusal arrives inside the handshake; see
+        // RefusedClientCertificateUnderTls13 for the newer protocol.
+        {"cliente de outra autoridade", [&] { UsarPfx(pki.ClienteOutraCaPfx); ssl.SSLType = LT_TLSv1_2; }, "/ws", "127.0.0.1", "12157",
          "o servidor não reconhece a autoridade certificadora do certificado digital"},
-        {"cliente vencido", [&] { UsarPfx(pki.ClienteVencidoPfx); }, "/ws", "127.0.0.1", "12157",
+        {"cliente vencido", [&] { UsarPfx(pki.ClienteVencidoPfx); ssl.SSLType = LT_TLSv1_2; }, "/ws", "127.0.0.1", "12157",
          "o servidor recusou o certificado digital: certificado vencido"},
         {"nome do servidor", [] {}, "/ws", "localhost", "12175",
          "o nome do servidor não confere com o seu certificado"},
@@ -132,6 +134,20 @@ TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
         EXPECT_NE(msg.find(c.texto), std::string::npos) << msg;
         EXPECT_EQ(msg.find(TPkiTeste::Senha), std::string::npos);
         EXPECT_EQ(ssl.InternalErrorCode(), std::stoi(c.codigo));
+    }
+}
+
+// Under TLS 1.3 the client has finished its handshake when the server
+// refuses its certificate; the server's alert may then be lost to the reset
+// connection, but the exchange is refused all the same.
+TEST_F(Transporte, RefusedClientCertificateUnderTls13) {
+    SubirPadrao();
+    ssl.SSLType = LT_TLSv1_3;
+    for (const std::string& pfx : {pki.ClienteOutraCaPfx, pki.ClienteVencidoPfx}) {
+        UsarPfx(pfx);
+        const std::string msg = Falha(servidor->Url("/ws"));
+        EXPECT_TRUE(ssl.InternalErrorCode() == 12157 || ssl.InternalErrorCode() == 12030) << msg;
+        EXPECT_TRUE(visto.corpo.empty());
     }
 }
 
