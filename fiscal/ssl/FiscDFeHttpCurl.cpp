@@ -2,17 +2,14 @@
 
 #include <curl/curl.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/ssl/FiscAutoridadesTLS.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,36 +43,13 @@ int SemCertificado(SSL* ssl, X509**, EVP_PKEY**) {
     return 0;
 }
 
-// Every certificate of every file of the folder (PEM, several per file, or DER).
-void AdicionarAutoridades(X509_STORE* store, const std::string& pasta) {
-    std::error_code ec;
-    if (!fs::is_directory(pasta, ec)) return;
-    for (const auto& e : fs::directory_iterator(pasta, ec)) {
-        if (!e.is_regular_file()) continue;
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(e.path().c_str(), "rb"), BIO_free);
-        if (!bio) continue;
-        int lidos = 0;
-        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-            X509_STORE_add_cert(store, x);
-            X509_free(x);
-            ++lidos;
-        }
-        if (lidos == 0 && BIO_reset(bio.get()) == 0)
-            if (X509* x = d2i_X509_bio(bio.get(), nullptr)) {
-                X509_STORE_add_cert(store, x);
-                X509_free(x);
-            }
-    }
-    ERR_clear_error();
-}
-
 CURLcode PrepararTLS(CURL*, void* sslctx, void* dados) {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
     auto* c = static_cast<TContextoTLS*>(dados);
     SSL_CTX_set_ex_data(ctx, IndiceContexto(), c);
     SSL_CTX_set_info_callback(ctx, AoInformar);
     SSL_CTX_set_client_cert_cb(ctx, SemCertificado);
-    AdicionarAutoridades(SSL_CTX_get_cert_store(ctx), c->PastaCA);
+    SSL_CTX_set_cert_store(ctx, TAutoridadesTLS::Obter(c->PastaCA));
     if (!c->Cliente) return CURLE_OK;
     if (SSL_CTX_use_certificate(ctx, c->Cliente->Certificado()) != 1 ||
         SSL_CTX_use_PrivateKey(ctx, c->Cliente->ChavePrivada()) != 1)
@@ -197,6 +171,9 @@ void TDFeHttpCurl::Execute() {
     curl_easy_setopt(c, CURLOPT_SSLVERSION, VersaoTLS(FpDFeSSL.SSLType));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The authorities come from TAutoridadesTLS, not from a file read per request.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, PrepararTLS);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
     if (!FpDFeSSL.ProxyHost.empty()) {

@@ -27,6 +27,9 @@ bool Configurar(SSL_CTX& ctx, const TOpcoesServidorHttps& o) {
 TServidorHttpsTeste::TServidorHttpsTeste(const TOpcoesServidorHttps& opcoes)
     : FServidor([opcoes](SSL_CTX& ctx) { return Configurar(ctx, opcoes); }) {
     if (!FServidor.is_valid()) throw std::runtime_error("servidor HTTPS de teste: certificado ou chave inválidos");
+    // Headers and body leave in separate writes: without this, Nagle and the
+    // peer's delayed acknowledgement add some 40 ms to every answer.
+    FServidor.set_tcp_nodelay(true);
 }
 
 TServidorHttpsTeste::~TServidorHttpsTeste() { Parar(); }
