@@ -17,12 +17,15 @@ namespace {
 
 const char* const PrefixoPFX = "PFXDataToCertContextWinApi: ";
 
-// The default provider stays available beside the legacy one.
+// Loaded for the life of the process; the default provider stays available
+// beside the legacy one.
 void CarregarProvedores() {
+    static OSSL_PROVIDER* legado = nullptr;
+    static OSSL_PROVIDER* padrao = nullptr;
     static std::once_flag feito;
     std::call_once(feito, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+        legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        padrao = OSSL_PROVIDER_load(nullptr, "default");
         ERR_clear_error();
     });
 }

@@ -13,6 +13,8 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/FormatBR.h"
+#include "platform/ui/Dialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +153,20 @@ void TDFeCryptOpenSSL::DescarregarCertificado() {
     FpCert.reset();
     FpPFXData.clear();
     TDFeSSLCryptClass::DescarregarCertificado();
+}
+
+std::string TDFeCryptOpenSSL::SelecionarCertificado() {
+    DescarregarCertificado();
+    LerCertificadosStore();
+    std::vector<std::string> itens;
+    for (const TDadosCertificado& d : FpListaCertificados)
+        itens.push_back(d.RazaoSocial + " - " + d.CNPJ + " - Validade: " + FormatBR::Data(d.DataVenc) +
+                        " - Série: " + d.NumeroSerie);
+    const std::optional<int> escolha =
+        Dialogs().ChooseItem("Selecione um Certificado", "Selecione o Certificado que deseja utilizar:", itens);
+    const std::string serie = escolha ? FpListaCertificados[*escolha].NumeroSerie : std::string();
+    DescarregarCertificado();
+    return serie;
 }
 
 // Every PFX of the folder that the password opens; the others are left out.

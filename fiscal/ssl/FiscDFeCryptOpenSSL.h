@@ -21,6 +21,9 @@ public:
     std::string CalcHash(const std::string& dados, TSSLDgst Digest, bool Assina) override;
     bool ValidarHash(const std::string& dados, TSSLDgst Digest, const std::string& Hash, bool Assinado) override;
     void DescarregarCertificado() override;
+    // The user picks one of the store's certificates through the dialog
+    // interface; its serial number, or empty when cancelled.
+    std::string SelecionarCertificado() override;
     void LerCertificadosStore() override;
     bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
 

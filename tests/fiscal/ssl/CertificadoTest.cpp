@@ -5,6 +5,8 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/ssl/FiscDadosCertificado.h"
 #include "platform/DateTime.h"
+#include "platform/FormatBR.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "tests/fiscal/ssl/FacadeFixture.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +234,35 @@ TEST_F(Certificado, PublicCertificateAndBackEndSelection) {
     } catch (const EFiscDFeException& e) {
         EXPECT_STREQ(e.what(), "\"CarregarCertificadoPublico\" não suportado em: TDFeSSLCryptClass");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Certificado, ChooserPicksFromTheStoreThroughTheDialogs) {
+    TPkiTeste::CriarLoja((dir / "store").string(), 2);
+    fs::copy_file(pki.ClientePfx, dir / "store" / "empresa.pfx");
+    ssl.SetSenha(TPkiTeste::Senha);
+    auto dialogos = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& d = *dialogos;
+    auto anterior = SetDialogs(std::move(dialogos));
+    d.QueueInput("nenhum destes");
+    EXPECT_EQ(ssl.SelecionarCertificado(), "");  // no item matches: cancelled
+    EXPECT_FALSE(ssl.CertificadoLido());
+    ASSERT_EQ(d.Shown().back().kind, DialogKind::Choice);
+    EXPECT_EQ(d.Shown().back().title, "Selecione um Certificado");
+    EXPECT_EQ(d.Shown().back().text, "Selecione o Certificado que deseja utilizar:");
+
+    ssl.LerCertificadosStore();
+    const TDadosCertificado loja = ssl.ListaCertificados()[2];
+    d.QueueInput(loja.RazaoSocial + " - " + loja.CNPJ + " - Validade: " + FormatBR::Data(loja.DataVenc) +
+                 " - Série: " + loja.NumeroSerie);
+    EXPECT_EQ(ssl.SelecionarCertificado(), "03E9");
+    EXPECT_EQ(ssl.NumeroSerie(), "03E9");
+    EXPECT_TRUE(ssl.CertificadoLido());
+    EXPECT_EQ(ssl.CertRazaoSocial(), "LOJA 2");
+    SetDialogs(std::move(anterior));
 }
 
 } // namespace
