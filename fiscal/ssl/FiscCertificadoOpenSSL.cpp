@@ -20,8 +20,8 @@ const char* const PrefixoPFX = "PFXDataToCertContextWinApi: ";
 // Loaded for the life of the process; the default provider stays available
 // beside the legacy one.
 void CarregarProvedores() {
-    static OSSL_PROVIDER* legado = nullptr;
-    static OSSL_PROVIDER* padrao = nullptr;
+    [[maybe_unused]] static OSSL_PROVIDER* legado = nullptr;
+    [[maybe_unused]] static OSSL_PROVIDER* padrao = nullptr;
     static std::once_flag feito;
     std::call_once(feito, [] {
         legado = OSSL_PROVIDER_load(nullptr, "legacy");
