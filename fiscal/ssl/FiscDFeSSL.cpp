@@ -282,24 +282,24 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
                             bool AValidateReturnCode) {
     if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
     const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
-    std::lock_guard<std::mutex> envio(FEnvio);
+    std::lock_guard<std::recursive_mutex> envio(FEnvio);
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
 }
 
 void TDFeSSL::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
-    std::lock_guard<std::mutex> envio(FEnvio);
+    std::lock_guard<std::recursive_mutex> envio(FEnvio);
     FSSLHttpClass->HTTPMethod(AMethod, AURL);
 }
 
 std::string TDFeSSL::HTTPGet(const std::string& AURL) {
-    std::lock_guard<std::mutex> envio(FEnvio);
+    std::lock_guard<std::recursive_mutex> envio(FEnvio);
     FSSLHttpClass->Clear();
     FSSLHttpClass->HTTPMethod("GET", AURL);
     return FSSLHttpClass->DataResp;
 }
 
 std::string TDFeSSL::HTTPPost(const std::string& ADataToSend, const std::string& AURL) {
-    std::lock_guard<std::mutex> envio(FEnvio);
+    std::lock_guard<std::recursive_mutex> envio(FEnvio);
     FSSLHttpClass->Clear();
     FSSLHttpClass->DataReq = ADataToSend;
     FSSLHttpClass->HTTPMethod("POST", AURL);

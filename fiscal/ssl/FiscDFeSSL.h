@@ -158,5 +158,6 @@ private:
     std::string FArquivoPFX, FDadosPFX, FURLPFX, FNumeroSerie;
     std::string FSenha;  // scrambled under FK
     std::string FK;
-    std::mutex FEnvio;   // one send at a time
+    // One send at a time; a send may load a certificate that is downloaded.
+    std::recursive_mutex FEnvio;
 };

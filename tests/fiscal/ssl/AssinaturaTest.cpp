@@ -200,6 +200,21 @@ TEST_F(Assinatura, AfterVerificationTheSignersCertificateIsUnloaded) {
     EXPECT_TRUE(XmlSecConfirma(ssl.Assinar(NfceExemplo(1), "NFe", "infNFe")));
 }
 
+TEST_F(Assinatura, ExternalEntitiesAreNeverRead) {
+    Gravar("segredo.txt", "conteudo-secreto");
+    const std::string xml = "<!DOCTYPE lote [<!ENTITY x SYSTEM \"file://" + Caminho("segredo.txt") +
+                            "\">]><lote><item Id=\"I1\">&x;</item></lote>";
+    std::string assinado;
+    try {
+        assinado = ssl.Assinar(xml, "lote", "item");
+    } catch (const EFiscDFeException&) {
+    }
+    EXPECT_EQ(assinado.find("conteudo-secreto"), std::string::npos);
+    std::string msg;
+    ssl.Validar(xml, Esquema, msg);
+    EXPECT_EQ(msg.find("conteudo-secreto"), std::string::npos);
+}
+
 TEST_F(Assinatura, HookMaySignInPlaceOfTheBackEnd) {
     ssl.AntesDeAssinar = [](std::string& xml, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&) {};

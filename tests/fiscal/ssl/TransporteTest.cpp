@@ -188,3 +188,38 @@ TEST_F(Transporte, ProxyPasswordStaysOutOfTheMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A PFX downloaded from an address is cached in ArquivoPFX: while the cached
+// certificate has more than 15 days left, no download happens.
+TEST_F(Transporte, PfxFromAnAddressIsDownloadedOnceAndCached) {
+    servidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, ""});
+    int pedidos = 0;
+    const std::string pfx = Ler(pki.ClientePfx);
+    servidor->Http().Get("/cert.pfx", [&](const httplib::Request&, httplib::Response& res) {
+        ++pedidos;
+        res.set_content(pfx, "application/x-pkcs12");
+    });
+    servidor->Iniciar();
+    const std::string cache = Caminho("cache/certificado.pfx");
+    ssl.SetURLPFX(servidor->Url("/cert.pfx"));
+    ssl.SetArquivoPFX(cache);
+    EXPECT_EQ(ssl.CertCNPJ(), TPkiTeste::CNPJ);
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(Ler(cache), pfx);
+    ssl.CarregarCertificado();
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_TRUE(ssl.UseCertificateHTTP);
+
+    ssl.SetURLPFX(servidor->Url("/nada.pfx"));
+    ssl.SetArquivoPFX(Caminho("outro.pfx"));
+    try {
+        ssl.CarregarCertificado();
+        FAIL();
+    } catch (const EFiscDFeException& e) {
+        EXPECT_EQ(std::string(e.what()), "Http erro 404, baixando Certificado de " + servidor->Url("/nada.pfx"));
+    }
+}
+
+} // namespace
