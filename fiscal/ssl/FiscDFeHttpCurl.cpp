@@ -112,6 +112,44 @@ curl_slist* Cabecalhos(const THttpHeader& pedido, const std::string& mime, const
     return curl_slist_append(lista, "Expect:");
 }
 
+// HTTP/1.1, redirections (at most 10, HTTP and HTTPS only), a total time-out,
+// and the progress call that lets Abortar stop the transfer.
+void ConfigurarConexao(CURL* c, int timeOut) {
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);
+    if (timeOut <= 0) return;
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeOut));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOut));
+}
+
+// Peer and name verified; the authorities come from TAutoridadesTLS in the
+// context set-up, not from a file curl would read for every request.
+void ConfigurarTLS(CURL* c, TSSLType tipo, TContextoTLS& tls) {
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, VersaoTLS(tipo));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, PrepararTLS);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
+}
+
+// Without a proxy host, curl follows the environment's proxy settings.
+void ConfigurarProxy(CURL* c, const TDFeSSL& ssl) {
+    if (ssl.ProxyHost.empty()) return;
+    std::string proxy = ssl.ProxyHost;
+    if (std::atoi(ssl.ProxyPort.c_str()) > 0) proxy += ":" + ssl.ProxyPort;
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+    if (fiscstr::Trim(ssl.ProxyUser).empty()) return;
+    curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, ssl.ProxyUser.c_str());
+    if (!fiscstr::Trim(ssl.ProxyPass).empty()) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, ssl.ProxyPass.c_str());
+}
+
 } // namespace
 
 void TDFeHttpCurl::PrepararRequisicao() {
@@ -144,8 +182,6 @@ void TDFeHttpCurl::Execute() {
     char erro[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c, CURLOPT_URL, URL.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     if (Method == "POST") {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, DataReq.data());
@@ -158,34 +194,10 @@ void TDFeHttpCurl::Execute() {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &DataResp);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Cabecalho);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &HeaderResp);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &FAbortar);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    if (FpDFeSSL.TimeOut > 0) {
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(FpDFeSSL.TimeOut));
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FpDFeSSL.TimeOut));
-    }
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, VersaoTLS(FpDFeSSL.SSLType));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The authorities come from TAutoridadesTLS, not from a file read per request.
-    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, PrepararTLS);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
-    if (!FpDFeSSL.ProxyHost.empty()) {
-        std::string proxy = FpDFeSSL.ProxyHost;
-        if (std::atoi(FpDFeSSL.ProxyPort.c_str()) > 0) proxy += ":" + FpDFeSSL.ProxyPort;
-        curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
-        if (!fiscstr::Trim(FpDFeSSL.ProxyUser).empty()) {
-            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
-            if (!fiscstr::Trim(FpDFeSSL.ProxyPass).empty())
-                curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.c_str());
-        }
-    }
+    ConfigurarConexao(c, FpDFeSSL.TimeOut);
+    ConfigurarTLS(c, FpDFeSSL.SSLType, tls);
+    ConfigurarProxy(c, FpDFeSSL);
 
     const CURLcode rc = curl_easy_perform(c);
     long status = 0, verificacao = 0;
