@@ -155,6 +155,24 @@ TEST_F(Assinatura, DigestsEqualOpenSSLCommandLine) {
     EXPECT_EQ(nosso, hmac);
 }
 
+// About one signature in 256 begins with a zero byte: it keeps it, so its
+// length is still the key size, and it equals OpenSSL's own.
+TEST_F(Assinatura, SignatureWithALeadingZeroByteKeepsIt) {
+    std::string dados, assinatura;
+    for (int i = 0; i < 5000; ++i) {
+        dados = "documento " + std::to_string(i);
+        assinatura = ssl.CalcHash(dados, dgstSHA1, outBinary, true);
+        if (assinatura[0] == '\0') break;
+    }
+    ASSERT_EQ(assinatura[0], '\0');
+    EXPECT_EQ(assinatura.size(), 256u);
+    EXPECT_TRUE(ssl.ValidarHash(dados, dgstSHA1, assinatura, true));
+    Gravar("dados.txt", dados);
+    SaidaComando("openssl dgst -sha1 -sign " + Aspas(pki.ClienteChave) + " -out " + Aspas(Caminho("sig.bin")) + " " +
+                 Aspas(Caminho("dados.txt")));
+    EXPECT_EQ(assinatura, Ler(dir / "sig.bin"));
+}
+
 TEST_F(Assinatura, SignedNfceValidatesAgainstTheOfficialSchema) {
     std::string msg;
     const std::string assinado = ssl.Assinar(NfceExemplo(30), "NFe", "infNFe");

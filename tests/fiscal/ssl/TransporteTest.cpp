@@ -90,12 +90,19 @@ TEST_F(Transporte, RightCertificateExchangesWithSoapHeaders) {
     EXPECT_EQ(resposta, "<resposta><pedido>ção</pedido></resposta>");
     EXPECT_EQ(ssl.HTTPResultCode(), 200);
     EXPECT_EQ(ssl.InternalErrorCode(), 0);
+    {
     std::lock_guard<std::mutex> l(visto.m);
     EXPECT_EQ(visto.contentType, "application/soap+xml; charset=utf-8; action=\"http://acao/teste\"");
     EXPECT_EQ(visto.soapAction, "\"http://acao/teste\"");
     EXPECT_EQ(visto.expect, "");
     EXPECT_NE(visto.sujeito.find(std::string(TPkiTeste::RazaoSocial) + ":" + TPkiTeste::CNPJ), std::string::npos);
+    }
     EXPECT_FALSE(ssl.SSLHttpClass().HeaderResp.GetHeaderValue("Content-Type").empty());
+    // A body large enough for curl to ask "Expect: 100-continue" goes without it.
+    const std::string grande = "<lote>" + std::string(2 * 1024 * 1024, 'x') + "</lote>";
+    EXPECT_EQ(ssl.Enviar(grande, servidor->Url("/ws"), "").size(), grande.size() + 21);
+    EXPECT_EQ(visto.expect, "");
+    EXPECT_EQ(visto.corpo, grande);
 }
 
 TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
