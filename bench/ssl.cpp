@@ -18,7 +18,7 @@
 
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/xml/Signature.h"
-#include "tests/support/NfceExemplo.h"
+#include "tests/support/fiscal/NFCeEscrita.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/ServidorHttpsTeste.h"
 
@@ -59,7 +59,7 @@ struct Facade {
 
 void BM_AssinarNfce30(benchmark::State& state) {
     Facade f;
-    const std::string xml = NfceExemplo(30);
+    const std::string xml = EscreverNFCe(30).Xml;
     for (auto _ : state) benchmark::DoNotOptimize(f.ssl.Assinar(xml, "NFe", "infNFe"));
 }
 BENCHMARK(BM_AssinarNfce30)->Unit(benchmark::kMillisecond);
@@ -72,8 +72,9 @@ void BM_XmlSecAssinarNfce30(benchmark::State& state) {
     xmlSecKeyPtr chave =
         xmlSecCryptoAppKeyLoad(pki.ClienteChave.c_str(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
     xmlSecCryptoAppKeyCertLoad(chave, pki.ClienteCert.c_str(), xmlSecKeyDataFormatPem);
-    std::string xml = NfceExemplo(30);
-    xml.replace(xml.rfind("</NFe>"), 6, SignatureTemplate(NfceExemploChave, true, "", dgstSHA1, "") + "</NFe>");
+    const TNFCeEscrita nfce = EscreverNFCe(30);
+    std::string xml = nfce.Xml;
+    xml.replace(xml.rfind("</NFe>"), 6, SignatureTemplate(nfce.Id, true, "", dgstSHA1, "") + "</NFe>");
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
         xmlNodePtr inf = xmlSecFindNode(xmlDocGetRootElement(doc), BAD_CAST "infNFe",
@@ -103,7 +104,7 @@ BENCHMARK(BM_XmlSecAssinarNfce30)->Unit(benchmark::kMillisecond);
 
 void BM_ValidarNfe400SchemaEmCache(benchmark::State& state) {
     Facade f;
-    const std::string assinado = f.ssl.Assinar(NfceExemplo(30), "NFe", "infNFe");
+    const std::string assinado = f.ssl.Assinar(EscreverNFCe(30).Xml, "NFe", "infNFe");
     std::string msg;
     if (!f.ssl.Validar(assinado, Esquema, msg)) state.SkipWithError(msg.c_str());
     for (auto _ : state) benchmark::DoNotOptimize(f.ssl.Validar(assinado, Esquema, msg));

@@ -6,13 +6,18 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/xml/Signature.h"
 #include "tests/fiscal/ssl/FacadeFixture.h"
-#include "tests/support/NfceExemplo.h"
+#include "tests/support/fiscal/NFCeEscrita.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string NFeNs = "http://www.portalfiscal.inf.br/nfe";
+
+// The writer's NFC-e of `itens` items, unsigned.
+std::string Nfce(int itens) { return EscreverNFCe(itens).Xml; }
+// The Id of its infNFe (the same for every number of items).
+std::string IdNfce() { return EscreverNFCe(1).Id; }
 const std::string Esquema = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30/nfe_v4.00.xsd";
 
 class Assinatura : public FacadeFixture {
@@ -43,20 +48,20 @@ TEST_F(Assinatura, EveryDigestVerifiesWithXmlSecAndWithOurs) {
     for (TSSLDgst dgst : {dgstSHA1, dgstSHA256, dgstSHA512}) {
         SCOPED_TRACE(DgstToStr(dgst));
         ssl.SSLDgst = dgst;
-        const std::string assinado = ssl.Assinar(NfceExemplo(3), "NFe", "infNFe");
+        const std::string assinado = ssl.Assinar(Nfce(3), "NFe", "infNFe");
         EXPECT_TRUE(XmlSecConfirma(assinado));
         std::string msg;
         EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
         EXPECT_EQ(msg, "");
         // RSA signature as long as the 2048-bit key.
         EXPECT_EQ(DecodificarBase64(ElementoEntre(assinado, "SignatureValue")).size(), 256u);
-        EXPECT_NE(assinado.find("<Reference URI=\"#" + std::string(NfceExemploChave) + "\">"), std::string::npos);
+        EXPECT_NE(assinado.find("<Reference URI=\"#" + IdNfce() + "\">"), std::string::npos);
     }
 }
 
 TEST_F(Assinatura, ResultShapeDeclarationLineBreaksAndSecondSigning) {
-    std::string comQuebras = NfceExemplo(2);
-    comQuebras.replace(comQuebras.find("Obrigado"), 8, "Obrigado\r\npela&#10;");
+    std::string comQuebras = Nfce(2);
+    comQuebras.replace(comQuebras.find("PRATO 2<"), 7, "PRATO\r\n2&#10;");
     comQuebras.replace(comQuebras.find("<ide>"), 5, "\n  <ide>");
     const std::string assinado = ssl.Assinar(comQuebras, "NFe", "infNFe");
     EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
@@ -72,7 +77,7 @@ TEST_F(Assinatura, ResultShapeDeclarationLineBreaksAndSecondSigning) {
 
     // A declaration that is not UTF-8, or none, comes back without any; a
     // lower-case UTF-8 one is kept exactly.
-    const std::string corpo = NfceExemplo(1).substr(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
+    const std::string corpo = Nfce(1).substr(Nfce(1).find("<NFe"));
     EXPECT_TRUE(ssl.Assinar(corpo, "NFe", "infNFe").starts_with("<NFe "));
     EXPECT_TRUE(ssl.Assinar("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo, "NFe", "infNFe")
                     .starts_with("<NFe "));
@@ -81,8 +86,9 @@ TEST_F(Assinatura, ResultShapeDeclarationLineBreaksAndSecondSigning) {
 }
 
 TEST_F(Assinatura, XmlSecSignedDocumentVerifiesWithOursAndTamperingFails) {
-    Gravar("modelo.xml", NfceExemplo(2).substr(0, NfceExemplo(2).size() - 6) +
-                             SignatureTemplate(NfceExemploChave, true, "", dgstSHA256, "") + "</NFe>");
+    std::string modelo = Nfce(2);
+    modelo.replace(modelo.rfind("</NFe>"), 6, SignatureTemplate(IdNfce(), true, "", dgstSHA256, "") + "</NFe>");
+    Gravar("modelo.xml", modelo);
     SaidaComando("xmlsec1 --sign --privkey-pem " + Aspas(pki.ClienteChave + "," + pki.ClienteCert) +
                  " --id-attr:Id " + NFeNs + ":infNFe --output " + Aspas(Caminho("xmlsec.xml")) + " " +
                  Aspas(Caminho("modelo.xml")));
@@ -90,9 +96,9 @@ TEST_F(Assinatura, XmlSecSignedDocumentVerifiesWithOursAndTamperingFails) {
     std::string msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(deles, msg, "infNFe")) << msg;
 
-    for (const std::string& doc : {deles, ssl.Assinar(NfceExemplo(2), "NFe", "infNFe")}) {
+    for (const std::string& doc : {deles, ssl.Assinar(Nfce(2), "NFe", "infNFe")}) {
         std::string alterado = doc;
-        alterado.replace(alterado.find("PRODUTO DE TESTE 2"), 18, "PRODUTO DE TESTE 3");
+        alterado.replace(alterado.find("PRATO 2<"), 7, "PRATO 3");
         EXPECT_FALSE(ssl.VerificarAssinatura(alterado, msg, "infNFe"));
         EXPECT_EQ(msg, "DigestValue não confere. Conteúdo de \"infNFe\" foi alterado");
 
@@ -105,10 +111,10 @@ TEST_F(Assinatura, XmlSecSignedDocumentVerifiesWithOursAndTamperingFails) {
 
 TEST_F(Assinatura, ReferenceIsTheIdOfTheSignedElement) {
     // Another element with an Id attribute before infNFe does not capture the reference.
-    std::string xml = NfceExemplo(1);
+    std::string xml = Nfce(1);
     xml.replace(xml.find("<infNFe "), 8, "<infNFe cId=\"X\" ");
     const std::string assinado = ssl.Assinar(xml, "NFe", "infNFe");
-    EXPECT_NE(assinado.find("URI=\"#" + std::string(NfceExemploChave) + "\""), std::string::npos);
+    EXPECT_NE(assinado.find("URI=\"#" + IdNfce() + "\""), std::string::npos);
     // A reference moved to another Id is refused, not checked against infNFe.
     std::string desviado = assinado;
     desviado.replace(desviado.find("URI=\"#NFe") + 6, 4, "NFe9");
@@ -175,7 +181,7 @@ TEST_F(Assinatura, SignatureWithALeadingZeroByteKeepsIt) {
 
 TEST_F(Assinatura, SignedNfceValidatesAgainstTheOfficialSchema) {
     std::string msg;
-    const std::string assinado = ssl.Assinar(NfceExemplo(30), "NFe", "infNFe");
+    const std::string assinado = ssl.Assinar(Nfce(30), "NFe", "infNFe");
     EXPECT_TRUE(ssl.Validar(assinado, Esquema, msg)) << msg;
     EXPECT_EQ(msg, "");
     std::string semEmit = assinado;
@@ -198,7 +204,7 @@ TEST_F(Assinatura, CompiledSchemaIsKeptPerPath) {
     // is spoilt, and the second validation still uses the compiled schema.
     fs::copy(fs::path(Esquema).parent_path(), dir / "schemas", fs::copy_options::recursive);
     const std::string copia = Caminho("schemas/nfe_v4.00.xsd");
-    const std::string assinado = ssl.Assinar(NfceExemplo(2), "NFe", "infNFe");
+    const std::string assinado = ssl.Assinar(Nfce(2), "NFe", "infNFe");
     std::string msg;
     ASSERT_TRUE(ssl.Validar(assinado, copia, msg)) << msg;
     Gravar("schemas/nfe_v4.00.xsd", "isto não é um schema");
@@ -210,12 +216,12 @@ TEST_F(Assinatura, CompiledSchemaIsKeptPerPath) {
 }
 
 TEST_F(Assinatura, AfterVerificationTheSignersCertificateIsUnloaded) {
-    const std::string assinado = ssl.Assinar(NfceExemplo(1), "NFe", "infNFe");
+    const std::string assinado = ssl.Assinar(Nfce(1), "NFe", "infNFe");
     EXPECT_TRUE(ssl.CertificadoLido());
     std::string msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe"));
     EXPECT_FALSE(ssl.CertificadoLido());
-    EXPECT_TRUE(XmlSecConfirma(ssl.Assinar(NfceExemplo(1), "NFe", "infNFe")));
+    EXPECT_TRUE(XmlSecConfirma(ssl.Assinar(Nfce(1), "NFe", "infNFe")));
 }
 
 TEST_F(Assinatura, ExternalEntitiesAreNeverRead) {
@@ -236,10 +242,10 @@ TEST_F(Assinatura, ExternalEntitiesAreNeverRead) {
 TEST_F(Assinatura, HookMaySignInPlaceOfTheBackEnd) {
     ssl.AntesDeAssinar = [](std::string& xml, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&) {};
-    EXPECT_NE(ssl.Assinar(NfceExemplo(1), "NFe", "infNFe").find("<Signature"), std::string::npos);
+    EXPECT_NE(ssl.Assinar(Nfce(1), "NFe", "infNFe").find("<Signature"), std::string::npos);
     ssl.AntesDeAssinar = [](std::string& xml, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&) { xml = "<assinado/>"; };
-    EXPECT_EQ(ssl.Assinar(NfceExemplo(1), "NFe", "infNFe"), "<assinado/>");
+    EXPECT_EQ(ssl.Assinar(Nfce(1), "NFe", "infNFe"), "<assinado/>");
 }
 
 } // namespace
