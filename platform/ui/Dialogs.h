@@ -9,7 +9,9 @@
 //
 // Dialogs() and SetDialogs() are for the main thread only (no locking).
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 enum class DialogButtons { Ok, YesNo, OkCancel };
 enum class DialogIcon { None, Error, Warning, Information, Question };
@@ -31,6 +33,9 @@ public:
     // typed text when the result is true (OK). With `masked` the typing is
     // hidden (passwords). False (Cancel) leaves `value` as it was.
     virtual bool InputText(const std::string& title, const std::string& prompt, bool masked, std::string& value) = 0;
+    // One of the items, picked from a list; its index, or nullopt (Cancel).
+    virtual std::optional<int> ChooseItem(const std::string& title, const std::string& prompt,
+                                          const std::vector<std::string>& items) = 0;
 
     // Error ("Erro"), warning ("Aviso") or information ("Informação") box
     // with the text and an OK button only.

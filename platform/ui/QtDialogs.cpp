@@ -95,3 +95,20 @@ bool QtDialogs::InputText(const std::string& title, const std::string& prompt, b
     value = dlg.textValue().toStdString();
     return true;
 }
+
+std::optional<int> QtDialogs::ChooseItem(const std::string& title, const std::string& prompt,
+                                         const std::vector<std::string>& items) {
+    QStringList lista;
+    for (const auto& i : items) lista << Q(i);
+    QInputDialog dlg(ParentWindow(prompt));
+    dlg.setWindowTitle(Q(title));
+    dlg.setLabelText(Q(prompt));
+    dlg.setComboBoxItems(lista);
+    dlg.setComboBoxEditable(false);
+    dlg.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dlg.setOkButtonText("OK");
+    dlg.setCancelButtonText("Cancelar");
+    if (items.empty() || dlg.exec() != QDialog::Accepted) return std::nullopt;
+    const int i = static_cast<int>(lista.indexOf(dlg.textValue()));
+    return i < 0 ? std::nullopt : std::optional<int>(i);
+}

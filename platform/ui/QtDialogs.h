@@ -10,4 +10,6 @@ public:
     DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
                             DialogIcon icon) override;
     bool InputText(const std::string& title, const std::string& prompt, bool masked, std::string& value) override;
+    std::optional<int> ChooseItem(const std::string& title, const std::string& prompt,
+                                  const std::vector<std::string>& items) override;
 };

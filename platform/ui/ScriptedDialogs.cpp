@@ -74,6 +74,7 @@ const char* DialogKindName(DialogKind kind) {
     case DialogKind::Warning: return "Warning";
     case DialogKind::Information: return "Information";
     case DialogKind::Question: return "Question";
+    case DialogKind::Choice: return "Choice";
     case DialogKind::Input: break;
     }
     return "Input";
@@ -115,6 +116,17 @@ bool ScriptedDialogs::InputText(const std::string& title, const std::string& pro
     if (!next) return false;
     value = std::move(*next);
     return true;
+}
+
+std::optional<int> ScriptedDialogs::ChooseItem(const std::string& title, const std::string& prompt,
+                                               const std::vector<std::string>& items) {
+    Record(DialogKind::Choice, title, prompt);
+    if (inputs_.empty()) return std::nullopt;
+    std::optional<std::string> next = std::move(inputs_.front());
+    inputs_.pop_front();
+    for (size_t i = 0; next && i < items.size(); ++i)
+        if (items[i] == *next) return static_cast<int>(i);
+    return std::nullopt;
 }
 
 void ScriptedDialogs::QueueAnswer(DialogResult answer) {

@@ -7,7 +7,7 @@
 //                          breaks and tabs in title and text are written as
 //                          \\ \n \r \t; kinds: Message, Error, Warning,
 //                          Information, Question (any box with a choice),
-//                          Input (the typed text is never written)
+//                          Input (the typed text is never written), Choice
 //   POS_UI_ANSWERS=Yes,No  answers the questions in order: Yes or Ok accept,
 //                          No or Cancel decline (any case)
 //   POS_UI_INPUTS=a,b      answers the text inputs in order
@@ -21,7 +21,7 @@
 
 #include "platform/ui/Dialogs.h"
 
-enum class DialogKind { Message, Error, Warning, Information, Question, Input };
+enum class DialogKind { Message, Error, Warning, Information, Question, Input, Choice };
 
 struct DialogRecord {
     DialogKind kind;
@@ -40,6 +40,10 @@ public:
     DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
                             DialogIcon icon) override;
     bool InputText(const std::string& title, const std::string& prompt, bool masked, std::string& value) override;
+    // Answered from the text inputs: the item equal to the next input, or
+    // with none equal (or no input left) cancelled.
+    std::optional<int> ChooseItem(const std::string& title, const std::string& prompt,
+                                  const std::vector<std::string>& items) override;
 
     // Yes or Ok accept the next question, No or Cancel decline it.
     void QueueAnswer(DialogResult answer);

@@ -1,0 +1,341 @@
+#include "fiscal/ssl/FiscDFeXsLibXml2.h"
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include <memory>
+
+#include "fiscal/base/FiscBase64.h"
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/ssl/FiscCacheSchemas.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/ssl/FiscErroLibXml2.h"
+#include "fiscal/xml/FiscLibXml2.h"
+#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/xml/Signature.h"
+
+namespace {
+
+const char* const DeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const char* const ErroParse = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+const char* const ErroRaiz = "Erro: Falha ao localizar o nó Raiz";
+const char* const ErroAssinatura = "Erro: Falha ao localizar o nó de Assinatura";
+
+std::string SemPrefixo(const std::string& nome) {
+    size_t p = nome.find(':');
+    return fiscstr::Trim(p == std::string::npos ? nome : nome.substr(p + 1));
+}
+
+std::string Texto(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+bool Combina(xmlNodePtr no, const std::string& nome, const std::string& ns) {
+    if (no->type != XML_ELEMENT_NODE || Texto(no->name) != nome) return false;
+    return ns.empty() || (no->ns && Texto(no->ns->href) == ns);
+}
+
+// Depth first, in document order, from `inicio` itself; an empty name gives `inicio`.
+xmlNodePtr Procurar(xmlNodePtr inicio, const std::string& nome, const std::string& ns = "") {
+    const std::string n = fiscstr::Trim(nome);
+    if (!inicio || n.empty()) return inicio;
+    if (Combina(inicio, n, ns)) return inicio;
+    for (xmlNodePtr c = inicio->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            if (xmlNodePtr achado = Procurar(c, n, ns)) return achado;
+    return nullptr;
+}
+
+// The first element, in document order, whose attribute `atributo` has the value.
+xmlNodePtr ProcurarPorId(xmlNodePtr no, const std::string& atributo, const std::string& valor) {
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        xmlChar* v = xmlGetProp(no, reinterpret_cast<const xmlChar*>(atributo.c_str()));
+        const bool igual = v && Texto(v) == valor;
+        xmlFree(v);
+        if (igual) return no;
+        if (xmlNodePtr achado = ProcurarPorId(no->children, atributo, valor)) return achado;
+    }
+    return nullptr;
+}
+
+std::string Atributo(xmlNodePtr no, const std::string& nome) {
+    xmlChar* v = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome.c_str()));
+    std::string r = Texto(v);
+    xmlFree(v);
+    return r;
+}
+
+std::string Conteudo(xmlNodePtr no) {
+    xmlChar* v = xmlNodeGetContent(no);
+    std::string r = Texto(v);
+    xmlFree(v);
+    return r;
+}
+
+// Line breaks out of every text, CDATA and attribute value of the tree.
+void RemoverQuebras(xmlNodePtr no) {
+    for (; no; no = no->next) {
+        if ((no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) && no->content) {
+            std::string t = Texto(no->content);
+            if (t.find_first_of("\r\n") != std::string::npos) {
+                std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
+                xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(t.c_str()));
+            }
+        }
+        if (no->type == XML_ELEMENT_NODE)
+            for (xmlAttrPtr a = no->properties; a; a = a->next) RemoverQuebras(a->children);
+        RemoverQuebras(no->children);
+    }
+}
+
+// ---- canonical form (inclusive C14N 1.0, no comments)
+
+// The subset of a document subtree: the element, its descendants, their
+// attributes and the namespace nodes in scope of them.
+int NaSubarvore(void* raiz, xmlNodePtr no, xmlNodePtr pai) {
+    xmlNodePtr n = no->type == XML_NAMESPACE_DECL ? pai : no;
+    for (; n; n = n->parent)
+        if (n == raiz) return 1;
+    return 0;
+}
+
+std::string Canonizar(xmlDocPtr doc, xmlNodePtr no) {
+    if (!xmlDocGetRootElement(doc)) throw EFiscDFeException(ErroRaiz);
+    xmlOutputBufferPtr buf = xmlAllocOutputBuffer(nullptr);
+    if (!buf) throw EFiscDFeException("Erro ao selecionar os elementos do XML.");
+    const bool inteiro = !no || no == xmlDocGetRootElement(doc);
+    int r = xmlC14NExecute(doc, inteiro ? nullptr : NaSubarvore, no, XML_C14N_1_0, nullptr, 0, buf);
+    std::string saida;
+    if (r >= 0 && xmlOutputBufferGetSize(buf) > 0)
+        saida.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)), xmlOutputBufferGetSize(buf));
+    xmlOutputBufferClose(buf);
+    if (saida.empty()) throw EFiscDFeException("Erro ao aplicar transformação C14N");
+    return saida;
+}
+
+std::string CanonizarPorNome(xmlDocPtr doc, const std::string& nome) {
+    xmlNodePtr raiz = xmlDocGetRootElement(doc);
+    if (!raiz) throw EFiscDFeException(ErroRaiz);
+    const std::string n = SemPrefixo(nome);
+    if (n.empty()) return Canonizar(doc, nullptr);
+    xmlNodePtr no = Procurar(raiz, n);
+    if (!no) throw EFiscDFeException(ErroAssinatura);
+    return Canonizar(doc, no);
+}
+
+// ---- the signature element
+
+// The Signature next to the signed element: among its parent's last
+// children, then among its following siblings, else the root's last child.
+xmlNodePtr ProcurarAssinatura(xmlDocPtr doc, const std::string& infElement, const std::string& nome,
+                              const std::string& ns) {
+    xmlNodePtr raiz = xmlDocGetRootElement(doc);
+    if (!raiz) return nullptr;
+    const std::string inf = SemPrefixo(infElement);
+    xmlNodePtr assinado = inf.empty() ? nullptr : Procurar(raiz, inf);
+    if (assinado && assinado->parent && assinado->parent->type == XML_ELEMENT_NODE) {
+        for (xmlNodePtr c = assinado->parent->last; c && c != assinado; c = c->prev)
+            if (Combina(c, nome, ns)) return c;
+    }
+    if (assinado)
+        for (xmlNodePtr c = assinado->next; c; c = c->next)
+            if (Combina(c, nome, ns)) return c;
+    return raiz->last && Combina(raiz->last, nome, ns) ? raiz->last : nullptr;
+}
+
+xmlNodePtr Exigir(xmlNodePtr assinatura, const std::string& nome) {
+    xmlNodePtr no = Procurar(assinatura, nome, CXmlDSigNamespace);
+    if (!no) throw EFiscDFeException("Node " + nome + " não encontrado");
+    return no;
+}
+
+void Definir(xmlNodePtr no, const std::string& valor) {
+    xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(valor.c_str()));
+}
+
+// The template's elements appended as the last children of `destino`; the Signature element.
+xmlNodePtr InserirModelo(xmlDocPtr doc, xmlNodePtr destino, const std::string& modelo) {
+    const std::string texto = "<a>" + modelo + "</a>";
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> temp(
+        xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    xmlNodePtr raiz = temp ? xmlDocGetRootElement(temp.get()) : nullptr;
+    if (!raiz) throw EFiscDFeException(ComErroLibXml2("Erro ao inserir o modelo de assinatura"));
+    xmlNodePtr assinatura = nullptr;
+    for (xmlNodePtr c = raiz->children; c; c = c->next) {
+        xmlNodePtr copia = xmlDocCopyNode(c, doc, 1);
+        xmlAddChild(destino, copia);
+        if (!assinatura && copia->type == XML_ELEMENT_NODE) assinatura = copia;
+    }
+    return assinatura;
+}
+
+void Carregar(TFiscXmlDocument& doc, const std::string& xml) {
+    try {
+        doc.LoadFromXml(xml);
+    } catch (const EFiscXmlException&) {
+        throw EFiscDFeException(ComErroLibXml2(ErroParse));
+    }
+}
+
+} // namespace
+
+void TDFeSSLXmlSignLibXml2::Inicializar() {
+    if (!FLibXml2Inicializada && !FiscLibXml2::Inicializar())
+        throw EFiscDFeException("Erro ao inicializar a Biblioteca LibXML2");
+    FLibXml2Inicializada = true;
+    xmlResetLastError();
+}
+
+void TDFeSSLXmlSignLibXml2::AjustarNomesAssinatura(std::string& SignatureNode, std::string& SelectionNamespaces) {
+    SignatureNode = "Signature";
+    SelectionNamespaces = CXmlDSigNamespace;
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                                           const std::string& infElement, const std::string& SignatureNode,
+                                           const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                           const std::string& IdAttr, const std::string& IdSignatureValue) {
+    Inicializar();
+    std::string noAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
+    AjustarNomesAssinatura(noAssinatura, nsAssinatura);
+    const bool declaradoUTF8 = XmlEhUTF8(ConteudoXML);
+    TFiscXmlDocument doc;
+    Carregar(doc, declaradoUTF8 ? ConteudoXML : DeclaracaoUTF8 + RemoverDeclaracaoXML(ConteudoXML));
+    xmlDocPtr d = doc.XmlDoc();
+    xmlNodePtr raiz = xmlDocGetRootElement(d);
+    RemoverQuebras(raiz);
+
+    if (xmlNodePtr antiga = ProcurarAssinatura(d, infElement, noAssinatura, nsAssinatura)) {
+        xmlUnlinkNode(antiga);
+        xmlFreeNode(antiga);
+    }
+
+    // The Reference URI is the Id of the element that is signed.
+    const std::string inf = SemPrefixo(infElement);
+    xmlNodePtr assinado = Procurar(raiz, inf);
+    if (!assinado) throw EFiscDFeException(ErroAssinatura);
+    const std::string id = inf.empty() ? std::string() : Atributo(assinado, IdAttr.empty() ? "Id" : IdAttr);
+    const std::string canonico = id.empty() ? Canonizar(d, nullptr) : Canonizar(d, assinado);
+
+    xmlNodePtr destino = Procurar(raiz, SemPrefixo(docElement));
+    if (!destino) throw EFiscDFeException("Nenhum elemento encontrado");
+    xmlNodePtr assinatura =
+        InserirModelo(d, destino, SignatureTemplate(id, true, IdSignature, FpDFeSSL.SSLDgst, IdSignatureValue));
+
+    Definir(Exigir(assinatura, "DigestValue"), FpDFeSSL.CalcHash(canonico, FpDFeSSL.SSLDgst, outBase64, false));
+    const std::string signedInfo = Canonizar(d, Exigir(assinatura, "SignedInfo"));
+    Definir(Exigir(assinatura, "SignatureValue"), FpDFeSSL.CalcHash(signedInfo, FpDFeSSL.SSLDgst, outBase64, true));
+    Definir(Exigir(assinatura, "X509Certificate"), FpDFeSSL.DadosCertificado().DERBase64);
+
+    doc.SetSaveOptions(XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML);
+    std::string r = doc.Xml();
+    if (!declaradoUTF8) r = RemoverDeclaracaoXML(r);
+    std::erase_if(r, [](char c) { return c == '\r' || c == '\n'; });
+    return r;
+}
+
+namespace {
+
+struct ValidCtxt {
+    xmlSchemaValidCtxtPtr p;
+    ~ValidCtxt() { xmlSchemaFreeValidCtxt(p); }
+};
+
+void Silenciar(void*, xmlErrorPtr) {}
+
+} // namespace
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                    std::string& MsgErro) {
+    Inicializar();
+    MsgErro.clear();
+    TFiscXmlDocument doc;
+    xmlSchemaPtr schema = nullptr;
+    try {
+        Carregar(doc, ConteudoXML);
+        schema = TCacheSchemas::Obter(ArqSchema);
+    } catch (const EFiscDFeException& e) {
+        MsgErro = e.what();
+        return false;
+    }
+    xmlResetLastError();
+    ValidCtxt v{xmlSchemaNewValidCtxt(schema)};
+    if (!v.p) {
+        MsgErro = ComErroLibXml2("Erro: Não foi possivel criar um contexto para o Schema");
+        return false;
+    }
+    xmlSchemaSetValidStructuredErrors(v.p, Silenciar, nullptr);
+    if (xmlSchemaValidateDoc(v.p, doc.XmlDoc()) == 0) return true;
+    MsgErro = ComErroLibXml2("");
+    if (MsgErro.empty()) MsgErro = "Erro indefinido, ao validar o Documento com o Schema";
+    return false;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                                const std::string& infElement, const std::string& SignatureNode,
+                                                const std::string& SelectionNamespaces, const std::string&,
+                                                const std::string& IdAttr) {
+    Inicializar();
+    MsgErro.clear();
+    std::string noAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
+    AjustarNomesAssinatura(noAssinatura, nsAssinatura);
+    struct Descarregar {
+        TDFeSSL& ssl;
+        ~Descarregar() { ssl.DescarregarCertificado(); }
+    } descarregar{FpDFeSSL};
+    TFiscXmlDocument doc;
+    try {
+        Carregar(doc, ConteudoXML);
+    } catch (const EFiscDFeException& e) {
+        MsgErro = e.what();
+        return false;
+    }
+    xmlDocPtr d = doc.XmlDoc();
+    xmlNodePtr raiz = xmlDocGetRootElement(d);
+    xmlNodePtr assinatura = ProcurarAssinatura(d, infElement, noAssinatura, nsAssinatura);
+    if (!assinatura) {
+        MsgErro = ErroAssinatura;
+        return false;
+    }
+    const TSSLDgst dgst = ObterDigestAlgoritmo(doc.SerializarNo(assinatura));
+    try {
+        xmlNodePtr referencia = Exigir(assinatura, "Reference");
+        const std::string uri = Atributo(referencia, "URI");
+        const std::string digest = DecodificarBase64(Conteudo(Exigir(assinatura, "DigestValue")));
+        std::string canonico;
+        if (uri.empty()) {
+            xmlUnlinkNode(assinatura);
+            canonico = Canonizar(d, nullptr);
+            xmlAddChild(raiz, assinatura);
+        } else {
+            // The reference must point at the element that is checked.
+            const std::string inf = SemPrefixo(infElement);
+            const std::string atributoId = IdAttr.empty() ? "Id" : IdAttr;
+            xmlNodePtr assinado = inf.empty() ? ProcurarPorId(raiz, atributoId, uri.substr(1)) : Procurar(raiz, inf);
+            if (!assinado) throw EFiscDFeException(ErroAssinatura);
+            if ("#" + Atributo(assinado, atributoId) != uri) {
+                MsgErro = "Reference URI \"" + uri + "\" não corresponde ao Id de \"" + infElement + "\"";
+                return false;
+            }
+            canonico = Canonizar(d, assinado);
+        }
+        if (digest.empty() || !FpDFeSSL.ValidarHash(canonico, dgst, digest, false)) {
+            MsgErro = "DigestValue não confere. Conteúdo de \"" + infElement + "\" foi alterado";
+            return false;
+        }
+        const std::string assinaturaRSA = DecodificarBase64(Conteudo(Exigir(assinatura, "SignatureValue")));
+        if (assinaturaRSA.empty() ||
+            !FpDFeSSL.CarregarCertificadoPublico(Conteudo(Exigir(assinatura, "X509Certificate"))))
+            return false;
+        return FpDFeSSL.ValidarHash(Canonizar(d, Exigir(assinatura, "SignedInfo")), dgst, assinaturaRSA, true);
+    } catch (const EFiscDFeException& e) {
+        MsgErro = e.what();
+        return false;
+    }
+}

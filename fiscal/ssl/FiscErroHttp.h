@@ -1,0 +1,24 @@
+#pragma once
+// Failures of the HTTPS transport as the fiscal layer reports them: the
+// platform error codes of the transport (12002 time-out, 12029 connection
+// failed, ...) with their Portuguese descriptions, and libcurl's failures
+// mapped onto them.
+#include <string>
+
+struct TErroHttp {
+    int Codigo = 0;
+    std::string Detalhe;  // what exactly failed; may be empty
+};
+
+// What the transport saw when libcurl failed.
+struct TFalhaCurl {
+    int CodigoCurl = 0;
+    long ResultadoVerificacao = 0;  // OpenSSL's verification of the server certificate
+    int AlertaRecebido = -1;        // TLS alert the server sent, -1 for none
+    bool CertificadoPedido = false;  // the server asked for a client certificate we did not have
+    std::string MensagemCurl;
+};
+
+TErroHttp MapearFalhaCurl(const TFalhaCurl& falha);
+// "Erro: " + code + " - " + description (+ ": " + detail); empty for code 0 without detail.
+std::string DescreverErroHttp(const TErroHttp& erro);
