@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -30,15 +32,18 @@ struct TSchemaFree {
     void operator()(xmlSchemaPtr s) const { xmlSchemaFree(s); }
 };
 
-// The schema is parsed once per process; parsing it takes longer than a validation.
-xmlSchemaPtr SchemaNFe() {
-    static std::unique_ptr<xmlSchema, TSchemaFree> schema([] {
-        xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(Esquema().c_str());
-        xmlSchemaPtr s = xmlSchemaParse(pc);
+// Each schema is parsed once per process; parsing it takes longer than a validation.
+xmlSchemaPtr SchemaDoArquivo(const std::string& caminho) {
+    static std::mutex trava;
+    static std::map<std::string, std::unique_ptr<xmlSchema, TSchemaFree>> schemas;
+    std::lock_guard<std::mutex> l(trava);
+    auto& schema = schemas[caminho];
+    if (!schema) {
+        xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(caminho.c_str());
+        schema.reset(xmlSchemaParse(pc));
         xmlSchemaFreeParserCtxt(pc);
-        if (!s) throw std::runtime_error("esquema não carregou: " + Esquema());
-        return s;
-    }());
+        if (!schema) throw std::runtime_error("esquema não carregou: " + caminho);
+    }
     return schema.get();
 }
 
@@ -89,10 +94,15 @@ std::string TValidadorNFe::Assinar(const std::string& xml) const {
 }
 
 std::vector<std::string> TValidadorNFe::ErrosEsquema(const std::string& xml) const {
+    return ErrosEsquemaXsd(xml, Esquema());
+}
+
+std::vector<std::string> ErrosEsquemaXsd(const std::string& xml, const std::string& caminhoXsd) {
+    xmlSchemaPtr schema = SchemaDoArquivo(caminhoXsd);
     std::vector<std::string> erros;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "nfe.xml", nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "documento.xml", nullptr, XML_PARSE_NONET);
     if (!doc) return {"o documento não é XML bem formado"};
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(SchemaNFe());
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
     xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(ColetarErro), &erros);
     int r = xmlSchemaValidateDoc(vc, doc);
     xmlSchemaFreeValidCtxt(vc);

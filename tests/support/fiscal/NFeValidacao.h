@@ -35,3 +35,7 @@ private:
 
     std::filesystem::path FPasta;
 };
+
+// libxml2's messages for each violation of the schema file (parsed once per
+// process); empty when valid.
+std::vector<std::string> ErrosEsquemaXsd(const std::string& xml, const std::string& caminhoXsd);

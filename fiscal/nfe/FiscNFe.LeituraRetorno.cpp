@@ -1,0 +1,35 @@
+#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
+
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/xml/FiscXmlNode.h"
+#include "fiscal/xml/FiscXmlRotinas.h"
+
+namespace LeituraRetorno {
+
+const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome) {
+    return no ? no->Childrens().FindAnyNs(nome) : nullptr;
+}
+
+std::string Texto(const TFiscXmlNode* no, const char* nome) {
+    return ObterConteudoTag(Filho(no, nome), tcStr).AsString();
+}
+
+int Inteiro(const TFiscXmlNode* no, const char* nome) {
+    return static_cast<int>(ObterConteudoTag(Filho(no, nome), tcInt).AsInt64());
+}
+
+std::string Atributo(const TFiscXmlNode* no, const char* nome) {
+    return no ? ObterConteudoAtributo(no->Attributes().Items(std::string(nome))) : std::string();
+}
+
+TDateTime DataHora(const TFiscXmlNode* no, const char* nome) {
+    const std::string texto = RemoverFusoHorario(Texto(no, nome));
+    return texto.empty() ? TDateTime() : TextoISOParaDataHora(texto);
+}
+
+TFiscTipoAmbiente Ambiente(const TFiscXmlNode* no) {
+    bool ok = false;
+    return StrToTpAmb(ok, Texto(no, "tpAmb"));
+}
+
+}  // namespace LeituraRetorno

@@ -1,0 +1,21 @@
+#pragma once
+// Typed reading of the children of an answer element of the tax authority,
+// found by local name whatever their prefix: a missing element reads as an
+// empty text, 0 or a zero date-time.
+#include <string>
+
+#include "fiscal/codes/pcnConversaoNFe.h"
+#include "platform/DateTime.h"
+
+class TFiscXmlNode;
+
+namespace LeituraRetorno {
+const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome);
+std::string Texto(const TFiscXmlNode* no, const char* nome);
+int Inteiro(const TFiscXmlNode* no, const char* nome);
+std::string Atributo(const TFiscXmlNode* no, const char* nome);
+// A date-time with its UTC offset: the local date and time of the text.
+TDateTime DataHora(const TFiscXmlNode* no, const char* nome);
+// "1" production, "2" test; another text reads as production.
+TFiscTipoAmbiente Ambiente(const TFiscXmlNode* no);
+}  // namespace LeituraRetorno

@@ -1,0 +1,217 @@
+#include "fiscal/services/FiscDFeWebService.h"
+
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/services/FiscDFe.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+
+namespace {
+
+constexpr const char* CSoapEnvelopeAtributtes =
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"";
+
+// The connection timed out (the code the transport reports for it).
+constexpr int CErroTimeOut = 10060;
+
+bool Assinado(const std::string& texto) { return fiscstr::Lower(texto).find("<signature") != std::string::npos; }
+
+}  // namespace
+
+TDFeWebService::TDFeWebService(TFiscDFe& AOwner)
+    : SoapEnvelopeAtributtes(CSoapEnvelopeAtributtes), FPDFeOwner(AOwner), FPConfiguracoes(AOwner.Configuracoes()) {}
+
+void TDFeWebService::Clear() {
+    DadosMsg.clear();
+    RetornoWS.clear();
+    RetWS.clear();
+    Msg.clear();
+}
+
+bool TDFeWebService::Executar() {
+    FazerLog("Inicio " + NomeClasse(), false);
+    InicializarServico();
+    bool resultado = false;
+    try {
+        DefinirDadosMsg();
+        DefinirDadosIntegrador();
+        DefinirEnvelopeSoap();
+        SalvarEnvio();
+        ExecutarTroca(resultado);
+    } catch (...) {
+        FinalizarServico();
+        throw;
+    }
+    FinalizarServico();
+    return resultado;
+}
+
+void TDFeWebService::ExecutarTroca(bool& resultado) {
+    try {
+        EnviarDados();
+        try {
+            resultado = TratarResposta();
+            if (FPDFeOwner.OnTransmitted) FPDFeOwner.OnTransmitted(EnvelopeSoap, FPDFeOwner.SSL().HTTPResultCode());
+        } catch (...) {
+            FazerLog(GerarMsgLog(), true);
+            SalvarResposta();
+            throw;
+        }
+        FazerLog(GerarMsgLog(), true);
+        SalvarResposta();
+    } catch (const EFiscDFeException& e) {
+        bool tratado = false;
+        FPDFeOwner.FazerLog("ERRO: " + std::string(e.what()), tratado);
+        if (!tratado) throw;
+    } catch (const std::exception& e) {
+        resultado = false;
+        GerarException(GerarMsgErro(e), &e);
+    }
+}
+
+void TDFeWebService::GerarException(const std::string& AMsg, const std::exception* E) {
+    FPDFeOwner.GerarException(AMsg, E);
+}
+
+void TDFeWebService::FazerLog(const std::string& AMsg, bool Exibir) {
+    if (AMsg.empty()) return;
+    bool tratado = false;
+    FPDFeOwner.FazerLog(AMsg, tratado);
+}
+
+void TDFeWebService::InicializarServico() {
+    Clear();
+    DefinirURL();
+    if (URL.empty()) GerarException("URL não definida para: " + NomeClasse());
+    DefinirServicoEAction();
+    if (Servico.empty()) GerarException("Servico não definido para: " + NomeClasse());
+    if (SoapAction.empty()) GerarException("SoapAction não definido para: " + NomeClasse());
+    if (SoapAction == "*") SoapAction.clear();
+}
+
+void TDFeWebService::NaoImplementado(const char* passo) {
+    GerarException(std::string(passo) + " não implementado para: " + NomeClasse());
+}
+
+void TDFeWebService::DefinirServicoEAction() { NaoImplementado("DefinirServicoEAction"); }
+void TDFeWebService::DefinirURL() { NaoImplementado("DefinirURL"); }
+
+void TDFeWebService::DefinirDadosMsg() {
+    DadosMsg.clear();
+    NaoImplementado("DefinirDadosMsg");
+}
+
+bool TDFeWebService::TratarResposta() {
+    NaoImplementado("TratarResposta");
+    return false;
+}
+
+std::string TDFeWebService::GerarVersaoDadosSoap() {
+    NaoImplementado("GerarVersaoDadosSoap");
+    return {};
+}
+
+void TDFeWebService::DefinirEnvelopeSoap() {
+    std::string e = "<" + SoapVersion + ":Envelope " + SoapEnvelopeAtributtes + ">";
+    if (!HeaderElement.empty())
+        e += "<" + SoapVersion + ":Header><" + HeaderElement + " xmlns=\"" + Servico + "\">" + GerarCabecalhoSoap() +
+             "</" + HeaderElement + "></" + SoapVersion + ":Header>";
+    e += "<" + SoapVersion + ":Body><" + BodyElement + " xmlns=\"" + Servico + "\">" + DadosMsg + "</" +
+         BodyElement + "></" + SoapVersion + ":Body></" + SoapVersion + ":Envelope>";
+    EnvelopeSoap = std::move(e);
+}
+
+std::string TDFeWebService::GerarCabecalhoSoap() { return GerarUFSoap() + GerarVersaoDadosSoap(); }
+
+std::string TDFeWebService::GerarUFSoap() {
+    return "<cUF>" + std::to_string(FPConfiguracoes.WebServices().UFCodigo()) + "</cUF>";
+}
+
+std::string TDFeWebService::GerarPrefixoWsdl() { return FPDFeOwner.GetNameSpaceURI() + "/wsdl/"; }
+
+std::string TDFeWebService::GerarPrefixoArquivo() { return DataHoraParaTextoCompacto(Now()); }
+
+void TDFeWebService::Salvar(const std::string& nome, const std::string& conteudo, bool utf8) {
+    FPDFeOwner.Gravar(nome, conteudo, "", utf8);
+}
+
+void TDFeWebService::SalvarEnvio() {
+    if (ArqEnv.empty()) return;
+    const std::string prefixo = GerarPrefixoArquivo() + "-" + ArqEnv;
+    if (FPConfiguracoes.Geral().Salvar) Salvar(prefixo + ".xml", DadosMsg, Assinado(DadosMsg));
+    if (FPConfiguracoes.WebServices().Salvar) Salvar(prefixo + "-soap.xml", EnvelopeSoap, Assinado(EnvelopeSoap));
+}
+
+void TDFeWebService::SalvarResposta() {
+    if (ArqResp.empty()) return;
+    const std::string prefixo = GerarPrefixoArquivo() + "-" + ArqResp;
+    if (FPConfiguracoes.Geral().Salvar) Salvar(prefixo + ".xml", RetWS, true);
+    if (FPConfiguracoes.WebServices().Salvar) Salvar(prefixo + "-soap.xml", RetornoWS, true);
+}
+
+void TDFeWebService::EnviarDados() {
+    RetWS.clear();
+    RetornoWS.clear();
+    TCertificadosConf& cert = FPConfiguracoes.Certificados();
+    const bool temCertificado = !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
+    if (temCertificado && cert.VerificarValidade) {
+        const TDateTime vencimento = FPDFeOwner.SSL().CertDataVenc();
+        if (vencimento < Now())
+            GerarException("Data de Validade do Certificado já expirou: " + FormatarData(vencimento));
+    }
+    const std::string mime = fiscstr::Lower(MimeType);
+    if ((mime.empty() || mime.find("xml") != std::string::npos) && !EnvelopeSoap.empty() && !Assinado(EnvelopeSoap))
+        EnvelopeSoap = ConverterXMLParaUTF8(EnvelopeSoap);
+    EnviarUmaVez();
+}
+
+void TDFeWebService::EnviarUmaVez() {
+    TDFeSSL& ssl = FPDFeOwner.SSL();
+    for (;;) {
+        RetWS.clear();
+        RetornoWS.clear();
+        try {
+            if (FPDFeOwner.OnTransmit) {
+                int http = 0, interno = 0;
+                FPDFeOwner.OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RetornoWS, http, interno);
+                if (interno != 0) throw EFiscDFeException("Erro ao Transmitir");
+            } else {
+                RetornoWS = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType, AuthorizationHeader, ValidateReturnCode);
+            }
+            return;
+        } catch (const std::exception&) {
+            bool retentar = false, tratado = false;
+            if (FPDFeOwner.OnTransmitError)
+                FPDFeOwner.OnTransmitError(ssl.HTTPResultCode(), ssl.InternalErrorCode(), URL, EnvelopeSoap, SoapAction,
+                                           retentar, tratado);
+            if (ssl.InternalErrorCode() == CErroTimeOut) throw EFiscDFeExceptionTimeOut("Connection Time Out");
+            if (retentar) continue;
+            if (tratado) return;
+            throw;
+        }
+    }
+}
+
+void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
+    RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);
+    VerificarSemResposta();
+}
+
+void TDFeWebService::VerificarSemResposta() {
+    if (!RetWS.empty()) return;
+    std::string texto = "Erro ao obter resposta do webservice.";
+    if (!RetornoWS.empty()) texto += "\r\n" + RetornoWS;
+    GerarException(texto);
+}
+
+void TDFeWebService::AssinarDadosMsg(const std::string& ConteudoXML, const std::string& docElement,
+                                     const std::string& infElement, const std::string& MsgErro) {
+    try {
+        DadosMsg = FPDFeOwner.SSL().Assinar(ConteudoXML, docElement, infElement);
+    } catch (const std::exception& e) {
+        GerarException(MsgErro.empty() ? std::string(e.what()) : MsgErro + "\r\n" + e.what());
+    }
+}

@@ -1,0 +1,178 @@
+#include "fiscal/services/FiscMail.h"
+
+#include <curl/curl.h>
+
+#include <ctime>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <sstream>
+
+#include "fiscal/base/FiscBase64.h"
+#include "fiscal/base/FiscExceptions.h"
+
+namespace {
+
+struct TCurlLista {
+    curl_slist* lista = nullptr;
+    ~TCurlLista() { curl_slist_free_all(lista); }
+    void Add(const std::string& linha) {
+        curl_slist* nova = curl_slist_append(lista, linha.c_str());
+        if (!nova) throw EFiscDFeException("Sem memória para montar o e-mail");
+        lista = nova;
+    }
+};
+
+using TCurl = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using TMime = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
+
+bool SoAscii(const std::string& texto) {
+    for (unsigned char c : texto)
+        if (c >= 0x80 || c < 0x20) return false;
+    return true;
+}
+
+// A header text outside ASCII as an RFC 2047 word.
+std::string Palavra(const std::string& texto) {
+    return SoAscii(texto) ? texto : "=?UTF-8?B?" + CodificarBase64(texto) + "?=";
+}
+
+std::string Juntar(const std::vector<std::string>& enderecos) {
+    std::string r;
+    for (const std::string& e : enderecos) r += (r.empty() ? "" : ", ") + e;
+    return r;
+}
+
+// An address that would break the header or the SMTP command is refused.
+void ValidarEndereco(const std::string& email) {
+    if (email.empty() || email.find_first_of("\r\n<>,") != std::string::npos)
+        throw EFiscDFeException("Endereço de e-mail inválido: " + email);
+}
+
+std::string DataRFC2822() {
+    const std::time_t agora = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&agora, &tm);
+    char texto[64];
+    std::strftime(texto, sizeof texto, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+    return texto;
+}
+
+void Verificar(CURLcode codigo, const char* erro) {
+    if (codigo == CURLE_OK) return;
+    throw EFiscDFeException(std::string("Erro ao enviar e-mail: ") + (erro && *erro ? erro : curl_easy_strerror(codigo)));
+}
+
+curl_mimepart* NovaParte(curl_mime* mime) {
+    curl_mimepart* parte = curl_mime_addpart(mime);
+    if (!parte) throw EFiscDFeException("Sem memória para montar o e-mail");
+    return parte;
+}
+
+}  // namespace
+
+void TFiscMail::Clear() {
+    FPara.clear();
+    FParaCabecalho.clear();
+    FCC.clear();
+    FBCC.clear();
+    FReplyTo.clear();
+    FAnexos.clear();
+    Subject.clear();
+    Body.clear();
+    AltBody.clear();
+}
+
+void TFiscMail::AddAddress(const std::string& email, const std::string& nome) {
+    FPara.push_back(email);
+    FParaCabecalho.push_back(nome.empty() ? email : Palavra(nome) + " <" + email + ">");
+}
+
+void TFiscMail::AddAttachment(const std::string& arquivo) {
+    FAnexos.push_back({std::filesystem::path(arquivo).filename().string(), arquivo, {}});
+}
+
+void TFiscMail::AddAttachment(std::istream& stream, const std::string& nome) {
+    stream.clear();
+    stream.seekg(0);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    FAnexos.push_back({nome, {}, bytes.str()});
+}
+
+std::string TFiscMail::Url() const {
+    return std::string(SetSSL ? "smtps://" : "smtp://") + Host + ":" + std::to_string(Port);
+}
+
+std::vector<std::string> TFiscMail::Cabecalhos() const {
+    std::vector<std::string> c;
+    c.push_back("Date: " + DataRFC2822());
+    c.push_back("From: " + (FromName.empty() ? From : Palavra(FromName) + " <" + From + ">"));
+    c.push_back("To: " + Juntar(FParaCabecalho));
+    if (!FCC.empty()) c.push_back("Cc: " + Juntar(FCC));
+    if (!FReplyTo.empty()) c.push_back("Reply-To: " + Juntar(FReplyTo));
+    c.push_back("Subject: " + Palavra(Subject));
+    if (ReadingConfirmation) c.push_back("Disposition-Notification-To: " + From);
+    return c;
+}
+
+void TFiscMail::Send() {
+    ValidarEndereco(From);
+    if (FPara.empty()) throw EFiscDFeException("Nenhum destinatário informado");
+    for (const auto* lista : {&FPara, &FCC, &FBCC, &FReplyTo})
+        for (const std::string& e : *lista) ValidarEndereco(e);
+    if (Subject.find_first_of("\r\n") != std::string::npos) throw EFiscDFeException("Assunto do e-mail inválido");
+
+    TCurl curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) throw EFiscDFeException("Não foi possível iniciar o envio de e-mail");
+    char erro[CURL_ERROR_SIZE] = {};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c, CURLOPT_URL, Url().c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
+    if (SetTLS) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (!Username.empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, Username.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, Password.c_str());
+    }
+    const std::string remetente = "<" + From + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.c_str());
+    TCurlLista destinos;
+    for (const auto* lista : {&FPara, &FCC, &FBCC})
+        for (const std::string& e : *lista) destinos.Add("<" + e + ">");
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, destinos.lista);
+
+    TCurlLista cabecalhos;
+    for (const std::string& linha : Cabecalhos()) cabecalhos.Add(linha);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.lista);
+
+    TMime mime(curl_mime_init(c), curl_mime_free);
+    curl_mime* alternativa = curl_mime_init(c);
+    const std::string textoPlano = AltBody.empty() ? Body : AltBody;
+    curl_mimepart* plano = NovaParte(alternativa);
+    curl_mime_data(plano, textoPlano.data(), textoPlano.size());
+    curl_mime_type(plano, "text/plain; charset=UTF-8");
+    curl_mime_encoder(plano, "base64");
+    if (!Body.empty()) {
+        curl_mimepart* html = NovaParte(alternativa);
+        curl_mime_data(html, Body.data(), Body.size());
+        curl_mime_type(html, "text/html; charset=UTF-8");
+        curl_mime_encoder(html, "base64");
+    }
+    curl_mimepart* corpo = NovaParte(mime.get());
+    curl_mime_subparts(corpo, alternativa);
+    curl_mime_type(corpo, "multipart/alternative");
+    for (const TAnexo& anexo : FAnexos) {
+        curl_mimepart* parte = NovaParte(mime.get());
+        if (anexo.arquivo.empty())
+            curl_mime_data(parte, anexo.bytes.data(), anexo.bytes.size());
+        else
+            Verificar(curl_mime_filedata(parte, anexo.arquivo.c_str()), nullptr);
+        curl_mime_filename(parte, anexo.nome.c_str());
+        curl_mime_encoder(parte, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    Verificar(curl_easy_perform(c), erro);
+}

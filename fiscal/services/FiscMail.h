@@ -1,0 +1,54 @@
+#pragma once
+// The mail sender the fiscal component links: one message at a time, sent by
+// SMTP through libcurl (plain, STARTTLS with SetTLS, or SMTPS with SetSSL;
+// the server's certificate and name are always verified). The body goes as
+// HTML with a plain-text alternative; attachments come from files or streams.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class TFiscMail {
+public:
+    std::string Host;
+    int Port = 25;
+    std::string Username;
+    std::string Password;
+    std::string From;
+    std::string FromName;
+    bool SetSSL = false;
+    bool SetTLS = false;
+    bool ReadingConfirmation = false;
+
+    std::string Subject;
+    std::string Body;     // HTML
+    std::string AltBody;  // plain text
+
+    // Empties recipients, subject, bodies and attachments.
+    void Clear();
+    void AddAddress(const std::string& email, const std::string& nome = "");
+    void AddCC(const std::string& email) { FCC.push_back(email); }
+    void AddBCC(const std::string& email) { FBCC.push_back(email); }
+    void AddReplyTo(const std::string& email) { FReplyTo.push_back(email); }
+    // The file is read when the message is sent.
+    void AddAttachment(const std::string& arquivo);
+    // The stream's content from its start, read now.
+    void AddAttachment(std::istream& stream, const std::string& nome);
+
+    // Raises EFiscDFeException with the transport's reason when the server
+    // does not take the message.
+    void Send();
+
+private:
+    struct TAnexo {
+        std::string nome;
+        std::string arquivo;  // empty: the bytes below
+        std::string bytes;
+    };
+
+    std::vector<std::string> Cabecalhos() const;
+    std::string Url() const;
+
+    std::vector<std::string> FPara, FParaCabecalho;
+    std::vector<std::string> FCC, FBCC, FReplyTo;
+    std::vector<TAnexo> FAnexos;
+};

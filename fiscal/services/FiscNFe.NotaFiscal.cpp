@@ -1,0 +1,249 @@
+#include "fiscal/services/FiscNFe.NotaFiscal.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscTimeZoneConf.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/nfe/FiscNFe.XmlReader.h"
+#include "fiscal/nfe/FiscNFe.XmlWriter.h"
+#include "fiscal/services/FiscDFeDANFe.h"
+#include "fiscal/services/FiscDFeSchemas.h"
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/xml/Leitor.h"
+
+namespace {
+
+std::string ComBarra(std::string pasta) {
+    if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+    return pasta;
+}
+
+}  // namespace
+
+NotaFiscal::NotaFiscal(TFiscNFe& AOwner)
+    : FOwner(AOwner), FNFeW(std::make_unique<TNFeXmlWriter>(NFe)), FNFeR(std::make_unique<TNFeXmlReader>(&NFe)) {
+    TConfiguracoesNFe& conf = FOwner.Configuracoes();
+    NFe.Ide.tpNF = tnSaida;
+    NFe.Ide.indPag = ipVista;
+    NFe.Ide.verProc = "FiscNFe";
+    NFe.Emit.EnderEmit.nro = "SEM NUMERO";
+    NFe.Ide.modelo = conf.Geral().ModeloDFCodigo();
+    NFe.infNFe.Versao = VersaoDFToDbl(conf.Geral().VersaoDF);
+    NFe.Ide.tpAmb = conf.WebServices().Ambiente;
+    NFe.Ide.tpEmis = conf.Geral().FormaEmissao;
+    if (TFiscDFeDANFe* danfe = FOwner.DANFE()) NFe.Ide.tpImp = danfe->TipoDANFE();
+}
+
+NotaFiscal::~NotaFiscal() = default;
+
+void NotaFiscal::SetXMLOriginal(const std::string& texto) {
+    FXMLOriginal = ConverterXMLParaUTF8(texto);
+    if (XmlEstaAssinado(FXMLOriginal))
+        FXMLAssinado = FXMLOriginal;
+    else
+        FXMLAssinado.clear();
+}
+
+const std::string& NotaFiscal::XMLAssinado() {
+    if (FXMLAssinado.empty()) Assinar();
+    return FXMLAssinado;
+}
+
+std::string NotaFiscal::NumID() const { return fiscstr::ApenasNumeros(NFe.infNFe.ID); }
+bool NotaFiscal::Confirmada() const { return FOwner.CstatConfirmada(NFe.procNFe.cStat); }
+bool NotaFiscal::Processada() const { return FOwner.CstatProcessado(NFe.procNFe.cStat); }
+bool NotaFiscal::Cancelada() const { return FOwner.CstatCancelada(NFe.procNFe.cStat); }
+
+void NotaFiscal::CopiarOpcoes() {
+    TConfiguracoesNFe& conf = FOwner.Configuracoes();
+    TNFeXmlWriterOptions& o = FNFeW->Opcoes();
+    o.FormatoAlerta = conf.Geral().FormatoAlerta();
+    o.RetirarAcentos = conf.Geral().RetirarAcentos;
+    o.RetirarEspacos = conf.Geral().RetirarEspacos;
+    o.IdentarXML = conf.Geral().IdentarXML;
+    o.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
+    o.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
+    o.CamposFatObrigatorios = conf.Geral().CamposFatObrigatorios;
+    o.ForcarGerarTagRejeicao938 = conf.Geral().ForcarGerarTagRejeicao938;
+    o.ForcarGerarTagRejeicao906 = conf.Geral().ForcarGerarTagRejeicao906;
+    o.QuebraLinha = conf.WebServices().QuebradeLinha;
+    ObterTimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
+    FNFeW->IdCSRT = conf.RespTec().IdCSRT;
+    FNFeW->CSRT = conf.RespTec().CSRT;
+}
+
+std::string NotaFiscal::GerarXML() {
+    const std::string idAnterior = NFe.infNFe.ID;
+    CopiarOpcoes();
+    FNFeW->GerarXml();
+    SetXMLOriginal(FNFeW->Document().Xml());
+    if (!NomeArq.empty() && NFe.infNFe.ID != idAnterior)
+        NomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(NomeArq).parent_path().string());
+    Alertas.clear();
+    for (const std::string& alerta : FNFeW->ListaDeAlertas) Alertas += alerta + "\r\n";
+    return FXMLOriginal;
+}
+
+void NotaFiscal::LerAssinatura(const std::string& assinado) {
+    TLeitor leitor;
+    leitor.Arquivo = assinado;
+    leitor.Grupo = assinado;
+    NFe.signature.URI = leitor.rAtributo("Reference URI=").AsString();
+    NFe.signature.DigestValue = leitor.rCampo(tcStr, "DigestValue").AsString();
+    NFe.signature.SignatureValue = leitor.rCampo(tcStr, "SignatureValue").AsString();
+    NFe.signature.X509Certificate = leitor.rCampo(tcStr, "X509Certificate").AsString();
+}
+
+void NotaFiscal::Assinar() {
+    TDFeSSL& ssl = FOwner.SSL();
+    if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(NFe.Emit.CNPJCPF);
+    GerarXML();
+    const std::string assinado = ssl.Assinar(FXMLOriginal, "NFe", "infNFe");
+    SetXMLOriginal(assinado);
+    LerAssinatura(assinado);
+    if (NFe.Ide.modelo == 65) {
+        NFe.infNFeSupl.qrCode = FOwner.GetURLQRCode(NFe);
+        if (NFe.infNFe.Versao >= 4)
+            NFe.infNFeSupl.urlChave = FOwner.GetURLConsultaNFCe(NFe.Ide.cUF, NFe.Ide.tpAmb, NFe.infNFe.Versao);
+        GerarXML();
+    }
+    TArquivosConfNFe& arquivos = FOwner.Configuracoes().Arquivos();
+    if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas)
+        FOwner.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+}
+
+// The schema of the note's layout; a missing file is named in full.
+std::string NotaFiscal::ArquivoSchema() const {
+    TGeralConfNFe& geral = FOwner.Configuracoes().Geral();
+    const TLayOut layout =
+        FOwner.EhAutorizacao(geral.VersaoDF, geral.ModeloDF, NFe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
+    const std::string arquivo = FOwner.GerarNomeArqSchema(layout, NFe.infNFe.Versao);
+    if (!arquivo.empty()) return arquivo;
+    const std::string procurado = FOwner.Configuracoes().Arquivos().PathSchemas() +
+                                  SchemaNFeToStr(LayOutToSchema(layout)) + SeparadorVersaoSchema +
+                                  FormatarVersao(NFe.infNFe.Versao) + ".xsd";
+    throw EFiscNFeException("Arquivo \r\n" + procurado + "\r\nNão encontrado");
+}
+
+void NotaFiscal::Validar() {
+    const std::string xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+    const std::string schema = ArquivoSchema();
+    const std::string elemento = ExtrairElementoXml(xml, "NFe", FOwner.GetNameSpaceURI());
+    std::string erro;
+    bool ok = false;
+    if (elemento.empty())
+        erro = "NFe não encontrada no XML";
+    else
+        ok = FOwner.SSL().Validar(elemento, schema, erro);
+    if (ok) return;
+    ErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + Alertas;
+    ErroValidacaoCompleto = ErroValidacao + "\r\n" + erro;
+    throw EFiscNFeException(FOwner.Configuracoes().Geral().ExibirErroSchema ? ErroValidacaoCompleto
+                                                                             : ErroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura() {
+    const std::string xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+    const std::string elemento = ExtrairElementoXml(xml, "NFe", FOwner.GetNameSpaceURI());
+    std::string erro;
+    bool ok = false;
+    if (elemento.empty())
+        erro = "NFe não encontrada no XML";
+    else
+        ok = FOwner.SSL().VerificarAssinatura(elemento, erro, "infNFe");
+    if (!ok)
+        ErroValidacao = "Falha na validação da assinatura da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + erro;
+    return ok;
+}
+
+bool NotaFiscal::LerXML(const std::string& texto) {
+    SetXMLOriginal(texto);
+    FNFeR->Arquivo = FXMLOriginal;
+    FNFeR->LerXml();
+    return true;
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string nome, std::string pasta) {
+    if (nome.empty()) {
+        const std::string id = NumID();
+        if (id.empty()) throw EFiscNFeException("ID Inválido. Impossível Salvar XML");
+        nome = id + "-nfe.xml";
+    }
+    if (!std::filesystem::path(nome).parent_path().empty()) return nome;
+    if (pasta.empty()) {
+        TArquivosConfNFe& arquivos = FOwner.Configuracoes().Arquivos();
+        const TDateTime data = arquivos.EmissaoPathNFe ? NFe.Ide.dEmi : Now();
+        pasta = arquivos.GetPathNFe(data, NFe.Emit.CNPJCPF, NFe.Emit.IE, NFe.Ide.modelo);
+    }
+    return ComBarra(pasta) + nome;
+}
+
+bool NotaFiscal::GravarXML(const std::string& nome, const std::string& pasta) {
+    if (FXMLOriginal.empty()) GerarXML();
+    NomeArq = CalcularNomeArquivoCompleto(nome, pasta);
+    return FOwner.Gravar(NomeArq, FXMLOriginal);
+}
+
+bool NotaFiscal::GravarStream(std::ostream& stream) {
+    if (FXMLOriginal.empty()) GerarXML();
+    stream.write(FXMLOriginal.data(), static_cast<std::streamsize>(FXMLOriginal.size()));
+    return true;
+}
+
+void NotaFiscal::ExigirDANFE() const {
+    if (!FOwner.DANFE()) throw EFiscNFeException("Componente DA" + FOwner.GetNomeModeloDFe() + " não associado.");
+}
+
+void NotaFiscal::Imprimir() {
+    ExigirDANFE();
+    FOwner.DANFE()->ImprimirDANFE(&NFe);
+}
+
+void NotaFiscal::ImprimirPDF() {
+    ExigirDANFE();
+    FOwner.DANFE()->SetIndexImpressaoIndividual(FOwner.NotasFiscais().IndexOf(*this));
+    FOwner.DANFE()->ImprimirDANFEPDF(&NFe);
+}
+
+bool NotaFiscal::ImprimirPDF(std::ostream& stream) {
+    ExigirDANFE();
+    FOwner.DANFE()->SetIndexImpressaoIndividual(FOwner.NotasFiscais().IndexOf(*this));
+    FOwner.DANFE()->ImprimirDANFEPDF(stream, &NFe);
+    return true;
+}
+
+void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                             const std::vector<std::string>* sMensagem, bool EnviaPDF,
+                             const std::vector<std::string>* sCC, const std::vector<std::string>* Anexos,
+                             const std::vector<std::string>* sReplyTo, bool ManterPDFSalvo,
+                             const std::vector<std::string>* sBCC) {
+    if (!FOwner.MAIL()) throw EFiscNFeException("Componente FiscMail não associado");
+    std::vector<std::string> anexos = Anexos ? *Anexos : std::vector<std::string>();
+    std::stringstream xml;
+    GravarStream(xml);
+    // Only the PDF this call writes is ever deleted.
+    std::string pdfFeito;
+    if (EnviaPDF && FOwner.DANFE()) {
+        ImprimirPDF();
+        pdfFeito = FOwner.DANFE()->ArquivoPDF();
+        anexos.push_back(pdfFeito);
+    }
+    auto apagarPDF = [&] {
+        std::error_code erro;
+        if (!ManterPDFSalvo && !pdfFeito.empty()) std::filesystem::remove(pdfFeito, erro);
+    };
+    try {
+        FOwner.EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &xml, NumID() + "-nfe.xml", sReplyTo, sBCC);
+    } catch (...) {
+        apagarPDF();
+        throw;
+    }
+    apagarPDF();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// One document of the fiscal component's list: the model with its writer and
+// reader, the document's current XML text, and the steps around it (write,
+// sign and add the NFC-e QR-code group, validate against the schema, name
+// and save the file, print or e-mail through the component's links).
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fiscal/model/FiscNFe.Classes.h"
+
+class TFiscNFe;
+class TNFeXmlWriter;
+class TNFeXmlReader;
+
+class NotaFiscal {
+public:
+    explicit NotaFiscal(TFiscNFe& AOwner);
+    ~NotaFiscal();
+    NotaFiscal(const NotaFiscal&) = delete;
+    NotaFiscal& operator=(const NotaFiscal&) = delete;
+
+    TNFe NFe;
+    std::string Alertas;
+    std::string ErroValidacao;
+    std::string ErroValidacaoCompleto;
+    std::string NomeArq;
+
+    TNFeXmlWriter& NFeW() { return *FNFeW; }
+    TNFeXmlReader& NFeR() { return *FNFeR; }
+
+    const std::string& XMLOriginal() const { return FXMLOriginal; }
+    // Stored in UTF-8 with its declaration; a signed text is also XMLAssinado.
+    void SetXMLOriginal(const std::string& texto);
+    // Signs first when empty.
+    const std::string& XMLAssinado();
+
+    // The digits of infNFe.ID: the access key.
+    std::string NumID() const;
+    int cStat() const { return NFe.procNFe.cStat; }
+    const std::string& Msg() const { return NFe.procNFe.xMotivo; }
+    bool Confirmada() const;
+    bool Processada() const;
+    bool Cancelada() const;
+
+    std::string GerarXML();
+    void Assinar();
+    // Raises EFiscNFeException with the schema's complaint.
+    void Validar();
+    bool VerificarAssinatura();
+    bool LerXML(const std::string& texto);
+
+    std::string CalcularNomeArquivoCompleto(std::string nome = "", std::string pasta = "");
+    bool GravarXML(const std::string& nome = "", const std::string& pasta = "");
+    bool GravarStream(std::ostream& stream);
+
+    void Imprimir();
+    void ImprimirPDF();
+    bool ImprimirPDF(std::ostream& stream);
+
+    // The XML travels as NumID + "-nfe.xml"; the PDF made here is deleted
+    // afterwards unless ManterPDFSalvo.
+    void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                     const std::vector<std::string>* sMensagem = nullptr, bool EnviaPDF = true,
+                     const std::vector<std::string>* sCC = nullptr, const std::vector<std::string>* Anexos = nullptr,
+                     const std::vector<std::string>* sReplyTo = nullptr, bool ManterPDFSalvo = true,
+                     const std::vector<std::string>* sBCC = nullptr);
+
+private:
+    void CopiarOpcoes();
+    void LerAssinatura(const std::string& assinado);
+    void ExigirDANFE() const;
+    std::string ArquivoSchema() const;
+
+    TFiscNFe& FOwner;
+    std::unique_ptr<TNFeXmlWriter> FNFeW;
+    std::unique_ptr<TNFeXmlReader> FNFeR;
+    std::string FXMLOriginal;
+    std::string FXMLAssinado;
+};

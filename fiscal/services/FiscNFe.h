@@ -1,0 +1,104 @@
+#pragma once
+// The NF-e/NFC-e fiscal component: owns the settings, the SSL facade, the
+// list of notes, the event batch and the web services; reports progress
+// through Status and OnStatusChange; sends notes for authorisation, queries
+// protocols, sends events, disables number ranges, e-mails notes, saves XML
+// and builds the NFC-e QR code. The receipt layout (DANFE) and the mail
+// sender are linked, never owned.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/services/FiscDFe.h"
+#include "fiscal/services/FiscNFe.NotasFiscais.h"
+#include "fiscal/services/FiscNFeConfiguracoes.h"
+
+class TEventoNFe;
+class TFiscDFeDANFe;
+class TNFe;
+class TWebServices;
+
+// Ordinals are what the status handler reads.
+enum TStatusFiscNFe {
+    stIdle, stNFeStatusServico, stNFeRecepcao, stNFeRetRecepcao, stNFeConsulta, stNFeCancelamento,
+    stNFeInutilizacao, stNFeRecibo, stNFeCadastro, stNFeEmail, stNFeCCe, stNFeEvento, stConsNFeDest,
+    stDownloadNFe, stAdmCSCNFCe, stDistDFeInt, stEnvioWebService
+};
+
+class TFiscNFe : public TFiscDFe {
+public:
+    TFiscNFe();
+    ~TFiscNFe() override;
+
+    TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TFiscDFe::Configuracoes()); }
+    const TConfiguracoesNFe& Configuracoes() const {
+        return static_cast<const TConfiguracoesNFe&>(TFiscDFe::Configuracoes());
+    }
+    TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
+    TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    TWebServices& WebServices() { return *FWebServices; }
+
+    TStatusFiscNFe Status() const { return FStatus; }
+    // A new value is stored and OnStatusChange called; the same value does nothing.
+    void SetStatus(TStatusFiscNFe stNewStatus);
+
+    // Linked both ways: the layout's back-link follows. A layout that goes
+    // away first unlinks itself with SetDANFE(nullptr).
+    TFiscDFeDANFe* DANFE() const { return FDANFE; }
+    void SetDANFE(TFiscDFeDANFe* danfe);
+
+    std::string GetNomeModeloDFe() const override;
+    std::string GetNameSpaceURI() const override;
+    std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
+
+    // The look-ups with model, place, environment and version of the settings.
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                            std::string& SoapAction);
+    using TFiscDFe::LerServicoDeParams;
+    std::string LerVersaoDeParams(TLayOut LayOutServico);
+    using TFiscDFe::LerVersaoDeParams;
+
+    // The schema file of the layout (exact or closest lower version); empty when none fits.
+    std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    // The event schema's full name in the schema folder, whether or not it exists.
+    std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+
+    std::string GetURLQRCode(const TNFe& FNFe);
+    std::string GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao);
+    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+
+    static bool CstatConfirmada(int AValue) { return AValue == 100 || AValue == 150; }
+    static bool CstatProcessado(int AValue) { return AValue == 100 || AValue == 150; }
+    static bool CstatCancelada(int AValue) { return AValue == 101 || AValue == 135 || AValue == 151 || AValue == 155; }
+    static bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo);
+
+    // The 36-digit contingency key of a note.
+    static std::string GerarChaveContingencia(const TNFe& FNFe);
+
+    // ---- operations over the web services
+    bool Enviar(std::int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
+    bool EnviarEvento(std::int64_t idLote);
+    bool Cancelamento(const std::string& AJustificativa, std::int64_t ALote = 0);
+    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
+
+    // Status stNFeEmail while sending, stIdle afterwards (also on failure).
+    void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                     const std::vector<std::string>* sMensagem = nullptr, const std::vector<std::string>* sCC = nullptr,
+                     const std::vector<std::string>* Anexos = nullptr, std::istream* StreamNFe = nullptr,
+                     const std::string& NomeArq = "", const std::vector<std::string>* sReplyTo = nullptr,
+                     const std::vector<std::string>* sBCC = nullptr) override;
+
+private:
+    void PrepararEvento(int indice);
+    NotaFiscal* NotaDoEvento(const std::string& chave);
+
+    std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TWebServices> FWebServices;
+    TStatusFiscNFe FStatus = stIdle;
+    TFiscDFeDANFe* FDANFE = nullptr;
+};

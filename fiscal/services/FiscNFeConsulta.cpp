@@ -1,0 +1,260 @@
+#include "fiscal/services/FiscNFeConsulta.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/services/FiscNFe.NotasFiscais.h"
+#include "fiscal/services/FiscNFeConfiguracoes.h"
+
+namespace {
+
+std::string Ate(const std::string& texto, size_t inicio, const std::string& fim) {
+    const size_t p = texto.find(fim, inicio);
+    return texto.substr(inicio, p == std::string::npos ? std::string::npos : p - inicio);
+}
+
+// The 52 characters of an event Id after "Id=\"ID"; empty without an Id.
+std::string NomeDoEvento(const std::string& evento) {
+    const size_t p = evento.find("Id=");
+    return p == std::string::npos ? std::string() : fiscstr::ApenasNumeros(evento.substr(p + 6, 52));
+}
+
+}  // namespace
+
+TNFeConsulta::TNFeConsulta(TFiscNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
+    FprotNFe = std::make_unique<TProcNFe>();
+    FretCancNFe = std::make_unique<TRetCancNFe>();
+    FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+}
+
+TNFeConsulta::~TNFeConsulta() = default;
+
+void TNFeConsulta::SetNFeChave(const std::string& valor) {
+    if (valor == FNFeChave) return;
+    const std::string digitos = fiscstr::ApenasNumeros(valor);
+    if (!ValidarChave(digitos)) throw EFiscNFeException("Chave \"" + valor + "\" inválida.");
+    FNFeChave = digitos;
+}
+
+void TNFeConsulta::Clear() {
+    TNFeWebService::Clear();
+    Status = stNFeConsulta;
+    Layout = LayNfeConsulta;
+    ArqEnv = "ped-sit";
+    ArqResp = "sit";
+    verAplic.clear();
+    XMotivo.clear();
+    Protocolo.clear();
+    versao.clear();
+    RetNFeDFe.clear();
+    cStat = 0;
+    DhRecbto = TDateTime();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+    FprotNFe = std::make_unique<TProcNFe>();
+    FretCancNFe = std::make_unique<TRetCancNFe>();
+    FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+}
+
+void TNFeConsulta::DefinirURL() {
+    cUF = ExtrairUFChaveAcesso(FNFeChave);
+    TpAmb = FNotasFiscais.Count() == 0 ? FPConfiguracoesNFe.WebServices().Ambiente
+                                       : FNotasFiscais.Items(0).NFe.Ide.tpAmb;
+    LerURL(NomeModelo(ExtrairModeloChaveAcesso(FNFeChave)), UFParaServico(CodigoUFParaUF(cUF)), TpAmb,
+           VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF));
+}
+
+void TNFeConsulta::DefinirDadosMsg() {
+    DadosMsg = "<consSitNFe xmlns=\"" + FPNFe.GetNameSpaceURI() + "\" versao=\"" + VersaoServico + "\"><tpAmb>" +
+               TpAmbToStr(TpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + FNFeChave + "</chNFe></consSitNFe>";
+}
+
+bool TNFeConsulta::TratarResposta() {
+    ExtrairRetWS({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
+    TRetConsSitNFe r("");
+    r.XmlRetorno = RetWS;
+    r.LerXml();
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    XMotivo = r.xMotivo;
+    cUF = r.cUF;
+    Msg = XMotivo;
+    bool cancelado = false;
+    if (r.retCancNFe.cStat > 0) {
+        *FretCancNFe = r.retCancNFe;
+        cancelado = true;
+        Protocolo = r.retCancNFe.nProt;
+        DhRecbto = r.retCancNFe.dhRecbto;
+        Msg = r.xMotivo;
+    }
+    TProcNFe& p = *FprotNFe;
+    p.tpAmb = r.protNFe.tpAmb;
+    p.verAplic = r.protNFe.verAplic;
+    p.chNFe = r.protNFe.chDFe;
+    p.dhRecbto = r.protNFe.dhRecbto;
+    p.nProt = r.protNFe.nProt;
+    p.digVal = r.protNFe.digVal;
+    p.cStat = r.protNFe.cStat;
+    p.xMotivo = r.protNFe.xMotivo;
+    p.cMsg = r.protNFe.cMsg;
+    p.xMsg = r.protNFe.xMsg;
+    p.Versao = versao;
+    if (r.procEventoNFe.Count() > 0) CopiarEventos(r, cancelado);
+    if (!cancelado && !p.nProt.empty()) {
+        Protocolo = p.nProt;
+        DhRecbto = p.dhRecbto;
+        Msg = p.xMotivo;
+    }
+    const bool resultado = FPNFe.CstatProcessado(cStat) || FPNFe.CstatCancelada(cStat);
+    if (!resultado) return false;
+    if (FNotasFiscais.Count() > 0) {
+        for (int i = 0; i < FNotasFiscais.Count(); ++i)
+            if (FNotasFiscais.Items(i).NumID() == FNFeChave) {
+                AtualizarNota(FNotasFiscais.Items(i), r);
+                break;
+            }
+    } else if (ExtrairEventos && FPConfiguracoesNFe.Arquivos().SalvarEvento) {
+        std::string bloco, versaoBloco;
+        if (BlocoEventos(bloco, versaoBloco)) SalvarEventos(bloco, versaoBloco);
+    }
+    return true;
+}
+
+void TNFeConsulta::CopiarEventos(const TRetConsSitNFe& r, bool& cancelado) {
+    FprocEventoNFe->Clear();
+    for (const TRetEventoNFeCollectionItem& item : r.procEventoNFe) {
+        TRetEventoNFe& copia = FprocEventoNFe->New().RetEventoNFe;
+        copia.XmlRetorno = item.RetEventoNFe.XmlRetorno;
+        copia.XML = item.RetEventoNFe.XML;
+        copia.LerXml();
+        for (const TRetInfEventoCollectionItem& ret : copia.retEvento) {
+            const EventoNFe::TRetInfEvento& inf = ret.RetInfEvento;
+            if (inf.tpEvento != teCancelamento && inf.tpEvento != teCancSubst) continue;
+            cancelado = true;
+            Protocolo = inf.nProt;
+            DhRecbto = inf.dhRegEvento;
+            Msg = inf.xMotivo;
+        }
+    }
+}
+
+void TNFeConsulta::AtualizarNota(NotaFiscal& nota, const TRetConsSitNFe& r) {
+    const bool canceladoCod = FPNFe.CstatCancelada(cStat);
+    const bool atualizarCancelado = FPConfiguracoesNFe.Geral().AtualizarXMLCancelado;
+    bool atualizar = !r.XMLprotNFe.empty();
+    if (canceladoCod && !atualizarCancelado) atualizar = false;
+    if (FPNFe.CstatProcessado(FprotNFe->cStat)) atualizar = true;
+
+    const std::string& digest = nota.NFe.signature.DigestValue;
+    if (FPConfiguracoesNFe.Geral().ValidarDigest && !FprotNFe->digVal.empty() && !digest.empty() &&
+        fiscstr::Upper(FprotNFe->digVal) != fiscstr::Upper(digest))
+        throw EFiscNFeException("DigestValue do documento " + nota.NumID() + " não confere.");
+
+    nota.NFe.procNFe.cStat = cStat;
+    if (!atualizar) return;
+    AtualizarProcNFe(nota, r, canceladoCod && atualizarCancelado);
+
+    std::string bloco, versaoBloco;
+    if (BlocoEventos(bloco, versaoBloco)) {
+        RetNFeDFe = std::string(CDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + versao + "\">" +
+                    ExtrairConteudoTag(nota.XMLOriginal(), "nfeProc") + "</procNFe>" + bloco + "</NFeDFe>";
+    }
+    if (!FPConfiguracoesNFe.Arquivos().Salvar) return;
+    SalvarArquivosNota(nota);
+    if (ExtrairEventos && !bloco.empty()) SalvarEventos(bloco, versaoBloco);
+}
+
+void TNFeConsulta::AtualizarProcNFe(NotaFiscal& nota, const TRetConsSitNFe& r, bool cancelado) {
+    TProcNFe& proc = nota.NFe.procNFe;
+    if (cancelado) {
+        proc.tpAmb = TpAmb;
+        proc.verAplic = verAplic;
+        proc.chNFe = r.chNfe;
+        proc.dhRecbto = DhRecbto;
+        proc.nProt = Protocolo;
+        proc.digVal = FprotNFe->digVal;
+        proc.cStat = cStat;
+        proc.xMotivo = XMotivo;
+        proc.Versao = versao;
+        nota.GerarXML();
+        return;
+    }
+    const TProcNFe& p = *FprotNFe;
+    proc.tpAmb = p.tpAmb;
+    proc.verAplic = p.verAplic;
+    proc.chNFe = p.chNFe;
+    proc.dhRecbto = p.dhRecbto;
+    proc.nProt = p.nProt;
+    proc.digVal = p.digVal;
+    proc.cStat = p.cStat;
+    proc.xMotivo = p.xMotivo;
+    proc.cMsg = p.cMsg;
+    proc.xMsg = p.xMsg;
+    proc.Versao = versao;
+    TProcNFe wrapper;
+    wrapper.XML_NFe = RemoverDeclaracaoXML(nota.XMLOriginal());
+    wrapper.XML_prot = fiscstr::ReplaceAll(r.XMLprotNFe, "'", "\"");
+    wrapper.Versao = versao.empty() ? VersaoServico : versao;
+    PrepararWrapper(wrapper);
+    wrapper.GerarXML();
+    nota.SetXMLOriginal(wrapper.Gerador().ArquivoFormatoXML);
+}
+
+void TNFeConsulta::SalvarArquivosNota(NotaFiscal& nota) {
+    auto& arquivos = FPConfiguracoesNFe.Arquivos();
+    const TDateTime data = arquivos.EmissaoPathNFe ? nota.NFe.Ide.dEmi : Now();
+    const std::string pasta =
+        arquivos.GetPathNFe(data, nota.NFe.Emit.CNPJCPF, nota.NFe.Emit.IE, nota.NFe.Ide.modelo);
+    if (!RetNFeDFe.empty()) FPNFe.Gravar(FNFeChave + "-NFeDFe.xml", RetNFeDFe, pasta);
+    const bool existe = !nota.NomeArq.empty() && std::filesystem::exists(nota.NomeArq);
+    if (existe) FPNFe.Gravar(nota.NomeArq, nota.XMLOriginal());
+    if (!existe || nota.NomeArq != nota.CalcularNomeArquivoCompleto()) nota.GravarXML();
+}
+
+bool TNFeConsulta::BlocoEventos(std::string& bloco, std::string& versaoBloco) const {
+    const size_t ini = RetWS.find("<procEventoNFe");
+    if (ini == std::string::npos) return false;
+    bloco = Ate(RetWS, ini, "</retConsSitNFe");
+    const size_t v = bloco.find("versao=\"");
+    versaoBloco = v == std::string::npos ? std::string() : Ate(bloco, v + 8, "\"");
+    return true;
+}
+
+void TNFeConsulta::SalvarEventos(const std::string& bloco, const std::string& versaoBloco) {
+    auto& arquivos = FPConfiguracoesNFe.Arquivos();
+    const std::string abre = "<procEventoNFe", fecha = "</procEventoNFe>";
+    for (size_t p = bloco.find(abre); p != std::string::npos; p = bloco.find(abre, p + 1)) {
+        const size_t inicioConteudo = bloco.find('>', p) + 1;
+        const size_t fim = bloco.find(fecha, inicioConteudo);
+        if (fim == std::string::npos) break;
+        const std::string conteudo = bloco.substr(inicioConteudo, fim - inicioConteudo);
+        const std::string evento = "<procEventoNFe versao=\"" + versaoBloco + "\" xmlns=\"" + FPNFe.GetNameSpaceURI() +
+                                   "\">" + conteudo + "</procEventoNFe>";
+        std::string nome = NomeDoEvento(evento);
+        if (nome.empty()) nome = DataHoraParaTextoCompacto(Now());
+        TRetEventoNFe leitura;
+        leitura.XmlRetorno = evento;
+        leitura.LerXml();
+        const EventoNFe::TInfEvento& inf = leitura.InfEvento;
+        const std::string pasta = arquivos.GetPathEvento(inf.tpEvento, inf.CNPJ, "", inf.dhEvento);
+        if (arquivos.SalvarEvento) FPNFe.Gravar(nome + "-procEventoNFe.xml", evento, pasta);
+        p = fim;
+    }
+}
+
+std::string TNFeConsulta::GerarPrefixoArquivo() { return fiscstr::Trim(FNFeChave); }
+
+std::string TNFeConsulta::GerarMsgLog() {
+    return "Versão Layout: " + versao + " \r\nIdentificador: " + FNFeChave + " \r\nAmbiente: " + TpAmbToStr(TpAmb) +
+           " \r\nVersão Aplicativo: " + verAplic + " \r\nStatus Código: " + std::to_string(cStat) +
+           " \r\nStatus Descrição: " + XMotivo + " \r\nUF: " + CodigoUFParaUF(cUF) + " \r\nChave Acesso: " +
+           FNFeChave + " \r\nRecebimento: " + (DhRecbto.Value() == 0 ? std::string() : FormatarDataHora(DhRecbto)) +
+           " \r\nProtocolo: " + Protocolo + " \r\nDigest Value: " + FprotNFe->digVal + " \r\n";
+}

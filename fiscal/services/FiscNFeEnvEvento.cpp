@@ -1,0 +1,204 @@
+#include "fiscal/services/FiscNFeEnvEvento.h"
+
+#include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "fiscal/services/FiscDFeSchemas.h"
+#include "fiscal/services/FiscNFeConfiguracoes.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+
+namespace {
+
+constexpr const char* CDSigNameSpace = "http://www.w3.org/2000/09/xmldsig#";
+
+// The events of a generated request, one "<evento ...</evento>" each.
+std::vector<std::string> CortarEventos(const std::string& texto) {
+    std::vector<std::string> eventos;
+    size_t p = texto.find("<evento ");
+    while (p != std::string::npos) {
+        const size_t fim = texto.find("</evento>", p);
+        if (fim == std::string::npos) break;
+        eventos.push_back(texto.substr(p, fim + 9 - p));
+        p = texto.find("<evento ", fim);
+    }
+    return eventos;
+}
+
+bool Registrado(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
+
+TSchemaNFe SchemaDoEvento(TFiscTipoEvento tipo) { return tipo == teCancelamento ? schcancNFe : schErro; }
+
+}  // namespace
+
+TNFeEnvEvento::TNFeEnvEvento(TFiscNFe& AOwner, TEventoNFe& AEvento)
+    : TNFeWebService(AOwner), FPEvento(AEvento) {}
+
+TNFeEnvEvento::~TNFeEnvEvento() = default;
+
+void TNFeEnvEvento::Clear() {
+    TNFeWebService::Clear();
+    Status = stNFeEvento;
+    Layout = LayNFeEvento;
+    ArqEnv = "ped-eve";
+    ArqResp = "eve";
+    cStat = 0;
+    xMotivo.clear();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
+    EventoRetorno = TRetEventoNFe();
+}
+
+void TNFeEnvEvento::DefinirURL() {
+    Layout = LayNFeEvento;
+    std::string modelo = FPNFe.GetNomeModeloDFe(), uf = FPConfiguracoesNFe.WebServices().UF();
+    if (FPEvento.Evento.Count() > 0) {
+        const EventoNFe::TInfEvento& inf = FPEvento.Evento.Items(0).InfEvento;
+        TpAmb = inf.tpAmb;
+        modelo = NomeModelo(ExtrairModeloChaveAcesso(inf.chNFe));
+        uf = CodigoUFParaUF(ExtrairUFChaveAcesso(inf.chNFe));
+    }
+    LerURL(modelo, UFParaServico(uf), TpAmb, VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF));
+}
+
+void TNFeEnvEvento::PreencherEnvio(TEventoNFe& envio) const {
+    envio.idLote = idLote;
+    for (const TInfEventoCollectionItem& origem : FPEvento.Evento) {
+        const EventoNFe::TInfEvento& o = origem.InfEvento;
+        EventoNFe::TInfEvento& d = envio.Evento.New().InfEvento;
+        d.tpAmb = TpAmb;
+        d.CNPJ = o.CNPJ;
+        d.SetcOrgao(o.cOrgao());
+        d.chNFe = o.chNFe;
+        d.dhEvento = o.dhEvento;
+        d.tpEvento = o.tpEvento;
+        d.nSeqEvento = o.nSeqEvento;
+        d.versaoEvento = o.versaoEvento;
+        d.detEvento.cOrgaoAutor = o.detEvento.cOrgaoAutor;
+        d.detEvento.tpAutor = o.detEvento.tpAutor;
+        d.detEvento.verAplic = o.detEvento.verAplic;
+        if (o.tpEvento == teCancelamento) {
+            d.detEvento.nProt = o.detEvento.nProt;
+            d.detEvento.xJust = o.detEvento.xJust;
+        }
+    }
+    envio.Versao = VersaoServico;
+    CopiarOpcoes(envio.Opcoes());
+}
+
+void TNFeEnvEvento::DefinirDadosMsg() {
+    TEventoNFe envio;
+    PreencherEnvio(envio);
+    envio.GerarXml();
+    const std::string& gerado = envio.XmlEnvio;
+    const std::string cabecalho = gerado.substr(0, gerado.find("<evento "));
+    const std::string assinados = AssinarEventos(gerado);
+    const size_t decl = assinados.find("?>");
+    DadosMsg = decl == std::string::npos
+                   ? cabecalho + assinados + "</envEvento>"
+                   : assinados.substr(0, decl + 2) + cabecalho + assinados.substr(decl + 2) + "</envEvento>";
+    ValidarPedido();
+    ValidarDetalhes(gerado);
+    for (int i = 0; i < FPEvento.Evento.Count() && i < envio.Evento.Count(); ++i)
+        FPEvento.Evento.Items(i).InfEvento.id = envio.Evento.Items(i).InfEvento.id;
+}
+
+std::string TNFeEnvEvento::AssinarEventos(const std::string& gerado) {
+    std::string assinados;
+    for (const std::string& evento : CortarEventos(ConverterXMLParaUTF8(gerado))) {
+        AssinarDadosMsg(evento, "evento", "infEvento", "Falha ao assinar o Envio de Evento ");
+        assinados += DadosMsg;
+    }
+    return assinados;
+}
+
+void TNFeEnvEvento::ValidarPedido() {
+    const double versao = StrToVersao(VersaoServico);
+    const std::string schema = FPNFe.GerarNomeArqSchema(Layout, versao);
+    bool valido = false;
+    if (!schema.empty()) valido = FPNFe.SSL().Validar(DadosMsg, schema, Msg);
+    else if (Msg.empty()) Msg = "Schema do Evento não foi definido";
+    if (!valido) throw EFiscNFeException("Falha na validação da Mensagem do Evento: " + Msg);
+}
+
+void TNFeEnvEvento::ValidarDetalhes(const std::string& gerado) {
+    const double versao = StrToVersao(VersaoServico);
+    const std::vector<std::string> eventos = CortarEventos(gerado);
+    for (size_t i = 0; i < eventos.size(); ++i) {
+        const TSchemaNFe schema = SchemaDoEvento(FPEvento.Evento.Items(static_cast<int>(i)).InfEvento.tpEvento);
+        if (schema == schErro) throw EFiscNFeException("Falha na validação da Mensagem do Evento: Schema do Evento não foi definido");
+        const std::string det = "<detEvento versao=\"" + VersaoServico + "\" xmlns=\"" + FPNFe.GetNameSpaceURI() +
+                                "\">" + ExtrairConteudoTag(eventos[i], "detEvento") + "</detEvento>";
+        if (!FPNFe.SSL().Validar(det, FPNFe.GerarNomeArqSchemaEvento(schema, versao), Msg))
+            throw EFiscNFeException("Falha na validação dos dados do Evento: " + Msg);
+    }
+}
+
+bool TNFeEnvEvento::TratarResposta() {
+    FPEvento.idLote = idLote;
+    ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
+    EventoRetorno.XmlRetorno = RetWS;
+    EventoRetorno.LerXml();
+    cStat = EventoRetorno.cStat;
+    xMotivo = EventoRetorno.xMotivo;
+    TpAmb = EventoRetorno.tpAmb;
+    Msg = xMotivo;
+    if (cStat != 128) return false;
+    // The answer's results, each infEvento element whole, in answer order.
+    std::vector<std::string> resultados;
+    for (size_t p = RetWS.find("<retEvento"); p != std::string::npos; p = RetWS.find("<retEvento", p + 1))
+        resultados.push_back(ExtrairConteudoTag(RetWS.substr(p), "infEvento", true));
+    for (int i = 0; i < FPEvento.Evento.Count(); ++i) {
+        TInfEventoCollectionItem& evento = FPEvento.Evento.Items(i);
+        for (int j = 0; j < EventoRetorno.retEvento.Count(); ++j) {
+            const EventoNFe::TRetInfEvento& r = EventoRetorno.retEvento.Items(j).RetInfEvento;
+            if (r.chNFe != evento.InfEvento.chNFe) continue;
+            EventoNFe::TRetInfEvento& destino = evento.RetInfEvento;
+            destino.tpAmb = r.tpAmb;
+            destino.nProt = r.nProt;
+            destino.dhRegEvento = r.dhRegEvento;
+            destino.cStat = r.cStat;
+            destino.xMotivo = r.xMotivo;
+            if (Registrado(r.cStat) && j < static_cast<int>(resultados.size())) {
+                RegistrarEvento(i, resultados[static_cast<size_t>(j)]);
+                EventoRetorno.retEvento.Items(j).RetInfEvento.NomeArquivo = destino.NomeArquivo;
+                EventoRetorno.retEvento.Items(j).RetInfEvento.XML = destino.XML;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+void TNFeEnvEvento::RegistrarEvento(int indice, const std::string& infEventoRetorno) {
+    TInfEventoCollectionItem& evento = FPEvento.Evento.Items(indice);
+    const std::vector<std::string> enviados = CortarEventos(DadosMsg);
+    const std::string& enviado = enviados.at(static_cast<size_t>(indice));
+    const std::string V = FPNFe.LerVersaoDeParams(LayNFeEvento);
+    const std::string texto = "<procEventoNFe versao=\"" + V + "\" xmlns=\"" + FPNFe.GetNameSpaceURI() + "\"><evento versao=\"" +
+                              V + "\">" + ExtrairConteudoTag(enviado, "infEvento", true) + "<Signature xmlns=\"" +
+                              CDSigNameSpace + "\">" + ExtrairConteudoTag(enviado, "Signature") + "</Signature></evento>" +
+                              "<retEvento versao=\"" + V + "\">" + infEventoRetorno + "</retEvento></procEventoNFe>";
+    auto& arquivos = FPConfiguracoesNFe.Arquivos();
+    if (arquivos.SalvarEvento) {
+        const EventoNFe::TInfEvento& inf = evento.InfEvento;
+        std::string pasta = arquivos.GetPathEvento(FPEvento.Evento.Items(0).InfEvento.tpEvento, inf.CNPJ, inf.detEvento.IE);
+        if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+        const std::string nome = pasta + fiscstr::ApenasNumeros(inf.id) + "-procEventoNFe.xml";
+        FPNFe.Gravar(nome, texto);
+        evento.RetInfEvento.NomeArquivo = nome;
+    }
+    evento.RetInfEvento.XML = ConverterXMLParaUTF8(texto);
+}
+
+std::string TNFeEnvEvento::GerarMsgLog() {
+    const TRetEventoNFe& r = EventoRetorno;
+    std::string log = "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) +
+                      " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
+                      " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
+    if (r.retEvento.Count() > 0) {
+        const TDateTime d = r.retEvento.Items(0).RetInfEvento.dhRegEvento;
+        log += "Recebimento: " + (d.Value() == 0 ? std::string() : FormatarDataHora(d)) + " \r\n";
+    }
+    return log;
+}

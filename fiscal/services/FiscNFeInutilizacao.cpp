@@ -1,0 +1,103 @@
+#include "fiscal/services/FiscNFeInutilizacao.h"
+
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/nfe/FiscNFe.Inut.h"
+#include "fiscal/nfe/FiscNFe.RetInut.h"
+#include "fiscal/services/FiscNFeConfiguracoes.h"
+#include "platform/Utf8.h"
+
+void TNFeInutilizacao::SetJustificativa(const std::string& valor) {
+    const std::string texto = fiscstr::Trim(valor);
+    if (texto.empty())
+        GerarException("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
+    else if (utf8::Length(texto) < 15)
+        GerarException("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo "
+                       "15 caracteres");
+    FJustificativa = texto;
+}
+
+void TNFeInutilizacao::Clear() {
+    TNFeWebService::Clear();
+    Status = stNFeInutilizacao;
+    Layout = LayNfeInutilizacao;
+    ArqEnv = "ped-inu";
+    ArqResp = "inu";
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    cStat = 0;
+    dhRecbto = TDateTime();
+    Protocolo.clear();
+    XML_ProcInutNFe.clear();
+    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
+    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
+}
+
+void TNFeInutilizacao::DefinirURL() {
+    bool ok = false;
+    const TpcnModeloDF modelo = StrToModeloDF(ok, std::to_string(Modelo));
+    if (!ok) throw EFiscNFeException("Modelo Inválido: " + std::to_string(Modelo));
+    const auto& ws = FPConfiguracoesNFe.WebServices();
+    LerURL(ModeloDFToNome(modelo), ws.UF(), ws.Ambiente, VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF));
+}
+
+void TNFeInutilizacao::DefinirDadosMsg() {
+    const auto& ws = FPConfiguracoesNFe.WebServices();
+    TinutNFe inut;
+    inut.tpAmb = ws.Ambiente;
+    inut.cUF = ws.UFCodigo();
+    inut.ano = Ano;
+    inut.CNPJ = CNPJ;
+    inut.modelo = Modelo;
+    inut.serie = Serie;
+    inut.nNFIni = NumeroInicial;
+    inut.nNFFin = NumeroFinal;
+    inut.xJust = FJustificativa;
+    inut.Versao = VersaoServico;
+    inut.NameSpaceURI = FPNFe.GetNameSpaceURI();
+    const std::string texto = ConverterXMLParaUTF8(inut.GerarXML());
+    AssinarDadosMsg(texto, "inutNFe", "infInut", "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
+    ID = inut.IDInutilizacao;
+}
+
+bool TNFeInutilizacao::TratarResposta() {
+    ExtrairRetWS({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"});
+    TRetInutNFe r;
+    r.XmlRetorno = RetWS;
+    r.LerXml();
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    cUF = r.cUF;
+    dhRecbto = r.dhRecbto;
+    Protocolo = r.nProt;
+    Msg = xMotivo;
+    if (cStat == 102 || cStat == 563) GuardarProcessado();
+    return cStat == 102;
+}
+
+void TNFeInutilizacao::GuardarProcessado() {
+    auto& arquivos = FPConfiguracoesNFe.Arquivos();
+    XML_ProcInutNFe = std::string(CDeclaracaoXMLUTF8) + "<ProcInutNFe versao=\"" + VersaoServico + "\" xmlns=\"" +
+                      FPNFe.GetNameSpaceURI() + "\">" + RemoverDeclaracaoXML(DadosMsg) + RetWS + "</ProcInutNFe>";
+    bool ok = false;
+    const std::string modelo = ModeloDFToNome(StrToModeloDF(ok, std::to_string(Modelo)));
+    std::string pasta = arquivos.GetPathInu(arquivos.SepararPorCNPJ ? CNPJ : "", "", modelo);
+    if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+    NomeArquivo = pasta + GerarPrefixoArquivo() + "-procInutNFe.xml";
+    if (arquivos.Salvar) FPNFe.Gravar(NomeArquivo, XML_ProcInutNFe);
+}
+
+std::string TNFeInutilizacao::GerarPrefixoArquivo() { return fiscstr::ApenasNumeros(fiscstr::Trim(ID)); }
+
+std::string TNFeInutilizacao::GerarMsgLog() {
+    return "Versão Layout: " + versao + " \r\nAmbiente: " + TpAmbToStr(TpAmb) + " \r\nVersão Aplicativo: " + verAplic +
+           " \r\nStatus Código: " + std::to_string(cStat) + " \r\nStatus Descrição: " + xMotivo +
+           " \r\nUF: " + CodigoUFParaUF(cUF) + " \r\nRecebimento: " +
+           (dhRecbto.Value() == 0 ? std::string() : FormatarDataHora(dhRecbto)) + " \r\n";
+}

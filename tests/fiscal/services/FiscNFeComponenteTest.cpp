@@ -1,0 +1,340 @@
+// The fiscal component: saving XML files, the single error path and its log
+// hook, status changes, the status-code sets, the contingency key, the link
+// to the receipt layout, and the service-address and schema look-ups it
+// answers from its settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/model/FiscNFe.Classes.h"
+#include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "fiscal/services/FiscDFeDANFe.h"
+#include "fiscal/services/FiscNFe.h"
+#include "platform/DateTime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
+
+std::string Mensagem(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFiscDFeException& e) {
+        return e.what();
+    }
+    return "nenhum erro";
+}
+
+std::string Ler(const fs::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Componente : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta_ = fs::temp_directory_path() / ("pdv-comp-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(pasta_);
+        fs::create_directories(pasta_);
+        nfe_.Configuracoes().Arquivos().SetPathSalvar((pasta_ / "docs").string());
+        nfe_.Configuracoes().Arquivos().SetPathSchemas(kSchemas);
+    }
+    void TearDown() override { fs::remove_all(pasta_); }
+
+    fs::path pasta_;
+    TFiscNFe nfe_;
+};
+
+// The receipt layout as the printing layer implements it, reduced to the link.
+class TLayoutLigado : public TFiscDFeDANFe {
+public:
+    void ImprimirDANFE(const TNFe*) override {}
+    void ImprimirDANFECancelado(const TNFe*) override {}
+    void ImprimirDANFEResumido(const TNFe*) override {}
+    void ImprimirDANFEPDF(const TNFe*) override {}
+    void ImprimirDANFEPDF(std::ostream&, const TNFe*) override {}
+    void ImprimirDANFEResumidoPDF(const TNFe*) override {}
+    void ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) override {}
+    void ImprimirEVENTO(const TNFe*) override {}
+    void ImprimirEVENTOPDF(const TNFe*) override {}
+    void ImprimirEVENTOPDF(std::ostream&, const TNFe*) override {}
+    const std::string& ArquivoPDF() const override { return pdf_; }
+    void SetIndexImpressaoIndividual(int) override {}
+    TFiscTipoImpressao TipoDANFE() const override { return tiNFCe; }
+    TFiscNFe* FiscNFe() const override { return componente_; }
+    void SetFiscNFe(TFiscNFe* c) override { componente_ = c; }
+
+private:
+    std::string pdf_;
+    TFiscNFe* componente_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Componente, GravarChoosesTheFolderAndCreatesIt) {
+    const std::string xml = "<a>1</a>";
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", xml));
+    EXPECT_EQ(Ler(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + xml);
+
+    ASSERT_TRUE(nfe_.Gravar("x.xml", xml, (pasta_ / "dada" / "sub").string()));
+    EXPECT_TRUE(fs::exists(pasta_ / "dada" / "sub" / "x.xml"));
+
+    // The name's own folder wins over the given one.
+    ASSERT_TRUE(nfe_.Gravar((pasta_ / "propria" / "y.xml").string(), xml, (pasta_ / "ignorada").string()));
+    EXPECT_TRUE(fs::exists(pasta_ / "propria" / "y.xml"));
+    EXPECT_FALSE(fs::exists(pasta_ / "ignorada"));
+
+    // An existing file is replaced.
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", "<b/>"));
+    EXPECT_EQ(Ler(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<b/>");
+}
+
+TEST_F(Componente, GravarContentRules) {
+    struct {
+        const char* caso;
+        std::string conteudo;
+        bool ehUTF8;
+        std::string gravado;
+    } casos[] = {
+        {"marca removida", "<a>x<-><->y</a>", true, std::string(CDeclaracaoXMLUTF8) + "<a>xy</a>"},
+        {"UTF-8 declarado fica igual", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ç</a>", true,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ç</a>"},
+        {"ISO-8859-1 recodificado uma vez", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE7</a>", false,
+         std::string(CDeclaracaoXMLUTF8) + "<a>ç</a>"},
+        {"UTF-8 sem declaração não é recodificado", "<a>ç</a>", false, std::string(CDeclaracaoXMLUTF8) + "<a>ç</a>"},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(nfe_.Gravar("c.xml", c.conteudo, "", c.ehUTF8)) << c.caso;
+        EXPECT_EQ(Ler(pasta_ / "docs" / "c.xml"), c.gravado) << c.caso;
+    }
+}
+
+TEST_F(Componente, GravarRefusesBadNames) {
+    struct {
+        std::string nome, mensagem;
+    } casos[] = {
+        {"", "Nome de arquivo não informado"},
+        {(pasta_ / "pasta").string() + "/", "Nome de arquivo não informado"},
+        {"../fora.xml", "Nome de arquivo inválido: ../fora.xml"},
+        {"a/../../fora.xml", "Nome de arquivo inválido: a/../../fora.xml"},
+        {"..", "Nome de arquivo inválido: .."},
+        {"./x.xml", "Nome de arquivo inválido: ./x.xml"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Mensagem([&] { nfe_.Gravar(c.nome, "<a/>"); }), c.mensagem) << c.nome;
+    EXPECT_FALSE(fs::exists(pasta_ / "fora.xml"));
+
+    // A failure of the file system: the name is taken by a folder.
+    fs::create_directories(pasta_ / "docs" / "ocupado.xml");
+    EXPECT_EQ(Mensagem([&] { nfe_.Gravar("ocupado.xml", "<a/>"); }).rfind("Erro ao salvar.\r\n", 0), 0u);
+
+    // With a log hook that handles it, the result is false and nothing is raised.
+    std::vector<std::string> log;
+    nfe_.OnGerarLog = [&](const std::string& linha, bool& tratado) {
+        log.push_back(linha);
+        tratado = true;
+    };
+    EXPECT_FALSE(nfe_.Gravar("", "<a/>"));
+    EXPECT_FALSE(nfe_.Gravar("ocupado.xml", "<a/>"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "ERRO: Nome de arquivo não informado");
+    EXPECT_EQ(log[1].rfind("ERRO: Erro ao salvar.\r\n", 0), 0u);
+}
+
+TEST_F(Componente, GerarExceptionBuildsItsMessage) {
+    const std::runtime_error causa("causa");
+    EXPECT_EQ(Mensagem([&] { nfe_.GerarException("Falhou"); }), "Falhou");
+    EXPECT_EQ(Mensagem([&] { nfe_.GerarException("", &causa); }), "causa");
+    EXPECT_EQ(Mensagem([&] { nfe_.GerarException("Falhou", &causa); }), "Falhou\r\ncausa");
+
+    int chamadas = 0;
+    std::string linha;
+    nfe_.OnGerarLog = [&](const std::string& l, bool& tratado) {
+        ++chamadas;
+        linha = l;
+        tratado = l.find("tratar") != std::string::npos;
+    };
+    EXPECT_EQ(Mensagem([&] { nfe_.GerarException("Falhou"); }), "Falhou");
+    EXPECT_EQ(linha, "ERRO: Falhou");
+    EXPECT_EQ(Mensagem([&] { nfe_.GerarException("tratar"); }), "nenhum erro");
+    bool tratado = true;
+    nfe_.FazerLog("", tratado);
+    EXPECT_FALSE(tratado);
+    EXPECT_EQ(chamadas, 2);
+}
+
+TEST_F(Componente, StatusChangesFireOnce) {
+    std::vector<TStatusFiscNFe> vistos;
+    nfe_.OnStatusChange = [&](TFiscDFe&) { vistos.push_back(nfe_.Status()); };
+    nfe_.SetStatus(stNFeRecepcao);
+    nfe_.SetStatus(stNFeRecepcao);
+    nfe_.SetStatus(stIdle);
+    EXPECT_EQ(vistos, (std::vector<TStatusFiscNFe>{stNFeRecepcao, stIdle}));
+}
+
+TEST(ComponenteCodigos, StatusSetsAndAuthorisationLayout) {
+    for (int c : {100, 150}) EXPECT_TRUE(TFiscNFe::CstatProcessado(c) && TFiscNFe::CstatConfirmada(c)) << c;
+    for (int c : {0, 101, 103, 104, 135, 204})
+        EXPECT_FALSE(TFiscNFe::CstatProcessado(c) || TFiscNFe::CstatConfirmada(c)) << c;
+    for (int c : {101, 135, 151, 155}) EXPECT_TRUE(TFiscNFe::CstatCancelada(c)) << c;
+    for (int c : {100, 150, 136}) EXPECT_FALSE(TFiscNFe::CstatCancelada(c)) << c;
+
+    struct {
+        TpcnVersaoDF versao;
+        TpcnModeloDF modelo;
+        int uf;
+        bool autorizacao;
+    } casos[] = {
+        {ve400, moNFCe, 13, true}, {ve400, moNFe, 35, true}, {ve310, moNFCe, 13, false},
+        {ve310, moNFCe, 35, true}, {ve310, moNFe, 13, true}, {ve300, moNFe, 35, false},
+        {ve200, moNFCe, 35, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TFiscNFe::EhAutorizacao(c.versao, c.modelo, c.uf), c.autorizacao) << c.versao << " " << c.uf;
+}
+
+TEST(ComponenteCodigos, ContingencyKey) {
+    TNFe nfe;
+    nfe.Ide.tpNF = tnSaida;
+    nfe.Ide.tpEmis = teFSDA;
+    nfe.Ide.dEmi = EncodeDate(2024, 3, 7);
+    nfe.Emit.EnderEmit.cMun = 4106902;
+    nfe.Dest.EnderDest.cMun = 3550308;
+    nfe.Dest.EnderDest.UF = "SP";
+    nfe.Dest.CNPJCPF = "52998224725";
+    nfe.Total.ICMSTot.vNF = Currency::FromRaw(12345650);  // 1234.565: a half goes to the even cent
+    nfe.Total.ICMSTot.vST = Currency(10);
+    EXPECT_EQ(TFiscNFe::GerarChaveContingencia(nfe), "355000529982247250000000012345621077");
+
+    nfe.Dest.EnderDest.UF = "EX";
+    nfe.Ide.tpEmis = teNormal;
+    nfe.Ide.dEmi = EncodeDate(2024, 3, 31);
+    nfe.Total.ICMSTot.vNF = Currency::FromRaw(12345700);
+    nfe.Total.ICMSTot.vICMS = Currency(1);
+    nfe.Total.ICMSTot.vST = Currency(0);
+    EXPECT_EQ(TFiscNFe::GerarChaveContingencia(nfe), "990000000000000000000000012345712311");
+
+    // An incoming note takes the emitter's place.
+    nfe.Dest.EnderDest.UF = "SP";
+    nfe.Ide.tpNF = tnEntrada;
+    EXPECT_EQ(TFiscNFe::GerarChaveContingencia(nfe).substr(0, 2), "41");
+}
+
+TEST_F(Componente, TheReceiptLayoutIsLinkedBothWays) {
+    TLayoutLigado layout, outro;
+    nfe_.SetDANFE(&layout);
+    EXPECT_EQ(layout.FiscNFe(), &nfe_);
+    nfe_.SetDANFE(&outro);
+    EXPECT_EQ(layout.FiscNFe(), nullptr);
+    EXPECT_EQ(outro.FiscNFe(), &nfe_);
+
+    // A layout moved to another component leaves the first one.
+    {
+        TFiscNFe segundo;
+        segundo.SetDANFE(&outro);
+        EXPECT_EQ(nfe_.DANFE(), nullptr);
+        EXPECT_EQ(outro.FiscNFe(), &segundo);
+    }
+    // The component that goes away clears the layout's back-link.
+    EXPECT_EQ(outro.FiscNFe(), nullptr);
+    nfe_.SetDANFE(nullptr);
+}
+
+TEST_F(Componente, ServiceLookupsFromTheSettings) {
+    nfe_.Configuracoes().Geral().ModeloDF = moNFCe;
+    nfe_.Configuracoes().WebServices().SetUF("AP");
+    nfe_.Configuracoes().Arquivos().SetIniServicos((pasta_ / "nao-existe.ini").string());
+    double versao = 0;
+    std::string url, servico, soap;
+    nfe_.LerServicoDeParams(LayNfeStatusServico, versao, url, servico, soap);
+    EXPECT_EQ(versao, 4.00);
+    EXPECT_EQ(url, nfe_.LerURLDeParams("NFCe", "AP", taHomologacao, "NfeStatusServico", 4.00));
+    EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+    EXPECT_EQ(nfe_.LerVersaoDeParams(LayNfeAutorizacao), "4.00");
+    EXPECT_EQ(Mensagem([&] { nfe_.LerURLDeParams("NFCe", "XX", taHomologacao, "NfeStatusServico", 4.00); }),
+              "Sessão \"NFCe_XX_H\", não encontrada no arquivo \"FiscNFeServicos\"");
+}
+
+TEST_F(Componente, TheOverrideFileWinsAndAnUnreadableOneIsReported) {
+    const fs::path ini = pasta_ / "FiscNFeServicos.ini";
+    std::ofstream(ini) << "[NFCe_SP_H]\nNfeStatusServico_4.00=https://127.0.0.1:8443/status\n";
+    nfe_.Configuracoes().Arquivos().SetIniServicos(ini.string());
+    EXPECT_EQ(nfe_.LerURLDeParams("NFCe", "SP", taHomologacao, "NfeStatusServico", 4.00),
+              "https://127.0.0.1:8443/status");
+
+    TFiscNFe outro;
+    outro.Configuracoes().Arquivos().SetIniServicos(pasta_.string());
+    EXPECT_EQ(Mensagem([&] { outro.LerURLDeParams("NFCe", "SP", taHomologacao, "NfeStatusServico", 4.00); }),
+              "Não foi possível ler a tabela de serviços " + pasta_.string() + ": não é um arquivo");
+}
+
+TEST_F(Componente, SchemaFilesOfTheSettingsFolder) {
+    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeAutorizacao, 4.00), kSchemas + "/nfe_v4.00.xsd");
+    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeStatusServico, 4.50), kSchemas + "/consStatServ_v4.00.xsd");
+    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeStatusServico, 3.00), "");
+    EXPECT_EQ(nfe_.GerarNomeArqSchemaEvento(schcancNFe, 0), "");
+    EXPECT_EQ(nfe_.GerarNomeArqSchemaEvento(schcancNFe, 1.00), kSchemas + "/e110111_v1.00.xsd");
+
+    const std::string vazia = (pasta_ / "sem-schemas").string();
+    fs::create_directories(vazia);
+    nfe_.Configuracoes().Arquivos().SetPathSchemas(vazia);
+    EXPECT_EQ(Mensagem([&] { nfe_.GerarNomeArqSchema(LayNfeAutorizacao, 4.00); }),
+              "Nenhum arquivo de Schema encontrado na pasta: \r\n" + vazia + "/");
+}
+
+TEST_F(Componente, QRCodeNeedsTheCSC) {
+    TNFe nota;
+    nota.Ide.cUF = 35;
+    nota.Ide.modelo = 65;
+    nota.Ide.tpAmb = taHomologacao;
+    nota.infNFe.Versao = 4.00;
+    nota.infNFe.ID = "NFe35240511222333000181650010000000011000000010";
+    EXPECT_EQ(Mensagem([&] { nfe_.GetURLQRCode(nota); }), "CSC não informado");
+    nfe_.Configuracoes().Geral().SetCSC("0123456789");
+    nfe_.Configuracoes().Geral().SetIdCSC("1");
+    const std::string qr = nfe_.GetURLQRCode(nota);
+    EXPECT_NE(qr.find("?p=35240511222333000181650010000000011000000010|2|2|1|"), std::string::npos) << qr;
+    EXPECT_EQ(TFiscNFe::AjustarVersaoQRCode(veqr000, ve400), veqr100);
+    EXPECT_EQ(TFiscNFe::AjustarVersaoQRCode(veqr200, ve310), veqr000);
+}
+
+TEST_F(Componente, OperationsRefuseBeforeSending) {
+    EXPECT_EQ(Mensagem([&] { nfe_.Enviar(1, false, true, false); }), "ERRO: Nenhuma NF-e adicionada ao Lote");
+    for (int i = 0; i < 51; ++i) nfe_.NotasFiscais().Add();
+    EXPECT_EQ(Mensagem([&] { nfe_.Enviar(1, false, true, false); }),
+              "ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51");
+    nfe_.NotasFiscais().Clear();
+    EXPECT_EQ(Mensagem([&] { nfe_.Consultar(); }), "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+    EXPECT_EQ(Mensagem([&] { nfe_.Cancelamento("Cancelamento por erro de digitacao"); }),
+              "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+    EXPECT_EQ(Mensagem([&] { nfe_.EnviarEvento(1); }), "ERRO: Nenhum Evento adicionado ao Lote");
+    for (int i = 0; i < 21; ++i) nfe_.EventoNFe().Evento.New();
+    EXPECT_EQ(Mensagem([&] { nfe_.EnviarEvento(1); }),
+              "ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21");
+
+    // An event whose key matches no loaded note.
+    nfe_.EventoNFe().Evento.Clear();
+    NotaFiscal& nota = nfe_.NotasFiscais().Add();
+    nota.NFe.infNFe.ID = "NFe35240511222333000181650010000000011000000010";
+    EventoNFe::TInfEvento& ev = nfe_.EventoNFe().Evento.New().InfEvento;
+    ev.chNFe = "3524-0511-2223-3300-0181-6500-1000-0000-0210-0000-0017";
+    EXPECT_EQ(Mensagem([&] { nfe_.EnviarEvento(1); }),
+              "Não existe NFe com a chave [35240511222333000181650010000000021000000017] carregada");
+    EXPECT_EQ(ev.nSeqEvento, 1);
+    EXPECT_EQ(ev.tpAmb, taHomologacao);
+
+    // A refusal that the log hook handles sends nothing and answers false.
+    nfe_.NotasFiscais().Clear();
+    nfe_.OnGerarLog = [](const std::string&, bool& tratado) { tratado = true; };
+    EXPECT_FALSE(nfe_.Enviar(1, false, true, false));
+}

@@ -1,0 +1,109 @@
+// The protocol query by access key: an unknown key, an authorised document
+// loaded or not, and a cancelled one with its events and files.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+#include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "platform/DateTime.h"
+#include "tests/support/fiscal/NFeValidacao.h"
+
+namespace webservices {
+namespace {
+
+class Consulta : public WebServicesFixture {
+protected:
+    // Authorises one note and, when asked, cancels it; returns its key.
+    std::string Emitir(bool cancelar) {
+        NotaFiscal& nota = NovaNota();
+        EXPECT_TRUE(nfe->Enviar(1, false, true, false));
+        const std::string chave = nota.NumID();
+        if (cancelar) {
+            EventoNFe::TInfEvento& ev = nfe->EventoNFe().Evento.New().InfEvento;
+            ev.chNFe = chave;
+            ev.CNPJ = TPkiTeste::CNPJ;
+            ev.dhEvento = Now();
+            ev.tpEvento = teCancelamento;
+            ev.nSeqEvento = 1;
+            ev.versaoEvento = "1.00";
+            ev.detEvento.xJust = "Cliente desistiu da compra no caixa";
+            EXPECT_TRUE(nfe->EnviarEvento(1));
+        }
+        return chave;
+    }
+};
+
+TEST_F(Consulta, UnknownAndInvalidKeys) {
+    NotaFiscal& nota = NovaNota();
+    nfe->NotasFiscais().Assinar();
+    const std::string chave = nota.NumID();
+    nfe->NotasFiscais().Clear();
+    TNFeConsulta& c = nfe->WebServices().Consulta;
+    c.SetNFeChave(chave);
+    EXPECT_FALSE(c.Executar());
+    EXPECT_EQ(c.cStat, 217);
+    EXPECT_EQ(c.Msg, "Rejeição: NF-e não consta na base de dados da SEFAZ");
+    EXPECT_EQ(c.Protocolo, "");
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Dados, "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                "<tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave + "</chNFe></consSitNFe>");
+    for (const char* nome : {"-ped-sit.xml", "-sit.xml"})
+        EXPECT_EQ(Arquivos(dir / "salvar", chave + nome).size(), 1u) << nome;
+
+    std::string invalida = chave;
+    invalida.back() = invalida.back() == '0' ? '1' : '0';
+    EXPECT_EQ(Erro([&] { c.SetNFeChave("NFe" + invalida); }), "Chave \"NFe" + invalida + "\" inválida.");
+    EXPECT_EQ(c.NFeChave(), chave);
+}
+
+TEST_F(Consulta, AuthorisedNoteIsRebuiltFromTheAnswer) {
+    const std::string chave = Emitir(false);
+    NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+    const std::string protocolo = nota.NFe.procNFe.nProt;
+    fs::remove_all(dir / "nfe");
+    nota.NFe.procNFe.nProt.clear();
+    nota.NFe.procNFe.cStat = 0;
+    ASSERT_TRUE(nfe->Consultar());
+    EXPECT_EQ(nfe->WebServices().Consulta.cStat, 100);
+    EXPECT_EQ(nfe->WebServices().Consulta.Protocolo, protocolo);
+    EXPECT_EQ(nota.NFe.procNFe.nProt, protocolo);
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
+    const auto salvos = Arquivos(dir / "nfe", chave + "-nfe.xml");
+    ASSERT_EQ(salvos.size(), 1u);
+    EXPECT_EQ(ErrosEsquemaXsd(Ler(salvos[0]), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+    EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());  // no events, no document with events
+}
+
+TEST_F(Consulta, CancelledDocumentWithItsEvents) {
+    nfe->Configuracoes().Arquivos().SalvarEvento = true;
+    const std::string chave = Emitir(true);
+    const std::string autorizacao = nfe->NotasFiscais().Items(0).NFe.procNFe.nProt;
+    const std::string cancelamento = nfe->EventoNFe().Evento.Items(0).RetInfEvento.nProt;
+    fs::remove_all(dir / "evento");
+
+    // Loaded: the note keeps its authorisation, the document with its events is saved.
+    nfe->WebServices().Consulta.ExtrairEventos = true;
+    ASSERT_TRUE(nfe->Consultar("", true));
+    TNFeConsulta& c = nfe->WebServices().Consulta;
+    EXPECT_EQ(c.cStat, 101);
+    EXPECT_EQ(c.Protocolo, cancelamento);
+    EXPECT_EQ(c.protNFe().nProt, autorizacao);
+    ASSERT_EQ(c.procEventoNFe().Count(), 1);
+    EXPECT_EQ(nfe->NotasFiscais().Items(0).NFe.procNFe.nProt, autorizacao);
+    const auto nfeDFe = Arquivos(dir / "nfe", chave + "-NFeDFe.xml");
+    ASSERT_EQ(nfeDFe.size(), 1u);
+    EXPECT_NE(Ler(nfeDFe[0]).find("<procEventoNFe"), std::string::npos);
+    EXPECT_EQ(Arquivos(dir / "evento", "110111" + chave + "01-procEventoNFe.xml").size(), 1u);
+
+    // By key alone: the events are saved, the document with events is not.
+    fs::remove_all(dir / "evento");
+    fs::remove_all(dir / "nfe");
+    ASSERT_TRUE(nfe->Consultar(chave, true));
+    EXPECT_EQ(nfe->NotasFiscais().Count(), 0);
+    const auto eventos = Arquivos(dir / "evento", "110111" + chave + "01-procEventoNFe.xml");
+    ASSERT_EQ(eventos.size(), 1u);
+    EXPECT_EQ(ErrosEsquemaXsd(Ler(eventos[0]), kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
+    EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());
+}
+
+}  // namespace
+}  // namespace webservices

@@ -1,0 +1,93 @@
+// Cancellation of an authorised NFC-e: the signed envEvento, the processed
+// event saved beside it, and what a refused batch or event leaves behind.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+#include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "platform/DateTime.h"
+#include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/NFeValidacao.h"
+
+namespace webservices {
+namespace {
+
+using TModo = TAutoridadeFiscalTeste::TModo;
+
+class Evento : public WebServicesFixture {
+protected:
+    void SetUp() override {
+        WebServicesFixture::SetUp();
+        nfe->Configuracoes().Arquivos().SalvarEvento = true;
+    }
+    // An authorised note, then one cancellation of it in the event batch.
+    NotaFiscal& AutorizarECancelar() {
+        NotaFiscal& nota = NovaNota();
+        EXPECT_TRUE(nfe->Enviar(1, false, true, false));
+        nfe->EventoNFe().Evento.Clear();
+        EventoNFe::TInfEvento& ev = nfe->EventoNFe().Evento.New().InfEvento;
+        ev.chNFe = nota.NumID();
+        ev.CNPJ = TPkiTeste::CNPJ;
+        ev.dhEvento = Now();
+        ev.tpEvento = teCancelamento;
+        ev.nSeqEvento = 1;
+        ev.versaoEvento = "1.00";
+        ev.detEvento.xJust = "Cliente desistiu da compra no caixa";
+        return nota;
+    }
+};
+
+TEST_F(Evento, CancellationOfAnAuthorisedNfceEndsWithItsEventFile) {
+    NotaFiscal& nota = AutorizarECancelar();
+    ASSERT_TRUE(nfe->EnviarEvento(7));
+    const TNFeEnvEvento& env = nfe->WebServices().EnvEvento;
+    EXPECT_EQ(env.cStat, 128);
+    const TInfEventoCollectionItem& item = nfe->EventoNFe().Evento.Items(0);
+    EXPECT_EQ(item.InfEvento.id, "ID110111" + nota.NumID() + "01");
+    EXPECT_EQ(item.InfEvento.detEvento.nProt, nota.NFe.procNFe.nProt);  // taken from the note
+    EXPECT_EQ(item.RetInfEvento.cStat, 135);
+    EXPECT_FALSE(item.RetInfEvento.nProt.empty());
+
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_TRUE(pedidos[0].Dados.find("<idLote>7</idLote>") != std::string::npos);
+
+    const std::string nome = "110111" + nota.NumID() + "01-procEventoNFe.xml";
+    ASSERT_EQ(item.RetInfEvento.NomeArquivo.substr(item.RetInfEvento.NomeArquivo.size() - nome.size()), nome);
+    const std::string proc = Ler(item.RetInfEvento.NomeArquivo);
+    EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
+    EXPECT_NE(proc.find("<nProt>" + item.RetInfEvento.nProt + "</nProt>"), std::string::npos);
+    EXPECT_EQ(item.RetInfEvento.XML, proc);
+    const fs::path copia = dir / "evento.xml";
+    std::ofstream(copia, std::ios::binary) << proc;
+    EXPECT_NO_THROW(SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(pki.CaCert) +
+                                 " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento " +
+                                 Aspas(copia.string()) + " 2>&1"));
+    for (const char* arquivo : {"7-ped-eve.xml", "7-eve.xml"})
+        EXPECT_EQ(Arquivos(dir / "salvar", arquivo).size(), 1u) << arquivo;
+}
+
+TEST_F(Evento, RejectedEventAndRefusedBatch) {
+    AutorizarECancelar();
+    autoridade->Programar(TAutoridadeFiscalTeste::RecepcaoEvento,
+                          {TModo::Rejeitar, 573, "Rejeição: Duplicidade de evento"});
+    // The batch is processed (128): the refusal is the event's own.
+    ASSERT_TRUE(nfe->EnviarEvento(1));
+    const TInfEventoCollectionItem& item = nfe->EventoNFe().Evento.Items(0);
+    EXPECT_EQ(item.RetInfEvento.cStat, 573);
+    EXPECT_EQ(item.RetInfEvento.xMotivo, "Rejeição: Duplicidade de evento");
+    EXPECT_TRUE(item.RetInfEvento.NomeArquivo.empty());
+    EXPECT_TRUE(Arquivos(dir / "evento", "-procEventoNFe.xml").empty());
+    // A batch that is not processed raises its reason.
+    autoridade->Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {TModo::Falha500});
+    EXPECT_TRUE(Erro([&] { nfe->EnviarEvento(2); }).starts_with("Erro Interno: 0\r\nErro HTTP: 500"));
+}
+
+TEST_F(Evento, AnEventOffItsSchemaIsNeverSent) {
+    AutorizarECancelar();
+    nfe->EventoNFe().Evento.Items(0).InfEvento.detEvento.xJust = "curta";
+    const std::string erro = Erro([&] { nfe->EnviarEvento(1); });
+    EXPECT_TRUE(erro.starts_with("Falha na validação")) << erro;
+    EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+}
+
+}  // namespace
+}  // namespace webservices

@@ -1,0 +1,76 @@
+// Disablement of a number range: the signed inutNFe, the processed document
+// saved for 102 (and for 563, which still fails), and the checks made
+// before anything is sent.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+#include "tests/support/fiscal/NFeValidacao.h"
+
+namespace webservices {
+namespace {
+
+using TModo = TAutoridadeFiscalTeste::TModo;
+
+class Inutilizacao : public WebServicesFixture {
+protected:
+    void Inutilizar(const std::string& justificativa = "Falha no sistema na emissao", int ano = 2026) {
+        nfe->WebServices().Inutiliza("11.222.333/0001-81", justificativa, ano, 65, 1, 10, 12);
+    }
+};
+
+TEST_F(Inutilizacao, DisabledRangeIsSavedWithTheAuthoritysAnswer) {
+    ASSERT_EQ(Erro([&] { Inutilizar(); }), "");
+    const TNFeInutilizacao& inu = nfe->WebServices().Inutilizacao;
+    EXPECT_EQ(inu.cStat, 102);
+    EXPECT_EQ(inu.ID, "ID352611222333000181650010000000100000000" "12");
+    EXPECT_FALSE(inu.Protocolo.empty());
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::Inutilizacao);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_NE(pedidos[0].Dados.find("<ano>26</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>1</serie>"
+                                    "<nNFIni>10</nNFIni><nNFFin>12</nNFFin>"),
+              std::string::npos);
+    ASSERT_FALSE(inu.NomeArquivo.empty());
+    EXPECT_TRUE(inu.NomeArquivo.ends_with("/3526112223330001816500100000001000000001" "2-procInutNFe.xml"))
+        << inu.NomeArquivo;
+    const std::string proc = Ler(inu.NomeArquivo);
+    EXPECT_EQ(proc, inu.XML_ProcInutNFe);
+    EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procInutNFe_v4.00.xsd"), std::vector<std::string>{});
+}
+
+TEST_F(Inutilizacao, RefusalsBeforeAndAfterSending) {
+    struct Caso {
+        std::string nome;
+        std::string cnpj, justificativa;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos{
+        {"CNPJ", "11.222.333/0001-80", "Falha no sistema na emissao", "CNPJ: 11222333000180, inválido."},
+        {"sem justificativa", "11222333000181", "   ",
+         "Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"},
+        {"justificativa curta", "11222333000181", "  Falha curta  ",
+         "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Erro([&] { nfe->WebServices().Inutiliza(c.cnpj, c.justificativa, 26, 65, 1, 10, 12); }),
+                  c.mensagem);
+    }
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+
+    // 563 keeps the processed document and still fails with the reason.
+    autoridade->Programar(TAutoridadeFiscalTeste::Inutilizacao,
+                          {TModo::Rejeitar, 563, "Rejeição: Já existe pedido de inutilização com a mesma faixa"});
+    EXPECT_EQ(Erro([&] { Inutilizar("Falha no sistema 15", 26); }),
+              "Rejeição: Já existe pedido de inutilização com a mesma faixa");
+    const TNFeInutilizacao& inu = nfe->WebServices().Inutilizacao;
+    EXPECT_EQ(inu.cStat, 563);
+    EXPECT_TRUE(fs::exists(inu.NomeArquivo));
+    // Any other refusal saves nothing.
+    fs::remove(inu.NomeArquivo);
+    autoridade->Programar(TAutoridadeFiscalTeste::Inutilizacao,
+                          {TModo::Rejeitar, 241, "Rejeição: Um número da faixa já foi utilizado"});
+    EXPECT_EQ(Erro([&] { Inutilizar(); }), "Rejeição: Um número da faixa já foi utilizado");
+    EXPECT_TRUE(Arquivos(dir, "-procInutNFe.xml").empty());
+}
+
+}  // namespace
+}  // namespace webservices

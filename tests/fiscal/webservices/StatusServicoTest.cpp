@@ -1,0 +1,155 @@
+// The service status query against the fake authority: the request, the
+// envelope and the answer read, and the failure modes of an exchange.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+#include <algorithm>
+
+#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "tests/support/TimeZoneGuard.h"
+
+namespace webservices {
+namespace {
+
+using TModo = TAutoridadeFiscalTeste::TModo;
+
+class StatusServico : public WebServicesFixture {};
+
+TEST_F(StatusServico, ServiceInOperationOverTlsWithTheClientCertificate) {
+    nfe->Configuracoes().WebServices().Salvar = true;
+    TNFeStatusServico& s = nfe->WebServices().StatusServico;
+    ASSERT_TRUE(s.Executar()) << s.Msg;
+    EXPECT_EQ(s.cStat, 107);
+    EXPECT_EQ(s.xMotivo, "Serviço em Operação");
+    EXPECT_EQ(s.Msg, "Serviço em Operação\r\n");
+    EXPECT_EQ(s.cUF, 35);
+    EXPECT_EQ(s.tpAmb, taHomologacao);
+    EXPECT_EQ(s.TMed, 1);
+    EXPECT_GT(s.dhRecbto.Value(), 0);
+    EXPECT_EQ(nfe->Status(), stIdle);
+
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::StatusServico);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Dados,
+              "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+              "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ>");
+    EXPECT_EQ(pedidos[0].SoapAction,
+              "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF");
+    EXPECT_TRUE(pedidos[0].Corpo.starts_with(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/"
+        "XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/"
+        "05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+        "NFeStatusServico4\"><consStatServ"))
+        << pedidos[0].Corpo;
+
+    // Request, answer and both envelopes saved under the time stamp.
+    std::vector<std::string> nomes;
+    for (const fs::path& p : Arquivos(dir / "salvar", ".xml")) nomes.push_back(p.filename().string().substr(14));
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"-ped-sta-soap.xml", "-ped-sta.xml", "-sta-soap.xml", "-sta.xml"}));
+    fs::path arquivoResposta;
+    for (const fs::path& p : Arquivos(dir / "salvar", "-sta.xml"))
+        if (p.filename().string().substr(14) == "-sta.xml") arquivoResposta = p;
+    const std::string resposta = Ler(arquivoResposta);
+    EXPECT_TRUE(resposta.starts_with(CDeclaracaoXMLUTF8));
+    EXPECT_NE(resposta.find("<cStat>107</cStat>"), std::string::npos);
+}
+
+TEST_F(StatusServico, StatusChangesAndTheLogOfARun) {
+    std::vector<TStatusFiscNFe> estados;
+    nfe->OnStatusChange = [&](TFiscDFe&) { estados.push_back(nfe->Status()); };
+    std::vector<std::string> log;
+    nfe->OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
+    ASSERT_TRUE(nfe->WebServices().StatusServico.Executar());
+    EXPECT_EQ(estados, (std::vector<TStatusFiscNFe>{stNFeStatusServico, stIdle}));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "Inicio TNFeStatusServico");
+    EXPECT_TRUE(log[1].starts_with("Versão Layout: 4.00 \r\nAmbiente: 2\r\nVersão Aplicativo: SEFAZ_TESTE_1.0 \r\n"
+                                   "Status Código: 107\r\nStatus Descrição: Serviço em Operação\r\nUF: SP\r\n"
+                                   "Recebimento: "))
+        << log[1];
+    EXPECT_TRUE(log[1].ends_with("\r\nTempo Médio: 1\r\nRetorno: \r\nObservação: \r\n")) << log[1];
+}
+
+TEST_F(StatusServico, FailureModes) {
+    struct Caso {
+        std::string nome;
+        TAutoridadeFiscalTeste::TProgramacao prog;
+        bool resultado;
+        std::string mensagem;  // Msg for a false result, the start of the exception's text otherwise
+    };
+    const std::vector<Caso> casos{
+        {"paralisado", {TModo::Rejeitar, 108, "Serviço Paralisado Momentaneamente (curto prazo)"}, false,
+         "Serviço Paralisado Momentaneamente (curto prazo)\r\nServico em manutencao programada"},
+        {"SOAP Fault", {TModo::Falha500}, false, "Erro Interno: 0\r\nErro HTTP: 500\r\n"},
+        {"corpo vazio", {TModo::CorpoVazio}, false, "Erro ao obter resposta do webservice."},
+        {"conexão cortada", {TModo::Cortar}, false, "Erro Interno: 12030\r\n"},
+        {"tempo esgotado", {TModo::Atrasar}, false, "Erro Interno: 12002\r\n"},
+    };
+    nfe->Configuracoes().WebServices().SetTimeOut(1000);
+    autoridade->Atraso = std::chrono::milliseconds(2500);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, c.prog);
+        TNFeStatusServico& s = nfe->WebServices().StatusServico;
+        bool resultado = true;
+        const std::string erro = Erro([&] { resultado = s.Executar(); });
+        if (c.prog.Modo == TModo::Rejeitar) {
+            EXPECT_EQ(erro, "");
+            EXPECT_FALSE(resultado);
+            EXPECT_EQ(s.cStat, 108);
+            EXPECT_EQ(s.Msg, c.mensagem);
+        } else {
+            EXPECT_TRUE(erro.starts_with(c.mensagem)) << erro;
+        }
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    EXPECT_EQ(autoridade->Pedidos().size(), casos.size());
+}
+
+TEST_F(StatusServico, AStateMissingFromTheTableFailsBeforeAnyRequest) {
+    nfe->Configuracoes().WebServices().SetUF("RS");
+    const std::string erro = Erro([&] { nfe->WebServices().StatusServico.Executar(); });
+    EXPECT_EQ(erro, "Sessão \"NFCe_RS_H\", não encontrada no arquivo \"FiscNFeServicos\"");
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+    EXPECT_EQ(nfe->Status(), stIdle);
+}
+
+// The SVRS clock answers an hour ahead outside daylight saving: its
+// reception time is put back an hour, another authority's is kept. The
+// exchange goes through the component's transmit hook, since the SVRS
+// address cannot be served here.
+TEST_F(StatusServico, ReceptionTimeOfTheSvrsIsCorrected) {
+    TimeZoneGuard fuso("America/Sao_Paulo");
+    const TDateTime adiantado = Now() + 1.0 / 24;
+    const std::string resposta =
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>"
+        "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<verAplic>SVRS</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>" +
+        DataHoraParaISO(adiantado) + "-03:00</dhRecbto><tMed>1</tMed></retConsStatServ></nfeResultMsg></soap:Body>"
+        "</soap:Envelope>";
+    std::vector<std::string> urls;
+    const TFiscDFe::TFiscDFeOnTransmit transmitir = [&](const std::string&, const std::string& url, const std::string&, const std::string&,
+                          std::string& r, int& http, int&) {
+        urls.push_back(url);
+        r = resposta;
+        http = 200;
+    };
+    for (const std::string host : {"nfce-homologacao.svrs.rs.gov.br", "homologacao.nfce.fazenda.sp.gov.br"}) {
+        SCOPED_TRACE(host);
+        auto outro = std::make_unique<TFiscNFe>();
+        instalacao->Configurar(*outro);
+        std::ofstream(dir / "FiscNFeServicos.ini", std::ios::binary)
+            << "[NFCe_SP_H]\r\nNfeStatusServico_4.00=https://" + host + "/ws/NfeStatusServico4.asmx\r\n";
+        outro->OnTransmit = transmitir;
+        TNFeStatusServico& s = outro->WebServices().StatusServico;
+        ASSERT_TRUE(s.Executar());
+        const double horas = (adiantado - s.dhRecbto) * 24;
+        EXPECT_NEAR(horas, host.starts_with("nfce-homologacao.svrs") ? 1.0 : 0.0, 1.0 / 3600);
+    }
+    EXPECT_EQ(urls.size(), 2u);
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+}
+
+}  // namespace
+}  // namespace webservices

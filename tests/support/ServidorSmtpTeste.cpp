@@ -1,0 +1,123 @@
+#include "tests/support/ServidorSmtpTeste.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+bool Enviar(int s, const std::string& linha) {
+    const std::string texto = linha + "\r\n";
+    return ::send(s, texto.data(), texto.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(texto.size());
+}
+
+// One line without its CR LF; false when the peer closed or 10 s passed.
+bool LerLinha(int s, std::string& buffer, std::string& linha) {
+    for (;;) {
+        const size_t fim = buffer.find("\r\n");
+        if (fim != std::string::npos) {
+            linha = buffer.substr(0, fim);
+            buffer.erase(0, fim + 2);
+            return true;
+        }
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) return false;
+        char bloco[4096];
+        const ssize_t n = ::recv(s, bloco, sizeof bloco, 0);
+        if (n <= 0) return false;
+        buffer.append(bloco, static_cast<size_t>(n));
+    }
+}
+
+std::string Maiusculo(std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+}
+
+// "<a@b>" of "MAIL FROM:<a@b> SIZE=10".
+std::string Endereco(const std::string& linha) {
+    const size_t a = linha.find('<'), b = linha.find('>');
+    return a == std::string::npos || b == std::string::npos || b < a ? std::string() : linha.substr(a + 1, b - a - 1);
+}
+
+}  // namespace
+
+TServidorSmtpTeste::TServidorSmtpTeste(bool recusarDados) : FRecusarDados(recusarDados) {
+    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (FSocket < 0) throw std::runtime_error("socket");
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 || ::listen(FSocket, 4) != 0 ||
+        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+        ::close(FSocket);
+        throw std::runtime_error("bind 127.0.0.1");
+    }
+    FPorta = ntohs(endereco.sin_port);
+    FThread = std::thread([this] { Rodar(); });
+}
+
+TServidorSmtpTeste::~TServidorSmtpTeste() {
+    FParar = true;
+    FThread.join();
+    ::close(FSocket);
+}
+
+std::vector<TServidorSmtpTeste::TMensagem> TServidorSmtpTeste::Mensagens() const {
+    std::lock_guard<std::mutex> trava(FMutex);
+    return FMensagens;
+}
+
+void TServidorSmtpTeste::Rodar() {
+    while (!FParar) {
+        pollfd p{FSocket, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const int conexao = ::accept(FSocket, nullptr, nullptr);
+        if (conexao < 0) continue;
+        Atender(conexao);
+        ::close(conexao);
+    }
+}
+
+void TServidorSmtpTeste::Atender(int s) {
+    std::string buffer, linha;
+    TMensagem atual;
+    if (!Enviar(s, "220 127.0.0.1 ESMTP teste")) return;
+    while (!FParar && LerLinha(s, buffer, linha)) {
+        const std::string comando = Maiusculo(linha.substr(0, 4));
+        if (comando == "EHLO" || comando == "HELO") {
+            Enviar(s, "250-127.0.0.1");
+            Enviar(s, "250 8BITMIME");
+        } else if (comando == "MAIL") {
+            atual = TMensagem{Endereco(linha), {}, {}};
+            Enviar(s, "250 OK");
+        } else if (comando == "RCPT") {
+            atual.para.push_back(Endereco(linha));
+            Enviar(s, "250 OK");
+        } else if (comando == "DATA") {
+            if (FRecusarDados) {
+                Enviar(s, "554 Mensagem recusada");
+                continue;
+            }
+            Enviar(s, "354 Fim com <CRLF>.<CRLF>");
+            while (LerLinha(s, buffer, linha) && linha != ".")
+                atual.dados += (linha.starts_with("..") ? linha.substr(1) : linha) + "\r\n";
+            {
+                std::lock_guard<std::mutex> trava(FMutex);
+                FMensagens.push_back(atual);
+            }
+            Enviar(s, "250 OK: recebida");
+        } else if (comando == "QUIT") {
+            Enviar(s, "221 Tchau");
+            return;
+        } else {
+            Enviar(s, "250 OK");
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A minimal SMTP server on 127.0.0.1 for tests: it accepts every command
+// (EHLO, MAIL, RCPT, DATA, QUIT, RSET, NOOP) with a success code and keeps
+// each message's envelope and data. One connection at a time, on a thread of
+// its own; stopped and joined by the destructor.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TServidorSmtpTeste {
+public:
+    struct TMensagem {
+        std::string de;
+        std::vector<std::string> para;
+        std::string dados;  // as received, without the closing "."
+    };
+
+    // Listens on a free port of 127.0.0.1; `recusarDados` answers DATA with 554.
+    explicit TServidorSmtpTeste(bool recusarDados = false);
+    ~TServidorSmtpTeste();
+    TServidorSmtpTeste(const TServidorSmtpTeste&) = delete;
+    TServidorSmtpTeste& operator=(const TServidorSmtpTeste&) = delete;
+
+    int Porta() const { return FPorta; }
+    std::vector<TMensagem> Mensagens() const;
+
+private:
+    void Rodar();
+    void Atender(int conexao);
+
+    int FSocket = -1;
+    int FPorta = 0;
+    bool FRecusarDados;
+    std::atomic<bool> FParar{false};
+    mutable std::mutex FMutex;
+    std::vector<TMensagem> FMensagens;
+    std::thread FThread;
+};

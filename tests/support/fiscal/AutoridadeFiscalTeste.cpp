@@ -1,0 +1,478 @@
+#include "tests/support/fiscal/AutoridadeFiscalTeste.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/SaidaComando.h"
+#include "tests/support/ServidorHttpsTeste.h"
+#include "tests/support/fiscal/NFeValidacao.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNFe = "http://www.portalfiscal.inf.br/nfe";
+constexpr const char* kVerAplic = "SEFAZ_TESTE_1.0";
+
+std::string Schema(const std::string& nome) {
+    return std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30/" + nome;
+}
+
+// One parsed request, read by XPath over local names.
+class TXml {
+public:
+    explicit TXml(const std::string& texto)
+        : FDoc(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "pedido.xml", nullptr, XML_PARSE_NONET)) {}
+    ~TXml() { xmlFreeDoc(FDoc); }
+    TXml(const TXml&) = delete;
+    TXml& operator=(const TXml&) = delete;
+    bool Valido() const { return FDoc != nullptr; }
+    // The text of the first element of that local name; "" when absent.
+    std::string Valor(const std::string& nome) const { return Consultar("string(//*[local-name()='" + nome + "'])"); }
+    std::string Atributo(const std::string& elemento, const std::string& atributo) const {
+        return Consultar("string(//*[local-name()='" + elemento + "']/@" + atributo + ")");
+    }
+
+private:
+    std::string Consultar(const std::string& expressao) const {
+        if (!FDoc) return {};
+        xmlXPathContextPtr ctx = xmlXPathNewContext(FDoc);
+        xmlXPathObjectPtr r = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expressao.c_str()), ctx);
+        std::string valor = r && r->stringval ? reinterpret_cast<const char*>(r->stringval) : "";
+        xmlXPathFreeObject(r);
+        xmlXPathFreeContext(ctx);
+        return valor;
+    }
+    xmlDocPtr FDoc;
+};
+
+std::string Elemento(const std::string& nome, const std::string& valor) {
+    return "<" + nome + ">" + valor + "</" + nome + ">";
+}
+
+// Now at the authority, Brasília time: "2026-01-02T10:20:30-03:00".
+std::string Agora() {
+    const std::time_t t = std::time(nullptr) - 3 * 3600;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char texto[32];
+    std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+    return texto;
+}
+
+std::string Digitos(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c >= '0' && c <= '9') r += c;
+    return r;
+}
+
+// The CNPJ of the "NAME:CNPJ" common name of an ICP-Brasil style subject.
+std::string CNPJDoSujeito(const std::string& sujeito) {
+    const size_t cn = sujeito.find("CN=");
+    if (cn == std::string::npos) return {};
+    const size_t fim = sujeito.find('/', cn);
+    const std::string nome = sujeito.substr(cn + 3, fim == std::string::npos ? std::string::npos : fim - cn - 3);
+    const size_t dois = nome.rfind(':');
+    return dois == std::string::npos ? std::string() : Digitos(nome.substr(dois + 1));
+}
+
+// The text of the first element of that name, whole ("" when absent).
+std::string ElementoInteiro(const std::string& texto, const std::string& nome) {
+    const size_t ini = texto.find("<" + nome + " ") != std::string::npos ? texto.find("<" + nome + " ")
+                                                                          : texto.find("<" + nome + ">");
+    if (ini == std::string::npos) return {};
+    const size_t fim = texto.find("</" + nome + ">", ini);
+    return fim == std::string::npos ? std::string() : texto.substr(ini, fim + nome.size() + 3 - ini);
+}
+
+std::string Rejeicao(int cStat, const std::string& xMotivo) { return std::to_string(cStat) + "|" + xMotivo; }
+
+}  // namespace
+
+struct TAutoridadeFiscalTeste::TDocumento {
+    std::string protNFe;      // the authorisation protocol element
+    std::string cUF;
+    std::vector<std::string> eventos;  // procEventoNFe elements of registered events
+};
+
+struct TAutoridadeFiscalTeste::TResposta {
+    std::string Documento;
+};
+
+TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki) {
+    static std::atomic<int> seq{0};
+    FPasta = (fs::temp_directory_path() / ("autoridade_" + std::to_string(::getpid()) + "_" + std::to_string(seq++)))
+                 .string();
+    fs::create_directories(FPasta);
+    FServidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, pki.CaCert});
+    for (const char* servico : {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento}) {
+        const std::string nome = servico;
+        FServidor->Http().Post("/ws/" + nome, [this, nome](const httplib::Request& req, httplib::Response& res) {
+            Atender(nome, req, res);
+        });
+    }
+    FServidor->Iniciar();
+}
+
+TAutoridadeFiscalTeste::~TAutoridadeFiscalTeste() {
+    FServidor.reset();
+    std::error_code ec;
+    fs::remove_all(FPasta, ec);
+}
+
+std::string TAutoridadeFiscalTeste::Url(const std::string& servico) const { return FServidor->Url("/ws/" + servico); }
+
+std::string TAutoridadeFiscalTeste::TabelaServicos(const std::string& tabela, const std::string& secao) const {
+    const std::map<std::string, std::string> enderecos{
+        {"NfeStatusServico_4.00", Url(StatusServico)}, {"NfeAutorizacao_4.00", Url(Autorizacao)},
+        {"NfeConsultaProtocolo_4.00", Url(ConsultaProtocolo)}, {"NfeInutilizacao_4.00", Url(Inutilizacao)},
+        {"RecepcaoEvento_1.00", Url(RecepcaoEvento)}};
+    std::istringstream linhas(tabela);
+    std::string linha, r, atual;
+    while (std::getline(linhas, linha)) {
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        if (linha.starts_with("[")) {
+            atual = linha;
+            r += linha + "\r\n";
+            if (atual == "[" + secao + "]")
+                for (const auto& [chave, url] : enderecos) r += chave + "=" + url + "\r\n";
+            continue;
+        }
+        const std::string chave = linha.substr(0, linha.find('='));
+        if (atual == "[" + secao + "]" && enderecos.count(chave)) continue;
+        r += linha + "\r\n";
+    }
+    return r;
+}
+
+void TAutoridadeFiscalTeste::Programar(const std::string& servico, const TProgramacao& programacao) {
+    std::lock_guard<std::mutex> l(FTrava);
+    FProgramacao[servico].push_back(programacao);
+}
+
+std::vector<TAutoridadeFiscalTeste::TPedido> TAutoridadeFiscalTeste::Pedidos() const {
+    std::lock_guard<std::mutex> l(FTrava);
+    return FPedidos;
+}
+
+std::vector<TAutoridadeFiscalTeste::TPedido> TAutoridadeFiscalTeste::Pedidos(const std::string& servico) const {
+    std::vector<TPedido> r;
+    for (TPedido& p : Pedidos())
+        if (p.Servico == servico) r.push_back(std::move(p));
+    return r;
+}
+
+std::vector<std::string> TAutoridadeFiscalTeste::ErrosInternos() const {
+    std::lock_guard<std::mutex> l(FTrava);
+    return FErros;
+}
+
+std::string TAutoridadeFiscalTeste::ProtocoloDe(const std::string& chave) const {
+    std::lock_guard<std::mutex> l(FTrava);
+    auto it = FDocumentos.find(chave);
+    if (it == FDocumentos.end()) return {};
+    const size_t p = it->second->protNFe.find("<nProt>");
+    return p == std::string::npos ? std::string() : it->second->protNFe.substr(p + 7, 15);
+}
+
+std::chrono::nanoseconds TAutoridadeFiscalTeste::TempoProprio() const {
+    std::lock_guard<std::mutex> l(FTrava);
+    return FTempoProprio;
+}
+
+void TAutoridadeFiscalTeste::Atender(const std::string& servico, const httplib::Request& req, httplib::Response& res) {
+    const auto inicio = std::chrono::steady_clock::now();
+    Responder(servico, req, res);
+    std::lock_guard<std::mutex> l(FTrava);
+    FTempoProprio += std::chrono::steady_clock::now() - inicio;
+}
+
+void TAutoridadeFiscalTeste::Responder(const std::string& servico, const httplib::Request& req,
+                                       httplib::Response& res) {
+    const std::string tipo = req.get_header_value("Content-Type");
+    const size_t acao = tipo.find("action=\"");
+    TPedido pedido{servico, acao == std::string::npos ? "" : tipo.substr(acao + 8, tipo.find('"', acao + 8) - acao - 8),
+                   req.body, ""};
+    const size_t abre = req.body.find("<nfeDadosMsg");
+    const size_t inicio = abre == std::string::npos ? abre : req.body.find('>', abre);
+    const size_t fim = req.body.rfind("</nfeDadosMsg>");
+    if (inicio != std::string::npos && fim != std::string::npos && fim > inicio)
+        pedido.Dados = req.body.substr(inicio + 1, fim - inicio - 1);
+    std::optional<TProgramacao> prog;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        FPedidos.push_back(pedido);
+        auto& fila = FProgramacao[servico];
+        if (!fila.empty()) {
+            prog = fila.front();
+            fila.pop_front();
+        }
+    }
+    const std::string envelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
+    if (prog && prog->Modo == TModo::Falha500) {
+        res.status = 500;
+        res.set_content(envelope + "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                                   "<soap:Reason><soap:Text xml:lang=\"pt-BR\">Erro interno no servidor</soap:Text>"
+                                   "</soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+                        "application/soap+xml; charset=utf-8");
+        return;
+    }
+    if (prog && prog->Modo == TModo::CorpoVazio) return;
+    if (pedido.Dados.empty()) {
+        res.status = 500;
+        res.set_content(envelope + "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
+                                   "<soap:Reason><soap:Text xml:lang=\"pt-BR\">Envelope sem nfeDadosMsg</soap:Text>"
+                                   "</soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+                        "application/soap+xml; charset=utf-8");
+        return;
+    }
+    const TResposta resposta =
+        Processar(servico, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
+    ConferirResposta(servico, resposta.Documento);
+    const std::string corpo = envelope + "<nfeResultMsg xmlns=\"" + kNFe + "/wsdl/" + servico + "\">" +
+                              resposta.Documento + "</nfeResultMsg></soap:Body></soap:Envelope>";
+    if (prog && prog->Modo == TModo::Atrasar) FServidor->Esperar(Atraso);
+    if (prog && prog->Modo == TModo::Cortar) {
+        TServidorHttpsTeste::CortarResposta(res, corpo.substr(0, corpo.size() / 2), corpo.size());
+        return;
+    }
+    res.set_content(corpo, "application/soap+xml; charset=utf-8");
+}
+
+void TAutoridadeFiscalTeste::ConferirResposta(const std::string& servico, const std::string& resposta) {
+    static const std::map<std::string, std::string> esquemas{
+        {StatusServico, "retConsStatServ_v4.00.xsd"}, {Autorizacao, "retEnviNFe_v4.00.xsd"},
+        {ConsultaProtocolo, "retConsSitNFe_v4.00.xsd"}, {Inutilizacao, "retInutNFe_v4.00.xsd"},
+        {RecepcaoEvento, "retEnvEvento_v1.00.xsd"}};
+    for (const std::string& erro : ErrosEsquemaXsd(resposta, Schema(esquemas.at(servico)))) {
+        std::lock_guard<std::mutex> l(FTrava);
+        FErros.push_back(servico + ": " + erro + "\n" + resposta);
+    }
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::string& servico,
+                                                                      const std::string& dados,
+                                                                      const std::string& sujeito,
+                                                                      const TProgramacao* prog) {
+    if (servico == StatusServico) return ResponderStatus(dados, prog);
+    if (servico == Autorizacao) return ResponderAutorizacao(dados, sujeito, prog);
+    if (servico == ConsultaProtocolo) return ResponderConsulta(dados);
+    if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
+    return ResponderEvento(dados, sujeito, prog);
+}
+
+std::string TAutoridadeFiscalTeste::Verificar(const std::string& servico, const std::string& dados,
+                                              const std::string& sujeito, const std::string& cnpjEmitente) {
+    std::string esquema = servico == StatusServico       ? "consStatServ_v4.00.xsd"
+                          : servico == Autorizacao       ? "enviNFe_v4.00.xsd"
+                          : servico == ConsultaProtocolo ? "consSitNFe_v4.00.xsd"
+                          : servico == Inutilizacao      ? "inutNFe_v4.00.xsd"
+                                                         : "envEvento_v1.00.xsd";
+    if (servico == RecepcaoEvento && dados.find("<tpEvento>110111</tpEvento>") != std::string::npos)
+        esquema = "envEventoCancNFe_v1.00.xsd";
+    if (!ErrosEsquemaXsd(dados, Schema(esquema)).empty()) return Rejeicao(215, "Rejeição: Falha no schema XML");
+    const std::string cnpjCertificado = CNPJDoSujeito(sujeito);
+    if (cnpjEmitente.size() == 14 && cnpjEmitente.substr(0, 8) != cnpjCertificado.substr(0, 8))
+        return Rejeicao(213, "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
+    const char* elementoId = servico == Autorizacao    ? "infNFe"
+                             : servico == Inutilizacao ? "infInut"
+                             : servico == RecepcaoEvento ? "infEvento"
+                                                         : nullptr;
+    if (elementoId) return AssinaturaInvalida(dados, elementoId);
+    return {};
+}
+
+std::string TAutoridadeFiscalTeste::AssinaturaInvalida(const std::string& dados, const std::string& elementoId) const {
+    static std::atomic<int> seq{0};
+    const std::string arquivo = FPasta + "/pedido" + std::to_string(seq++) + ".xml";
+    std::ofstream(arquivo, std::ios::binary) << dados;
+    try {
+        SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(FPki.CaCert) + " --id-attr:Id " + kNFe + ":" +
+                     elementoId + " " + Aspas(arquivo) + " 2>&1");
+    } catch (const std::runtime_error&) {
+        fs::remove(arquivo);
+        return Rejeicao(297, "Rejeição: Assinatura difere do calculado");
+    }
+    fs::remove(arquivo);
+    return {};
+}
+
+std::string TAutoridadeFiscalTeste::NovoProtocolo() {
+    std::lock_guard<std::mutex> l(FTrava);
+    const std::string n = std::to_string(++FSequencia);
+    return "135260" + std::string(9 - n.size(), '0') + n;
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderStatus(const std::string& dados,
+                                                                           const TProgramacao* prog) {
+    const TXml pedido(dados);
+    std::string cStat = "107", xMotivo = "Serviço em Operação";
+    if (const std::string erro = Verificar(StatusServico, dados, "", ""); !erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else if (prog && prog->Modo == TModo::Rejeitar) {
+        cStat = std::to_string(prog->cStat);
+        xMotivo = prog->xMotivo;
+    }
+    std::string r = std::string("<retConsStatServ xmlns=\"") + kNFe + "\" versao=\"4.00\">" +
+                    Elemento("tpAmb", pedido.Valor("tpAmb").empty() ? "2" : pedido.Valor("tpAmb")) +
+                    Elemento("verAplic", kVerAplic) + Elemento("cStat", cStat) + Elemento("xMotivo", xMotivo) +
+                    Elemento("cUF", pedido.Valor("cUF").empty() ? "35" : pedido.Valor("cUF")) +
+                    Elemento("dhRecbto", Agora()) + Elemento("tMed", "1");
+    if (cStat != "107") r += Elemento("xObs", "Servico em manutencao programada");
+    return {r + "</retConsStatServ>"};
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(const std::string& dados,
+                                                                                const std::string& sujeito,
+                                                                                const TProgramacao* prog) {
+    const TXml pedido(dados);
+    const std::string chave = Digitos(pedido.Atributo("infNFe", "Id"));
+    const std::string tpAmb = pedido.Valor("tpAmb"), cUF = pedido.Valor("cUF");
+    std::string cabecalho = Elemento("tpAmb", tpAmb.empty() ? "2" : tpAmb) + Elemento("verAplic", kVerAplic);
+    const std::string recebido = Agora();
+    const std::string erro = Verificar(Autorizacao, dados, sujeito, pedido.Valor("CNPJ"));
+    const std::string abre = std::string("<retEnviNFe xmlns=\"") + kNFe + "\" versao=\"4.00\">";
+    if (erro.starts_with("215"))
+        return {abre + cabecalho + Elemento("cStat", "215") + Elemento("xMotivo", erro.substr(4)) +
+                Elemento("cUF", cUF.empty() ? "35" : cUF) + Elemento("dhRecbto", recebido) + "</retEnviNFe>"};
+    std::string cStat = "100", xMotivo = "Autorizado o uso da NF-e";
+    bool duplicada = false;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        duplicada = FDocumentos.count(chave) > 0;
+    }
+    if (!erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else if (duplicada) {
+        cStat = "204";
+        xMotivo = "Rejeição: Duplicidade de NF-e";
+    } else if (prog && prog->Modo == TModo::Rejeitar) {
+        cStat = std::to_string(prog->cStat);
+        xMotivo = prog->xMotivo;
+    } else if (prog && prog->Modo == TModo::Autorizar150) {
+        cStat = "150";
+        xMotivo = "Autorizado o uso da NF-e, autorização fora de prazo";
+    }
+    const bool autorizada = cStat == "100" || cStat == "150";
+    std::string inf = Elemento("tpAmb", tpAmb) + Elemento("verAplic", kVerAplic) + Elemento("chNFe", chave) +
+                      Elemento("dhRecbto", recebido);
+    if (autorizada) inf += Elemento("nProt", NovoProtocolo()) + Elemento("digVal", pedido.Valor("DigestValue"));
+    inf += Elemento("cStat", cStat) + Elemento("xMotivo", xMotivo);
+    const std::string prot = "<protNFe versao=\"4.00\"><infProt>" + inf + "</infProt></protNFe>";
+    if (autorizada) {
+        auto doc = std::make_unique<TDocumento>();
+        doc->protNFe = prot;
+        doc->cUF = cUF;
+        std::lock_guard<std::mutex> l(FTrava);
+        FDocumentos[chave] = std::move(doc);
+    }
+    return {abre + cabecalho + Elemento("cStat", "104") + Elemento("xMotivo", "Lote processado") +
+            Elemento("cUF", cUF) + Elemento("dhRecbto", recebido) + prot + "</retEnviNFe>"};
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderConsulta(const std::string& dados) {
+    const TXml pedido(dados);
+    const std::string chave = pedido.Valor("chNFe");
+    std::string corpo;
+    std::string cStat = "217", xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
+    if (const std::string erro = Verificar(ConsultaProtocolo, dados, "", ""); !erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else {
+        std::lock_guard<std::mutex> l(FTrava);
+        auto it = FDocumentos.find(chave);
+        if (it != FDocumentos.end()) {
+            const TDocumento& doc = *it->second;
+            const bool cancelada = !doc.eventos.empty();
+            cStat = cancelada ? "101" : doc.protNFe.find("<cStat>150<") != std::string::npos ? "150" : "100";
+            xMotivo = cancelada ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e";
+            corpo = doc.protNFe;
+            for (const std::string& e : doc.eventos) corpo += e;
+        }
+    }
+    return {std::string("<retConsSitNFe xmlns=\"") + kNFe + "\" versao=\"4.00\">" +
+            Elemento("tpAmb", pedido.Valor("tpAmb")) + Elemento("verAplic", kVerAplic) + Elemento("cStat", cStat) +
+            Elemento("xMotivo", xMotivo) + Elemento("cUF", chave.substr(0, 2)) + Elemento("dhRecbto", Agora()) +
+            Elemento("chNFe", chave) + corpo + "</retConsSitNFe>"};
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderInutilizacao(const std::string& dados,
+                                                                                 const std::string& sujeito,
+                                                                                 const TProgramacao* prog) {
+    const TXml pedido(dados);
+    const std::string cnpj = pedido.Valor("CNPJ");
+    std::string cStat = "102", xMotivo = "Inutilização de número homologado";
+    if (const std::string erro = Verificar(Inutilizacao, dados, sujeito, cnpj); !erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else if (prog && prog->Modo == TModo::Rejeitar) {
+        cStat = std::to_string(prog->cStat);
+        xMotivo = prog->xMotivo;
+    }
+    std::string inf = Elemento("tpAmb", pedido.Valor("tpAmb")) + Elemento("verAplic", kVerAplic) +
+                      Elemento("cStat", cStat) + Elemento("xMotivo", xMotivo) + Elemento("cUF", pedido.Valor("cUF")) +
+                      Elemento("ano", pedido.Valor("ano")) + Elemento("CNPJ", cnpj) +
+                      Elemento("mod", pedido.Valor("mod")) + Elemento("serie", pedido.Valor("serie")) +
+                      Elemento("nNFIni", pedido.Valor("nNFIni")) + Elemento("nNFFin", pedido.Valor("nNFFin")) +
+                      Elemento("dhRecbto", Agora());
+    if (cStat == "102") inf += Elemento("nProt", NovoProtocolo());
+    return {std::string("<retInutNFe xmlns=\"") + kNFe + "\" versao=\"4.00\"><infInut>" + inf +
+            "</infInut></retInutNFe>"};
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderEvento(const std::string& dados,
+                                                                          const std::string& sujeito,
+                                                                          const TProgramacao* prog) {
+    const TXml pedido(dados);
+    const std::string chave = pedido.Valor("chNFe"), tpAmb = pedido.Valor("tpAmb");
+    const std::string cabecalho = Elemento("idLote", pedido.Valor("idLote")) + Elemento("tpAmb", tpAmb) +
+                                  Elemento("verAplic", kVerAplic) + Elemento("cOrgao", pedido.Valor("cOrgao"));
+    const std::string abre = std::string("<retEnvEvento xmlns=\"") + kNFe + "\" versao=\"1.00\">";
+    const std::string erro = Verificar(RecepcaoEvento, dados, sujeito, pedido.Valor("CNPJ"));
+    if (erro.starts_with("215"))
+        return {abre + cabecalho + Elemento("cStat", "215") + Elemento("xMotivo", erro.substr(4)) + "</retEnvEvento>"};
+    std::string cStat = "135", xMotivo = "Evento registrado e vinculado a NF-e";
+    bool conhecida = false;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        conhecida = FDocumentos.count(chave) > 0;
+    }
+    if (!erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else if (!conhecida) {
+        cStat = "217";
+        xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
+    } else if (prog && prog->Modo == TModo::Rejeitar) {
+        cStat = std::to_string(prog->cStat);
+        xMotivo = prog->xMotivo;
+    }
+    const bool registrado = cStat == "135";
+    std::string inf = Elemento("tpAmb", tpAmb) + Elemento("verAplic", kVerAplic) +
+                      Elemento("cOrgao", pedido.Valor("cOrgao")) + Elemento("cStat", cStat) +
+                      Elemento("xMotivo", xMotivo) + Elemento("chNFe", chave) +
+                      Elemento("tpEvento", pedido.Valor("tpEvento")) + Elemento("xEvento", "Cancelamento registrado") +
+                      Elemento("nSeqEvento", pedido.Valor("nSeqEvento")) + Elemento("dhRegEvento", Agora());
+    if (registrado) inf += Elemento("nProt", NovoProtocolo());
+    const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + inf + "</infEvento></retEvento>";
+    if (registrado) {
+        std::string evento = ElementoInteiro(dados, "evento");
+        const std::string proc = "<procEventoNFe versao=\"1.00\">" + evento + ret + "</procEventoNFe>";
+        std::lock_guard<std::mutex> l(FTrava);
+        FDocumentos[chave]->eventos.push_back(proc);
+    }
+    return {abre + cabecalho + Elemento("cStat", "128") + Elemento("xMotivo", "Lote de Evento Processado") + ret +
+            "</retEnvEvento>"};
+}

@@ -1,0 +1,117 @@
+#pragma once
+// A tax authority for the tests: the NF-e/NFC-e SOAP services of layout 4.00
+// (status, authorisation, protocol query, disablement, events) on an HTTPS
+// server of 127.0.0.1 that asks for a client certificate of the test PKI.
+//
+// Like the real one it refuses a certificate whose CNPJ root differs from the
+// emitter's (213), validates each request against the official schema (215)
+// and verifies its signature with xmlsec1 (297); it authorises what it
+// receives, remembers it for the protocol query and registers cancellations.
+// Its own answers are validated against the official answer schemas; an
+// answer that fails is listed in ErrosInternos (tests assert none).
+//
+// A test can program the next answers of a service (a rejection, 150, a late
+// answer, a cut connection, a SOAP Fault, an empty body) and read every
+// request received.
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/PkiTeste.h"
+
+class TServidorHttpsTeste;
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+class TAutoridadeFiscalTeste {
+public:
+    // The services, by the last part of their address.
+    static constexpr const char* StatusServico = "NFeStatusServico4";
+    static constexpr const char* Autorizacao = "NFeAutorizacao4";
+    static constexpr const char* ConsultaProtocolo = "NFeConsultaProtocolo4";
+    static constexpr const char* Inutilizacao = "NFeInutilizacao4";
+    static constexpr const char* RecepcaoEvento = "NFeRecepcaoEvento4";
+
+    enum class TModo {
+        Rejeitar,      // the document (or, for status and events, the whole request) answers cStat/xMotivo
+        Autorizar150,  // authorised late (150)
+        Atrasar,       // processed normally, answered after Atraso
+        Cortar,        // half of the answer, then the connection closes
+        Falha500,      // HTTP 500 with a SOAP Fault, nothing processed
+        CorpoVazio,    // HTTP 200 without a body, nothing processed
+    };
+    struct TProgramacao {
+        TProgramacao(TModo modo, int stat = 0, std::string motivo = {})
+            : Modo(modo), cStat(stat), xMotivo(std::move(motivo)) {}
+        TModo Modo;
+        int cStat;
+        std::string xMotivo;
+    };
+    struct TPedido {
+        std::string Servico;
+        std::string SoapAction;  // the action of the Content-Type
+        std::string Corpo;       // the SOAP envelope as received
+        std::string Dados;       // the request document inside nfeDadosMsg
+    };
+
+    explicit TAutoridadeFiscalTeste(const TPkiTeste& pki = TPkiTeste::Padrao());
+    ~TAutoridadeFiscalTeste();
+    TAutoridadeFiscalTeste(const TAutoridadeFiscalTeste&) = delete;
+    TAutoridadeFiscalTeste& operator=(const TAutoridadeFiscalTeste&) = delete;
+
+    std::string Url(const std::string& servico) const;
+    // The service-address table `tabela` (INI text) with the five services of
+    // one section (e.g. "NFCe_SP_H") sent here, as an installation's override
+    // file would send them to its state.
+    std::string TabelaServicos(const std::string& tabela, const std::string& secao) const;
+
+    // The next request to the service takes this answer (queued in order).
+    void Programar(const std::string& servico, const TProgramacao& programacao);
+    std::chrono::milliseconds Atraso{3000};
+
+    std::vector<TPedido> Pedidos() const;
+    std::vector<TPedido> Pedidos(const std::string& servico) const;
+    std::vector<std::string> ErrosInternos() const;
+    // The time the authority spent on its own work (reading, checking and
+    // answering requests, the programmed delays included) since it started.
+    std::chrono::nanoseconds TempoProprio() const;
+    // The protocol number the authority gave the key ("" when none).
+    std::string ProtocoloDe(const std::string& chave) const;
+
+private:
+    struct TDocumento;
+    struct TResposta;
+
+    void Atender(const std::string& servico, const httplib::Request& req, httplib::Response& res);
+    void Responder(const std::string& servico, const httplib::Request& req, httplib::Response& res);
+    TResposta Processar(const std::string& servico, const std::string& dados, const std::string& sujeito,
+                        const TProgramacao* prog);
+    TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
+    TResposta ResponderAutorizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    TResposta ResponderConsulta(const std::string& dados);
+    TResposta ResponderInutilizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    TResposta ResponderEvento(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    // "" when the request passes its schema and signature; else the rejection (cStat|xMotivo).
+    std::string Verificar(const std::string& servico, const std::string& dados, const std::string& sujeito,
+                          const std::string& cnpjEmitente);
+    std::string AssinaturaInvalida(const std::string& dados, const std::string& elementoId) const;
+    std::string NovoProtocolo();
+    void ConferirResposta(const std::string& servico, const std::string& resposta);
+
+    const TPkiTeste& FPki;
+    std::unique_ptr<TServidorHttpsTeste> FServidor;
+    std::string FPasta;
+    mutable std::mutex FTrava;
+    std::map<std::string, std::deque<TProgramacao>> FProgramacao;
+    std::vector<TPedido> FPedidos;
+    std::vector<std::string> FErros;
+    std::map<std::string, std::unique_ptr<TDocumento>> FDocumentos;  // by access key
+    long long FSequencia = 0;
+    std::chrono::nanoseconds FTempoProprio{0};
+};

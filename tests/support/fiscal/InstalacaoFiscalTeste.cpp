@@ -1,0 +1,71 @@
+#include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Ler(const fs::path& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The São Paulo NFC-e homologation section of the built-in table, with its
+// QR-code and consultation addresses.
+std::string SecaoSP() {
+    const std::string tabela = Ler(std::string(PDV_SOURCE_DIR) + "/resources/FiscNFeServicos.ini");
+    const size_t ini = tabela.find("[NFCe_SP_H]");
+    return tabela.substr(ini, tabela.find("\n[", ini) - ini + 1);
+}
+
+}  // namespace
+
+TInstalacaoFiscalTeste::TInstalacaoFiscalTeste(const std::string& nome) : FPki(TPkiTeste::Padrao()) {
+    FPasta = fs::temp_directory_path() / ("fiscws_" + std::to_string(::getpid()) + "_" + nome);
+    fs::remove_all(FPasta);
+    fs::create_directories(FPasta / "store" / "ca");
+    fs::copy_file(FPki.CaCert, FPasta / "store" / "ca" / "teste.pem");
+    FAutoridade = std::make_unique<TAutoridadeFiscalTeste>(FPki);
+    std::ofstream(FPasta / "FiscNFeServicos.ini", std::ios::binary)
+        << FAutoridade->TabelaServicos(SecaoSP(), "NFCe_SP_H");
+}
+
+TInstalacaoFiscalTeste::~TInstalacaoFiscalTeste() {
+    FAutoridade.reset();
+    std::error_code ec;
+    fs::remove_all(FPasta, ec);
+}
+
+void TInstalacaoFiscalTeste::Configurar(TFiscNFe& c) const {
+    TConfiguracoesNFe& conf = c.Configuracoes();
+    conf.Geral().SetSSLCryptLib(cryWinCrypt);
+    conf.Geral().SetSSLHttpLib(httpWinHttp);
+    conf.Geral().SetSSLXmlSignLib(xsLibXml2);
+    conf.Geral().ModeloDF = moNFCe;
+    conf.Geral().VersaoDF = ve400;
+    conf.Geral().SetIdCSC("1");
+    conf.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF0123");
+    conf.WebServices().SetUF("SP");
+    conf.WebServices().Ambiente = taHomologacao;
+    conf.WebServices().SetTimeOut(5000);
+    conf.Arquivos().SetIniServicos((FPasta / "FiscNFeServicos.ini").string());
+    conf.Arquivos().SetPathSchemas(std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30");
+    conf.Arquivos().SetPathSalvar((FPasta / "salvar").string());
+    conf.Arquivos().PathNFe = (FPasta / "nfe").string();
+    conf.Arquivos().PathEvento = (FPasta / "evento").string();
+    conf.Arquivos().PathInu = (FPasta / "inu").string();
+    conf.Certificados().SetSenha(TPkiTeste::Senha);
+    UsarPfx(c, FPki.ClientePfx);
+    c.SSL().PastaCertificados = (FPasta / "store").string();
+}
+
+void TInstalacaoFiscalTeste::UsarPfx(TFiscNFe& c, const std::string& arquivoPfx) {
+    c.Configuracoes().Certificados().SetDadosPFX(Ler(arquivoPfx));
+}
