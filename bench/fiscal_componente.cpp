@@ -63,20 +63,39 @@ void BM_TextoQRCode(benchmark::State& state) {
 }
 BENCHMARK(BM_TextoQRCode)->Unit(benchmark::kMicrosecond);
 
-void BM_Gravar50KB(benchmark::State& state) {
+// A 50 KB NF-e as the web services save it, text and folder ready.
+struct TGravacao {
     TFiscNFe nfe;
-    const fs::path pasta = fs::temp_directory_path() / ("pdv-bench-gravar-" + std::to_string(::getpid()));
-    nfe.Configuracoes().Arquivos().SetPathSalvar(pasta.string());
-    TNFe nota;
-    nfefixtures::NFeItens(nota, 70);
-    TNFeXmlWriter writer(nota);
-    writer.GerarXml();
-    const std::string xml = writer.Document().Xml();
-    state.counters["bytes"] = static_cast<double>(xml.size());
-    for (auto _ : state) benchmark::DoNotOptimize(nfe.Gravar("nota-nfe.xml", xml));
-    fs::remove_all(pasta);
+    fs::path pasta = fs::temp_directory_path() / ("pdv-bench-gravar-" + std::to_string(::getpid()));
+    std::string xml;
+
+    TGravacao() {
+        nfe.Configuracoes().Arquivos().SetPathSalvar(pasta.string());
+        TNFe nota;
+        nfefixtures::NFeItens(nota, 70);
+        TNFeXmlWriter writer(nota);
+        writer.GerarXml();
+        xml = writer.Document().Xml();
+    }
+    ~TGravacao() { fs::remove_all(pasta); }
+};
+
+// Each note is a new file (its key names it), as in the issue of NFC-e.
+void BM_Gravar50KB(benchmark::State& state) {
+    TGravacao g;
+    state.counters["bytes"] = static_cast<double>(g.xml.size());
+    long n = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(g.nfe.Gravar(std::to_string(++n) + "-nfe.xml", g.xml));
 }
 BENCHMARK(BM_Gravar50KB)->Unit(benchmark::kMicrosecond);
+
+// The same name again: ext4 writes a replaced file's data out at once
+// (auto_da_alloc), so this wall time follows the disk's load.
+void BM_Gravar50KB_Substituindo(benchmark::State& state) {
+    TGravacao g;
+    for (auto _ : state) benchmark::DoNotOptimize(g.nfe.Gravar("nota-nfe.xml", g.xml));
+}
+BENCHMARK(BM_Gravar50KB_Substituindo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
