@@ -1,5 +1,9 @@
 #include "pos/rest/uConexaoHttp.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -68,8 +72,14 @@ void TConexaoHttp::Inicia() {
     LeCabecalho();
 }
 
+void TConexaoHttp::AcusaLogo() {
+    int sim = 1;
+    setsockopt(stream_.socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &sim, sizeof sim);
+}
+
 void TConexaoHttp::LeCabecalho() {
     const TLimitesHttp& limites = servidor_.limites_;
+    AcusaLogo();
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limites.Cabecalho));
     // The body's own limit is set once the head is admitted: a declared
@@ -117,6 +127,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
 }
 
 void TConexaoHttp::LeCorpo() {
+    AcusaLogo();
     stream_.expires_after(servidor_.limites_.PrazoCorpo);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->CorpoLido(ec); });

@@ -34,6 +34,11 @@ public:
     using TPedido = boost::beast::http::request<TCorpo>;
 
 private:
+    // Acknowledges what arrives at once, not after the delayed-ACK wait: a
+    // client that writes a request's head and body apart (Nagle on) would
+    // otherwise hold the body back for that wait on a kept-alive connection.
+    // The kernel takes it for the next reads only, so it is set before each.
+    void AcusaLogo();
     void LeCabecalho();
     void CabecalhoLido(boost::beast::error_code ec);
     void LeCorpo();

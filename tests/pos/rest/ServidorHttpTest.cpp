@@ -22,6 +22,7 @@ protected:
                 return TRespostaHttp{401, "text/plain", "nao", {}};
             },
             [](const TRequisicaoHttp& r) {
+                if (r.Caminho == "/demora") std::this_thread::sleep_for(300ms);
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
                 return TRespostaHttp{200, "text/plain", eco, {}};
@@ -167,6 +168,19 @@ TEST_F(ServidorHttp, ConexoesAlemDoLimiteSaoFechadas) {
     auto nova = Conecta();
     ASSERT_TRUE(nova->Envia(Get("/x")));
     EXPECT_EQ(ClienteTcp::Corpo(nova->Resposta()), "GET /x");
+}
+
+// Stopping waits for the request a worker is running, then closes every
+// connection, the one waiting for that reply included.
+TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
+    Inicia();
+    auto ocupada = Conecta();
+    auto ociosa = Conecta();
+    ASSERT_TRUE(ocupada->Envia(Get("/demora")));
+    std::this_thread::sleep_for(50ms);
+    servidor_.reset();
+    EXPECT_TRUE(ocupada->Fechada(2s));
+    EXPECT_TRUE(ociosa->Fechada(2s));
 }
 
 } // namespace
