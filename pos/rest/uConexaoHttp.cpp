@@ -10,6 +10,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
@@ -52,6 +53,7 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
     try {
         return tratadores.Atende(requisicao);
     } catch (...) {
+        // The failure's text may name the database: the client gets a plain status.
         return Texto(500, "Erro interno do servidor");
     }
 }
@@ -69,7 +71,7 @@ void TConexaoHttp::Inicia() {
     beast::error_code ignorado;
     // A reply is one write: nothing to gain from holding it back.
     stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignorado);
-    LeCabecalho();
+    EsperaPedido();
 }
 
 void TConexaoHttp::AcusaLogo() {
@@ -77,9 +79,20 @@ void TConexaoHttp::AcusaLogo() {
     setsockopt(stream_.socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &sim, sizeof sim);
 }
 
+void TConexaoHttp::EsperaPedido() {
+    if (buffer_.size() > 0) return LeCabecalho();  // sent along with the previous one
+    AcusaLogo();
+    stream_.expires_after(servidor_.limites_.PrazoOcioso);
+    stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, 64 * 1024)),
+                            [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                if (ec) return self->Fecha();  // closed, failed or idle too long
+                                self->buffer_.commit(n);
+                                self->LeCabecalho();
+                            });
+}
+
 void TConexaoHttp::LeCabecalho() {
     const TLimitesHttp& limites = servidor_.limites_;
-    AcusaLogo();
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limites.Cabecalho));
     // The body's own limit is set once the head is admitted: a declared
@@ -169,7 +182,7 @@ void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
 
 void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
     if (ec) return Fecha();
-    if (continua) return LeCabecalho();
+    if (continua) return EsperaPedido();
     if (descartar_) return Descarta();
     Fecha();
 }

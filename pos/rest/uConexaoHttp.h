@@ -1,6 +1,6 @@
 #pragma once
-// One client connection of TServidorHttp, from accept to close: reads each
-// request head within the deadline, lets the server's `Admite` refuse it
+// One client connection of TServidorHttp, from accept to close: waits for
+// each request (idle at most a while), reads its head within the deadline, lets the server's `Admite` refuse it
 // before the body, reads the body within its limit, has the request answered
 // on a worker and writes the reply; then the next request (kept alive and
 // pipelined ones in order) or the close. It lives as long as an operation of
@@ -39,6 +39,8 @@ private:
     // otherwise hold the body back for that wait on a kept-alive connection.
     // The kernel takes it for the next reads only, so it is set before each.
     void AcusaLogo();
+    // Waits for the first bytes of the next request, unless they are here.
+    void EsperaPedido();
     void LeCabecalho();
     void CabecalhoLido(boost::beast::error_code ec);
     void LeCorpo();

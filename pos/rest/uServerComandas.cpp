@@ -72,7 +72,7 @@ void TServerComandas::Start(int port) {
     conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas);
     TServidorHttp::TTratadores tratadores{
         [this](const TCabecalhoHttp& cabecalho) { return Admite(cabecalho); },
-        [this](const TRequisicaoHttp& req) { return Atende(req); },
+        [this](const TRequisicaoHttp& req) { return Responde(req); },
     };
     TLimitesHttp limites;
     limites.Trabalhadores = ConexoesSimultaneas;
@@ -104,15 +104,6 @@ std::optional<TRespostaHttp> TServerComandas::Admite(const TCabecalhoHttp& cabec
     TRespostaHttp recusa = Texto(401, "Não autorizado");
     recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
     return recusa;
-}
-
-TRespostaHttp TServerComandas::Atende(const TRequisicaoHttp& req) const {
-    try {
-        return Responde(req);
-    } catch (const std::exception&) {
-        // The failure's text may name the database: the app gets a plain status.
-        return Texto(500, "Erro interno do servidor");
-    }
 }
 
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {

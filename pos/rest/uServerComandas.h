@@ -51,7 +51,7 @@ private:
     // The credentials, from the head alone: 401 when they do not match.
     std::optional<TRespostaHttp> Admite(const TCabecalhoHttp& cabecalho) const;
     bool Autorizado(const std::string& autorizacao) const;
-    TRespostaHttp Atende(const TRequisicaoHttp& req) const;
+    // The event's reply; a failure that escapes it becomes the HTTP layer's 500.
     TRespostaHttp Responde(const TRequisicaoHttp& req) const;
 
     const TDM& dm_;

@@ -5,9 +5,11 @@
 // workers, which may wait on the database without stopping the others.
 //
 // Hostile or broken clients are bounded before they cost memory or service:
-// - the whole request head (request line and header fields) must arrive
-//   within a deadline, counted from the connection or from the previous reply,
-//   so idle kept-alive connections are closed after it too;
+// - a connection may wait idle for its next request a while (longer than the
+//   idle time of the usual HTTP clients, so a kept-alive connection is not
+//   closed under a request the client is sending); then the whole request
+//   head (request line and header fields) must arrive within a deadline
+//   counted from its first bytes, however slowly they come;
 // - the head has a size and a field-count limit;
 // - the head alone is shown to `Admite` (the credentials), which may refuse
 //   the request before any of its body is read;
@@ -63,6 +65,7 @@ struct TLimitesHttp {
     size_t Cabecalho = 32 * 1024;  // bytes of the request line and header fields
     size_t CamposCabecalho = 100;
     size_t Corpo = 8 * 1024 * 1024;
+    std::chrono::milliseconds PrazoOcioso{30'000};
     std::chrono::milliseconds PrazoCabecalho{10'000};
     std::chrono::milliseconds PrazoCorpo{30'000};
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
@@ -77,7 +80,8 @@ public:
         // Sees the head alone, on an I/O thread (it must not wait): a reply
         // refuses the request, nothing lets it go on.
         std::function<std::optional<TRespostaHttp>(const TCabecalhoHttp&)> Admite;
-        // Answers a whole request, on a worker.
+        // Answers a whole request, on a worker; a failure that escapes it is
+        // answered 500 with a plain text.
         std::function<TRespostaHttp(const TRequisicaoHttp&)> Atende;
     };
 

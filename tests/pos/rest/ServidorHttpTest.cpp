@@ -33,6 +33,7 @@ protected:
     static TLimitesHttp Limites() {
         TLimitesHttp l;
         l.Corpo = 1024;
+        l.PrazoOcioso = 500ms;
         l.PrazoCabecalho = 500ms;
         l.PrazoDescarte = 500ms;
         l.Trabalhadores = 4;
@@ -133,8 +134,9 @@ TEST_F(ServidorHttp, ContinuaSoDepoisDasCredenciais) {
 }
 
 // The head has a deadline, not an idle time-out: a client sending a byte now
-// and then is closed all the same, and so is an idle kept-alive connection.
-TEST_F(ServidorHttp, CabecalhoTemPrazoInteiro) {
+// and then is closed all the same; and an idle connection, new or kept alive,
+// is closed after its own wait.
+TEST_F(ServidorHttp, CabecalhoTemPrazoInteiroEOciosaTemEspera) {
     Inicia();
     auto ocioso = Conecta();
     auto aposResposta = Conecta();
@@ -156,7 +158,7 @@ TEST_F(ServidorHttp, CabecalhoTemPrazoInteiro) {
 TEST_F(ServidorHttp, ConexoesAlemDoLimiteSaoFechadas) {
     TLimitesHttp limites = Limites();
     limites.Conexoes = 8;
-    limites.PrazoCabecalho = 30s;
+    limites.PrazoOcioso = 30s;
     Inicia(limites);
     std::vector<std::unique_ptr<ClienteTcp>> abertas;
     for (int i = 0; i < 8; ++i) abertas.push_back(Conecta());
