@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 
@@ -60,6 +62,7 @@ private:
         dm_ = std::make_unique<TDM>(ambiente_.Pasta());
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
+        conexoes_ = std::make_unique<TPoolConexoes>(dm_->Banco.Params, TServerComandas::ConexoesSimultaneas);
     }
 
     void Povoa() {
@@ -92,6 +95,11 @@ private:
     AmbienteBench ambiente_;
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
+    std::unique_ptr<TPoolConexoes> conexoes_;
+
+public:
+    // Database connections for the requests run here without HTTP.
+    TPoolConexoes& Conexoes() { return *conexoes_; }
 };
 
 std::string Pedido(int linhas) {
@@ -106,6 +114,9 @@ std::string Pedido(int linhas) {
 // opens one for every request.
 bool Mantida(const benchmark::State& state) { return state.range(0) != 0; }
 
+constexpr int LinhasPorPedido = 10;
+const char* const PedidoOK = R"({"resposta":"OK"})";
+
 // `teste` from each benchmark thread.
 void BM_Teste(benchmark::State& state) {
     auto c = Ambiente::Get().Cliente(Mantida(state));
@@ -119,19 +130,22 @@ void BM_Teste(benchmark::State& state) {
 // One order of 10 lines at a time: the cost of a request alone.
 void BM_ConfPedido_1Cliente(benchmark::State& state) {
     auto c = Ambiente::Get().Cliente(Mantida(state));
-    const std::string script = Pedido(10);
+    const std::string script = Pedido(LinhasPorPedido);
     for (auto _ : state) {
         auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
-        if (!r || r->body != R"({"resposta":"OK"})") state.SkipWithError("confpedido falhou");
+        if (!r || r->body != PedidoOK) state.SkipWithError("confpedido falhou");
     }
 }
 
-// 16 clients at once, each sending orders of 10 lines; the latency of every
-// request is kept and the percentiles reported, and the rows stored are
-// checked against the orders answered OK.
-void BM_ConfPedido_16Clientes(benchmark::State& state) {
-    constexpr int Clientes = 16, PorCliente = 40, LinhasPorPedido = 10;
-    const std::string script = Pedido(LinhasPorPedido);
+// One client's way of placing an order: true when it was answered OK.
+using TEnvio = std::function<bool()>;
+
+// 16 clients at once, each placing 40 orders of 10 lines through the sender
+// `novoCliente` makes for it; the latency of every order is kept and the
+// percentiles reported, and the rows stored are checked against the orders
+// answered OK (nothing lost, nothing doubled).
+void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente, double metaP95) {
+    constexpr int Clientes = 16, PorCliente = 40;
     std::vector<double> latencias;
     std::atomic<int> erros{0}, aceitos{0};
     const int linhasAntes = Ambiente::Get().Linhas();
@@ -140,13 +154,12 @@ void BM_ConfPedido_16Clientes(benchmark::State& state) {
         std::vector<std::thread> clientes;
         for (int i = 0; i < Clientes; ++i) {
             clientes.emplace_back([&] {
-                auto c = Ambiente::Get().Cliente(Mantida(state));
+                const TEnvio envia = novoCliente();
                 for (int k = 0; k < PorCliente; ++k) {
                     const auto inicio = std::chrono::steady_clock::now();
-                    auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                    const bool ok = envia();
                     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
-                    if (r && r->body == R"({"resposta":"OK"})") ++aceitos;
-                    else ++erros;
+                    ++(ok ? aceitos : erros);
                     std::lock_guard lock(m);
                     latencias.push_back(ms.count());
                 }
@@ -164,8 +177,40 @@ void BM_ConfPedido_16Clientes(benchmark::State& state) {
     state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());
     state.counters["servidor_fb"] = Ambiente::Get().Servidor() ? 1 : 0;
-    const bool meta = erros == 0 && diferenca == 0 && (!Mantida(state) || percentil(0.95) <= 25);
+    const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= metaP95;
     state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
+}
+
+// Over HTTP, each client with its connection kept alive (target p95 25 ms)
+// or a new one for every order.
+void BM_ConfPedido_16Clientes(benchmark::State& state) {
+    const std::string script = Pedido(LinhasPorPedido);
+    const bool mantida = Mantida(state);
+    DezesseisClientes(
+        state,
+        [&] {
+            std::shared_ptr<httplib::Client> c = Ambiente::Get().Cliente(mantida);
+            return [c, &script] {
+                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                return r && r->body == PedidoOK;
+            };
+        },
+        mantida ? 25 : 1e9);
+}
+
+// The same orders handed to the request's data module directly: the share of
+// the database alone (commits of 16 transactions at once), with no HTTP.
+void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
+    const std::string script = Pedido(LinhasPorPedido);
+    DezesseisClientes(
+        state,
+        [&] {
+            return [&script] {
+                TDMRestServer modulo(Ambiente::Get().Conexoes());
+                return modulo.confpedido({{"sql", script}}) == PedidoOK;
+            };
+        },
+        25);
 }
 
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
@@ -190,5 +235,6 @@ BENCHMARK(BM_ConfPedido_16Clientes)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
