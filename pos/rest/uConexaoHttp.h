@@ -1,9 +1,9 @@
 #pragma once
 // One client connection of TServidorHttp, from accept to close: waits for
-// each request (idle at most a while), reads its head within the deadline, lets the server's `Admite` refuse it
-// before the body, reads the body within its limit, has the request answered
-// on a worker and writes the reply; then the next request (kept alive and
-// pipelined ones in order) or the close. It lives as long as an operation of
+// each request (idle at most a while), reads its head within the deadline,
+// lets the server's `Admite` refuse it before the body, reads the body within
+// its limit, has the request answered on a worker and writes the reply; then
+// the next request (kept alive and pipelined ones in order) or the close. It lives as long as an operation of
 // its own is pending (shared ownership by the handlers); all of its work runs
 // on its strand.
 #include <array>

@@ -21,8 +21,9 @@
 // client still sends is read and dropped for a short while (so the client
 // reads the answer rather than a reset).
 //
-// Replies go out in one write with TCP no-delay on; requests pipelined on a
-// kept-alive connection are answered one after the other, in order.
+// Replies go out in one write with TCP no-delay on, and what a client sends is
+// acknowledged at once; requests pipelined on a kept-alive connection are
+// answered one after the other, in order.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
