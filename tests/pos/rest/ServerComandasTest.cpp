@@ -159,6 +159,7 @@ TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
     // An oversized body is refused before anything reads it; without
     // credentials the credentials are what is refused.
     const std::string grande(9 * 1024 * 1024, 'x');
+    EXPECT_EQ(Cliente()->Post("/eventos/teste", grande.substr(0, 8 * 1024 * 1024), "text/plain")->status, 200);
     EXPECT_EQ(Cliente()->Post("/eventos/teste", grande, "text/plain")->status, 413);
     EXPECT_EQ(Cliente("", "")->Post("/eventos/teste", grande, "text/plain")->status, 401);
 
