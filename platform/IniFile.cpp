@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "platform/Exception.h"
@@ -79,13 +78,10 @@ int WriteAndClose(int fd, std::string_view content, mode_t mode) {
 class IniText {
 public:
     static IniText Load(const std::string& fileName) {
-        auto bytes = ReadFile(fileName);
-        return bytes ? FromText(*bytes) : IniText();
-    }
-
-    static IniText FromText(std::string_view bytes) {
         IniText t;
-        std::string text = utf8::FromWin1252(bytes);
+        auto bytes = ReadFile(fileName);
+        if (!bytes) return t;
+        std::string text = utf8::FromWin1252(*bytes);
         if (text.starts_with(kBom)) {
             t.bom_ = true;
             text.erase(0, kBom.size());
@@ -294,18 +290,4 @@ std::string WindowsPathToLinux(std::string_view path) {
     std::string s(path);
     std::replace(s.begin(), s.end(), '\\', '/');
     return s;
-}
-
-struct TMemIniFile::Impl {
-    IniText text;
-};
-
-TMemIniFile::TMemIniFile(std::string_view text) : impl_(std::make_unique<Impl>(Impl{IniText::FromText(text)})) {}
-
-TMemIniFile::~TMemIniFile() = default;
-
-std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
-                                    const std::string& defaultValue) const {
-    auto at = impl_->text.FindKey(section, key);
-    return at ? ValueOf(EntryOf(impl_->text.Line(*at))->raw) : defaultValue;
 }

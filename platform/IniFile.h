@@ -16,7 +16,6 @@
 // and saved back as UTF-8 when written.
 // Every call reads the file again, so several objects on one file always see
 // each other's writes.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,19 +53,6 @@ public:
 
 private:
     std::string fileName_;
-};
-
-// The same rules over a text held in memory (a table built into the
-// program), read only.
-class TMemIniFile {
-public:
-    explicit TMemIniFile(std::string_view text);
-    ~TMemIniFile();
-    std::string ReadString(std::string_view section, std::string_view key, const std::string& defaultValue) const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
 };
 
 // A path stored the Windows way ("DADOS\VANTORA.FDB") with "/" separators.

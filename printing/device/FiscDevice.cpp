@@ -390,7 +390,6 @@ void TFiscDevice::Assign(TFiscDevice& Source) {
     HardFlow = Source.HardFlow;
     SendBytesCount = Source.SendBytesCount;
     SendBytesInterval = Source.SendBytesInterval;
-    ProcessMessages = Source.ProcessMessages;
     HookAtivar = Source.HookAtivar;
     HookDesativar = Source.HookDesativar;
     HookEnviaString = Source.HookEnviaString;

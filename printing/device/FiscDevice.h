@@ -45,7 +45,6 @@ public:
 
     int SendBytesCount = 0;
     int SendBytesInterval = 0;
-    bool ProcessMessages = true;
 
     // The serial line's settings.
     int Baud = 9600;

@@ -7,9 +7,8 @@
 #include <sstream>
 
 #include "platform/Exception.h"
+#include "fiscal/services/FiscRecursos.h"
 #include "platform/os/ProgramFolder.h"
-
-std::string_view FiscUSBIDRecurso();
 
 namespace {
 
@@ -45,7 +44,7 @@ void TFiscUSBIDDataBase::SetFileName(const std::string& nome) {
 }
 
 void TFiscUSBIDDataBase::Clear() {
-    FIni.reset();
+    FIni.Clear();
     FLoaded = false;
 }
 
@@ -57,9 +56,9 @@ void TFiscUSBIDDataBase::Load() {
         std::stringstream s;
         s << f.rdbuf();
         if (!f) return;
-        FIni = std::make_unique<TMemIniFile>(s.str());
+        FIni.SetText(s.str());
     } else {
-        FIni = std::make_unique<TMemIniFile>(FiscUSBIDRecurso());
+        FIni.SetText(LerRecurso(ResourceName));
     }
     FLoaded = true;
 }
@@ -73,9 +72,8 @@ bool TFiscUSBIDDataBase::FindDeviceByID(const std::string& AVendorID, const std:
     AVendorName.clear();
     AProductModel.clear();
     AFiscProtocol = ADeviceKind = 0;
-    if (!FIni) return false;
-    AVendorName = FIni->ReadString("Vendors", AVendorID, "");
-    std::string linha = FIni->ReadString(AVendorID, AProductID, "");
+    AVendorName = FIni.ReadString("Vendors", AVendorID, "");
+    std::string linha = FIni.ReadString(AVendorID, AProductID, "");
     std::string campos[3];
     for (size_t i = 0, p = 0; i < 3 && p <= linha.size(); ++i) {
         size_t q = linha.find(';', p);

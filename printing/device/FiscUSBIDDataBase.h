@@ -2,10 +2,9 @@
 // The table of known USB equipment (vendor and product identifiers, the
 // model, its kind and its command set), built into the program and replaced
 // as a whole by "FiscUSBID.ini" in the program folder when that file exists.
-#include <memory>
 #include <string>
 
-#include "platform/IniFile.h"
+#include "platform/MemIniFile.h"
 
 class TFiscUSBIDDataBase {
 public:
@@ -28,7 +27,7 @@ public:
 
 private:
     std::string FFileName;
-    std::unique_ptr<TMemIniFile> FIni;
+    TMemIniFile FIni;
     bool FLoaded = false;
 };
 

@@ -186,6 +186,11 @@ void TFiscUSBWinDeviceAPI::Connect(const std::string& AInterfaceName) {
         if (i < 0) throw Exception("Erro, dispositivo [" + nome + "] não encontrado");
         FDeviceIndex = i;
         caminho = DeviceList[i].DeviceInterface;
+        // A printer the system gave no printer or serial node: writing to it
+        // straight through the USB bus is not available in this system.
+        if (caminho.empty())
+            throw Exception("Impressora USB " + DeviceList[i].DeviceName() +
+                            " sem porta de impressão do sistema (/dev/usb/lp ou serial): acesso direto ao USB não disponível");
     }
     Abrir(caminho, nome.empty() ? caminho : nome);
     FLeitor.Esvaziar();

@@ -39,7 +39,6 @@ public:
     constexpr void Excluir(E v) { bits_ &= ~(1u << int(v)); }
     constexpr void Alternar(E v) { bits_ ^= 1u << int(v); }
     constexpr bool Vazio() const { return bits_ == 0; }
-    constexpr std::uint32_t Bits() const { return bits_; }
     friend constexpr bool operator==(TFiscConjunto, TFiscConjunto) = default;
 
 private:

@@ -171,6 +171,20 @@ TEST(FiscDevice, MissingDevicesAndRegularFilesAsDevicesAreClearErrors) {
     EXPECT_EQ(Le(arq), "conteudo");
 }
 
+TEST(FiscDevice, PositionedPrinting) {
+    PastaTemp t;
+    fs::path arq = t.caminho / "pos.prn";
+    TFiscDevice d;
+    d.SetPorta("FILE:" + arq.string());
+    d.Ativar();
+    d.ImprimePos(2, 5, "abc");
+    d.ImprimePos(2, 1, "d");
+    d.ImprimePos(1, 0, "e");
+    d.ImprimePos(-1, 0, "x");
+    // the form feed returns to the first line; the column is still the old one
+    EXPECT_EQ(Le(arq), "\n\n     abc\r d\x0C\n\re");
+}
+
 // ---- serial line over a pseudo-terminal pair ------------------------------------
 
 class ParSerial : public ::testing::Test {
@@ -417,4 +431,7 @@ TEST_F(Usb, PortsFindTheirDeviceAndSerialAdaptersMoveThePort) {
     d.DeviceUSB().API.RaizSysfs = sysfs_.Raiz();
     d.SetPorta("USB:Ninguem");
     EXPECT_EQ(Erro([&] { d.Ativar(); }), "Erro, dispositivo [Ninguem] não encontrado");
+    d.SetPorta("USB:Sunmi");
+    EXPECT_EQ(Erro([&] { d.Ativar(); }), "Impressora USB Sunmi, NT312 sem porta de impressão do sistema (/dev/usb/lp "
+                                         "ou serial): acesso direto ao USB não disponível");
 }
