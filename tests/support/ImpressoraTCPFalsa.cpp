@@ -29,9 +29,13 @@ TImpressoraTCPFalsa::~TImpressoraTCPFalsa() {
     ::close(escuta_);
 }
 
-void TImpressoraTCPFalsa::DefinirStatus(unsigned char n, unsigned char resposta) {
+void TImpressoraTCPFalsa::DefinirResposta(const std::string& pedido, const std::string& resposta) {
     std::lock_guard g(m_);
-    status_[n] = resposta;
+    respostas_[pedido] = resposta;
+}
+
+void TImpressoraTCPFalsa::DefinirStatus(unsigned char n, unsigned char resposta) {
+    DefinirResposta(std::string("\x10\x04", 2) + char(n), std::string(1, char(resposta)));
 }
 
 std::string TImpressoraTCPFalsa::Recebido() const {
@@ -50,7 +54,7 @@ bool TImpressoraTCPFalsa::Aguardar(size_t n, int ms) const {
 
 void TImpressoraTCPFalsa::Atender() {
     std::vector<pollfd> fds{{escuta_, POLLIN, 0}};
-    std::string pendente;  // the tail of a status request split across reads
+    std::string pendente;  // what may still hold the start of a request
     while (!parar_) {
         if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
         if (fds[0].revents & POLLIN) {
@@ -71,12 +75,19 @@ void TImpressoraTCPFalsa::Atender() {
                 std::lock_guard g(m_);
                 recebido_.append(buf, size_t(n));
                 pendente.append(buf, size_t(n));
-                for (size_t p; (p = pendente.find("\x10\x04")) != std::string::npos && p + 2 < pendente.size();) {
-                    auto s = status_.find(static_cast<unsigned char>(pendente[p + 2]));
-                    if (s != status_.end()) respostas += char(s->second);
-                    pendente.erase(0, p + 3);
+                // Answer the requests in the order they arrived.
+                for (;;) {
+                    size_t primeiro = std::string::npos;
+                    const std::pair<const std::string, std::string>* achado = nullptr;
+                    for (const auto& r : respostas_) {
+                        size_t p = pendente.find(r.first);
+                        if (p < primeiro) primeiro = p, achado = &r;
+                    }
+                    if (!achado) break;
+                    respostas += achado->second;
+                    pendente.erase(0, primeiro + achado->first.size());
                 }
-                if (pendente.size() > 2) pendente.erase(0, pendente.size() - 2);
+                if (pendente.size() > 64) pendente.erase(0, pendente.size() - 64);
             }
             if (!respostas.empty()) ::send(fds[i].fd, respostas.data(), respostas.size(), MSG_NOSIGNAL);
         }

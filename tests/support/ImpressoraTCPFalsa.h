@@ -1,7 +1,7 @@
 #pragma once
 // A receipt printer on 127.0.0.1 for tests: accepts connections on a free
-// port, records every byte it receives and answers the ESC/POS real-time
-// status requests (DLE EOT n) with the byte set for that n.
+// port, records every byte it receives and answers the requests it was
+// given an answer for (status and identification queries).
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -18,7 +18,9 @@ public:
     std::string Recebido() const;
     // Waits up to `ms` until at least `n` bytes arrived.
     bool Aguardar(size_t n, int ms = 3000) const;
-    // The answer to DLE EOT n.
+    // The answer sent each time the request's bytes arrive.
+    void DefinirResposta(const std::string& pedido, const std::string& resposta);
+    // The answer to the ESC/POS real-time status request DLE EOT n.
     void DefinirStatus(unsigned char n, unsigned char resposta);
 
 private:
@@ -28,6 +30,6 @@ private:
     std::atomic<bool> parar_{false};
     mutable std::mutex m_;
     std::string recebido_;
-    std::map<unsigned char, unsigned char> status_;
+    std::map<std::string, std::string> respostas_;
     std::thread t_;
 };

@@ -170,6 +170,82 @@ TEST(FiscPosPrinterOperacoes, LogFileCarriesTheBannerAndTheTranslations) {
     fs::remove(log);
 }
 
+// Identification and status read from a network printer that answers them.
+TEST(FiscPosPrinterOperacoes, InformationOfEachSet) {
+    struct {
+        M modelo;
+        std::vector<std::pair<std::string, std::string>> respostas;
+        std::string info;
+    } casos[] = {
+        {M::ppEscPosEpson,
+         {{"\x1D\x49\x42", std::string("EPSON\0", 6)}, {"\x1D\x49\x41", std::string("_1.01\0", 6)},
+          {"\x1D\x49\x43", std::string("TM-T20\0", 7)}, {"\x1D\x49\x44", std::string(":X123\0", 6)},
+          {"\x1D\x49\x32", "\x02"}},
+         "Fabricante=EPSON\r\nFirmware=1.01\r\nModelo=TM-T20\r\nSerial=X123\r\nGuilhotina=1\r\nCheque=0\r\n"
+         " MICR=0\r\nAutenticacao=0\r\n"},
+        {M::ppCustomPos,
+         {{"\x1D\x49\x03", "1.02"}, {"\x1D\x49\x01", "_"}, {"\x1D\x49\x05", "\xA6"},
+          {"\x1D\x49\x02", std::string(1, '\0')}},
+         "Fabricante=CUSTOM\r\nFirmware=1.02\r\nModelo=KUBE II ETH\r\nGuilhotina=0\r\n"},
+        {M::ppEscSunmi,
+         {{"\x1D\x49\x41", std::string("1.0\0", 4)}, {"\x1D\x49\x42", std::string("SUNMI\0", 6)},
+          {"\x1D\x49\x43", std::string("NT311\0", 6)}, {"\x1D\x49\x44", std::string("S1\0", 3)}},
+         "Firmware=1.0\r\nFabricante=SUNMI\r\nModelo=NT311\r\nSerial=S1\r\nGuilhotina=1\r\n"},
+    };
+    for (auto& c : casos) {
+        TImpressoraTCPFalsa falsa;
+        for (auto& [pedido, resposta] : c.respostas) falsa.DefinirResposta(pedido, resposta);
+        TFiscPosPrinter p;
+        p.SetModelo(c.modelo);
+        p.SetPorta(falsa.PortaTexto());
+        p.Device().SetTimeOutMilissegundos(200);
+        EXPECT_EQ(p.LerInfoImpressora(), c.info) << NomeModelo(c.modelo);
+        EXPECT_FALSE(p.Ativo());
+    }
+    TFiscPosPrinter lpt;
+    lpt.SetPorta("LPT1");
+    EXPECT_EQ(Erro([&] { lpt.LerInfoImpressora(); }), "Leitura de Informações não disponível na porta: dtParallel");
+}
+
+TEST(FiscPosPrinterOperacoes, DarumaConfiguresItselfFromWhatThePrinterTells) {
+    TImpressoraTCPFalsa falsa;
+    falsa.DefinirResposta("\x1B\xC3", "2100\r");
+    falsa.DefinirResposta("\x1B\xE5", "00000000S001" + std::string(30, '0') + "\r");
+    TFiscPosPrinter p;
+    p.SetModelo(M::ppEscDaruma);
+    p.SetPorta(falsa.PortaTexto());
+    p.Device().SetTimeOutMilissegundos(200);
+    p.Ativar();
+    EXPECT_EQ(p.ColunasFonteNormal, 52);
+    EXPECT_EQ(p.ColunasFonteCondensada(), 61);
+    std::string config = "\x1B\xC6" + std::string(30, 'X') + "1" + std::string(9, 'X');
+    ASSERT_TRUE(falsa.Aguardar(config.size()));
+    EXPECT_NE(falsa.Recebido().find(config), std::string::npos);
+    p.Imprimir("x");  // configured: no configuration in front any more
+    ASSERT_TRUE(falsa.Aguardar(falsa.Recebido().find(config) + config.size() + 3));
+    EXPECT_TRUE(falsa.Recebido().ends_with("\x1B\x32x"));
+}
+
+TEST(FiscPosPrinterOperacoes, BematechStatusBits) {
+    struct {
+        std::string resposta;
+        TFiscPosPrinterStatus status;
+    } casos[] = {{std::string("\x00\x90\x00\x00\x00", 5), {}},
+                 {std::string("\x08\x24\x00\x00\x00", 5),
+                  {TFiscPosTipoStatus::stOffLine, TFiscPosTipoStatus::stSemPapel, TFiscPosTipoStatus::stGavetaAberta,
+                   TFiscPosTipoStatus::stTampaAberta}},
+                 {std::string(1, '\0'), {TFiscPosTipoStatus::stErroLeitura}}};  // too short
+    for (auto& c : casos) {
+        TImpressoraTCPFalsa falsa;
+        falsa.DefinirResposta("\x1D\xF8\x31", c.resposta);
+        TFiscPosPrinter p;
+        p.SetModelo(M::ppEscBematech);
+        p.SetPorta(falsa.PortaTexto());
+        p.Device().SetTimeOutMilissegundos(200);
+        EXPECT_EQ(p.LerStatusImpressora(), c.status) << BytesLegiveis(c.resposta);
+    }
+}
+
 TEST(FiscPosPrinterOperacoes, TagListPrintsTheVocabularyVerbatim) {
     TGravada g(M::ppEscPosEpson);
     std::string r = g.Envia([&] { g.p.ImprimirTags(); });

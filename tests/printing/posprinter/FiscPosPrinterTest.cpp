@@ -103,6 +103,24 @@ TEST(FiscPosPrinter, TagsBecomeTheCommandBytesOfEachSet) {
     }
 }
 
+// A sample receipt against the ESC/POS command tables: text styles, a
+// CODE128 bar code, a QR code, the cut and the drawer.
+TEST(FiscPosPrinter, SampleReceiptMatchesTheEscPosTables) {
+    TImpressoraGravada g(M::ppEscPosEpson);
+    std::string qr = "https://nfce.sefaz.rs.gov.br/qr?p=43240112345678000190650010000000011000000019|2|1|1|ABC";
+    std::string r = g.Imprime("<n>NOTA</n>\r\n<e>TOTAL</e>\n<code128>12345</code128>\n<qrcode>" + qr +
+                              "</qrcode>\n</corte_total></abre_gaveta>");
+    std::string esperado = B({0x1B, 0x21, 0x08}) + "NOTA" + B({0x1B, 0x21, 0x00, 0x0A}) +  //
+                           B({0x1B, 0x21, 0x20}) + "TOTAL" + B({0x1B, 0x21, 0x00, 0x0A}) +
+                           B({0x1D, 0x77, 2, 0x1D, 0x68, 50, 0x1D, 0x48, 0, 0x1D, 0x6B, 0x49, 7}) + "{B12345\n" +
+                           B({0x1D, 0x28, 0x6B, 4, 0, 0x31, 0x41, 0x32, 0, 0x1D, 0x28, 0x6B, 3, 0, 0x31, 0x43, 4,
+                              0x1D, 0x28, 0x6B, 3, 0, 0x31, 0x45, 0x30, 0x1D, 0x28, 0x6B, int(qr.size() + 3), 0, 0x31,
+                              0x50, 0x30}) +
+                           qr + B({0x1D, 0x28, 0x6B, 3, 0, 0x31, 0x51, 0x30, 0x0A}) + B({0x1D, 0x56, 0x00}) +
+                           B({0x1B, 0x70, 0, 50, 200});
+    EXPECT_EQ(r, esperado);
+}
+
 TEST(FiscPosPrinter, FirstTransmissionCarriesTheInitialisationOfTheSet) {
     struct {
         M modelo;
