@@ -83,20 +83,26 @@ void BmpParaRaster(std::string_view bmp, int& AWidth, int& AHeight, std::string&
 }
 
 bool AsciiArtParaRaster(std::string_view texto, int& AWidth, int& AHeight, std::string& ARasterStr) {
-    std::vector<std::string> linhas;
-    std::string atual;
-    for (char c : texto) {
-        if (c == '0' || c == '1') atual += c;
-        else if (c == '\n') {
-            if (!atual.empty()) linhas.push_back(std::exchange(atual, {}));
-        } else if (c != '\r' && c != ' ' && c != '\t')
-            return false;
+    AWidth = AHeight = 0;
+    ARasterStr.clear();
+    int vistos = 0;  // the first ten characters, line breaks aside
+    for (size_t i = 0; i < texto.size() && vistos < 10; ++i) {
+        if (texto[i] == '\r' || texto[i] == '\n') continue;
+        if (texto[i] != '0' && texto[i] != '1') return false;
+        ++vistos;
     }
-    if (!atual.empty()) linhas.push_back(atual);
-    if (linhas.empty()) return false;
-    AWidth = 0;
-    for (const auto& l : linhas) AWidth = std::max(AWidth, int(l.size()));
+    if (vistos == 0) return false;
+    std::vector<std::string_view> linhas;
+    for (size_t p = 0; p <= texto.size();) {
+        size_t fim = std::min(texto.find('\n', p), texto.size());
+        std::string_view l = texto.substr(p, fim - p);
+        if (l.ends_with('\r')) l.remove_suffix(1);
+        linhas.push_back(l);
+        p = fim + 1;
+    }
+    for (auto l : linhas) AWidth = std::max(AWidth, int(l.size()));
     AHeight = int(linhas.size());
+    if (AWidth == 0) return true;
     ARasterStr.assign(size_t((AWidth + 7) / 8) * size_t(AHeight), '\0');
     for (int y = 0; y < AHeight; ++y)
         for (int x = 0; x < int(linhas[size_t(y)].size()); ++x)

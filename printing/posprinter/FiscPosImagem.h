@@ -11,7 +11,9 @@ std::string LerArquivoImagem(const std::string& nome);
 // A BMP (1, 8, 24 or 32 bits per pixel) as raster; dark pixels (luminance
 // 0.3 R + 0.59 G + 0.11 B up to 127) are black. Nothing for bytes that are no BMP.
 void BmpParaRaster(std::string_view bmp, int& AWidth, int& AHeight, std::string& ARasterStr);
-// Lines of "1" (black) and "0" (white); false when the text is not such a drawing.
+// A drawing in characters, one line per pixel row, "1" black and anything
+// else white; false when the text does not begin with "0" and "1" (its
+// first ten characters, line breaks aside, or all of a shorter text).
 bool AsciiArtParaRaster(std::string_view texto, int& AWidth, int& AHeight, std::string& ARasterStr);
 bool EhBase64(std::string_view texto);
 std::string DecodificarBase64(std::string_view texto);

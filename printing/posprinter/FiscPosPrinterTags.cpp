@@ -274,11 +274,12 @@ std::string TFiscPosPrinter::TraduzirBloco(const std::string& tag, const std::st
 
 std::string TFiscPosPrinter::TraduzirImagem(const std::string& conteudo) {
     TFiscPosPrinterClass& s = *FPosPrinterClass;
+    std::string t = fiscstr::Trim(conteudo);
+    if (t.empty()) return {};
     int w = 0, h = 0;
     std::string raster;
-    if (AsciiArtParaRaster(conteudo, w, h, raster))
+    if (AsciiArtParaRaster(t, w, h, raster))
         return raster.empty() || w == 0 || h == 0 ? std::string() : s.ComandoImprimirImagemRasterStr(raster, w, h);
-    std::string t = fiscstr::Trim(conteudo);
     if (EhBase64(t)) return s.ComandoImprimirImagemStream(DecodificarBase64(t));
     return s.ComandoImprimirImagemArquivo(t);
 }
