@@ -143,6 +143,21 @@ TEST(FiscPosPrinterOperacoes, UsbDetectionPicksTheCommandSetOrRefusesOtherEquipm
     EXPECT_EQ(Erro([&] { e.Ativar(); }), "Porta: USB:Zebra não está conectada a uma Impressora");
 }
 
+// No vendor printing library is supported: a "DLL" port says so and stays closed.
+TEST(FiscPosPrinterOperacoes, VendorLibraryPortsAreRefused) {
+    struct {
+        const char* porta;
+        const char* erro;
+    } casos[] = {{"DLL", "Nenhuma biblioteca de modo USB encontrada"},
+                 {"DLL: elgin ", "Marca ELGIN, não tem suporte em modo USB"}};
+    for (auto& c : casos) {
+        TFiscPosPrinter p;
+        p.SetPorta(c.porta);
+        EXPECT_EQ(Erro([&] { p.Ativar(); }), c.erro);
+        EXPECT_FALSE(p.Ativo());
+    }
+}
+
 TEST(FiscPosPrinterOperacoes, LogFileCarriesTheBannerAndTheTranslations) {
     fs::path log = fs::temp_directory_path() / "posprinter_log.txt";
     fs::remove(log);
