@@ -122,10 +122,10 @@ TEST(FiscDevice, FileDriverWritesOnlyRegularFiles) {
     PastaTemp t;
     fs::path arq = t.caminho / "cupom.prn";
     std::ofstream(arq) << "antigo";
+    std::vector<std::string> log;  // outlives the device, which logs its own end
     TFiscDevice d;
     d.SetPorta("FILE:" + arq.string());
     d.SendBytesCount = 10;
-    std::vector<std::string> log;
     d.OnGravarLog = [&](const std::string& l, bool& tratado) { log.push_back(l), tratado = true; };
     d.Ativar();
     EXPECT_EQ(Le(arq), "");  // emptied at activation
