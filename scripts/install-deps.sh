@@ -15,7 +15,7 @@ PACKAGES=(
   libusb-1.0-0-dev libcups2-dev libxlsxwriter-dev
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
-  locales procps ccache python3
+  locales procps ccache python3 socat
 )
 
 missing=()
