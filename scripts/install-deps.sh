@@ -16,6 +16,7 @@ PACKAGES=(
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
   locales procps ccache python3 socat
+  xvfb openbox xdotool imagemagick
 )
 
 missing=()
