@@ -415,7 +415,7 @@ void TfMapaPedidos::btnReceberClick() {
         if (!TemPedido()) return;
         treload->stop();
         try {
-            Exige(principal_.AbreRecebimento, "Recebimento (TfRecebimento)")(ClienteAtual());
+            Exige(principal_.AbreRecebimento, "Recebimento")(ClienteAtual());
         } catch (...) {
             treload->start();
             throw;
@@ -427,7 +427,7 @@ void TfMapaPedidos::btnReceberClick() {
 
 void TfMapaPedidos::btnPedidoClick() {
     ExecutaComGuarda([this] {
-        if (Exige(principal_.vcaixaaberto, "Estado do caixa da janela principal")() != "S") {
+        if (Exige(principal_.vcaixaaberto, "Estado do caixa")() != "S") {
             Dialogs().ShowMessage("Abra o caixa!");
             return;
         }
@@ -436,7 +436,7 @@ void TfMapaPedidos::btnPedidoClick() {
         const int cliente = ClienteAtual();
         const std::string nome = DM->qpedidos.FieldByName("NOME").AsString();
         const std::string pessoas = DM->qpedidos.FieldByName("QPESSOAS").AsString();
-        TfVendaRapida* venda = Exige(principal_.VendaRapidaDoMapa, "Venda rápida da janela principal")();
+        TfVendaRapida* venda = Exige(principal_.VendaRapidaDoMapa, "Venda rápida")();
         venda->vcodcli = cliente;
         venda->vnomecli = nome;
         venda->lblNomeCli->setText(QString::fromStdString(nome));

@@ -121,7 +121,7 @@ void TfMenuGerencial::Abre(const TEntradaMenu& entrada) {
         TfSobre sobre(this);
         sobre.exec();
     } else {
-        AbreFormulario(entrada.classe, this);
+        AbreFormulario(entrada.classe, entrada.legenda, this);
     }
 }
 

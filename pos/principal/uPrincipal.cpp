@@ -284,9 +284,9 @@ void TfPrincipal::Iniciar() {
 
 // ---- views -------------------------------------------------------------------
 
-QWidget& TfPrincipal::GaranteVisao(const std::string& classe) {
+QWidget& TfPrincipal::GaranteVisao(const std::string& classe, const QPushButton* botao) {
     if (!visoes_.count(classe)) {
-        std::unique_ptr<QWidget> visao = CriaVisao(classe, pnlfundo);
+        std::unique_ptr<QWidget> visao = CriaVisao(classe, botao->text().toStdString(), pnlfundo);
         static_cast<QGridLayout*>(pnlfundo->layout())->addWidget(visao.get(), 0, 0);
         visoes_[classe] = std::move(visao);
     }
@@ -300,7 +300,7 @@ void TfPrincipal::AlternaBotoes(QPushButton* botao) {
 }
 
 void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int cor) {
-    QWidget& mostrada = GaranteVisao(classe);
+    QWidget& mostrada = GaranteVisao(classe, botao);
     Pinta(pbarra, QPalette::Window, cor);
     AlternaBotoes(botao);
     for (auto& [nome, visao] : visoes_)
@@ -311,7 +311,7 @@ void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int
 TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {
     vtipovenda = 2;
     AlternaBotoes(btnVendaRapida);
-    return qobject_cast<TfVendaRapida*>(&GaranteVisao(VisaoVendaRapida));
+    return qobject_cast<TfVendaRapida*>(&GaranteVisao(VisaoVendaRapida, btnVendaRapida));
 }
 
 void TfPrincipal::btnVendaRapidaClick() {
@@ -376,7 +376,7 @@ void TfPrincipal::AtivaServidorRDW() {
         return;
     }
     TServidorRest* servidor = ServidorRest();
-    if (!servidor) throw ENaoImplementado("Servidor REST (ServerComandas)");
+    if (!servidor) throw ENaoImplementado("Servidor de comandas");
     if (servidor->Active()) {
         servidor->Stop();
         PintaBotao(btnServerComanda, CorVermelha);
@@ -448,21 +448,20 @@ void TfPrincipal::FechaComPedidosAbertos(Currency aberto) {
 
 void TfPrincipal::FechaSemPedidosAbertos() {
     if (!Dialogs().Ask("Confirma o fechamento do caixa?", "Fecha Caixa")) return;
-    bool fechou = true;
     try {
+        // The register is stored closed only together with its report file.
         InputLock::Guard trava;
         MarcaCaixaFechado();
-        DM->transacao.CommitRetaining();
         EmiteFechamento();
     } catch (const std::exception&) {
         DM->qConfig.Close();
         DM->transacao.RollbackRetaining();
         Dialogs().ShowMessage("Erro ao fechar o caixa!");
-        fechou = false;
+        return;
     }
-    if (fechou) Dialogs().ShowMessage("Caixa Fechado com sucesso!");
+    Dialogs().ShowMessage("Caixa Fechado com sucesso!");
     vcaixaaberto = "N";
-    Iniciar();  // the register as the database has it, also after a failed report
+    Iniciar();
 }
 
 // Every open line becomes a loss; exactly the lines copied are then deleted,

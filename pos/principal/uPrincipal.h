@@ -91,7 +91,8 @@ private:
     void MostraCaixa();
     void AposLogin();
     void MostraVisao(const std::string& classe, QPushButton* botao, int cor);
-    QWidget& GaranteVisao(const std::string& classe);
+    // `botao` opens the view: its caption names the view to the user.
+    QWidget& GaranteVisao(const std::string& classe, const QPushButton* botao);
     void AlternaBotoes(QPushButton* botao);
     void PintaBotao(QPushButton* botao, int cor);
     void FechaCaixa();

@@ -609,8 +609,8 @@ void TfVendaRapida::GravaItens() {
 }
 
 void TfVendaRapida::Prossegue() {
-    Chama(principal_.vtipovenda, "Tipo de venda da janela principal (vtipovenda)");
-    Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos (btnMapaPedidosClick)");
+    Chama(principal_.vtipovenda, "Tipo de venda");
+    Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos");
     if (principal_.vtipovenda() != 1) {
         principal_.btnMapaPedidosClick();
         return;
@@ -625,7 +625,7 @@ void TfVendaRapida::Prossegue() {
         principal_.btnMapaPedidosClick();
         return;
     }
-    Chama(principal_.AbreRecebimento, "Recebimento (TfRecebimento)");
+    Chama(principal_.AbreRecebimento, "Recebimento");
     principal_.AbreRecebimento(vcodcli);
     edtcodprod->setFocus();
 }

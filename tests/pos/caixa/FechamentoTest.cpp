@@ -209,18 +209,18 @@ TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
     EXPECT_TRUE(principal_->btnCaixa->isEnabled());
 }
 
-// The register's closing is committed before its report: when the report
-// fails, the main window still shows the register closed.
-TEST_F(FechamentoTeste, FailedReportWithoutOpenLinesLeavesTheRegisterClosed) {
+// A register is never stored closed without its report file: when the
+// report fails, the register stays open.
+TEST_F(FechamentoTeste, FailedReportWithoutOpenLinesLeavesTheRegisterOpen) {
     Entra(1);
     AbreCaixa(5);
     std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
     Fecha(DialogResult::Yes);
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
-    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
-    EXPECT_EQ(principal_->vcaixaaberto, "N");
-    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
-    EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
+    EXPECT_FALSE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+    EXPECT_EQ(principal_->vcaixaaberto, "S");
+    EXPECT_TRUE(principal_->btnCaixa->isEnabled());
 }
 
 TEST_F(FechamentoTeste, ASecondClickDuringTheClosingDoesNothing) {
@@ -281,6 +281,14 @@ TEST_F(FechamentoTeste, ReportOpensTheFileWhenNotPrinting) {
     ASSERT_EQ(arquivos.size(), 1u);
     ASSERT_EQ(abertos_.size(), 1u);
     EXPECT_EQ(std::filesystem::path(abertos_[0]), arquivos[0]);
+    EXPECT_TRUE(dialogos_->Shown().empty());
+
+    SetShellOpenHandler([](const std::string&) { return false; });  // no viewer on this desktop
+    FechamentoCaixa(12, "N");
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Information);
+    EXPECT_EQ(dialogos_->Shown()[0].text.rfind("Relatório de fechamento gravado em " + pasta_ + "Caixas/Caixa_000012-", 0), 0u)
+        << dialogos_->Shown()[0].text;
 }
 
 // Printed text keeps database text from acting as printer tags.

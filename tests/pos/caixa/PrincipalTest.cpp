@@ -63,7 +63,7 @@ TEST_F(PrincipalTeste, ExitQuestionNoKeepsTheServerRunningAndYesStopsIt) {
 TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     // No server registered: the button's guard shows it as not built.
     principal_->btnServerComanda->click();
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor REST (ServerComandas): não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor de comandas ainda não disponível nesta versão"));
 
     ServidorRegistrado rest(*dm_);
     dm_->vPortaRDW = 0;
@@ -119,11 +119,11 @@ TEST_F(PrincipalTeste, ViewsOpenThroughTheirFactoryAndAMissingOneIsReported) {
     Entra(1);
     Executa("insert into caixa (codigo, sit) values (7, 'A')");
     principal_->Iniciar();  // opens the quick sale, which is not registered here
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfVendaRapida: não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Venda Rápida ainda não disponível nesta versão"));
     EXPECT_EQ(principal_->vncaixa, 7);
 
     principal_->btnMapaPedidos->click();
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfMapaPedidos: não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Mapa de Pedidos ainda não disponível nesta versão"));
     EXPECT_EQ(principal_->Visao("TfMapaPedidos"), nullptr);
     EXPECT_TRUE(principal_->btnMapaPedidos->isEnabled());
 
