@@ -194,6 +194,13 @@ TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     dialogos_->QueueAnswer(DialogResult::Yes);
     abertura.btnAbreClick();
     EXPECT_EQ(Numero("select count(*) from caixa where suprimento = 0 and sit = 'A'"), 1);
+
+    // A second open register is refused by the database itself.
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    abertura.btnAbreClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Erro ao abrir caixa!");
+    EXPECT_EQ(Numero("select count(*) from caixa"), 1);
+    EXPECT_FALSE(InputLock::IsLocked());
 }
 
 TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {
