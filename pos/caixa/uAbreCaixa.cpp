@@ -21,6 +21,7 @@
 TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
     setObjectName("fAbreCaixa");
+    setWindowTitle("Abertura de Caixa");
     setFixedSize(466, 547);
     QPalette cor = palette();
     cor.setColor(QPalette::Window, QColor(0, 128, 0));

@@ -61,6 +61,7 @@ bool TfMenuGerencial::TemDireito(const std::string& direito) {
 }
 
 TfMenuGerencial::TfMenuGerencial(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setWindowTitle("Menu Gerencial");
     setObjectName("fMenuGerencial");
     setFixedSize(926, 788);
 

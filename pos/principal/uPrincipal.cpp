@@ -239,7 +239,12 @@ bool TfPrincipal::FormCloseQuery() {
     return true;
 }
 
+// Without a logged-in user (the login was cancelled) the run just ends.
 void TfPrincipal::closeEvent(QCloseEvent* event) {
+    if (vlogado != "S") {
+        event->accept();
+        return;
+    }
     bool fecha = false;
     ExecutaComGuarda([&] { fecha = FormCloseQuery(); });
     if (fecha)

@@ -125,11 +125,31 @@ TEST_F(LoginTeste, TypedTextIsUpperCaseAndTheKeyboardPanelToggles) {
     EXPECT_TRUE(login.pnlteclado->isHidden());
 }
 
+// Cancelling ends the run: the main window then closes without asking,
+// since nobody is logged in.
 TEST_F(LoginTeste, CancelEndsTheDialogWithoutLogin) {
     TfLogin login(*principal_);
     login.btncancelarClick();
     EXPECT_EQ(login.result(), QDialog::Rejected);
     EXPECT_EQ(principal_->vlogado, "N");
+    principal_->show();
+    EXPECT_TRUE(principal_->close());
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+// Enter in the password field moves to "Acessar"; Enter there logs in.
+TEST_F(LoginTeste, EnterOnTheFocusedButtonPressesIt) {
+    TfLogin login(*principal_);
+    login.show();
+    Digita(login, "ADMIN", "1234");
+    login.edtsenha->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(login.edtsenha, &enter);
+    EXPECT_EQ(principal_->vlogado, "N");
+    ASSERT_EQ(login.focusWidget(), login.btnacessar);
+    QApplication::sendEvent(login.btnacessar, &enter);
+    EXPECT_EQ(principal_->vlogado, "S");
+    EXPECT_EQ(login.result(), QDialog::Accepted);
 }
 
 // The first showing runs the login; with no open register it says so and
