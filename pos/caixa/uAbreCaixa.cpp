@@ -38,6 +38,9 @@ TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
     edtvalor = new QLineEdit(FormatBR::Numero(Currency(0), 2).c_str(), this);
     edtvalor->setObjectName("edtvalor");
     edtvalor->setAlignment(Qt::AlignRight);
+    // The zero is selected, so the first digit typed replaces it.
+    edtvalor->selectAll();
+    setFocusProxy(edtvalor);
     btnAbre = new QPushButton("Confirmar", this);
     btnAbre->setObjectName("btnAbre");
     btnAbre->setAutoDefault(false);
