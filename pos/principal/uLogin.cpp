@@ -133,6 +133,11 @@ TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
     connect(btncancelar, &QPushButton::clicked, this, [this] { btncancelarClick(); });
     connect(btTeclado, &QPushButton::clicked, this, [this] { btTecladoClick(); });
 
+    Centraliza();
+}
+
+// Centred on the screen, also when the keyboard makes it taller.
+void TfLogin::Centraliza() {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 }
@@ -182,6 +187,7 @@ void TfLogin::btTecladoClick() {
     bool mostra = pnlteclado->isHidden();
     setFixedHeight(mostra ? AlturaComTeclado : AlturaSemTeclado);
     pnlteclado->setVisible(mostra);
+    Centraliza();
 }
 
 void TfLogin::cbEstiloChange() {

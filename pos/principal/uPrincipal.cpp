@@ -20,6 +20,7 @@
 #include "platform/ui/InputLock.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/caixa/FechamentoCaixa.h"
+#include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
@@ -169,14 +170,17 @@ void TfPrincipal::MontaBarra() {
 }
 
 void TfPrincipal::MontaStatus() {
+    // The widths are the least each panel takes; a panel grows to its text,
+    // and the database's path takes what is left, shortened in the middle.
     const int larguras[7] = {120, 160, 80, 80, 200, 200, 200};
+    rotuloBanco_ = new TRotuloElidido(this);
     for (int i = 0; i < 7; ++i) {
-        barStatus[i] = new QLabel(this);
+        barStatus[i] = i == 6 ? rotuloBanco_ : new QLabel(this);
         barStatus[i]->setObjectName(QString("barStatus%1").arg(i));
-        barStatus[i]->setFixedWidth(larguras[i]);
+        barStatus[i]->setMinimumWidth(larguras[i]);
         barStatus[i]->setFrameShape(QFrame::Panel);
         barStatus[i]->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(barStatus[i]);
+        statusBar()->addWidget(barStatus[i], i == 6 ? 1 : 0);
     }
     barStatus[0]->setText("PDV Vantora");
     barStatus[3]->setText(" PDV: 0001");
@@ -221,7 +225,7 @@ void TfPrincipal::AposLogin() {
     MostraCaixa();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
     barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa()));
-    barStatus[6]->setText(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
+    rotuloBanco_->DefineTexto(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;

@@ -17,6 +17,7 @@
 class QLabel;
 class QPushButton;
 class QTimer;
+class TRotuloElidido;
 class TTeclado;
 class TfVendaRapida;
 
@@ -104,6 +105,7 @@ private:
 
     bool mostrado_ = false;
     bool fechando_ = false;
+    TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;
 };
 

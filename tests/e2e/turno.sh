@@ -169,10 +169,27 @@ pdv_pid=$!
 
 # ---- the shift -------------------------------------------------------------------
 
-# Login: Enter in each field moves on, Enter on "Acessar" logs in.
+# The top-left corner of a window on the screen.
+canto() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}'; }
+
+# Login: the on-screen keyboard keeps the dialog on screen; Enter in each
+# field moves on, Enter on "Acessar" logs in.
 w="$(espera '^Acesso ao Sistema')"
 principal="$(espera '^PDV Vantora$')"
 ativa "$w"
+read -r x y < <(canto "$w")
+clica $((x + 48)) $((y + 276))  # Teclado
+sleep 0.3
+foto login-teclado
+read -r x y < <(canto "$w")
+((y >= 0 && y + 535 <= 768)) || falha "o login com o teclado sai da tela (y = $y)"
+tecla Escape  # nothing: the login closes only by its buttons
+sleep 0.3
+xdotool search --onlyvisible --name '^Acesso ao Sistema' > /dev/null || falha "Escape fechou o login"
+ativa "$w"
+tecla Return  # on the focused "Teclado": the keyboard goes away
+sleep 0.3
+xdotool mousemove --window "$w" 380 191 click 1  # Usuário
 digita admin
 tecla Return
 digita 1234
@@ -186,7 +203,7 @@ responde_mensagem sem-caixa-aberto
 clica 1190 58
 w="$(espera '^Abertura de Caixa')"
 ativa "$w"
-read -r x y < <(xdotool getwindowgeometry --shell "$w" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
+read -r x y < <(canto "$w")
 clica $((x + 90)) $((y + 370))
 clica $((x + 90)) $((y + 475))
 clica $((x + 90)) $((y + 475))
@@ -222,6 +239,12 @@ clica 410 215  # the tab's tile
 clica 1088 725  # Pré-Fechamento
 foto pre-fechamento
 confere "select count(*) from prefechamento where cliente = 1;" "1"
+xdotool mousemove 1000 145 click --repeat 2 1  # a line's details
+w="$(espera '^Dados do Pedido')"
+ativa "$w"
+foto dados-do-pedido
+tecla Escape
+espera_sumir '^Dados do Pedido'
 
 # Receiving: 20,00 by debit card, 20,00 cash, 7,00 change.
 clica 906 725  # (F12) Receber Finalizar
@@ -245,6 +268,17 @@ espera_sumir '^Recebimento'
 foto mapa-depois
 confere "select count(*), sum(apagar), sum(pago), sum(troco) from pedido where cliente = 1;" "1 33.00 40.00 7.00"
 confere "select count(*) from pedidotemp;" "0"
+
+# The management menu fits the screen.
+clica 1306 58
+w="$(espera '^Menu Gerencial')"
+ativa "$w"
+foto menu-gerencial
+read -r x y < <(canto "$w")
+((y >= 0 && y + $(xdotool getwindowgeometry --shell "$w" | awk -F= '/^HEIGHT=/{print $2}') <= 768)) ||
+  falha "o menu gerencial sai da tela"
+tecla Escape
+espera_sumir '^Menu Gerencial'
 
 # Closing: the thermal printer is not in this version; its message is
 # answerable and the report file is written.
