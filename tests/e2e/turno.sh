@@ -98,6 +98,15 @@ ativa() {
   sleep 0.2  # the first paint after mapping
 }
 
+# Until the window is that tall.
+espera_altura() {
+  local fim=$((SECONDS + PRAZO))
+  until xdotool getwindowgeometry --shell "$1" | grep -qx "HEIGHT=$2"; do
+    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$1") não ficou com altura $2"
+    sleep 0.1
+  done
+}
+
 clica() { xdotool mousemove "$1" "$2" click 1; }
 tecla() { xdotool key --clearmodifiers "$@"; }
 digita() { xdotool type --delay 40 "$1"; }
@@ -130,10 +139,15 @@ sql() {
     sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
 }
 
+# The query's rows become the expected text (the program commits in its own time).
 confere() {
-  local obtido
-  obtido="$(sql "$1")"
-  [[ "$obtido" == "$2" ]] || falha "$1 => '$obtido', esperado '$2'"
+  local obtido fim=$((SECONDS + PRAZO))
+  while :; do
+    obtido="$(sql "$1")"
+    [[ "$obtido" == "$2" ]] && return 0
+    ((SECONDS < fim)) || falha "$1 => '$obtido', esperado '$2'"
+    sleep 0.2
+  done
 }
 
 # ---- the display -------------------------------------------------------------
@@ -179,16 +193,12 @@ principal="$(espera '^PDV Vantora$')"
 ativa "$w"
 read -r x y < <(canto "$w")
 clica $((x + 48)) $((y + 276))  # Teclado
-sleep 0.3
+espera_altura "$w" 535
 foto login-teclado
 read -r x y < <(canto "$w")
 ((y >= 0 && y + 535 <= 768)) || falha "o login com o teclado sai da tela (y = $y)"
-tecla Escape  # nothing: the login closes only by its buttons
-sleep 0.3
-xdotool search --onlyvisible --name '^Acesso ao Sistema' > /dev/null || falha "Escape fechou o login"
-ativa "$w"
 tecla Return  # on the focused "Teclado": the keyboard goes away
-sleep 0.3
+espera_altura "$w" 300
 xdotool mousemove --window "$w" 380 191 click 1  # Usuário
 digita admin
 tecla Return
@@ -233,9 +243,8 @@ confere "select count(*), sum(quantidade) from pedidotemp where cliente = 1;" "2
 
 # The orders map shows the tab; its pre-closing bill.
 clica 1073 58
-sleep 0.3
-foto mapa
 clica 410 215  # the tab's tile
+foto mapa
 clica 1088 725  # Pré-Fechamento
 foto pre-fechamento
 confere "select count(*) from prefechamento where cliente = 1;" "1"

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,6 +179,18 @@ TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
     EXPECT_EQ(abertura.result(), QDialog::Accepted);
     EXPECT_FALSE(InputLock::IsLocked());
     EXPECT_TRUE(abertura.btnAbre->isEnabled());
+}
+
+// Digits typed into the float (as its keypad types them): the zero gives way
+// to the first digit.
+TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
+    Entra(1);
+    TfAbreCaixa abertura(*principal_);
+    for (const char* digito : {"1", "0", "0"}) {
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_0 + (digito[0] - '0'), Qt::NoModifier, digito);
+        QApplication::sendEvent(abertura.edtvalor, &tecla);
+    }
+    EXPECT_EQ(abertura.edtvalor->text(), "100");
 }
 
 TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
