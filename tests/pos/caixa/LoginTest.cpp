@@ -168,6 +168,25 @@ TEST_F(LoginTeste, FirstShowingLogsInAndReportsNoOpenRegister) {
     EXPECT_EQ(principal_->barStatus[4]->text(), "Usuário: CAIXA");
     EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
 
+    // On a 1366-wide screen every panel shows its whole text; the database's
+    // path gets the rest, shortened in the middle, whole in its tooltip.
+    WhenModalShown<TfLogin>([](TfLogin* login) {  // showing the window logs in again
+        login->edtusu->setText("CAIXA");
+        login->edtsenha->setText("1111");
+        login->btnacessarClick();
+    });
+    principal_->resize(1366, 740);
+    principal_->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GE(principal_->barStatus[i]->width(), principal_->barStatus[i]->sizeHint().width()) << "panel " << i;
+    const QString banco = QString::fromStdString(dm_->vserver + ":" + dm_->vporta + ":" + dm_->vbanco);
+    EXPECT_EQ(principal_->barStatus[6]->toolTip(), banco);
+    const QString mostrado = principal_->barStatus[6]->text();
+    EXPECT_TRUE(mostrado == banco || mostrado.contains(QChar(0x2026))) << mostrado.toStdString();
+    EXPECT_LE(principal_->barStatus[6]->geometry().right(), principal_->width());
+
     principal_->btnVendaRapidaClick();
     principal_->btnMapaPedidosClick();
     EXPECT_EQ(Conta(DialogKind::Message, "Abra o caixa!"), 2);
