@@ -9,8 +9,8 @@
 # log in, open the register with a float typed on the keypad, sell by tile
 # and by code into a tab, see the tab on the orders map, ask for the
 # pre-closing bill, receive with two payment forms and change, close the
-# register, end the program with SIGTERM. Then it checks the database rows
-# and the closing report file. Every step leaves a screenshot in
+# register, end the program with SIGTERM. It checks the database rows, the
+# closing report file and what the cashier printer printed. Every step leaves a screenshot in
 # PASTA_DAS_FOTOS; windows are awaited by their titles, never by sleeping.
 # Needs the Firebird server on 127.0.0.1 (scripts/start-firebird).
 set -euo pipefail
@@ -289,15 +289,10 @@ read -r x y < <(canto "$w")
 tecla Escape
 espera_sumir '^Menu Gerencial'
 
-# Closing: the thermal printer is not in this version; its message is
-# answerable and the report file is written.
+# Closing: the report goes to the cashier printer (the demo's prints into a
+# file beside the program) and to its file.
 clica 1190 58
 responde_sim '^Fecha Caixa$' confirma-fechamento
-w="$(espera '^Erro$')"
-ativa "$w"
-foto impressora
-tecla Return
-espera_sumir '^Erro$'
 responde_mensagem caixa-fechado
 confere "select count(*) from caixa where sit = 'A';" "0"
 confere "select count(*) from caixa where sit = 'F' and datafechamento is not null;" "1"
@@ -314,6 +309,9 @@ for esperado in "Fechamento do Caixa [ 000001 ]" \
   "(=) Total em Caixa              =         133,00"; do
   grep -qF -- "$esperado" <<< "$texto" || falha "o relatório não tem '$esperado'"
 done
+impresso="$pasta/impressora-caixa.txt"
+[[ -s "$impresso" ]] || falha "o fechamento não foi impresso em $impresso"
+grep -qaF "Fechamento do Caixa [ 000001 ]" "$impresso" || falha "a impressão não tem o fechamento"
 foto fim-do-turno
 
 # SIGTERM ends the program cleanly, releasing its lock.
