@@ -1,20 +1,26 @@
 // The REST server of the waiters' app driven over loopback by real HTTP
 // clients, on a database made from the schema in a temporary folder (through
 // the Firebird server on 127.0.0.1:3050 when it runs, embedded otherwise).
-// Targets: confpedido of 10 lines from 16 clients at once with p95 under
-// 50 ms and no error; sincronizardados with 500 products under 1 s.
+// Each client measures with its connection kept alive (as the app does) and
+// with a new connection for every request.
+// Targets: `teste` at 16 kept-alive connections at 20,000 requests/s or more;
+// confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
+// or less, and nothing lost or doubled (rows stored = successful replies x 10);
+// sincronizardados with 500 products under 1 s.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "bench/support/AmbienteBench.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 
@@ -32,10 +38,19 @@ public:
     int Porta() const { return servidor_->Port(); }
     bool Servidor() const { return modo_ == TempDatabase::TMode::Server; }
 
-    std::unique_ptr<httplib::Client> Cliente() const {
+    std::unique_ptr<httplib::Client> Cliente(bool mantida) const {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", Porta());
         c->set_basic_auth("belmor", "mavelt");
+        c->set_keep_alive(mantida);
         return c;
+    }
+    // Lines of open tabs, as another connection sees them.
+    int Linhas() {
+        auto c = ambiente_.Banco().Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select count(*) from pedidotemp");
+        q.Open();
+        return q.Fields(0).AsInteger();
     }
 
 private:
@@ -47,6 +62,7 @@ private:
         dm_ = std::make_unique<TDM>(ambiente_.Pasta());
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
+        conexoes_ = std::make_unique<TPoolConexoes>(dm_->Banco.Params, TServerComandas::ConexoesSimultaneas);
     }
 
     void Povoa() {
@@ -79,6 +95,11 @@ private:
     AmbienteBench ambiente_;
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
+    std::unique_ptr<TPoolConexoes> conexoes_;
+
+public:
+    // Database connections for the requests run here without HTTP.
+    TPoolConexoes& Conexoes() { return *conexoes_; }
 };
 
 std::string Pedido(int linhas) {
@@ -89,9 +110,16 @@ std::string Pedido(int linhas) {
     return script;
 }
 
-// `teste` on one keep-alive connection per benchmark thread.
+// Argument of the benchmarks: 1 keeps each client's connection alive, 0
+// opens one for every request.
+bool Mantida(const benchmark::State& state) { return state.range(0) != 0; }
+
+constexpr int LinhasPorPedido = 10;
+const char* const PedidoOK = R"({"resposta":"OK"})";
+
+// `teste` from each benchmark thread.
 void BM_Teste(benchmark::State& state) {
-    auto c = Ambiente::Get().Cliente();
+    auto c = Ambiente::Get().Cliente(Mantida(state));
     for (auto _ : state) {
         auto r = c->Get("/eventos/teste");
         if (!r || r->status != 200) state.SkipWithError("teste falhou");
@@ -101,32 +129,37 @@ void BM_Teste(benchmark::State& state) {
 
 // One order of 10 lines at a time: the cost of a request alone.
 void BM_ConfPedido_1Cliente(benchmark::State& state) {
-    auto c = Ambiente::Get().Cliente();
-    const std::string script = Pedido(10);
+    auto c = Ambiente::Get().Cliente(Mantida(state));
+    const std::string script = Pedido(LinhasPorPedido);
     for (auto _ : state) {
         auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
-        if (!r || r->body != R"({"resposta":"OK"})") state.SkipWithError("confpedido falhou");
+        if (!r || r->body != PedidoOK) state.SkipWithError("confpedido falhou");
     }
 }
 
-// 16 clients at once, each sending pedidos of 10 lines; the latency of every
-// request is kept and the percentiles reported.
-void BM_ConfPedido_16Clientes(benchmark::State& state) {
+// One client's way of placing an order: true when it was answered OK.
+using TEnvio = std::function<bool()>;
+
+// 16 clients at once, each placing 40 orders of 10 lines through the sender
+// `novoCliente` makes for it; the latency of every order is kept and the
+// percentiles reported, and the rows stored are checked against the orders
+// answered OK (nothing lost, nothing doubled).
+void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente, double metaP95) {
     constexpr int Clientes = 16, PorCliente = 40;
-    const std::string script = Pedido(10);
     std::vector<double> latencias;
-    std::atomic<int> erros{0};
+    std::atomic<int> erros{0}, aceitos{0};
+    const int linhasAntes = Ambiente::Get().Linhas();
     for (auto _ : state) {
         std::mutex m;
         std::vector<std::thread> clientes;
         for (int i = 0; i < Clientes; ++i) {
             clientes.emplace_back([&] {
-                auto c = Ambiente::Get().Cliente();
+                const TEnvio envia = novoCliente();
                 for (int k = 0; k < PorCliente; ++k) {
                     const auto inicio = std::chrono::steady_clock::now();
-                    auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                    const bool ok = envia();
                     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
-                    if (!r || r->body != R"({"resposta":"OK"})") ++erros;
+                    ++(ok ? aceitos : erros);
                     std::lock_guard lock(m);
                     latencias.push_back(ms.count());
                 }
@@ -134,19 +167,54 @@ void BM_ConfPedido_16Clientes(benchmark::State& state) {
         }
         for (auto& t : clientes) t.join();
     }
+    const int diferenca = Ambiente::Get().Linhas() - linhasAntes - aceitos * LinhasPorPedido;
     std::sort(latencias.begin(), latencias.end());
     auto percentil = [&latencias](double p) { return latencias[static_cast<size_t>(p * (latencias.size() - 1))]; };
     state.counters["p50_ms"] = percentil(0.50);
     state.counters["p95_ms"] = percentil(0.95);
     state.counters["max_ms"] = latencias.back();
     state.counters["erros"] = erros.load();
+    state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());
     state.counters["servidor_fb"] = Ambiente::Get().Servidor() ? 1 : 0;
-    state.SetLabel(erros == 0 && percentil(0.95) < 50 ? "meta atingida" : "META NÃO ATINGIDA");
+    const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= metaP95;
+    state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
+}
+
+// Over HTTP, each client with its connection kept alive (target p95 25 ms)
+// or a new one for every order.
+void BM_ConfPedido_16Clientes(benchmark::State& state) {
+    const std::string script = Pedido(LinhasPorPedido);
+    const bool mantida = Mantida(state);
+    DezesseisClientes(
+        state,
+        [&] {
+            std::shared_ptr<httplib::Client> c = Ambiente::Get().Cliente(mantida);
+            return [c, &script] {
+                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                return r && r->body == PedidoOK;
+            };
+        },
+        mantida ? 25 : 1e9);
+}
+
+// The same orders handed to the request's data module directly: the share of
+// the database alone (commits of 16 transactions at once), with no HTTP.
+void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
+    const std::string script = Pedido(LinhasPorPedido);
+    DezesseisClientes(
+        state,
+        [&] {
+            return [&script] {
+                TDMRestServer modulo(Ambiente::Get().Conexoes());
+                return modulo.confpedido({{"sql", script}}) == PedidoOK;
+            };
+        },
+        25);
 }
 
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
-    auto c = Ambiente::Get().Cliente();
+    auto c = Ambiente::Get().Cliente(true);
     size_t bytes = 0;
     for (auto _ : state) {
         auto r = c->Get("/eventos/sincronizardados");
@@ -158,8 +226,15 @@ void BM_SincronizarDados_500Produtos(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Teste)->Threads(1)->Threads(16)->UseRealTime();
-BENCHMARK(BM_ConfPedido_1Cliente)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConfPedido_16Clientes)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Teste)->ArgName("mantida")->Arg(1)->Arg(0)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(BM_ConfPedido_1Cliente)->ArgName("mantida")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConfPedido_16Clientes)
+    ->ArgName("mantida")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

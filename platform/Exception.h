@@ -22,8 +22,9 @@ public:
 };
 
 // Raised by an operation whose building block is not in this build yet.
+// `recurso` names the feature as the user knows it ("Emissão da NFC-e").
 class ENaoImplementado : public Exception {
 public:
-    explicit ENaoImplementado(const std::string& what)
-        : Exception(what + ": não implementado") {}
+    explicit ENaoImplementado(const std::string& recurso)
+        : Exception(recurso + " ainda não disponível nesta versão") {}
 };

@@ -464,6 +464,9 @@ CREATE TABLE caixa (
   CONSTRAINT PK_CAIXA PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_CAIXA_SIT ON caixa (SIT);
+-- At most one open register: an open row indexes 1, any other NULL, and
+-- NULLs never clash in a unique index.
+CREATE UNIQUE INDEX UX_CAIXA_UM_ABERTO ON caixa COMPUTED BY (CASE WHEN SIT = 'A' THEN 1 END);
 
 -- Supplies (TIPO 'E') and withdrawals (TIPO 'S') of a register.
 CREATE TABLE sangria (

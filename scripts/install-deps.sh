@@ -11,11 +11,12 @@ PACKAGES=(
   libxml2-dev libxml2-utils xmlsec1 libxmlsec1-dev libssl-dev openssl ca-certificates
   libcurl4-openssl-dev curl
   libzxing-dev libjpeg-dev zlib1g-dev libminizip-dev
-  libcpp-httplib-dev nlohmann-json3-dev
+  libboost-dev libcpp-httplib-dev nlohmann-json3-dev
   libusb-1.0-0-dev libcups2-dev libxlsxwriter-dev
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
-  locales procps ccache python3
+  locales procps ccache python3 socat
+  xvfb openbox xdotool imagemagick
 )
 
 missing=()

@@ -1,9 +1,11 @@
 #include "platform/ui/InputLock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -12,11 +14,21 @@ int depth = 0;
 // dialogs opened after it belong to the locked work.
 QPointer<QWidget> modalAtLock;
 
+// The top-level widget an event is for. On a real display input and close
+// requests reach the native window (a QWindow) before its widgets.
+QWidget* TopLevelOf(QObject* watched) {
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window();
+    if (auto* window = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) return top;
+    }
+    return nullptr;
+}
+
 // Input for a modal dialog opened while locked.
-bool ForDialogOfTheWork(QObject* watched) {
+bool ForDialogOfTheWork(QWidget* top) {
     QWidget* modal = QApplication::activeModalWidget();
-    auto* widget = qobject_cast<QWidget*>(watched);
-    return modal && modal != modalAtLock && widget && widget->window() == modal;
+    return modal && modal != modalAtLock && top == modal;
 }
 
 // Installed on the application, it sees every event before its receiver.
@@ -26,7 +38,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (depth == 0 || ForDialogOfTheWork(watched)) return false;
+        if (depth == 0) return false;
+        QWidget* top = TopLevelOf(watched);
+        if (ForDialogOfTheWork(top)) return false;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -51,7 +65,10 @@ protected:
         case QEvent::TabletMove:
             return true;
         case QEvent::Close:
-            if (!event->spontaneous()) break;
+            // A dialog's own accept, reject or close arrives as a spontaneous
+            // close too, so dialogs always close; only the other windows
+            // (the main window) refuse the window manager while locked.
+            if (!event->spontaneous() || qobject_cast<QDialog*>(top)) break;
             event->ignore();
             return true;
         default: break;

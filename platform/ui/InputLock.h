@@ -2,10 +2,11 @@
 // Keyboard and mouse locked for the whole application while the system
 // writes or waits (for example while pending events are processed during a
 // web-service call), so no click or key re-enters a handler. Locks nest: the
-// input comes back with the last Unlock. While locked, closing a window from
-// the window manager is refused as well, since the question it would ask
-// could not be answered. A modal dialog that the locked work itself opens
-// (an error it reports) gets its input: otherwise nobody could answer it.
+// input comes back with the last Unlock. While locked, closing the main
+// window from the window manager is refused as well; a dialog always closes
+// (its own accept or reject is a close). A modal dialog that the locked work
+// itself opens (an error it reports) gets its input: otherwise nobody could
+// answer it.
 // Without a QApplication, locking does nothing. Main thread only.
 class InputLock {
 public:

@@ -8,6 +8,7 @@
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
 #include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
 #include "platform/ui/ShellOpen.h"
 #include "pos/core/funcoes.h"
@@ -413,9 +414,11 @@ std::string NomeArquivoFechamento(int numero, TDateTime momento) {
 int FechamentoCaixa(int numero, const std::string& impcaixa) {
     TDateTime momento = Now();
     TDadosFechamento dados = LeDadosFechamento(numero);
-    if (impcaixa == "S") Imprime(dados);
+    // The file first: whatever the printer does, the report is kept.
     std::string arquivo = GravaArquivo(dados, momento);
-    if (impcaixa == "N") ShellOpen(arquivo);
+    if (impcaixa == "S") Imprime(dados);
+    if (impcaixa == "N" && !ShellOpen(arquivo))
+        Dialogs().ShowTyped(MessageType::Information, "Relatório de fechamento gravado em " + arquivo);
     return 1;
 }
 

@@ -86,9 +86,10 @@ std::vector<std::string> TextoFechamento(const TDadosFechamento& dados, bool par
 // "Caixa_000012-31122024-235958.txt"
 std::string NomeArquivoFechamento(int numero, TDateTime momento);
 
-// Writes the report of register `numero` to its file and prints it
-// (impcaixa "S") or opens the file (impcaixa "N"). A printer failure is shown
-// once as an error and does not stop the report: the file is still written.
+// Writes the report of register `numero` to its file, then prints it
+// (impcaixa "S") or opens the file (impcaixa "N"; where nothing can open it
+// the user is told where it is). A printer failure is shown once as an error;
+// the file is written before any printing.
 // A failing query raises to the caller. Returns 1.
 int FechamentoCaixa(int numero, const std::string& impcaixa);
 

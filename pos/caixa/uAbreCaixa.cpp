@@ -21,6 +21,7 @@
 TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
     setObjectName("fAbreCaixa");
+    setWindowTitle("Abertura de Caixa");
     setFixedSize(466, 547);
     QPalette cor = palette();
     cor.setColor(QPalette::Window, QColor(0, 128, 0));
@@ -37,6 +38,9 @@ TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
     edtvalor = new QLineEdit(FormatBR::Numero(Currency(0), 2).c_str(), this);
     edtvalor->setObjectName("edtvalor");
     edtvalor->setAlignment(Qt::AlignRight);
+    // The zero is selected, so the first digit typed replaces it.
+    edtvalor->selectAll();
+    setFocusProxy(edtvalor);
     btnAbre = new QPushButton("Confirmar", this);
     btnAbre->setObjectName("btnAbre");
     btnAbre->setAutoDefault(false);

@@ -15,6 +15,7 @@
 
 #include "platform/FormatBR.h"
 #include "platform/db/DbRecordSet.h"
+#include "pos/comum/uColunasGrade.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 
@@ -59,7 +60,7 @@ TfPesquisa::TfPesquisa(const char* titulo, const QStringList& filtros, int filtr
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    AjustaColunas(DBGrid1, 1);
     DBGrid1->setStyleSheet("QTableWidget::item:selected { background-color: #00CCFF; color: black; }");
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { btnSelecionarClick(); });

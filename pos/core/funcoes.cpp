@@ -301,14 +301,14 @@ bool ConfiguraImpressora(TFiscPosPrinter& impressora, const std::string& fabrica
                          const std::string& corte, int colunas, int linhas) {
     try {
         if (fabricante == "DARUMA")
-            impressora.Modelo = TFiscPosPrinterModelo::ppEscDaruma;
+            impressora.SetModelo(TFiscPosPrinterModelo::ppEscDaruma);
         else if (fabricante == "BEMATECH")
-            impressora.Modelo = TFiscPosPrinterModelo::ppEscBematech;
+            impressora.SetModelo(TFiscPosPrinterModelo::ppEscBematech);
         else if (fabricante == "ELGIN" || fabricante == "EPSON")
-            impressora.Modelo = TFiscPosPrinterModelo::ppEscPosEpson;
+            impressora.SetModelo(TFiscPosPrinterModelo::ppEscPosEpson);
         else
-            impressora.Modelo = TFiscPosPrinterModelo::ppTexto;
-        impressora.Porta = porta;
+            impressora.SetModelo(TFiscPosPrinterModelo::ppTexto);
+        impressora.SetPorta(porta);
         impressora.ColunasFonteNormal = colunas;
         impressora.CortaPapel = corte == "S";
         impressora.LinhasEntreCupons = linhas;

@@ -7,6 +7,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TerminationSignal.h"
 #include "pos/vendas/uPesqProdutos.h"
 #include "pos/principal/uPrincipal.h"
 #include "pos/core/uRegistro.h"
@@ -17,6 +18,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The title of the plain messages and of any window without its own.
+    QApplication::setApplicationName("PDV Vantora");
 
     SingleInstance instancia(ProgramFolder() + "pdv.lock");
     if (!instancia.Acquire()) {
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (dm->ConexaoFalhou()) return 1;
+    // After the database client's own handlers, which would keep the program running.
+    ExitOnTerminationSignal();
 
     // Start-up order: report module, main window, REST server, product search.
     // Showing the main window starts the login.

@@ -24,9 +24,9 @@ void Registra(const std::string& classe, Criador cria) {
 }
 
 template <class Criador>
-const Criador& Criador_(const std::string& classe) {
+const Criador& Criador_(const std::string& classe, const std::string& nome) {
     auto it = Registro<Criador>().find(classe);
-    if (it == Registro<Criador>().end()) throw ENaoImplementado(classe);
+    if (it == Registro<Criador>().end()) throw ENaoImplementado(nome);
     return it->second;
 }
 
@@ -36,11 +36,11 @@ void RegistraFormulario(const std::string& classe, TCriaFormulario cria) { Regis
 
 void RegistraVisao(const std::string& classe, TCriaVisao cria) { Registra(classe, std::move(cria)); }
 
-void AbreFormulario(const std::string& classe, QWidget* dono) {
-    std::unique_ptr<QDialog> formulario = Criador_<TCriaFormulario>(classe)(dono);
+void AbreFormulario(const std::string& classe, const std::string& nome, QWidget* dono) {
+    std::unique_ptr<QDialog> formulario = Criador_<TCriaFormulario>(classe, nome)(dono);
     formulario->exec();
 }
 
-std::unique_ptr<QWidget> CriaVisao(const std::string& classe, QWidget* pai) {
-    return Criador_<TCriaVisao>(classe)(pai);
+std::unique_ptr<QWidget> CriaVisao(const std::string& classe, const std::string& nome, QWidget* pai) {
+    return Criador_<TCriaVisao>(classe, nome)(pai);
 }

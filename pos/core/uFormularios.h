@@ -3,7 +3,8 @@
 // The back office (and the later sales-floor units) register a creator for
 // each of their forms and views when the program starts; the management menu
 // and the main window only know the names. A name without a creator raises
-// ENaoImplementado naming it, which the handler guard shows as an error.
+// ENaoImplementado with the caption the user knows the form by, which the
+// handler guard shows as an error.
 //
 // Registration is explicit (called from the program's start-up), since a
 // self-registering object in a static library is dropped by the linker when
@@ -26,7 +27,8 @@ using TCriaVisao = std::function<std::unique_ptr<QWidget>(QWidget* pai)>;
 void RegistraFormulario(const std::string& classe, TCriaFormulario cria);
 void RegistraVisao(const std::string& classe, TCriaVisao cria);
 
-// Creates the form, shows it modally and destroys it.
-void AbreFormulario(const std::string& classe, QWidget* dono);
+// Creates the form, shows it modally and destroys it. `nome` is what the
+// user calls it (the caption of the button that opens it).
+void AbreFormulario(const std::string& classe, const std::string& nome, QWidget* dono);
 // A new instance of the view.
-std::unique_ptr<QWidget> CriaVisao(const std::string& classe, QWidget* pai);
+std::unique_ptr<QWidget> CriaVisao(const std::string& classe, const std::string& nome, QWidget* pai);

@@ -8,6 +8,7 @@
 
 TfStatus::TfStatus() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("fStatus");
+    setWindowTitle("Processando");
     setFixedSize(368, 120);
 
     // A progress bar without a range runs as a busy indicator.

@@ -128,9 +128,9 @@ public:
     TDbDataSet qUnidades{Banco};
     TDbDataSet qPesqCidades{Banco};
 
-    TComponentePendente NFCe{"NFCe (componente fiscal TFiscNFe)"};
-    TComponentePendente DANFCeF{"DANFCeF (DANFE NFC-e)"};
-    TComponentePendente FiscMail1{"FiscMail1 (envio de e-mail)"};
+    TComponentePendente NFCe{"Emissão da NFC-e"};
+    TComponentePendente DANFCeF{"Impressão do DANFE da NFC-e"};
+    TComponentePendente FiscMail1{"Envio de e-mail"};
 
     std::unique_ptr<TDMRest> DMRest;
 

@@ -60,6 +60,9 @@ TfDadosPedido::TfDadosPedido(TfMapaPedidos& mapa, QWidget* parent) : QDialog(par
         grade->addWidget(campo, c.linha, c.posicao * 2 + 1, 1, largura);
         campos[c.coluna] = campo;
     }
+    // The names (client, product, waiter) in the right column take the width.
+    grade->setColumnStretch(3, 1);
+    setMinimumWidth(720);
     auto* reimprimir = new QPushButton("Reimprimir");
     connect(reimprimir, &QPushButton::clicked, this, [this] { btnReimprimirClick(); });
     auto* sair = new QPushButton("Sair");

@@ -27,6 +27,7 @@
 #include "pos/core/funcoes.h"
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uColunasGrade.h"
 #include "pos/mapa/uDadosPedido.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/core/uGuarda.h"
@@ -135,6 +136,7 @@ void TfMapaPedidos::MontaTela() {
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(filtro);
     esquerda->addWidget(gridMapa, 1);
+    esquerda->addStretch();  // with no tab open the filter stays on top
 
     DBGrid1 = new QTableWidget(0, 6);
     DBGrid1->setObjectName("DBGrid1");
@@ -143,7 +145,7 @@ void TfMapaPedidos::MontaTela() {
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::MultiSelection);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    AjustaColunas(DBGrid1, 1);
     DBGrid1->setStyleSheet(QString("QTableWidget::item:selected { background-color: %1; color: black; }")
                                .arg(CorSelecao));
     DBGrid1->setToolTip(
@@ -415,7 +417,7 @@ void TfMapaPedidos::btnReceberClick() {
         if (!TemPedido()) return;
         treload->stop();
         try {
-            Exige(principal_.AbreRecebimento, "Recebimento (TfRecebimento)")(ClienteAtual());
+            Exige(principal_.AbreRecebimento, "Recebimento")(ClienteAtual());
         } catch (...) {
             treload->start();
             throw;
@@ -427,7 +429,7 @@ void TfMapaPedidos::btnReceberClick() {
 
 void TfMapaPedidos::btnPedidoClick() {
     ExecutaComGuarda([this] {
-        if (Exige(principal_.vcaixaaberto, "Estado do caixa da janela principal")() != "S") {
+        if (Exige(principal_.vcaixaaberto, "Estado do caixa")() != "S") {
             Dialogs().ShowMessage("Abra o caixa!");
             return;
         }
@@ -436,7 +438,7 @@ void TfMapaPedidos::btnPedidoClick() {
         const int cliente = ClienteAtual();
         const std::string nome = DM->qpedidos.FieldByName("NOME").AsString();
         const std::string pessoas = DM->qpedidos.FieldByName("QPESSOAS").AsString();
-        TfVendaRapida* venda = Exige(principal_.VendaRapidaDoMapa, "Venda rápida da janela principal")();
+        TfVendaRapida* venda = Exige(principal_.VendaRapidaDoMapa, "Venda rápida")();
         venda->vcodcli = cliente;
         venda->vnomecli = nome;
         venda->lblNomeCli->setText(QString::fromStdString(nome));

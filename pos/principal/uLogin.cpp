@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,10 +45,26 @@ QLineEdit* Campo(QWidget* pai, const char* nome) {
     return campo;
 }
 
+// Enter on the focused button presses it, as Space does.
+class TEnterPressiona : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() != QEvent::KeyPress) return false;
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter) return false;
+        static_cast<QPushButton*>(alvo)->click();
+        return true;
+    }
+};
+
 QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
     auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
     botao->setObjectName(nome);
     botao->setAutoDefault(false);  // Enter in the fields moves on, never clicks
+    botao->installEventFilter(new TEnterPressiona(botao));  // owned by the button
     return botao;
 }
 
@@ -59,6 +76,7 @@ constexpr int AlturaComTeclado = 535;
 TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
     setObjectName("fLogin");
+    setWindowTitle("Acesso ao Sistema");
     setFixedSize(760, AlturaSemTeclado);
 
     lbl1 = new QLabel(this);
@@ -115,6 +133,11 @@ TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
     connect(btncancelar, &QPushButton::clicked, this, [this] { btncancelarClick(); });
     connect(btTeclado, &QPushButton::clicked, this, [this] { btTecladoClick(); });
 
+    Centraliza();
+}
+
+// Centred on the screen, also when the keyboard makes it taller.
+void TfLogin::Centraliza() {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 }
@@ -164,6 +187,7 @@ void TfLogin::btTecladoClick() {
     bool mostra = pnlteclado->isHidden();
     setFixedHeight(mostra ? AlturaComTeclado : AlturaSemTeclado);
     pnlteclado->setVisible(mostra);
+    Centraliza();
 }
 
 void TfLogin::cbEstiloChange() {

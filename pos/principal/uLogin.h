@@ -56,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Centraliza();
     void Acessa();
     bool SenhaConfere(const std::string& senha, const std::string& gravada, int codigo);
 

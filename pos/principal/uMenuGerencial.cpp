@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/ui/Dialogs.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
@@ -61,8 +63,13 @@ bool TfMenuGerencial::TemDireito(const std::string& direito) {
 }
 
 TfMenuGerencial::TfMenuGerencial(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setWindowTitle("Menu Gerencial");
     setObjectName("fMenuGerencial");
-    setFixedSize(926, 788);
+    // At most the screen's height (788 on a taller screen).
+    int altura = 788;
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        altura = std::min(altura, tela->availableGeometry().height());
+    setFixedSize(926, altura);
 
     auto* cabecalho = new QHBoxLayout;
     auto* titulo = new QLabel("MENU GERENCIAL", this);
@@ -121,7 +128,7 @@ void TfMenuGerencial::Abre(const TEntradaMenu& entrada) {
         TfSobre sobre(this);
         sobre.exec();
     } else {
-        AbreFormulario(entrada.classe, this);
+        AbreFormulario(entrada.classe, entrada.legenda, this);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/InputLock.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/caixa/FechamentoCaixa.h"
+#include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
@@ -169,14 +170,17 @@ void TfPrincipal::MontaBarra() {
 }
 
 void TfPrincipal::MontaStatus() {
+    // The widths are the least each panel takes; a panel grows to its text,
+    // and the database's path takes what is left, shortened in the middle.
     const int larguras[7] = {120, 160, 80, 80, 200, 200, 200};
+    rotuloBanco_ = new TRotuloElidido(this);
     for (int i = 0; i < 7; ++i) {
-        barStatus[i] = new QLabel(this);
+        barStatus[i] = i == 6 ? rotuloBanco_ : new QLabel(this);
         barStatus[i]->setObjectName(QString("barStatus%1").arg(i));
-        barStatus[i]->setFixedWidth(larguras[i]);
+        barStatus[i]->setMinimumWidth(larguras[i]);
         barStatus[i]->setFrameShape(QFrame::Panel);
         barStatus[i]->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(barStatus[i]);
+        statusBar()->addWidget(barStatus[i], i == 6 ? 1 : 0);
     }
     barStatus[0]->setText("PDV Vantora");
     barStatus[3]->setText(" PDV: 0001");
@@ -221,7 +225,7 @@ void TfPrincipal::AposLogin() {
     MostraCaixa();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
     barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa()));
-    barStatus[6]->setText(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
+    rotuloBanco_->DefineTexto(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;
@@ -239,7 +243,12 @@ bool TfPrincipal::FormCloseQuery() {
     return true;
 }
 
+// Without a logged-in user (the login was cancelled) the run just ends.
 void TfPrincipal::closeEvent(QCloseEvent* event) {
+    if (vlogado != "S") {
+        event->accept();
+        return;
+    }
     bool fecha = false;
     ExecutaComGuarda([&] { fecha = FormCloseQuery(); });
     if (fecha)
@@ -284,9 +293,9 @@ void TfPrincipal::Iniciar() {
 
 // ---- views -------------------------------------------------------------------
 
-QWidget& TfPrincipal::GaranteVisao(const std::string& classe) {
+QWidget& TfPrincipal::GaranteVisao(const std::string& classe, const QPushButton* botao) {
     if (!visoes_.count(classe)) {
-        std::unique_ptr<QWidget> visao = CriaVisao(classe, pnlfundo);
+        std::unique_ptr<QWidget> visao = CriaVisao(classe, botao->text().toStdString(), pnlfundo);
         static_cast<QGridLayout*>(pnlfundo->layout())->addWidget(visao.get(), 0, 0);
         visoes_[classe] = std::move(visao);
     }
@@ -300,7 +309,7 @@ void TfPrincipal::AlternaBotoes(QPushButton* botao) {
 }
 
 void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int cor) {
-    QWidget& mostrada = GaranteVisao(classe);
+    QWidget& mostrada = GaranteVisao(classe, botao);
     Pinta(pbarra, QPalette::Window, cor);
     AlternaBotoes(botao);
     for (auto& [nome, visao] : visoes_)
@@ -311,7 +320,7 @@ void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int
 TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {
     vtipovenda = 2;
     AlternaBotoes(btnVendaRapida);
-    return qobject_cast<TfVendaRapida*>(&GaranteVisao(VisaoVendaRapida));
+    return qobject_cast<TfVendaRapida*>(&GaranteVisao(VisaoVendaRapida, btnVendaRapida));
 }
 
 void TfPrincipal::btnVendaRapidaClick() {
@@ -376,7 +385,7 @@ void TfPrincipal::AtivaServidorRDW() {
         return;
     }
     TServidorRest* servidor = ServidorRest();
-    if (!servidor) throw ENaoImplementado("Servidor REST (ServerComandas)");
+    if (!servidor) throw ENaoImplementado("Servidor de comandas");
     if (servidor->Active()) {
         servidor->Stop();
         PintaBotao(btnServerComanda, CorVermelha);
@@ -448,21 +457,20 @@ void TfPrincipal::FechaComPedidosAbertos(Currency aberto) {
 
 void TfPrincipal::FechaSemPedidosAbertos() {
     if (!Dialogs().Ask("Confirma o fechamento do caixa?", "Fecha Caixa")) return;
-    bool fechou = true;
     try {
+        // The register is stored closed only together with its report file.
         InputLock::Guard trava;
         MarcaCaixaFechado();
-        DM->transacao.CommitRetaining();
         EmiteFechamento();
     } catch (const std::exception&) {
         DM->qConfig.Close();
         DM->transacao.RollbackRetaining();
         Dialogs().ShowMessage("Erro ao fechar o caixa!");
-        fechou = false;
+        return;
     }
-    if (fechou) Dialogs().ShowMessage("Caixa Fechado com sucesso!");
+    Dialogs().ShowMessage("Caixa Fechado com sucesso!");
     vcaixaaberto = "N";
-    Iniciar();  // the register as the database has it, also after a failed report
+    Iniciar();
 }
 
 // Every open line becomes a loss; exactly the lines copied are then deleted,

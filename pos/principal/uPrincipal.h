@@ -17,6 +17,7 @@
 class QLabel;
 class QPushButton;
 class QTimer;
+class TRotuloElidido;
 class TTeclado;
 class TfVendaRapida;
 
@@ -91,7 +92,8 @@ private:
     void MostraCaixa();
     void AposLogin();
     void MostraVisao(const std::string& classe, QPushButton* botao, int cor);
-    QWidget& GaranteVisao(const std::string& classe);
+    // `botao` opens the view: its caption names the view to the user.
+    QWidget& GaranteVisao(const std::string& classe, const QPushButton* botao);
     void AlternaBotoes(QPushButton* botao);
     void PintaBotao(QPushButton* botao, int cor);
     void FechaCaixa();
@@ -103,6 +105,7 @@ private:
 
     bool mostrado_ = false;
     bool fechando_ = false;
+    TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;
 };
 

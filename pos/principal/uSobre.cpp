@@ -17,6 +17,7 @@ constexpr const char* Endereco = "https://www.vantora.com.br";
 }
 
 TfSobre::TfSobre(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setWindowTitle("Sobre");
     setObjectName("fSobre");
     setFixedSize(601, 494);
 

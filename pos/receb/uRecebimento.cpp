@@ -98,9 +98,6 @@ TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidg
           dmrel->qpedido.ParamByName("codigo").SetInteger(pedido);
           cupom.Recibo.Imprimir(DM->vimpcaixaNome);
       }),
-      EmitirNFCeDoPedido([](int, Currency) -> bool {
-          throw ENaoImplementado("Emissão da NFC-e do pedido (TfseleDadosNFCe, EmitirNFCe)");
-      }),
       principal_(std::move(principal)) {
     qItens.SetSQL(SqlItens);
     qConsPedido.SetSQL("select * from conspedido(:cliente)");
@@ -568,10 +565,13 @@ void TfRecebimento::Recibo() {
 // The order is committed: the NFC-e reports its own failure through the
 // guard and the close-out goes on.
 void TfRecebimento::NFCe() {
-    if (!((DM->vMEI == "N" && vEnviarNFCE) || ckNFCe->isChecked())) return;
+    const bool pedida = ckNFCe->isChecked();
+    if (!((DM->vMEI == "N" && vEnviarNFCE) || pedida)) return;
+    if (!EmitirNFCeDoPedido && !pedida) return;
     Destrava();
     Passo("Processando: Emissão da NFCe...");
     ExecutaComGuarda([this] {
+        if (!EmitirNFCeDoPedido) throw ENaoImplementado("Emissão da NFC-e");
         if (EmitirNFCeDoPedido(vPedido, vDescontos)) Passo("Processando: NFCe processada com sucesso...");
     });
 }

@@ -10,18 +10,22 @@
 
 namespace {
 
-// The columns of pedidotemp, the only names a script may use.
-const char* const ColunasPedidoTemp[] = {
-    "CODIGO", "DATA",  "HORA",       "CLIENTE",      "GARCON",  "PRODUTO", "PUNITARIO", "QUANTIDADE", "PTOTAL",
-    "MESA",   "CAIXA", "ACABAMENTO", "CANCELAMENTO", "PESSOAS", "OBS",     "ACRESCIMO", "DESCONTO",
+// The columns of pedidotemp the app supplies, the only names a script may
+// use: the database fills the others (code, date, time, unit price, total,
+// register, finishing, cancellation mark, discount).
+const char* const ColunasDoApp[] = {
+    "CLIENTE", "GARCON", "PRODUTO", "QUANTIDADE", "MESA", "PESSOAS", "OBS", "ACRESCIMO",
 };
+
+// The smallest quantity the column keeps (three decimals) is 0.001.
+constexpr int CasasDaQuantidade = 3;
 
 // The largest number of digits an int64 always holds.
 constexpr size_t MaxDigitos = 18;
 
 class ERecusa : public Exception {
 public:
-    ERecusa() : Exception("não é um INSERT INTO pedidotemp de valores literais") {}
+    explicit ERecusa(const char* motivo = "não é um INSERT INTO pedidotemp de valores literais") : Exception(motivo) {}
 };
 
 struct TToken {
@@ -154,10 +158,31 @@ private:
     size_t i_ = 0;
 };
 
-std::string ColunaDaTabela(const std::string& nome) {
-    for (const char* coluna : ColunasPedidoTemp)
+std::string ColunaDoApp(const std::string& nome) {
+    for (const char* coluna : ColunasDoApp)
         if (nome == coluna) return coluna;
-    throw ERecusa();
+    throw ERecusa("nomeia uma coluna que o aplicativo não informa");
+}
+
+bool Numerico(const TDbValue& v) { return v.Type() == TFieldType::Int64 || v.Type() == TFieldType::Numeric; }
+
+// Whether the number is at least one unit of the last of `casas` decimals.
+bool AoMenosUmaUnidade(const TDbValue& v, int casas) {
+    std::int64_t unidade = 1;
+    for (int i = casas; i < v.Scale(); ++i) unidade *= 10;
+    return v.RawInt() >= unidade;
+}
+
+// A quantity above zero (not rounded down to nothing by the column) and an
+// addition not below zero; both written as numbers, since a text would be
+// turned into a number by the database past this check. Null leaves the
+// database's default (one unit, no addition).
+void ConfereValor(const std::string& coluna, const TDbValue& valor) {
+    if (valor.IsNull()) return;
+    if (coluna == "QUANTIDADE" && !(Numerico(valor) && AoMenosUmaUnidade(valor, CasasDaQuantidade)))
+        throw ERecusa("tem uma quantidade que não é um número acima de zero");
+    if (coluna == "ACRESCIMO" && !(Numerico(valor) && valor.RawInt() >= 0))
+        throw ERecusa("tem um acréscimo que não é um número positivo ou zero");
 }
 
 } // namespace
@@ -213,7 +238,7 @@ TInsercaoPedido TScriptPedido::Analisa(std::string_view comando) {
     TInsercaoPedido insercao;
     leitor.Simbolo('(');
     do {
-        std::string coluna = ColunaDaTabela(leitor.Nome());
+        std::string coluna = ColunaDoApp(leitor.Nome());
         if (std::find(insercao.Colunas.begin(), insercao.Colunas.end(), coluna) != insercao.Colunas.end())
             throw ERecusa();
         insercao.Colunas.push_back(coluna);
@@ -226,6 +251,7 @@ TInsercaoPedido TScriptPedido::Analisa(std::string_view comando) {
     } while (leitor.TalvezSimbolo(','));
     leitor.Simbolo(')');
     if (!leitor.Fim() || insercao.Valores.size() != insercao.Colunas.size()) throw ERecusa();
+    for (size_t i = 0; i < insercao.Colunas.size(); ++i) ConfereValor(insercao.Colunas[i], insercao.Valores[i]);
     return insercao;
 }
 

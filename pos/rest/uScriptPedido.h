@@ -2,9 +2,11 @@
 // The order script of the waiters' app, checked before anything of it runs:
 // statements separated by ";" (outside literals and comments), each exactly
 //   INSERT INTO pedidotemp (column, ...) VALUES (literal, ...)
-// where a column is one of pedidotemp's own and a literal is a quoted text,
-// a number (with an optional sign) or NULL. Anything else refuses the whole
-// script. The inserts are then run with their values bound, never as the
+// where a column is one of those the app supplies (cliente, garcon, produto,
+// quantidade, mesa, pessoas, obs, acrescimo; the database fills the others)
+// and a literal is a quoted text, a number (with an optional sign) or NULL;
+// a quantity is a number above zero and an addition a number not below zero.
+// Anything else refuses the whole script. The inserts are then run with their values bound, never as the
 // text that arrived.
 #include <string>
 #include <string_view>

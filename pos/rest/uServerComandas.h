@@ -1,32 +1,30 @@
 #pragma once
 // ServerComandas: the REST server of the waiters' app on the server terminal.
 // It listens on all interfaces on the port given at every start (the main
-// window gives TDM.vPortaRDW),
-// serves each connection on a worker thread, checks HTTP Basic
-// authentication on every request (credentials from rota.ini [RDW]
-// Usuario/Senha, defaults "belmor"/"mavelt"), refuses paths with "..", and
-// hands the request to its event on a TDMRestServer made for that request
-// (with a connection of its own while it lasts, kept open between requests)
-// (paths: "/<event>" for DWEventos, "/eventos/<event>" for DWEventosFlutter).
-// Parameters come from the query string and the form fields, decoded once.
+// window gives TDM.vPortaRDW) through TServidorHttp (event-driven, requests
+// on a pool of workers, hostile clients bounded), checks HTTP Basic
+// authentication on every request before its body is read (credentials from
+// rota.ini [RDW] Usuario/Senha, defaults "belmor"/"mavelt"), refuses paths
+// with "..", and hands the request to its event on a TDMRestServer made for
+// that request (with a connection of its own while it lasts, kept open
+// between requests) (paths: "/<event>" for DWEventos, "/eventos/<event>" for
+// DWEventosFlutter). Parameters come from the query string and the form
+// fields, decoded once.
 //
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
-#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "pos/rest/uPoolConexoes.h"
 #include "pos/core/uServidorRest.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 class TDM;
+class TServidorHttp;
+struct TCabecalhoHttp;
+struct TRequisicaoHttp;
+struct TRespostaHttp;
 
 class TServerComandas : public TServidorRest {
 public:
@@ -40,27 +38,27 @@ public:
     // Exception and leaves the server stopped. Port 0 takes any free port.
     // Nothing when running.
     void Start(int port) override;
-    // Closes the port and waits for the connections being served to end.
+    // Closes the port and every connection, after the requests running end.
     void Stop() override;
-    bool Active() const override { return ativo_; }
+    bool Active() const override { return servidor_ != nullptr; }
     // The port of the last start (the one taken when 0 was given).
     int Port() const override { return porta_; }
 
-    // Workers serving connections at the same time.
+    // Requests served at the same time (workers, and database connections kept).
     static constexpr int ConexoesSimultaneas = 32;
 
 private:
-    void Atende(const httplib::Request& req, httplib::Response& res) const;
-    bool Autorizado(const httplib::Request& req) const;
-    void Responde(const httplib::Request& req, httplib::Response& res) const;
+    // The credentials, from the head alone: 401 when they do not match.
+    std::optional<TRespostaHttp> Admite(const TCabecalhoHttp& cabecalho) const;
+    bool Autorizado(const std::string& autorizacao) const;
+    // The event's reply; a failure that escapes it becomes the HTTP layer's 500.
+    TRespostaHttp Responde(const TRequisicaoHttp& req) const;
 
     const TDM& dm_;
     std::unique_ptr<TPoolConexoes> conexoes_;
     std::string credenciais_;  // "usuario:senha", a secret: never logged nor sent
     int porta_ = 0;
-    std::unique_ptr<httplib::Server> servidor_;
-    std::thread escuta_;
-    std::atomic<bool> ativo_{false};
+    std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };
 
 // Whether the first showing of the main window, with a register open, starts

@@ -22,6 +22,7 @@
 #include "pos/core/funcoes.h"
 #include "pos/vendas/uAjusteVendas.h"
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/comum/uColunasGrade.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/vendas/uCancelamento.h"
 #include "pos/comum/uGradeBotoes.h"
@@ -187,7 +188,7 @@ void TfVendaRapida::MontaTela() {
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    AjustaColunas(DBGrid1, 1);
     DBGrid1->setStyleSheet("QTableWidget::item:selected { background-color: #FF8040; color: black; }");
     pnlTotal = new QLabel("R$ 0,00");
     pnlTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -609,8 +610,8 @@ void TfVendaRapida::GravaItens() {
 }
 
 void TfVendaRapida::Prossegue() {
-    Chama(principal_.vtipovenda, "Tipo de venda da janela principal (vtipovenda)");
-    Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos (btnMapaPedidosClick)");
+    Chama(principal_.vtipovenda, "Tipo de venda");
+    Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos");
     if (principal_.vtipovenda() != 1) {
         principal_.btnMapaPedidosClick();
         return;
@@ -625,7 +626,7 @@ void TfVendaRapida::Prossegue() {
         principal_.btnMapaPedidosClick();
         return;
     }
-    Chama(principal_.AbreRecebimento, "Recebimento (TfRecebimento)");
+    Chama(principal_.AbreRecebimento, "Recebimento");
     principal_.AbreRecebimento(vcodcli);
     edtcodprod->setFocus();
 }

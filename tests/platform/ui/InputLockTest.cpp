@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
 
 #include "platform/ui/ProcessMessages.h"
+#include "ModalDriver.h"
 
 namespace {
 
@@ -102,6 +104,42 @@ TEST_F(InputLockTest, ADialogAlreadyOpenWhenLockedStaysLocked) {
         EXPECT_EQ(campo.text(), "");
     }
     formulario.hide();
+}
+
+// On a real display keys reach the native window before the dialog, and a
+// dialog's own accept or reject closes it with a spontaneous close event.
+TEST_F(InputLockTest, ADialogOfTheWorkAnswersKeysSentToItsWindowAndCloses) {
+    InputLock::Guard trava;
+    QDialog aviso;
+    QPushButton ok("OK", &aviso);
+    ok.setDefault(true);
+    QObject::connect(&ok, &QPushButton::clicked, &aviso, &QDialog::accept);
+    bool preso = false;
+    QTimer socorro;  // hides a dialog that did not answer, so the test ends
+    socorro.setSingleShot(true);
+    QObject::connect(&socorro, &QTimer::timeout, [&] { preso = true; aviso.hide(); });
+    socorro.start(3000);
+    WhenModalShown<QDialog>([](QDialog* d) { QTest::keyClick(d->windowHandle(), Qt::Key_Return); });
+    EXPECT_EQ(aviso.exec(), QDialog::Accepted);
+    EXPECT_FALSE(preso);
+    EXPECT_FALSE(aviso.isVisible());
+}
+
+TEST_F(InputLockTest, AFormOpenWhenLockedClosesItselfWhileLocked) {
+    QDialog formulario;
+    bool preso = false;
+    QTimer socorro;
+    socorro.setSingleShot(true);
+    QObject::connect(&socorro, &QTimer::timeout, [&] { preso = true; formulario.hide(); });
+    socorro.start(3000);
+    WhenModalShown<QDialog>([](QDialog* d) {
+        InputLock::Guard trava;  // its own work locks, then it closes
+        QTest::keyClick(d->windowHandle(), Qt::Key_Escape);  // the user is locked out
+        EXPECT_TRUE(d->isVisible());
+        d->accept();
+    });
+    EXPECT_EQ(formulario.exec(), QDialog::Accepted);
+    EXPECT_FALSE(preso);
 }
 
 TEST_F(InputLockTest, GuardUnlocksOnEveryWayOut) {

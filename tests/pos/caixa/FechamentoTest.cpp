@@ -11,6 +11,7 @@
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/core/funcoes.h"
 #include "tests/pos/caixa/CaixaFixture.h"
+#include "tests/support/ImpressoraTCPFalsa.h"
 
 namespace {
 
@@ -208,18 +209,18 @@ TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
     EXPECT_TRUE(principal_->btnCaixa->isEnabled());
 }
 
-// The register's closing is committed before its report: when the report
-// fails, the main window still shows the register closed.
-TEST_F(FechamentoTeste, FailedReportWithoutOpenLinesLeavesTheRegisterClosed) {
+// A register is never stored closed without its report file: when the
+// report fails, the register stays open.
+TEST_F(FechamentoTeste, FailedReportWithoutOpenLinesLeavesTheRegisterOpen) {
     Entra(1);
     AbreCaixa(5);
     std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
     Fecha(DialogResult::Yes);
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
-    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
-    EXPECT_EQ(principal_->vcaixaaberto, "N");
-    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
-    EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
+    EXPECT_FALSE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+    EXPECT_EQ(principal_->vcaixaaberto, "S");
+    EXPECT_TRUE(principal_->btnCaixa->isEnabled());
 }
 
 TEST_F(FechamentoTeste, ASecondClickDuringTheClosingDoesNothing) {
@@ -280,6 +281,14 @@ TEST_F(FechamentoTeste, ReportOpensTheFileWhenNotPrinting) {
     ASSERT_EQ(arquivos.size(), 1u);
     ASSERT_EQ(abertos_.size(), 1u);
     EXPECT_EQ(std::filesystem::path(abertos_[0]), arquivos[0]);
+    EXPECT_TRUE(dialogos_->Shown().empty());
+
+    SetShellOpenHandler([](const std::string&) { return false; });  // no viewer on this desktop
+    FechamentoCaixa(12, "N");
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Information);
+    EXPECT_EQ(dialogos_->Shown()[0].text.rfind("Relatório de fechamento gravado em " + pasta_ + "Caixas/Caixa_000012-", 0), 0u)
+        << dialogos_->Shown()[0].text;
 }
 
 // Printed text keeps database text from acting as printer tags.
@@ -324,15 +333,53 @@ TEST_F(FechamentoTeste, NoCopiesAndFailedSetUpStillWriteTheFile) {
     EXPECT_GE(ArquivosDeCaixa().size(), 1u);
 }
 
-// The device layer is not built yet: the error is shown once and the report
-// file is still written.
+// A printer without a port: the error is shown once and the report file is
+// still written.
 TEST_F(FechamentoTeste, PrinterFailureIsShownOnceAndTheFileIsWritten) {
     PreencheCaixa(12);
     FechamentoCaixa(12, "S");
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
-    EXPECT_NE(dialogos_->Shown()[0].text.find("não implementado"), std::string::npos);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Porta não definida");
     EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+}
+
+// The report printed for real on the ESC/POS set: the initialisation, the
+// text in code page 850, condensed type, the feed and the partial cut, and
+// database text that never acts as a tag.
+void ConfereImpressaoEscPos(const std::string& b) {
+    EXPECT_TRUE(b.starts_with("\x1B\x32\x1B\x74\x02")) << b.substr(0, 8);
+    EXPECT_NE(b.find("0001-A\x80" "A\xD6"), std::string::npos);            // AÇAÍ
+    EXPECT_NE(b.find("002-Z\x82<gaveta>"), std::string::npos);               // Zé<gaveta>, as text
+    EXPECT_NE(b.find("\x1B\x21\x01"), std::string::npos);                   // <c>
+    EXPECT_NE(b.find("\x20\x0A\x20\x0A\x1D\x56\x01"), std::string::npos);  // two lines fed, then the cut
+    EXPECT_EQ(b.find("\x1B\x70"), std::string::npos);                         // no drawer
+    EXPECT_EQ(b.find('<' + std::string("i>")), std::string::npos);
+    EXPECT_EQ(b.find("ignorar_tags"), std::string::npos);
+    EXPECT_EQ(b.find('\r'), std::string::npos);
+}
+
+TEST_F(FechamentoTeste, ReportPrintsThroughAFilePort) {
+    PreencheCaixa(12);
+    std::string saida = pasta_ + "caixa.prn";
+    Executa("update impressoras set porta = 'FILE:" + saida + "'");
+    FechamentoCaixa(12, "S");
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    ConfereImpressaoEscPos(Le(saida));
+}
+
+TEST_F(FechamentoTeste, ReportPrintsOnANetworkPrinterOncePerCopy) {
+    PreencheCaixa(12);
+    TImpressoraTCPFalsa impressora;
+    Executa("update impressoras set vias = 2, porta = '" + impressora.PortaTexto() + "'");
+    FechamentoCaixa(12, "S");
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    std::string b = impressora.Recebido();
+    ConfereImpressaoEscPos(b);
+    size_t cortes = 0;
+    for (size_t p = b.find("\x1D\x56\x01"); p != std::string::npos; p = b.find("\x1D\x56\x01", p + 1)) ++cortes;
+    EXPECT_EQ(cortes, 2u);
+    EXPECT_EQ(b.find("\x1B\x32\x1B\x74\x02", 1), std::string::npos);  // initialised once
 }
 
 // ---- the layout on its own -----------------------------------------------------

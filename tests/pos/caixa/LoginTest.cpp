@@ -125,11 +125,31 @@ TEST_F(LoginTeste, TypedTextIsUpperCaseAndTheKeyboardPanelToggles) {
     EXPECT_TRUE(login.pnlteclado->isHidden());
 }
 
+// Cancelling ends the run: the main window then closes without asking,
+// since nobody is logged in.
 TEST_F(LoginTeste, CancelEndsTheDialogWithoutLogin) {
     TfLogin login(*principal_);
     login.btncancelarClick();
     EXPECT_EQ(login.result(), QDialog::Rejected);
     EXPECT_EQ(principal_->vlogado, "N");
+    principal_->show();
+    EXPECT_TRUE(principal_->close());
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+// Enter in the password field moves to "Acessar"; Enter there logs in.
+TEST_F(LoginTeste, EnterOnTheFocusedButtonPressesIt) {
+    TfLogin login(*principal_);
+    login.show();
+    Digita(login, "ADMIN", "1234");
+    login.edtsenha->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(login.edtsenha, &enter);
+    EXPECT_EQ(principal_->vlogado, "N");
+    ASSERT_EQ(login.focusWidget(), login.btnacessar);
+    QApplication::sendEvent(login.btnacessar, &enter);
+    EXPECT_EQ(principal_->vlogado, "S");
+    EXPECT_EQ(login.result(), QDialog::Accepted);
 }
 
 // The first showing runs the login; with no open register it says so and
@@ -147,6 +167,25 @@ TEST_F(LoginTeste, FirstShowingLogsInAndReportsNoOpenRegister) {
     EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
     EXPECT_EQ(principal_->barStatus[4]->text(), "Usuário: CAIXA");
     EXPECT_EQ(Cor(principal_->btnCaixa), Vermelho);
+
+    // On a 1366-wide screen every panel shows its whole text; the database's
+    // path gets the rest, shortened in the middle, whole in its tooltip.
+    WhenModalShown<TfLogin>([](TfLogin* login) {  // showing the window logs in again
+        login->edtusu->setText("CAIXA");
+        login->edtsenha->setText("1111");
+        login->btnacessarClick();
+    });
+    principal_->resize(1366, 740);
+    principal_->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GE(principal_->barStatus[i]->width(), principal_->barStatus[i]->sizeHint().width()) << "panel " << i;
+    const QString banco = QString::fromStdString(dm_->vserver + ":" + dm_->vporta + ":" + dm_->vbanco);
+    EXPECT_EQ(principal_->barStatus[6]->toolTip(), banco);
+    const QString mostrado = principal_->barStatus[6]->text();
+    EXPECT_TRUE(mostrado == banco || mostrado.contains(QChar(0x2026))) << mostrado.toStdString();
+    EXPECT_LE(principal_->barStatus[6]->geometry().right(), principal_->width());
 
     principal_->btnVendaRapidaClick();
     principal_->btnMapaPedidosClick();

@@ -103,7 +103,7 @@ TEST_F(MenuTeste, AFormNotBuiltYetIsReportedNotSkipped) {
     Entra(1);
     TfMenuGerencial menu;
     menu.Botao("Fornecedores")->click();
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfcadFornecedores: não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Fornecedores ainda não disponível nesta versão"));
 }
 
 TEST_F(MenuTeste, LeavingStopsTheRestServerWithoutTheExitQuestion) {

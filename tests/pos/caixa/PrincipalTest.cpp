@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,7 +65,7 @@ TEST_F(PrincipalTeste, ExitQuestionNoKeepsTheServerRunningAndYesStopsIt) {
 TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     // No server registered: the button's guard shows it as not built.
     principal_->btnServerComanda->click();
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor REST (ServerComandas): não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor de comandas ainda não disponível nesta versão"));
 
     ServidorRegistrado rest(*dm_);
     dm_->vPortaRDW = 0;
@@ -119,11 +121,11 @@ TEST_F(PrincipalTeste, ViewsOpenThroughTheirFactoryAndAMissingOneIsReported) {
     Entra(1);
     Executa("insert into caixa (codigo, sit) values (7, 'A')");
     principal_->Iniciar();  // opens the quick sale, which is not registered here
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfVendaRapida: não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Venda Rápida ainda não disponível nesta versão"));
     EXPECT_EQ(principal_->vncaixa, 7);
 
     principal_->btnMapaPedidos->click();
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "TfMapaPedidos: não implementado"));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Mapa de Pedidos ainda não disponível nesta versão"));
     EXPECT_EQ(principal_->Visao("TfMapaPedidos"), nullptr);
     EXPECT_TRUE(principal_->btnMapaPedidos->isEnabled());
 
@@ -179,6 +181,18 @@ TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
     EXPECT_TRUE(abertura.btnAbre->isEnabled());
 }
 
+// Digits typed into the float (as its keypad types them): the zero gives way
+// to the first digit.
+TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
+    Entra(1);
+    TfAbreCaixa abertura(*principal_);
+    for (const char* digito : {"1", "0", "0"}) {
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_0 + (digito[0] - '0'), Qt::NoModifier, digito);
+        QApplication::sendEvent(abertura.edtvalor, &tecla);
+    }
+    EXPECT_EQ(abertura.edtvalor->text(), "100");
+}
+
 TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     Entra(1);
     TfAbreCaixa abertura(*principal_);
@@ -194,6 +208,13 @@ TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     dialogos_->QueueAnswer(DialogResult::Yes);
     abertura.btnAbreClick();
     EXPECT_EQ(Numero("select count(*) from caixa where suprimento = 0 and sit = 'A'"), 1);
+
+    // A second open register is refused by the database itself.
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    abertura.btnAbreClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Erro ao abrir caixa!");
+    EXPECT_EQ(Numero("select count(*) from caixa"), 1);
+    EXPECT_FALSE(InputLock::IsLocked());
 }
 
 TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {

@@ -71,10 +71,10 @@ TEST(funcoes, ConfiguraImpressoraByManufacturer) {
     };
     for (auto c : casos) {
         TFiscPosPrinter p;
-        p.Modelo = TFiscPosPrinterModelo::ppEscSunmi;
+        p.SetModelo(TFiscPosPrinterModelo::ppEscSunmi);
         ASSERT_TRUE(ConfiguraImpressora(p, c.fab, "/dev/usb/lp0", "S", 42, 3));
-        EXPECT_EQ(p.Modelo, c.modelo) << c.fab;
-        EXPECT_EQ(p.Porta, "/dev/usb/lp0");
+        EXPECT_EQ(p.Modelo(), c.modelo) << c.fab;
+        EXPECT_EQ(p.Porta(), "/dev/usb/lp0");
         EXPECT_EQ(p.ColunasFonteNormal, 42);
         EXPECT_TRUE(p.CortaPapel);
         EXPECT_EQ(p.LinhasEntreCupons, 3);

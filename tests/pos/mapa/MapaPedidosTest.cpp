@@ -526,7 +526,7 @@ TEST_F(MapaPedidos, ReceivingOpensThePaymentAndRestartsTheTimer) {
     semRecebimento.FormShow();
     semRecebimento.btnReceberClick();
     ASSERT_FALSE(Mostrados(DialogKind::Error).empty());
-    EXPECT_NE(Mostrados(DialogKind::Error).back().find("não implementado"), std::string::npos);
+    EXPECT_NE(Mostrados(DialogKind::Error).back().find("ainda não disponível nesta versão"), std::string::npos);
     EXPECT_TRUE(semRecebimento.treload->isActive());
 }
 

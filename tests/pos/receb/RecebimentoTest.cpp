@@ -243,6 +243,19 @@ TEST_F(Recebimento, DesmarcarOReciboValeParaOProximo) {
     EXPECT_EQ(vrecibo_, "N");
 }
 
+// While the NFC-e is not in this build, an NFC-e asked for only by the
+// payment form (not by the cashier's box) is left out without a word.
+TEST_F(Recebimento, NFCeDaFormaDePagamentoNaoApareceSemOCaixaMarcado) {
+    TfRecebimento& r = Abre();
+    DM->vMEI = "N";
+    Paga(2, "70,50");
+    ASSERT_TRUE(r.vEnviarNFCE);
+    r.btnConfirmarClick();
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
+    EXPECT_FALSE(InputLock::IsLocked());
+}
+
 // The NFC-e comes after the order's commit: its failure leaves the order.
 TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
     TfRecebimento& r = Abre();
@@ -252,7 +265,7 @@ TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
     r.btnConfirmarClick();
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
-    EXPECT_NE(dialogos_->Shown()[0].text.find("não implementado"), std::string::npos);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Emissão da NFC-e ainda não disponível nesta versão");
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select tipo from impressao"), (std::vector<std::string>{"4"}));  // loyalty went on

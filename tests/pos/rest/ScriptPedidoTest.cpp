@@ -10,7 +10,7 @@ TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
     TScriptPedido s(
         "-- pedido da mesa 5\n"
         "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (5, 1, 10, 1.500, 'sem gelo; ''bem'' frio');\n"
-        "insert into PEDIDOTEMP (\"CLIENTE\", produto, quantidade, acrescimo, mesa) values (5, 11, -2, +0.5, null)\n");
+        "insert into PEDIDOTEMP (\"CLIENTE\", produto, quantidade, acrescimo, mesa, pessoas) values (5, 11, .0015, +0.5, null, '2')\n");
     ASSERT_EQ(s.Insercoes().size(), 2u);
 
     const TInsercaoPedido& a = s.Insercoes()[0];
@@ -23,9 +23,48 @@ TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
               "insert into pedidotemp (CLIENTE, GARCON, PRODUTO, QUANTIDADE, OBS) values (:p0, :p1, :p2, :p3, :p4)");
 
     const TInsercaoPedido& b = s.Insercoes()[1];
-    EXPECT_EQ(b.Valores[2].AsInt64(), -2);
+    EXPECT_EQ(b.Valores[2].AsString(), "0.0015");
     EXPECT_EQ(b.Valores[3].AsString(), "0.5");
     EXPECT_TRUE(b.Valores[4].IsNull());
+    EXPECT_EQ(b.Valores[5].AsString(), "2");
+}
+
+// Only the columns the app supplies; the database fills price, total,
+// register, discount, cancellation mark, date and time. A quantity is a number
+// the column keeps above zero and an addition is not below zero.
+TEST(ScriptPedido, SoAsColunasDoAplicativoComQuantidadeEAcrescimoValidos) {
+    const std::string inicio = "insert into pedidotemp (cliente, produto, ";
+    const std::pair<std::string, bool> casos[] = {
+        {"quantidade, acrescimo) values (5, 10, 1, 0)", true},
+        {"quantidade, acrescimo) values (5, 10, 0.001, 2.50)", true},
+        {"quantidade, acrescimo) values (5, 10, null, null)", true},
+        {"quantidade, acrescimo) values (5, 10, 2, -0)", true},
+        {"garcon, mesa, pessoas, obs) values (5, 10, 1, 3, 2, 'x')", true},
+        {"quantidade) values (5, 10, 0)", false},
+        {"quantidade) values (5, 10, 0.000)", false},
+        {"quantidade) values (5, 10, 0.0009)", false},
+        {"quantidade) values (5, 10, -5)", false},
+        {"quantidade) values (5, 10, '-5')", false},
+        {"quantidade) values (5, 10, '2')", false},
+        {"acrescimo) values (5, 10, -0.01)", false},
+        {"acrescimo) values (5, 10, '-1')", false},
+        {"punitario) values (5, 10, 0.01)", false},
+        {"desconto) values (5, 10, 500)", false},
+        {"caixa) values (5, 10, 999)", false},
+        {"cancelamento) values (5, 10, 'N')", false},
+        {"ptotal) values (5, 10, 1)", false},
+        {"codigo) values (5, 10, 1)", false},
+        {"data, hora) values (5, 10, '2024-03-05', '14:30:00')", false},
+        {"acabamento) values (5, 10, 1)", false},
+    };
+    for (const auto& [resto, aceito] : casos) {
+        const std::string script = inicio + resto;
+        if (aceito) {
+            EXPECT_NO_THROW(TScriptPedido{script}) << script;
+        } else {
+            EXPECT_THROW(TScriptPedido{script}, Exception) << script;
+        }
+    }
 }
 
 TEST(ScriptPedido, RecusaOScriptInteiroPorUmComandoForaDaForma) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -11,11 +14,16 @@
 #include "platform/PasswordHash.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
+#include "tests/support/ClienteTcp.h"
+#include "tests/support/MemoriaProcesso.h"
 #include "tests/support/pos/PosFixtures.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+constexpr const char* Credenciais = "Authorization: Basic YmVsbW9yOm1hdmVsdA==\r\n";
 
 // Every byte but letters and digits as %XX: what the app sends.
 std::string Codifica(const std::string& texto) {
@@ -148,10 +156,12 @@ TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
     EXPECT_EQ(r->body, R"({"conexao":"OK"})");
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(Cliente()->Post("/eventos/teste")->body, R"({"conexao":"OK"})");
-    // An oversized body is refused before anything reads it, with or without credentials.
+    // An oversized body is refused before anything reads it; without
+    // credentials the credentials are what is refused.
     const std::string grande(9 * 1024 * 1024, 'x');
+    EXPECT_EQ(Cliente()->Post("/eventos/teste", grande.substr(0, 8 * 1024 * 1024), "text/plain")->status, 200);
     EXPECT_EQ(Cliente()->Post("/eventos/teste", grande, "text/plain")->status, 413);
-    EXPECT_EQ(Cliente("", "")->Post("/eventos/teste", grande, "text/plain")->status, 413);
+    EXPECT_EQ(Cliente("", "")->Post("/eventos/teste", grande, "text/plain")->status, 401);
 
     EXPECT_EQ(Cliente()->Get("/teste")->status, 404) << "teste só existe no contexto eventos";
     EXPECT_EQ(Cliente()->Get("/eventos/ExcluirPedido")->status, 404);
@@ -252,6 +262,14 @@ TEST_F(ServerComandas, ConfPedidoVazioOuForaDaFormaNaoExecutaNada) {
         Linha(10) + " insert into prefechamento (cliente, garcon) values (5, 1);",
         "insert into pedidotemp (cliente, produto, obs) values (5, 10, (select first 1 senhamaster from configuracao))",
         Linha(10) + " drop table pedidotemp",
+        // Columns the database fills, a quantity not above zero, a negative addition.
+        "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario) values (5, 1, 10, 1, 0.01)",
+        "insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, 10, -5)",
+        "insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, 10, 0)",
+        "insert into pedidotemp (cliente, garcon, produto, acrescimo) values (5, 1, 10, -3)",
+        "insert into pedidotemp (cliente, garcon, produto, desconto) values (5, 1, 10, 500)",
+        "insert into pedidotemp (cliente, garcon, produto, caixa) values (5, 1, 10, 999)",
+        "insert into pedidotemp (cliente, garcon, produto, cancelamento) values (5, 1, 10, 'N')",
     };
     for (const std::string& script : recusados)
         EXPECT_EQ(Get("/eventos/confpedido", {{"sql", script}}), R"({"resposta":"Erro ao confirmar pedido"})") << script;
@@ -313,9 +331,8 @@ TEST_F(ServerComandas, DelPedidoPedeASenhaDoSupervisor) {
 }
 
 TEST_F(ServerComandas, PedidosEItensDoPedido) {
-    Get("/eventos/confpedido",
-        {{"sql", "insert into pedidotemp (cliente, garcon, produto, quantidade, data, hora) "
-                 "values (5, 1, 10, 1.5, '2024-03-05', '14:30:00')"}});
+    Grava("insert into pedidotemp (cliente, garcon, produto, quantidade, data, hora) "
+          "values (5, 1, 10, 1.5, '2024-03-05', '14:30:00')");
     EXPECT_EQ(Get("/eventos/getpedidos"), R"([{"codigo":5,"nome":"Mesa 5","total":"R$ 18.75"}])");
     json itens = json::parse(Get("/eventos/getitenspedido", {{"cliente", "5"}}));
     ASSERT_EQ(itens.size(), 1u);
@@ -366,6 +383,136 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     EXPECT_EQ(erros, 0);
     EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
     EXPECT_EQ(Consulta("select count(distinct cliente) from pedidotemp"), std::to_string(Clientes));
+}
+
+// An order of 50 lines as the app writes it is over 8 KB: it goes whole as a
+// URL-encoded form and as a multipart one.
+TEST_F(ServerComandas, PedidoDe50LinhasEmFormulario) {
+    std::string script;
+    for (int i = 0; i < 50; ++i)
+        script += "insert into pedidotemp(cliente, garcon, produto, quantidade, mesa, pessoas, obs, acrescimo)values(5,1," +
+                  std::string(i % 2 ? "10" : "11") + ",1.000,3,2,'sem gelo; bem gelada " + std::to_string(i) +
+                  "',0.50 );\r";
+    const std::string formulario = "sql=" + Codifica(script);
+    ASSERT_GT(formulario.size(), 8192u);
+    auto r = Cliente()->Post("/eventos/confpedido", formulario, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 50);
+    r = Cliente()->Post("/eventos/confpedido", httplib::MultipartFormDataItems{{"sql", script, "", ""}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 100);
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where acrescimo = 0.5 and mesa = 3 and pessoas = 2"), "100");
+}
+
+// Requests sent one after the other without waiting, as a kept-alive
+// connection may, are answered in order; a refused one (no credentials, no
+// body) does not end the connection.
+TEST_F(ServerComandas, PedidosEncadeadosNaMesmaConexao) {
+    const std::string corpo = "sql=" + Codifica(Linha(10) + Linha(11));
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n" +
+                        "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n\r\n" +
+                        "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + Credenciais +
+                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                        std::to_string(corpo.size()) + "\r\n\r\n" + corpo +
+                        "GET /eventos/getpedidos HTTP/1.1\r\nHost: a\r\n" + Credenciais + "Connection: close\r\n\r\n"));
+    const std::pair<int, std::string> esperadas[] = {
+        {200, R"({"conexao":"OK"})"},
+        {401, "Não autorizado"},
+        {200, R"({"resposta":"OK"})"},
+        {200, R"([{"codigo":5,"nome":"Mesa 5","total":"R$ 15.50"}])"},
+    };
+    for (const auto& [status, corpoEsperado] : esperadas) {
+        const std::string r = c.Resposta();
+        EXPECT_EQ(ClienteTcp::Status(r), status) << r;
+        EXPECT_EQ(ClienteTcp::Corpo(r), corpoEsperado);
+    }
+    EXPECT_TRUE(c.Fechada(5s));
+}
+
+// What a hostile client sends is never held: the process stays within a few
+// megabytes of where it was after uploads of 256 MB (refused for their
+// credentials before any of the body is read, or with credentials once they
+// pass the 8 MB limit, whatever the transfer encoding) and after a flood of a
+// million header lines.
+TEST_F(ServerComandas, EnvioSemFimNaoOcupaMemoria) {
+    constexpr size_t Total = 256u * 1024 * 1024, MB = 1024 * 1024;
+    const std::string bloco(64 * 1024, 'x');
+    const std::string pedaco = "10000\r\n" + bloco + "\r\n";
+    std::string linhas;  // header lines of about 200 bytes
+    for (int i = 0; linhas.size() < bloco.size(); ++i)
+        linhas += "X-Campo-" + std::to_string(i) + ": " + std::string(180, 'v') + "\r\n";
+    const std::string post = "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n";
+    const struct {
+        const char* nome;
+        std::string cabecalho;
+        const std::string& repete;
+        int status;
+    } casos[] = {
+        {"chunked sem credenciais", post + "Transfer-Encoding: chunked\r\nContent-Type: application/octet-stream\r\n\r\n",
+         pedaco, 401},
+        {"tamanho declarado sem credenciais", post + "Content-Length: " + std::to_string(Total) + "\r\n\r\n", bloco, 401},
+        {"chunked com credenciais", post + Credenciais + "Transfer-Encoding: chunked\r\n\r\n", pedaco, 413},
+        {"formulário chunked com credenciais",
+         post + Credenciais + "Transfer-Encoding: chunked\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n",
+         pedaco, 413},
+        {"um milhão de linhas de cabeçalho", "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n", linhas, 431},
+        {"uma linha de cabeçalho sem fim", "GET /eventos/teste HTTP/1.1\r\nX-Longo: ", bloco, 431},
+    };
+    Get("/eventos/teste");
+    const size_t inicio = MemoriaResidente();
+    for (const auto& caso : casos) {
+        ClienteTcp c(servidor_->Port());
+        std::string resposta;
+        std::thread leitor([&] { resposta = c.Resposta(60s); });
+        if (c.Envia(caso.cabecalho))
+            for (size_t enviados = 0; enviados < Total && c.Envia(caso.repete);) enviados += caso.repete.size();
+        leitor.join();
+        EXPECT_EQ(ClienteTcp::Status(resposta), caso.status) << caso.nome;
+        EXPECT_LT(MemoriaResidente(), inicio + 4 * MB) << caso.nome;
+    }
+}
+
+// Idle and slow connections without credentials hold no worker: with 2,000
+// of them open and 32 sending a header byte now and then, a waiter's
+// requests are answered within a second.
+TEST_F(ServerComandas, DuasMilConexoesOciosasNaoParamOAtendimento) {
+    std::vector<std::unique_ptr<ClienteTcp>> ociosas;
+    for (int i = 0; i < 2000; ++i) {
+        ociosas.push_back(std::make_unique<ClienteTcp>(servidor_->Port()));
+        ASSERT_TRUE(ociosas.back()->Conectado()) << i;
+    }
+    std::vector<std::unique_ptr<ClienteTcp>> lentas;
+    for (int i = 0; i < 32; ++i) {
+        lentas.push_back(std::make_unique<ClienteTcp>(servidor_->Port()));
+        lentas.back()->Envia("GET /eventos/teste HTTP/1.1\r\nX-Lento: ");
+    }
+    std::atomic<bool> fim{false};
+    std::thread gotejamento([&] {
+        while (!fim) {
+            for (auto& c : lentas) c->Envia("a");
+            std::this_thread::sleep_for(300ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);  // every connection accepted and waiting
+    const std::function<httplib::Result()> pedidos[] = {
+        [this] { return Cliente()->Get("/eventos/teste"); },
+        [this] { return Cliente()->Get("/eventos/getGarcons"); },
+        [this] { return Cliente()->Post("/eventos/confpedido", httplib::Params{{"sql", Linha(10)}}); },
+    };
+    for (const auto& pedido : pedidos) {
+        const auto inicio = std::chrono::steady_clock::now();
+        auto r = pedido();
+        const auto tempo = std::chrono::steady_clock::now() - inicio;
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_LT(tempo, 1s);
+    }
+    fim = true;
+    gotejamento.join();
+    EXPECT_EQ(Linhas(), 1);
 }
 
 TEST_F(ServerComandas, PortaEmUsoEReinicio) {

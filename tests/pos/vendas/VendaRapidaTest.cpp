@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "pos/comum/uGradeBotoes.h"
@@ -84,6 +85,23 @@ TEST_F(VendaRapida, CodeAndBarCodeAddSilentlyAndAMissDoesTheProductSearch) {
     EXPECT_EQ(pesquisado, "AB'C D'ÁGUA 12345678901234");
     EXPECT_TRUE(Erros().empty());
     EXPECT_EQ(venda_->edtquant->text().toStdString(), "1");
+}
+
+// The line list on a 1366-wide screen: every column at least as wide as its
+// content, the product's name whole.
+TEST_F(VendaRapida, LineListColumnsShowTheirContent) {
+    venda_->resize(1366, 650);
+    venda_->show();  // showing starts a new list
+    Digita("11");
+    Digita("7894900011517");
+    QApplication::processEvents();
+    QAbstractItemView* lista = venda_->DBGrid1;
+    ASSERT_EQ(venda_->DBGrid1->rowCount(), 2);
+    for (int c = 0; c < venda_->DBGrid1->columnCount(); ++c)
+        EXPECT_GE(venda_->DBGrid1->columnWidth(c), lista->sizeHintForColumn(c)) << "column " << c;
+    const QString nome = venda_->DBGrid1->item(0, 1)->text();
+    EXPECT_GT(venda_->DBGrid1->columnWidth(1), venda_->DBGrid1->fontMetrics().horizontalAdvance(nome)) << nome.toStdString();
+    venda_->hide();
 }
 
 TEST_F(VendaRapida, WeighedQuantityFromTheQuantityKey) {

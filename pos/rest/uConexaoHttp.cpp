@@ -1,0 +1,215 @@
+#include "pos/rest/uConexaoHttp.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <iterator>
+#include <limits>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/read_size.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr const char* TipoTexto = "text/plain; charset=utf-8";
+
+// A request the parser could not read (as opposed to a connection that
+// ended or timed out).
+bool Malformada(const beast::error_code& ec) {
+    return ec.category() == http::make_error_code(http::error::bad_target).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+TRespostaHttp Texto(int status, const char* texto) { return {status, TipoTexto, texto, {}}; }
+
+std::string_view Vista(beast::string_view texto) { return {texto.data(), texto.size()}; }
+
+// The request as the server's handler sees it; a malformed form is a 400.
+TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TConexaoHttp::TPedido& pedido) {
+    const std::string_view alvo = Vista(pedido.target());
+    const size_t interrogacao = alvo.find('?');
+    const std::string_view consulta = interrogacao == std::string_view::npos ? "" : alvo.substr(interrogacao + 1);
+    TRequisicaoHttp requisicao;
+    requisicao.Metodo = std::string(pedido.method_string());
+    requisicao.Caminho = TCamposHttp::Decodifica(alvo.substr(0, interrogacao), false);
+    try {
+        requisicao.Campos = TCamposHttp::Le(consulta, Vista(pedido[http::field::content_type]),
+                                           std::string_view(pedido.body().data(), pedido.body().size()));
+    } catch (const std::exception&) {
+        return Texto(400, "Formulário inválido");
+    }
+    try {
+        return tratadores.Atende(requisicao);
+    } catch (...) {
+        // The failure's text may name the database: the client gets a plain status.
+        return Texto(500, "Erro interno do servidor");
+    }
+}
+
+} // namespace
+
+TConexaoHttp::TConexaoHttp(TServidorHttp& servidor, asio::ip::tcp::socket socket)
+    : servidor_(servidor), stream_(std::move(socket)), buffer_(servidor.limites_.Cabecalho + 64 * 1024) {
+    ++servidor_.conexoes_;
+}
+
+TConexaoHttp::~TConexaoHttp() { --servidor_.conexoes_; }
+
+void TConexaoHttp::Inicia() {
+    beast::error_code ignorado;
+    // A reply is one write: nothing to gain from holding it back.
+    stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignorado);
+    EsperaPedido();
+}
+
+void TConexaoHttp::AcusaLogo() {
+    int sim = 1;
+    setsockopt(stream_.socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &sim, sizeof sim);
+}
+
+void TConexaoHttp::EsperaPedido() {
+    if (buffer_.size() > 0) return LeCabecalho();  // sent along with the previous one
+    AcusaLogo();
+    stream_.expires_after(servidor_.limites_.PrazoOcioso);
+    stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, 64 * 1024)),
+                            [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                if (ec) return self->Fecha();  // closed, failed or idle too long
+                                self->buffer_.commit(n);
+                                self->LeCabecalho();
+                            });
+}
+
+void TConexaoHttp::LeCabecalho() {
+    const TLimitesHttp& limites = servidor_.limites_;
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(limites.Cabecalho));
+    // The body's own limit is set once the head is admitted: a declared
+    // length is judged after the credentials.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    cabecaSo_ = false;
+    descartar_ = false;
+    stream_.expires_after(limites.PrazoCabecalho);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->CabecalhoLido(ec); });
+}
+
+void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
+    if (ec == http::error::header_limit) return Recusa(431, "Cabeçalho grande demais");
+    if (Malformada(ec)) return Recusa(400, "Requisição inválida");
+    if (ec) return Fecha();  // closed, failed or past the deadline
+    const TLimitesHttp& limites = servidor_.limites_;
+    const TPedido& pedido = parser_->get();
+    versao_ = pedido.version() == 10 ? 10 : 11;
+    cabecaSo_ = pedido.method() == http::verb::head;
+    if (static_cast<size_t>(std::distance(pedido.begin(), pedido.end())) > limites.CamposCabecalho)
+        return Recusa(431, "Cabeçalho grande demais");
+
+    std::optional<TRespostaHttp> recusa;
+    try {
+        recusa = servidor_.tratadores_.Admite({std::string(pedido.method_string()), std::string(pedido.target()),
+                                               std::string(pedido[http::field::authorization])});
+    } catch (...) {
+        return Recusa(500, "Erro interno do servidor");
+    }
+    if (recusa) {
+        descartar_ = !parser_->is_done();
+        return Envia(std::move(*recusa), !descartar_ && pedido.keep_alive());
+    }
+    if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
+    if (parser_->is_done()) return Atende();
+    parser_->body_limit(limites.Corpo);
+    if (!beast::iequals(pedido[http::field::expect], "100-continue")) return LeCorpo();
+    stream_.expires_after(limites.PrazoResposta);
+    asio::async_write(stream_, asio::buffer(Continue.data(), Continue.size()),
+                      [self = shared_from_this()](beast::error_code ec, size_t) {
+                          if (ec) return self->Fecha();
+                          self->LeCorpo();
+                      });
+}
+
+void TConexaoHttp::LeCorpo() {
+    AcusaLogo();
+    stream_.expires_after(servidor_.limites_.PrazoCorpo);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, size_t) { self->CorpoLido(ec); });
+}
+
+void TConexaoHttp::CorpoLido(beast::error_code ec) {
+    if (ec == http::error::body_limit) return Recusa(413, "Requisição grande demais");
+    if (Malformada(ec)) return Recusa(400, "Requisição inválida");
+    if (ec) return Fecha();
+    Atende();
+}
+
+void TConexaoHttp::Atende() {
+    auto pedido = std::make_shared<TPedido>(parser_->release());
+    const bool continua = pedido->keep_alive();
+    asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua] {
+        TRespostaHttp resposta = Responde(self->servidor_.tratadores_, *pedido);
+        asio::post(self->stream_.get_executor(), [self, resposta = std::move(resposta), continua]() mutable {
+            self->Envia(std::move(resposta), continua);
+        });
+    });
+}
+
+void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
+    resposta_ = {};
+    resposta_.version(versao_);
+    resposta_.result(static_cast<unsigned>(resposta.Status));
+    if (!resposta.Tipo.empty()) resposta_.set(http::field::content_type, resposta.Tipo);
+    for (const auto& [nome, valor] : resposta.Cabecalhos) resposta_.set(nome, valor);
+    resposta_.body() = std::move(resposta.Corpo);
+    resposta_.keep_alive(continua);
+    resposta_.prepare_payload();
+    if (cabecaSo_) resposta_.body().clear();  // the length stays that of the body
+    stream_.expires_after(servidor_.limites_.PrazoResposta);
+    http::async_write(stream_, resposta_, [self = shared_from_this(), continua](beast::error_code ec, size_t) {
+        self->Enviada(ec, continua);
+    });
+}
+
+void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
+    if (ec) return Fecha();
+    if (continua) return EsperaPedido();
+    if (descartar_) return Descarta();
+    Fecha();
+}
+
+void TConexaoHttp::Recusa(int status, const char* texto) {
+    parser_.reset();  // what was read of the request is of no use now
+    descartar_ = true;
+    Envia(Texto(status, texto), false);
+}
+
+void TConexaoHttp::Descarta() {
+    beast::error_code ignorado;
+    stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignorado);
+    descarte_ = std::make_unique<std::array<char, 16 * 1024>>();
+    stream_.expires_after(servidor_.limites_.PrazoDescarte);
+    Drena();
+}
+
+void TConexaoHttp::Drena() {
+    stream_.async_read_some(asio::buffer(*descarte_), [self = shared_from_this()](beast::error_code ec, size_t) {
+        if (ec) return self->Fecha();
+        self->Drena();
+    });
+}
+
+void TConexaoHttp::Fecha() {
+    beast::error_code ignorado;
+    stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
+    stream_.close();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// One client connection of TServidorHttp, from accept to close: waits for
+// each request (idle at most a while), reads its head within the deadline,
+// lets the server's `Admite` refuse it before the body, reads the body within
+// its limit, has the request answered on a worker and writes the reply; then
+// the next request (kept alive and pipelined ones in order) or the close. It lives as long as an operation of
+// its own is pending (shared ownership by the handlers); all of its work runs
+// on its strand.
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "pos/rest/uAlocadorMapeado.h"
+#include "pos/rest/uServidorHttp.h"
+
+class TConexaoHttp : public std::enable_shared_from_this<TConexaoHttp> {
+public:
+    // The socket runs on a strand of its own.
+    TConexaoHttp(TServidorHttp& servidor, boost::asio::ip::tcp::socket socket);
+    ~TConexaoHttp();
+    TConexaoHttp(const TConexaoHttp&) = delete;
+    TConexaoHttp& operator=(const TConexaoHttp&) = delete;
+
+    void Inicia();
+
+    // A request's body: a text whose megabytes go back to the system once dropped.
+    using TCorpo = boost::beast::http::basic_string_body<char, std::char_traits<char>, TAlocadorMapeado<char>>;
+    using TPedido = boost::beast::http::request<TCorpo>;
+
+private:
+    // Acknowledges what arrives at once, not after the delayed-ACK wait: a
+    // client that writes a request's head and body apart (Nagle on) would
+    // otherwise hold the body back for that wait on a kept-alive connection.
+    // The kernel takes it for the next reads only, so it is set before each.
+    void AcusaLogo();
+    // Waits for the first bytes of the next request, unless they are here.
+    void EsperaPedido();
+    void LeCabecalho();
+    void CabecalhoLido(boost::beast::error_code ec);
+    void LeCorpo();
+    void CorpoLido(boost::beast::error_code ec);
+    void Atende();
+    void Envia(TRespostaHttp resposta, bool continua);
+    void Enviada(boost::beast::error_code ec, bool continua);
+    // Answers an error and closes without reading the rest of the request.
+    void Recusa(int status, const char* texto);
+    // Closes the sending side and reads and drops what still arrives, until
+    // the client closes or the short deadline passes.
+    void Descarta();
+    void Drena();
+    void Fecha();
+
+    TServidorHttp& servidor_;
+    boost::beast::tcp_stream stream_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
+    boost::beast::http::response<boost::beast::http::string_body> resposta_;
+    unsigned versao_ = 11;   // of the request being answered
+    bool cabecaSo_ = false;  // a HEAD request: the reply goes without its body
+    bool descartar_ = false;  // the request's rest is unread: drop it after the reply
+    std::unique_ptr<std::array<char, 16 * 1024>> descarte_;
+};

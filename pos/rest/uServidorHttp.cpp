@@ -1,0 +1,80 @@
+#include "pos/rest/uServidorHttp.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include <boost/asio/strand.hpp>
+
+#include "pos/rest/uConexaoHttp.h"
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+// Descriptors kept for everything else of the program (database, files).
+constexpr rlim_t ReservaDeArquivos = 256;
+
+// Raises the process's limit of open descriptors towards what `conexoes`
+// need (up to the system's hard limit) and gives the connections it allows.
+size_t ConexoesPermitidas(size_t conexoes) {
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0) return conexoes;
+    const rlim_t desejado = conexoes + ReservaDeArquivos;
+    if (limite.rlim_cur != RLIM_INFINITY && limite.rlim_cur < desejado) {
+        limite.rlim_cur = limite.rlim_max == RLIM_INFINITY ? desejado : std::min(desejado, limite.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limite);
+        getrlimit(RLIMIT_NOFILE, &limite);
+    }
+    if (limite.rlim_cur == RLIM_INFINITY || limite.rlim_cur >= desejado) return conexoes;
+    return limite.rlim_cur > 2 * ReservaDeArquivos ? limite.rlim_cur - ReservaDeArquivos : limite.rlim_cur / 2;
+}
+
+} // namespace
+
+TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites)
+    : tratadores_(std::move(tratadores)),
+      limites_(limites),
+      maxConexoes_(ConexoesPermitidas(limites.Conexoes)),
+      trabalhadores_(static_cast<size_t>(limites.Trabalhadores)) {
+    const tcp::endpoint local(tcp::v4(), static_cast<unsigned short>(porta));
+    aceitador_.open(local.protocol());
+    // A quick restart may take the port again; a port that something listens
+    // on is still refused (no SO_REUSEPORT).
+    aceitador_.set_option(tcp::acceptor::reuse_address(true));
+    aceitador_.bind(local);
+    aceitador_.listen(asio::socket_base::max_listen_connections);
+    porta_ = aceitador_.local_endpoint().port();
+    Aceita();
+    for (int i = 0; i < limites_.ThreadsES; ++i) threads_.emplace_back([this] { io_.run(); });
+}
+
+TServidorHttp::~TServidorHttp() {
+    io_.stop();
+    for (std::thread& t : threads_) t.join();
+    // The requests running end; their replies are never written, and the
+    // connections close with the I/O context.
+    trabalhadores_.join();
+}
+
+void TServidorHttp::Aceita() {
+    aceitador_.async_accept(asio::make_strand(io_), [this](const boost::system::error_code& ec, tcp::socket socket) {
+        Aceitou(ec, std::move(socket));
+    });
+}
+
+void TServidorHttp::Aceitou(const boost::system::error_code& ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (ec) {
+        // Out of descriptors or memory: wait a little rather than spin.
+        espera_.expires_after(std::chrono::milliseconds(50));
+        espera_.async_wait([this](const boost::system::error_code& e) {
+            if (!e) Aceita();
+        });
+        return;
+    }
+    if (conexoes_ < maxConexoes_) std::make_shared<TConexaoHttp>(*this, std::move(socket))->Inicia();
+    // otherwise the socket closes here: one connection over the cap
+    Aceita();
+}

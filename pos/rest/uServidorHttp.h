@@ -1,0 +1,119 @@
+#pragma once
+// The HTTP/1.1 server under the REST server. It is event-driven: a few I/O
+// threads read and write every connection, so a connection that is idle or
+// slow holds no thread; each complete request runs on one of a pool of
+// workers, which may wait on the database without stopping the others.
+//
+// Hostile or broken clients are bounded before they cost memory or service:
+// - a connection may wait idle for its next request a while (longer than the
+//   idle time of the usual HTTP clients, so a kept-alive connection is not
+//   closed under a request the client is sending); then the whole request
+//   head (request line and header fields) must arrive within a deadline
+//   counted from its first bytes, however slowly they come;
+// - the head has a size and a field-count limit;
+// - the head alone is shown to `Admite` (the credentials), which may refuse
+//   the request before any of its body is read;
+// - the body has a size limit, whatever its transfer encoding (a declared
+//   length above it is refused before reading, a chunked one when it passes
+//   it);
+// - the connections open at once have a cap: one more is closed at once.
+// A refused request is answered and its connection closed after what the
+// client still sends is read and dropped for a short while (so the client
+// reads the answer rather than a reset).
+//
+// Replies go out in one write with TCP no-delay on, and what a client sends is
+// acknowledged at once; requests pipelined on a kept-alive connection are
+// answered one after the other, in order.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "pos/rest/uCamposHttp.h"
+
+// What is known of a request before its body.
+struct TCabecalhoHttp {
+    std::string Metodo;
+    std::string Alvo;         // path and query as sent
+    std::string Autorizacao;  // the Authorization field
+};
+
+struct TRequisicaoHttp {
+    std::string Metodo;
+    std::string Caminho;           // percent escapes decoded once
+    TCamposHttp::TCampos Campos;   // query string and form fields
+};
+
+struct TRespostaHttp {
+    int Status = 200;
+    std::string Tipo;  // Content-Type
+    std::string Corpo;
+    std::vector<std::pair<std::string, std::string>> Cabecalhos;
+};
+
+struct TLimitesHttp {
+    size_t Conexoes = 4096;
+    size_t Cabecalho = 32 * 1024;  // bytes of the request line and header fields
+    size_t CamposCabecalho = 100;
+    size_t Corpo = 8 * 1024 * 1024;
+    std::chrono::milliseconds PrazoOcioso{30'000};
+    std::chrono::milliseconds PrazoCabecalho{10'000};
+    std::chrono::milliseconds PrazoCorpo{30'000};
+    std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
+    std::chrono::milliseconds PrazoDescarte{2'000};   // reading what a refused client still sends
+    int Trabalhadores = 32;
+    int ThreadsES = 2;
+};
+
+class TServidorHttp {
+public:
+    struct TTratadores {
+        // Sees the head alone, on an I/O thread (it must not wait): a reply
+        // refuses the request, nothing lets it go on.
+        std::function<std::optional<TRespostaHttp>(const TCabecalhoHttp&)> Admite;
+        // Answers a whole request, on a worker; a failure that escapes it is
+        // answered 500 with a plain text.
+        std::function<TRespostaHttp(const TRequisicaoHttp&)> Atende;
+    };
+
+    // Opens the port on all interfaces (0: any free port) and starts serving.
+    // Raises std::system_error (boost's) when the port cannot be opened.
+    TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites = {});
+    // Closes the port and every connection, after the requests running on
+    // the workers end.
+    ~TServidorHttp();
+    TServidorHttp(const TServidorHttp&) = delete;
+    TServidorHttp& operator=(const TServidorHttp&) = delete;
+
+    int Porta() const { return porta_; }
+    // Connections open now.
+    size_t Conexoes() const { return conexoes_; }
+
+private:
+    friend class TConexaoHttp;
+
+    void Aceita();
+    void Aceitou(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
+
+    const TTratadores tratadores_;
+    const TLimitesHttp limites_;
+    size_t maxConexoes_ = 0;
+    std::atomic<size_t> conexoes_{0};
+    int porta_ = 0;
+    // The I/O objects and the workers end before the context they use.
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor aceitador_{io_};
+    boost::asio::steady_timer espera_{io_};
+    boost::asio::thread_pool trabalhadores_;
+    std::vector<std::thread> threads_;
+};

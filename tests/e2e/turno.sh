@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# One shift at the bar, played on the real program with real input events.
+#
+#   tests/e2e/turno.sh PDV PDVSENHA PASTA_DAS_FOTOS
+#
+# Starts its own X server (Xvfb, 1366x768, on a free display) with a window
+# manager, copies the program into a new program folder with a fresh demo
+# database, and drives the real windows and the real Qt dialogs with xdotool:
+# log in, open the register with a float typed on the keypad, sell by tile
+# and by code into a tab, see the tab on the orders map, ask for the
+# pre-closing bill, receive with two payment forms and change, close the
+# register, end the program with SIGTERM. It checks the database rows, the
+# closing report file and what the cashier printer printed. Every step leaves a screenshot in
+# PASTA_DAS_FOTOS; windows are awaited by their titles, never by sleeping.
+# Needs the Firebird server on 127.0.0.1 (scripts/start-firebird).
+set -euo pipefail
+
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
+readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly PRAZO=30  # seconds any one window may take to appear
+
+for ferramenta in Xvfb openbox xdotool import isql-fb; do
+  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
+done
+
+trabalho="$(mktemp -d /tmp/pdv-turno.XXXXXX)"
+chmod 755 "$trabalho"  # the database server reads the database in it
+rm -rf "$FOTOS"
+mkdir -p "$FOTOS"
+xvfb_pid="" wm_pid="" pdv_pid=""
+
+encerra() {
+  local rc=$?
+  for pid in "$pdv_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
+  done
+  wait 2> /dev/null || true
+  cp "$trabalho"/*.log "$FOTOS"/ 2> /dev/null || true
+  rm -rf "$trabalho"
+  exit $rc
+}
+trap encerra EXIT
+
+# ---- steps and screenshots ---------------------------------------------------
+
+passo=0
+foto() {
+  passo=$((passo + 1))
+  import -window root "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
+}
+
+falha() {
+  echo "FALHOU: $*" >&2
+  foto falha || true
+  xdotool search --onlyvisible --name . 2> /dev/null | while read -r w; do
+    echo "  janela visível: $(xdotool getwindowname "$w" 2> /dev/null)" >&2
+  done
+  exit 1
+}
+
+# The id of a visible window whose title matches the pattern (other than
+# the window `$2`), once it is on screen.
+espera() {
+  local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    for w in $(xdotool search --onlyvisible --name "$padrao" 2> /dev/null); do
+      [[ "$w" != "$exceto" ]] && { echo "$w"; return 0; }
+    done
+    [[ -n "$pdv_pid" ]] && ! kill -0 "$pdv_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
+    sleep 0.1
+  done
+  falha "a janela '$padrao' não apareceu em ${PRAZO}s"
+}
+
+# Until no visible window other than `$2` matches the pattern.
+espera_sumir() {
+  local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w resta
+  while ((SECONDS < fim)); do
+    resta=""
+    for w in $(xdotool search --onlyvisible --name "$padrao" 2> /dev/null); do
+      [[ "$w" != "$exceto" ]] && resta="$w"
+    done
+    [[ -z "$resta" ]] && return 0
+    sleep 0.1
+  done
+  falha "a janela '$padrao' não fechou em ${PRAZO}s"
+}
+
+# A window is shown, has the input focus and has painted.
+ativa() {
+  local w="$1" fim=$((SECONDS + PRAZO))
+  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
+    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
+    xdotool windowactivate "$w" 2> /dev/null || true
+    sleep 0.1
+  done
+  sleep 0.2  # the first paint after mapping
+}
+
+# Until the window is that tall.
+espera_altura() {
+  local fim=$((SECONDS + PRAZO))
+  until xdotool getwindowgeometry --shell "$1" | grep -qx "HEIGHT=$2"; do
+    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$1") não ficou com altura $2"
+    sleep 0.1
+  done
+}
+
+clica() { xdotool mousemove "$1" "$2" click 1; }
+tecla() { xdotool key --clearmodifiers "$@"; }
+digita() { xdotool type --delay 40 "$1"; }
+
+# A plain message box of the program (titled as the main window) and its text
+# answered with OK.
+responde_mensagem() {
+  local w
+  w="$(espera '^PDV Vantora$' "$principal")"
+  ativa "$w"
+  foto "$1"
+  tecla Return
+  espera_sumir '^PDV Vantora$' "$principal"
+}
+
+# A Yes/No question (No is the default): Yes.
+responde_sim() {
+  local w
+  w="$(espera "$1")"
+  ativa "$w"
+  tecla Left
+  foto "$2"
+  tecla space
+  espera_sumir "$1"
+}
+
+sql() {
+  printf 'SET HEADING OFF;\n%s\n' "$1" |
+    isql-fb -q -user SYSDBA -password "$SENHA_FB" "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
+    sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
+}
+
+# The query's rows become the expected text (the program commits in its own time).
+confere() {
+  local obtido fim=$((SECONDS + PRAZO))
+  while :; do
+    obtido="$(sql "$1")"
+    [[ "$obtido" == "$2" ]] && return 0
+    ((SECONDS < fim)) || falha "$1 => '$obtido', esperado '$2'"
+    sleep 0.2
+  done
+}
+
+# ---- the display -------------------------------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3> "$trabalho/display" > "$trabalho/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$trabalho/display" ]] && break; sleep 0.1; done
+[[ -s "$trabalho/display" ]] || falha "o Xvfb não começou"
+export DISPLAY=":$(head -n1 "$trabalho/display")"
+openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do [[ -e "$trabalho/wm-pronto" ]] && break; sleep 0.1; done
+[[ -e "$trabalho/wm-pronto" ]] || falha "o gerenciador de janelas não começou"
+
+# ---- the program folder ------------------------------------------------------
+
+pasta="$trabalho/programa"
+mkdir -p "$pasta"
+chmod 755 "$pasta"
+cp "$PDV" "$pasta/pdv"
+banco="$pasta/DADOS/VANTORA.FDB"
+PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
+chmod 755 "$pasta/DADOS"
+printf '[CONEXAO]\nSENHA=%s\n' "$SENHA_FB" > "$pasta/rota.ini"
+
+(
+  cd "$pasta"
+  unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
+  export XDG_RUNTIME_DIR="$trabalho"
+  exec ./pdv
+) > "$trabalho/pdv.log" 2>&1 &
+pdv_pid=$!
+
+# ---- the shift -------------------------------------------------------------------
+
+# The top-left corner of a window on the screen.
+canto() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}'; }
+
+# Login: the on-screen keyboard keeps the dialog on screen; Enter in each
+# field moves on, Enter on "Acessar" logs in.
+w="$(espera '^Acesso ao Sistema')"
+principal="$(espera '^PDV Vantora$')"
+ativa "$w"
+read -r x y < <(canto "$w")
+clica $((x + 48)) $((y + 276))  # Teclado
+espera_altura "$w" 535
+foto login-teclado
+read -r x y < <(canto "$w")
+((y >= 0 && y + 535 <= 768)) || falha "o login com o teclado sai da tela (y = $y)"
+tecla Return  # on the focused "Teclado": the keyboard goes away
+espera_altura "$w" 300
+xdotool mousemove --window "$w" 380 191 click 1  # Usuário
+digita admin
+tecla Return
+digita 1234
+tecla Return
+foto login
+tecla Return
+espera_sumir '^Acesso ao Sistema'
+responde_mensagem sem-caixa-aberto
+
+# Opening the register with 100,00 typed on its keypad (1, 0, 0).
+clica 1190 58
+w="$(espera '^Abertura de Caixa')"
+ativa "$w"
+read -r x y < <(canto "$w")
+clica $((x + 90)) $((y + 370))
+clica $((x + 90)) $((y + 475))
+clica $((x + 90)) $((y + 475))
+foto abertura
+clica $((x + 120)) $((y + 82))
+responde_sim '^Caixa$' confirma-abertura
+espera_sumir '^Abertura de Caixa'
+confere "select count(*), max(suprimento) from caixa where sit = 'A';" "1 100.00"
+
+# Quick sale into tab 1: the tile CAIPIRINHA, then product 3 by its code.
+clica 120 118
+tecla ctrl+a
+digita 1
+tecla Tab
+clica 410 375
+clica 905 148
+digita 3
+tecla Return
+foto venda-rapida
+clica 906 725  # (F12) Processar Pedido: the payment follows at once
+w="$(espera '^Recebimento')"
+ativa "$w"
+foto recebimento-da-venda
+clica 1124 676  # Cancelar: the tab stays open
+espera_sumir '^Recebimento'
+confere "select count(*), sum(quantidade) from pedidotemp where cliente = 1;" "2 2.000"
+
+# The orders map shows the tab; its pre-closing bill.
+clica 1073 58
+clica 410 215  # the tab's tile
+foto mapa
+clica 1088 725  # Pré-Fechamento
+foto pre-fechamento
+confere "select count(*) from prefechamento where cliente = 1;" "1"
+xdotool mousemove 1000 145 click --repeat 2 1  # a line's details
+w="$(espera '^Dados do Pedido')"
+ativa "$w"
+foto dados-do-pedido
+tecla Escape
+espera_sumir '^Dados do Pedido'
+
+# Receiving: 20,00 by debit card, 20,00 cash, 7,00 change.
+clica 906 725  # (F12) Receber Finalizar
+w="$(espera '^Recebimento')"
+ativa "$w"
+clica 507 126
+w="$(espera 'DÉBITO')"
+ativa "$w"
+digita 20
+tecla Return
+espera_sumir 'DÉBITO'
+clica 293 256
+w="$(espera '^DINHEIRO')"
+ativa "$w"
+digita 20
+tecla Return
+espera_sumir '^DINHEIRO'
+foto pagamentos
+clica 1027 676  # Confirmar (F12)
+espera_sumir '^Recebimento'
+foto mapa-depois
+confere "select count(*), sum(apagar), sum(pago), sum(troco) from pedido where cliente = 1;" "1 33.00 40.00 7.00"
+confere "select count(*) from pedidotemp;" "0"
+
+# The management menu fits the screen.
+clica 1306 58
+w="$(espera '^Menu Gerencial')"
+ativa "$w"
+foto menu-gerencial
+read -r x y < <(canto "$w")
+((y >= 0 && y + $(xdotool getwindowgeometry --shell "$w" | awk -F= '/^HEIGHT=/{print $2}') <= 768)) ||
+  falha "o menu gerencial sai da tela"
+tecla Escape
+espera_sumir '^Menu Gerencial'
+
+# Closing: the report goes to the cashier printer (the demo's prints into a
+# file beside the program) and to its file.
+clica 1190 58
+responde_sim '^Fecha Caixa$' confirma-fechamento
+responde_mensagem caixa-fechado
+confere "select count(*) from caixa where sit = 'A';" "0"
+confere "select count(*) from caixa where sit = 'F' and datafechamento is not null;" "1"
+
+relatorio="$(ls "$pasta"/Caixas/Caixa_000001-*.txt 2> /dev/null | head -n1)"
+[[ -n "$relatorio" ]] || falha "o relatório de fechamento não foi gravado"
+texto="$(iconv -f WINDOWS-1252 -t UTF-8 "$relatorio" | tr -d '\r')"
+for esperado in "Fechamento do Caixa [ 000001 ]" \
+  "0003-LONG NECK                  =   1,00   12,00" \
+  "0009-CAIPIRINHA                 =   1,00   18,00" \
+  "(+) CARTÃO DE DÉBITO            =          20,00" \
+  "(+) DINHEIRO                    =          13,00" \
+  "(+) Suprimento                  =         100,00" \
+  "(=) Total em Caixa              =         133,00"; do
+  grep -qF -- "$esperado" <<< "$texto" || falha "o relatório não tem '$esperado'"
+done
+impresso="$pasta/impressora-caixa.txt"
+[[ -s "$impresso" ]] || falha "o fechamento não foi impresso em $impresso"
+grep -qaF "Fechamento do Caixa [ 000001 ]" "$impresso" || falha "a impressão não tem o fechamento"
+foto fim-do-turno
+
+# SIGTERM ends the program cleanly, releasing its lock.
+kill -TERM "$pdv_pid"
+for _ in $(seq 100); do kill -0 "$pdv_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$pdv_pid" 2> /dev/null && falha "o programa não terminou com SIGTERM"
+status=0
+wait "$pdv_pid" || status=$?
+pdv_pid=""
+((status == 0)) || falha "o programa terminou com o código $status"
+echo "turno completo: $passo fotos em $FOTOS"

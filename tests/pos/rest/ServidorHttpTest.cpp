@@ -1,0 +1,188 @@
+// The HTTP layer of the REST server on 127.0.0.1, with small limits so each
+// one shows: a handler that echoes the request, credentials "ok".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "pos/rest/uServidorHttp.h"
+#include "tests/support/ClienteTcp.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ServidorHttp : public ::testing::Test {
+protected:
+    void Inicia(TLimitesHttp limites = Limites()) {
+        TServidorHttp::TTratadores tratadores{
+            [](const TCabecalhoHttp& c) -> std::optional<TRespostaHttp> {
+                if (c.Autorizacao == "ok") return std::nullopt;
+                return TRespostaHttp{401, "text/plain", "nao", {}};
+            },
+            [](const TRequisicaoHttp& r) {
+                if (r.Caminho == "/demora") std::this_thread::sleep_for(300ms);
+                std::string eco = r.Metodo + " " + r.Caminho;
+                for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
+                return TRespostaHttp{200, "text/plain", eco, {}};
+            },
+        };
+        servidor_ = std::make_unique<TServidorHttp>(0, std::move(tratadores), limites);
+    }
+    static TLimitesHttp Limites() {
+        TLimitesHttp l;
+        l.Corpo = 1024;
+        l.PrazoOcioso = 500ms;
+        l.PrazoCabecalho = 500ms;
+        l.PrazoDescarte = 500ms;
+        l.Trabalhadores = 4;
+        return l;
+    }
+    std::unique_ptr<ClienteTcp> Conecta() { return std::make_unique<ClienteTcp>(servidor_->Porta()); }
+    // Waits (a little) until the server holds `n` connections.
+    bool EsperaConexoes(size_t n) {
+        for (int i = 0; i < 200 && servidor_->Conexoes() != n; ++i) std::this_thread::sleep_for(10ms);
+        return servidor_->Conexoes() == n;
+    }
+
+    static std::string Get(const std::string& alvo, const std::string& extra = "") {
+        return "GET " + alvo + " HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\n" + extra + "\r\n";
+    }
+    static std::string Post(const std::string& alvo, const std::string& corpo, const std::string& extra = "") {
+        return "POST " + alvo + " HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\n" +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(corpo.size()) +
+               "\r\n" + extra + "\r\n" + corpo;
+    }
+
+    std::unique_ptr<TServidorHttp> servidor_;
+};
+
+TEST_F(ServidorHttp, PedidosEmSequenciaNaMesmaConexaoSaoRespondidosEmOrdem) {
+    Inicia();
+    auto c = Conecta();
+    ASSERT_TRUE(c->Envia(Get("/um?a=1&b=x+y%21") + "HEAD /dois HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\n\r\n" +
+                         "GET /sem HTTP/1.1\r\nHost: x\r\n\r\n" + Post("/tres", "sql=a%3Bb&a=2") +
+                         Get("/quatro", "Connection: close\r\n")));
+    const struct {
+        int status;
+        std::string corpo;
+        bool aHead;
+    } esperadas[] = {{200, "GET /um a=1 b=x y!", false},
+                     {200, "", true},
+                     {401, "nao", false},
+                     {200, "POST /tres a=2 sql=a;b", false},
+                     {200, "GET /quatro", false}};
+    for (const auto& e : esperadas) {
+        const std::string r = c->Resposta(10s, e.aHead);
+        EXPECT_EQ(ClienteTcp::Status(r), e.status) << r;
+        EXPECT_EQ(ClienteTcp::Corpo(r), e.corpo);
+    }
+    EXPECT_TRUE(c->Fechada(2s)) << "Connection: close fecha depois da resposta";
+}
+
+TEST_F(ServidorHttp, HeadRespondeOTamanhoSemOCorpo) {
+    Inicia();
+    auto c = Conecta();
+    ASSERT_TRUE(c->Envia("HEAD /x HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\n\r\n"));
+    const std::string r = c->Resposta(10s, true);
+    EXPECT_NE(r.find("Content-Length: 7\r\n"), std::string::npos) << r;
+    EXPECT_EQ(ClienteTcp::Corpo(r), "");
+}
+
+TEST_F(ServidorHttp, LimitesDoCabecalhoEDoCorpo) {
+    Inicia();
+    std::string campos99, campos98;
+    for (int i = 0; i < 99; ++i) (i < 98 ? campos98 : campos99) += "X-" + std::to_string(i) + ": v\r\n";
+    campos99 = campos98 + campos99;
+    std::string chunked = "POST /x HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 3; ++i) chunked += "200\r\n" + std::string(512, 'a') + "\r\n";
+    chunked += "0\r\n\r\n";
+    const std::pair<std::string, int> casos[] = {
+        {Get("/x", campos98), 200},                                         // 100 fields
+        {Get("/x", campos99), 431},                                         // 101 fields
+        {Get("/x", "X-Longo: " + std::string(40 * 1024, 'a') + "\r\n"), 431},  // head over 32 KB
+        {"GET /" + std::string(40 * 1024, 'a') + " HTTP/1.1\r\n\r\n", 431},
+        {Post("/x", std::string(1024, 'a')), 200},
+        {"POST /x HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\nContent-Length: 1025\r\n\r\n", 413},
+        {"POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n", 401},
+        {chunked, 413},
+        {"POST /x HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+        {"GET\r\n\r\n", 400},
+    };
+    for (const auto& [pedido, status] : casos) {
+        auto c = Conecta();
+        c->Envia(pedido);
+        EXPECT_EQ(ClienteTcp::Status(c->Resposta()), status) << pedido.substr(0, 80);
+        if (status != 200) EXPECT_TRUE(c->Fechada(5s)) << pedido.substr(0, 80);
+    }
+}
+
+TEST_F(ServidorHttp, ContinuaSoDepoisDasCredenciais) {
+    Inicia();
+    auto c = Conecta();
+    ASSERT_TRUE(c->Envia("POST /x HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\nExpect: 100-continue\r\n"
+                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n"));
+    EXPECT_EQ(ClienteTcp::Status(c->Resposta()), 100);
+    ASSERT_TRUE(c->Envia("a=1"));
+    EXPECT_EQ(ClienteTcp::Corpo(c->Resposta()), "POST /x a=1");
+
+    auto sem = Conecta();
+    ASSERT_TRUE(sem->Envia("POST /x HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n"));
+    EXPECT_EQ(ClienteTcp::Status(sem->Resposta()), 401);
+    EXPECT_TRUE(sem->Fechada(5s));
+}
+
+// The head has a deadline, not an idle time-out: a client sending a byte now
+// and then is closed all the same; and an idle connection, new or kept alive,
+// is closed after its own wait.
+TEST_F(ServidorHttp, CabecalhoTemPrazoInteiroEOciosaTemEspera) {
+    Inicia();
+    auto ocioso = Conecta();
+    auto aposResposta = Conecta();
+    ASSERT_TRUE(aposResposta->Envia(Get("/x")));
+    EXPECT_EQ(ClienteTcp::Status(aposResposta->Resposta()), 200);
+
+    auto lento = Conecta();
+    ASSERT_TRUE(lento->Envia("GET /x HTTP/1.1\r\nX-Lento: "));
+    bool fechou = false;
+    for (int i = 0; i < 50 && !fechou; ++i) {
+        fechou = !lento->Envia("a") || lento->Fechada(100ms);
+    }
+    EXPECT_TRUE(fechou) << "um byte a cada 100 ms não segura a conexão além do prazo";
+    EXPECT_TRUE(ocioso->Fechada(5s));
+    EXPECT_TRUE(aposResposta->Fechada(5s));
+    EXPECT_TRUE(EsperaConexoes(0));
+}
+
+TEST_F(ServidorHttp, ConexoesAlemDoLimiteSaoFechadas) {
+    TLimitesHttp limites = Limites();
+    limites.Conexoes = 8;
+    limites.PrazoOcioso = 30s;
+    Inicia(limites);
+    std::vector<std::unique_ptr<ClienteTcp>> abertas;
+    for (int i = 0; i < 8; ++i) abertas.push_back(Conecta());
+    ASSERT_TRUE(EsperaConexoes(8));
+    auto alem = Conecta();
+    EXPECT_TRUE(alem->Fechada(5s));
+    abertas.pop_back();
+    ASSERT_TRUE(EsperaConexoes(7));
+    auto nova = Conecta();
+    ASSERT_TRUE(nova->Envia(Get("/x")));
+    EXPECT_EQ(ClienteTcp::Corpo(nova->Resposta()), "GET /x");
+}
+
+// Stopping waits for the request a worker is running, then closes every
+// connection, the one waiting for that reply included.
+TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
+    Inicia();
+    auto ocupada = Conecta();
+    auto ociosa = Conecta();
+    ASSERT_TRUE(ocupada->Envia(Get("/demora")));
+    std::this_thread::sleep_for(50ms);
+    servidor_.reset();
+    EXPECT_TRUE(ocupada->Fechada(2s));
+    EXPECT_TRUE(ociosa->Fechada(2s));
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// A raw TCP client on 127.0.0.1 for the tests that speak HTTP byte by byte:
+// pipelined requests, slow or idle connections, floods. Writes never raise
+// SIGPIPE; reads wait at most the time given.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+class ClienteTcp {
+public:
+    explicit ClienteTcp(int porta);  // Conectado() tells whether it connected
+    ~ClienteTcp();
+    ClienteTcp(const ClienteTcp&) = delete;
+    ClienteTcp& operator=(const ClienteTcp&) = delete;
+
+    bool Conectado() const { return fd_ >= 0; }
+    // Sends every byte; false when the peer closed or reset the connection.
+    bool Envia(std::string_view bytes);
+    // The next HTTP reply (head and, by Content-Length, body, unless it
+    // answers a HEAD), or an empty text when the connection closes or the
+    // time passes first. Bytes read past it wait for the next call.
+    std::string Resposta(std::chrono::milliseconds prazo = std::chrono::seconds(10), bool aHead = false);
+    // Whether the peer closes the connection within the time (what arrives
+    // meanwhile is dropped).
+    bool Fechada(std::chrono::milliseconds prazo);
+
+    // Parts of a reply given by Resposta: "HTTP/1.1 200 OK..." -> 200.
+    static int Status(const std::string& resposta);
+    static std::string Corpo(const std::string& resposta);
+
+private:
+    // Reads what arrives within the time: false when the connection ended.
+    bool Le(std::chrono::steady_clock::time_point limite);
+
+    int fd_ = -1;
+    std::string lido_;
+};
