@@ -115,6 +115,20 @@ TEST_F(StatusServico, AStateMissingFromTheTableFailsBeforeAnyRequest) {
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
+TEST_F(StatusServico, AnExpiredCertificateFailsBeforeAnyRequest) {
+    UsarPfx(*nfe, pki.ClienteVencidoPfx);
+    nfe->Configuracoes().WebServices().Salvar = true;
+    const std::string erro = Erro([&] { nfe->WebServices().StatusServico.Executar(); });
+    EXPECT_EQ(erro, "Data de Validade do Certificado já expirou: " + FormatarData(Now() - 1));
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+    // The request was saved before the check, as every request is.
+    EXPECT_EQ(Arquivos(dir / "salvar", "-ped-sta-soap.xml").size(), 1u);
+    // Without the check the authority itself refuses the handshake.
+    nfe->Configuracoes().Certificados().VerificarValidade = false;
+    EXPECT_TRUE(Erro([&] { nfe->WebServices().StatusServico.Executar(); }).starts_with("Erro Interno: 12"));
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+}
+
 // The SVRS clock answers an hour ahead outside daylight saving: its
 // reception time is put back an hour, another authority's is kept. The
 // exchange goes through the component's transmit hook, since the SVRS
