@@ -32,7 +32,7 @@ void TDFeWebService::Clear() {
 }
 
 bool TDFeWebService::Executar() {
-    FazerLog("Inicio " + NomeClasse(), false);
+    FazerLog("Inicio " + NomeClasse());
     InicializarServico();
     bool resultado = false;
     try {
@@ -56,11 +56,11 @@ void TDFeWebService::ExecutarTroca(bool& resultado) {
             resultado = TratarResposta();
             if (FPDFeOwner.OnTransmitted) FPDFeOwner.OnTransmitted(EnvelopeSoap, FPDFeOwner.SSL().HTTPResultCode());
         } catch (...) {
-            FazerLog(GerarMsgLog(), true);
+            FazerLog(GerarMsgLog());
             SalvarResposta();
             throw;
         }
-        FazerLog(GerarMsgLog(), true);
+        FazerLog(GerarMsgLog());
         SalvarResposta();
     } catch (const EFiscDFeException& e) {
         bool tratado = false;
@@ -76,7 +76,7 @@ void TDFeWebService::GerarException(const std::string& AMsg, const std::exceptio
     FPDFeOwner.GerarException(AMsg, E);
 }
 
-void TDFeWebService::FazerLog(const std::string& AMsg, bool Exibir) {
+void TDFeWebService::FazerLog(const std::string& AMsg) {
     if (AMsg.empty()) return;
     bool tratado = false;
     FPDFeOwner.FazerLog(AMsg, tratado);

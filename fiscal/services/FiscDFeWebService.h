@@ -45,7 +45,8 @@ public:
     virtual void GerarException(const std::string& AMsg, const std::exception* E = nullptr);
 
 protected:
-    virtual void FazerLog(const std::string& AMsg, bool Exibir);
+    // A line for the component's log hook (the summary of a run included).
+    virtual void FazerLog(const std::string& AMsg);
     virtual void InicializarServico();
     virtual void DefinirServicoEAction();
     virtual void DefinirURL();
