@@ -2,6 +2,7 @@
 // loaded or not, and a cancelled one with its events and files.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "platform/DateTime.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -103,6 +104,21 @@ TEST_F(Consulta, CancelledDocumentWithItsEvents) {
     ASSERT_EQ(eventos.size(), 1u);
     EXPECT_EQ(ErrosEsquemaXsd(Ler(eventos[0]), kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
     EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());
+}
+
+// With AtualizarXMLCancelado the loaded note takes the cancellation: its
+// code, protocol and reason; a digest differing in letter case only passes.
+TEST_F(Consulta, CancelledNoteUpdatedWhenAsked) {
+    Emitir(true);
+    const std::string cancelamento = nfe->EventoNFe().Evento.Items(0).RetInfEvento.nProt;
+    nfe->Configuracoes().Geral().AtualizarXMLCancelado = true;
+    NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+    nota.NFe.signature.DigestValue = fiscstr::Lower(nota.NFe.signature.DigestValue);
+    ASSERT_TRUE(nfe->Consultar());
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 101);
+    EXPECT_EQ(nota.NFe.procNFe.nProt, cancelamento);
+    EXPECT_EQ(nota.NFe.procNFe.xMotivo, "Cancelamento de NF-e homologado");
+    EXPECT_TRUE(nota.Cancelada());
 }
 
 }  // namespace
