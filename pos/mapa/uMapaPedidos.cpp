@@ -25,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uColunasGrade.h"
@@ -51,7 +52,6 @@ const char* const SqlComprovante =
     "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)values(:codigo, :mesa, :cliente, "
     ":garcon, :tipo, :pedido)";
 const char* const SqlPreFechamento = "insert into prefechamento(cliente,garcon)values(:cliente,0)";
-const char* const SqlCancelaLinha = "delete from pedidotemp where codigo = :codigo";
 
 // The selected tile and the selected lines: colour value 0x4080FF (BGR).
 const char* const CorSelecao = "#FF8040";
@@ -570,12 +570,7 @@ void TfMapaPedidos::btnCancelarItemClick() {
         TfSenhaMaster senha(vSenhaMaster, this);
         Modal(senha);
         if (!vSenhaMaster) return;
-        TDbDataSet& q = DM->qmuda;
-        q.Close();
-        q.SetSQL(SqlCancelaLinha);
-        q.ParamByName("codigo").SetValue(codigo);
-        q.ExecSQL();
-        q.Close();
+        TComandaAberta(DM->Banco, DM->transacao).Apaga(codigo);
         DM->transacao.CommitRetaining();
         AtualizaMapa();
     });

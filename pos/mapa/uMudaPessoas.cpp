@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Exception.h"
-#include "platform/db/DbQuery.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/core/funcoes.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
@@ -56,12 +56,7 @@ void TfMudaPessoas::btnConfirmarClick() {
 }
 
 void TfMudaPessoas::Grava(int pessoas) {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("update pedidotemp set pessoas = :qtde where cliente = :codcli");
-    q.ParamByName("qtde").SetInteger(pessoas);
-    q.ParamByName("codcli").SetInteger(LeInteiro(edtCli->text().toStdString()));
-    q.Prepare();
-    q.ExecSQL();
+    TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas);
     DM->transacao.CommitRetaining();
     mapa_.AtualizaMapa();
 }

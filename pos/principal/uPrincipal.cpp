@@ -22,6 +22,7 @@
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
@@ -422,11 +423,7 @@ void TfPrincipal::btnCaixaClick() {
 }
 
 void TfPrincipal::FechaCaixa() {
-    TDbQuery soma(DM->Banco);
-    soma.SetSQL("select sum(ptotal) as soma from pedidotemp");
-    soma.Open();
-    Currency aberto = soma.FieldByName("soma").AsCurrency();
-    soma.Close();
+    const Currency aberto = TComandaAberta(DM->Banco, DM->transacao).TotalAberto();
     if (aberto > Currency(0))
         FechaComPedidosAbertos(aberto);
     else
@@ -480,12 +477,9 @@ void TfPrincipal::BaixaPedidosAbertos() {
     TDbQuery perda(DM->Banco, &DM->transacao);
     perda.SetSQL("insert into perdas values(:codigo,:data,:hora,:cliente,:garcon,:produto,:punitario,:quantidade,"
                  ":ptotal,:mesa,:caixa,:acabamento)");
-    TDbQuery marca(DM->Banco, &DM->transacao);
-    marca.SetSQL("update pedidotemp set cancelamento = 'N' where codigo = :codigo");
-    TDbQuery apaga(DM->Banco, &DM->transacao);
-    apaga.SetSQL("delete from pedidotemp where codigo = :codigo");
+    TComandaAberta comanda(DM->Banco, DM->transacao);
 
-    std::vector<TDbValue> copiadas;
+    std::vector<std::pair<TDbValue, int>> copiadas;  // code and tab of each line
     linhas.Close();
     linhas.Open();
     for (linhas.First(); !linhas.Eof(); linhas.Next()) {
@@ -494,14 +488,12 @@ void TfPrincipal::BaixaPedidosAbertos() {
                                   "mesa", "caixa", "acabamento"})
             perda.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());
         perda.ExecSQL();
-        copiadas.push_back(linhas.FieldByName("codigo").Value());
+        copiadas.emplace_back(linhas.FieldByName("codigo").Value(), linhas.FieldByName("cliente").AsInteger());
     }
     linhas.Close();
-    for (const TDbValue& codigo : copiadas) {
-        marca.ParamByName("codigo").SetValue(codigo);
-        marca.ExecSQL();
-        apaga.ParamByName("codigo").SetValue(codigo);
-        apaga.ExecSQL();
+    for (const auto& [codigo, cliente] : copiadas) {
+        comanda.Marca(codigo, cliente);
+        comanda.Apaga(codigo);
     }
 }
 

@@ -34,20 +34,9 @@ namespace {
 
 constexpr int Tentativas = 3;
 
-constexpr const char* SqlItens =
-    "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto "
-    "from pedidotemp where cliente = :cliente order by codigo";
-constexpr const char* SqlInsereItem =
-    "insert into itenspedido(codigo, data, hora, produto, punitario, quantidade, acrescimo,  ptotal, garcon, "
-    "pedido, acabamento, pgarcon, obs, desconto)values (:codigo,:data,:hora,:produto,:punitario,:quantidade,"
-    ":acrescimo, :ptotal,:garcon,:pedido,:acabamento,:pgarcon,:obs,:desconto)";
 constexpr const char* SqlInserePedido =
     "insert into pedido values(:codigo,:data,:hora,:cliente,:total,:descperc,:desconto,:apagar,:pago,:troco,"
     ":caixa, :servico, :couvert, :pessoas)";
-// Only the lines read, and only while they still belong to the tab.
-constexpr const char* SqlMarcaItem =
-    "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
-constexpr const char* SqlApagaItem = "delete from pedidotemp where codigo = :codigo and cliente = :cliente";
 constexpr const char* SqlPontos =
     "insert into pontos_pendentes(cartao, empresa, valor, tipo)values(:cartao, :empresa, :valor, :tipo)";
 constexpr const char* SqlPagamento = "insert into pagcaixa values(:forma,:valor,:caixa,:pedido, :usuario)";
@@ -88,7 +77,7 @@ Currency Soma(const TDbRecordSet& q, const char* campo, const std::function<bool
 TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidget* parent)
     : QDialog(parent),
       vCliente(cliente),
-      qItens(DM->Banco, &DM->transacao),
+      comanda(DM->Banco, DM->transacao),
       qConsPedido(DM->Banco, &DM->transacao),
       qTab(DM->Banco, &DM->transacao),
       ExibeModal([](QDialog& d) { d.exec(); }),
@@ -99,7 +88,6 @@ TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidg
           cupom.Recibo.Imprimir(DM->vimpcaixaNome);
       }),
       principal_(std::move(principal)) {
-    qItens.SetSQL(SqlItens);
     qConsPedido.SetSQL("select * from conspedido(:cliente)");
     qTab.SetSQL("select * from pedidos_abertos where cliente = :cliente");
     DefinePagamentos();
@@ -238,18 +226,19 @@ bool TfRecebimento::FormShow() {
 // read, the tab changed in between (the waiters' app) and is read again.
 void TfRecebimento::LeComanda() {
     for (int i = 0; i < Tentativas; ++i) {
-        for (TDbQuery* q : {&qItens, &qConsPedido, &qTab}) {
+        TDbQuery& itens = comanda.Linhas(vCliente);
+        for (TDbQuery* q : {&qConsPedido, &qTab}) {
             q->Close();
             q->ParamByName("cliente").SetInteger(vCliente);
             q->Open();
         }
-        if (qItens.IsEmpty() || qConsPedido.IsEmpty() || qTab.IsEmpty())
+        if (itens.IsEmpty() || qConsPedido.IsEmpty() || qTab.IsEmpty())
             throw Exception("Comanda " + std::to_string(vCliente) + " sem itens em aberto!");
         const Currency total = qTab.FieldByName("TOTAL").AsCurrency();
         const Currency partes = qConsPedido.FieldByName("VALORITENS").AsCurrency() +
                                 qConsPedido.FieldByName("COMISSAO").AsCurrency() +
                                 qConsPedido.FieldByName("VLCOUVERT").AsCurrency();
-        if (Soma(qItens, "PTOTAL") == qConsPedido.FieldByName("VALORITENS").AsCurrency() && partes == total) {
+        if (Soma(itens, "PTOTAL") == qConsPedido.FieldByName("VALORITENS").AsCurrency() && partes == total) {
             vTotalBruto = total.Round(2);
             return;
         }
@@ -450,14 +439,7 @@ void TfRecebimento::FechamentoPedido() {
     Passo("Processando: Inserindo pedido...");
     GravaPedido();
     Passo("Processando: Atualizando ítens temporários...");
-    TDbQuery marca(DM->Banco, &DM->transacao);
-    marca.SetSQL(SqlMarcaItem);
-    for (qItens.First(); !qItens.Eof(); qItens.Next()) {
-        marca.ParamByName("codigo").SetInteger(qItens.FieldByName("CODIGO").AsInteger());
-        marca.ParamByName("cliente").SetInteger(vCliente);
-        marca.ExecSQL();
-        if (marca.RowsAffected() != 1) throw Exception("Item da comanda alterado durante o recebimento");
-    }
+    MarcaItens();
     Passo("Processando: Registrando formas de pagamento...");
     GravaPagamentos();
     Passo("Processando: Apagando pedidos temporários...");
@@ -472,19 +454,14 @@ void TfRecebimento::FechamentoPedido() {
     pnlprocesso->hide();
 }
 
-void TfRecebimento::GravaItens() {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL(SqlInsereItem);
-    for (qItens.First(); !qItens.Eof(); qItens.Next()) {
-        q.ParamByName("codigo").SetInteger(0);
-        for (const char* campo : {"data", "hora", "produto", "punitario", "quantidade", "acrescimo", "ptotal",
-                                  "garcon", "obs", "desconto"})
-            q.ParamByName(campo).SetValue(qItens.FieldByName(campo).Value());
-        q.ParamByName("pedido").SetInteger(vPedido);
-        q.ParamByName("acabamento").SetInteger(0);
-        q.ParamByName("pgarcon").SetInteger(0);
-        q.ExecSQL();
-    }
+void TfRecebimento::GravaItens() { comanda.CopiaParaPedido(comanda.Linhas(), vPedido); }
+
+// Only the lines read, and only while they still belong to the tab.
+void TfRecebimento::MarcaItens() {
+    TDbQuery& itens = comanda.Linhas();
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (!comanda.Marca(itens.FieldByName("CODIGO").Value(), vCliente))
+            throw Exception("Item da comanda alterado durante o recebimento");
 }
 
 void TfRecebimento::GravaPedido() {
@@ -533,14 +510,10 @@ void TfRecebimento::GravaPagamentos() {
 }
 
 void TfRecebimento::ApagaItens() {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL(SqlApagaItem);
-    for (qItens.First(); !qItens.Eof(); qItens.Next()) {
-        q.ParamByName("codigo").SetInteger(qItens.FieldByName("CODIGO").AsInteger());
-        q.ParamByName("cliente").SetInteger(vCliente);
-        q.ExecSQL();
-        if (q.RowsAffected() != 1) throw Exception("Item da comanda alterado durante o recebimento");
-    }
+    TDbQuery& itens = comanda.Linhas();
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (!comanda.Apaga(itens.FieldByName("CODIGO").Value()))
+            throw Exception("Item da comanda alterado durante o recebimento");
 }
 
 void TfRecebimento::Recibo() {

@@ -16,6 +16,7 @@
 #include "platform/Currency.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
+#include "pos/core/uComandaAberta.h"
 
 class QCheckBox;
 class QLabel;
@@ -66,7 +67,7 @@ public:
     TDbMemTable tabpagamentos;
     // The tab's lines and its totals (conspedido), read together when the
     // form is shown: the close-out writes exactly these.
-    TDbQuery qItens;
+    TComandaAberta comanda;
     TDbQuery qConsPedido;
     // The tab as the orders map shows it (name, picture, amounts).
     TDbQuery qTab;
@@ -152,6 +153,7 @@ private:
     void GravaItens();
     void GravaPedido();
     void GravaPagamentos();
+    void MarcaItens();
     void ApagaItens();
     void Recibo();
     void NFCe();

@@ -56,10 +56,9 @@ const char* const SqlCodigoOuBarras =
     "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
     "left join grupos g on (p.grupo = g.codigo) WHERE (P.CODIGO = :codigo) or "
     "(P.BARRAS = cast(:barras as varchar(255))) order by p.nome";
-const char* const SqlComanda = "select cliente, qpessoas from pedidos_abertos where cliente = :cliente";
-const char* const SqlGravaItem =
-    "insert into pedidotemp(cliente, garcon, produto, quantidade, mesa, pessoas, obs, acrescimo)values("
-    ":cliente, :garcon, :produto, :quantidade, :mesa, :pessoas, :obs, :acrescimo)";
+// The columns of a new line of the tab, in the order GravaItens gives them.
+const std::vector<std::string> ColunasItem = {"CLIENTE", "GARCON", "PRODUTO", "QUANTIDADE",
+                                              "MESA", "PESSOAS", "OBS", "ACRESCIMO"};
 
 // The text as an integer, or nothing when it is not one.
 std::optional<int> ComoInteiro(const std::string& texto) {
@@ -97,14 +96,11 @@ TfVendaRapida::TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent)
     : QFrame(parent),
       qProdGrid(DM->Banco, &DM->transacao),
       qpesqProd(DM->Banco, &DM->transacao),
-      qComanda(DM->Banco, &DM->transacao),
-      qGravaItem(DM->Banco, &DM->transacao),
+      comanda(DM->Banco, DM->transacao),
       ExibeModal([](QDialog& d) { d.exec(); }),
       principal_(std::move(principal)) {
     setObjectName("fVendaRapida");
     qpesqProd.SetSQL(SqlCodigoOuBarras);
-    qComanda.SetSQL(SqlComanda);
-    qGravaItem.SetSQL(SqlGravaItem);
     DefineItens();
     MontaTela();
 }
@@ -567,14 +563,9 @@ void TfVendaRapida::btnProcessarClick() {
 // nothing the cashier typed is lost; the payment step then does not follow.
 void TfVendaRapida::Processa() {
     try {
-        qComanda.Close();
-        qComanda.ParamByName("cliente").SetInteger(vcodcli);
-        qComanda.Open();
-        if (!qComanda.IsEmpty()) edtpessoas->setText(QString::fromStdString(qComanda.FieldByName("QPESSOAS").AsString()));
-        qComanda.Close();
+        if (auto pessoas = comanda.Pessoas(vcodcli)) edtpessoas->setText(QString::number(*pessoas));
         GravaItens();
     } catch (const Exception& e) {
-        qComanda.Close();
         try {
             DM->transacao.RollbackRetaining();
         } catch (const Exception&) {
@@ -596,15 +587,9 @@ void TfVendaRapida::GravaItens() {
               acrescimo = defs.IndexOf("acrescimo");
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
         const TDbValue* linha = tabItens.RowAt(i);
-        qGravaItem.ParamByName("cliente").SetInteger(vcodcli);
-        qGravaItem.ParamByName("garcon").SetInteger(vCodGarcon);
-        qGravaItem.ParamByName("produto").SetValue(linha[codprod]);
-        qGravaItem.ParamByName("quantidade").SetCurrency(Currency::FromDouble(linha[quant].AsDouble()).Round(3));
-        qGravaItem.ParamByName("mesa").SetInteger(mesa);
-        qGravaItem.ParamByName("pessoas").SetInteger(pessoas);
-        qGravaItem.ParamByName("obs").SetString(linha[obs].AsString());
-        qGravaItem.ParamByName("acrescimo").SetCurrency(linha[acrescimo].AsCurrency());
-        qGravaItem.ExecSQL();
+        comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
+                                     Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
+                                     linha[obs].AsString(), linha[acrescimo].AsCurrency()});
     }
     DM->transacao.CommitRetaining();
 }
@@ -616,12 +601,7 @@ void TfVendaRapida::Prossegue() {
         principal_.btnMapaPedidosClick();
         return;
     }
-    qComanda.Close();
-    qComanda.ParamByName("cliente").SetInteger(vcodcli);
-    qComanda.Open();
-    const bool achou = !qComanda.IsEmpty();
-    qComanda.Close();
-    if (!achou) {
+    if (!comanda.Pessoas(vcodcli)) {
         Dialogs().ShowMessage("Venda não encontrada! Acessar Mapa de Pedidos!");
         principal_.btnMapaPedidosClick();
         return;

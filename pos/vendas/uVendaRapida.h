@@ -13,6 +13,7 @@
 
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
+#include "pos/core/uComandaAberta.h"
 
 class QDialog;
 class QLabel;
@@ -58,10 +59,8 @@ public:
     TDbQuery qProdGrid;
     // The lookup of a typed code or bar code.
     TDbQuery qpesqProd;
-    // The open tab being sent to (people count, and whether it exists).
-    TDbQuery qComanda;
-    // One new open line of the tab, prepared once.
-    TDbQuery qGravaItem;
+    // The open tab the list is sent to.
+    TComandaAberta comanda;
 
     // Shows a dialog modally (exec); tests replace it to act on the dialog.
     std::function<void(QDialog&)> ExibeModal;
