@@ -13,7 +13,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/principal/uPrincipal.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
@@ -85,7 +85,7 @@ void TfAbreCaixa::Abre() {
     InputLock::Guard trava;  // keyboard and mouse locked until the end, also on failure
     std::string texto = edtvalor->text().trimmed().toStdString();
     Currency suprimento = texto.empty() ? Currency(0) : FormatBR::ParaMoeda(texto);
-    int numero = ProximoCodigo("caixa", "codigo");
+    int numero = ProximoCodigo(DM->Banco, "caixa", "codigo");
     TDbQuery abre(DM->Banco, &DM->transacao);
     abre.SetSQL("insert into caixa (codigo,dataabertura,horaabertura,operador,suprimento,total,sit)values"
                 "(:codigo,:dataabertura,:horaabertura,:operador,:suprimento,:total,:sit)");

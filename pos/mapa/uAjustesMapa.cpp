@@ -42,9 +42,9 @@ void TfAjustesMapa::showEvent(QShowEvent* event) {
 }
 
 void TfAjustesMapa::FormShow() {
-    vcolunas = DM->vcGridMapa;
-    vlinhas = DM->vlGridMapa;
-    vtempo = DM->vtReload;
+    vcolunas = DM->rota.vcGridMapa;
+    vlinhas = DM->rota.vlGridMapa;
+    vtempo = DM->rota.vtReload;
     edtColunas->setText(QString::number(vcolunas));
     edtLinhas->setText(QString::number(vlinhas));
     edtTempo->setText(QString::number(vtempo));
@@ -54,9 +54,9 @@ void TfAjustesMapa::btnGravarClick() {
     ExecutaComGuarda([this] {
         const int colunas = LeInteiro(edtColunas), linhas = LeInteiro(edtLinhas), tempo = LeInteiro(edtTempo);
         if (colunas != vcolunas || linhas != vlinhas || tempo != vtempo) {
-            DM->vcGridMapa = vcolunas = colunas;
-            DM->vlGridMapa = vlinhas = linhas;
-            DM->vtReload = vtempo = tempo;
+            DM->rota.vcGridMapa = vcolunas = colunas;
+            DM->rota.vlGridMapa = vlinhas = linhas;
+            DM->rota.vtReload = vtempo = tempo;
             TIniFile rota(DM->vcam + "rota.ini");
             rota.WriteInteger("GRIDMAPA", "COLUNAS", colunas);
             rota.WriteInteger("GRIDMAPA", "LINHAS", linhas);

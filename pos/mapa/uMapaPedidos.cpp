@@ -24,7 +24,8 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/comum/uCampoNumerico.h"
@@ -108,7 +109,7 @@ std::string Celula(const TDbValue& valor, int casas) {
 TfMapaPedidos::TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent)
     : QFrame(parent),
       ExibeModal([](QDialog& d) { d.exec(); }),
-      ImprimeConta([](TReport& r) { r.Imprimir(DM->vimpcaixaNome); }),
+      ImprimeConta([](TReport& r) { r.Imprimir(DM->rota.vimpcaixaNome); }),
       principal_(std::move(principal)),
       qReimprime(DM->Banco, &DM->transacao) {
     setObjectName("fMapaPedidos");
@@ -255,12 +256,12 @@ void TfMapaPedidos::AtualizaMapa() {
     MostraMapa();
 }
 
-void TfMapaPedidos::AplicaGrade() { gridMapa->Configura(DM->vcGridMapa, DM->vlGridMapa); }
+void TfMapaPedidos::AplicaGrade() { gridMapa->Configura(DM->rota.vcGridMapa, DM->rota.vlGridMapa); }
 
 void TfMapaPedidos::ReiniciaTimer() {
     treload->stop();
     // A zero would refresh without pause.
-    treload->setInterval(std::max(DM->vtReload, 1) * 1000);
+    treload->setInterval(std::max(DM->rota.vtReload, 1) * 1000);
     treload->start();
 }
 
@@ -462,7 +463,7 @@ void TfMapaPedidos::btnPreFechamentoClick() {
 
 void TfMapaPedidos::PreFechamento() {
     const int cliente = ClienteAtual();
-    if (DM->vimpcaixa != "Servidor") {
+    if (DM->rota.vimpcaixa != "Servidor") {
         if (!dmrel) throw Exception("Módulo de relatórios não criado");
         TfrCupom cupom(*dmrel);
         dmrel->qPedidosPreRecibo.ParamByName("codigo").SetInteger(cliente);
@@ -494,7 +495,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             const TDbValue cliente = q.FieldByName("CLIENTE").Value();
             q.Close();
             q.SetSQL(SqlComprovante);
-            q.ParamByName("codigo").SetInteger(ProximoCodigo("prefechamento", "codigo"));
+            q.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "prefechamento", "codigo"));
             q.ParamByName("mesa").SetInteger(0);
             q.ParamByName("cliente").SetValue(cliente);
             q.ParamByName("garcon").SetInteger(0);

@@ -7,7 +7,7 @@
 
 #include "platform/Exception.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/mapa/uMapaPedidos.h"

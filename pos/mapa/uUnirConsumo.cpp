@@ -8,7 +8,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uGuarda.h"
@@ -74,7 +75,7 @@ bool TfUnirConsumo::validauniao(int de, int para) {
     vPessoasPara = comanda.Pessoas(para).value_or(-1);
     if (vPessoasPara >= 0) {
         pessoas = vPessoasPara;
-    } else if (BuscaCampo("clientes", "codigo", std::to_string(para), "codigo", "I").empty()) {
+    } else if (BuscaCampo(DM->Banco, "clientes", "codigo", std::to_string(para), "codigo", "I").empty()) {
         Mensagem(1, "Cliente informado não existe!");
         return false;
     }

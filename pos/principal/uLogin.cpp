@@ -124,7 +124,7 @@ TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
     // FormCreate: every style compiled into the program, the stored one chosen.
     cbEstilo->addItems(QStyleFactory::keys());
     cbEstilo->setCurrentIndex(0);
-    cbEstilo->setCurrentText(QString::fromStdString(DM->vEstilo));
+    cbEstilo->setCurrentText(QString::fromStdString(DM->rota.vEstilo));
 
     connect(cbEstilo, &QComboBox::currentTextChanged, this, [this] { ExecutaComGuarda([this] { cbEstiloChange(); }); });
     connect(edtusu, &QLineEdit::returnPressed, edtsenha, qOverload<>(&QWidget::setFocus));

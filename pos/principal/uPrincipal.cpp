@@ -22,6 +22,8 @@
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
@@ -101,10 +103,10 @@ TfPrincipal::TfPrincipal() {
     connect(statusServer, &QTimer::timeout, this, [this] { ExecutaComGuarda([this] { statusServerTimer(); }); });
 
     // FormCreate
-    TfLogin::AplicaEstilo(DM->vEstilo);
+    TfLogin::AplicaEstilo(DM->rota.vEstilo);
     DM->NumeroCaixaAberto = [this] { return vncaixa; };
-    if (DM->vStatusServidores == "S") {
-        statusServer->setInterval(DM->vTempoStatusServidores * 1000);
+    if (DM->rota.vStatusServidores == "S") {
+        statusServer->setInterval(DM->rota.vTempoStatusServidores * 1000);
         statusServer->start();
     }
 }
@@ -225,8 +227,8 @@ void TfPrincipal::AposLogin() {
 
     MostraCaixa();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
-    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa()));
-    rotuloBanco_->DefineTexto(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
+    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
+    rotuloBanco_->DefineTexto(QString::fromStdString(DM->rota.vserver + ":" + DM->rota.vporta + ":" + DM->rota.vbanco));
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;
@@ -240,7 +242,7 @@ bool TfPrincipal::FormCloseQuery() {
         DialogResult::Yes)
         return false;
     if (TServidorRest* servidor = ServidorRest()) servidor->Stop();
-    if (ProgramaAtivo(DM->vImpressao_nome)) FechaJanela(DM->vImpressao_nome);
+    if (ProgramaAtivo(DM->rota.vImpressao_nome)) FechaJanela(DM->rota.vImpressao_nome);
     return true;
 }
 
@@ -361,19 +363,19 @@ void TfPrincipal::btnConfigClick() {
 // ---- print server and REST server --------------------------------------------
 
 void TfPrincipal::statusServerTimer() {
-    PintaBotao(btnServerPrinter, ProgramaAtivo(DM->vImpressao_nome) ? CorVerde : CorVermelha);
+    PintaBotao(btnServerPrinter, ProgramaAtivo(DM->rota.vImpressao_nome) ? CorVerde : CorVermelha);
 }
 
 void TfPrincipal::btnServerPrinterClick() {
-    if (DM->vmodulo != "SERVIDOR") {
+    if (DM->rota.vmodulo != "SERVIDOR") {
         Dialogs().ShowMessage("Este terminal não é o servidor!");
         return;
     }
-    if (ProgramaAtivo(DM->vImpressao_nome)) {
+    if (ProgramaAtivo(DM->rota.vImpressao_nome)) {
         Dialogs().ShowMessage("Servidor de impressão já em execução!");
         return;
     }
-    ExecutaPrograma(DM->vImpressao);
+    ExecutaPrograma(DM->rota.vImpressao);
     // Green only when the program really runs (a failed start was reported).
     statusServerTimer();
 }
@@ -381,7 +383,7 @@ void TfPrincipal::btnServerPrinterClick() {
 void TfPrincipal::btnServerComandaClick() { AtivaServidorRDW(); }
 
 void TfPrincipal::AtivaServidorRDW() {
-    if (DM->vmodulo != "SERVIDOR") {
+    if (DM->rota.vmodulo != "SERVIDOR") {
         Dialogs().ShowMessage("Este terminal não é o servidor!");
         return;
     }
@@ -391,7 +393,7 @@ void TfPrincipal::AtivaServidorRDW() {
         servidor->Stop();
         PintaBotao(btnServerComanda, CorVermelha);
     } else {
-        servidor->Start(DM->vPortaRDW);
+        servidor->Start(DM->rota.vPortaRDW);
         PintaBotao(btnServerComanda, CorVerde);
     }
 }
@@ -400,7 +402,7 @@ void TfPrincipal::AtivaServidorRDW() {
 
 void TfPrincipal::btnCaixaClick() {
     if (fechando_) return;  // a closing is already running (its waits process events)
-    if (DM->vmodulo != "SERVIDOR") {
+    if (DM->rota.vmodulo != "SERVIDOR") {
         Dialogs().ShowMessage("O CAIXA só pode ser fechado no Servidor!");
         return;
     }
@@ -483,7 +485,7 @@ void TfPrincipal::BaixaPedidosAbertos() {
     linhas.Close();
     linhas.Open();
     for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-        perda.ParamByName("codigo").SetInteger(ProximoCodigo("perdas", "codigo"));
+        perda.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "perdas", "codigo"));
         for (const char* campo : {"data", "hora", "cliente", "garcon", "produto", "punitario", "quantidade", "ptotal",
                                   "mesa", "caixa", "acabamento"})
             perda.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());

@@ -20,6 +20,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/core/uGuarda.h"
@@ -85,7 +87,7 @@ TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidg
           if (!dmrel) throw Exception("Módulo de relatórios não criado");
           TfrCupom cupom(*dmrel);
           dmrel->qpedido.ParamByName("codigo").SetInteger(pedido);
-          cupom.Recibo.Imprimir(DM->vimpcaixaNome);
+          cupom.Recibo.Imprimir(DM->rota.vimpcaixaNome);
       }),
       principal_(std::move(principal)) {
     qConsPedido.SetSQL("select * from conspedido(:cliente)");
@@ -206,7 +208,7 @@ bool TfRecebimento::FormShow() {
     ExecutaComGuarda([this, &lida] {
         vEnviarNFCE = false;
         ckRecibo->setChecked(principal_.vrecibo && principal_.vrecibo() == "S");
-        pnlfidelidade->setVisible(DM->vFidelidade == "S");
+        pnlfidelidade->setVisible(DM->rota.vFidelidade == "S");
         vrecebido = Currency();
         vTroco = Currency();
         LeComanda();
@@ -358,7 +360,7 @@ void TfRecebimento::gridFPagtoClick(int indice) {
             ExibeModal(pagamento);
             return;
         }
-        if (DM->vFidelidade != "S") {
+        if (DM->rota.vFidelidade != "S") {
             Dialogs().ShowMessage("Fidelidade não ativada!");
             return;
         }
@@ -406,7 +408,7 @@ void TfRecebimento::btnConfirmarClick() {
             QPushButton* b;
             ~TReabilita() { b->setEnabled(true); }
         } reabilita{btnConfirmar};
-        vPedido = static_cast<int>(ValorGenerator("COD_PEDIDO"));
+        vPedido = static_cast<int>(ValorGenerator(DM->Banco, "COD_PEDIDO"));
         DM->transacao.CommitRetaining();
         vImpressao = false;
         try {
@@ -495,7 +497,7 @@ void TfRecebimento::GravaPagamentos() {
         const int forma = tabpagamentos.FieldByName("codigo").AsInteger();
         if (forma == 0) {
             pontos.ParamByName("cartao").SetString(tabpagamentos.FieldByName("cartao").AsString());
-            pontos.ParamByName("empresa").SetInteger(DM->vEmpresa);
+            pontos.ParamByName("empresa").SetInteger(DM->rota.vEmpresa);
             pontos.ParamByName("valor").SetCurrency(valor);
             pontos.ParamByName("tipo").SetString("R");
             pontos.ExecSQL();
@@ -518,14 +520,14 @@ void TfRecebimento::ApagaItens() {
 
 void TfRecebimento::Recibo() {
     if (!ckRecibo->isChecked()) return;
-    if (DM->vimpcaixa != "Servidor") {
+    if (DM->rota.vimpcaixa != "Servidor") {
         vImpressao = true;
         return;
     }
     Passo("Processando: Imprimindo...");
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlRecibo);
-    q.ParamByName("codigo").SetInteger(ProximoCodigo("prefechamento", "codigo"));
+    q.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "prefechamento", "codigo"));
     q.ParamByName("mesa").SetInteger(0);
     q.ParamByName("cliente").SetInteger(vCliente);
     q.ParamByName("garcon").SetInteger(0);
@@ -550,10 +552,10 @@ void TfRecebimento::NFCe() {
 }
 
 void TfRecebimento::RegistraFidelidade() {
-    if (DM->vFidelidade != "S") return;
+    if (DM->rota.vFidelidade != "S") return;
     const std::string cartao = SoNumeros(edtfidelidade->text().toStdString());
     if (cartao.size() != 15) return;
-    ModuloFidelidade().RegistraConsumoFidelidade(cartao, DM->vEmpresa, vTotalBruto);
+    ModuloFidelidade().RegistraConsumoFidelidade(cartao, DM->rota.vEmpresa, vTotalBruto);
 }
 
 void TfRecebimento::Trava() {

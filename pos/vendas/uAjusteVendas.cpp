@@ -44,10 +44,10 @@ void TfAjusteVendas::showEvent(QShowEvent* event) {
 }
 
 void TfAjusteVendas::FormShow() {
-    vcgrupo = DM->vCGridGrupos;
-    vlgrupo = DM->vLGridGrupos;
-    vlprod = DM->vlGridprod;
-    vcprod = DM->vcGridProd;
+    vcgrupo = DM->rota.vCGridGrupos;
+    vlgrupo = DM->rota.vLGridGrupos;
+    vlprod = DM->rota.vlGridprod;
+    vcprod = DM->rota.vcGridProd;
     Mostra(edtColunasGP, vcgrupo);
     Mostra(edtLinhasGP, vlgrupo);
     Mostra(edtLinhasP, vlprod);
@@ -59,10 +59,10 @@ void TfAjusteVendas::btnGravarClick() {
         const int cgrupo = LeInteiro(edtColunasGP), lgrupo = LeInteiro(edtLinhasGP);
         const int cprod = LeInteiro(edtColunasP), lprod = LeInteiro(edtLinhasP);
         if (cgrupo != vcgrupo || lgrupo != vlgrupo || cprod != vcprod || lprod != vlprod) {
-            DM->vcGridProd = vcprod = cprod;
-            DM->vlGridprod = vlprod = lprod;
-            DM->vCGridGrupos = vcgrupo = cgrupo;
-            DM->vLGridGrupos = vlgrupo = lgrupo;
+            DM->rota.vcGridProd = vcprod = cprod;
+            DM->rota.vlGridprod = vlprod = lprod;
+            DM->rota.vCGridGrupos = vcgrupo = cgrupo;
+            DM->rota.vLGridGrupos = vlgrupo = lgrupo;
             TIniFile rota(DM->vcam + "rota.ini");
             rota.WriteInteger("GRIDPRODUTOS", "COLUNAS", cprod);
             rota.WriteInteger("GRIDPRODUTOS", "LINHAS", lprod);

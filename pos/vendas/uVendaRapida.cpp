@@ -20,6 +20,7 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/vendas/uAjusteVendas.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uColunasGrade.h"
@@ -256,8 +257,8 @@ void TfVendaRapida::FormShow() {
 }
 
 void TfVendaRapida::AplicaGrades() {
-    gridProdutos->Configura(DM->vcGridProd, DM->vlGridprod);
-    gridGrupos->Configura(DM->vCGridGrupos, DM->vLGridGrupos);
+    gridProdutos->Configura(DM->rota.vcGridProd, DM->rota.vlGridprod);
+    gridGrupos->Configura(DM->rota.vCGridGrupos, DM->rota.vLGridGrupos);
 }
 
 void TfVendaRapida::CarregaGrupos() {

@@ -14,6 +14,7 @@
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uGuarda.h"
 #include "pos/vendas/uVendaRapida.h"

@@ -15,7 +15,7 @@
 
 #include "platform/os/ProcessList.h"
 #include "platform/ui/InputLock.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
 #include "pos/rest/uServerComandas.h"
@@ -44,7 +44,7 @@ struct ServidorRegistrado {
 
 TEST_F(PrincipalTeste, ExitQuestionNoKeepsTheServerRunningAndYesStopsIt) {
     ServidorRegistrado rest(*dm_);
-    dm_->vPortaRDW = 0;  // any free port
+    dm_->rota.vPortaRDW = 0;  // any free port
     principal_->AtivaServidorRDW();
     ASSERT_TRUE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Verde);
@@ -68,14 +68,14 @@ TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor de comandas ainda não disponível nesta versão"));
 
     ServidorRegistrado rest(*dm_);
-    dm_->vPortaRDW = 0;
+    dm_->rota.vPortaRDW = 0;
     principal_->btnServerComandaClick();
     EXPECT_TRUE(rest.servidor.Active());
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Vermelho);
 
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Este terminal não é o servidor!"));
@@ -87,8 +87,8 @@ TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
     std::filesystem::create_directories(pasta_ + "Impressao");
     const std::string programa = pasta_ + "Impressao/" + nome;
     std::filesystem::copy_file("/bin/sleep", programa);
-    dm_->vImpressao = programa + " 30";
-    dm_->vImpressao_nome = nome;
+    dm_->rota.vImpressao = programa + " 30";
+    dm_->rota.vImpressao_nome = nome;
 
     principal_->statusServerTimer();
     EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
@@ -106,13 +106,13 @@ TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
 }
 
 TEST_F(PrincipalTeste, PrintServerThatCannotStartStaysRed) {
-    dm_->vImpressao = pasta_ + "Impressao/nao-existe";
-    dm_->vImpressao_nome = "nao-existe";
+    dm_->rota.vImpressao = pasta_ + "Impressao/nao-existe";
+    dm_->rota.vImpressao_nome = "nao-existe";
     principal_->btnServerPrinterClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir programa"));
     EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
 
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnServerPrinterClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Este terminal não é o servidor!"));
 }
@@ -218,10 +218,10 @@ TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
 }
 
 TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnCaixaClick();
     AbreCaixa(3);
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnCaixaClick();
     EXPECT_EQ(Conta(DialogKind::Message, "O CAIXA só pode ser fechado no Servidor!"), 1);
     EXPECT_EQ(Texto("select sit from caixa where codigo = 3"), "A");

@@ -257,7 +257,7 @@ TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
 TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {
     int impressas = 0;
     mapa_->ImprimeConta = [&](TReport&) { ++impressas; };
-    dm_->vimpcaixa = "Servidor";
+    dm_->rota.vimpcaixa = "Servidor";
     Seleciona(20);
     mapa_->btnPreFechamentoClick();
     EXPECT_EQ(Linhas("select cliente, garcon, tipo, mesa from prefechamento"), std::vector<std::string>{"20|0|1|0"});
@@ -279,7 +279,7 @@ TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
         impressora.setOutputFileName(QString::fromStdString(pdf));
         r.Imprimir(impressora);
     };
-    dm_->vimpcaixa = "Local";
+    dm_->rota.vimpcaixa = "Local";
     Seleciona(10);
     mapa_->btnPreFechamentoClick();
     const std::string texto = SaidaComando("pdftotext -layout " + Aspas(pdf) + " -");
@@ -389,9 +389,9 @@ TEST_F(MapaPedidos, GridSettingsAreWrittenToRotaIniAndAppliedAtOnce) {
     EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "COLUNAS", 0), 5);
     EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "LINHAS", 0), 5);
     EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "TEMPO", 0), 12);
-    EXPECT_EQ(dm_->vcGridMapa, 5);
-    EXPECT_EQ(dm_->vlGridMapa, 5);
-    EXPECT_EQ(dm_->vtReload, 12);
+    EXPECT_EQ(dm_->rota.vcGridMapa, 5);
+    EXPECT_EQ(dm_->rota.vlGridMapa, 5);
+    EXPECT_EQ(dm_->rota.vtReload, 12);
     EXPECT_EQ(mapa_->gridMapa->Colunas(), 5);
     EXPECT_EQ(mapa_->gridMapa->Linhas(), 5);
     EXPECT_EQ(mapa_->treload->interval(), 12000);

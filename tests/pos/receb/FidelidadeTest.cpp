@@ -174,13 +174,13 @@ TEST_F(Fidelidade, CartaoSemDireitoOuDesconhecido) {
 
 TEST_F(Fidelidade, PontosPrecisamDaFidelidadeEDaInternet) {
     Terminal();
-    dm_->vFidelidade = "N";
+    dm_->rota.vFidelidade = "N";
     TfRecebimento& r = Abre();
     r.gridFPagtoClick(Tile(0));
     EXPECT_FALSE(r.pnlfidelidade->isVisibleTo(&r));
-    dm_->vFidelidade = "S";
+    dm_->rota.vFidelidade = "S";
     TfRecebimento& s = r;
-    dm_->vcknet = "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/";
+    dm_->rota.vcknet = "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/";
     s.gridFPagtoClick(Tile(0));
     s.btnPesqCartaoClick();
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Fidelidade não ativada!", "Sem conexão com a internet!",
