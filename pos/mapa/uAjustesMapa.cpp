@@ -10,7 +10,6 @@
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/core/uGuarda.h"
-#include "pos/mapa/uMapaPedidos.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -18,7 +17,7 @@ namespace {
 
 } // namespace
 
-TfAjustesMapa::TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+TfAjustesMapa::TfAjustesMapa(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ajuste da Tela");
     auto* grade = new QGroupBox(" Grade de Pedidos");
     auto* gradeCampos = new QGridLayout(grade);
@@ -61,8 +60,7 @@ void TfAjustesMapa::btnGravarClick() {
             rota.WriteInteger("GRIDMAPA", "COLUNAS", colunas);
             rota.WriteInteger("GRIDMAPA", "LINHAS", linhas);
             rota.WriteInteger("GRIDMAPA", "TEMPO", tempo);
-            mapa_.AplicaGrade();
-            mapa_.ReiniciaTimer();
+            gravou_ = true;
         }
         close();
     });

@@ -567,9 +567,9 @@ void TfMapaPedidos::btnCancelarItemClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido() || !PosicionaLinha()) return;
         const TDbValue codigo = DM->qitenspedidos.FieldByName("CODIGO").Value();
-        vSenhaMaster = false;
-        TfSenhaMaster senha(vSenhaMaster, this);
+        TfSenhaMaster senha(this);
         Modal(senha);
+        vSenhaMaster = senha.Confirmada();
         if (!vSenhaMaster) return;
         TComandaAberta(DM->Banco, DM->transacao).Apaga(codigo);
         DM->transacao.CommitRetaining();
@@ -580,7 +580,7 @@ void TfMapaPedidos::btnCancelarItemClick() {
 void TfMapaPedidos::DBGrid1DblClick() {
     ExecutaComGuarda([this] {
         if (!PosicionaLinha()) return;
-        TfDadosPedido dados(*this, this);
+        TfDadosPedido dados([this] { ReimprimeLinha(); }, this);
         Modal(dados);
     });
 }
@@ -597,18 +597,19 @@ void TfMapaPedidos::btnUnirConsumoClick() {
 void TfMapaPedidos::btnQtdePessoasClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
-        TfMudaPessoas pessoas(*this, this);
-        const int qpessoas = DM->qpedidos.FieldByName("QPESSOAS").AsInteger();
-        pessoas.edtCli->setText(QString::number(ClienteAtual()));
-        pessoas.edtpessoas->setText(QString::number(qpessoas));
-        pessoas.vqtdpessoasAnt = qpessoas;
+        TfMudaPessoas pessoas(ClienteAtual(), DM->qpedidos.FieldByName("QPESSOAS").AsInteger(), ExibeModal, this);
         Modal(pessoas);
+        if (pessoas.Gravou()) AtualizaMapa();
     });
 }
 
 void TfMapaPedidos::btnAjustesClick() {
     ExecutaComGuarda([this] {
-        TfAjustesMapa ajustes(*this, this);
+        TfAjustesMapa ajustes(this);
         Modal(ajustes);
+        if (ajustes.Gravou()) {
+            AplicaGrade();
+            ReiniciaTimer();
+        }
     });
 }

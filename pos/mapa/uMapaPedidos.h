@@ -84,7 +84,6 @@ public:
     void ImprimirPedidoNovamenteClick();           // context menu: the current line
     void DBGrid1DblClick();                        // TfDadosPedido
 
-    // For the dialogs.
     // Refreshes the tabs (and the lines of the current one) and the screen.
     void AtualizaMapa();
     // Columns and rows of the tile grid from TDM.

@@ -68,9 +68,9 @@ void TfPagamento::pagar(int tipo) {
 
 bool TfPagamento::Autorizado() {
     if (forma_.senha != "S") return true;
-    vSenhaMaster = false;
-    TfSenhaMaster senha(vSenhaMaster, this);
+    TfSenhaMaster senha(this);
     recebimento_.ExibeModal(senha);
+    vSenhaMaster = senha.Confirmada();
     return vSenhaMaster;
 }
 

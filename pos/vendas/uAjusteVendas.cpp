@@ -10,7 +10,6 @@
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -19,7 +18,7 @@ void Mostra(QLineEdit* campo, int valor) { campo->setText(QString::number(valor)
 
 } // namespace
 
-TfAjusteVendas::TfAjusteVendas(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+TfAjusteVendas::TfAjusteVendas(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ajuste da Tela de Vendas");
     auto* grupos = new QGroupBox(" Grade de Grupo de Produtos ");
     auto* gradeGrupos = new QGridLayout(grupos);
@@ -68,7 +67,7 @@ void TfAjusteVendas::btnGravarClick() {
             rota.WriteInteger("GRIDPRODUTOS", "LINHAS", lprod);
             rota.WriteInteger("GRIDGRUPOS", "COLUNAS", cgrupo);
             rota.WriteInteger("GRIDGRUPOS", "LINHAS", lgrupo);
-            venda_.AplicaGrades();
+            gravou_ = true;
         }
         close();
     });

@@ -6,7 +6,6 @@
 
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -22,10 +21,9 @@ void Abre(TDbDataSet& q, const std::string& sql, const TDbValue& valor) {
 
 } // namespace
 
-TfPesqClientes::TfPesqClientes(TfVendaRapida& venda, QWidget* parent)
+TfPesqClientes::TfPesqClientes(QWidget* parent)
     : TfPesquisa("Pesquisa Clientes", {"&Código", "&Nome", "&CPF/CNPJ"}, PorNome,
-                 {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent),
-      venda_(venda) {}
+                 {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent) {}
 
 void TfPesqClientes::showEvent(QShowEvent* event) {
     TfPesquisa::showEvent(event);
@@ -57,13 +55,7 @@ void TfPesqClientes::Localiza(int filtro, const std::string& texto) {
 
 void TfPesqClientes::Seleciona() {
     TDbDataSet& q = DM->qClientes;
-    const int codigo = q.FieldByName("CODIGO").AsInteger();
-    const std::string nome = q.FieldByName("NOME").AsString();
-    venda_.vcodcli = codigo;
-    venda_.edtCodCli->setText(QString::number(codigo));  // runs the quick sale's client lookup
-    venda_.vnomecli = nome;
-    venda_.lblNomeCli->setText(QString::fromStdString(nome));
-    venda_.edtCodCli->setFocus();
+    resultado_ = TClienteEscolhido{q.FieldByName("CODIGO").AsInteger(), q.FieldByName("NOME").AsString()};
     close();
 }
 

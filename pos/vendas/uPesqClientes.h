@@ -1,14 +1,22 @@
 #pragma once
 // Client search of the quick sale: by code, name or CPF/CNPJ; the chosen
-// client becomes the sale's tab.
+// client is the result (the quick sale makes it the sale's tab).
+#include <optional>
+#include <string>
+
 #include "pos/comum/uPesquisa.h"
 
-class TfVendaRapida;
+struct TClienteEscolhido {
+    int Codigo = 0;
+    std::string Nome;
+};
 
 class TfPesqClientes : public TfPesquisa {
     Q_OBJECT
 public:
-    TfPesqClientes(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfPesqClientes(QWidget* parent = nullptr);
+
+    const std::optional<TClienteEscolhido>& Resultado() const { return resultado_; }
 
     void FormShow();
 
@@ -20,5 +28,5 @@ protected:
     TDbRecordSet& Dados() override;
 
 private:
-    TfVendaRapida& venda_;
+    std::optional<TClienteEscolhido> resultado_;
 };

@@ -5,7 +5,6 @@
 #include <QTableWidget>
 
 #include "pos/comum/uCampoNumerico.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 TfPesqProdutos* fPesqProdutos = nullptr;
@@ -39,6 +38,11 @@ void TfPesqProdutos::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TfPesqProdutos::Prepara(const std::string& valor) {
+    resultado_.reset();
+    if (!valor.empty()) edtValorPesquisa->setText(QString::fromStdString(valor));
+}
+
 void TfPesqProdutos::FormShow() {
     DBGrid1->setRowCount(0);
     MostraTotal(0);
@@ -64,9 +68,8 @@ void TfPesqProdutos::Localiza(int filtro, const std::string& texto) {
 }
 
 void TfPesqProdutos::Seleciona() {
-    if (vVenda)
-        vVenda->AdicionaProduto(qpesqProd.FieldByName("CODIGO").AsInteger(), qpesqProd.FieldByName("CUPOM").AsString(),
-                                qpesqProd.FieldByName("VENDA").AsDouble());
+    resultado_ = TProdutoEscolhido{qpesqProd.FieldByName("CODIGO").AsInteger(), qpesqProd.FieldByName("CUPOM").AsString(),
+                                   qpesqProd.FieldByName("VENDA").AsDouble()};
     close();
 }
 

@@ -1,14 +1,24 @@
 #pragma once
-// Waiter choice of the quick sale: one tile per waiter, two columns.
+// Waiter choice of the quick sale: one tile per waiter, two columns. The
+// chosen waiter is the result; nothing when the dialog is cancelled.
 #include <QDialog>
 
+#include <optional>
+#include <string>
+
 class TGradeBotoes;
-class TfVendaRapida;
+
+struct TGarconEscolhido {
+    int Codigo = 0;
+    std::string Nome;
+};
 
 class TfSeleGarcon : public QDialog {
     Q_OBJECT
 public:
-    TfSeleGarcon(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfSeleGarcon(QWidget* parent = nullptr);
+
+    const std::optional<TGarconEscolhido>& Resultado() const { return resultado_; }
 
     TGradeBotoes* gridGarcon;
 
@@ -22,5 +32,5 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    TfVendaRapida& venda_;
+    std::optional<TGarconEscolhido> resultado_;
 };

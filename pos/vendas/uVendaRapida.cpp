@@ -339,7 +339,7 @@ void TfVendaRapida::gridProdutosClick(int indice) {
             IncluiItem(codigo, cupom, venda, QuantidadeEntrada(venda), Currency(), "");
             return;
         }
-        TfseleComplementos dialogo(*this, this);
+        TfseleComplementos dialogo(this);
         dialogo.vquant = TextoParaValor(Texto(edtquant));
         dialogo.vValor = vtipo == "V" ? vvalor : 0;
         dialogo.vNomeProd = qProdGrid.FieldByName("nome").AsString();
@@ -348,6 +348,8 @@ void TfVendaRapida::gridProdutosClick(int indice) {
         dialogo.vcodprod = codigo;
         dialogo.vGrupo = qProdGrid.FieldByName("grupo").AsInteger();
         ExibeModal(dialogo);
+        if (const auto& linha = dialogo.Resultado())
+            IncluiItem(linha->Produto, linha->Cupom, linha->Unitario, linha->Quantidade, linha->Acrescimo, linha->Obs);
     });
 }
 
@@ -383,6 +385,13 @@ void TfVendaRapida::IncluiItem(int codprod, const std::string& cupom, double pun
         tabItens.Cancel();
         throw;
     }
+}
+
+std::vector<int> TfVendaRapida::NumerosDosItens() const {
+    std::vector<int> numeros;
+    const int item = tabItens.FieldDefs().IndexOf("item");
+    for (int i = 0; i < tabItens.RecordCount(); ++i) numeros.push_back(tabItens.RowAt(i)[item].AsInteger());
+    return numeros;
 }
 
 bool TfVendaRapida::ExcluiItem(int item) {
@@ -614,29 +623,48 @@ void TfVendaRapida::Prossegue() {
 
 void TfVendaRapida::btnCancelarClick() {
     ExecutaComGuarda([this] {
-        TfCancelamento dialogo(*this, this);
+        TfCancelamento dialogo(NumerosDosItens(), this);
         ExibeModal(dialogo);
+        if (const auto& escolha = dialogo.Resultado()) {
+            if (escolha->VendaInteira)
+                LimpaItens();
+            else
+                ExcluiItem(escolha->Item);
+        }
     });
 }
 
 void TfVendaRapida::btnAjustesClick() {
     ExecutaComGuarda([this] {
-        TfAjusteVendas dialogo(*this, this);
+        TfAjusteVendas dialogo(this);
         ExibeModal(dialogo);
+        if (dialogo.Gravou()) AplicaGrades();
     });
 }
 
 void TfVendaRapida::btnPesqGarconClick() {
     ExecutaComGuarda([this] {
-        TfSeleGarcon dialogo(*this, this);
+        TfSeleGarcon dialogo(this);
         ExibeModal(dialogo);
+        if (const auto& garcon = dialogo.Resultado()) {
+            vCodGarcon = garcon->Codigo;
+            vNomeGarcon = garcon->Nome;
+            btnPesqGarcon->setText(QString::fromStdString(vNomeGarcon));
+        }
     });
 }
 
 void TfVendaRapida::btnPesqCliClick() {
     ExecutaComGuarda([this] {
-        TfPesqClientes dialogo(*this, this);
+        TfPesqClientes dialogo(this);
         ExibeModal(dialogo);
+        if (const auto& cliente = dialogo.Resultado()) {
+            vcodcli = cliente->Codigo;
+            edtCodCli->setText(QString::number(cliente->Codigo));  // runs the client lookup
+            vnomecli = cliente->Nome;
+            lblNomeCli->setText(QString::fromStdString(cliente->Nome));
+            edtCodCli->setFocus();
+        }
     });
 }
 
@@ -652,8 +680,7 @@ void TfVendaRapida::AbrePesquisaProdutos(const std::string& valor) {
         if (!pesqPropria_) pesqPropria_ = std::make_unique<TfPesqProdutos>();
         pesquisa = pesqPropria_.get();
     }
-    pesquisa->vVenda = this;
-    if (!valor.empty()) pesquisa->edtValorPesquisa->setText(QString::fromStdString(valor));
+    pesquisa->Prepara(valor);
     ExibeModal(*pesquisa);
-    pesquisa->vVenda = nullptr;
+    if (const auto& produto = pesquisa->Resultado()) AdicionaProduto(produto->Codigo, produto->Cupom, produto->Venda);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
@@ -40,7 +41,7 @@ public:
     explicit TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent = nullptr);
     ~TfVendaRapida() override;
 
-    // State read and written by the sale dialogs and the orders map.
+    // State of the sale, read and written by the orders map.
     int vcodcli = 0;             // the tab; 0 = walk-in consumer
     std::string vnomecli;        // "CONSUMIDOR" when no client
     int vCodGarcon = 0;          // chosen waiter; 0 = none
@@ -100,7 +101,7 @@ public:
     void btnPesqCliClick();               // TfPesqClientes
     void btnPesqProdClick();              // TfPesqProdutos
 
-    // For the dialogs.
+    // The line list.
     // The entry amount of a line of this unit price: the quantity field in
     // quantity mode, vvalor / price in value mode.
     double QuantidadeEntrada(double punit) const;
@@ -108,6 +109,8 @@ public:
     void AdicionaProduto(int codprod, const std::string& cupom, double punit);
     void IncluiItem(int codprod, const std::string& cupom, double punit, double quant, Currency acrescimo,
                     const std::string& obs);
+    // The item numbers of the list's lines.
+    std::vector<int> NumerosDosItens() const;
     // Deletes the line numbered `item`; false when there is none.
     bool ExcluiItem(int item);
     // Empties the list (the total returns to "R$ 0,00").

@@ -17,7 +17,6 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -34,8 +33,8 @@ std::string Aparado(const QString& texto) { return texto.trimmed().toStdString()
 
 } // namespace
 
-TfseleComplementos::TfseleComplementos(TfVendaRapida& venda, QWidget* parent)
-    : QDialog(parent), qconsComplementos(DM->Banco, &DM->transacao), venda_(venda) {
+TfseleComplementos::TfseleComplementos(QWidget* parent)
+    : QDialog(parent), qconsComplementos(DM->Banco, &DM->transacao) {
     setWindowTitle("Complementos");
     qconsComplementos.SetSQL("select codigo, descricao, valor from complementos where grupo = :grupo");
     tabComplementos.AddFieldDef("codigo", TFieldType::Integer);
@@ -197,7 +196,7 @@ void TfseleComplementos::btnConfirmarClick() {
     try {
         if (ModoValor() && vUnit + vValorComp.ToDouble() <= 0)
             throw Exception("produto sem preço lançado por valor");
-        venda_.IncluiItem(vcodprod, vCupom, vUnit, vquant, vValorComp, Observacao());
+        resultado_ = TItemComplementado{vcodprod, vCupom, vUnit, vquant, vValorComp, Observacao()};
     } catch (const Exception&) {
         Mensagem(1, "Erro ao gravar produto!");
         return;

@@ -3,8 +3,10 @@
 // button per complement of the group, marked and unmarked by touch; the
 // confirmed line goes into the quick sale's list with the marked
 // complements' values as its addition per unit and their names in the note.
+// The confirmed line is the result; nothing when the dialog is cancelled.
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 #include "platform/Currency.h"
@@ -15,12 +17,23 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
-class TfVendaRapida;
+
+// A line for the quick sale's list.
+struct TItemComplementado {
+    int Produto = 0;
+    std::string Cupom;
+    double Unitario = 0;
+    double Quantidade = 0;
+    Currency Acrescimo;  // per unit
+    std::string Obs;
+};
 
 class TfseleComplementos : public QDialog {
     Q_OBJECT
 public:
-    TfseleComplementos(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfseleComplementos(QWidget* parent = nullptr);
+
+    const std::optional<TItemComplementado>& Resultado() const { return resultado_; }
 
     // Set by the caller before showing.
     int vGrupo = 0;           // the product's group
@@ -64,6 +77,6 @@ private:
     void CriaBotoes();
     std::string Observacao();
 
-    TfVendaRapida& venda_;
+    std::optional<TItemComplementado> resultado_;
     QWidget* botoes_ = nullptr;
 };

@@ -233,8 +233,7 @@ TEST_F(MapaPedidos, CancellingALineNeedsTheSupervisorPasswordWhichIsThenHashed) 
 }
 
 TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
-    bool confirmada = false;
-    TfSenhaMaster senha(confirmada);
+    TfSenhaMaster senha;
     Digita(senha.edtSenha, "chefe");
     EXPECT_EQ(senha.edtSenha->text().toStdString(), "CHEFE");
     EXPECT_EQ(senha.edtSenha->echoMode(), QLineEdit::Password);
@@ -250,7 +249,7 @@ TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
     senha.show();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(senha.edtSenha, &enter);  // Enter confirms
-    EXPECT_TRUE(confirmada);
+    EXPECT_TRUE(senha.Confirmada());
     EXPECT_FALSE(senha.isVisible());
 }
 

@@ -170,7 +170,7 @@ TEST_F(DialogosVenda, TheSearchMadeAtStartUpIsTheOneUsed) {
     acao_ = [&](QDialog& d) { aberta = &d; };
     venda_->btnPesqProdClick();
     EXPECT_EQ(aberta, &mantida);
-    EXPECT_EQ(mantida.vVenda, nullptr);
+    EXPECT_FALSE(mantida.Resultado()) << "nothing chosen in this showing";
 }
 
 TEST_F(DialogosVenda, GridLayoutWritesRotaIniAndResizesTheTiles) {
