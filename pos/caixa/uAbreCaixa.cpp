@@ -14,12 +14,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "pos/core/funcoesBanco.h"
-#include "pos/principal/uPrincipal.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
-TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
+TfAbreCaixa::TfAbreCaixa(int operador, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), operador_(operador) {
     setObjectName("fAbreCaixa");
     setWindowTitle("Abertura de Caixa");
     setFixedSize(466, 547);
@@ -93,14 +92,12 @@ void TfAbreCaixa::Abre() {
     abre.ParamByName("codigo").SetInteger(numero);
     abre.ParamByName("dataabertura").SetDate(agora);
     abre.ParamByName("horaabertura").SetTime(agora);
-    abre.ParamByName("operador").SetInteger(principal_.vusucod);
+    abre.ParamByName("operador").SetInteger(operador_);
     abre.ParamByName("suprimento").SetCurrency(suprimento);
     abre.ParamByName("total").SetCurrency(Currency(0));
     abre.ParamByName("sit").SetString("A");
     abre.ExecSQL();
     DM->transacao.CommitRetaining();
-    principal_.vncaixa = numero;
-    principal_.vcaixaaberto = std::string("S");
-    principal_.Iniciar();
+    resultado_ = numero;
     accept();
 }

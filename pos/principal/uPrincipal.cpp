@@ -208,8 +208,13 @@ void TfPrincipal::showEvent(QShowEvent* event) {
 
 void TfPrincipal::FormShow() {
     {
-        TfLogin login(*this, this);
+        TfLogin login(this);
         login.exec();
+        if (const auto& usuario = login.Resultado()) {
+            vlogado = "S";
+            vusucod = usuario->Codigo;
+            vusunome = usuario->Login;
+        }
     }
     if (vlogado != "S") {
         DM->qlogin.Close();
@@ -400,6 +405,12 @@ void TfPrincipal::AtivaServidorRDW() {
 
 // ---- cash register -------------------------------------------------------------
 
+void TfPrincipal::CaixaAberto(int numero) {
+    vncaixa = numero;
+    vcaixaaberto = "S";
+    Iniciar();
+}
+
 void TfPrincipal::btnCaixaClick() {
     if (fechando_) return;  // a closing is already running (its waits process events)
     if (DM->rota.vmodulo != "SERVIDOR") {
@@ -407,8 +418,9 @@ void TfPrincipal::btnCaixaClick() {
         return;
     }
     if (vcaixaaberto != "S") {
-        TfAbreCaixa abertura(*this, this);
+        TfAbreCaixa abertura(vusucod, this);
         abertura.exec();
+        if (const auto& numero = abertura.Resultado()) CaixaAberto(*numero);
         return;
     }
     fechando_ = true;

@@ -356,8 +356,7 @@ void TfRecebimento::gridFPagtoClick(int indice) {
                 Dialogs().ShowMessage("Confirme o Pagamento!");
                 return;
             }
-            TfPagamento pagamento(*this, forma, this);
-            ExibeModal(pagamento);
+            Paga(forma);
             return;
         }
         if (DM->rota.vFidelidade != "S") {
@@ -372,10 +371,28 @@ void TfRecebimento::gridFPagtoClick(int indice) {
             Dialogs().ShowMessage("Sem conexão com a internet!");
             return;
         }
-        TfPagPontos pontos(*this, forma, this);
-        pontos.edtVCompra->setText(QString::fromStdString(Valor(vTotalBruto)));
+        TfPagPontos pontos(vTotalBruto, ExibeModal, this);
         ExibeModal(pontos);
+        if (const auto& resgate = pontos.Resultado()) IncluiPagamento(forma, resgate->Valor, true, resgate->Cartao);
     });
+}
+
+// The amount dialog of the form; what it takes goes into the form's row.
+void TfRecebimento::Paga(const TFormaPagto& forma) {
+    TSituacaoPagamento situacao{vResto, vTotalBruto, std::nullopt, LimiteDesconto(forma)};
+    if (LocalizaPagamento(forma.codigo)) {
+        situacao.JaLancado = tabpagamentos.FieldByName("valor").AsCurrency();
+        situacao.LimiteDesconto = tabpagamentos.FieldByName("desconto").AsCurrency();
+    }
+    TfPagamento pagamento(forma, situacao, ExibeModal, this);
+    ExibeModal(pagamento);
+    if (pagamento.vEnviarNFCE) vEnviarNFCE = true;
+    const auto& lancado = pagamento.Resultado();
+    if (!lancado) return;
+    if (LocalizaPagamento(forma.codigo))
+        SomaPagamento(lancado->Valor);
+    else
+        IncluiPagamento(forma, lancado->Valor, lancado->ComLimites);
 }
 
 void TfRecebimento::ckReciboClick() {

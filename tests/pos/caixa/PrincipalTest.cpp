@@ -158,15 +158,21 @@ TEST_F(PrincipalTeste, ViewsOpenThroughTheirFactoryAndAMissingOneIsReported) {
 TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
     Entra(2);
     principal_->Iniciar();
-    TfAbreCaixa abertura(*principal_);
+    TfAbreCaixa abertura(principal_->vusucod);
     abertura.edtvalor->setText("1.150,50");
     dialogos_->QueueAnswer(DialogResult::No);
     abertura.btnAbreClick();
     EXPECT_EQ(Numero("select count(*) from caixa"), 0);
     EXPECT_TRUE(abertura.btnAbre->isEnabled());
+    EXPECT_FALSE(abertura.Resultado());
 
     dialogos_->QueueAnswer(DialogResult::Yes);
     abertura.btnAbreClick();
+    EXPECT_EQ(abertura.Resultado(), 1);
+    EXPECT_EQ(abertura.result(), QDialog::Accepted);
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_TRUE(abertura.btnAbre->isEnabled());
+    principal_->CaixaAberto(*abertura.Resultado());
     EXPECT_EQ(dialogos_->Shown()[0].title, "Caixa");
     EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a abertura do caixa?");
     EXPECT_EQ(Numero("select count(*) from caixa where codigo = 1 and sit = 'A' and operador = 2 and "
@@ -176,16 +182,13 @@ TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
     EXPECT_EQ(principal_->vncaixa, 1);
     EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa:000001");
     EXPECT_EQ(Cor(principal_->btnCaixa), Verde);
-    EXPECT_EQ(abertura.result(), QDialog::Accepted);
-    EXPECT_FALSE(InputLock::IsLocked());
-    EXPECT_TRUE(abertura.btnAbre->isEnabled());
 }
 
 // Digits typed into the float (as its keypad types them): the zero gives way
 // to the first digit.
 TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
     Entra(1);
-    TfAbreCaixa abertura(*principal_);
+    TfAbreCaixa abertura(principal_->vusucod);
     for (const char* digito : {"1", "0", "0"}) {
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_0 + (digito[0] - '0'), Qt::NoModifier, digito);
         QApplication::sendEvent(abertura.edtvalor, &tecla);
@@ -195,13 +198,13 @@ TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
 
 TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     Entra(1);
-    TfAbreCaixa abertura(*principal_);
+    TfAbreCaixa abertura(1);
     abertura.edtvalor->setText("abc");
     dialogos_->QueueAnswer(DialogResult::Yes);
     abertura.btnAbreClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir caixa!"));
     EXPECT_EQ(Numero("select count(*) from caixa"), 0);
-    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_FALSE(abertura.Resultado());
     EXPECT_FALSE(InputLock::IsLocked());
 
     abertura.edtvalor->setText("0");

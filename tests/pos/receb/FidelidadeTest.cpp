@@ -226,8 +226,7 @@ TEST_F(Fidelidade, PesquisaDeCartaoComAspas) {
 TEST_F(Fidelidade, PesquisaParaResgateRecusaCartaoSemDireito) {
     Terminal();
     TfRecebimento& r = Abre();
-    TfPagPontos pontos(r, TFormaPagto{0, "PONTOS"});
-    pontos.edtVCompra->setText("3,00");
+    TfPagPontos pontos(Currency(3), r.ExibeModal);
     NoProximo<TfPesqCartoes>([](TfPesqCartoes& p) {
         p.edtPesquisa->setText("00000000000000");
         p.btnLocalizarClick();
