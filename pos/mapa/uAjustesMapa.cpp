@@ -17,7 +17,7 @@ namespace {
 
 } // namespace
 
-TfAjustesMapa::TfAjustesMapa(QWidget* parent) : QDialog(parent) {
+TfAjustesMapa::TfAjustesMapa(QWidget* parent) : TFormulario(parent) {
     setWindowTitle("Ajuste da Tela");
     auto* grade = new QGroupBox(" Grade de Pedidos");
     auto* gradeCampos = new QGridLayout(grade);
@@ -33,11 +33,6 @@ TfAjustesMapa::TfAjustesMapa(QWidget* parent) : QDialog(parent) {
     tudo->addWidget(grade);
     tudo->addWidget(tempo);
     tudo->addLayout(botoes);
-}
-
-void TfAjustesMapa::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
 }
 
 void TfAjustesMapa::FormShow() {

@@ -4,9 +4,11 @@
 // in the terminal's settings; Gravou() tells the map to apply them at once.
 #include <QDialog>
 
+#include "pos/core/uFormulario.h"
+
 class QLineEdit;
 
-class TfAjustesMapa : public QDialog {
+class TfAjustesMapa : public TFormulario<QDialog> {
     Q_OBJECT
 public:
     explicit TfAjustesMapa(QWidget* parent = nullptr);
@@ -19,12 +21,9 @@ public:
     QLineEdit* edtTempo;
     int vcolunas = 0, vlinhas = 0, vtempo = 0;
 
-    void FormShow();
+    void FormShow() override;
     void btnGravarClick();
     void btnCancelarClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool gravou_ = false;

@@ -107,7 +107,7 @@ std::string Celula(const TDbValue& valor, int casas) {
 } // namespace
 
 TfMapaPedidos::TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent)
-    : QFrame(parent),
+    : TFormulario(parent),
       ExibeModal([](QDialog& d) { d.exec(); }),
       ImprimeConta([](TReport& r) { r.Imprimir(DM->rota.vimpcaixaNome); }),
       principal_(std::move(principal)),
@@ -207,16 +207,6 @@ void TfMapaPedidos::MontaTela() {
 }
 
 // ---- showing, closing, refreshing ------------------------------------------------
-
-void TfMapaPedidos::showEvent(QShowEvent* event) {
-    QFrame::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TfMapaPedidos::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
-}
 
 bool TfMapaPedidos::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == edtFiltro && evento->type() == QEvent::FocusIn) teclado->show();

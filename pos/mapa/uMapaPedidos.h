@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/DbQuery.h"
+#include "pos/core/uFormulario.h"
 
 class QDialog;
 class QLabel;
@@ -39,7 +40,7 @@ struct TMapaPedidosPrincipal {
     std::function<void(int cliente)> AbreRecebimento;
 };
 
-class TfMapaPedidos : public QFrame {
+class TfMapaPedidos : public TFormulario<QFrame> {
     Q_OBJECT
 public:
     explicit TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent = nullptr);
@@ -67,8 +68,8 @@ public:
     QTimer* treload;
 
     // Handlers.
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void treloadTimer();
     void edtFiltroChange();
     void gridMapaClick(int indice);                // tile of the grid (0-based)
@@ -101,8 +102,6 @@ public:
     void ReimprimeLinha();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

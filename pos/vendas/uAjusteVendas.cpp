@@ -18,7 +18,7 @@ void Mostra(QLineEdit* campo, int valor) { campo->setText(QString::number(valor)
 
 } // namespace
 
-TfAjusteVendas::TfAjusteVendas(QWidget* parent) : QDialog(parent) {
+TfAjusteVendas::TfAjusteVendas(QWidget* parent) : TFormulario(parent) {
     setWindowTitle("Ajuste da Tela de Vendas");
     auto* grupos = new QGroupBox(" Grade de Grupo de Produtos ");
     auto* gradeGrupos = new QGridLayout(grupos);
@@ -35,11 +35,6 @@ TfAjusteVendas::TfAjusteVendas(QWidget* parent) : QDialog(parent) {
     tudo->addWidget(grupos);
     tudo->addWidget(produtos);
     tudo->addLayout(botoes);
-}
-
-void TfAjusteVendas::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
 }
 
 void TfAjusteVendas::FormShow() {

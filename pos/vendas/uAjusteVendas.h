@@ -5,9 +5,11 @@
 // sale to apply them at once.
 #include <QDialog>
 
+#include "pos/core/uFormulario.h"
+
 class QLineEdit;
 
-class TfAjusteVendas : public QDialog {
+class TfAjusteVendas : public TFormulario<QDialog> {
     Q_OBJECT
 public:
     explicit TfAjusteVendas(QWidget* parent = nullptr);
@@ -21,12 +23,9 @@ public:
     QLineEdit* edtColunasP;
     int vcprod = 0, vlprod = 0, vcgrupo = 0, vlgrupo = 0;
 
-    void FormShow();
+    void FormShow() override;
     void btnGravarClick();
     void btnFecharClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool gravou_ = false;

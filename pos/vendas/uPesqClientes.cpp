@@ -25,11 +25,6 @@ TfPesqClientes::TfPesqClientes(QWidget* parent)
     : TfPesquisa("Pesquisa Clientes", {"&Código", "&Nome", "&CPF/CNPJ"}, PorNome,
                  {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent) {}
 
-void TfPesqClientes::showEvent(QShowEvent* event) {
-    TfPesquisa::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
 // The newest client is shown first.
 void TfPesqClientes::FormShow() {
     ExecutaComGuarda([this] {

@@ -18,10 +18,9 @@ public:
 
     const std::optional<TClienteEscolhido>& Resultado() const { return resultado_; }
 
-    void FormShow();
+    void FormShow() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void Localiza(int filtro, const std::string& texto) override;
     void Seleciona() override;
     bool EnterNaGradeSeleciona() const override { return false; }

@@ -33,11 +33,6 @@ TfPesqProdutos::~TfPesqProdutos() {
     if (fPesqProdutos == this) fPesqProdutos = nullptr;
 }
 
-void TfPesqProdutos::showEvent(QShowEvent* event) {
-    TfPesquisa::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
 void TfPesqProdutos::Prepara(const std::string& valor) {
     resultado_.reset();
     if (!valor.empty()) edtValorPesquisa->setText(QString::fromStdString(valor));

@@ -28,10 +28,9 @@ public:
     const std::optional<TProdutoEscolhido>& Resultado() const { return resultado_; }
     TDbQuery qpesqProd;
 
-    void FormShow();
+    void FormShow() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void Localiza(int filtro, const std::string& texto) override;
     void Seleciona() override;
     bool EnterNaGradeSeleciona() const override { return true; }

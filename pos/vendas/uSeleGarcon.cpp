@@ -13,7 +13,7 @@ constexpr int ColunasGarcons = 2;
 constexpr int LinhasGarcons = 4;
 } // namespace
 
-TfSeleGarcon::TfSeleGarcon(QWidget* parent) : QDialog(parent) {
+TfSeleGarcon::TfSeleGarcon(QWidget* parent) : TFormulario(parent) {
     setWindowTitle("Selecione o Garçon");
     gridGarcon = new TGradeBotoes;
     gridGarcon->Configura(ColunasGarcons, LinhasGarcons);
@@ -23,16 +23,6 @@ TfSeleGarcon::TfSeleGarcon(QWidget* parent) : QDialog(parent) {
     tudo->addWidget(gridGarcon, 1);
     tudo->addWidget(cancela);
     resize(480, 520);
-}
-
-void TfSeleGarcon::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TfSeleGarcon::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
 }
 
 void TfSeleGarcon::FormShow() {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "pos/core/uFormulario.h"
+
 class TGradeBotoes;
 
 struct TGarconEscolhido {
@@ -13,7 +15,7 @@ struct TGarconEscolhido {
     std::string Nome;
 };
 
-class TfSeleGarcon : public QDialog {
+class TfSeleGarcon : public TFormulario<QDialog> {
     Q_OBJECT
 public:
     explicit TfSeleGarcon(QWidget* parent = nullptr);
@@ -22,14 +24,10 @@ public:
 
     TGradeBotoes* gridGarcon;
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void gridGarconClick(int indice);  // row of DM->qGarcon (0-based)
     void btnCancelaClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     std::optional<TGarconEscolhido> resultado_;

@@ -94,7 +94,7 @@ void Chama(const std::function<F>& funcao, const char* nome) {
 } // namespace
 
 TfVendaRapida::TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent)
-    : QFrame(parent),
+    : TFormulario(parent),
       qProdGrid(DM->Banco, &DM->transacao),
       qpesqProd(DM->Banco, &DM->transacao),
       comanda(DM->Banco, DM->transacao),
@@ -211,11 +211,6 @@ void TfVendaRapida::MontaTela() {
 
     connect(edtCodCli, &QLineEdit::textChanged, this, [this] { edtCodCliChange(); });
     edtCodCli->installEventFilter(this);
-}
-
-void TfVendaRapida::showEvent(QShowEvent* event) {
-    QFrame::showEvent(event);
-    if (!event->spontaneous()) FormShow();
 }
 
 bool TfVendaRapida::eventFilter(QObject* objeto, QEvent* evento) {

@@ -15,6 +15,7 @@
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uFormulario.h"
 
 class QDialog;
 class QLabel;
@@ -35,7 +36,7 @@ struct TVendaRapidaPrincipal {
     std::function<void(int cliente)> AbreRecebimento;
 };
 
-class TfVendaRapida : public QFrame {
+class TfVendaRapida : public TFormulario<QFrame> {
     Q_OBJECT
 public:
     explicit TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent = nullptr);
@@ -81,7 +82,7 @@ public:
     QLabel* pnlTotal;
 
     // Handlers.
-    void FormShow();
+    void FormShow() override;
     void gridGruposClick(int indice);     // row of tabgrupos (0 = "TODOS")
     void gridProdutosClick(int indice);   // row of qProdGrid (0-based)
     void edtcodprodKeyUp(int Key);        // 106 numeric-pad "*", 107 numeric-pad "+"
@@ -120,7 +121,6 @@ public:
     Currency Total() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

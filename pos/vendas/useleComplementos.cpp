@@ -34,7 +34,7 @@ std::string Aparado(const QString& texto) { return texto.trimmed().toStdString()
 } // namespace
 
 TfseleComplementos::TfseleComplementos(QWidget* parent)
-    : QDialog(parent), qconsComplementos(DM->Banco, &DM->transacao) {
+    : TFormulario(parent), qconsComplementos(DM->Banco, &DM->transacao) {
     setWindowTitle("Complementos");
     qconsComplementos.SetSQL("select codigo, descricao, valor from complementos where grupo = :grupo");
     tabComplementos.AddFieldDef("codigo", TFieldType::Integer);
@@ -73,16 +73,6 @@ TfseleComplementos::TfseleComplementos(QWidget* parent)
     tudo->addWidget(edtObs);
     tudo->addLayout(botoes);
     resize(640, 480);
-}
-
-void TfseleComplementos::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TfseleComplementos::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
 }
 
 void TfseleComplementos::FormShow() {

@@ -12,6 +12,7 @@
 #include "platform/Currency.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
+#include "pos/core/uFormulario.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,7 +29,7 @@ struct TItemComplementado {
     std::string Obs;
 };
 
-class TfseleComplementos : public QDialog {
+class TfseleComplementos : public TFormulario<QDialog> {
     Q_OBJECT
 public:
     explicit TfseleComplementos(QWidget* parent = nullptr);
@@ -58,8 +59,8 @@ public:
     QLineEdit* edtObs;
     QScrollArea* ScrollBox1;
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void AlternaComplemento(int codigo);
     void edtQuantChange();
     void CalculaTotalComplementos();
@@ -67,10 +68,6 @@ public:
     void btnCancelarClick();
     // The button of a complement (null when there is none).
     QToolButton* BotaoDoComplemento(int codigo) const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     bool ModoValor() const { return vValor > 0; }
