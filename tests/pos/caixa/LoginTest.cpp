@@ -183,7 +183,7 @@ TEST_F(LoginTeste, FirstShowingLogsInAndReportsNoOpenRegister) {
     QApplication::processEvents();
     for (int i = 0; i < 6; ++i)
         EXPECT_GE(principal_->barStatus[i]->width(), principal_->barStatus[i]->sizeHint().width()) << "panel " << i;
-    const QString banco = QString::fromStdString(dm_->vserver + ":" + dm_->vporta + ":" + dm_->vbanco);
+    const QString banco = QString::fromStdString(dm_->rota.vserver + ":" + dm_->rota.vporta + ":" + dm_->rota.vbanco);
     EXPECT_EQ(principal_->barStatus[6]->toolTip(), banco);
     const QString mostrado = principal_->barStatus[6]->text();
     EXPECT_TRUE(mostrado == banco || mostrado.contains(QChar(0x2026))) << mostrado.toStdString();
