@@ -12,6 +12,7 @@
 #include "platform/ui/ProcessMessages.h"
 #include "platform/ui/ShellOpen.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
 #include "printing/posprinter/FiscPosPrinter.h"
 

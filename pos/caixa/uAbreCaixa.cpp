@@ -13,13 +13,12 @@
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
-#include "pos/core/funcoes.h"
-#include "pos/principal/uPrincipal.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
-TfAbreCaixa::TfAbreCaixa(TfPrincipal& principal, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
+TfAbreCaixa::TfAbreCaixa(int operador, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), operador_(operador) {
     setObjectName("fAbreCaixa");
     setWindowTitle("Abertura de Caixa");
     setFixedSize(466, 547);
@@ -85,7 +84,7 @@ void TfAbreCaixa::Abre() {
     InputLock::Guard trava;  // keyboard and mouse locked until the end, also on failure
     std::string texto = edtvalor->text().trimmed().toStdString();
     Currency suprimento = texto.empty() ? Currency(0) : FormatBR::ParaMoeda(texto);
-    int numero = ProximoCodigo("caixa", "codigo");
+    int numero = ProximoCodigo(DM->Banco, "caixa", "codigo");
     TDbQuery abre(DM->Banco, &DM->transacao);
     abre.SetSQL("insert into caixa (codigo,dataabertura,horaabertura,operador,suprimento,total,sit)values"
                 "(:codigo,:dataabertura,:horaabertura,:operador,:suprimento,:total,:sit)");
@@ -93,14 +92,12 @@ void TfAbreCaixa::Abre() {
     abre.ParamByName("codigo").SetInteger(numero);
     abre.ParamByName("dataabertura").SetDate(agora);
     abre.ParamByName("horaabertura").SetTime(agora);
-    abre.ParamByName("operador").SetInteger(principal_.vusucod);
+    abre.ParamByName("operador").SetInteger(operador_);
     abre.ParamByName("suprimento").SetCurrency(suprimento);
     abre.ParamByName("total").SetCurrency(Currency(0));
     abre.ParamByName("sit").SetString("A");
     abre.ExecSQL();
     DM->transacao.CommitRetaining();
-    principal_.vncaixa = numero;
-    principal_.vcaixaaberto = std::string("S");
-    principal_.Iniciar();
+    resultado_ = numero;
     accept();
 }

@@ -1,19 +1,25 @@
 #pragma once
 // The register opening: the opening float typed (on screen or with the
-// keypad), confirmed, and a new open register written. On success the main
-// window shows the register open and the form closes.
+// keypad), confirmed, and a new open register written. On success the form
+// closes with the register's number as its result, and the main window shows
+// the register open.
 #include <QDialog>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
-class TfPrincipal;
 class TTeclado;
 
 class TfAbreCaixa : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfAbreCaixa(TfPrincipal& principal, QWidget* parent = nullptr);
+    // `operador`: the logged-in user, who opens the register.
+    explicit TfAbreCaixa(int operador, QWidget* parent = nullptr);
+
+    // The number of the register opened; nothing until one is.
+    const std::optional<int>& Resultado() const { return resultado_; }
 
     void btnAbreClick();
 
@@ -25,5 +31,6 @@ public:
 private:
     void Abre();
 
-    TfPrincipal& principal_;
+    int operador_;
+    std::optional<int> resultado_;
 };

@@ -21,7 +21,7 @@
 
 TfPesquisa::TfPesquisa(const char* titulo, const QStringList& filtros, int filtroPadrao,
                        std::vector<TColuna> colunas, QWidget* parent)
-    : QDialog(parent), colunas_(std::move(colunas)) {
+    : TFormulario(parent), colunas_(std::move(colunas)) {
     setWindowTitle(titulo);
     auto* cabecalho = new QLabel(titulo);
     cabecalho->setStyleSheet("font-size: 16pt; font-weight: bold;");
@@ -132,11 +132,6 @@ void TfPesquisa::MostraResultado() {
 
 void TfPesquisa::MostraTotal(int registros) {
     pnlTotalReg->setText("Total de Registros Encontrados = " + QString::number(registros));
-}
-
-void TfPesquisa::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
 }
 
 void TfPesquisa::FormClose() { Dados().Close(); }

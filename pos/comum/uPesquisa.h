@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pos/core/uFormulario.h"
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -17,7 +19,7 @@ class QTableWidgetItem;
 class TDbRecordSet;
 class TDbValue;
 
-class TfPesquisa : public QDialog {
+class TfPesquisa : public TFormulario<QDialog> {
     Q_OBJECT
 public:
     QButtonGroup* rgFiltro;  // ids 0, 1, 2 in the order of the choices
@@ -31,7 +33,7 @@ public:
     void btnLocalizarClick();
     void btnSelecionarClick();
     void edtValorPesquisaClick();
-    void FormClose();
+    void FormClose() override;
 
 protected:
     struct TColuna {
@@ -55,7 +57,6 @@ protected:
     void MostraResultado();
     void MostraTotal(int registros);
 
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

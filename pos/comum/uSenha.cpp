@@ -24,7 +24,7 @@ QPushButton* Botao(const char* texto, QDialog* dono, std::function<void()> acao)
 
 } // namespace
 
-TfSenha::TfSenha(const char* rotulo, bool& confirmada, QWidget* parent) : QDialog(parent), confirmada_(confirmada) {
+TfSenha::TfSenha(const char* rotulo, QWidget* parent) : QDialog(parent) {
     setWindowTitle(rotulo);
     lblSenha = new QLabel(rotulo);
     edtSenha = new QLineEdit;

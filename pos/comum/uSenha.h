@@ -3,8 +3,8 @@
 // the password field (upper case, masked) with its on-screen keyboard, whose
 // layout switches between "Standard" and "NumPad", and "Confirmar" (also
 // Enter), "Cancelar" and "Layout do Teclado". Confirming checks the typed
-// text: a match sets the caller's flag; either way the dialog closes, a
-// mismatch after "Senha Inválida!".
+// text; either way the dialog closes, a mismatch after "Senha Inválida!".
+// Confirmada() tells the caller whether a typed password matched.
 #include <QDialog>
 
 #include <string>
@@ -25,10 +25,10 @@ public:
     void btnLayoutTecladoClick();
     // "Standard" or "NumPad".
     const std::string& LayoutTeclado() const { return layout_; }
+    bool Confirmada() const { return confirmada_; }
 
 protected:
-    // `confirmada` is the caller's flag, set to true on a match (never reset here).
-    TfSenha(const char* rotulo, bool& confirmada, QWidget* parent);
+    TfSenha(const char* rotulo, QWidget* parent);
 
     virtual bool Confere(const std::string& digitada) = 0;
 
@@ -40,7 +40,7 @@ protected:
     static bool SenhaGuardadaConfere(const char* coluna, const std::string& digitada, std::string& guardada);
 
 private:
-    bool& confirmada_;
+    bool confirmada_ = false;
     std::string layout_ = "Standard";
     TTeclado* tecladoPadrao_;
     TTeclado* tecladoNumerico_;

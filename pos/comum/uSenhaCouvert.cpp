@@ -2,7 +2,7 @@
 
 #include "pos/core/udm.h"
 
-TfSenhaCouvert::TfSenhaCouvert(bool& vsenhaok, QWidget* parent) : TfSenha("Senha Couvert", vsenhaok, parent) {}
+TfSenhaCouvert::TfSenhaCouvert(QWidget* parent) : TfSenha("Senha Couvert", parent) {}
 
 bool TfSenhaCouvert::Confere(const std::string& digitada) {
     return SenhaGuardadaConfere("SENHACOUVERT", digitada, DM->vsenhacouvert);

@@ -2,13 +2,13 @@
 // The couvert password ("Senha Couvert"), asked by the people-count dialog
 // before the number of people of a tab is lowered (when the settings row asks
 // for it). The typed text is checked against the settings row's couvert
-// password (TDM.vsenhacouvert); a match sets the caller's flag (vsenhaok).
+// password (TDM.vsenhacouvert); the caller's vsenhaok is Confirmada().
 #include "pos/comum/uSenha.h"
 
 class TfSenhaCouvert : public TfSenha {
     Q_OBJECT
 public:
-    explicit TfSenhaCouvert(bool& vsenhaok, QWidget* parent = nullptr);
+    explicit TfSenhaCouvert(QWidget* parent = nullptr);
 
 protected:
     bool Confere(const std::string& digitada) override;

@@ -2,7 +2,7 @@
 
 #include "pos/core/udm.h"
 
-TfSenhaMaster::TfSenhaMaster(bool& vSenhaMaster, QWidget* parent) : TfSenha("Senha Master", vSenhaMaster, parent) {}
+TfSenhaMaster::TfSenhaMaster(QWidget* parent) : TfSenha("Senha Master", parent) {}
 
 bool TfSenhaMaster::Confere(const std::string& digitada) {
     TDbDataSet& q = DM->qConfig;

@@ -2,14 +2,14 @@
 // The supervisor password ("Senha Master"): asked before sensitive
 // operations of the sales floor (cancelling a line of a tab, a payment form
 // that asks for it, the cash-register consultation). The typed text is
-// checked against configuracao.SENHAMASTER; a match sets the caller's flag
-// (its vSenhaMaster, which the caller resets before opening the dialog).
+// checked against configuracao.SENHAMASTER; the caller's vSenhaMaster is
+// Confirmada().
 #include "pos/comum/uSenha.h"
 
 class TfSenhaMaster : public TfSenha {
     Q_OBJECT
 public:
-    explicit TfSenhaMaster(bool& vSenhaMaster, QWidget* parent = nullptr);
+    explicit TfSenhaMaster(QWidget* parent = nullptr);
 
 protected:
     bool Confere(const std::string& digitada) override;

@@ -1,23 +1,12 @@
 #include "pos/core/funcoes.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 
 #include "platform/Decimal.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/PasswordHash.h"
 #include "platform/Utf8.h"
-#include "platform/db/DbQuery.h"
-#include "platform/os/CommandLine.h"
-#include "platform/os/ProcessList.h"
-#include "platform/os/Spawn.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/InputLock.h"
-#include "pos/core/udm.h"
-#include "printing/posprinter/FiscPosPrinter.h"
 
 namespace {
 
@@ -117,104 +106,6 @@ double Arredonda(int casas, double valor) {
 
 namespace {
 
-// Table, column and generator names cannot be bound: only plain identifiers
-// from the program's own constants are accepted.
-const std::string& Identificador(const std::string& nome) {
-    bool ok = !nome.empty() && !std::isdigit(static_cast<unsigned char>(nome[0]));
-    for (char c : nome)
-        ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
-    if (!ok) throw Exception("Nome inválido no comando SQL: " + nome);
-    return nome;
-}
-
-long long Inteiro(const std::string& texto) {
-    std::string t = RemoveEspacos(texto);
-    long long v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-        throw EConvertError("'" + texto + "' não é um número inteiro válido");
-    return v;
-}
-
-int ProximoDe(TDbQuery& q) {
-    q.Open();
-    return q.Fields(0).IsNull() ? 1 : q.Fields(0).AsInteger() + 1;
-}
-
-} // namespace
-
-int ProximoCodigo(const std::string& tabela, const std::string& coluna) {
-    TDbQuery q(DM->Banco);
-    q.SetSQL("select max(" + Identificador(coluna) + ") from " + Identificador(tabela));
-    return ProximoDe(q);
-}
-
-int ProximoCodigoCliente(int tipo) {
-    TDbQuery q(DM->Banco);
-    q.SetSQL("select max(codigo) from clientes where tipo = :tipo");
-    q.ParamByName("tipo").SetInteger(tipo);
-    return ProximoDe(q);
-}
-
-long long ValorGenerator(const std::string& generator) {
-    TDbQuery q(DM->Banco);
-    q.SetSQL("select GEN_ID(" + Identificador(generator) + ",1) AS ID_ATUAL FROM RDB$DATABASE");
-    q.Open();
-    return q.FieldByName("ID_ATUAL").AsInt64();
-}
-
-std::string BuscaCampo(const std::string& tabela, const std::string& campoChave, const std::string& valorChave,
-                       const std::string& campoResultado, const std::string& tipo) {
-    TDbQuery q(DM->Banco);
-    q.SetSQL("select " + Identificador(campoResultado) + " from " + Identificador(tabela) + " where " +
-             Identificador(campoChave) + " = :valor");
-    if (tipo == "I") {
-        if (RemoveEspacos(valorChave).empty()) return std::string();  // a key not filled in finds nothing
-        q.ParamByName("valor").SetInt64(Inteiro(valorChave));
-    } else
-        q.ParamByName("valor").SetString(valorChave);
-    q.Open();
-    return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
-}
-
-std::string ImpressoraCaixa() {
-    TDbQuery q(DM->Banco);
-    q.SetSQL("select i.fabricante, i.porta from impressoras i where i.caixa = 'S'");
-    q.Open();
-    if (q.Eof() || q.FieldByName("fabricante").IsNull()) return "Não Informada";
-    return RemoveEspacos(q.FieldByName("fabricante").AsString() + ":" + q.FieldByName("porta").AsString());
-}
-
-int Mensagem(int tipo, const std::string& texto) {
-    if (tipo < 1 || tipo > 3) return 0;
-    Dialogs().ShowTyped(static_cast<MessageType>(tipo), texto);
-    return 1;
-}
-
-bool TravaEntrada(const std::string& modo) {
-    if (modo == "T" || modo == "t") {
-        InputLock::Lock();
-        return true;
-    }
-    if (modo == "D" || modo == "d") {
-        InputLock::Unlock();
-        return true;
-    }
-    return false;
-}
-
-void ExecutaPrograma(const std::string& linhaDeComando) {
-    if (!SpawnProgramDetached(SplitCommandLine(linhaDeComando))) Dialogs().ShowMessage("Erro ao abrir programa");
-}
-
-// Linux has no top-level window to post a close to: the program whose window
-// carries this title (the print server's executable name) is asked to close.
-void FechaJanela(const std::string& titulo) { TerminateProcesses(titulo); }
-
-bool ProgramaAtivo(const std::string& executavel) { return IsProgramRunning(RemoveEspacosDireita(executavel)); }
-
-namespace {
-
 // Windows-1252 bytes 0x80-0x9F as Unicode; the five unassigned ones keep their
 // C1 control value, as Windows does, so every byte has a character.
 const char16_t kC1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -295,25 +186,4 @@ bool ConfereSenhaGuardada(const std::string& digitada, const std::string& guarda
     if (!SenhaAntigaConfere(digitada, guardada, aceitaCodificada)) return false;
     if (!guardada.empty()) regrava(PasswordHash::Hash(digitada));
     return true;
-}
-
-bool ConfiguraImpressora(TFiscPosPrinter& impressora, const std::string& fabricante, const std::string& porta,
-                         const std::string& corte, int colunas, int linhas) {
-    try {
-        if (fabricante == "DARUMA")
-            impressora.SetModelo(TFiscPosPrinterModelo::ppEscDaruma);
-        else if (fabricante == "BEMATECH")
-            impressora.SetModelo(TFiscPosPrinterModelo::ppEscBematech);
-        else if (fabricante == "ELGIN" || fabricante == "EPSON")
-            impressora.SetModelo(TFiscPosPrinterModelo::ppEscPosEpson);
-        else
-            impressora.SetModelo(TFiscPosPrinterModelo::ppTexto);
-        impressora.SetPorta(porta);
-        impressora.ColunasFonteNormal = colunas;
-        impressora.CortaPapel = corte == "S";
-        impressora.LinhasEntreCupons = linhas;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }

@@ -1,12 +1,10 @@
 #pragma once
-// Shared routines of the point of sale and the back office: fixed-width text,
-// typed numbers and dates, next codes, single-value lookups, dialogs, input
-// lock, the print-server process, password scrambling and the POS printer set-up.
+// Text routines of the point of sale and the back office: fixed-width text,
+// typed numbers and dates, and stored passwords. Database lookups are in
+// funcoesBanco, dialogs, processes and the printer in funcoesSistema.
 #include <functional>
 #include <string>
 #include <vector>
-
-class TFiscPosPrinter;
 
 // Text (widths count characters; filling never cuts).
 std::string AlinhaDireita(const std::string& texto, int largura);
@@ -27,21 +25,6 @@ double TextoParaValor(const std::string& texto);
 std::string ValorSQL(const std::string& texto);
 double Arredonda(int casas, double valor);
 
-// Database (on the shared connection and transaction of DM).
-int ProximoCodigo(const std::string& tabela, const std::string& coluna);
-int ProximoCodigoCliente(int tipo);
-long long ValorGenerator(const std::string& generator);
-std::string BuscaCampo(const std::string& tabela, const std::string& campoChave, const std::string& valorChave,
-                       const std::string& campoResultado, const std::string& tipo);
-std::string ImpressoraCaixa();
-
-// Dialogs, input and processes.
-int Mensagem(int tipo, const std::string& texto);
-bool TravaEntrada(const std::string& modo);
-void ExecutaPrograma(const std::string& linhaDeComando);
-void FechaJanela(const std::string& titulo);
-bool ProgramaAtivo(const std::string& executavel);
-
 // Old scrambled passwords (kept for values stored before hashing).
 std::string CodificaSenha(const std::string& senha);
 std::string DecodificaSenha(const std::string& senha);
@@ -52,6 +35,3 @@ std::string DecodificaSenha(const std::string& senha);
 // (an empty stored value matches only an empty typed one and is kept).
 bool ConfereSenhaGuardada(const std::string& digitada, const std::string& guardada, bool aceitaCodificada,
                           const std::function<void(const std::string& hash)>& regrava);
-
-bool ConfiguraImpressora(TFiscPosPrinter& impressora, const std::string& fabricante, const std::string& porta,
-                         const std::string& corte, int colunas, int linhas);

@@ -4,24 +4,13 @@
 
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ProcessMessages.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/receb/uDMRest.h"
-#include "pos/core/uRotaIni.h"
 #include "pos/core/uStatus.h"
 
 TDM* DM = nullptr;
 
 namespace {
-
-// Sections of a new rota.ini, in the order they are written.
-const std::vector<std::string> OrdemSecoes = {
-    "ESTILO", "SERVIDORES", "IMPRESSAO", "COMANDAS", "CONEXAO",
-    "CONFIRMACOES", "GRIDPRODUTOS", "GRIDGRUPOS", "GRIDMAPA", "FIDELIDADE",
-};
-
-// Executables of the tab-server and print-server programs.
-constexpr const char* ProgramaComandas = "comandas";
-constexpr const char* ProgramaImpressao = "impressao";
 
 std::optional<std::string> TextoDoStatus(int status) {
     static const char* const textos[] = {
@@ -51,7 +40,7 @@ std::string Aparado(const std::string& s) {
 
 TDM::TDM() : TDM(ProgramFolder()) {}
 
-TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)) {
+TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota::Le(vcam)) {
     DM = this;
     Banco.SetDefaultTransaction(&transacao);
     LigaEventos();
@@ -63,11 +52,10 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)) {
     LigaVendas();
     LigaRelatorios();
     LigaTabelasFiscais();
-    LeRota();
     try {
         ConfiguraBanco();
         TestaConexao();
-        DMRest = std::make_unique<TDMRest>(vcam + "rota.ini");
+        DMRest = std::make_unique<TDMRest>(rota, Banco, transacao);
     } catch (const std::exception&) {
         try {
             Banco.Disconnect();
@@ -75,7 +63,7 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)) {
             // the connection is being given up: its closing errors add nothing
         }
         conexaoFalhou_ = true;
-        Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + vbanco);
+        Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + rota.vbanco);
         return;
     }
     LeMEI();
@@ -106,55 +94,17 @@ void TDM::LigaEventos() {
     qConfig.AfterPost = copiaCouvert;
 }
 
-void TDM::LeRota() {
-    TRotaIni rota(vcam + "rota.ini");
-    vusu = rota.Texto("CONEXAO", "USUARIO", "SYSDBA");
-    vsenha = rota.Texto("CONEXAO", "SENHA", "pondwrift");
-    vbanco = rota.Caminho("CONEXAO", "BANCO", vcam + "DADOS/VANTORA.FDB");
-    vserver = rota.Texto("CONEXAO", "SERVIDOR", "LOCALHOST");
-    vporta = rota.Texto("CONEXAO", "PORTA", "3050");
-    vdriver = rota.Texto("CONEXAO", "DRIVER", "FB");
-    vlib = rota.Caminho("CONEXAO", "LIB", "libfbclient.so.2");
-    vmodulo = rota.Texto("CONEXAO", "MODULO", "SERVIDOR");
-    vEstilo = rota.Texto("ESTILO", "TEMA", "Windows");
-    vAbreRDW = rota.Ini().ReadString("RDW", "Abre", "S");
-    vPortaRDW = rota.Ini().ReadInteger("RDW", "Porta", 8082);
-    vcabecalho = rota.Texto("CONFIRMACOES", "CABECALHO", "N");
-    vlGridprod = rota.Inteiro("GRIDPRODUTOS", "LINHAS", 6);
-    vcGridProd = rota.Inteiro("GRIDPRODUTOS", "COLUNAS", 4);
-    vcGridMapa = rota.Inteiro("GRIDMAPA", "COLUNAS", 4);
-    vlGridMapa = rota.Inteiro("GRIDMAPA", "LINHAS", 6);
-    vtReload = rota.Inteiro("GRIDMAPA", "TEMPO", 5);
-    vComandas = rota.Caminho("COMANDAS", "SERVIDOR", vcam + ProgramaComandas);
-    vComandas_nome = rota.Texto("COMANDAS", "NOME", ProgramaComandas);
-    vImpressao = rota.Caminho("IMPRESSAO", "PROGRAMA", vcam + "Impressao/" + ProgramaImpressao);
-    vImpressao_nome = rota.Texto("IMPRESSAO", "NOME", ProgramaImpressao);
-    vimpcaixa = rota.Texto("IMPRESSAO", "CAIXA", "Servidor");
-    vimpcaixaNome = rota.Texto("IMPRESSAO", "PRINTNOME", "");
-    vimpcaixaVisualizar = rota.Texto("IMPRESSAO", "VISUALIZAR", "S");
-    vTempoStatusServidores = rota.Inteiro("SERVIDORES", "TEMPO_STATUS", 10);
-    vStatusServidores = rota.Texto("SERVIDORES", "ATIVO", "S");
-    vLGridGrupos = rota.Inteiro("GRIDGRUPOS", "LINHAS", 6);
-    vCGridGrupos = rota.Inteiro("GRIDGRUPOS", "COLUNAS", 6);
-    vGrupo = rota.Inteiro("FIDELIDADE", "GRUPO", 0);
-    vEmpresa = rota.Inteiro("FIDELIDADE", "EMPRESA", 0);
-    vFidelidade = rota.Texto("FIDELIDADE", "ATIVO", "N");
-    vfidelidadeReload = rota.Inteiro("FIDELIDADE", "RELOAD", 10);
-    vcknet = rota.Texto("FIDELIDADE", "CKNET", "https://www.google.com");
-    rota.GravaPadroes(OrdemSecoes);
-}
-
 void TDM::ConfiguraBanco() {
     Banco.Disconnect();
     TDbConnectionParams p;
     // A server of blanks only names no server: the database is opened directly.
-    p.Server = Aparado(vserver);
-    p.Port = vporta;
-    p.UserName = vusu;
-    p.Password = vsenha;
-    p.Database = vbanco;
+    p.Server = Aparado(rota.vserver);
+    p.Port = rota.vporta;
+    p.UserName = rota.vusu;
+    p.Password = rota.vsenha;
+    p.Database = rota.vbanco;
     p.CharacterSet = "UTF8";
-    p.VendorLib = vlib;
+    p.VendorLib = rota.vlib;
     Banco.Params = p;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uComponentePendente.h"
+#include "pos/core/uRota.h"
 
 class TDMRest;
 class TfStatus;
@@ -137,28 +138,8 @@ public:
     // Folder of the program, with its trailing "/".
     std::string vcam;
 
-    // rota.ini, section CONEXAO.
-    std::string vusu, vsenha, vbanco, vserver, vporta, vdriver, vlib, vmodulo;
-    // ESTILO, RDW, CONFIRMACOES.
-    std::string vEstilo;
-    std::string vAbreRDW;
-    int vPortaRDW = 0;
-    std::string vcabecalho;
-    // GRIDPRODUTOS, GRIDMAPA, GRIDGRUPOS.
-    int vlGridprod = 0, vcGridProd = 0;
-    int vcGridMapa = 0, vlGridMapa = 0, vtReload = 0;
-    int vLGridGrupos = 0, vCGridGrupos = 0;
-    // COMANDAS, IMPRESSAO, SERVIDORES.
-    std::string vComandas, vComandas_nome;
-    std::string vImpressao, vImpressao_nome;
-    std::string vimpcaixa, vimpcaixaNome, vimpcaixaVisualizar;
-    int vTempoStatusServidores = 0;
-    std::string vStatusServidores;
-    // FIDELIDADE.
-    int vGrupo = 0, vEmpresa = 0;
-    std::string vFidelidade;
-    int vfidelidadeReload = 0;
-    std::string vcknet;
+    // The terminal's settings (rota.ini), read when the module is made.
+    TRota rota;
 
     // From the settings row.
     std::string vMEI;
@@ -167,7 +148,6 @@ public:
     std::string vxml;
 
 private:
-    void LeRota();
     void ConfiguraBanco();
     void TestaConexao();
     void LeMEI();

@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/PasswordHash.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void TDM::LigaPessoas() {
     qClientes.BeforePost = [](TDbRecordSet& r) {
         if (!Inserindo(r)) return;
         TDbField& codigo = r.FieldByName("CODIGO");
-        if (codigo.IsNull()) codigo.SetInteger(ProximoCodigoCliente(r.FieldByName("TIPO").AsInteger()));
+        if (codigo.IsNull()) codigo.SetInteger(ProximoCodigoCliente(DM->Banco, r.FieldByName("TIPO").AsInteger()));
         if (CampoVazio(r.FieldByName("SOCIO").AsString()))
             r.FieldByName("SOCIO").SetString(ZerosEsquerda(codigo.AsInteger(), 6));
     };
@@ -154,7 +155,7 @@ bool Inserindo(const TDbRecordSet& q) { return q.State() == TDataSetState::Inser
 void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio) {
     if (!Inserindo(q)) return;
     TDbField& codigo = q.FieldByName("CODIGO");
-    if (!soVazio || codigo.IsNull()) codigo.SetInteger(ProximoCodigo(tabela, "codigo"));
+    if (!soVazio || codigo.IsNull()) codigo.SetInteger(ProximoCodigo(DM->Banco, tabela, "codigo"));
 }
 
 void DepoisDe(TDbEvent& evento, TDbEvent regra) {

@@ -10,7 +10,6 @@
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/core/uGuarda.h"
-#include "pos/mapa/uMapaPedidos.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -18,7 +17,7 @@ namespace {
 
 } // namespace
 
-TfAjustesMapa::TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+TfAjustesMapa::TfAjustesMapa(QWidget* parent) : TFormulario(parent) {
     setWindowTitle("Ajuste da Tela");
     auto* grade = new QGroupBox(" Grade de Pedidos");
     auto* gradeCampos = new QGridLayout(grade);
@@ -36,15 +35,10 @@ TfAjustesMapa::TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent) : QDialog(par
     tudo->addLayout(botoes);
 }
 
-void TfAjustesMapa::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
 void TfAjustesMapa::FormShow() {
-    vcolunas = DM->vcGridMapa;
-    vlinhas = DM->vlGridMapa;
-    vtempo = DM->vtReload;
+    vcolunas = DM->rota.vcGridMapa;
+    vlinhas = DM->rota.vlGridMapa;
+    vtempo = DM->rota.vtReload;
     edtColunas->setText(QString::number(vcolunas));
     edtLinhas->setText(QString::number(vlinhas));
     edtTempo->setText(QString::number(vtempo));
@@ -54,15 +48,14 @@ void TfAjustesMapa::btnGravarClick() {
     ExecutaComGuarda([this] {
         const int colunas = LeInteiro(edtColunas), linhas = LeInteiro(edtLinhas), tempo = LeInteiro(edtTempo);
         if (colunas != vcolunas || linhas != vlinhas || tempo != vtempo) {
-            DM->vcGridMapa = vcolunas = colunas;
-            DM->vlGridMapa = vlinhas = linhas;
-            DM->vtReload = vtempo = tempo;
+            DM->rota.vcGridMapa = vcolunas = colunas;
+            DM->rota.vlGridMapa = vlinhas = linhas;
+            DM->rota.vtReload = vtempo = tempo;
             TIniFile rota(DM->vcam + "rota.ini");
             rota.WriteInteger("GRIDMAPA", "COLUNAS", colunas);
             rota.WriteInteger("GRIDMAPA", "LINHAS", linhas);
             rota.WriteInteger("GRIDMAPA", "TEMPO", tempo);
-            mapa_.AplicaGrade();
-            mapa_.ReiniciaTimer();
+            gravou_ = true;
         }
         close();
     });

@@ -1,29 +1,30 @@
 #pragma once
 // Layout of the orders map ("Ajuste da Tela"): columns and rows of the tile
 // grid and the refresh interval in seconds, kept in rota.ini (GRIDMAPA) and
-// applied to the open map at once.
+// in the terminal's settings; Gravou() tells the map to apply them at once.
 #include <QDialog>
 
-class QLineEdit;
-class TfMapaPedidos;
+#include "pos/core/uFormulario.h"
 
-class TfAjustesMapa : public QDialog {
+class QLineEdit;
+
+class TfAjustesMapa : public TFormulario<QDialog> {
     Q_OBJECT
 public:
-    TfAjustesMapa(TfMapaPedidos& mapa, QWidget* parent = nullptr);
+    explicit TfAjustesMapa(QWidget* parent = nullptr);
+
+    // Whether new values were saved.
+    bool Gravou() const { return gravou_; }
 
     QLineEdit* edtColunas;
     QLineEdit* edtLinhas;
     QLineEdit* edtTempo;
     int vcolunas = 0, vlinhas = 0, vtempo = 0;
 
-    void FormShow();
+    void FormShow() override;
     void btnGravarClick();
     void btnCancelarClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    TfMapaPedidos& mapa_;
+    bool gravou_ = false;
 };

@@ -11,7 +11,6 @@
 
 #include "platform/FormatBR.h"
 #include "pos/core/uGuarda.h"
-#include "pos/mapa/uMapaPedidos.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -45,7 +44,8 @@ std::string Texto(const TDbField& f) {
 
 } // namespace
 
-TfDadosPedido::TfDadosPedido(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+TfDadosPedido::TfDadosPedido(std::function<void()> reimprime, QWidget* parent)
+    : QDialog(parent), reimprime_(std::move(reimprime)) {
     setWindowTitle("Dados do Pedido");
     auto* titulo = new QLabel("DADOS DO PEDIDO");
     titulo->setAlignment(Qt::AlignCenter);
@@ -85,7 +85,7 @@ void TfDadosPedido::MostraLinha() {
 }
 
 void TfDadosPedido::btnReimprimirClick() {
-    ExecutaComGuarda([this] { mapa_.ReimprimeLinha(); });
+    ExecutaComGuarda([this] { reimprime_(); });
 }
 
 void TfDadosPedido::btnSairClick() { close(); }

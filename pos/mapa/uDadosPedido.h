@@ -1,19 +1,20 @@
 #pragma once
 // The details of one line of a tab ("Dados do Pedido"), read-only, from the
 // orders map's current line (TDM.qitenspedidos); "Reimprimir" queues its
-// kitchen ticket again.
+// kitchen ticket again, by the reprint the opener gives.
 #include <QDialog>
+
+#include <functional>
 
 #include <map>
 #include <string>
 
 class QLineEdit;
-class TfMapaPedidos;
 
 class TfDadosPedido : public QDialog {
     Q_OBJECT
 public:
-    TfDadosPedido(TfMapaPedidos& mapa, QWidget* parent = nullptr);
+    explicit TfDadosPedido(std::function<void()> reimprime, QWidget* parent = nullptr);
 
     // The read-only fields by the column they show (CODCLIENTE, NOMECLIENTE,
     // CODPROD, PRODUTO, PUNITARIO, QUANTIDADE, ACRESCIMO, PTOTAL, CODGARCON,
@@ -26,5 +27,5 @@ public:
 private:
     void MostraLinha();
 
-    TfMapaPedidos& mapa_;
+    std::function<void()> reimprime_;
 };

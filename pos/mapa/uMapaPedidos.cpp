@@ -24,7 +24,9 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uColunasGrade.h"
@@ -51,7 +53,6 @@ const char* const SqlComprovante =
     "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)values(:codigo, :mesa, :cliente, "
     ":garcon, :tipo, :pedido)";
 const char* const SqlPreFechamento = "insert into prefechamento(cliente,garcon)values(:cliente,0)";
-const char* const SqlCancelaLinha = "delete from pedidotemp where codigo = :codigo";
 
 // The selected tile and the selected lines: colour value 0x4080FF (BGR).
 const char* const CorSelecao = "#FF8040";
@@ -106,9 +107,9 @@ std::string Celula(const TDbValue& valor, int casas) {
 } // namespace
 
 TfMapaPedidos::TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent)
-    : QFrame(parent),
+    : TFormulario(parent),
       ExibeModal([](QDialog& d) { d.exec(); }),
-      ImprimeConta([](TReport& r) { r.Imprimir(DM->vimpcaixaNome); }),
+      ImprimeConta([](TReport& r) { r.Imprimir(DM->rota.vimpcaixaNome); }),
       principal_(std::move(principal)),
       qReimprime(DM->Banco, &DM->transacao) {
     setObjectName("fMapaPedidos");
@@ -207,16 +208,6 @@ void TfMapaPedidos::MontaTela() {
 
 // ---- showing, closing, refreshing ------------------------------------------------
 
-void TfMapaPedidos::showEvent(QShowEvent* event) {
-    QFrame::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TfMapaPedidos::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
-}
-
 bool TfMapaPedidos::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == edtFiltro && evento->type() == QEvent::FocusIn) teclado->show();
     if (objeto == edtFiltro && evento->type() == QEvent::FocusOut) teclado->hide();
@@ -255,12 +246,12 @@ void TfMapaPedidos::AtualizaMapa() {
     MostraMapa();
 }
 
-void TfMapaPedidos::AplicaGrade() { gridMapa->Configura(DM->vcGridMapa, DM->vlGridMapa); }
+void TfMapaPedidos::AplicaGrade() { gridMapa->Configura(DM->rota.vcGridMapa, DM->rota.vlGridMapa); }
 
 void TfMapaPedidos::ReiniciaTimer() {
     treload->stop();
     // A zero would refresh without pause.
-    treload->setInterval(std::max(DM->vtReload, 1) * 1000);
+    treload->setInterval(std::max(DM->rota.vtReload, 1) * 1000);
     treload->start();
 }
 
@@ -462,7 +453,7 @@ void TfMapaPedidos::btnPreFechamentoClick() {
 
 void TfMapaPedidos::PreFechamento() {
     const int cliente = ClienteAtual();
-    if (DM->vimpcaixa != "Servidor") {
+    if (DM->rota.vimpcaixa != "Servidor") {
         if (!dmrel) throw Exception("Módulo de relatórios não criado");
         TfrCupom cupom(*dmrel);
         dmrel->qPedidosPreRecibo.ParamByName("codigo").SetInteger(cliente);
@@ -494,7 +485,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             const TDbValue cliente = q.FieldByName("CLIENTE").Value();
             q.Close();
             q.SetSQL(SqlComprovante);
-            q.ParamByName("codigo").SetInteger(ProximoCodigo("prefechamento", "codigo"));
+            q.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "prefechamento", "codigo"));
             q.ParamByName("mesa").SetInteger(0);
             q.ParamByName("cliente").SetValue(cliente);
             q.ParamByName("garcon").SetInteger(0);
@@ -566,16 +557,11 @@ void TfMapaPedidos::btnCancelarItemClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido() || !PosicionaLinha()) return;
         const TDbValue codigo = DM->qitenspedidos.FieldByName("CODIGO").Value();
-        vSenhaMaster = false;
-        TfSenhaMaster senha(vSenhaMaster, this);
+        TfSenhaMaster senha(this);
         Modal(senha);
+        vSenhaMaster = senha.Confirmada();
         if (!vSenhaMaster) return;
-        TDbDataSet& q = DM->qmuda;
-        q.Close();
-        q.SetSQL(SqlCancelaLinha);
-        q.ParamByName("codigo").SetValue(codigo);
-        q.ExecSQL();
-        q.Close();
+        TComandaAberta(DM->Banco, DM->transacao).Apaga(codigo);
         DM->transacao.CommitRetaining();
         AtualizaMapa();
     });
@@ -584,7 +570,7 @@ void TfMapaPedidos::btnCancelarItemClick() {
 void TfMapaPedidos::DBGrid1DblClick() {
     ExecutaComGuarda([this] {
         if (!PosicionaLinha()) return;
-        TfDadosPedido dados(*this, this);
+        TfDadosPedido dados([this] { ReimprimeLinha(); }, this);
         Modal(dados);
     });
 }
@@ -601,18 +587,19 @@ void TfMapaPedidos::btnUnirConsumoClick() {
 void TfMapaPedidos::btnQtdePessoasClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
-        TfMudaPessoas pessoas(*this, this);
-        const int qpessoas = DM->qpedidos.FieldByName("QPESSOAS").AsInteger();
-        pessoas.edtCli->setText(QString::number(ClienteAtual()));
-        pessoas.edtpessoas->setText(QString::number(qpessoas));
-        pessoas.vqtdpessoasAnt = qpessoas;
+        TfMudaPessoas pessoas(ClienteAtual(), DM->qpedidos.FieldByName("QPESSOAS").AsInteger(), ExibeModal, this);
         Modal(pessoas);
+        if (pessoas.Gravou()) AtualizaMapa();
     });
 }
 
 void TfMapaPedidos::btnAjustesClick() {
     ExecutaComGuarda([this] {
-        TfAjustesMapa ajustes(*this, this);
+        TfAjustesMapa ajustes(this);
         Modal(ajustes);
+        if (ajustes.Gravou()) {
+            AplicaGrade();
+            ReiniciaTimer();
+        }
     });
 }

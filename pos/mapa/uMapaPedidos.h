@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/DbQuery.h"
+#include "pos/core/uFormulario.h"
 
 class QDialog;
 class QLabel;
@@ -39,7 +40,7 @@ struct TMapaPedidosPrincipal {
     std::function<void(int cliente)> AbreRecebimento;
 };
 
-class TfMapaPedidos : public QFrame {
+class TfMapaPedidos : public TFormulario<QFrame> {
     Q_OBJECT
 public:
     explicit TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent = nullptr);
@@ -67,8 +68,8 @@ public:
     QTimer* treload;
 
     // Handlers.
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void treloadTimer();
     void edtFiltroChange();
     void gridMapaClick(int indice);                // tile of the grid (0-based)
@@ -84,7 +85,6 @@ public:
     void ImprimirPedidoNovamenteClick();           // context menu: the current line
     void DBGrid1DblClick();                        // TfDadosPedido
 
-    // For the dialogs.
     // Refreshes the tabs (and the lines of the current one) and the screen.
     void AtualizaMapa();
     // Columns and rows of the tile grid from TDM.
@@ -102,8 +102,6 @@ public:
     void ReimprimeLinha();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

@@ -6,15 +6,15 @@
 #include <QVBoxLayout>
 
 #include "platform/Exception.h"
-#include "platform/db/DbQuery.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/uComandaAberta.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
-#include "pos/mapa/uMapaPedidos.h"
 #include "pos/comum/uSenhaCouvert.h"
 #include "pos/core/udm.h"
 
-TfMudaPessoas::TfMudaPessoas(TfMapaPedidos& mapa, QWidget* parent) : QDialog(parent), mapa_(mapa) {
+TfMudaPessoas::TfMudaPessoas(int cliente, int pessoas, std::function<void(QDialog&)> exibeModal, QWidget* parent)
+    : QDialog(parent), vqtdpessoasAnt(pessoas), exibeModal_(std::move(exibeModal)) {
     setWindowTitle("Qtde de Pessoas");
     auto* titulo = new QLabel("Mudar Qtde de Pessoas na Mesa");
     titulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
@@ -25,6 +25,8 @@ TfMudaPessoas::TfMudaPessoas(TfMapaPedidos& mapa, QWidget* parent) : QDialog(par
     grade->addWidget(new QLabel("Cliente/Ficha"), 0, 0);
     grade->addWidget(edtCli, 0, 2);
     edtpessoas = CampoComPasso(*grade, 1, "Pessoas na Mesa", "edtpessoas");
+    edtCli->setText(QString::number(cliente));
+    edtpessoas->setText(QString::number(pessoas));
 
     auto* botoes = LinhaDeBotoes(this, {{"Confirmar", [this] { btnConfirmarClick(); }},
                                         {"Cancelar", [this] { btnCancelarClick(); }}});
@@ -38,9 +40,9 @@ void TfMudaPessoas::btnConfirmarClick() {
     try {
         const int pessoas = LeInteiro(edtpessoas->text().toStdString());
         if (pessoas <= vqtdpessoasAnt && DM->vpedesenhacouvert != "N") {
-            vsenhaok = false;
-            TfSenhaCouvert senha(vsenhaok, this);
-            mapa_.ExibeModal(senha);
+            TfSenhaCouvert senha(this);
+            exibeModal_(senha);
+            vsenhaok = senha.Confirmada();
             if (!vsenhaok) return;
         }
         Grava(pessoas);
@@ -56,14 +58,9 @@ void TfMudaPessoas::btnConfirmarClick() {
 }
 
 void TfMudaPessoas::Grava(int pessoas) {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("update pedidotemp set pessoas = :qtde where cliente = :codcli");
-    q.ParamByName("qtde").SetInteger(pessoas);
-    q.ParamByName("codcli").SetInteger(LeInteiro(edtCli->text().toStdString()));
-    q.Prepare();
-    q.ExecSQL();
+    TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas);
     DM->transacao.CommitRetaining();
-    mapa_.AtualizaMapa();
+    gravou_ = true;
 }
 
 void TfMudaPessoas::btnCancelarClick() { close(); }

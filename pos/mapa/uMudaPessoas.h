@@ -4,25 +4,32 @@
 // row requires it (TDM.vpedesenhacouvert not "N"); raising it never does.
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
-class TfMapaPedidos;
 
 class TfMudaPessoas : public QDialog {
     Q_OBJECT
 public:
-    TfMudaPessoas(TfMapaPedidos& mapa, QWidget* parent = nullptr);
+    // The tab, its people count now, and how the password dialog is shown
+    // modally (the opener's way).
+    TfMudaPessoas(int cliente, int pessoas, std::function<void(QDialog&)> exibeModal, QWidget* parent = nullptr);
+
+    // Whether the new count was saved.
+    bool Gravou() const { return gravou_; }
 
     QLineEdit* edtCli;      // "Cliente/Ficha", read-only
     QLineEdit* edtpessoas;  // "Pessoas na Mesa"
     int vqtdpessoasAnt = 0;  // the count before the change
-    bool vsenhaok = false;   // set by the couvert-password dialog
+    bool vsenhaok = false;   // the couvert-password dialog's answer
 
     void btnConfirmarClick();
     void btnCancelarClick();
 
 private:
-    // The new count on every open line of the tab, committed; the map refreshed.
+    // The new count on every open line of the tab, committed.
     void Grava(int pessoas);
 
-    TfMapaPedidos& mapa_;
+    std::function<void(QDialog&)> exibeModal_;
+    bool gravou_ = false;
 };

@@ -8,8 +8,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
@@ -62,39 +64,22 @@ void TfUnirConsumo::btnConfirmarClick() {
 
 void TfUnirConsumo::btnCancelarClick() { close(); }
 
-int TfUnirConsumo::PessoasAbertas(int cliente) {
-    TDbDataSet& q = DM->qmuda;
-    q.Close();
-    q.SetSQL("select QPESSOAS from pedidos_abertos where CLIENTE = :cliente");
-    q.ParamByName("cliente").SetInteger(cliente);
-    q.Open();
-    const int pessoas = q.IsEmpty() ? -1 : q.FieldByName("QPESSOAS").AsInteger();
-    q.Close();
-    return pessoas;
-}
-
 bool TfUnirConsumo::validauniao(int de, int para) {
-    vPessoasDe = PessoasAbertas(de);
+    TComandaAberta comanda(DM->Banco, DM->transacao);
+    vPessoasDe = comanda.Pessoas(de).value_or(-1);
     if (vPessoasDe < 0) {
         Mensagem(1, "Cliente Informado não tem pedidos!");
         return false;
     }
     int pessoas = vPessoasDe;
-    vPessoasPara = PessoasAbertas(para);
+    vPessoasPara = comanda.Pessoas(para).value_or(-1);
     if (vPessoasPara >= 0) {
         pessoas = vPessoasPara;
-    } else if (BuscaCampo("clientes", "codigo", std::to_string(para), "codigo", "I").empty()) {
+    } else if (BuscaCampo(DM->Banco, "clientes", "codigo", std::to_string(para), "codigo", "I").empty()) {
         Mensagem(1, "Cliente informado não existe!");
         return false;
     }
-    TDbDataSet& q = DM->qmuda;
-    q.Close();
-    q.SetSQL("update pedidotemp set cliente = :novo, pessoas = :qtde where cliente = :anterior");
-    q.ParamByName("novo").SetInteger(para);
-    q.ParamByName("qtde").SetInteger(pessoas);
-    q.ParamByName("anterior").SetInteger(de);
-    q.ExecSQL();
-    q.Close();
+    comanda.Une(de, para, pessoas);
     DM->transacao.CommitRetaining();
     return true;
 }

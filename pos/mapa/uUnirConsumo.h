@@ -23,8 +23,4 @@ public:
     // the target's own lines keep theirs. False, after its message, when
     // nothing was moved.
     bool validauniao(int de, int para);
-
-private:
-    // QPESSOAS of the open tab, or -1 when it has no open line.
-    static int PessoasAbertas(int cliente);
 };

@@ -22,7 +22,6 @@
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/uGuarda.h"
-#include "pos/principal/uPrincipal.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
@@ -73,8 +72,8 @@ constexpr int AlturaComTeclado = 535;
 
 } // namespace
 
-TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), principal_(principal) {
+TfLogin::TfLogin(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName("fLogin");
     setWindowTitle("Acesso ao Sistema");
     setFixedSize(760, AlturaSemTeclado);
@@ -124,7 +123,7 @@ TfLogin::TfLogin(TfPrincipal& principal, QWidget* parent)
     // FormCreate: every style compiled into the program, the stored one chosen.
     cbEstilo->addItems(QStyleFactory::keys());
     cbEstilo->setCurrentIndex(0);
-    cbEstilo->setCurrentText(QString::fromStdString(DM->vEstilo));
+    cbEstilo->setCurrentText(QString::fromStdString(DM->rota.vEstilo));
 
     connect(cbEstilo, &QComboBox::currentTextChanged, this, [this] { ExecutaComGuarda([this] { cbEstiloChange(); }); });
     connect(edtusu, &QLineEdit::returnPressed, edtsenha, qOverload<>(&QWidget::setFocus));
@@ -221,11 +220,10 @@ void TfLogin::Acessa() {
     }
     qlogin.Close();
     qlogin.Open();  // the row as stored now (a replaced old password)
-    principal_.vlogado = "S";
     DM->tabLogin.CopyDataSet(qlogin);
     qlogin.Close();
-    principal_.vusucod = DM->tabLogin.FieldByName("CODIGO").AsInteger();
-    principal_.vusunome = DM->tabLogin.FieldByName("LOGIN").AsString();
+    resultado_ = TUsuarioLogado{DM->tabLogin.FieldByName("CODIGO").AsInteger(),
+                                DM->tabLogin.FieldByName("LOGIN").AsString()};
     vfechar = true;
     accept();
 }

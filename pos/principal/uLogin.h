@@ -1,11 +1,12 @@
 #pragma once
 // The login dialog: user name and password checked against `usuarios`; on
-// success the user's row is copied into DM->tabLogin and the main window
-// learns who is logged in. It also offers the visual style chooser and an
+// success the user's row is copied into DM->tabLogin and the user is the
+// result the main window reads. It also offers the visual style chooser and an
 // on-screen keyboard. It closes only after a login or through "Cancelar",
 // which ends the program.
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -14,14 +15,22 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfPrincipal;
 class TTeclado;
+
+// The user who logged in.
+struct TUsuarioLogado {
+    int Codigo = 0;
+    std::string Login;
+};
 
 class TfLogin : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfLogin(TfPrincipal& principal, QWidget* parent = nullptr);
+    explicit TfLogin(QWidget* parent = nullptr);
+
+    // The user once the login succeeded (the row is also in TDM.tabLogin).
+    const std::optional<TUsuarioLogado>& Resultado() const { return resultado_; }
 
     // "Bom Dia!" from 06:00:00 to before 12:00:00, "Boa Tarde!" from
     // 12:00:00 to 18:00:00 inclusive, "Boa Noite!" otherwise.
@@ -60,5 +69,5 @@ private:
     void Acessa();
     bool SenhaConfere(const std::string& senha, const std::string& gravada, int codigo);
 
-    TfPrincipal& principal_;
+    std::optional<TUsuarioLogado> resultado_;
 };

@@ -22,6 +22,9 @@
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
@@ -100,10 +103,10 @@ TfPrincipal::TfPrincipal() {
     connect(statusServer, &QTimer::timeout, this, [this] { ExecutaComGuarda([this] { statusServerTimer(); }); });
 
     // FormCreate
-    TfLogin::AplicaEstilo(DM->vEstilo);
+    TfLogin::AplicaEstilo(DM->rota.vEstilo);
     DM->NumeroCaixaAberto = [this] { return vncaixa; };
-    if (DM->vStatusServidores == "S") {
-        statusServer->setInterval(DM->vTempoStatusServidores * 1000);
+    if (DM->rota.vStatusServidores == "S") {
+        statusServer->setInterval(DM->rota.vTempoStatusServidores * 1000);
         statusServer->start();
     }
 }
@@ -205,8 +208,13 @@ void TfPrincipal::showEvent(QShowEvent* event) {
 
 void TfPrincipal::FormShow() {
     {
-        TfLogin login(*this, this);
+        TfLogin login(this);
         login.exec();
+        if (const auto& usuario = login.Resultado()) {
+            vlogado = "S";
+            vusucod = usuario->Codigo;
+            vusunome = usuario->Login;
+        }
     }
     if (vlogado != "S") {
         DM->qlogin.Close();
@@ -224,8 +232,8 @@ void TfPrincipal::AposLogin() {
 
     MostraCaixa();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
-    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa()));
-    rotuloBanco_->DefineTexto(QString::fromStdString(DM->vserver + ":" + DM->vporta + ":" + DM->vbanco));
+    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
+    rotuloBanco_->DefineTexto(QString::fromStdString(DM->rota.vserver + ":" + DM->rota.vporta + ":" + DM->rota.vbanco));
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;
@@ -239,7 +247,7 @@ bool TfPrincipal::FormCloseQuery() {
         DialogResult::Yes)
         return false;
     if (TServidorRest* servidor = ServidorRest()) servidor->Stop();
-    if (ProgramaAtivo(DM->vImpressao_nome)) FechaJanela(DM->vImpressao_nome);
+    if (ProgramaAtivo(DM->rota.vImpressao_nome)) FechaJanela(DM->rota.vImpressao_nome);
     return true;
 }
 
@@ -360,19 +368,19 @@ void TfPrincipal::btnConfigClick() {
 // ---- print server and REST server --------------------------------------------
 
 void TfPrincipal::statusServerTimer() {
-    PintaBotao(btnServerPrinter, ProgramaAtivo(DM->vImpressao_nome) ? CorVerde : CorVermelha);
+    PintaBotao(btnServerPrinter, ProgramaAtivo(DM->rota.vImpressao_nome) ? CorVerde : CorVermelha);
 }
 
 void TfPrincipal::btnServerPrinterClick() {
-    if (DM->vmodulo != "SERVIDOR") {
+    if (DM->rota.vmodulo != "SERVIDOR") {
         Dialogs().ShowMessage("Este terminal não é o servidor!");
         return;
     }
-    if (ProgramaAtivo(DM->vImpressao_nome)) {
+    if (ProgramaAtivo(DM->rota.vImpressao_nome)) {
         Dialogs().ShowMessage("Servidor de impressão já em execução!");
         return;
     }
-    ExecutaPrograma(DM->vImpressao);
+    ExecutaPrograma(DM->rota.vImpressao);
     // Green only when the program really runs (a failed start was reported).
     statusServerTimer();
 }
@@ -380,7 +388,7 @@ void TfPrincipal::btnServerPrinterClick() {
 void TfPrincipal::btnServerComandaClick() { AtivaServidorRDW(); }
 
 void TfPrincipal::AtivaServidorRDW() {
-    if (DM->vmodulo != "SERVIDOR") {
+    if (DM->rota.vmodulo != "SERVIDOR") {
         Dialogs().ShowMessage("Este terminal não é o servidor!");
         return;
     }
@@ -390,22 +398,29 @@ void TfPrincipal::AtivaServidorRDW() {
         servidor->Stop();
         PintaBotao(btnServerComanda, CorVermelha);
     } else {
-        servidor->Start(DM->vPortaRDW);
+        servidor->Start(DM->rota.vPortaRDW);
         PintaBotao(btnServerComanda, CorVerde);
     }
 }
 
 // ---- cash register -------------------------------------------------------------
 
+void TfPrincipal::CaixaAberto(int numero) {
+    vncaixa = numero;
+    vcaixaaberto = "S";
+    Iniciar();
+}
+
 void TfPrincipal::btnCaixaClick() {
     if (fechando_) return;  // a closing is already running (its waits process events)
-    if (DM->vmodulo != "SERVIDOR") {
+    if (DM->rota.vmodulo != "SERVIDOR") {
         Dialogs().ShowMessage("O CAIXA só pode ser fechado no Servidor!");
         return;
     }
     if (vcaixaaberto != "S") {
-        TfAbreCaixa abertura(*this, this);
+        TfAbreCaixa abertura(vusucod, this);
         abertura.exec();
+        if (const auto& numero = abertura.Resultado()) CaixaAberto(*numero);
         return;
     }
     fechando_ = true;
@@ -422,11 +437,7 @@ void TfPrincipal::btnCaixaClick() {
 }
 
 void TfPrincipal::FechaCaixa() {
-    TDbQuery soma(DM->Banco);
-    soma.SetSQL("select sum(ptotal) as soma from pedidotemp");
-    soma.Open();
-    Currency aberto = soma.FieldByName("soma").AsCurrency();
-    soma.Close();
+    const Currency aberto = TComandaAberta(DM->Banco, DM->transacao).TotalAberto();
     if (aberto > Currency(0))
         FechaComPedidosAbertos(aberto);
     else
@@ -480,28 +491,23 @@ void TfPrincipal::BaixaPedidosAbertos() {
     TDbQuery perda(DM->Banco, &DM->transacao);
     perda.SetSQL("insert into perdas values(:codigo,:data,:hora,:cliente,:garcon,:produto,:punitario,:quantidade,"
                  ":ptotal,:mesa,:caixa,:acabamento)");
-    TDbQuery marca(DM->Banco, &DM->transacao);
-    marca.SetSQL("update pedidotemp set cancelamento = 'N' where codigo = :codigo");
-    TDbQuery apaga(DM->Banco, &DM->transacao);
-    apaga.SetSQL("delete from pedidotemp where codigo = :codigo");
+    TComandaAberta comanda(DM->Banco, DM->transacao);
 
-    std::vector<TDbValue> copiadas;
+    std::vector<std::pair<TDbValue, int>> copiadas;  // code and tab of each line
     linhas.Close();
     linhas.Open();
     for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-        perda.ParamByName("codigo").SetInteger(ProximoCodigo("perdas", "codigo"));
+        perda.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "perdas", "codigo"));
         for (const char* campo : {"data", "hora", "cliente", "garcon", "produto", "punitario", "quantidade", "ptotal",
                                   "mesa", "caixa", "acabamento"})
             perda.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());
         perda.ExecSQL();
-        copiadas.push_back(linhas.FieldByName("codigo").Value());
+        copiadas.emplace_back(linhas.FieldByName("codigo").Value(), linhas.FieldByName("cliente").AsInteger());
     }
     linhas.Close();
-    for (const TDbValue& codigo : copiadas) {
-        marca.ParamByName("codigo").SetValue(codigo);
-        marca.ExecSQL();
-        apaga.ParamByName("codigo").SetValue(codigo);
-        apaga.ExecSQL();
+    for (const auto& [codigo, cliente] : copiadas) {
+        comanda.Marca(codigo, cliente);
+        comanda.Apaga(codigo);
     }
 }
 

@@ -29,7 +29,7 @@ public:
     TfPrincipal();
     ~TfPrincipal() override;
 
-    // State read and written by the other forms.
+    // State of the session, read by the views through the callbacks given to them.
     std::string vcaixaaberto = "N";  // "S" while a register is open
     int vncaixa = 0;                 // caixa.codigo of the open register
     int vusucod = 0;                 // code of the logged-in user
@@ -47,6 +47,8 @@ public:
     bool FormCloseQuery();
     void CarregaLogoTipo();
     void Iniciar();
+    // The register `numero` was opened here: the window shows it open.
+    void CaixaAberto(int numero);
     void AtivaServidorRDW();
 
     void btnVendaRapidaClick();

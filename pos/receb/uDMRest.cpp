@@ -5,16 +5,13 @@
 
 #include <vector>
 
-#include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/funcoes.h"
-#include "pos/core/uRotaIni.h"
-#include "pos/core/udm.h"
+#include "pos/core/funcoesSistema.h"
 
 namespace {
 
-constexpr const char* Secao = "FIDELIDADE";
 constexpr long TempoInternetMs = 3000;
 
 constexpr const char* SqlTicket = "insert into impressao (acabamento, quantidade, tipo)values(:cartao, :valor, :tipo)";
@@ -29,11 +26,6 @@ constexpr const char* SqlResgateData =
 // Money as the remote tables keep it, two decimals.
 TDbValue Dinheiro(Currency valor) { return TDbValue::Scaled(valor.Round(2).Raw() / 100, 2); }
 
-TDM& Modulo() {
-    if (!DM) throw Exception("Módulo de dados não criado");
-    return *DM;
-}
-
 } // namespace
 
 const char* const TDMRest::SqlCartoes =
@@ -42,21 +34,21 @@ const char* const TDMRest::SqlCartoes =
     "else 'N' end as Status from cartoes c  left join empresas e on (c.empresa = e.codigo) left join grupos g on "
     "(c.grupo = g.codigo) where c.grupo = :grupo";
 
-TDMRest::TDMRest(const std::string& arquivoRota) {
-    TRotaIni rota(arquivoRota);
-    vHost = rota.Texto(Secao, "HOST", "localhost");
-    vPorta = rota.Inteiro(Secao, "PORTA", 82);
-    vLogin = rota.Texto(Secao, "LOGIN", "belmor");
-    vSenha = rota.Texto(Secao, "SENHA", "dorvanix@7304");
-    vReload = rota.Inteiro(Secao, "RELOAD", 10);
-    rota.GravaPadroes();
-
+TDMRest::TDMRest(const TRota& rota, TDbConnection& banco, TDbTransaction& transacao)
+    : vHost(rota.Fidelidade.vHost),
+      vPorta(rota.Fidelidade.vPorta),
+      vLogin(rota.Fidelidade.vLogin),
+      vSenha(rota.Fidelidade.vSenha),
+      vReload(rota.vfidelidadeReload),
+      rota_(rota),
+      banco_(banco),
+      transacao_(transacao) {
     base.Host = vHost;
     base.Porta = vPorta;
     base.Login = vLogin;
     base.Senha = vSenha;
 
-    if (DM && DM->vFidelidade == "S" && QCoreApplication::instance()) {
+    if (rota_.vFidelidade == "S" && QCoreApplication::instance()) {
         Timer1 = std::make_unique<QTimer>();
         Timer1->setInterval(vReload * 60000);
         QObject::connect(Timer1.get(), &QTimer::timeout, Timer1.get(), [this] { Timer1Tick(); });
@@ -69,7 +61,7 @@ TDMRest::~TDMRest() {
 }
 
 void TDMRest::AbreCartoes(const std::string& final, TParametrosFidelidade params) {
-    params.insert(params.begin(), {"grupo", TDbValue(Modulo().vGrupo)});
+    params.insert(params.begin(), {"grupo", TDbValue(rota_.vGrupo)});
     base.Consulta(std::string(SqlCartoes) + final, params, qRDWCartoes);
 }
 
@@ -77,7 +69,7 @@ std::string TDMRest::ExecutaRemoto(const std::string& sql, const TParametrosFide
     return base.Executa(sql, params);
 }
 
-bool TDMRest::TemInternet() { return ConectaEndereco(Modulo().vcknet, TempoInternetMs); }
+bool TDMRest::TemInternet() { return ConectaEndereco(rota_.vcknet, TempoInternetMs); }
 
 bool TDMRest::ServidorFidelidadeAtivo() {
     if (!TemInternet()) return false;
@@ -85,26 +77,24 @@ bool TDMRest::ServidorFidelidadeAtivo() {
 }
 
 void TDMRest::GravaPendente(const std::string& cartao, int empresa, Currency valor, const char* tipo) {
-    TDM& dm = Modulo();
-    TDbQuery q(dm.Banco, &dm.transacao);
+    TDbQuery q(banco_, &transacao_);
     q.SetSQL(SqlPendente);
     q.ParamByName("cartao").SetString(cartao);
     q.ParamByName("empresa").SetInteger(empresa);
     q.ParamByName("valor").SetCurrency(valor);
     q.ParamByName("tipo").SetString(tipo);
     q.ExecSQL();
-    dm.transacao.CommitRetaining();
+    transacao_.CommitRetaining();
 }
 
 int TDMRest::RegistraConsumoFidelidade(const std::string& cartao, int empresa, Currency valor) {
-    TDM& dm = Modulo();
-    TDbQuery ticket(dm.Banco, &dm.transacao);
+    TDbQuery ticket(banco_, &transacao_);
     ticket.SetSQL(SqlTicket);
     ticket.ParamByName("cartao").SetString(cartao);
     ticket.ParamByName("valor").SetCurrency(valor);
     ticket.ParamByName("tipo").SetInteger(4);
     ticket.ExecSQL();
-    dm.transacao.CommitRetaining();
+    transacao_.CommitRetaining();
 
     const bool enviado = ServidorFidelidadeAtivo() &&
                          ExecutaRemoto(SqlConsumo, {{"cartao", TDbValue(cartao)},
@@ -129,9 +119,8 @@ void TDMRest::Timer1Tick() {
 }
 
 void TDMRest::Timer1Timer() {
-    TDM& dm = Modulo();
-    TDbTransaction transacao(dm.Banco);
-    TDbQuery fila(dm.Banco, &transacao);
+    TDbTransaction transacao(banco_);
+    TDbQuery fila(banco_, &transacao);
     fila.SetSQL("select * from pontos_pendentes order by codigo");
     fila.Open();
     std::vector<int> enviados;
@@ -148,7 +137,7 @@ void TDMRest::Timer1Timer() {
     const bool tinhaLinhas = fila.RecordCount() > 0;
     fila.Close();
     if (!tinhaLinhas) return;
-    TDbQuery apaga(dm.Banco, &transacao);
+    TDbQuery apaga(banco_, &transacao);
     apaga.SetSQL("delete from pontos_pendentes where codigo = :codigo");
     for (int codigo : enviados) {
         apaga.ParamByName("codigo").SetInteger(codigo);

@@ -3,23 +3,27 @@
 // of rota.ini), the remote connection `base`, the remote card query
 // qRDWCartoes, and the timer that uploads the local queue pontos_pendentes
 // every RELOAD minutes while the feature is on (rota.ini ATIVO = "S").
-// Works on the shared data module DM (connection, transaction, settings).
+// Works on the connection and transaction it is given.
 #include <memory>
 #include <string>
 
 #include "platform/Currency.h"
 #include "platform/db/DbMemTable.h"
+#include "pos/core/uRota.h"
 #include "pos/receb/uClienteFidelidade.h"
+
+class TDbConnection;
+class TDbTransaction;
 
 class QTimer;
 
 class TDMRest {
 public:
-    // Reads HOST, PORTA, LOGIN, SENHA and RELOAD of the rota.ini given,
-    // writing back the default of each key that is missing, empty or zero,
+    // Takes the loyalty server and RELOAD from the terminal's settings,
     // configures the connection and starts the upload timer when the
-    // feature is on (DM->vFidelidade "S") and an application runs.
-    explicit TDMRest(const std::string& arquivoRota);
+    // feature is on (vFidelidade "S") and an application runs. The settings,
+    // the connection and the transaction outlive the module.
+    TDMRest(const TRota& rota, TDbConnection& banco, TDbTransaction& transacao);
     ~TDMRest();  // stops the timer
     TDMRest(const TDMRest&) = delete;
     TDMRest& operator=(const TDMRest&) = delete;
@@ -38,7 +42,7 @@ public:
     // The common text of the card query (parameter :grupo).
     static const char* const SqlCartoes;
 
-    // Opens qRDWCartoes with SqlCartoes + `final` (grupo := DM->vGrupo,
+    // Opens qRDWCartoes with SqlCartoes + `final` (grupo := vGrupo,
     // plus the parameters of the ending). Raises on a failure.
     void AbreCartoes(const std::string& final, TParametrosFidelidade params);
     void FechaCartoes() { qRDWCartoes.Close(); }
@@ -46,7 +50,7 @@ public:
     // Remote execution of a statement: the error text, empty on success.
     std::string ExecutaRemoto(const std::string& sql, const TParametrosFidelidade& params);
 
-    // The internet check against DM->vcknet (rota.ini FIDELIDADE CKNET).
+    // The internet check against vcknet (rota.ini FIDELIDADE CKNET).
     bool TemInternet();
     // TemInternet and the loyalty server answering.
     bool ServidorFidelidadeAtivo();
@@ -60,4 +64,8 @@ public:
 private:
     void Timer1Tick();
     void GravaPendente(const std::string& cartao, int empresa, Currency valor, const char* tipo);
+
+    const TRota& rota_;
+    TDbConnection& banco_;
+    TDbTransaction& transacao_;
 };

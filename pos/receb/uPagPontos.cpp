@@ -40,8 +40,8 @@ Currency LeValor(const QLineEdit* campo) {
 
 } // namespace
 
-TfPagPontos::TfPagPontos(TfRecebimento& recebimento, TFormaPagto forma, QWidget* parent)
-    : QDialog(parent), recebimento_(recebimento), forma_(std::move(forma)) {
+TfPagPontos::TfPagPontos(Currency valorCompra, std::function<void(QDialog&)> exibeModal, QWidget* parent)
+    : QDialog(parent), exibeModal_(std::move(exibeModal)) {
     setWindowTitle("Resgate de Pontos");
     auto* titulo = new QLabel("Resgate de Pontos");
     titulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
@@ -57,7 +57,7 @@ TfPagPontos::TfPagPontos(TfRecebimento& recebimento, TFormaPagto forma, QWidget*
     connect(btnPesq, &QToolButton::clicked, this, [this] { btnPesqClick(); });
     edtvalor = new QLineEdit("0,00");
     edtvalor->setObjectName("edtvalor");
-    edtVCompra = new QLineEdit("0,00");
+    edtVCompra = new QLineEdit(QString::fromStdString(FormatBR::Numero(valorCompra, 2)));
     edtVCompra->setObjectName("edtVCompra");
     edtVCompra->setReadOnly(true);
     btnConfirmar = new QPushButton("Confirmar (F12)");
@@ -162,7 +162,7 @@ void TfPagPontos::btnPesqClick() {
     ExecutaComGuarda([this] {
         TfPesqCartoes pesquisa(1, [this](TDbRecordSet& cartao) { MostraCartao(cartao); },
                                this);
-        recebimento_.ExibeModal(pesquisa);
+        exibeModal_(pesquisa);
     });
 }
 
@@ -185,7 +185,7 @@ void TfPagPontos::btnConfirmarClick() {
             edtvalor->setFocus();
             return;
         }
-        recebimento_.IncluiPagamento(forma_, valor, true, SoNumeros(Texto(edtcartao)));
+        resultado_ = TResgatePontos{valor, SoNumeros(Texto(edtcartao))};
         accept();
     });
 }

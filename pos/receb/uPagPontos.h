@@ -1,14 +1,16 @@
 #pragma once
 // The points dialog ("Resgate de Pontos"): the cashier looks a loyalty card
 // up on the loyalty server (typed or found with the card search) and pays
-// part of the bill with the money value of its points. Confirming appends a
-// points row (form code 0, with the card) to the payment form.
+// part of the bill with the money value of its points. The confirmed amount
+// and card are the result: the payment form appends a points row (form
+// code 0, with the card).
 #include <QDialog>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Currency.h"
-#include "pos/receb/uRecebimento.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,11 +19,19 @@ class QPushButton;
 class TDbRecordSet;
 class TTeclado;
 
+struct TResgatePontos {
+    Currency Valor;
+    std::string Cartao;  // digits only
+};
+
 class TfPagPontos : public QDialog {
     Q_OBJECT
 public:
-    // `forma` is the points tile of the payment form.
-    TfPagPontos(TfRecebimento& recebimento, TFormaPagto forma, QWidget* parent = nullptr);
+    // `valorCompra` is the bill; `exibeModal` shows the card search (the
+    // opener's way).
+    TfPagPontos(Currency valorCompra, std::function<void(QDialog&)> exibeModal, QWidget* parent = nullptr);
+
+    const std::optional<TResgatePontos>& Resultado() const { return resultado_; }
 
     std::string vstatus;  // "S" once an entitled card was found
     Currency vvpontos;    // money value of the card's points
@@ -51,6 +61,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TfRecebimento& recebimento_;
-    TFormaPagto forma_;
+    std::function<void(QDialog&)> exibeModal_;
+    std::optional<TResgatePontos> resultado_;
 };

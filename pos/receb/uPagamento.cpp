@@ -18,12 +18,13 @@ constexpr int TipoDesconto = 1;
 
 } // namespace
 
-TfPagamento::TfPagamento(TfRecebimento& recebimento, TFormaPagto forma, QWidget* parent)
-    : QDialog(parent), recebimento_(recebimento), forma_(std::move(forma)) {
+TfPagamento::TfPagamento(TFormaPagto forma, TSituacaoPagamento situacao, std::function<void(QDialog&)> exibeModal,
+                         QWidget* parent)
+    : QDialog(parent), forma_(std::move(forma)), situacao_(situacao), exibeModal_(std::move(exibeModal)) {
     setWindowTitle(QString::fromStdString(forma_.descricao));
     auto* titulo = new QLabel("Pagamento");
     titulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
-    edtValor = new QLineEdit(QString::fromStdString(FormatBR::Numero(recebimento_.vResto.Round(2), 2)));
+    edtValor = new QLineEdit(QString::fromStdString(FormatBR::Numero(situacao_.Resto.Round(2), 2)));
     edtValor->setObjectName("edtValor");
     edtValor->setAlignment(Qt::AlignRight);
     connect(edtValor, &QLineEdit::returnPressed, this, [this] { pagar(0); });
@@ -50,10 +51,10 @@ void TfPagamento::pagar(int tipo) {
     QPushButton* botao = tipo == 1 ? btnConfirmarPercento : btnConfirmarValor;
     botao->setEnabled(false);
     ExecutaComGuarda([this, tipo] {
-        if (forma_.nfce == "S") recebimento_.vEnviarNFCE = true;
+        if (forma_.nfce == "S") vEnviarNFCE = true;
         const Currency digitado = FormatBR::ParaMoeda(edtValor->text().toStdString());
         const Currency valor =
-            (tipo == 1 ? recebimento_.vTotalBruto * (digitado.ToDouble() / 100) : digitado).Round(2);
+            (tipo == 1 ? situacao_.TotalBruto * (digitado.ToDouble() / 100) : digitado).Round(2);
         // A negative amount would pass every limit below and turn a payment or
         // a discount into a surcharge.
         if (valor < Currency(0)) {
@@ -68,41 +69,26 @@ void TfPagamento::pagar(int tipo) {
 
 bool TfPagamento::Autorizado() {
     if (forma_.senha != "S") return true;
-    vSenhaMaster = false;
-    TfSenhaMaster senha(vSenhaMaster, this);
-    recebimento_.ExibeModal(senha);
+    TfSenhaMaster senha(this);
+    exibeModal_(senha);
+    vSenhaMaster = senha.Confirmada();
     return vSenhaMaster;
 }
 
 bool TfPagamento::Registra(Currency valor) {
-    const bool existe = recebimento_.LocalizaPagamento(forma_.codigo);
-    if (valor > recebimento_.vResto) {
+    if (valor > situacao_.Resto) {
         if (forma_.codigo != FormaDinheiro) {
             Dialogs().ShowMessage("Para valores maiores que a pagar, somente dinheiro!");
             return true;
         }
-        if (existe)
-            recebimento_.SomaPagamento(valor);
-        else
-            recebimento_.IncluiPagamento(forma_, valor, false);
+        resultado_ = TPagamentoLancado{valor, false};
         return true;
     }
-    if (existe) {
-        if (forma_.tipo == TipoDesconto) {
-            const Currency ja = recebimento_.tabpagamentos.FieldByName("valor").AsCurrency();
-            const Currency limite = recebimento_.tabpagamentos.FieldByName("desconto").AsCurrency();
-            if ((valor + ja).Round(2) > limite.Round(2)) {
-                Dialogs().ShowMessage("Valor não permitido!");
-                return false;
-            }
-        }
-        recebimento_.SomaPagamento(valor);
-        return true;
-    }
-    if (forma_.tipo == TipoDesconto && valor > recebimento_.LimiteDesconto(forma_).Round(2)) {
+    const Currency ja = situacao_.JaLancado.value_or(Currency());
+    if (forma_.tipo == TipoDesconto && (valor + ja).Round(2) > situacao_.LimiteDesconto.Round(2)) {
         Dialogs().ShowMessage("Valor não permitido!");
         return false;
     }
-    recebimento_.IncluiPagamento(forma_, valor, true);
+    resultado_ = TPagamentoLancado{valor, true};
     return true;
 }

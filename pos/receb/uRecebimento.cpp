@@ -20,6 +20,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/core/uGuarda.h"
@@ -34,20 +36,9 @@ namespace {
 
 constexpr int Tentativas = 3;
 
-constexpr const char* SqlItens =
-    "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto "
-    "from pedidotemp where cliente = :cliente order by codigo";
-constexpr const char* SqlInsereItem =
-    "insert into itenspedido(codigo, data, hora, produto, punitario, quantidade, acrescimo,  ptotal, garcon, "
-    "pedido, acabamento, pgarcon, obs, desconto)values (:codigo,:data,:hora,:produto,:punitario,:quantidade,"
-    ":acrescimo, :ptotal,:garcon,:pedido,:acabamento,:pgarcon,:obs,:desconto)";
 constexpr const char* SqlInserePedido =
     "insert into pedido values(:codigo,:data,:hora,:cliente,:total,:descperc,:desconto,:apagar,:pago,:troco,"
     ":caixa, :servico, :couvert, :pessoas)";
-// Only the lines read, and only while they still belong to the tab.
-constexpr const char* SqlMarcaItem =
-    "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
-constexpr const char* SqlApagaItem = "delete from pedidotemp where codigo = :codigo and cliente = :cliente";
 constexpr const char* SqlPontos =
     "insert into pontos_pendentes(cartao, empresa, valor, tipo)values(:cartao, :empresa, :valor, :tipo)";
 constexpr const char* SqlPagamento = "insert into pagcaixa values(:forma,:valor,:caixa,:pedido, :usuario)";
@@ -88,7 +79,7 @@ Currency Soma(const TDbRecordSet& q, const char* campo, const std::function<bool
 TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidget* parent)
     : QDialog(parent),
       vCliente(cliente),
-      qItens(DM->Banco, &DM->transacao),
+      comanda(DM->Banco, DM->transacao),
       qConsPedido(DM->Banco, &DM->transacao),
       qTab(DM->Banco, &DM->transacao),
       ExibeModal([](QDialog& d) { d.exec(); }),
@@ -96,10 +87,9 @@ TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidg
           if (!dmrel) throw Exception("Módulo de relatórios não criado");
           TfrCupom cupom(*dmrel);
           dmrel->qpedido.ParamByName("codigo").SetInteger(pedido);
-          cupom.Recibo.Imprimir(DM->vimpcaixaNome);
+          cupom.Recibo.Imprimir(DM->rota.vimpcaixaNome);
       }),
       principal_(std::move(principal)) {
-    qItens.SetSQL(SqlItens);
     qConsPedido.SetSQL("select * from conspedido(:cliente)");
     qTab.SetSQL("select * from pedidos_abertos where cliente = :cliente");
     DefinePagamentos();
@@ -218,7 +208,7 @@ bool TfRecebimento::FormShow() {
     ExecutaComGuarda([this, &lida] {
         vEnviarNFCE = false;
         ckRecibo->setChecked(principal_.vrecibo && principal_.vrecibo() == "S");
-        pnlfidelidade->setVisible(DM->vFidelidade == "S");
+        pnlfidelidade->setVisible(DM->rota.vFidelidade == "S");
         vrecebido = Currency();
         vTroco = Currency();
         LeComanda();
@@ -238,18 +228,19 @@ bool TfRecebimento::FormShow() {
 // read, the tab changed in between (the waiters' app) and is read again.
 void TfRecebimento::LeComanda() {
     for (int i = 0; i < Tentativas; ++i) {
-        for (TDbQuery* q : {&qItens, &qConsPedido, &qTab}) {
+        TDbQuery& itens = comanda.Linhas(vCliente);
+        for (TDbQuery* q : {&qConsPedido, &qTab}) {
             q->Close();
             q->ParamByName("cliente").SetInteger(vCliente);
             q->Open();
         }
-        if (qItens.IsEmpty() || qConsPedido.IsEmpty() || qTab.IsEmpty())
+        if (itens.IsEmpty() || qConsPedido.IsEmpty() || qTab.IsEmpty())
             throw Exception("Comanda " + std::to_string(vCliente) + " sem itens em aberto!");
         const Currency total = qTab.FieldByName("TOTAL").AsCurrency();
         const Currency partes = qConsPedido.FieldByName("VALORITENS").AsCurrency() +
                                 qConsPedido.FieldByName("COMISSAO").AsCurrency() +
                                 qConsPedido.FieldByName("VLCOUVERT").AsCurrency();
-        if (Soma(qItens, "PTOTAL") == qConsPedido.FieldByName("VALORITENS").AsCurrency() && partes == total) {
+        if (Soma(itens, "PTOTAL") == qConsPedido.FieldByName("VALORITENS").AsCurrency() && partes == total) {
             vTotalBruto = total.Round(2);
             return;
         }
@@ -365,11 +356,10 @@ void TfRecebimento::gridFPagtoClick(int indice) {
                 Dialogs().ShowMessage("Confirme o Pagamento!");
                 return;
             }
-            TfPagamento pagamento(*this, forma, this);
-            ExibeModal(pagamento);
+            Paga(forma);
             return;
         }
-        if (DM->vFidelidade != "S") {
+        if (DM->rota.vFidelidade != "S") {
             Dialogs().ShowMessage("Fidelidade não ativada!");
             return;
         }
@@ -381,10 +371,28 @@ void TfRecebimento::gridFPagtoClick(int indice) {
             Dialogs().ShowMessage("Sem conexão com a internet!");
             return;
         }
-        TfPagPontos pontos(*this, forma, this);
-        pontos.edtVCompra->setText(QString::fromStdString(Valor(vTotalBruto)));
+        TfPagPontos pontos(vTotalBruto, ExibeModal, this);
         ExibeModal(pontos);
+        if (const auto& resgate = pontos.Resultado()) IncluiPagamento(forma, resgate->Valor, true, resgate->Cartao);
     });
+}
+
+// The amount dialog of the form; what it takes goes into the form's row.
+void TfRecebimento::Paga(const TFormaPagto& forma) {
+    TSituacaoPagamento situacao{vResto, vTotalBruto, std::nullopt, LimiteDesconto(forma)};
+    if (LocalizaPagamento(forma.codigo)) {
+        situacao.JaLancado = tabpagamentos.FieldByName("valor").AsCurrency();
+        situacao.LimiteDesconto = tabpagamentos.FieldByName("desconto").AsCurrency();
+    }
+    TfPagamento pagamento(forma, situacao, ExibeModal, this);
+    ExibeModal(pagamento);
+    if (pagamento.vEnviarNFCE) vEnviarNFCE = true;
+    const auto& lancado = pagamento.Resultado();
+    if (!lancado) return;
+    if (LocalizaPagamento(forma.codigo))
+        SomaPagamento(lancado->Valor);
+    else
+        IncluiPagamento(forma, lancado->Valor, lancado->ComLimites);
 }
 
 void TfRecebimento::ckReciboClick() {
@@ -417,7 +425,7 @@ void TfRecebimento::btnConfirmarClick() {
             QPushButton* b;
             ~TReabilita() { b->setEnabled(true); }
         } reabilita{btnConfirmar};
-        vPedido = static_cast<int>(ValorGenerator("COD_PEDIDO"));
+        vPedido = static_cast<int>(ValorGenerator(DM->Banco, "COD_PEDIDO"));
         DM->transacao.CommitRetaining();
         vImpressao = false;
         try {
@@ -450,14 +458,7 @@ void TfRecebimento::FechamentoPedido() {
     Passo("Processando: Inserindo pedido...");
     GravaPedido();
     Passo("Processando: Atualizando ítens temporários...");
-    TDbQuery marca(DM->Banco, &DM->transacao);
-    marca.SetSQL(SqlMarcaItem);
-    for (qItens.First(); !qItens.Eof(); qItens.Next()) {
-        marca.ParamByName("codigo").SetInteger(qItens.FieldByName("CODIGO").AsInteger());
-        marca.ParamByName("cliente").SetInteger(vCliente);
-        marca.ExecSQL();
-        if (marca.RowsAffected() != 1) throw Exception("Item da comanda alterado durante o recebimento");
-    }
+    MarcaItens();
     Passo("Processando: Registrando formas de pagamento...");
     GravaPagamentos();
     Passo("Processando: Apagando pedidos temporários...");
@@ -472,19 +473,14 @@ void TfRecebimento::FechamentoPedido() {
     pnlprocesso->hide();
 }
 
-void TfRecebimento::GravaItens() {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL(SqlInsereItem);
-    for (qItens.First(); !qItens.Eof(); qItens.Next()) {
-        q.ParamByName("codigo").SetInteger(0);
-        for (const char* campo : {"data", "hora", "produto", "punitario", "quantidade", "acrescimo", "ptotal",
-                                  "garcon", "obs", "desconto"})
-            q.ParamByName(campo).SetValue(qItens.FieldByName(campo).Value());
-        q.ParamByName("pedido").SetInteger(vPedido);
-        q.ParamByName("acabamento").SetInteger(0);
-        q.ParamByName("pgarcon").SetInteger(0);
-        q.ExecSQL();
-    }
+void TfRecebimento::GravaItens() { comanda.CopiaParaPedido(comanda.Linhas(), vPedido); }
+
+// Only the lines read, and only while they still belong to the tab.
+void TfRecebimento::MarcaItens() {
+    TDbQuery& itens = comanda.Linhas();
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (!comanda.Marca(itens.FieldByName("CODIGO").Value(), vCliente))
+            throw Exception("Item da comanda alterado durante o recebimento");
 }
 
 void TfRecebimento::GravaPedido() {
@@ -518,7 +514,7 @@ void TfRecebimento::GravaPagamentos() {
         const int forma = tabpagamentos.FieldByName("codigo").AsInteger();
         if (forma == 0) {
             pontos.ParamByName("cartao").SetString(tabpagamentos.FieldByName("cartao").AsString());
-            pontos.ParamByName("empresa").SetInteger(DM->vEmpresa);
+            pontos.ParamByName("empresa").SetInteger(DM->rota.vEmpresa);
             pontos.ParamByName("valor").SetCurrency(valor);
             pontos.ParamByName("tipo").SetString("R");
             pontos.ExecSQL();
@@ -533,26 +529,22 @@ void TfRecebimento::GravaPagamentos() {
 }
 
 void TfRecebimento::ApagaItens() {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL(SqlApagaItem);
-    for (qItens.First(); !qItens.Eof(); qItens.Next()) {
-        q.ParamByName("codigo").SetInteger(qItens.FieldByName("CODIGO").AsInteger());
-        q.ParamByName("cliente").SetInteger(vCliente);
-        q.ExecSQL();
-        if (q.RowsAffected() != 1) throw Exception("Item da comanda alterado durante o recebimento");
-    }
+    TDbQuery& itens = comanda.Linhas();
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (!comanda.Apaga(itens.FieldByName("CODIGO").Value()))
+            throw Exception("Item da comanda alterado durante o recebimento");
 }
 
 void TfRecebimento::Recibo() {
     if (!ckRecibo->isChecked()) return;
-    if (DM->vimpcaixa != "Servidor") {
+    if (DM->rota.vimpcaixa != "Servidor") {
         vImpressao = true;
         return;
     }
     Passo("Processando: Imprimindo...");
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlRecibo);
-    q.ParamByName("codigo").SetInteger(ProximoCodigo("prefechamento", "codigo"));
+    q.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "prefechamento", "codigo"));
     q.ParamByName("mesa").SetInteger(0);
     q.ParamByName("cliente").SetInteger(vCliente);
     q.ParamByName("garcon").SetInteger(0);
@@ -577,10 +569,10 @@ void TfRecebimento::NFCe() {
 }
 
 void TfRecebimento::RegistraFidelidade() {
-    if (DM->vFidelidade != "S") return;
+    if (DM->rota.vFidelidade != "S") return;
     const std::string cartao = SoNumeros(edtfidelidade->text().toStdString());
     if (cartao.size() != 15) return;
-    ModuloFidelidade().RegistraConsumoFidelidade(cartao, DM->vEmpresa, vTotalBruto);
+    ModuloFidelidade().RegistraConsumoFidelidade(cartao, DM->rota.vEmpresa, vTotalBruto);
 }
 
 void TfRecebimento::Trava() {

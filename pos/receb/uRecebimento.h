@@ -16,6 +16,8 @@
 #include "platform/Currency.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
+#include "pos/core/uComandaAberta.h"
+#include "pos/receb/uFormaPagto.h"
 
 class QCheckBox;
 class QLabel;
@@ -33,16 +35,6 @@ struct TRecebimentoPrincipal {
     // The open register and the logged-in user.
     std::function<int()> vncaixa;
     std::function<int()> vusucod;
-};
-
-// A payment form (a row of formapagto) as the payment dialogs use it.
-struct TFormaPagto {
-    int codigo = 0;
-    std::string descricao;
-    int tipo = 0;          // 1 = discount form
-    double desconto = 0;   // percentage (discount forms: the limit)
-    std::string senha;     // "S": ask the supervisor password
-    std::string nfce;      // "S": ask for the NFC-e
 };
 
 class TfRecebimento : public QDialog {
@@ -66,7 +58,7 @@ public:
     TDbMemTable tabpagamentos;
     // The tab's lines and its totals (conspedido), read together when the
     // form is shown: the close-out writes exactly these.
-    TDbQuery qItens;
+    TComandaAberta comanda;
     TDbQuery qConsPedido;
     // The tab as the orders map shows it (name, picture, amounts).
     TDbQuery qTab;
@@ -135,6 +127,8 @@ public:
     Currency LimiteDesconto(const TFormaPagto& forma) const;
     // The received sum, the change, what is left and "Confirmar", after every post.
     void AtualizaValores();
+    // The amount dialog of a registered payment form, and its row.
+    void Paga(const TFormaPagto& forma);
     // Shows a step in the progress panel and lets pending messages run.
     void Passo(const std::string& texto);
 
@@ -152,6 +146,7 @@ private:
     void GravaItens();
     void GravaPedido();
     void GravaPagamentos();
+    void MarcaItens();
     void ApagaItens();
     void Recibo();
     void NFCe();

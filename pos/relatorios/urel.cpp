@@ -1,7 +1,7 @@
 #include "pos/relatorios/urel.h"
 
 #include "platform/Exception.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/relatorios/uRelComum.h"
 
 using namespace RelComum;
@@ -181,7 +181,7 @@ void Tfrel::MontaListaProd() {
     auto& gc = g.Cabecalho(6);
     Negrito(gc.Campo({0, 0.5, 30, 5}, f.Campo("GRUPO"), {}, Esquerda, "Grupo: #"));
     Negrito(gc.Campo({30, 0.5, 160, 5}, Texto([&f] {
-        return BuscaCampo("grupos", "codigo", f.Valor("GRUPO").AsString(), "nome", "I");
+        return BuscaCampo(DM->Banco, "grupos", "codigo", f.Valor("GRUPO").AsString(), "nome", "I");
     })));
     const auto q = TReportFormat::Numero(3);
     Colunas(s, f, {{"Código", "CODIGO", 15, {}, Esquerda},

@@ -164,23 +164,12 @@ void TDMRestServer::Desfaz() {
 }
 
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
-    qmuda.Close();
-    qmuda.SetSQL("delete from pedidotemp where codigo = :codigo");
-    qmuda.ParamByName("codigo").SetString(codigo);
-    qmuda.ExecSQL();
+    comanda.Apaga(codigo);
     transacao.CommitRetaining();
-    qmuda.Close();
 }
 
 void TDMRestServer::GravaPedido(const TScriptPedido& script) {
-    qmuda.Close();
-    for (const TInsercaoPedido& insercao : script.Insercoes()) {
-        const std::string sql = TScriptPedido::Sql(insercao);
-        if (qmuda.SQL() != sql) qmuda.SetSQL(sql);
-        for (size_t i = 0; i < insercao.Valores.size(); ++i)
-            qmuda.ParamByName("p" + std::to_string(i)).SetValue(insercao.Valores[i]);
-        qmuda.ExecSQL();
-    }
+    for (const TInsercaoPedido& insercao : script.Insercoes()) comanda.Inclui(insercao.Colunas, insercao.Valores);
     transacao.CommitRetaining();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/rest/uPoolConexoes.h"
 
 class TScriptPedido;
@@ -86,6 +87,7 @@ public:
     TDbTransaction transacao{Banco};
     TDbQuery qmuda{Banco, &transacao};
     TDbScript qScriptSQL{Banco, &transacao};
+    TComandaAberta comanda{Banco, transacao};
 
 private:
     void ExcluiLinha(const std::string& codigo);

@@ -254,16 +254,3 @@ TInsercaoPedido TScriptPedido::Analisa(std::string_view comando) {
     for (size_t i = 0; i < insercao.Colunas.size(); ++i) ConfereValor(insercao.Colunas[i], insercao.Valores[i]);
     return insercao;
 }
-
-std::string TScriptPedido::Sql(const TInsercaoPedido& insercao) {
-    std::string colunas, parametros;
-    for (size_t i = 0; i < insercao.Colunas.size(); ++i) {
-        if (i > 0) {
-            colunas += ", ";
-            parametros += ", ";
-        }
-        colunas += insercao.Colunas[i];
-        parametros += ":p" + std::to_string(i);
-    }
-    return "insert into pedidotemp (" + colunas + ") values (" + parametros + ")";
-}

@@ -26,10 +26,6 @@ public:
 
     const std::vector<TInsercaoPedido>& Insercoes() const { return insercoes_; }
 
-    // "insert into pedidotemp (CLIENTE, OBS) values (:p0, :p1)": the names
-    // come from the table's list and the values go in as parameters p0, p1...
-    static std::string Sql(const TInsercaoPedido& insercao);
-
 private:
     static TInsercaoPedido Analisa(std::string_view comando);
 

@@ -124,4 +124,4 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     return {200, TipoTexto, resposta, {}};
 }
 
-bool IniciaServidorRDWNaAbertura(const TDM& dm) { return dm.vmodulo == "SERVIDOR" && dm.vAbreRDW == "S"; }
+bool IniciaServidorRDWNaAbertura(const TDM& dm) { return dm.rota.vmodulo == "SERVIDOR" && dm.rota.vAbreRDW == "S"; }

@@ -10,7 +10,6 @@
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -19,7 +18,7 @@ void Mostra(QLineEdit* campo, int valor) { campo->setText(QString::number(valor)
 
 } // namespace
 
-TfAjusteVendas::TfAjusteVendas(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+TfAjusteVendas::TfAjusteVendas(QWidget* parent) : TFormulario(parent) {
     setWindowTitle("Ajuste da Tela de Vendas");
     auto* grupos = new QGroupBox(" Grade de Grupo de Produtos ");
     auto* gradeGrupos = new QGridLayout(grupos);
@@ -38,16 +37,11 @@ TfAjusteVendas::TfAjusteVendas(TfVendaRapida& venda, QWidget* parent) : QDialog(
     tudo->addLayout(botoes);
 }
 
-void TfAjusteVendas::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
 void TfAjusteVendas::FormShow() {
-    vcgrupo = DM->vCGridGrupos;
-    vlgrupo = DM->vLGridGrupos;
-    vlprod = DM->vlGridprod;
-    vcprod = DM->vcGridProd;
+    vcgrupo = DM->rota.vCGridGrupos;
+    vlgrupo = DM->rota.vLGridGrupos;
+    vlprod = DM->rota.vlGridprod;
+    vcprod = DM->rota.vcGridProd;
     Mostra(edtColunasGP, vcgrupo);
     Mostra(edtLinhasGP, vlgrupo);
     Mostra(edtLinhasP, vlprod);
@@ -59,16 +53,16 @@ void TfAjusteVendas::btnGravarClick() {
         const int cgrupo = LeInteiro(edtColunasGP), lgrupo = LeInteiro(edtLinhasGP);
         const int cprod = LeInteiro(edtColunasP), lprod = LeInteiro(edtLinhasP);
         if (cgrupo != vcgrupo || lgrupo != vlgrupo || cprod != vcprod || lprod != vlprod) {
-            DM->vcGridProd = vcprod = cprod;
-            DM->vlGridprod = vlprod = lprod;
-            DM->vCGridGrupos = vcgrupo = cgrupo;
-            DM->vLGridGrupos = vlgrupo = lgrupo;
+            DM->rota.vcGridProd = vcprod = cprod;
+            DM->rota.vlGridprod = vlprod = lprod;
+            DM->rota.vCGridGrupos = vcgrupo = cgrupo;
+            DM->rota.vLGridGrupos = vlgrupo = lgrupo;
             TIniFile rota(DM->vcam + "rota.ini");
             rota.WriteInteger("GRIDPRODUTOS", "COLUNAS", cprod);
             rota.WriteInteger("GRIDPRODUTOS", "LINHAS", lprod);
             rota.WriteInteger("GRIDGRUPOS", "COLUNAS", cgrupo);
             rota.WriteInteger("GRIDGRUPOS", "LINHAS", lgrupo);
-            venda_.AplicaGrades();
+            gravou_ = true;
         }
         close();
     });

@@ -1,16 +1,21 @@
 #pragma once
 // Layout of the quick sale's tile grids: rows and columns of the group
 // tiles and of the product tiles, kept in rota.ini (GRIDGRUPOS and
-// GRIDPRODUTOS) and applied to the open quick sale at once.
+// GRIDPRODUTOS) and in the terminal's settings; Gravou() tells the quick
+// sale to apply them at once.
 #include <QDialog>
 
-class QLineEdit;
-class TfVendaRapida;
+#include "pos/core/uFormulario.h"
 
-class TfAjusteVendas : public QDialog {
+class QLineEdit;
+
+class TfAjusteVendas : public TFormulario<QDialog> {
     Q_OBJECT
 public:
-    TfAjusteVendas(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfAjusteVendas(QWidget* parent = nullptr);
+
+    // Whether new sizes were saved.
+    bool Gravou() const { return gravou_; }
 
     QLineEdit* edtLinhasGP;
     QLineEdit* edtColunasGP;
@@ -18,13 +23,10 @@ public:
     QLineEdit* edtColunasP;
     int vcprod = 0, vlprod = 0, vcgrupo = 0, vlgrupo = 0;
 
-    void FormShow();
+    void FormShow() override;
     void btnGravarClick();
     void btnFecharClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    TfVendaRapida& venda_;
+    bool gravou_ = false;
 };

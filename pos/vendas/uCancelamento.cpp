@@ -7,11 +7,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ QPushButton* Botao(const char* texto, QDialog* dono, void (TfCancelamento::*acao
 
 } // namespace
 
-TfCancelamento::TfCancelamento(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+TfCancelamento::TfCancelamento(std::vector<int> itens, QWidget* parent) : QDialog(parent), itens_(std::move(itens)) {
     setWindowTitle("Cancelamento");
     edtItem = new QLineEdit("1");
     edtItem->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,6}"), edtItem));
@@ -52,10 +53,12 @@ void TfCancelamento::btnMaisClick() {
 
 void TfCancelamento::btnExcluirItemClick() {
     ExecutaComGuarda([this] {
-        if (!venda_.ExcluiItem(LeInteiro(edtItem->text().toStdString()))) {
+        const int item = LeInteiro(edtItem->text().toStdString());
+        if (std::find(itens_.begin(), itens_.end(), item) == itens_.end()) {
             Dialogs().ShowMessage("Item não localizado!");
             return;
         }
+        resultado_ = TCancelamentoVenda{false, item};
         close();
     });
 }
@@ -63,7 +66,7 @@ void TfCancelamento::btnExcluirItemClick() {
 void TfCancelamento::btnCancelarVendaClick() {
     ExecutaComGuarda([this] {
         if (!Dialogs().Ask("Deseja cancelar a venda?", "Exclusão")) return;
-        venda_.LimpaItens();
+        resultado_ = TCancelamentoVenda{true, 0};
         close();
     });
 }

@@ -1,15 +1,26 @@
 #pragma once
-// Cancellation in the quick sale: deletes one line of the list by its item
-// number, or empties the whole list.
+// Cancellation in the quick sale: one line of the list by its item number,
+// or the whole sale. The choice is the result; nothing when the dialog is
+// left with "Voltar".
 #include <QDialog>
 
+#include <optional>
+#include <vector>
+
 class QLineEdit;
-class TfVendaRapida;
+
+struct TCancelamentoVenda {
+    bool VendaInteira = false;
+    int Item = 0;  // the line to delete when not the whole sale
+};
 
 class TfCancelamento : public QDialog {
     Q_OBJECT
 public:
-    TfCancelamento(TfVendaRapida& venda, QWidget* parent = nullptr);
+    // `itens`: the item numbers the list has.
+    explicit TfCancelamento(std::vector<int> itens, QWidget* parent = nullptr);
+
+    const std::optional<TCancelamentoVenda>& Resultado() const { return resultado_; }
 
     QLineEdit* edtItem;
 
@@ -20,5 +31,6 @@ public:
     void btnVoltarClick();
 
 private:
-    TfVendaRapida& venda_;
+    std::vector<int> itens_;
+    std::optional<TCancelamentoVenda> resultado_;
 };

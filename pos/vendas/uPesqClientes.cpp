@@ -6,7 +6,6 @@
 
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -22,15 +21,9 @@ void Abre(TDbDataSet& q, const std::string& sql, const TDbValue& valor) {
 
 } // namespace
 
-TfPesqClientes::TfPesqClientes(TfVendaRapida& venda, QWidget* parent)
+TfPesqClientes::TfPesqClientes(QWidget* parent)
     : TfPesquisa("Pesquisa Clientes", {"&Código", "&Nome", "&CPF/CNPJ"}, PorNome,
-                 {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent),
-      venda_(venda) {}
-
-void TfPesqClientes::showEvent(QShowEvent* event) {
-    TfPesquisa::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
+                 {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent) {}
 
 // The newest client is shown first.
 void TfPesqClientes::FormShow() {
@@ -57,13 +50,7 @@ void TfPesqClientes::Localiza(int filtro, const std::string& texto) {
 
 void TfPesqClientes::Seleciona() {
     TDbDataSet& q = DM->qClientes;
-    const int codigo = q.FieldByName("CODIGO").AsInteger();
-    const std::string nome = q.FieldByName("NOME").AsString();
-    venda_.vcodcli = codigo;
-    venda_.edtCodCli->setText(QString::number(codigo));  // runs the quick sale's client lookup
-    venda_.vnomecli = nome;
-    venda_.lblNomeCli->setText(QString::fromStdString(nome));
-    venda_.edtCodCli->setFocus();
+    resultado_ = TClienteEscolhido{q.FieldByName("CODIGO").AsInteger(), q.FieldByName("NOME").AsString()};
     close();
 }
 

@@ -1,24 +1,31 @@
 #pragma once
 // Client search of the quick sale: by code, name or CPF/CNPJ; the chosen
-// client becomes the sale's tab.
+// client is the result (the quick sale makes it the sale's tab).
+#include <optional>
+#include <string>
+
 #include "pos/comum/uPesquisa.h"
 
-class TfVendaRapida;
+struct TClienteEscolhido {
+    int Codigo = 0;
+    std::string Nome;
+};
 
 class TfPesqClientes : public TfPesquisa {
     Q_OBJECT
 public:
-    TfPesqClientes(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfPesqClientes(QWidget* parent = nullptr);
 
-    void FormShow();
+    const std::optional<TClienteEscolhido>& Resultado() const { return resultado_; }
+
+    void FormShow() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void Localiza(int filtro, const std::string& texto) override;
     void Seleciona() override;
     bool EnterNaGradeSeleciona() const override { return false; }
     TDbRecordSet& Dados() override;
 
 private:
-    TfVendaRapida& venda_;
+    std::optional<TClienteEscolhido> resultado_;
 };

@@ -5,7 +5,6 @@
 #include <QTableWidget>
 
 #include "pos/comum/uCampoNumerico.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 TfPesqProdutos* fPesqProdutos = nullptr;
@@ -34,9 +33,9 @@ TfPesqProdutos::~TfPesqProdutos() {
     if (fPesqProdutos == this) fPesqProdutos = nullptr;
 }
 
-void TfPesqProdutos::showEvent(QShowEvent* event) {
-    TfPesquisa::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+void TfPesqProdutos::Prepara(const std::string& valor) {
+    resultado_.reset();
+    if (!valor.empty()) edtValorPesquisa->setText(QString::fromStdString(valor));
 }
 
 void TfPesqProdutos::FormShow() {
@@ -64,9 +63,8 @@ void TfPesqProdutos::Localiza(int filtro, const std::string& texto) {
 }
 
 void TfPesqProdutos::Seleciona() {
-    if (vVenda)
-        vVenda->AdicionaProduto(qpesqProd.FieldByName("CODIGO").AsInteger(), qpesqProd.FieldByName("CUPOM").AsString(),
-                                qpesqProd.FieldByName("VENDA").AsDouble());
+    resultado_ = TProdutoEscolhido{qpesqProd.FieldByName("CODIGO").AsInteger(), qpesqProd.FieldByName("CUPOM").AsString(),
+                                   qpesqProd.FieldByName("VENDA").AsDouble()};
     close();
 }
 

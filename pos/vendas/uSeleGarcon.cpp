@@ -6,7 +6,6 @@
 
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -14,7 +13,7 @@ constexpr int ColunasGarcons = 2;
 constexpr int LinhasGarcons = 4;
 } // namespace
 
-TfSeleGarcon::TfSeleGarcon(TfVendaRapida& venda, QWidget* parent) : QDialog(parent), venda_(venda) {
+TfSeleGarcon::TfSeleGarcon(QWidget* parent) : TFormulario(parent) {
     setWindowTitle("Selecione o Garçon");
     gridGarcon = new TGradeBotoes;
     gridGarcon->Configura(ColunasGarcons, LinhasGarcons);
@@ -24,16 +23,6 @@ TfSeleGarcon::TfSeleGarcon(TfVendaRapida& venda, QWidget* parent) : QDialog(pare
     tudo->addWidget(gridGarcon, 1);
     tudo->addWidget(cancela);
     resize(480, 520);
-}
-
-void TfSeleGarcon::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TfSeleGarcon::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
 }
 
 void TfSeleGarcon::FormShow() {
@@ -54,9 +43,7 @@ void TfSeleGarcon::gridGarconClick(int indice) {
     ExecutaComGuarda([this, indice] {
         TDbDataSet& q = DM->qGarcon;
         q.SetRecNo(indice + 1);
-        venda_.vCodGarcon = q.FieldByName("CODIGO").AsInteger();
-        venda_.vNomeGarcon = q.FieldByName("NOME").AsString();
-        venda_.btnPesqGarcon->setText(QString::fromStdString(venda_.vNomeGarcon));
+        resultado_ = TGarconEscolhido{q.FieldByName("CODIGO").AsInteger(), q.FieldByName("NOME").AsString()};
         close();
     });
 }

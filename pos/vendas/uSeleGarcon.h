@@ -1,26 +1,34 @@
 #pragma once
-// Waiter choice of the quick sale: one tile per waiter, two columns.
+// Waiter choice of the quick sale: one tile per waiter, two columns. The
+// chosen waiter is the result; nothing when the dialog is cancelled.
 #include <QDialog>
 
-class TGradeBotoes;
-class TfVendaRapida;
+#include <optional>
+#include <string>
 
-class TfSeleGarcon : public QDialog {
+#include "pos/core/uFormulario.h"
+
+class TGradeBotoes;
+
+struct TGarconEscolhido {
+    int Codigo = 0;
+    std::string Nome;
+};
+
+class TfSeleGarcon : public TFormulario<QDialog> {
     Q_OBJECT
 public:
-    TfSeleGarcon(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfSeleGarcon(QWidget* parent = nullptr);
+
+    const std::optional<TGarconEscolhido>& Resultado() const { return resultado_; }
 
     TGradeBotoes* gridGarcon;
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void gridGarconClick(int indice);  // row of DM->qGarcon (0-based)
     void btnCancelaClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    TfVendaRapida& venda_;
+    std::optional<TGarconEscolhido> resultado_;
 };

@@ -20,6 +20,7 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/vendas/uAjusteVendas.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uColunasGrade.h"
@@ -56,10 +57,9 @@ const char* const SqlCodigoOuBarras =
     "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
     "left join grupos g on (p.grupo = g.codigo) WHERE (P.CODIGO = :codigo) or "
     "(P.BARRAS = cast(:barras as varchar(255))) order by p.nome";
-const char* const SqlComanda = "select cliente, qpessoas from pedidos_abertos where cliente = :cliente";
-const char* const SqlGravaItem =
-    "insert into pedidotemp(cliente, garcon, produto, quantidade, mesa, pessoas, obs, acrescimo)values("
-    ":cliente, :garcon, :produto, :quantidade, :mesa, :pessoas, :obs, :acrescimo)";
+// The columns of a new line of the tab, in the order GravaItens gives them.
+const std::vector<std::string> ColunasItem = {"CLIENTE", "GARCON", "PRODUTO", "QUANTIDADE",
+                                              "MESA", "PESSOAS", "OBS", "ACRESCIMO"};
 
 // The text as an integer, or nothing when it is not one.
 std::optional<int> ComoInteiro(const std::string& texto) {
@@ -94,17 +94,14 @@ void Chama(const std::function<F>& funcao, const char* nome) {
 } // namespace
 
 TfVendaRapida::TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent)
-    : QFrame(parent),
+    : TFormulario(parent),
       qProdGrid(DM->Banco, &DM->transacao),
       qpesqProd(DM->Banco, &DM->transacao),
-      qComanda(DM->Banco, &DM->transacao),
-      qGravaItem(DM->Banco, &DM->transacao),
+      comanda(DM->Banco, DM->transacao),
       ExibeModal([](QDialog& d) { d.exec(); }),
       principal_(std::move(principal)) {
     setObjectName("fVendaRapida");
     qpesqProd.SetSQL(SqlCodigoOuBarras);
-    qComanda.SetSQL(SqlComanda);
-    qGravaItem.SetSQL(SqlGravaItem);
     DefineItens();
     MontaTela();
 }
@@ -216,11 +213,6 @@ void TfVendaRapida::MontaTela() {
     edtCodCli->installEventFilter(this);
 }
 
-void TfVendaRapida::showEvent(QShowEvent* event) {
-    QFrame::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
 bool TfVendaRapida::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == edtcodprod && evento->type() == QEvent::KeyRelease) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
@@ -260,8 +252,8 @@ void TfVendaRapida::FormShow() {
 }
 
 void TfVendaRapida::AplicaGrades() {
-    gridProdutos->Configura(DM->vcGridProd, DM->vlGridprod);
-    gridGrupos->Configura(DM->vCGridGrupos, DM->vLGridGrupos);
+    gridProdutos->Configura(DM->rota.vcGridProd, DM->rota.vlGridprod);
+    gridGrupos->Configura(DM->rota.vCGridGrupos, DM->rota.vLGridGrupos);
 }
 
 void TfVendaRapida::CarregaGrupos() {
@@ -342,7 +334,7 @@ void TfVendaRapida::gridProdutosClick(int indice) {
             IncluiItem(codigo, cupom, venda, QuantidadeEntrada(venda), Currency(), "");
             return;
         }
-        TfseleComplementos dialogo(*this, this);
+        TfseleComplementos dialogo(this);
         dialogo.vquant = TextoParaValor(Texto(edtquant));
         dialogo.vValor = vtipo == "V" ? vvalor : 0;
         dialogo.vNomeProd = qProdGrid.FieldByName("nome").AsString();
@@ -351,6 +343,8 @@ void TfVendaRapida::gridProdutosClick(int indice) {
         dialogo.vcodprod = codigo;
         dialogo.vGrupo = qProdGrid.FieldByName("grupo").AsInteger();
         ExibeModal(dialogo);
+        if (const auto& linha = dialogo.Resultado())
+            IncluiItem(linha->Produto, linha->Cupom, linha->Unitario, linha->Quantidade, linha->Acrescimo, linha->Obs);
     });
 }
 
@@ -386,6 +380,13 @@ void TfVendaRapida::IncluiItem(int codprod, const std::string& cupom, double pun
         tabItens.Cancel();
         throw;
     }
+}
+
+std::vector<int> TfVendaRapida::NumerosDosItens() const {
+    std::vector<int> numeros;
+    const int item = tabItens.FieldDefs().IndexOf("item");
+    for (int i = 0; i < tabItens.RecordCount(); ++i) numeros.push_back(tabItens.RowAt(i)[item].AsInteger());
+    return numeros;
 }
 
 bool TfVendaRapida::ExcluiItem(int item) {
@@ -567,14 +568,9 @@ void TfVendaRapida::btnProcessarClick() {
 // nothing the cashier typed is lost; the payment step then does not follow.
 void TfVendaRapida::Processa() {
     try {
-        qComanda.Close();
-        qComanda.ParamByName("cliente").SetInteger(vcodcli);
-        qComanda.Open();
-        if (!qComanda.IsEmpty()) edtpessoas->setText(QString::fromStdString(qComanda.FieldByName("QPESSOAS").AsString()));
-        qComanda.Close();
+        if (auto pessoas = comanda.Pessoas(vcodcli)) edtpessoas->setText(QString::number(*pessoas));
         GravaItens();
     } catch (const Exception& e) {
-        qComanda.Close();
         try {
             DM->transacao.RollbackRetaining();
         } catch (const Exception&) {
@@ -596,15 +592,9 @@ void TfVendaRapida::GravaItens() {
               acrescimo = defs.IndexOf("acrescimo");
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
         const TDbValue* linha = tabItens.RowAt(i);
-        qGravaItem.ParamByName("cliente").SetInteger(vcodcli);
-        qGravaItem.ParamByName("garcon").SetInteger(vCodGarcon);
-        qGravaItem.ParamByName("produto").SetValue(linha[codprod]);
-        qGravaItem.ParamByName("quantidade").SetCurrency(Currency::FromDouble(linha[quant].AsDouble()).Round(3));
-        qGravaItem.ParamByName("mesa").SetInteger(mesa);
-        qGravaItem.ParamByName("pessoas").SetInteger(pessoas);
-        qGravaItem.ParamByName("obs").SetString(linha[obs].AsString());
-        qGravaItem.ParamByName("acrescimo").SetCurrency(linha[acrescimo].AsCurrency());
-        qGravaItem.ExecSQL();
+        comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
+                                     Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
+                                     linha[obs].AsString(), linha[acrescimo].AsCurrency()});
     }
     DM->transacao.CommitRetaining();
 }
@@ -616,12 +606,7 @@ void TfVendaRapida::Prossegue() {
         principal_.btnMapaPedidosClick();
         return;
     }
-    qComanda.Close();
-    qComanda.ParamByName("cliente").SetInteger(vcodcli);
-    qComanda.Open();
-    const bool achou = !qComanda.IsEmpty();
-    qComanda.Close();
-    if (!achou) {
+    if (!comanda.Pessoas(vcodcli)) {
         Dialogs().ShowMessage("Venda não encontrada! Acessar Mapa de Pedidos!");
         principal_.btnMapaPedidosClick();
         return;
@@ -633,29 +618,48 @@ void TfVendaRapida::Prossegue() {
 
 void TfVendaRapida::btnCancelarClick() {
     ExecutaComGuarda([this] {
-        TfCancelamento dialogo(*this, this);
+        TfCancelamento dialogo(NumerosDosItens(), this);
         ExibeModal(dialogo);
+        if (const auto& escolha = dialogo.Resultado()) {
+            if (escolha->VendaInteira)
+                LimpaItens();
+            else
+                ExcluiItem(escolha->Item);
+        }
     });
 }
 
 void TfVendaRapida::btnAjustesClick() {
     ExecutaComGuarda([this] {
-        TfAjusteVendas dialogo(*this, this);
+        TfAjusteVendas dialogo(this);
         ExibeModal(dialogo);
+        if (dialogo.Gravou()) AplicaGrades();
     });
 }
 
 void TfVendaRapida::btnPesqGarconClick() {
     ExecutaComGuarda([this] {
-        TfSeleGarcon dialogo(*this, this);
+        TfSeleGarcon dialogo(this);
         ExibeModal(dialogo);
+        if (const auto& garcon = dialogo.Resultado()) {
+            vCodGarcon = garcon->Codigo;
+            vNomeGarcon = garcon->Nome;
+            btnPesqGarcon->setText(QString::fromStdString(vNomeGarcon));
+        }
     });
 }
 
 void TfVendaRapida::btnPesqCliClick() {
     ExecutaComGuarda([this] {
-        TfPesqClientes dialogo(*this, this);
+        TfPesqClientes dialogo(this);
         ExibeModal(dialogo);
+        if (const auto& cliente = dialogo.Resultado()) {
+            vcodcli = cliente->Codigo;
+            edtCodCli->setText(QString::number(cliente->Codigo));  // runs the client lookup
+            vnomecli = cliente->Nome;
+            lblNomeCli->setText(QString::fromStdString(cliente->Nome));
+            edtCodCli->setFocus();
+        }
     });
 }
 
@@ -671,8 +675,7 @@ void TfVendaRapida::AbrePesquisaProdutos(const std::string& valor) {
         if (!pesqPropria_) pesqPropria_ = std::make_unique<TfPesqProdutos>();
         pesquisa = pesqPropria_.get();
     }
-    pesquisa->vVenda = this;
-    if (!valor.empty()) pesquisa->edtValorPesquisa->setText(QString::fromStdString(valor));
+    pesquisa->Prepara(valor);
     ExibeModal(*pesquisa);
-    pesquisa->vVenda = nullptr;
+    if (const auto& produto = pesquisa->Resultado()) AdicionaProduto(produto->Codigo, produto->Cupom, produto->Venda);
 }

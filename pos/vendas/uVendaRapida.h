@@ -10,9 +10,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
+#include "pos/core/uComandaAberta.h"
+#include "pos/core/uFormulario.h"
 
 class QDialog;
 class QLabel;
@@ -33,13 +36,13 @@ struct TVendaRapidaPrincipal {
     std::function<void(int cliente)> AbreRecebimento;
 };
 
-class TfVendaRapida : public QFrame {
+class TfVendaRapida : public TFormulario<QFrame> {
     Q_OBJECT
 public:
     explicit TfVendaRapida(TVendaRapidaPrincipal principal, QWidget* parent = nullptr);
     ~TfVendaRapida() override;
 
-    // State read and written by the sale dialogs and the orders map.
+    // State of the sale, read and written by the orders map.
     int vcodcli = 0;             // the tab; 0 = walk-in consumer
     std::string vnomecli;        // "CONSUMIDOR" when no client
     int vCodGarcon = 0;          // chosen waiter; 0 = none
@@ -58,10 +61,8 @@ public:
     TDbQuery qProdGrid;
     // The lookup of a typed code or bar code.
     TDbQuery qpesqProd;
-    // The open tab being sent to (people count, and whether it exists).
-    TDbQuery qComanda;
-    // One new open line of the tab, prepared once.
-    TDbQuery qGravaItem;
+    // The open tab the list is sent to.
+    TComandaAberta comanda;
 
     // Shows a dialog modally (exec); tests replace it to act on the dialog.
     std::function<void(QDialog&)> ExibeModal;
@@ -81,7 +82,7 @@ public:
     QLabel* pnlTotal;
 
     // Handlers.
-    void FormShow();
+    void FormShow() override;
     void gridGruposClick(int indice);     // row of tabgrupos (0 = "TODOS")
     void gridProdutosClick(int indice);   // row of qProdGrid (0-based)
     void edtcodprodKeyUp(int Key);        // 106 numeric-pad "*", 107 numeric-pad "+"
@@ -101,7 +102,7 @@ public:
     void btnPesqCliClick();               // TfPesqClientes
     void btnPesqProdClick();              // TfPesqProdutos
 
-    // For the dialogs.
+    // The line list.
     // The entry amount of a line of this unit price: the quantity field in
     // quantity mode, vvalor / price in value mode.
     double QuantidadeEntrada(double punit) const;
@@ -109,6 +110,8 @@ public:
     void AdicionaProduto(int codprod, const std::string& cupom, double punit);
     void IncluiItem(int codprod, const std::string& cupom, double punit, double quant, Currency acrescimo,
                     const std::string& obs);
+    // The item numbers of the list's lines.
+    std::vector<int> NumerosDosItens() const;
     // Deletes the line numbered `item`; false when there is none.
     bool ExcluiItem(int item);
     // Empties the list (the total returns to "R$ 0,00").
@@ -118,7 +121,6 @@ public:
     Currency Total() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

@@ -14,9 +14,9 @@
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uGuarda.h"
-#include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -33,8 +33,8 @@ std::string Aparado(const QString& texto) { return texto.trimmed().toStdString()
 
 } // namespace
 
-TfseleComplementos::TfseleComplementos(TfVendaRapida& venda, QWidget* parent)
-    : QDialog(parent), qconsComplementos(DM->Banco, &DM->transacao), venda_(venda) {
+TfseleComplementos::TfseleComplementos(QWidget* parent)
+    : TFormulario(parent), qconsComplementos(DM->Banco, &DM->transacao) {
     setWindowTitle("Complementos");
     qconsComplementos.SetSQL("select codigo, descricao, valor from complementos where grupo = :grupo");
     tabComplementos.AddFieldDef("codigo", TFieldType::Integer);
@@ -73,16 +73,6 @@ TfseleComplementos::TfseleComplementos(TfVendaRapida& venda, QWidget* parent)
     tudo->addWidget(edtObs);
     tudo->addLayout(botoes);
     resize(640, 480);
-}
-
-void TfseleComplementos::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void TfseleComplementos::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    if (!event->spontaneous()) FormClose();
 }
 
 void TfseleComplementos::FormShow() {
@@ -196,7 +186,7 @@ void TfseleComplementos::btnConfirmarClick() {
     try {
         if (ModoValor() && vUnit + vValorComp.ToDouble() <= 0)
             throw Exception("produto sem preço lançado por valor");
-        venda_.IncluiItem(vcodprod, vCupom, vUnit, vquant, vValorComp, Observacao());
+        resultado_ = TItemComplementado{vcodprod, vCupom, vUnit, vquant, vValorComp, Observacao()};
     } catch (const Exception&) {
         Mensagem(1, "Erro ao gravar produto!");
         return;

@@ -3,24 +3,38 @@
 // button per complement of the group, marked and unmarked by touch; the
 // confirmed line goes into the quick sale's list with the marked
 // complements' values as its addition per unit and their names in the note.
+// The confirmed line is the result; nothing when the dialog is cancelled.
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 #include "platform/Currency.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
+#include "pos/core/uFormulario.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
-class TfVendaRapida;
 
-class TfseleComplementos : public QDialog {
+// A line for the quick sale's list.
+struct TItemComplementado {
+    int Produto = 0;
+    std::string Cupom;
+    double Unitario = 0;
+    double Quantidade = 0;
+    Currency Acrescimo;  // per unit
+    std::string Obs;
+};
+
+class TfseleComplementos : public TFormulario<QDialog> {
     Q_OBJECT
 public:
-    TfseleComplementos(TfVendaRapida& venda, QWidget* parent = nullptr);
+    explicit TfseleComplementos(QWidget* parent = nullptr);
+
+    const std::optional<TItemComplementado>& Resultado() const { return resultado_; }
 
     // Set by the caller before showing.
     int vGrupo = 0;           // the product's group
@@ -45,8 +59,8 @@ public:
     QLineEdit* edtObs;
     QScrollArea* ScrollBox1;
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void AlternaComplemento(int codigo);
     void edtQuantChange();
     void CalculaTotalComplementos();
@@ -55,15 +69,11 @@ public:
     // The button of a complement (null when there is none).
     QToolButton* BotaoDoComplemento(int codigo) const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     bool ModoValor() const { return vValor > 0; }
     void CriaBotoes();
     std::string Observacao();
 
-    TfVendaRapida& venda_;
+    std::optional<TItemComplementado> resultado_;
     QWidget* botoes_ = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "platform/Utf8.h"
 #include "platform/ui/InputLock.h"
 #include "pos/caixa/FechamentoCaixa.h"
-#include "pos/core/funcoes.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 

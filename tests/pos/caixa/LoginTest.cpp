@@ -23,11 +23,11 @@ void Digita(TfLogin& login, const std::string& usuario, const std::string& senha
 } // namespace
 
 TEST_F(LoginTeste, RightPasswordLogsInAndWrongOneIsRefused) {
-    TfLogin login(*principal_);
+    TfLogin login;
     Digita(login, "ADMIN", "9999");
     login.btnacessarClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Usuário/Senha Inválidos!"));
-    EXPECT_EQ(principal_->vlogado, "N");
+    EXPECT_FALSE(login.Resultado());
     EXPECT_FALSE(login.vfechar);
     EXPECT_TRUE(login.btnacessar->isEnabled());
 
@@ -37,9 +37,9 @@ TEST_F(LoginTeste, RightPasswordLogsInAndWrongOneIsRefused) {
 
     Digita(login, "ADMIN", "1234");
     login.btnacessarClick();
-    EXPECT_EQ(principal_->vlogado, "S");
-    EXPECT_EQ(principal_->vusucod, 1);
-    EXPECT_EQ(principal_->vusunome, "ADMIN");
+    ASSERT_TRUE(login.Resultado());
+    EXPECT_EQ(login.Resultado()->Codigo, 1);
+    EXPECT_EQ(login.Resultado()->Login, "ADMIN");
     EXPECT_TRUE(login.vfechar);
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(dm_->tabLogin.FieldByName("MASTER").AsString(), "S");
@@ -62,13 +62,13 @@ TEST_F(LoginTeste, OldPasswordIsAcceptedOnceThenHashed) {
         q.ExecSQL();
         dm_->transacao.CommitRetaining();
 
-        TfLogin errado(*principal_);
+        TfLogin errado;
         Digita(errado, "ANTIGO", "OUTRA");
         errado.btnacessarClick();
         EXPECT_FALSE(errado.vfechar);
         EXPECT_EQ(Texto("select senha from usuarios where codigo = 3"), c.gravada);
 
-        TfLogin login(*principal_);
+        TfLogin login;
         Digita(login, "ANTIGO", "SEGREDO");
         login.btnacessarClick();
         EXPECT_TRUE(login.vfechar);
@@ -77,7 +77,7 @@ TEST_F(LoginTeste, OldPasswordIsAcceptedOnceThenHashed) {
         EXPECT_EQ(dm_->tabLogin.FieldByName("SENHA").AsString(), agora);
 
         // The scrambled text typed as such no longer matches anything.
-        TfLogin depois(*principal_);
+        TfLogin depois;
         Digita(depois, "ANTIGO", CodificaSenha("SEGREDO"));
         depois.btnacessarClick();
         EXPECT_FALSE(depois.vfechar);
@@ -99,7 +99,7 @@ TEST(Saudacao, ChangesAtTheHoursOfTheDay) {
 }
 
 TEST_F(LoginTeste, StyleChoiceIsWrittenAndUnknownStyleFallsBackToFusion) {
-    TfLogin login(*principal_);
+    TfLogin login;
     login.cbEstilo->setCurrentText("Fusion");
     EXPECT_EQ(TIniFile(Rota()).ReadString("ESTILO", "TEMA", ""), "Fusion");
     login.cbEstilo->setCurrentText("Windows");
@@ -111,7 +111,7 @@ TEST_F(LoginTeste, StyleChoiceIsWrittenAndUnknownStyleFallsBackToFusion) {
 }
 
 TEST_F(LoginTeste, TypedTextIsUpperCaseAndTheKeyboardPanelToggles) {
-    TfLogin login(*principal_);
+    TfLogin login;
     QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(login.edtsenha, &tecla);
     EXPECT_EQ(login.edtsenha->text(), "A");
@@ -128,9 +128,10 @@ TEST_F(LoginTeste, TypedTextIsUpperCaseAndTheKeyboardPanelToggles) {
 // Cancelling ends the run: the main window then closes without asking,
 // since nobody is logged in.
 TEST_F(LoginTeste, CancelEndsTheDialogWithoutLogin) {
-    TfLogin login(*principal_);
+    TfLogin login;
     login.btncancelarClick();
     EXPECT_EQ(login.result(), QDialog::Rejected);
+    EXPECT_FALSE(login.Resultado());
     EXPECT_EQ(principal_->vlogado, "N");
     principal_->show();
     EXPECT_TRUE(principal_->close());
@@ -139,16 +140,17 @@ TEST_F(LoginTeste, CancelEndsTheDialogWithoutLogin) {
 
 // Enter in the password field moves to "Acessar"; Enter there logs in.
 TEST_F(LoginTeste, EnterOnTheFocusedButtonPressesIt) {
-    TfLogin login(*principal_);
+    TfLogin login;
     login.show();
     Digita(login, "ADMIN", "1234");
     login.edtsenha->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(login.edtsenha, &enter);
-    EXPECT_EQ(principal_->vlogado, "N");
+    EXPECT_FALSE(login.Resultado());
     ASSERT_EQ(login.focusWidget(), login.btnacessar);
     QApplication::sendEvent(login.btnacessar, &enter);
-    EXPECT_EQ(principal_->vlogado, "S");
+    ASSERT_TRUE(login.Resultado());
+    EXPECT_EQ(login.Resultado()->Login, "ADMIN");
     EXPECT_EQ(login.result(), QDialog::Accepted);
 }
 
@@ -181,7 +183,7 @@ TEST_F(LoginTeste, FirstShowingLogsInAndReportsNoOpenRegister) {
     QApplication::processEvents();
     for (int i = 0; i < 6; ++i)
         EXPECT_GE(principal_->barStatus[i]->width(), principal_->barStatus[i]->sizeHint().width()) << "panel " << i;
-    const QString banco = QString::fromStdString(dm_->vserver + ":" + dm_->vporta + ":" + dm_->vbanco);
+    const QString banco = QString::fromStdString(dm_->rota.vserver + ":" + dm_->rota.vporta + ":" + dm_->rota.vbanco);
     EXPECT_EQ(principal_->barStatus[6]->toolTip(), banco);
     const QString mostrado = principal_->barStatus[6]->text();
     EXPECT_TRUE(mostrado == banco || mostrado.contains(QChar(0x2026))) << mostrado.toStdString();

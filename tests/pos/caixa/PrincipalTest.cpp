@@ -15,7 +15,7 @@
 
 #include "platform/os/ProcessList.h"
 #include "platform/ui/InputLock.h"
-#include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
 #include "pos/rest/uServerComandas.h"
@@ -44,7 +44,7 @@ struct ServidorRegistrado {
 
 TEST_F(PrincipalTeste, ExitQuestionNoKeepsTheServerRunningAndYesStopsIt) {
     ServidorRegistrado rest(*dm_);
-    dm_->vPortaRDW = 0;  // any free port
+    dm_->rota.vPortaRDW = 0;  // any free port
     principal_->AtivaServidorRDW();
     ASSERT_TRUE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Verde);
@@ -68,14 +68,14 @@ TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     EXPECT_TRUE(Mostrou(DialogKind::Error, "Servidor de comandas ainda não disponível nesta versão"));
 
     ServidorRegistrado rest(*dm_);
-    dm_->vPortaRDW = 0;
+    dm_->rota.vPortaRDW = 0;
     principal_->btnServerComandaClick();
     EXPECT_TRUE(rest.servidor.Active());
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Vermelho);
 
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Este terminal não é o servidor!"));
@@ -87,8 +87,8 @@ TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
     std::filesystem::create_directories(pasta_ + "Impressao");
     const std::string programa = pasta_ + "Impressao/" + nome;
     std::filesystem::copy_file("/bin/sleep", programa);
-    dm_->vImpressao = programa + " 30";
-    dm_->vImpressao_nome = nome;
+    dm_->rota.vImpressao = programa + " 30";
+    dm_->rota.vImpressao_nome = nome;
 
     principal_->statusServerTimer();
     EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
@@ -106,13 +106,13 @@ TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
 }
 
 TEST_F(PrincipalTeste, PrintServerThatCannotStartStaysRed) {
-    dm_->vImpressao = pasta_ + "Impressao/nao-existe";
-    dm_->vImpressao_nome = "nao-existe";
+    dm_->rota.vImpressao = pasta_ + "Impressao/nao-existe";
+    dm_->rota.vImpressao_nome = "nao-existe";
     principal_->btnServerPrinterClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir programa"));
     EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
 
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnServerPrinterClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Este terminal não é o servidor!"));
 }
@@ -158,15 +158,21 @@ TEST_F(PrincipalTeste, ViewsOpenThroughTheirFactoryAndAMissingOneIsReported) {
 TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
     Entra(2);
     principal_->Iniciar();
-    TfAbreCaixa abertura(*principal_);
+    TfAbreCaixa abertura(principal_->vusucod);
     abertura.edtvalor->setText("1.150,50");
     dialogos_->QueueAnswer(DialogResult::No);
     abertura.btnAbreClick();
     EXPECT_EQ(Numero("select count(*) from caixa"), 0);
     EXPECT_TRUE(abertura.btnAbre->isEnabled());
+    EXPECT_FALSE(abertura.Resultado());
 
     dialogos_->QueueAnswer(DialogResult::Yes);
     abertura.btnAbreClick();
+    EXPECT_EQ(abertura.Resultado(), 1);
+    EXPECT_EQ(abertura.result(), QDialog::Accepted);
+    EXPECT_FALSE(InputLock::IsLocked());
+    EXPECT_TRUE(abertura.btnAbre->isEnabled());
+    principal_->CaixaAberto(*abertura.Resultado());
     EXPECT_EQ(dialogos_->Shown()[0].title, "Caixa");
     EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a abertura do caixa?");
     EXPECT_EQ(Numero("select count(*) from caixa where codigo = 1 and sit = 'A' and operador = 2 and "
@@ -176,16 +182,13 @@ TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {
     EXPECT_EQ(principal_->vncaixa, 1);
     EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa:000001");
     EXPECT_EQ(Cor(principal_->btnCaixa), Verde);
-    EXPECT_EQ(abertura.result(), QDialog::Accepted);
-    EXPECT_FALSE(InputLock::IsLocked());
-    EXPECT_TRUE(abertura.btnAbre->isEnabled());
 }
 
 // Digits typed into the float (as its keypad types them): the zero gives way
 // to the first digit.
 TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
     Entra(1);
-    TfAbreCaixa abertura(*principal_);
+    TfAbreCaixa abertura(principal_->vusucod);
     for (const char* digito : {"1", "0", "0"}) {
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_0 + (digito[0] - '0'), Qt::NoModifier, digito);
         QApplication::sendEvent(abertura.edtvalor, &tecla);
@@ -195,13 +198,13 @@ TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
 
 TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     Entra(1);
-    TfAbreCaixa abertura(*principal_);
+    TfAbreCaixa abertura(1);
     abertura.edtvalor->setText("abc");
     dialogos_->QueueAnswer(DialogResult::Yes);
     abertura.btnAbreClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir caixa!"));
     EXPECT_EQ(Numero("select count(*) from caixa"), 0);
-    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_FALSE(abertura.Resultado());
     EXPECT_FALSE(InputLock::IsLocked());
 
     abertura.edtvalor->setText("0");
@@ -218,10 +221,10 @@ TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
 }
 
 TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnCaixaClick();
     AbreCaixa(3);
-    dm_->vmodulo = "CLIENTE";
+    dm_->rota.vmodulo = "CLIENTE";
     principal_->btnCaixaClick();
     EXPECT_EQ(Conta(DialogKind::Message, "O CAIXA só pode ser fechado no Servidor!"), 1);
     EXPECT_EQ(Texto("select sit from caixa where codigo = 3"), "A");

@@ -52,11 +52,11 @@ TEST_F(PastaPrograma, NewRotaIniGetsEveryDefaultInSectionOrder) {
     }
     EXPECT_EQ(ini.ReadSection("GRIDMAPA"), (std::vector<std::string>{"COLUNAS", "LINHAS", "TEMPO"}));
     EXPECT_FALSE(ini.SectionExists("RDW"));
-    EXPECT_EQ(dm.vPortaRDW, 8082);
-    EXPECT_EQ(dm.vAbreRDW, "S");
-    EXPECT_EQ(dm.vbanco, pasta_ + "DADOS/VANTORA.FDB");
-    EXPECT_EQ(dm.vtReload, 5);
-    EXPECT_EQ(dm.vCGridGrupos, 6);
+    EXPECT_EQ(dm.rota.vPortaRDW, 8082);
+    EXPECT_EQ(dm.rota.vAbreRDW, "S");
+    EXPECT_EQ(dm.rota.vbanco, pasta_ + "DADOS/VANTORA.FDB");
+    EXPECT_EQ(dm.rota.vtReload, 5);
+    EXPECT_EQ(dm.rota.vCGridGrupos, 6);
     struct stat st{};
     ASSERT_EQ(stat(Rota().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -70,29 +70,29 @@ TEST_F(PastaPrograma, PartialRotaIniIsCompletedAndKeepsWhatItHas) {
                 "[FIDELIDADE]\r\nGRUPO=3\r\n");
     TDM dm(pasta_);
     TIniFile ini(Rota());
-    EXPECT_EQ(dm.vcGridMapa, 4);
-    EXPECT_EQ(dm.vlGridMapa, 9);
-    EXPECT_EQ(dm.vtReload, 5);
+    EXPECT_EQ(dm.rota.vcGridMapa, 4);
+    EXPECT_EQ(dm.rota.vlGridMapa, 9);
+    EXPECT_EQ(dm.rota.vtReload, 5);
     EXPECT_EQ(ini.ReadString("GRIDMAPA", "COLUNAS", ""), "4");
     EXPECT_EQ(ini.ReadString("GRIDMAPA", "TEMPO", ""), "5");
     EXPECT_EQ(ini.ReadString("GRIDMAPA", "LINHAS", ""), "9");
-    EXPECT_EQ(dm.vusu, "   ");
+    EXPECT_EQ(dm.rota.vusu, "   ");
     EXPECT_EQ(ini.ReadString("CONEXAO", "USUARIO", ""), "   ");
-    EXPECT_EQ(dm.vlib, "C:/PDV/fbclient.dll");
+    EXPECT_EQ(dm.rota.vlib, "C:/PDV/fbclient.dll");
     EXPECT_EQ(ini.ReadString("CONEXAO", "LIB", ""), "C:\\PDV\\fbclient.dll");
-    EXPECT_EQ(dm.vEstilo, "Carbon");
-    EXPECT_EQ(dm.vGrupo, 3);
+    EXPECT_EQ(dm.rota.vEstilo, "Carbon");
+    EXPECT_EQ(dm.rota.vGrupo, 3);
     EXPECT_EQ(ini.ReadString("CONEXAO", "SENHA", ""), "pondwrift");
     EXPECT_FALSE(ini.SectionExists("RDW"));
-    EXPECT_EQ(dm.vPortaRDW, 8082);
-    EXPECT_EQ(dm.vAbreRDW, "S");
+    EXPECT_EQ(dm.rota.vPortaRDW, 8082);
+    EXPECT_EQ(dm.rota.vAbreRDW, "S");
 }
 
 TEST_F(PastaPrograma, RdwKeysAreReadAsWritten) {
     EscreveRota(std::string(SemBanco) + "[RDW]\r\nAbre=N\r\nPorta=9090\r\n");
     TDM dm(pasta_);
-    EXPECT_EQ(dm.vAbreRDW, "N");
-    EXPECT_EQ(dm.vPortaRDW, 9090);
+    EXPECT_EQ(dm.rota.vAbreRDW, "N");
+    EXPECT_EQ(dm.rota.vPortaRDW, 9090);
 }
 
 TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {

@@ -233,8 +233,7 @@ TEST_F(MapaPedidos, CancellingALineNeedsTheSupervisorPasswordWhichIsThenHashed) 
 }
 
 TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
-    bool confirmada = false;
-    TfSenhaMaster senha(confirmada);
+    TfSenhaMaster senha;
     Digita(senha.edtSenha, "chefe");
     EXPECT_EQ(senha.edtSenha->text().toStdString(), "CHEFE");
     EXPECT_EQ(senha.edtSenha->echoMode(), QLineEdit::Password);
@@ -250,14 +249,14 @@ TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
     senha.show();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(senha.edtSenha, &enter);  // Enter confirms
-    EXPECT_TRUE(confirmada);
+    EXPECT_TRUE(senha.Confirmada());
     EXPECT_FALSE(senha.isVisible());
 }
 
 TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {
     int impressas = 0;
     mapa_->ImprimeConta = [&](TReport&) { ++impressas; };
-    dm_->vimpcaixa = "Servidor";
+    dm_->rota.vimpcaixa = "Servidor";
     Seleciona(20);
     mapa_->btnPreFechamentoClick();
     EXPECT_EQ(Linhas("select cliente, garcon, tipo, mesa from prefechamento"), std::vector<std::string>{"20|0|1|0"});
@@ -279,7 +278,7 @@ TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
         impressora.setOutputFileName(QString::fromStdString(pdf));
         r.Imprimir(impressora);
     };
-    dm_->vimpcaixa = "Local";
+    dm_->rota.vimpcaixa = "Local";
     Seleciona(10);
     mapa_->btnPreFechamentoClick();
     const std::string texto = SaidaComando("pdftotext -layout " + Aspas(pdf) + " -");
@@ -389,9 +388,9 @@ TEST_F(MapaPedidos, GridSettingsAreWrittenToRotaIniAndAppliedAtOnce) {
     EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "COLUNAS", 0), 5);
     EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "LINHAS", 0), 5);
     EXPECT_EQ(rota.ReadInteger("GRIDMAPA", "TEMPO", 0), 12);
-    EXPECT_EQ(dm_->vcGridMapa, 5);
-    EXPECT_EQ(dm_->vlGridMapa, 5);
-    EXPECT_EQ(dm_->vtReload, 12);
+    EXPECT_EQ(dm_->rota.vcGridMapa, 5);
+    EXPECT_EQ(dm_->rota.vlGridMapa, 5);
+    EXPECT_EQ(dm_->rota.vtReload, 12);
     EXPECT_EQ(mapa_->gridMapa->Colunas(), 5);
     EXPECT_EQ(mapa_->gridMapa->Linhas(), 5);
     EXPECT_EQ(mapa_->treload->interval(), 12000);

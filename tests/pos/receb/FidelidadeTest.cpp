@@ -174,13 +174,13 @@ TEST_F(Fidelidade, CartaoSemDireitoOuDesconhecido) {
 
 TEST_F(Fidelidade, PontosPrecisamDaFidelidadeEDaInternet) {
     Terminal();
-    dm_->vFidelidade = "N";
+    dm_->rota.vFidelidade = "N";
     TfRecebimento& r = Abre();
     r.gridFPagtoClick(Tile(0));
     EXPECT_FALSE(r.pnlfidelidade->isVisibleTo(&r));
-    dm_->vFidelidade = "S";
+    dm_->rota.vFidelidade = "S";
     TfRecebimento& s = r;
-    dm_->vcknet = "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/";
+    dm_->rota.vcknet = "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/";
     s.gridFPagtoClick(Tile(0));
     s.btnPesqCartaoClick();
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Fidelidade não ativada!", "Sem conexão com a internet!",
@@ -226,8 +226,7 @@ TEST_F(Fidelidade, PesquisaDeCartaoComAspas) {
 TEST_F(Fidelidade, PesquisaParaResgateRecusaCartaoSemDireito) {
     Terminal();
     TfRecebimento& r = Abre();
-    TfPagPontos pontos(r, TFormaPagto{0, "PONTOS"});
-    pontos.edtVCompra->setText("3,00");
+    TfPagPontos pontos(Currency(3), r.ExibeModal);
     NoProximo<TfPesqCartoes>([](TfPesqCartoes& p) {
         p.edtPesquisa->setText("00000000000000");
         p.btnLocalizarClick();

@@ -19,8 +19,6 @@ TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
     EXPECT_EQ(a.Valores[0].AsInt64(), 5);
     EXPECT_EQ(a.Valores[3].AsString(), "1.500");
     EXPECT_EQ(a.Valores[4].AsString(), "sem gelo; 'bem' frio");
-    EXPECT_EQ(TScriptPedido::Sql(a),
-              "insert into pedidotemp (CLIENTE, GARCON, PRODUTO, QUANTIDADE, OBS) values (:p0, :p1, :p2, :p3, :p4)");
 
     const TInsercaoPedido& b = s.Insercoes()[1];
     EXPECT_EQ(b.Valores[2].AsString(), "0.0015");

@@ -543,8 +543,8 @@ TEST_F(ServerComandas, RegraDeInicioNaAbertura) {
     const std::tuple<const char*, const char*, bool> casos[] = {
         {"SERVIDOR", "S", true}, {"SERVIDOR", "N", false}, {"CLIENTE", "S", false}, {"servidor", "S", false}};
     for (const auto& [modulo, abre, esperado] : casos) {
-        dm_->vmodulo = modulo;
-        dm_->vAbreRDW = abre;
+        dm_->rota.vmodulo = modulo;
+        dm_->rota.vAbreRDW = abre;
         EXPECT_EQ(IniciaServidorRDWNaAbertura(*dm_), esperado) << modulo << " " << abre;
     }
 }

@@ -170,7 +170,7 @@ TEST_F(DialogosVenda, TheSearchMadeAtStartUpIsTheOneUsed) {
     acao_ = [&](QDialog& d) { aberta = &d; };
     venda_->btnPesqProdClick();
     EXPECT_EQ(aberta, &mantida);
-    EXPECT_EQ(mantida.vVenda, nullptr);
+    EXPECT_FALSE(mantida.Resultado()) << "nothing chosen in this showing";
 }
 
 TEST_F(DialogosVenda, GridLayoutWritesRotaIniAndResizesTheTiles) {
@@ -190,8 +190,8 @@ TEST_F(DialogosVenda, GridLayoutWritesRotaIniAndResizesTheTiles) {
     EXPECT_EQ(rota.ReadInteger("GRIDPRODUTOS", "LINHAS", 0), 6);
     EXPECT_EQ(rota.ReadInteger("GRIDGRUPOS", "COLUNAS", 0), 6);
     EXPECT_EQ(rota.ReadInteger("GRIDGRUPOS", "LINHAS", 0), 2);
-    EXPECT_EQ(dm_->vcGridProd, 5);
-    EXPECT_EQ(dm_->vLGridGrupos, 2);
+    EXPECT_EQ(dm_->rota.vcGridProd, 5);
+    EXPECT_EQ(dm_->rota.vLGridGrupos, 2);
     EXPECT_EQ(venda_->gridProdutos->Colunas(), 5);
     EXPECT_EQ(venda_->gridGrupos->Linhas(), 2);
 

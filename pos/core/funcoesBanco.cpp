@@ -1,0 +1,78 @@
+#include "pos/core/funcoesBanco.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
+#include "pos/core/funcoes.h"
+
+namespace {
+
+// Table, column and generator names cannot be bound: only plain identifiers
+// from the program's own constants are accepted.
+const std::string& Identificador(const std::string& nome) {
+    bool ok = !nome.empty() && !std::isdigit(static_cast<unsigned char>(nome[0]));
+    for (char c : nome)
+        ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+    if (!ok) throw Exception("Nome inválido no comando SQL: " + nome);
+    return nome;
+}
+
+long long Inteiro(const std::string& texto) {
+    std::string t = RemoveEspacos(texto);
+    long long v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+        throw EConvertError("'" + texto + "' não é um número inteiro válido");
+    return v;
+}
+
+int ProximoDe(TDbQuery& q) {
+    q.Open();
+    return q.Fields(0).IsNull() ? 1 : q.Fields(0).AsInteger() + 1;
+}
+
+} // namespace
+
+int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::string& coluna) {
+    TDbQuery q(banco);
+    q.SetSQL("select max(" + Identificador(coluna) + ") from " + Identificador(tabela));
+    return ProximoDe(q);
+}
+
+int ProximoCodigoCliente(TDbConnection& banco, int tipo) {
+    TDbQuery q(banco);
+    q.SetSQL("select max(codigo) from clientes where tipo = :tipo");
+    q.ParamByName("tipo").SetInteger(tipo);
+    return ProximoDe(q);
+}
+
+long long ValorGenerator(TDbConnection& banco, const std::string& generator) {
+    TDbQuery q(banco);
+    q.SetSQL("select GEN_ID(" + Identificador(generator) + ",1) AS ID_ATUAL FROM RDB$DATABASE");
+    q.Open();
+    return q.FieldByName("ID_ATUAL").AsInt64();
+}
+
+std::string BuscaCampo(TDbConnection& banco, const std::string& tabela, const std::string& campoChave,
+                       const std::string& valorChave, const std::string& campoResultado, const std::string& tipo) {
+    TDbQuery q(banco);
+    q.SetSQL("select " + Identificador(campoResultado) + " from " + Identificador(tabela) + " where " +
+             Identificador(campoChave) + " = :valor");
+    if (tipo == "I") {
+        if (RemoveEspacos(valorChave).empty()) return std::string();  // a key not filled in finds nothing
+        q.ParamByName("valor").SetInt64(Inteiro(valorChave));
+    } else
+        q.ParamByName("valor").SetString(valorChave);
+    q.Open();
+    return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+}
+
+std::string ImpressoraCaixa(TDbConnection& banco) {
+    TDbQuery q(banco);
+    q.SetSQL("select i.fabricante, i.porta from impressoras i where i.caixa = 'S'");
+    q.Open();
+    if (q.Eof() || q.FieldByName("fabricante").IsNull()) return "Não Informada";
+    return RemoveEspacos(q.FieldByName("fabricante").AsString() + ":" + q.FieldByName("porta").AsString());
+}

@@ -1,0 +1,128 @@
+#include "pos/core/uComandaAberta.h"
+
+
+namespace {
+
+const char* const SqlPessoas = "select QPESSOAS from pedidos_abertos where CLIENTE = :cliente";
+const char* const SqlTotal = "select sum(ptotal) as soma from pedidotemp";
+const char* const SqlLinhas =
+    "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto "
+    "from pedidotemp where cliente = :cliente order by codigo";
+const char* const SqlApaga = "delete from pedidotemp where codigo = :codigo";
+const char* const SqlMarca = "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
+const char* const SqlMudaPessoas = "update pedidotemp set pessoas = :qtde where cliente = :codcli";
+const char* const SqlUne = "update pedidotemp set cliente = :novo, pessoas = :qtde where cliente = :anterior";
+const char* const SqlCopia =
+    "insert into itenspedido(codigo, data, hora, produto, punitario, quantidade, acrescimo,  ptotal, garcon, "
+    "pedido, acabamento, pgarcon, obs, desconto)values (:codigo,:data,:hora,:produto,:punitario,:quantidade,"
+    ":acrescimo, :ptotal,:garcon,:pedido,:acabamento,:pgarcon,:obs,:desconto)";
+
+// "insert into pedidotemp (CLIENTE, OBS) values (:p0, :p1)".
+std::string SqlInclui(const std::vector<std::string>& colunas) {
+    std::string nomes, parametros;
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        if (i > 0) {
+            nomes += ", ";
+            parametros += ", ";
+        }
+        nomes += colunas[i];
+        parametros += ":p" + std::to_string(i);
+    }
+    return "insert into pedidotemp (" + nomes + ") values (" + parametros + ")";
+}
+
+} // namespace
+
+TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
+    : pessoas_(banco, &transacao),
+      total_(banco, &transacao),
+      linhas_(banco, &transacao),
+      inclui_(banco, &transacao),
+      apaga_(banco, &transacao),
+      marca_(banco, &transacao),
+      muda_(banco, &transacao),
+      une_(banco, &transacao),
+      copia_(banco, &transacao) {}
+
+// The statement is given once and stays prepared for the next calls.
+TDbQuery& TComandaAberta::Pronta(TDbQuery& q, const char* sql) {
+    q.Close();
+    if (q.SQL() != sql) q.SetSQL(sql);
+    return q;
+}
+
+std::optional<int> TComandaAberta::Pessoas(int cliente) {
+    TDbQuery& q = Pronta(pessoas_, SqlPessoas);
+    q.ParamByName("cliente").SetInteger(cliente);
+    q.Open();
+    std::optional<int> pessoas;
+    if (!q.IsEmpty()) pessoas = q.FieldByName("QPESSOAS").AsInteger();
+    q.Close();
+    return pessoas;
+}
+
+Currency TComandaAberta::TotalAberto() {
+    TDbQuery& q = Pronta(total_, SqlTotal);
+    q.Open();
+    const Currency total = q.FieldByName("soma").AsCurrency();
+    q.Close();
+    return total;
+}
+
+TDbQuery& TComandaAberta::Linhas(int cliente) {
+    TDbQuery& q = Pronta(linhas_, SqlLinhas);
+    q.ParamByName("cliente").SetInteger(cliente);
+    q.Open();
+    return q;
+}
+
+void TComandaAberta::Inclui(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores) {
+    const std::string sql = SqlInclui(colunas);
+    if (inclui_.SQL() != sql) inclui_.SetSQL(sql);
+    for (size_t i = 0; i < valores.size(); ++i) inclui_.ParamByName("p" + std::to_string(i)).SetValue(valores[i]);
+    inclui_.ExecSQL();
+}
+
+bool TComandaAberta::Apaga(const TDbValue& codigo) {
+    TDbQuery& q = Pronta(apaga_, SqlApaga);
+    q.ParamByName("codigo").SetValue(codigo);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+bool TComandaAberta::Marca(const TDbValue& codigo, int cliente) {
+    TDbQuery& q = Pronta(marca_, SqlMarca);
+    q.ParamByName("codigo").SetValue(codigo);
+    q.ParamByName("cliente").SetInteger(cliente);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+void TComandaAberta::MudaPessoas(int cliente, int pessoas) {
+    TDbQuery& q = Pronta(muda_, SqlMudaPessoas);
+    q.ParamByName("qtde").SetInteger(pessoas);
+    q.ParamByName("codcli").SetInteger(cliente);
+    q.ExecSQL();
+}
+
+void TComandaAberta::Une(int de, int para, int pessoas) {
+    TDbQuery& q = Pronta(une_, SqlUne);
+    q.ParamByName("novo").SetInteger(para);
+    q.ParamByName("qtde").SetInteger(pessoas);
+    q.ParamByName("anterior").SetInteger(de);
+    q.ExecSQL();
+}
+
+void TComandaAberta::CopiaParaPedido(TDbQuery& linhas, int pedido) {
+    TDbQuery& q = Pronta(copia_, SqlCopia);
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+        q.ParamByName("codigo").SetInteger(0);
+        for (const char* campo : {"data", "hora", "produto", "punitario", "quantidade", "acrescimo", "ptotal",
+                                  "garcon", "obs", "desconto"})
+            q.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());
+        q.ParamByName("pedido").SetInteger(pedido);
+        q.ParamByName("acabamento").SetInteger(0);
+        q.ParamByName("pgarcon").SetInteger(0);
+        q.ExecSQL();
+    }
+}

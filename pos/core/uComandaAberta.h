@@ -1,0 +1,56 @@
+#pragma once
+// The open tabs (pedidotemp): every read and write of their lines goes
+// through here, whoever asks (quick sale, orders map, payment, register
+// closing, the waiters' app). The statements run on the connection and
+// transaction given; committing is the caller's, so a caller's steps stay
+// one unit of work.
+//
+// A deleted line counts as cancelled (the table's delete trigger records it)
+// unless it was marked first: a line that leaves the tab for a closed order
+// or a loss is marked, then deleted.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbValue.h"
+#include "platform/Decimal.h"
+
+class TDbConnection;
+class TDbTransaction;
+
+class TComandaAberta {
+public:
+    TComandaAberta(TDbConnection& banco, TDbTransaction& transacao);
+
+    // The people count of the client's open tab; nothing when it has no open line.
+    std::optional<int> Pessoas(int cliente);
+    // The total of every open line of every tab.
+    Currency TotalAberto();
+    // The lines of the client's tab in code order, opened: codigo, data,
+    // hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs,
+    // desconto.
+    TDbQuery& Linhas(int cliente);
+    // The lines as last read.
+    TDbQuery& Linhas() { return linhas_; }
+
+    // A new line: pedidotemp's own column names (the caller vouches for
+    // them) and one value for each; the table's trigger fills the rest.
+    void Inclui(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores);
+    // Deletes the line; false when there was none. Unmarked, it counts as cancelled.
+    bool Apaga(const TDbValue& codigo);
+    // Marks the line so its deletion is not a cancellation; false when the
+    // line no longer belongs to the client's tab.
+    bool Marca(const TDbValue& codigo, int cliente);
+    // Every line of the tab takes the people count.
+    void MudaPessoas(int cliente, int pessoas);
+    // The lines of tab `de` move to tab `para` with the people count given.
+    void Une(int de, int para, int pessoas);
+    // Copies the client's lines (as read by Linhas) into the closed order `pedido`.
+    void CopiaParaPedido(TDbQuery& linhas, int pedido);
+
+private:
+    TDbQuery& Pronta(TDbQuery& q, const char* sql);
+
+    TDbQuery pessoas_, total_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// A payment form (a row of formapagto) as the payment dialogs use it.
+#include <string>
+
+struct TFormaPagto {
+    int codigo = 0;
+    std::string descricao;
+    int tipo = 0;          // 1 = discount form
+    double desconto = 0;   // percentage (discount forms: the limit)
+    std::string senha;     // "S": ask the supervisor password
+    std::string nfce;      // "S": ask for the NFC-e
+};

@@ -1,0 +1,67 @@
+// The open tabs: a line taken out for a closed order is not a cancellation,
+// a line deleted unmarked is; merges and people counts move whole tabs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "pos/core/uComandaAberta.h"
+#include "tests/support/pos/udmFixture.h"
+
+class ComandaAberta : public ModuloDados {
+protected:
+    void SetUp() override {
+        ModuloDados::SetUp();
+        Executa("insert into produtos (codigo, nome, cupom, venda, ativo) values (1, 'Chope', 'CHOPE', 5.5, 'S')");
+        comanda_ = std::make_unique<TComandaAberta>(dm_->Banco, dm_->transacao);
+    }
+    void TearDown() override {
+        comanda_.reset();
+        ModuloDados::TearDown();
+    }
+    // A new line of the tab; its code.
+    int Linha(int cliente, int pessoas = 1) {
+        comanda_->Inclui({"CLIENTE", "PRODUTO", "QUANTIDADE", "PESSOAS"}, {cliente, 1, Currency(2), pessoas});
+        return std::stoi(Le("select max(codigo) from pedidotemp"));
+    }
+    std::string Le(const std::string& sql) {
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Fields(0).AsString();
+    }
+    std::unique_ptr<TComandaAberta> comanda_;
+};
+
+TEST_F(ComandaAberta, ANewLineTakesItsPriceAndTotalFromTheTable) {
+    Linha(5, 3);
+    EXPECT_EQ(comanda_->Pessoas(5), 3);
+    EXPECT_EQ(comanda_->Pessoas(6), std::nullopt);
+    EXPECT_EQ(comanda_->TotalAberto(), Currency(11));
+    TDbQuery& linhas = comanda_->Linhas(5);
+    ASSERT_EQ(linhas.RecordCount(), 1);
+    EXPECT_EQ(linhas.FieldByName("PTOTAL").AsCurrency(), Currency(11));
+}
+
+TEST_F(ComandaAberta, OnlyAnUnmarkedDeletionIsACancellation) {
+    const int cancelada = Linha(5);
+    const int baixada = Linha(5);
+    EXPECT_FALSE(comanda_->Marca(baixada, 6)) << "the line is not of tab 6";
+    EXPECT_TRUE(comanda_->Marca(baixada, 5));
+    EXPECT_TRUE(comanda_->Apaga(baixada));
+    EXPECT_TRUE(comanda_->Apaga(cancelada));
+    EXPECT_FALSE(comanda_->Apaga(cancelada)) << "already gone";
+    EXPECT_EQ(Le("select count(*) from pedidotemp"), "0");
+    EXPECT_EQ(Le("select count(*) from pedidoscanc"), "1");
+}
+
+TEST_F(ComandaAberta, MergeAndPeopleChangeMoveTheWholeTab) {
+    Linha(5, 2);
+    Linha(5, 2);
+    Linha(7, 4);
+    comanda_->Une(5, 7, 4);
+    EXPECT_EQ(comanda_->Pessoas(5), std::nullopt);
+    EXPECT_EQ(Le("select count(*) from pedidotemp where cliente = 7 and pessoas = 4"), "3");
+    comanda_->MudaPessoas(7, 6);
+    EXPECT_EQ(comanda_->Pessoas(7), 6);
+}
