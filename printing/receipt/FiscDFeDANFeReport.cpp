@@ -4,6 +4,9 @@
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/services/FiscNFe.NotaFiscal.h"
+#include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "platform/FormatBR.h"
 
 namespace {
@@ -44,6 +47,26 @@ std::string FormatarCPF(const std::string& cpf) {
     return Mascarar(Preencher(fiscstr::ApenasNumeros(cpf), 11), "999.999.999-99");
 }
 
+TFiscDFeDANFeReport::~TFiscDFeDANFeReport() {
+    if (FFiscNFe && FFiscNFe->DANFE() == this) FFiscNFe->SetDANFE(nullptr);
+}
+
+const TNFe& TFiscDFeDANFeReport::NotaAImprimir(const TNFe* ANFe) const {
+    if (ANFe) return *ANFe;
+    if (!FFiscNFe) throw EFiscNFeException("Componente FiscNFe não atribuído");
+    return FFiscNFe->NotasFiscais().Items(0).NFe;
+}
+
+std::string TFiscDFeDANFeReport::SubpastaPDF(const std::string& pasta) const {
+    if (!FFiscNFe || FFiscNFe->NotasFiscais().Count() == 0) return pasta;
+    const int indice = std::clamp(IndexImpressaoIndividual, 0, FFiscNFe->NotasFiscais().Count() - 1);
+    const TNFe& nfe = FFiscNFe->NotasFiscais().Items(indice).NFe;
+    auto& arquivos = FFiscNFe->Configuracoes().Arquivos();
+    const TDateTime data = arquivos.EmissaoPathNFe ? nfe.Ide.dEmi : Now();
+    const std::string modelo = nfe.Ide.modelo == 55 ? "NFe" : nfe.Ide.modelo == 65 ? "NFCe" : FFiscNFe->GetNomeModeloDFe();
+    return arquivos.GetPath(pasta, arquivos.AdicionarLiteral ? modelo : "", nfe.Emit.CNPJCPF, nfe.Emit.IE, data, modelo);
+}
+
 void TFiscDFeDANFeReport::NaoImplementado(const std::string& operacao) const {
     throw EFiscNFeException(operacao + " não implementado em: " + NomeClasse());
 }
@@ -76,7 +99,9 @@ std::string TFiscDFeDANFeReport::SeparadorDetalhamentos() const {
     return QuebraLinhaEmDetalhamentos ? "\r\n" : " - ";
 }
 
-std::string TFiscDFeDANFeReport::CaractereQuebraDeLinha() const { return "|"; }
+std::string TFiscDFeDANFeReport::CaractereQuebraDeLinha() const {
+    return FFiscNFe ? FFiscNFe->Configuracoes().WebServices().QuebradeLinha : std::string("|");
+}
 
 std::string TFiscDFeDANFeReport::ManterCodigo(const std::string& scEAN, const std::string& scProd) const {
     const std::string ean = fiscstr::Trim(scEAN);

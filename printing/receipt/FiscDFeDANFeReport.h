@@ -21,9 +21,11 @@ public:
     virtual void SetTipoDANFE(TFiscTipoImpressao valor) { FTipoDANFE = valor; }
     const std::string& ArquivoPDF() const override { return TFiscDFeReport::ArquivoPDF(); }
     void SetIndexImpressaoIndividual(int indice) override { IndexImpressaoIndividual = indice; }
-    // The component side links both ways (its DANFE and this back-link).
+    // Linked from the component's side (TFiscNFe::SetDANFE sets this back-link);
+    // a layout destroyed while linked unlinks itself.
     TFiscNFe* FiscNFe() const override { return FFiscNFe; }
     void SetFiscNFe(TFiscNFe* componente) override { FFiscNFe = componente; }
+    ~TFiscDFeDANFeReport() override;
 
     bool QuebraLinhaEmDetalhamentos = true;
     bool ImprimeTotalLiquido = false;
@@ -58,6 +60,11 @@ public:
     void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) override;
     void ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe = nullptr) override;
 
+    // The note an operation prints: the one given, else the first of the
+    // linked component's list; raises "Componente FiscNFe não atribuído"
+    // without either.
+    const TNFe& NotaAImprimir(const TNFe* ANFe) const;
+
     // "\r\n" with QuebraLinhaEmDetalhamentos, else " - ".
     std::string SeparadorDetalhamentos() const;
     // The character that breaks the document's long texts into lines.
@@ -88,6 +95,8 @@ public:
     Currency CalcularValorLiquidoItem(const TNFe& ANFE, int ANItem) const;
 
 protected:
+    // The linked component's folder levels for the note being printed.
+    std::string SubpastaPDF(const std::string& pasta) const override;
     // The run-time class name, for the "não implementado" messages.
     virtual std::string NomeClasse() const { return "TFiscDFeDANFeReport"; }
 

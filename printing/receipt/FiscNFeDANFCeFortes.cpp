@@ -8,6 +8,9 @@
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/services/FiscNFe.NotaFiscal.h"
+#include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportMetrics.h"
 #include "printing/receipt/FiscDFeReportFortes.h"
@@ -17,10 +20,7 @@ namespace fs = std::filesystem;
 
 TFiscNFeDANFCeFortes::TFiscNFeDANFCeFortes() : FonteLinhaItem(TReportMetrics::Fonte("Lucida Console", 7)) {}
 
-const TNFe& TFiscNFeDANFCeFortes::Nota(const TNFe* ANFe) const {
-    if (!ANFe) throw EFiscNFeException("Componente FiscNFe não atribuído");
-    return *ANFe;
-}
+const TNFe& TFiscNFeDANFCeFortes::Nota(const TNFe* ANFe) const { return NotaAImprimir(ANFe); }
 
 void TFiscNFeDANFCeFortes::ImprimirDANFE(const TNFe* ANFe) {
     Executar(Nota(ANFe), TLayout::Venda, false, fiNenhum);
@@ -44,7 +44,22 @@ void TFiscNFeDANFCeFortes::ImprimirDANFEResumido(const TNFe* ANFe) {
 
 void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* ANFe) {
     SetArquivoPDF("");
-    Executar(Nota(ANFe), TLayout::Venda, false, fiPDF);
+    if (ANFe || !FiscNFe()) {
+        Executar(Nota(ANFe), TLayout::Venda, false, fiPDF);
+        return;
+    }
+    // One file per note of the component's list, each named after its own key.
+    TNotasFiscais& notas = FiscNFe()->NotasFiscais();
+    try {
+        for (int i = 0; i < notas.Count(); ++i) {
+            IndexImpressaoIndividual = i;
+            Executar(notas.Items(i).NFe, TLayout::Venda, false, fiPDF);
+        }
+    } catch (...) {
+        IndexImpressaoIndividual = 0;
+        throw;
+    }
+    IndexImpressaoIndividual = 0;
 }
 
 void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(std::ostream& AStream, const TNFe* ANFe) {

@@ -4,6 +4,7 @@
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/services/FiscNFe.h"
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
 #include "platform/report/ReportMetrics.h"
@@ -168,9 +169,16 @@ std::string TFiscNFeDANFCeFortesFr::TextoChave() const {
     return FormatarChaveAcesso(fiscstr::ApenasNumeros(N.infNFe.ID));
 }
 
-std::string TFiscNFeDANFCeFortesFr::TextoQRCode() const { return fiscstr::Trim(N.infNFeSupl.qrCode); }
+// The note's own texts, or, when blank, what the linked component builds.
+std::string TFiscNFeDANFCeFortesFr::TextoQRCode() const {
+    const std::string qr = fiscstr::Trim(N.infNFeSupl.qrCode);
+    return qr.empty() && C.FiscNFe() ? C.FiscNFe()->GetURLQRCode(N) : qr;
+}
 
-std::string TFiscNFeDANFCeFortesFr::UrlConsulta() const { return fiscstr::Trim(N.infNFeSupl.urlChave); }
+std::string TFiscNFeDANFCeFortesFr::UrlConsulta() const {
+    const std::string url = fiscstr::Trim(N.infNFeSupl.urlChave);
+    return url.empty() && C.FiscNFe() ? C.FiscNFe()->GetURLConsultaNFCe(N.Ide.cUF, N.Ide.tpAmb, N.infNFe.Versao) : url;
+}
 
 std::string TFiscNFeDANFCeFortesFr::LinhaTributos() const {
     if (C.ImprimeTributos == trbNenhum) return {};

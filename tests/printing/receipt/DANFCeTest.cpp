@@ -10,13 +10,18 @@
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscTimeZoneConf.h"
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/services/FiscNFe.NotaFiscal.h"
+#include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "fiscal/services/FiscDFeServicos.h"
 #include "fiscal/services/FiscNFeQRCode.h"
 #include "platform/FormatBR.h"
 #include "printing/receipt/FiscDANFCeTextos.h"
 #include "printing/receipt/FiscNFeDANFCeFortes.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/fiscal/NFeFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -252,4 +257,52 @@ TEST(DANFCeTextos, PhonesPostcodesAndRegistrations) {
     EXPECT_EQ(DANFCeTextos::FormatarIE("110042490114", "SP"), "110.042.490.114");
     EXPECT_EQ(DANFCeTextos::FormatarIE("isento", "SP"), "isento");
     EXPECT_EQ(DANFCeTextos::FormatarIE("123", "SP"), "123");
+}
+
+// Linked to the fiscal component: the list's notes, its QR code and its
+// line-break character.
+TEST_F(DANFCe, LinkedToTheFiscalComponent) {
+    const auto referencia = Nota(1);
+    {
+        TFiscNFe nfce;
+        nfce.Configuracoes().Geral().SetIdCSC("1");
+        nfce.Configuracoes().Geral().SetCSC("0123456789ABCDEF");
+        nfce.SetDANFE(&danfe_);
+        EXPECT_EQ(danfe_.FiscNFe(), &nfce);
+        for (int i = 1; i <= 3; ++i) {
+            TNFe& n = nfce.NotasFiscais().Add().NFe;
+            nfefixtures::NFCeItens(n, i);
+        }
+        // Without a note: one file per note of the list, each after its own key.
+        danfe_.ImprimirDANFEPDF();
+        for (int i = 0; i < 3; ++i) {
+            const std::string chave = fiscstr::ApenasNumeros(nfce.NotasFiscais().Items(i).NFe.infNFe.ID);
+            EXPECT_TRUE(fs::exists(pasta_ + chave + "-nfe.pdf")) << i;
+        }
+        EXPECT_EQ(danfe_.ArquivoPDF(),
+                  pasta_ + fiscstr::ApenasNumeros(nfce.NotasFiscais().Items(2).NFe.infNFe.ID) + "-nfe.pdf");
+        EXPECT_EQ(danfe_.IndexImpressaoIndividual, 0);
+
+        // A note without its QR text gets the component's.
+        TNFe& primeira = nfce.NotasFiscais().Items(0).NFe;
+        primeira.infNFeSupl.qrCode.clear();
+        danfe_.ImprimirDANFEPDF(&primeira);
+        EXPECT_EQ(QRCodesPdf(danfe_.ArquivoPDF()), nfce.GetURLQRCode(primeira));
+
+        nfce.Configuracoes().WebServices().QuebradeLinha = "#";
+        EXPECT_EQ(danfe_.CaractereQuebraDeLinha(), "#");
+    }
+    // The component is gone: the layout is unlinked.
+    EXPECT_EQ(danfe_.FiscNFe(), nullptr);
+    EXPECT_EQ(danfe_.CaractereQuebraDeLinha(), "|");
+}
+
+TEST(DANFCeLink, ALayoutDestroyedFirstUnlinksItself) {
+    TFiscNFe nfce;
+    {
+        TFiscNFeDANFCeFortes danfe;
+        nfce.SetDANFE(&danfe);
+        EXPECT_EQ(nfce.DANFE(), &danfe);
+    }
+    EXPECT_EQ(nfce.DANFE(), nullptr);
 }
