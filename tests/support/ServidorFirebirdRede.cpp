@@ -107,8 +107,13 @@ ServidorFirebirdRede::~ServidorFirebirdRede() {
 }
 
 void ServidorFirebirdRede::Configurar() {
-    for (const char* item : {"intl", "plugins", "lib", "UDF", "firebird.msg", "plugins.conf", "fbtrace.conf"})
+    for (const char* item : {"plugins", "lib", "UDF", "firebird.msg", "plugins.conf", "fbtrace.conf"})
         fs::create_symlink(kInstalacao / item, fs::path(raiz_) / item);
+    // The character sets' module is loaded from the server's own folder, and
+    // only from a file of its own: through a link every character set but
+    // the built-in ones is "not installed".
+    fs::create_directories(raiz_ + "/intl");
+    fs::copy_file(kInstalacao / "intl" / "libfbintl.so", raiz_ + "/intl/libfbintl.so");
     fs::copy_file(kSeguranca, raiz_ + "/security3.fdb");
     std::ofstream(raiz_ + "/databases.conf") << "\n";
     std::ofstream(raiz_ + "/firebird.conf") << "RemoteBindAddress = " << endereco_ << "\n"
