@@ -25,6 +25,23 @@ std::string Quoted(const std::string& s) {
     return out + "'";
 }
 
+// What a person can do about the usual reasons a terminal cannot reach the
+// database; empty for the others. Never names the password.
+std::string ExplicaFalhaConexao(const ISC_STATUS* status, const std::string& servidor, const std::string& porta) {
+    const std::string onde = servidor + (porta.empty() ? "" : ":" + porta);
+    if (EDatabaseError::Holds(status, isc_network_error) || EDatabaseError::Holds(status, isc_net_connect_err) ||
+        EDatabaseError::Holds(status, isc_net_lookup_err))
+        return "O servidor " + onde + " não respondeu. Verifique se o terminal servidor está ligado, se o Firebird "
+               "está em execução nele e se SERVIDOR e PORTA em [CONEXAO] do rota.ini estão corretos.";
+    if (EDatabaseError::Holds(status, isc_login))
+        return "Usuário ou senha recusados pelo servidor " + onde + ". Confira USUARIO e SENHA em [CONEXAO] do "
+               "rota.ini: a senha é a do SYSDBA definida no terminal servidor.";
+    if (EDatabaseError::Holds(status, isc_wirecrypt_incompatible) || EDatabaseError::Holds(status, isc_miss_wirecrypt))
+        return "O servidor " + onde + " exige conexão criptografada e este terminal não a oferece (WireCrypt). "
+               "Configure WireCrypt = Enabled no firebird.conf deste terminal.";
+    return {};
+}
+
 } // namespace
 
 TDbConnection::TDbConnection() = default;
@@ -69,7 +86,10 @@ void TDbConnection::Connect() {
     ISC_STATUS_ARRAY status;
     if (api.attach_database(status, 0, path.c_str(), &handle_, static_cast<short>(dpb.size()), dpb.data())) {
         handle_ = 0;
-        EDatabaseError::Raise(api, status, "Não foi possível conectar ao banco de dados \"" + path + "\":");
+        std::string contexto = "Não foi possível conectar ao banco de dados \"" + path + "\":";
+        const std::string explicacao = ExplicaFalhaConexao(status, Params.Server, Params.Port);
+        if (!explicacao.empty()) contexto = explicacao + "\n" + contexto;
+        EDatabaseError::Raise(api, status, contexto);
     }
     if (AfterConnect) AfterConnect(*this);
 }

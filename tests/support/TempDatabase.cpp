@@ -15,7 +15,12 @@
 #include <fstream>
 #include <sstream>
 
-TempDatabase::TempDatabase(TMode mode) : mode_(mode) {
+TempDatabase::TempDatabase(TMode mode) : TempDatabase(mode == TMode::Server
+                                                                ? TServidorBanco{"127.0.0.1", "3050", ServerPassword()}
+                                                                : TServidorBanco{"", "", ""}) {}
+
+TempDatabase::TempDatabase(TServidorBanco servidor)
+    : mode_(servidor.Host.empty() ? TMode::Embedded : TMode::Server), servidor_(std::move(servidor)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pdv-db-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw Exception("mkdtemp falhou: " + pattern);
     folder_ = pattern;
@@ -35,9 +40,9 @@ TDbConnectionParams TempDatabase::Params() const {
     p.Database = path_;
     p.UserName = "SYSDBA";
     if (mode_ == TMode::Server) {
-        p.Server = "127.0.0.1";
-        p.Port = "3050";
-        p.Password = ServerPassword();
+        p.Server = servidor_.Host;
+        p.Port = servidor_.Porta;
+        p.Password = servidor_.Senha;
     }
     return p;
 }

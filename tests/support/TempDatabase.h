@@ -8,11 +8,20 @@
 #include <memory>
 #include <string>
 
+// A Firebird server reached over the network.
+struct TServidorBanco {
+    std::string Host = "127.0.0.1";
+    std::string Porta = "3050";
+    std::string Senha;  // SYSDBA
+};
+
 class TempDatabase {
 public:
     enum class TMode { Embedded, Server };
 
     explicit TempDatabase(TMode mode = TMode::Embedded);
+    // On the given server.
+    explicit TempDatabase(TServidorBanco servidor);
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
@@ -32,6 +41,7 @@ public:
 
 private:
     TMode mode_;
+    TServidorBanco servidor_;
     std::string folder_;
     std::string path_;
 };

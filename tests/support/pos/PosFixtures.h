@@ -47,8 +47,10 @@ protected:
 // A real database made from the schema, opened directly by the terminal.
 class BancoReal : public PastaPrograma {
 protected:
-    static void SetUpTestSuite() {
-        db_ = std::make_unique<TempDatabase>();
+    static void SetUpTestSuite() { CriaBanco(std::make_unique<TempDatabase>()); }
+    // The schema, the settings row and the cashier printer in that database.
+    static void CriaBanco(std::unique_ptr<TempDatabase> banco) {
+        db_ = std::move(banco);
         db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
         auto c = db_->Connect();
         TDbTransaction t(*c);
