@@ -4,10 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/Exception.h"
+#include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
+#include "pos/core/udm.h"
 #include "pos/mapa/uMapaPedidos.h"
 #include "pos/principal/uPrincipal.h"
 #include "pos/receb/uRecebimento.h"
+#include "pos/relatorios/udmrel.h"
 #include "pos/vendas/uVendaRapida.h"
 
 namespace {
@@ -40,5 +44,9 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         p.VendaRapidaDoMapa = [&principal] { return principal.VendaRapidaDoMapa(); };
         p.AbreRecebimento = AbreRecebimento(principal);
         return std::make_unique<TfMapaPedidos>(std::move(p), pai);
+    });
+    RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
+        return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
     });
 }

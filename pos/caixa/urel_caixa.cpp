@@ -1,0 +1,770 @@
+#include "pos/caixa/urel_caixa.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/caixa/FechamentoCaixa.h"
+#include "pos/comum/uGradeDados.h"
+#include "pos/comum/uSenhaMaster.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+#include "pos/relatorios/udmrel.h"
+#include "pos/relatorios/urCupom.h"
+#include "pos/relatorios/urel.h"
+#include "pos/relatorios/urelResumo.h"
+
+namespace {
+
+const char* const SqlGrupos =
+    "select ri.grupo from rel_it_estoque ri "
+    "inner join rel_estoque re on (ri.codrel = re.codigo) "
+    "left join caixa cx on (re.caixa = cx.codigo) "
+    "left join usuarios u on (re.usuario = u.codigo) "
+    "where re.caixa = :codcaixa group by ri.grupo order by ri.grupo";
+
+const char* const SqlItensEstoque =
+    "SELECT ri.codprod, ri.grupo, ri.produto, ri.inicial, ri.vendas, ri.final from rel_estoque re "
+    "left join caixa cx on (re.caixa = cx.codigo) left join usuarios u on (re.usuario = u.codigo) "
+    "inner join rel_it_estoque ri on (re.codigo = ri.codrel) where re.caixa = :caixa and ri.grupo in ( ";
+
+TDateTime ParaData(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
+
+QDate ParaQDate(TDateTime d) {
+    const TDateParts p = DecodeDateTime(d);
+    return {p.year, p.month, p.day};
+}
+
+QTime ParaQTime(TDateTime d) {
+    const TDateParts p = DecodeDateTime(d);
+    return {p.hour, p.minute, p.second};
+}
+
+// A text as an SQL literal: quoted, its quotes doubled.
+std::string Literal(const std::string& texto) {
+    std::string r = "'";
+    for (char c : texto) r += c == '\'' ? std::string("''") : std::string(1, c);
+    return r + "'";
+}
+
+QPushButton* Botao(const char* texto, QWidget* dono, std::function<void()> acao) {
+    auto* b = new QPushButton(texto);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
+    return b;
+}
+
+QGroupBox* Grupo(const char* titulo, QWidget* conteudo) {
+    auto* g = new QGroupBox(titulo);
+    (new QVBoxLayout(g))->addWidget(conteudo);
+    return g;
+}
+
+void Executa(TDM& dm, const std::string& sql, const std::vector<std::pair<std::string, TDbValue>>& valores) {
+    TDbQuery q(dm.Banco, &dm.transacao);
+    q.SetSQL(sql);
+    for (const auto& [nome, valor] : valores) q.ParamByName(nome) = valor;
+    q.ExecSQL();
+}
+
+} // namespace
+
+Tfrel_caixa::Tfrel_caixa(TDM& dm, Tdmrel& rel, QWidget* parent)
+    : TFormulario<QDialog>(parent),
+      ExibeModal([](QDialog& d) { d.exec(); }),
+      Visualiza([this](TReport& r) { r.Visualizar(this); }),
+      ImprimeComDialogo([this](TReport& r, const std::string& impressora) {
+          QPrinter printer(QPrinter::HighResolution);
+          if (!impressora.empty()) printer.setPrinterName(QString::fromStdString(impressora));
+          QPrintDialog dialogo(&printer, this);
+          if (dialogo.exec() == QDialog::Accepted) r.Imprimir(printer);
+      }),
+      dm_(dm),
+      rel_(rel),
+      qgrupos(dm.Banco, &dm.transacao) {
+    setWindowTitle("Caixas");
+    setObjectName("frel_caixa");
+    qgrupos.SetSQL(SqlGrupos);
+
+    auto* cabecalho = new QLabel("Caixas");
+    cabecalho->setStyleSheet("font-size: 16pt; font-weight: bold;");
+    PageControl1 = new QTabWidget;
+    PageControl1->addTab(PaginaConsulta(), "Consulta");
+    PageControl1->addTab(PaginaGarcons(), "Resumo dos Garçons");
+    PageControl1->addTab(PaginaCouvert(), "Resumo do Couvert");
+    PageControl1->addTab(PaginaVendas(), "Resumo das Vendas");
+    PageControl1->addTab(PaginaResumo(gridPerdas, dm_.qResumoPerdas), "Resumo das Perdas");
+    PageControl1->addTab(PaginaResumo(gridCancelamentos, dm_.qResumoCancelamento), "Resumo dos Cancelamentos");
+    PageControl1->addTab(PaginaCliente(), "Resumo Cliente");
+    PageControl1->addTab(PaginaEstoque(), "Estoque");
+    PageControl1->addTab(PaginaSangria(), "Sangria/Suprimento");
+    PageControl1->setUsesScrollButtons(false);  // every page's name in sight
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int p) { PaginaMudou(p); });
+
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(cabecalho);
+    tudo->addWidget(PageControl1, 1);
+    resize(1300, 680);
+}
+
+Tfrel_caixa::~Tfrel_caixa() = default;
+
+// ---- Pages ---------------------------------------------------------------
+
+QWidget* Tfrel_caixa::PaginaConsulta() {
+    auto* pagina = new QWidget;
+    dtini = new QDateEdit;
+    dtfim = new QDateEdit;
+    for (QDateEdit* d : {dtini, dtfim}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd/MM/yyyy");
+    }
+    auto* periodo = new QGroupBox(" Informe o Período ");
+    auto* linha = new QHBoxLayout(periodo);
+    linha->addWidget(new QLabel("de"));
+    linha->addWidget(dtini);
+    linha->addWidget(new QLabel("até"));
+    linha->addWidget(dtfim);
+
+    menuImprimir = new QMenu(this);
+    menuImprimir->addAction("Na Bobina", this, [this] { NaBobinaClick(); });
+    menuImprimir->addAction("Relatório A4", this, [this] { RelatorioA4Click(); });
+    menuImprimir->addAction("Detalhes Pesados (Bobina)", this, [this] { DetalhesPesadosClick(); });
+    menuImprimir->addAction("Resumo Pesados (Bobina)", this, [this] { ResumoPesadosClick(); });
+    auto* imprimir = new QPushButton("Imprimir");
+    imprimir->setAutoDefault(false);
+    imprimir->setMenu(menuImprimir);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(periodo);
+    botoes->addWidget(Botao("Filtrar", this, [this] { btnFiltrarClick(); }));
+    botoes->addWidget(imprimir);
+    botoes->addWidget(Botao("Exportar", this, [this] { btnExportarClick(); }));
+    botoes->addWidget(Botao("Email", this, [] {}));
+    botoes->addStretch(1);
+
+    gridCaixas = new TGradeDados(dm_.qConsCaixas, {{"CODIGO", "Número"},
+                                                    {"DATAABERTURA", "Data Abertura"},
+                                                    {"HORAABERTURA", "Hora"},
+                                                    {"DATAFECHAMENTO", "Data Fechamento"},
+                                                    {"HORAFECHAMENTO", "Hora"},
+                                                    {"OPERADOR", "Operador"},
+                                                    {"SUPRIMENTO", "Suprimento"},
+                                                    {"TOTAL", "Total"},
+                                                    {"SIT", "Situação"}});
+    gridCaixas->setObjectName("gridCaixas");
+    gridCaixas->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gridCaixas->AoMudarRegistro = [this] { MostraResumos(); };
+    pnlTotal = new QLabel("Total de Registros = 0");
+
+    auto* l = new QVBoxLayout(pagina);
+    l->addLayout(botoes);
+    l->addWidget(gridCaixas, 1);
+    l->addWidget(pnlTotal);
+    return pagina;
+}
+
+QWidget* Tfrel_caixa::PaginaGarcons() {
+    gridServicos = new TGradeDados(dm_.qResumoServicos, {{"QUANT", "Atendimentos"},
+                                                          {"PERCENTUAL", "Percentual"},
+                                                          {"REALIZADO", "Realizado"},
+                                                          {"QUEBRA", "Quebra"},
+                                                          {"VALORSERVICO", "Valor do Serviço"}});
+    gridGarcons = new TGradeDados(dm_.qResumoGarcon, {{"GARCON", "Garçon", -1, 30},
+                                                       {"VALOR", "Valor"},
+                                                       {"COMISSAO", "% Comissão"},
+                                                       {"VCOMISSAO", "Valor da Comissão"}});
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addWidget(Grupo("Resumo dos Serviços", gridServicos), 1);
+    l->addWidget(Grupo("Resumo dos Garçons", gridGarcons), 3);
+    return pagina;
+}
+
+QWidget* Tfrel_caixa::PaginaCouvert() {
+    gridCouvert = new TGradeDados(dm_.qresumoCouvert,
+                                  {{"QUANT", "Pessoas"}, {"TOTAL", "Total"}, {"QUEBRA", "Quebra"}, {"VALOR", "Valor"}});
+    return gridCouvert;
+}
+
+QWidget* Tfrel_caixa::PaginaVendas() {
+    gridPedidos = new TGradeDados(dm_.qResumoPedidos, {{"CODIGO", "Pedido"},
+                                                        {"DATA", "Data", -1, 12},
+                                                        {"HORA", "Hora"},
+                                                        {"CODCLI", "Cód.Cli"},
+                                                        {"CLIENTE", "Cliente", -1, 24},
+                                                        {"PESSOAS", "Pessoas"},
+                                                        {"TOTAL", "Total"},
+                                                        {"SERVICO", "Serviço"},
+                                                        {"COUVERT", "Couvert"},
+                                                        {"DESCPERC", "Desc. %"},
+                                                        {"DESCONTO", "Desconto"},
+                                                        {"APAGAR", "A Pagar"},
+                                                        {"PAGO", "Pago"},
+                                                        {"TROCO", "Troco"},
+                                                        {"NFCE", "NFCe"}});
+    gridPedidos->setObjectName("gridPedidos");
+    gridPedidos->Modelo().CorDaLinha = [this](int registro) {
+        const int campo = dm_.qResumoPedidos.FieldDefs().IndexOf("NFCE");
+        return dm_.qResumoPedidos.RowAt(registro)[campo].AsString() != "Não" ? QColor(Qt::yellow) : QColor();
+    };
+    gridPedidos->AoMudarRegistro = [this] { gridItens->Mostra(); };
+    gridItens = new TGradeDados(dm_.qResumoItensPedido, {{"CODPROD", "Cód.Prod"},
+                                                          {"NOME", "Produto", -1, 40},
+                                                          {"PUNITARIO", "P.Unitário"},
+                                                          {"QUANTIDADE", "Quantidade", 3},
+                                                          {"PTOTAL", "P.Total"}});
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Botao("Comprovante", this, [this] { btnComprovanteClick(); }));
+    botoes->addWidget(Botao("Gerar NFCe", this, [this] { btnGerarNFCeClick(); }));
+    botoes->addWidget(Botao("Excluir Venda", this, [this] { btnExcluirVendaClick(); }));
+    botoes->addStretch(1);
+    auto* pedidos = new QGroupBox("Pedidos");
+    auto* lp = new QVBoxLayout(pedidos);
+    lp->addWidget(gridPedidos, 1);
+    lp->addLayout(botoes);
+
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addWidget(pedidos, 3);
+    l->addWidget(Grupo("Ítens do Pedido", gridItens), 2);
+    return pagina;
+}
+
+QWidget* Tfrel_caixa::PaginaResumo(TGradeDados*& grade, TDbRecordSet& dados) {
+    grade = new TGradeDados(dados, {{"CODPROD", "Cód.Prod"},
+                                    {"PRODUTO", "Produto", -1, 30},
+                                    {"QUANT", "Quantidade", 3},
+                                    {"TOTAL", "Total"}});
+    return grade;
+}
+
+QWidget* Tfrel_caixa::PaginaCliente() {
+    edtCliente = new QLineEdit("0");
+    edtCliente->setObjectName("edtCliente");
+    edtCliente->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,9}"), edtCliente));
+    edtCliente->setMaximumWidth(160);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(new QLabel("Cliente/Ficha"));
+    linha->addWidget(edtCliente);
+    linha->addWidget(Botao("Procurar", this, [this] { btnProcurarClick(); }));
+    linha->addStretch(1);
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addLayout(linha);
+    l->addStretch(1);
+    return pagina;
+}
+
+QWidget* Tfrel_caixa::PaginaEstoque() {
+    lstGrupos = new QListWidget;
+    lstGrupos->setObjectName("lstGrupos");
+    ckMarcarTodos = new QCheckBox("Marcar Todos");
+    connect(ckMarcarTodos, &QCheckBox::clicked, this, [this] { ckMarcarTodosClick(); });
+
+    auto opcoes = [this](const char* titulo, QButtonGroup*& grupo, const char* a, const char* b) {
+        auto* caixa = new QGroupBox(titulo);
+        auto* l = new QVBoxLayout(caixa);
+        grupo = new QButtonGroup(this);
+        int id = 0;
+        for (const char* texto : {a, b}) {
+            auto* r = new QRadioButton(texto);
+            grupo->addButton(r, id++);
+            l->addWidget(r);
+        }
+        grupo->button(0)->setChecked(true);
+        return caixa;
+    };
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(opcoes(" Modo de Impressão ", rgModo, "A4 - Gráfica", "Bobina"));
+    direita->addWidget(opcoes(" Tipo do Relatório ", rgTipo, "Abertura", "Fechamento"));
+    direita->addWidget(Botao("Imprimir", this, [this] { btnImprimirEstoqueClick(); }));
+    direita->addStretch(1);
+
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addWidget(new QLabel("Selecione os grupos para listagem"));
+    esquerda->addWidget(lstGrupos, 1);
+    esquerda->addWidget(ckMarcarTodos);
+
+    auto* pagina = new QWidget;
+    auto* l = new QHBoxLayout(pagina);
+    l->addLayout(esquerda, 2);
+    l->addLayout(direita, 1);
+    return pagina;
+}
+
+QWidget* Tfrel_caixa::EditorSangria() {
+    edtCodigo = new QLineEdit;
+    edtCodigo->setReadOnly(true);
+    edtCodigo->setMaximumWidth(120);
+    edtData = new QDateEdit;
+    edtData->setDisplayFormat("dd/MM/yyyy");
+    edtData->setCalendarPopup(true);
+    edtHora = new QTimeEdit;
+    edtHora->setDisplayFormat("HH:mm:ss");
+    auto* tipo = new QGroupBox(" Tipo ");
+    auto* lt = new QHBoxLayout(tipo);
+    rgTipoSangria = new QButtonGroup(this);
+    int id = 0;
+    for (const char* texto : {"Entrada", "Saída"}) {
+        auto* r = new QRadioButton(texto);
+        rgTipoSangria->addButton(r, id++);
+        lt->addWidget(r);
+    }
+    edtDescricao = new QLineEdit;
+    edtDescricao->setMaxLength(100);
+    connect(edtDescricao, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) edtDescricao->setText(t.toUpper());
+    });
+    cbForma = new QComboBox;
+    edtValor = new QLineEdit;
+    edtValor->setAlignment(Qt::AlignRight);
+
+    auto* editor = new QWidget;
+    auto* g = new QGridLayout(editor);
+    g->addWidget(new QLabel("Código:"), 0, 0);
+    g->addWidget(edtCodigo, 0, 1);
+    g->addWidget(new QLabel("Data"), 0, 2);
+    g->addWidget(edtData, 0, 3);
+    g->addWidget(new QLabel("Hora:"), 0, 4);
+    g->addWidget(edtHora, 0, 5);
+    g->addWidget(tipo, 0, 6, 2, 1);
+    g->addWidget(new QLabel("Descrição:"), 1, 0);
+    g->addWidget(edtDescricao, 1, 1, 1, 5);
+    g->addWidget(new QLabel("Forma:"), 2, 0);
+    g->addWidget(cbForma, 2, 1, 1, 3);
+    g->addWidget(new QLabel("Valor:"), 2, 4);
+    g->addWidget(edtValor, 2, 5);
+    return editor;
+}
+
+QWidget* Tfrel_caixa::PaginaSangria() {
+    btnNovo = Botao("Novo", this, [this] { btnNovoClick(); });
+    btnExcluir = Botao("Excluir", this, [this] { btnExcluirSangriaClick(); });
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnNovo);
+    botoes->addWidget(btnExcluir);
+    botoes->addWidget(Botao("Imprimir", this, [this] { btnImprimirSangriaClick(); }));
+    botoes->addStretch(1);
+    gridSangria = new TGradeDados(dm_.qSangria, {{"CODIGO", "Código"},
+                                                  {"DATA", "Data", -1, 12},
+                                                  {"HORA", "Hora"},
+                                                  {"TIPO", "Tipo"},
+                                                  {"DESCRICAO", "Descrição", -1, 40},
+                                                  {"FORMA", "Forma"},
+                                                  {"VALOR", "Valor"}});
+    gridSangria->AoMudarRegistro = [this] { MostraSangria(); };
+
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addWidget(EditorSangria());
+    l->addLayout(botoes);
+    l->addWidget(gridSangria, 1);
+    EditorSangriaEditavel(false);
+    return pagina;
+}
+
+// ---- Showing and closing -------------------------------------------------
+
+void Tfrel_caixa::FormShow() {
+    const QDate hoje = ParaQDate(Date());
+    dtini->setDate(hoje.addDays(-7));
+    dtfim->setDate(hoje);
+    PageControl1->setCurrentIndex(Consulta);
+    btnFiltrarClick();
+}
+
+void Tfrel_caixa::FormClose() {
+    ExecutaComGuarda([this] {
+        if (Editando()) dm_.qSangria.Cancel();
+        dm_.qFormasPagto.Close();
+        dm_.qSangria.Close();
+        dm_.qConsCaixas.Close();
+    });
+}
+
+// ---- Registers and their summaries ---------------------------------------
+
+int Tfrel_caixa::CaixaAtual() {
+    TDbDataSet& q = dm_.qConsCaixas;
+    return q.Active() && !q.IsEmpty() ? q.FieldByName("CODIGO").AsInteger() : 0;
+}
+
+int Tfrel_caixa::PedidoAtual() {
+    TDbDataSet& q = dm_.qResumoPedidos;
+    return q.Active() && !q.IsEmpty() ? q.FieldByName("CODIGO").AsInteger() : 0;
+}
+
+void Tfrel_caixa::MostraResumos() {
+    for (TGradeDados* g : {gridServicos, gridGarcons, gridCouvert, gridPedidos, gridItens, gridPerdas,
+                           gridCancelamentos})
+        g->Mostra();
+}
+
+void Tfrel_caixa::btnFiltrarClick() {
+    TDbDataSet& q = dm_.qConsCaixas;
+    try {
+        q.Close();
+        q.ParamByName("ini").SetDateTime(ParaData(dtini->date()));
+        q.ParamByName("fim").SetDateTime(ParaData(dtfim->date()));
+        q.Open();
+    } catch (const Exception&) {
+        Mensagem(1, "Erro ao consultar caixa!");
+    }
+    pnlTotal->setText("Total de Registros = " + QString::number(q.Active() ? q.RecordCount() : 0));
+    gridCaixas->Mostra();
+    if (q.Active() && !q.IsEmpty()) gridCaixas->SelecionaLinha(gridCaixas->Modelo().Linha(q.RecNo() - 1));
+    MostraResumos();
+}
+
+std::vector<int> Tfrel_caixa::CaixasSelecionados() {
+    std::vector<int> caixas;
+    TDbDataSet& q = dm_.qConsCaixas;
+    if (!q.Active()) return caixas;
+    const int campo = q.FieldDefs().IndexOf("CODIGO");
+    for (int registro : gridCaixas->Selecionados()) caixas.push_back(q.RowAt(registro - 1)[campo].AsInteger());
+    return caixas;
+}
+
+void Tfrel_caixa::btnExportarClick() {
+    try {
+        for (int caixa : CaixasSelecionados()) FechamentoCaixa(caixa, "N");
+    } catch (const Exception&) {
+        Mensagem(1, "Erro ao imprimir!");
+        return;
+    }
+    Dialogs().ShowMessage("Exportação realizada com sucesso!");
+}
+
+void Tfrel_caixa::InsereImpressaoCaixa(int tipo, int caixa) {
+    Executa(dm_, "insert into prefechamento(garcon,tipo,pedido) values (0," + std::to_string(tipo) + ",:ncaixa)",
+            {{"ncaixa", caixa}});
+    dm_.transacao.CommitRetaining();
+}
+
+void Tfrel_caixa::PedeImpressaoCaixas(int tipo) {
+    try {
+        for (int caixa : CaixasSelecionados()) InsereImpressaoCaixa(tipo, caixa);
+    } catch (const Exception&) {
+        try {
+            dm_.transacao.RollbackRetaining();
+        } catch (const Exception&) {
+            // the request that failed is the one the user is told about
+        }
+        Mensagem(1, "Erro ao imprimir!");
+    }
+}
+
+void Tfrel_caixa::NaBobinaClick() { PedeImpressaoCaixas(4); }
+void Tfrel_caixa::DetalhesPesadosClick() { PedeImpressaoCaixas(9); }
+void Tfrel_caixa::ResumoPesadosClick() { PedeImpressaoCaixas(10); }
+
+void Tfrel_caixa::RelatorioA4Click() {
+    ExecutaComGuarda([this] {
+        const int caixa = CaixaAtual();
+        if (!caixa) return;
+        rel_.qcaixa.Close();
+        rel_.qcaixa.ParamByName("codigo").SetInteger(caixa);
+        rel_.qcaixa.Open();
+        try {
+            Visualiza(rel_.relCaixa);
+        } catch (...) {
+            rel_.qcaixa.Close();
+            throw;
+        }
+        rel_.qcaixa.Close();
+    });
+}
+
+// ---- Sales ---------------------------------------------------------------
+
+bool Tfrel_caixa::PedeSenhaMaster(const std::string& titulo) {
+    TfSenhaMaster senha(this);
+    senha.setWindowTitle(QString::fromStdString(titulo));
+    ExibeModal(senha);
+    return senha.Confirmada();
+}
+
+void Tfrel_caixa::btnExcluirVendaClick() {
+    ExecutaComGuarda([this] {
+        const int pedido = PedidoAtual();
+        if (!pedido) return;
+        if (!PedeSenhaMaster("Excluir venda nº " + std::to_string(pedido))) return;
+        try {
+            Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
+            dm_.qResumoPedidos.Delete();
+            dm_.transacao.CommitRetaining();
+        } catch (const Exception&) {
+            // Nothing of the sale is deleted; the grid shows it again.
+            dm_.transacao.RollbackRetaining();
+            dm_.qResumoPedidos.Refresh();
+            gridPedidos->Mostra();
+            throw;
+        }
+        dm_.qResumoPedidos.Refresh();
+        gridPedidos->Mostra();
+        gridItens->Mostra();
+    });
+}
+
+void Tfrel_caixa::btnGerarNFCeClick() {
+    ExecutaComGuarda([this] {
+        if (!PedidoAtual()) return;
+        if (dm_.qResumoPedidos.FieldByName("NFCE").AsString() != "Não") {
+            Dialogs().ShowMessage("Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!");
+            return;
+        }
+        throw ENaoImplementado("Emissão da NFC-e");
+    });
+}
+
+void Tfrel_caixa::btnComprovanteClick() {
+    ExecutaComGuarda([this] {
+        const int pedido = PedidoAtual();
+        if (!pedido) return;
+        if (dm_.rota.vimpcaixa != "Servidor") {
+            TfrCupom cupom(rel_);
+            rel_.qpedido.ParamByName("codigo").SetInteger(pedido);
+            ImprimeComDialogo(cupom.Recibo, dm_.rota.vimpcaixaNome);
+            return;
+        }
+        Executa(dm_,
+                "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)"
+                "values(:codigo, :mesa, :cliente, :garcon, :tipo, :pedido)",
+                {{"codigo", ProximoCodigo(dm_.Banco, "prefechamento", "codigo")},
+                 {"mesa", 0},
+                 {"cliente", dm_.qResumoPedidos.FieldByName("CODCLI").Value()},
+                 {"garcon", 0},
+                 {"tipo", 2},
+                 {"pedido", pedido}});
+        dm_.transacao.CommitRetaining();
+        Dialogs().ShowMessage("Impressão enviada!");
+    });
+}
+
+// ---- Client summary ------------------------------------------------------
+
+void Tfrel_caixa::btnProcurarClick() {
+    ExecutaComGuarda([this] {
+        TDbQuery& q = rel_.qResCli;
+        q.Close();
+        q.ParamByName("codcli").SetInteger(edtCliente->text().isEmpty() ? 0 : edtCliente->text().toInt());
+        q.ParamByName("codcaixa").SetInteger(CaixaAtual());
+        q.Open();
+        if (q.IsEmpty()) {
+            q.Close();
+            Mensagem(1, "Nenhum dado encontrado para o cliente/ficha informado!");
+            return;
+        }
+        TfrelResumo resumo(rel_);
+        try {
+            Visualiza(resumo.relResumoCli);
+        } catch (...) {
+            q.Close();
+            throw;
+        }
+        q.Close();
+    });
+}
+
+// ---- Stock ---------------------------------------------------------------
+
+void Tfrel_caixa::PaginaMudou(int pagina) {
+    ExecutaComGuarda([this, pagina] {
+        if (pagina == Estoque) {
+            lstGrupos->clear();
+            qgrupos.Close();
+            qgrupos.ParamByName("codcaixa").SetInteger(CaixaAtual());
+            qgrupos.Open();
+            for (qgrupos.First(); !qgrupos.Eof(); qgrupos.Next()) {
+                auto* item = new QListWidgetItem(QString::fromStdString(qgrupos.FieldByName("GRUPO").AsString()));
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+                lstGrupos->addItem(item);
+            }
+            qgrupos.Close();
+        } else if (pagina == Sangria) {
+            dm_.qFormasPagto.Close();
+            dm_.qFormasPagto.Open();
+            cbForma->clear();
+            for (dm_.qFormasPagto.First(); !dm_.qFormasPagto.Eof(); dm_.qFormasPagto.Next())
+                cbForma->addItem(QString::fromStdString(dm_.qFormasPagto.FieldByName("DESCRICAO").AsString()),
+                                 dm_.qFormasPagto.FieldByName("CODIGO").AsInteger());
+            dm_.qSangria.Close();
+            dm_.qSangria.ParamByName("caixa").SetInteger(CaixaAtual());
+            dm_.qSangria.Open();
+            EditorSangriaEditavel(false);
+            gridSangria->Mostra();
+            MostraSangria();
+        }
+    });
+}
+
+void Tfrel_caixa::ckMarcarTodosClick() {
+    const Qt::CheckState estado = ckMarcarTodos->isChecked() ? Qt::Checked : Qt::Unchecked;
+    for (int i = 0; i < lstGrupos->count(); ++i) lstGrupos->item(i)->setCheckState(estado);
+}
+
+std::string Tfrel_caixa::FiltroGrupos() const {
+    std::string filtro;
+    for (int i = 0; i < lstGrupos->count(); ++i)
+        if (lstGrupos->item(i)->checkState() == Qt::Checked)
+            filtro += (filtro.empty() ? "" : ", ") + Literal(lstGrupos->item(i)->text().toStdString());
+    return filtro;
+}
+
+void Tfrel_caixa::btnImprimirEstoqueClick() {
+    ExecutaComGuarda([this] {
+        const std::string filtro = FiltroGrupos();
+        if (filtro.empty()) {
+            Dialogs().ShowMessage("Selecione os grupos para impressão!");
+            return;
+        }
+        if (rgModo->checkedId() == 0)
+            ImprimeEstoqueA4(CaixaAtual(), filtro);
+        else
+            PedeEstoqueBobina(CaixaAtual(), filtro);
+    });
+}
+
+void Tfrel_caixa::ImprimeEstoqueA4(int caixa, const std::string& filtro) {
+    rel_.qItRelEstoque.SetSQL(SqlItensEstoque + filtro + " ) order by ri.grupo, ri.produto ");
+    rel_.qItRelEstoque.ParamByName("caixa").SetInteger(caixa);
+    rel_.qRelEstoque.ParamByName("codcaixa").SetInteger(caixa);
+    Tfrel relatorio(rel_);
+    relatorio.lblTituloRelEstoque =
+        rgTipo->checkedId() == 0 ? "INVENTÁRIO DE ESTOQUE - ABERTURA" : "INVENTÁRIO DE ESTOQUE - FECHAMENTO";
+    Visualiza(relatorio.relEstoque);
+}
+
+void Tfrel_caixa::PedeEstoqueBobina(int caixa, const std::string& filtro) {
+    const int tipo = rgTipo->checkedId() == 0 ? 6 : 7;
+    Executa(dm_, "insert into prefechamento(tipo, pedido, filtro) values (" + std::to_string(tipo) + ", :caixa, :filtro)",
+            {{"caixa", caixa}, {"filtro", filtro}});
+    dm_.transacao.CommitRetaining();
+    Dialogs().ShowMessage("Solicitação enviada para a impressora!");
+}
+
+// ---- Supplies and withdrawals --------------------------------------------
+
+bool Tfrel_caixa::Editando() const {
+    return dm_.qSangria.State() == TDataSetState::Insert || dm_.qSangria.State() == TDataSetState::Edit;
+}
+
+bool Tfrel_caixa::CaixaAbertoParaSangria() {
+    if (dm_.qConsCaixas.Active() && !dm_.qConsCaixas.IsEmpty() &&
+        dm_.qConsCaixas.FieldByName("SIT").AsString() == "A")
+        return true;
+    Mensagem(1, "Caixa já fechado!");
+    return false;
+}
+
+void Tfrel_caixa::MostraSangria() {
+    TDbDataSet& q = dm_.qSangria;
+    const bool temLinha = q.Active() && (Editando() || !q.IsEmpty());
+    auto campo = [&](const char* nome) { return temLinha ? q.FieldByName(nome).Value() : TDbValue(); };
+    edtCodigo->setText(QString::fromStdString(campo("CODIGO").AsString()));
+    const TDbValue data = campo("DATA"), hora = campo("HORA");
+    edtData->setDate(data.IsNull() ? QDate::currentDate() : ParaQDate(data.AsDateTime()));
+    edtHora->setTime(hora.IsNull() ? QTime(0, 0) : ParaQTime(hora.AsDateTime()));
+    const std::string tipo = campo("TIPO").AsString();
+    rgTipoSangria->setExclusive(false);
+    rgTipoSangria->button(0)->setChecked(tipo == "E");
+    rgTipoSangria->button(1)->setChecked(tipo == "S");
+    rgTipoSangria->setExclusive(true);
+    edtDescricao->setText(QString::fromStdString(campo("DESCRICAO").AsString()));
+    const TDbValue forma = campo("FORMA");
+    cbForma->setCurrentIndex(forma.IsNull() ? -1 : cbForma->findData(forma.AsInteger()));
+    const TDbValue valor = campo("VALOR");
+    edtValor->setText(valor.IsNull() ? "" : QString::fromStdString(FormatBR::Numero(valor.AsCurrency(), 2, false)));
+}
+
+void Tfrel_caixa::EditorSangriaEditavel(bool editavel) {
+    for (QWidget* w : std::initializer_list<QWidget*>{edtData, edtHora, edtDescricao, cbForma, edtValor})
+        w->setEnabled(editavel);
+    for (QAbstractButton* b : rgTipoSangria->buttons()) b->setEnabled(editavel);
+    btnNovo->setText(editavel ? "Gravar" : "Novo");
+    btnExcluir->setText(editavel ? "Cancelar" : "Excluir");
+    gridSangria->setEnabled(!editavel);
+}
+
+void Tfrel_caixa::GravaSangria() {
+    TDbDataSet& q = dm_.qSangria;
+    const QTime h = edtHora->time();
+    q.FieldByName("DATA") = TDbValue::DateValue(ParaData(edtData->date()));
+    q.FieldByName("HORA") = TDbValue::TimeValue(EncodeTime(h.hour(), h.minute(), h.second()));
+    q.FieldByName("TIPO").SetString(rgTipoSangria->checkedId() == 0 ? "E" : "S");
+    q.FieldByName("DESCRICAO").SetString(edtDescricao->text().toUpper().toStdString());
+    if (cbForma->currentIndex() >= 0) q.FieldByName("FORMA").SetInteger(cbForma->currentData().toInt());
+    q.FieldByName("VALOR").SetCurrency(FormatBR::ParaMoeda(edtValor->text().trimmed().toStdString()));
+    q.Post();
+}
+
+void Tfrel_caixa::btnNovoClick() {
+    ExecutaComGuarda([this] {
+        if (Editando()) {
+            GravaSangria();
+            EditorSangriaEditavel(false);
+            gridSangria->Mostra();
+            MostraSangria();
+            return;
+        }
+        if (!dm_.qSangria.Active() || !CaixaAbertoParaSangria()) return;
+        dm_.qSangria.Append();
+        // The open register is the one on screen (one open register at a time).
+        dm_.qSangria.FieldByName("CAIXA").SetInteger(CaixaAtual());
+        MostraSangria();
+        EditorSangriaEditavel(true);
+        edtData->setFocus();
+    });
+}
+
+void Tfrel_caixa::btnExcluirSangriaClick() {
+    ExecutaComGuarda([this] {
+        TDbDataSet& q = dm_.qSangria;
+        if (Editando()) {
+            q.Cancel();
+            EditorSangriaEditavel(false);
+            MostraSangria();
+            return;
+        }
+        if (!q.Active() || !CaixaAbertoParaSangria() || q.IsEmpty()) return;
+        if (Dialogs().MessageBox("Confirma a exclusão do registro?", "Caixa", DialogButtons::YesNo,
+                                 DialogIcon::Question) != DialogResult::Yes)
+            return;
+        q.Delete();
+        gridSangria->Mostra();
+        MostraSangria();
+    });
+}
+
+void Tfrel_caixa::btnImprimirSangriaClick() {
+    ExecutaComGuarda([this] {
+        if (Editando()) return;
+        Executa(dm_, "insert into prefechamento(garcon,tipo,pedido) values (0,8,:ncaixa)", {{"ncaixa", CaixaAtual()}});
+        dm_.transacao.CommitRetaining();
+        Mensagem(3, "Impressão solicitada!");
+    });
+}

@@ -1,0 +1,84 @@
+#include "pos/comum/uGradeDados.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+#include "platform/db/DbRecordSet.h"
+#include "pos/core/uGuarda.h"
+
+TGradeDados::TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas, QWidget* parent)
+    : QTableView(parent), dados_(dados), modelo_(new TModeloDados(dados, std::move(colunas), this)) {
+    setModel(modelo_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics medida = horizontalHeader()->fontMetrics();
+    for (int c = 0; c < modelo_->columnCount(); ++c) {
+        const TColunaGrade& coluna = modelo_->Colunas()[c];
+        const int titulo = medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28;
+        setColumnWidth(c, std::max({titulo, 70, coluna.largura * medida.averageCharWidth()}));
+    }
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ClicaTitulo(c); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual, const QModelIndex&) { LinhaAtualMudou(atual.row()); });
+}
+
+void TGradeDados::Mostra() {
+    mostrando_ = true;
+    modelo_->Recarrega();
+    MostraAtual();
+    mostrando_ = false;
+}
+
+void TGradeDados::MostraAtual() {
+    const int linha = dados_.Active() && !dados_.IsEmpty() ? modelo_->Linha(dados_.RecNo() - 1) : -1;
+    if (linha < 0) return;
+    setCurrentIndex(modelo_->index(linha, 0));
+    scrollTo(modelo_->index(linha, 0));
+}
+
+void TGradeDados::ClicaTitulo(int coluna) {
+    const bool decrescente = modelo_->ColunaOrdem() == coluna && !modelo_->Decrescente();
+    mostrando_ = true;
+    modelo_->Ordena(coluna, decrescente);
+    MostraAtual();
+    mostrando_ = false;
+}
+
+std::string TGradeDados::Indice() const {
+    const int c = modelo_->ColunaOrdem();
+    if (c < 0) return "";
+    return modelo_->Colunas()[c].campo + (modelo_->Decrescente() ? ":D" : "");
+}
+
+void TGradeDados::SelecionaLinha(int linha) {
+    selectRow(linha);
+    setCurrentIndex(modelo_->index(linha, 0));
+}
+
+std::vector<int> TGradeDados::Selecionados() const {
+    std::vector<int> linhas;
+    for (const QModelIndex& i : selectionModel()->selectedRows()) linhas.push_back(i.row());
+    std::sort(linhas.begin(), linhas.end());
+    std::vector<int> registros;
+    for (int l : linhas) registros.push_back(modelo_->Registro(l) + 1);
+    return registros;
+}
+
+void TGradeDados::LinhaAtualMudou(int linha) {
+    if (mostrando_) return;
+    const int registro = modelo_->Registro(linha);
+    if (registro < 0 || !dados_.Active() || dados_.RecNo() == registro + 1) return;
+    ExecutaComGuarda([&] {
+        dados_.SetRecNo(registro + 1);
+        if (AoMudarRegistro) AoMudarRegistro();
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A grid over a record set: the rows of TModeloDados, whole rows selected,
+// the record set moved to the row the user picks (so its details follow),
+// and sorting by a click on a column title: ascending, descending on a
+// second click on the same column, ascending again after that.
+#include <QTableView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pos/comum/uModeloDados.h"
+
+class TGradeDados : public QTableView {
+    Q_OBJECT
+public:
+    TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas, QWidget* parent = nullptr);
+
+    TModeloDados& Modelo() { return *modelo_; }
+    TDbRecordSet& Dados() { return dados_; }
+
+    // Shows the record set as it is now, on its current record.
+    void Mostra();
+    // A click on the title of a column.
+    void ClicaTitulo(int coluna);
+    // The order chosen: the field, with ":D" when descending; empty when none.
+    std::string Indice() const;
+    // Makes the row current (0-based, in the grid's order): the record set
+    // moves to its record.
+    void SelecionaLinha(int linha);
+    // Record numbers (1-based) of the selected rows, in the grid's order.
+    std::vector<int> Selecionados() const;
+
+    // After the record set moved to the row the user picked.
+    std::function<void()> AoMudarRegistro;
+
+private:
+    void LinhaAtualMudou(int linha);
+    void MostraAtual();
+
+    TDbRecordSet& dados_;
+    TModeloDados* modelo_;
+    bool mostrando_ = false;
+};

@@ -1,0 +1,379 @@
+// The cash-register consultation on a real database: the registers of the
+// last seven days with the summaries of the one selected, sorting, deleting
+// a sale behind the supervisor password, the print requests, the reports
+// read back from their exports, the stock and the supplies pages.
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ui/ShellOpen.h"
+#include "pos/core/uFormularios.h"
+#include "pos/core/uRegistro.h"
+#include "pos/principal/uPrincipal.h"
+#include "tests/pos/caixa/ConsultaFixture.h"
+
+namespace {
+
+using Lista = std::vector<std::string>;
+
+TEST_F(ConsultaFixture, OpensOnTheLastSevenDaysAndFollowsTheSelectedRegister) {
+    Abre();
+    EXPECT_EQ(form_->PageControl1->currentIndex(), Tfrel_caixa::Consulta);
+    EXPECT_EQ(form_->pnlTotal->text(), "Total de Registros = 2");
+    ASSERT_EQ(form_->gridCaixas->Modelo().rowCount(), 2);
+    EXPECT_EQ(form_->gridCaixas->Modelo().Texto(0, 0), "7") << "by opening date; 6 is older than a week";
+    EXPECT_EQ(form_->gridCaixas->Modelo().Texto(1, 8), "A");
+
+    // Register 7: two waiters, service, couvert, three orders, one loss.
+    EXPECT_EQ(Celulas(*form_->gridGarcons), (Lista{"João|50,00|10,00|5,00", "Rita|129,90|5,00|6,50"}));
+    EXPECT_EQ(Celulas(*form_->gridServicos), (Lista{"1|10,00|11,49|0,00|11,49"}));
+    EXPECT_EQ(Celulas(*form_->gridCouvert), (Lista{"2|10,00|0,00|10,00"}));
+    EXPECT_EQ(Celulas(*form_->gridPedidos).size(), 3u);
+    EXPECT_EQ(Celulas(*form_->gridItens), (Lista{"1|Cerveja Long Neck|12,50|2,000|25,00",
+                                                  "2|Picanha na chapa|89,90|1,000|89,90"}));
+    EXPECT_EQ(Celulas(*form_->gridPerdas), (Lista{"1|CERVEJA|1,000|12,50"}));
+    EXPECT_TRUE(Celulas(*form_->gridCancelamentos).empty());
+
+    // Orders with an NFC-e are painted yellow.
+    TModeloDados& pedidos = form_->gridPedidos->Modelo();
+    const char* nfce[] = {"Não", "Sim", "+1"};
+    for (int l = 0; l < 3; ++l) {
+        EXPECT_EQ(pedidos.Texto(l, 14), nfce[l]);
+        QVariant cor = pedidos.data(pedidos.index(l, 0), Qt::BackgroundRole);
+        EXPECT_EQ(cor.isValid() && cor.value<QColor>() == QColor(Qt::yellow), l > 0) << nfce[l];
+    }
+    VaiParaPedido(503);
+    EXPECT_EQ(Celulas(*form_->gridItens), (Lista{"1|Cerveja Long Neck|10,00|4,000|40,00"}));
+
+    // Register 8, then back to 7.
+    VaiParaCaixa(8);
+    EXPECT_EQ(Celulas(*form_->gridGarcons), (Lista{"Rita|89,90|5,00|4,50"}));
+    EXPECT_TRUE(Celulas(*form_->gridServicos).empty());
+    EXPECT_TRUE(Celulas(*form_->gridCouvert).empty());
+    ASSERT_EQ(Celulas(*form_->gridPedidos).size(), 1u);
+    EXPECT_EQ(pedidos.Texto(0, 0), "601");
+    EXPECT_EQ(Celulas(*form_->gridItens), (Lista{"2|Picanha na chapa|89,90|1,000|89,90"}));
+    EXPECT_TRUE(Celulas(*form_->gridPerdas).empty());
+    EXPECT_EQ(Celulas(*form_->gridCancelamentos), (Lista{"2|PICANHA|1,000|89,90"}));
+    VaiParaCaixa(7);
+    EXPECT_EQ(Celulas(*form_->gridPedidos).size(), 3u);
+    EXPECT_EQ(Celulas(*form_->gridGarcons).size(), 2u);
+
+    form_->close();
+    EXPECT_FALSE(dm_->qConsCaixas.Active());
+    EXPECT_FALSE(dm_->qResumoPedidos.Active());
+}
+
+TEST_F(ConsultaFixture, FilterWithAnotherPeriod) {
+    Abre();
+    form_->dtini->setDate(QDate::currentDate().addDays(-30));
+    form_->btnFiltrarClick();
+    EXPECT_EQ(form_->pnlTotal->text(), "Total de Registros = 3");
+    form_->dtini->setDate(QDate::currentDate().addDays(1));
+    form_->btnFiltrarClick();
+    EXPECT_EQ(form_->pnlTotal->text(), "Total de Registros = 0");
+    EXPECT_TRUE(Celulas(*form_->gridPedidos).empty());
+}
+
+TEST_F(ConsultaFixture, TitleClicksSortAscendingDescendingAndAscendingAgain) {
+    Abre();
+    TGradeDados& g = *form_->gridPedidos;
+    const int total = 6;
+    auto ordem = [&] {
+        std::string r;
+        for (int l = 0; l < g.Modelo().rowCount(); ++l) r += g.Modelo().Texto(l, 0) + " ";
+        return r;
+    };
+    g.ClicaTitulo(total);
+    EXPECT_EQ(g.Indice(), "TOTAL");
+    EXPECT_EQ(ordem(), "502 503 501 ");
+    g.ClicaTitulo(total);
+    EXPECT_EQ(g.Indice(), "TOTAL:D");
+    EXPECT_EQ(ordem(), "501 503 502 ");
+    g.ClicaTitulo(total);
+    EXPECT_EQ(g.Indice(), "TOTAL");
+    g.ClicaTitulo(14);
+    EXPECT_EQ(g.Indice(), "NFCE") << "another column starts ascending";
+    EXPECT_EQ(ordem(), "503 501 502 ");
+
+    // The row picked in the sorted grid is the order the lines follow.
+    g.SelecionaLinha(0);
+    EXPECT_EQ(dm_->qResumoPedidos.FieldByName("CODIGO").AsInteger(), 503);
+    EXPECT_EQ(Celulas(*form_->gridItens).size(), 1u);
+
+    // The order stays when the register changes.
+    VaiParaCaixa(8);
+    VaiParaCaixa(7);
+    EXPECT_EQ(ordem(), "503 501 502 ");
+
+    form_->gridCaixas->ClicaTitulo(0);
+    form_->gridCaixas->ClicaTitulo(0);
+    EXPECT_EQ(form_->gridCaixas->Indice(), "CODIGO:D");
+    EXPECT_EQ(form_->gridCaixas->Modelo().Texto(0, 0), "8");
+}
+
+TEST_F(ConsultaFixture, DeletingASaleRemovesExactlyItsRowsAndReturnsTheStock) {
+    // Another terminal has open work in its own transaction while the sale goes.
+    auto outro = db_->Connect();
+    TDbTransaction trabalho(*outro);
+    TDbQuery aberta(*outro, &trabalho);
+    aberta.SetSQL("insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (41, 3, 2, 1, '')");
+    aberta.ExecSQL();
+
+    Abre();
+    VaiParaPedido(501);
+    RespondeSenha("4321");
+    form_->btnExcluirVendaClick();
+    EXPECT_EQ(titulosSenha_, (Lista{"Excluir venda nº 501"}));
+
+    EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 501"), "0");
+    EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 501"), "0");
+    EXPECT_EQ(Linhas("select codigo from pedido order by codigo"), (Lista{"502", "503", "601"}));
+    EXPECT_EQ(Consulta("select count(*) from itenspedido"), "3");
+    // Payments and NFC-e rows are not the sale's to delete here.
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 501"), "1");
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "3");
+    // The lines' quantities are back in stock (2 beers, 1 picanha).
+    EXPECT_EQ(Linhas("select codigo, estoque from produtos order by codigo"), (Lista{"1|22.000", "2|11.000"}));
+    EXPECT_EQ(Linhas("select cliente from pedidotemp order by cliente"), (Lista{"40"}));
+    trabalho.Commit();
+    EXPECT_EQ(Linhas("select cliente from pedidotemp order by cliente"), (Lista{"40", "41"}));
+
+    TModeloDados& pedidos = form_->gridPedidos->Modelo();
+    ASSERT_EQ(pedidos.rowCount(), 2);
+    EXPECT_EQ(pedidos.Texto(0, 0), "502");
+    EXPECT_EQ(Celulas(*form_->gridItens), (Lista{"1|Cerveja Long Neck|12,50|2,000|25,00"}));
+}
+
+TEST_F(ConsultaFixture, ARefusedPasswordChangesNothing) {
+    Abre();
+    VaiParaPedido(502);
+    for (const char* senha : {"1234", ""}) {
+        RespondeSenha(senha);
+        form_->btnExcluirVendaClick();
+        EXPECT_TRUE(Mostrou(DialogKind::Message, "Senha Inválida!"));
+    }
+    form_->ExibeModal = [](QDialog& d) { dynamic_cast<TfSenhaMaster&>(d).btnCancelarClick(); };
+    form_->btnExcluirVendaClick();
+    EXPECT_EQ(Consulta("select count(*) from pedido"), "4");
+    EXPECT_EQ(Consulta("select count(*) from itenspedido"), "5");
+    EXPECT_EQ(Linhas("select codigo, estoque from produtos order by codigo"), (Lista{"1|20.000", "2|10.000"}));
+    EXPECT_EQ(form_->gridPedidos->Modelo().rowCount(), 3);
+}
+
+TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneIsNotAvailable) {
+    Abre();
+    VaiParaPedido(503);
+    form_->btnGerarNFCeClick();
+    EXPECT_TRUE(
+        Mostrou(DialogKind::Message, "Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!"));
+    dialogos_->ClearShown();
+    VaiParaPedido(501);
+    form_->btnGerarNFCeClick();
+    EXPECT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Emissão da NFC-e ainda não disponível nesta versão"));
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "3");
+}
+
+TEST_F(ConsultaFixture, ReceiptIsQueuedForThePrintServerOrPrintedHere) {
+    Abre();
+    VaiParaPedido(501);
+    form_->btnComprovanteClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Impressão enviada!"));
+    EXPECT_EQ(Linhas("select mesa, cliente, garcon, tipo, pedido from prefechamento"), (Lista{"0|15|0|2|501"}));
+
+    dm_->rota.vimpcaixa = "Local";
+    dm_->rota.vimpcaixaNome = "CAIXA-01";
+    std::string impressora, pdf = pasta_ + "recibo.pdf";
+    form_->ImprimeComDialogo = [&](TReport& r, const std::string& nome) {
+        impressora = nome;
+        r.SalvarPDF(pdf);
+    };
+    form_->btnComprovanteClick();
+    EXPECT_EQ(impressora, "CAIXA-01");
+    std::string texto = TextoPdf(pdf);
+    EXPECT_NE(texto.find("Fechamento Nº 501"), std::string::npos) << texto;
+    EXPECT_EQ(Consulta("select count(*) from prefechamento"), "1");
+}
+
+TEST_F(ConsultaFixture, PrintMenuQueuesOneRequestPerSelectedRegister) {
+    struct Caso {
+        void (Tfrel_caixa::*acao)();
+        int tipo;
+    } casos[] = {{&Tfrel_caixa::NaBobinaClick, 4},
+                 {&Tfrel_caixa::DetalhesPesadosClick, 9},
+                 {&Tfrel_caixa::ResumoPesadosClick, 10}};
+    Abre();
+    form_->dtini->setDate(QDate::currentDate().addDays(-30));
+    form_->btnFiltrarClick();
+    form_->gridCaixas->selectAll();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        Grava("delete from prefechamento");
+        (form_.get()->*c.acao)();
+        const std::string t = std::to_string(c.tipo);
+        EXPECT_EQ(Linhas("select garcon, tipo, pedido from prefechamento order by codigo"),
+                  (Lista{"0|" + t + "|6", "0|" + t + "|7", "0|" + t + "|8"}));
+    }
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+TEST_F(ConsultaFixture, A4CashReportReadsBackFromItsPdfAndSpreadsheetExports) {
+    Abre();
+    form_->RelatorioA4Click();
+    ASSERT_EQ(visualizados_.size(), 1u);
+    EXPECT_FALSE(rel_->qcaixa.Active());
+
+    std::string texto = TextoPdf(Exporta(visualizados_[0], "Documento PDF", "caixa"));
+    for (const char* parte : {"Relatório do Caixa ( 7 )", "Suprimento: 100,00", "Resumo dos Garçons", "João",
+                              "Rita", "(-) Sangria =>"})
+        EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
+
+    std::string xlsx = Exporta(visualizados_[0], "Planilha Excel 97-2013", "caixa");
+    std::string textos = SaidaComando("unzip -p " + Aspas(xlsx) + " xl/sharedStrings.xml");
+    // The page header stays out of the sheet; the bodies are there.
+    for (const char* parte : {"3-João", "4-Rita", "1 - CERVEJA", "DINHEIRO -&gt; "})
+        EXPECT_NE(textos.find(parte), std::string::npos) << parte << "\n" << textos;
+}
+
+TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {
+    std::vector<std::string> abertos;
+    ShellOpenHandler anterior = SetShellOpenHandler([&](const std::string& alvo) {
+        abertos.push_back(alvo);
+        return true;
+    });
+    Abre();
+    form_->gridCaixas->selectAll();
+    form_->btnExportarClick();
+    SetShellOpenHandler(anterior);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Exportação realizada com sucesso!"));
+    ASSERT_EQ(abertos.size(), 2u);
+    EXPECT_NE(abertos[0].find("Caixa_000007-"), std::string::npos);
+    EXPECT_NE(abertos[1].find("Caixa_000008-"), std::string::npos);
+    std::stringstream conteudo;
+    conteudo << std::ifstream(abertos[0]).rdbuf();
+    EXPECT_NE(conteudo.str().find("PICANHA"), std::string::npos) << conteudo.str();
+}
+
+TEST_F(ConsultaFixture, ClientSummaryShowsTheClientsOrdersOrSaysThereAreNone) {
+    Abre();
+    form_->edtCliente->setText("15");
+    form_->btnProcurarClick();
+    ASSERT_EQ(visualizados_.size(), 1u);
+    EXPECT_FALSE(rel_->qResCli.Active());
+    std::string texto = TextoPdf(Exporta(visualizados_[0], "Documento PDF", "cliente"));
+    EXPECT_NE(texto.find("Cliente/Ficha: 15"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Pedido: 501"), std::string::npos) << texto;
+
+    form_->edtCliente->setText("99");
+    form_->btnProcurarClick();
+    EXPECT_EQ(visualizados_.size(), 1u);
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Nenhum dado encontrado para o cliente/ficha informado!"));
+    EXPECT_FALSE(rel_->qResCli.Active());
+}
+
+TEST_F(ConsultaFixture, StockReportOfTheTickedGroups) {
+    Abre();
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Estoque);
+    ASSERT_EQ(form_->lstGrupos->count(), 3);
+    EXPECT_EQ(form_->lstGrupos->item(2)->text(), "Pão d'Água") << "binary order, as stored";
+
+    form_->btnImprimirEstoqueClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Selecione os grupos para impressão!"));
+    EXPECT_TRUE(visualizados_.empty());
+
+    form_->ckMarcarTodos->setChecked(true);
+    form_->ckMarcarTodosClick();
+    form_->lstGrupos->item(1)->setCheckState(Qt::Unchecked);  // Pratos
+    form_->rgTipo->button(1)->setChecked(true);
+    form_->btnImprimirEstoqueClick();
+    ASSERT_EQ(visualizados_.size(), 1u);
+    std::string texto = TextoPdf(Exporta(visualizados_[0], "Documento PDF", "estoque"));
+    EXPECT_NE(texto.find("INVENTÁRIO DE ESTOQUE - FECHAMENTO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Cerveja Long Neck"), std::string::npos);
+    EXPECT_NE(texto.find("Pão francês"), std::string::npos);
+    EXPECT_EQ(texto.find("Picanha"), std::string::npos);
+
+    form_->rgModo->button(1)->setChecked(true);
+    form_->rgTipo->button(0)->setChecked(true);
+    form_->btnImprimirEstoqueClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Solicitação enviada para a impressora!"));
+    EXPECT_EQ(Linhas("select tipo, pedido, filtro from prefechamento"), (Lista{"6|7|'Bebidas', 'Pão d''Água'"}));
+}
+
+TEST_F(ConsultaFixture, SuppliesOnlyForAnOpenRegister) {
+    Abre();
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+    EXPECT_EQ(Celulas(*form_->gridSangria).size(), 1u);
+    form_->btnNovoClick();
+    form_->btnExcluirSangriaClick();
+    EXPECT_EQ(dialogos_->Shown().size(), 2u);
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!"));
+    EXPECT_FALSE(form_->Editando());
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
+
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Consulta);
+    VaiParaCaixa(8);
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+    EXPECT_EQ(form_->edtDescricao->text(), "TROCO");
+    EXPECT_EQ(form_->cbForma->count(), 2);
+
+    form_->btnNovoClick();
+    EXPECT_EQ(form_->btnNovo->text(), "Gravar");
+    EXPECT_EQ(form_->btnExcluir->text(), "Cancelar");
+    form_->rgTipoSangria->button(0)->setChecked(true);
+    form_->edtDescricao->setText("moedas");
+    form_->cbForma->setCurrentIndex(form_->cbForma->findText("CARTAO"));
+    form_->edtValor->setText("abc");
+    form_->btnNovoClick();  // refused: still editing, nothing stored
+    EXPECT_TRUE(form_->Editando());
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
+    form_->edtValor->setText("12,50");
+    form_->btnNovoClick();
+    EXPECT_FALSE(form_->Editando());
+    EXPECT_EQ(form_->btnNovo->text(), "Novo");
+    EXPECT_EQ(Linhas("select caixa, tipo, descricao, forma, valor, usuario from sangria where codigo = 3"),
+              (Lista{"8|E|MOEDAS|2|12.50|"}));
+    EXPECT_EQ(Celulas(*form_->gridSangria).size(), 2u);
+
+    form_->btnNovoClick();
+    form_->btnExcluirSangriaClick();  // "Cancelar"
+    EXPECT_FALSE(form_->Editando());
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "3");
+
+    dialogos_->QueueAnswer(DialogResult::No);
+    form_->btnExcluirSangriaClick();
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "3");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    form_->btnExcluirSangriaClick();
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
+    EXPECT_EQ(dialogos_->Shown().back().title, "Caixa");
+
+    form_->btnImprimirSangriaClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Information, "Impressão solicitada!"));
+    EXPECT_EQ(Linhas("select garcon, tipo, pedido from prefechamento"), (Lista{"0|8|8"}));
+}
+
+TEST_F(ConsultaFixture, TheManagementMenuOpensTheRealForm) {
+    auto principal = std::make_unique<TfPrincipal>();
+    principal->statusServer->stop();
+    RegistraVisoesEFormularios(*principal);
+    std::string titulo;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            titulo = w->windowTitle().toStdString();
+            w->close();
+        }
+    });
+    AbreFormulario("Tfrel_caixa", "Caixas", nullptr);
+    EXPECT_EQ(titulo, "Caixas");
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    // The registry is the program's: the other tests find it as they left it.
+    RegistraFormulario("Tfrel_caixa", nullptr);
+    RegistraVisao("TfVendaRapida", nullptr);
+    RegistraVisao("TfMapaPedidos", nullptr);
+}
+
+} // namespace
