@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,10 +211,10 @@ QWidget* Tfrel_caixa::PaginaCouvert() {
 
 QWidget* Tfrel_caixa::PaginaVendas() {
     gridPedidos = new TGradeDados(dm_.qResumoPedidos, {{"CODIGO", "Pedido"},
-                                                        {"DATA", "Data", -1, 12},
+                                                        {"DATA", "Data", -1, 10},
                                                         {"HORA", "Hora"},
                                                         {"CODCLI", "Cód.Cli"},
-                                                        {"CLIENTE", "Cliente", -1, 24},
+                                                        {"CLIENTE", "Cliente", -1, 14},
                                                         {"PESSOAS", "Pessoas"},
                                                         {"TOTAL", "Total"},
                                                         {"SERVICO", "Serviço"},
@@ -369,7 +369,7 @@ QWidget* Tfrel_caixa::PaginaSangria() {
     botoes->addWidget(Botao("Imprimir", this, [this] { btnImprimirSangriaClick(); }));
     botoes->addStretch(1);
     gridSangria = new TGradeDados(dm_.qSangria, {{"CODIGO", "Código"},
-                                                  {"DATA", "Data", -1, 12},
+                                                  {"DATA", "Data", -1, 10},
                                                   {"HORA", "Hora"},
                                                   {"TIPO", "Tipo"},
                                                   {"DESCRICAO", "Descrição", -1, 40},

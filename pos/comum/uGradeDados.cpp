@@ -24,7 +24,8 @@ TGradeDados::TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas,
     for (int c = 0; c < modelo_->columnCount(); ++c) {
         const TColunaGrade& coluna = modelo_->Colunas()[c];
         const int titulo = medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28;
-        setColumnWidth(c, std::max({titulo, 70, coluna.largura * medida.averageCharWidth()}));
+        const int conteudo = fontMetrics().horizontalAdvance(QString(coluna.largura, QChar('0'))) + 12;
+        setColumnWidth(c, std::max({titulo, 70, conteudo}));
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ClicaTitulo(c); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
