@@ -147,6 +147,30 @@ TEST_F(ConsultaFixture, DeletingASaleRemovesExactlyItsRowsAndReturnsTheStock) {
     EXPECT_EQ(Celulas(*form_->gridItens), (Lista{"1|Cerveja Long Neck|12,50|2,000|25,00"}));
 }
 
+TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
+    // Another terminal holds the order's row: its lines go, the order cannot
+    // (after the lock wait), and the lines and the stock come back.
+    auto outro = db_->Connect();
+    TDbTransaction trabalho(*outro);
+    TDbQuery trava(*outro, &trabalho);
+    trava.SetSQL("update pedido set pessoas = 3 where codigo = 501");
+    trava.ExecSQL();
+
+    Abre();
+    VaiParaPedido(501);
+    RespondeSenha("4321");
+    form_->btnExcluirVendaClick();
+    ASSERT_FALSE(dialogos_->Shown().empty());
+    EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Error);
+    trabalho.Rollback();
+
+    EXPECT_EQ(Consulta("select count(*) from pedido"), "4");
+    EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 501"), "2");
+    EXPECT_EQ(Linhas("select codigo, estoque from produtos order by codigo"), (Lista{"1|20.000", "2|10.000"}));
+    EXPECT_EQ(form_->gridPedidos->Modelo().rowCount(), 3);
+    EXPECT_EQ(Celulas(*form_->gridItens).size(), 2u);
+}
+
 TEST_F(ConsultaFixture, ARefusedPasswordChangesNothing) {
     Abre();
     VaiParaPedido(502);
