@@ -661,7 +661,8 @@ void Tfrel_caixa::ImprimeEstoqueA4(int caixa, const std::string& filtro) {
 
 void Tfrel_caixa::PedeEstoqueBobina(int caixa, const std::string& filtro) {
     const int tipo = rgTipo->checkedId() == 0 ? 6 : 7;
-    Executa(dm_, "insert into prefechamento(tipo, pedido, filtro) values (" + std::to_string(tipo) + ", :caixa, :filtro)",
+    Executa(dm_,
+            "insert into prefechamento(tipo, pedido, filtro) values (" + std::to_string(tipo) + ", :caixa, :filtro)",
             {{"caixa", caixa}, {"filtro", filtro}});
     dm_.transacao.CommitRetaining();
     Dialogs().ShowMessage("Solicitação enviada para a impressora!");

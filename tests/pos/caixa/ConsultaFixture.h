@@ -117,7 +117,9 @@ protected:
         ADD_FAILURE() << "sem o filtro " << filtro;
         return "";
     }
-    static std::string TextoPdf(const std::string& pdf) { return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -"); }
+    static std::string TextoPdf(const std::string& pdf) {
+        return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -");
+    }
 
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<Tdmrel> rel_;
