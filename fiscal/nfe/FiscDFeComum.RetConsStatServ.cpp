@@ -1,17 +1,13 @@
 #include "fiscal/nfe/FiscDFeComum.RetConsStatServ.h"
 
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
-#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/xml/FiscXmlNode.h"
 
 using namespace LeituraRetorno;
 
 bool TRetConsStatServ::LerXml() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TFiscXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TFiscXmlNode* raiz = documento.Root();
-        if (!raiz) return false;
+    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+        const TFiscXmlNode* raiz = &no;
         versao = Atributo(raiz, "versao");
         tpAmb = Ambiente(raiz);
         verAplic = Texto(raiz, "verAplic");
@@ -23,7 +19,5 @@ bool TRetConsStatServ::LerXml() {
         dhRetorno = DataHora(raiz, "dhRetorno");
         xObs = Texto(raiz, "xObs");
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

@@ -1,10 +1,23 @@
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 
 #include "fiscal/base/FiscDataHora.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
 
 namespace LeituraRetorno {
+
+bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlNode& raiz)>& ler) {
+    if (xml.empty()) return false;
+    try {
+        TFiscXmlDocument documento;
+        documento.LoadFromXml(xml);
+        const TFiscXmlNode* raiz = documento.Root();
+        return raiz && ler(*raiz);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome) {
     return no ? no->Childrens().FindAnyNs(nome) : nullptr;

@@ -2,6 +2,7 @@
 // Typed reading of the children of an answer element of the tax authority,
 // found by local name whatever their prefix: a missing element reads as an
 // empty text, 0 or a zero date-time.
+#include <functional>
 #include <string>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
@@ -10,6 +11,9 @@
 class TFiscXmlNode;
 
 namespace LeituraRetorno {
+// Parses an answer and reads its root with `ler`: false for an empty text, a
+// text that does not parse, or any failure while reading (nothing raises).
+bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlNode& raiz)>& ler);
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome);
 std::string Texto(const TFiscXmlNode* no, const char* nome);
 int Inteiro(const TFiscXmlNode* no, const char* nome);

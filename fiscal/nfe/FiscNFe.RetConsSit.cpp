@@ -1,7 +1,7 @@
 #include "fiscal/nfe/FiscNFe.RetConsSit.h"
 
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
-#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/xml/FiscXmlNode.h"
 
 using namespace LeituraRetorno;
 
@@ -17,12 +17,8 @@ bool Cancelado(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155;
 TRetConsSitNFe::TRetConsSitNFe(const std::string& Versao) : protNFe(Versao, "", "", "") {}
 
 bool TRetConsSitNFe::LerXml() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TFiscXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TFiscXmlNode* raiz = documento.Root();
-        if (!raiz) return false;
+    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+        const TFiscXmlNode* raiz = &no;
         versao = Atributo(raiz, "versao");
         verAplic = Texto(raiz, "verAplic");
         tpAmb = Ambiente(raiz);
@@ -37,9 +33,7 @@ bool TRetConsSitNFe::LerXml() {
         if (Cancelado(cStat)) LerCancelamento(*raiz);
         LerEventos(*raiz);
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 void TRetConsSitNFe::LerProtocolo(const TFiscXmlNode& prot) {

@@ -2,32 +2,30 @@
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
-#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
+#include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
 
 using namespace EventoNFe;
 
 namespace {
 
-const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome) {
-    return no ? no->Childrens().FindAnyNs(nome) : nullptr;
-}
+using LeituraRetorno::Filho;
 
 // A child the reading descends into: its absence ends the reading.
 const TFiscXmlNode& FilhoObrigatorio(const TFiscXmlNode& no, const char* nome) {
-    const TFiscXmlNode* filho = no.Childrens().FindAnyNs(nome);
+    const TFiscXmlNode* filho = Filho(&no, nome);
     if (!filho) throw EFiscException("Elemento " + std::string(nome) + " não encontrado em " + no.LocalName());
     return *filho;
 }
 
-// A missing parent reads as empty, like a missing element.
-std::string Texto(const TFiscXmlNode* no, const char* nome) {
-    return ObterConteudoTag(Filho(no, nome), tcStr).AsString();
-}
-std::string Texto(const TFiscXmlNode& no, const char* nome) { return Texto(&no, nome); }
-int Inteiro(const TFiscXmlNode& no, const char* nome) {
-    return static_cast<int>(ObterConteudoTag(Filho(&no, nome), tcInt).AsInt64());
-}
+// The answer readers' typed reading, on elements given by reference; a
+// missing parent reads as empty, like a missing element.
+std::string Texto(const TFiscXmlNode* no, const char* nome) { return LeituraRetorno::Texto(no, nome); }
+std::string Texto(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Texto(&no, nome); }
+int Inteiro(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Inteiro(&no, nome); }
+std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
+TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::DataHora(&no, nome); }
 double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
     return ObterConteudoTag(Filho(no, nome), tipo).AsDouble();
 }
@@ -35,16 +33,7 @@ double Decimal(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) { 
 Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
     return Currency::FromDouble(Decimal(no, nome, tipo));
 }
-std::string Atributo(const TFiscXmlNode& no, const char* nome) {
-    return ObterConteudoAtributo(no.Attributes().Items(std::string(nome)));
-}
 
-// A date-time written with its UTC offset (or "Z"): the local date and time
-// of the text, the offset dropped.
-TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) {
-    const std::string texto = RemoverFusoHorario(Texto(no, nome));
-    return texto.empty() ? TDateTime() : TextoISOParaDataHora(texto);
-}
 TDateTime Data(const TFiscXmlNode& no, const char* nome) {
     return ObterConteudoTag(Filho(&no, nome), tcDat).AsDateTime();
 }
@@ -76,15 +65,10 @@ TcCredPres CodigoCredPres(const std::string& texto) {
 }  // namespace
 
 bool TRetEventoNFe::LerXml() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TFiscXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        if (const TFiscXmlNode* raiz = documento.Root()) LerRaiz(*raiz);
+    return LeituraRetorno::LerRetorno(XmlRetorno, [this](const TFiscXmlNode& raiz) {
+        LerRaiz(raiz);
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 void TRetEventoNFe::LerRaiz(const TFiscXmlNode& raiz) {

@@ -1,17 +1,13 @@
 #include "fiscal/nfe/FiscNFe.RetInut.h"
 
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
-#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/xml/FiscXmlNode.h"
 
 using namespace LeituraRetorno;
 
 bool TRetInutNFe::LerXml() {
-    if (XmlRetorno.empty()) return false;
-    try {
-        TFiscXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TFiscXmlNode* raiz = documento.Root();
-        if (!raiz) return false;
+    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+        const TFiscXmlNode* raiz = &no;
         versao = Atributo(raiz, "versao");
         const TFiscXmlNode* inf = Filho(Filho(raiz, "retInutNFe"), "infInut");
         if (!inf) inf = Filho(raiz, "infInut");
@@ -33,7 +29,5 @@ bool TRetInutNFe::LerXml() {
         nProt = Texto(inf, "nProt");
         xJust = Texto(inf, "xJust");
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
