@@ -1,0 +1,188 @@
+#include "pos/nfce/uRegistroNFCe.h"
+
+#include <random>
+
+#include "platform/DateTime.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+constexpr const char* SqlPedido = "select * from pedido where codigo = :codigo";
+constexpr const char* SqlLinhas = "select * from itenspedido where pedido = :pedido order by codigo";
+constexpr const char* SqlPagamentos =
+    "select fp.fpag_nfce, pc.valor from pagcaixa pc left join formapagto fp on (pc.forma = fp.codigo) "
+    "where pc.pedido = :pedido";
+constexpr const char* SqlInsereItem =
+    "insert into nfce_itens values (:codigo, :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, :csosn, "
+    ":descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
+constexpr const char* SqlInserePagamento = "insert into NFCE_PAGCAIXA values( :forma, :valor, :NFCE)";
+constexpr const char* SqlInsereNFCe =
+    "insert into NFCE values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
+    ":dtsaientra, :hsaientra, :tiponota, :tipoemissao, :ambiente, :indpag, :cpf, :nome, :chave, :protocolo, "
+    ":recibo, :status, :pdf, :xml, :total, :descperc, :desconto, :apagar, :pago, :troco, :servico, :couvert, "
+    ":icmsvprod, :icmsvdesc, :icmsvnf, :icmstotnac)";
+
+// The item that carries the service charge and the couvert together.
+const TDadosFiscaisProduto Taxas{"SEM GTIN", "00000000", "", "5102", "102", "TAXA DE SERVICO/COUVERT", "UNID"};
+
+// A new numeric code for every issue, from a generator seeded anew.
+int SorteiaId() {
+    std::mt19937 gerador(std::random_device{}());
+    return std::uniform_int_distribution<int>(1, 999999999)(gerador);
+}
+
+Currency Centavos(double valor) { return Currency::FromDouble(Arredonda(2, valor)); }
+
+// Empty and "90" keep a payment out of the NFC-e.
+bool EntraNaNFCe(const std::string& forma) { return !forma.empty() && forma != "90"; }
+
+} // namespace
+
+TRegistroNFCe::TRegistroNFCe(int pedido, std::string cpf, std::string nome, Currency desconto)
+    : pedido_(pedido),
+      cpf_(std::move(cpf)),
+      nome_(std::move(nome)),
+      desconto_(desconto),
+      qpedido_(DM->Banco, &DM->transacao),
+      qinsere_(DM->Banco, &DM->transacao) {}
+
+std::optional<TNFCeGravada> TRegistroNFCe::Grava() {
+    if (!LePedido()) return std::nullopt;
+    nfce_.Codigo = ProximoCodigo(DM->Banco, "nfce", "codigo");
+    nfce_.Id = SorteiaId();
+    nfce_.Numero = ProximaNFCe(DM->transacao);
+    try {
+        GravaItens();
+        GravaTaxas();
+        GravaPagamentos();
+        GravaNFCe();
+        DM->transacao.CommitRetaining();
+    } catch (...) {
+        DM->transacao.RollbackRetaining();
+        throw;
+    }
+    return nfce_;
+}
+
+bool TRegistroNFCe::LePedido() {
+    qpedido_.SetSQL(SqlPedido);
+    qpedido_.ParamByName("codigo").SetInteger(pedido_);
+    qpedido_.Open();
+    if (qpedido_.IsEmpty()) return false;
+    const Currency servico = qpedido_.FieldByName("SERVICO").AsCurrency();
+    const Currency couvert = qpedido_.FieldByName("COUVERT").AsCurrency();
+    temTaxas_ = servico > Currency() || couvert > Currency();
+    taxas_ = servico + couvert;
+    return true;
+}
+
+void TRegistroNFCe::GravaItens() {
+    TDbQuery linhas(DM->Banco, &DM->transacao);
+    linhas.SetSQL(SqlLinhas);
+    linhas.ParamByName("pedido").SetInteger(pedido_);
+    linhas.Open();
+    proximoItem_ = ProximoCodigo(DM->Banco, "nfce_itens", "codigo");
+    const int n = linhas.RecordCount();
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+        const int k = linhas.RecNo();
+        const int produto = linhas.FieldByName("PRODUTO").AsInteger();
+        const Currency ptotal = linhas.FieldByName("PTOTAL").AsCurrency();
+        const Currency tributos = ImpostoAproximado(DM->transacao, produto, ptotal);
+        Currency parte = Centavos(DescontoItem(DM->transacao, pedido_, linhas.FieldByName("CODIGO").AsInteger()));
+        somaDescontos_ += parte;
+        if (!temTaxas_ && k == n) parte = Acerto(parte);
+        const Currency punit = linhas.FieldByName("PUNITARIO").AsCurrency() +
+                               linhas.FieldByName("ACRESCIMO").AsCurrency() -
+                               linhas.FieldByName("DESCONTO").AsCurrency();
+        GravaItem(k, produto, DadosFiscaisProduto(DM->transacao, produto), linhas.FieldByName("QUANTIDADE").Value(),
+                  punit, ptotal, parte, tributos);
+        somaTributos_ += tributos;
+    }
+}
+
+void TRegistroNFCe::GravaTaxas() {
+    if (!temTaxas_) return;
+    Currency parte = Centavos(ParteDoDesconto(pedido_, taxas_.ToDouble(),
+                                              qpedido_.FieldByName("DESCONTO").AsDouble(),
+                                              qpedido_.FieldByName("APAGAR").AsDouble()));
+    somaDescontos_ += parte;
+    GravaItem(itens_ + 1, 0, Taxas, TDbValue(1), taxas_, taxas_, Acerto(parte), Currency());
+}
+
+void TRegistroNFCe::GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd,
+                              Currency punit, Currency ptotal, Currency vdesc, Currency tributos) {
+    if (qinsere_.SQL() != SqlInsereItem) qinsere_.SetSQL(SqlInsereItem);
+    qinsere_.ParamByName("codigo").SetInteger(proximoItem_++);
+    qinsere_.ParamByName("nfce").SetInteger(nfce_.Codigo);
+    qinsere_.ParamByName("nitem").SetInteger(nitem);
+    qinsere_.ParamByName("codprod").SetInteger(produto);
+    qinsere_.ParamByName("ean").SetString(dados.Barras);
+    qinsere_.ParamByName("ncm").SetString(dados.NCM);
+    qinsere_.ParamByName("cest").SetString(dados.CEST);
+    qinsere_.ParamByName("cfop").SetString(dados.CFOP);
+    qinsere_.ParamByName("csosn").SetString(dados.CSOSN);
+    qinsere_.ParamByName("descricao").SetString(dados.Nome);
+    qinsere_.ParamByName("und").SetString(dados.Und);
+    qinsere_.ParamByName("qtd").SetValue(qtd);
+    qinsere_.ParamByName("punit").SetCurrency(punit);
+    qinsere_.ParamByName("ptotal").SetCurrency(ptotal);
+    qinsere_.ParamByName("vdesc").SetCurrency(vdesc);
+    qinsere_.ParamByName("icmstottrib").SetCurrency(tributos);
+    qinsere_.ExecSQL();
+    ++itens_;
+}
+
+void TRegistroNFCe::GravaPagamentos() {
+    TDbQuery pagamentos(DM->Banco, &DM->transacao);
+    pagamentos.SetSQL(SqlPagamentos);
+    pagamentos.ParamByName("pedido").SetInteger(pedido_);
+    pagamentos.Open();
+    qinsere_.SetSQL(SqlInserePagamento);
+    for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
+        const std::string forma = RemoveEspacos(pagamentos.FieldByName("FPAG_NFCE").AsString());
+        if (!EntraNaNFCe(forma)) continue;
+        const Currency valor = pagamentos.FieldByName("VALOR").AsCurrency();
+        pago_ += valor;
+        qinsere_.ParamByName("forma").SetString(forma);
+        qinsere_.ParamByName("valor").SetCurrency(valor);
+        qinsere_.ParamByName("NFCE").SetInteger(nfce_.Codigo);
+        qinsere_.ExecSQL();
+    }
+}
+
+void TRegistroNFCe::GravaNFCe() {
+    qinsere_.SetSQL(SqlInsereNFCe);
+    const TDateTime agora = Now();
+    auto& p = qinsere_;
+    p.ParamByName("codigo").SetInteger(nfce_.Codigo);
+    p.ParamByName("pedido").SetInteger(pedido_);
+    p.ParamByName("operacao").SetString("VENDA");
+    p.ParamByName("numero").SetInteger(nfce_.Numero.Numero);
+    p.ParamByName("id").SetInteger(nfce_.Id);
+    p.ParamByName("serie").SetInteger(nfce_.Numero.Serie);
+    p.ParamByName("lote").SetInteger(nfce_.Numero.Lote);
+    p.ParamByName("modelo").SetInteger(65);
+    p.ParamByName("data").SetDate(agora);
+    p.ParamByName("hora").SetTime(agora);
+    p.ParamByName("dtsaientra").SetDate(agora);
+    p.ParamByName("hsaientra").SetTime(agora);
+    p.ParamByName("tiponota").SetInteger(1);
+    p.ParamByName("tipoemissao").SetInteger(0);
+    p.ParamByName("ambiente").SetInteger(nfce_.Numero.Ambiente);
+    p.ParamByName("indpag").SetInteger(0);
+    p.ParamByName("cpf").SetString(cpf_);
+    p.ParamByName("nome").SetString(nome_);
+    for (const char* vazio : {"chave", "protocolo", "recibo", "pdf", "xml"}) p.ParamByName(vazio).SetString("");
+    p.ParamByName("status").SetString("R");
+    for (const char* coluna : {"total", "descperc", "desconto", "apagar", "servico", "couvert"})
+        p.ParamByName(coluna).SetValue(qpedido_.FieldByName(coluna).Value());
+    const Currency apagar = qpedido_.FieldByName("APAGAR").AsCurrency();
+    const Currency desconto = qpedido_.FieldByName("DESCONTO").AsCurrency();
+    p.ParamByName("pago").SetCurrency(pago_);
+    p.ParamByName("troco").SetCurrency(pago_ - (apagar - desconto));
+    for (const char* zero : {"icmsvprod", "icmsvdesc", "icmsvnf"}) p.ParamByName(zero).SetCurrency(Currency());
+    p.ParamByName("icmstotnac").SetCurrency(somaTributos_);
+    p.ExecSQL();
+}

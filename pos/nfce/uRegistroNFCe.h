@@ -1,0 +1,62 @@
+#pragma once
+// The NFC-e rows of a closed order, written on the shared transaction and
+// committed before anything is sent, so that an NFC-e the authority
+// authorises always has its rows: NFCE with status 'R' (number and batch
+// drawn by ProximaNFCe, a random numeric code), one nfce_itens row per line
+// of the order with its fiscal data, discount share and approximate tax,
+// one more item for the service charge and couvert together, and one
+// NFCE_PAGCAIXA row per payment that enters the NFC-e (its NFC-e code
+// neither empty nor "90").
+#include <optional>
+#include <string>
+
+#include "platform/Currency.h"
+#include "platform/db/DbQuery.h"
+#include "pos/nfce/uRotinasNFCe.h"
+
+// The NFCE row written.
+struct TNFCeGravada {
+    int Codigo = 0;
+    TNumeroNFCe Numero;
+    int Id = 0;  // the numeric code drawn
+};
+
+class TRegistroNFCe {
+public:
+    // The order, the buyer's CPF or CNPJ and name, and the order's discount
+    // as the caller holds it (the items' shares add up to it).
+    TRegistroNFCe(int pedido, std::string cpf, std::string nome, Currency desconto);
+
+    // Writes and commits the rows. Nothing when the order does not exist
+    // (nothing drawn, nothing written). A failure rolls back (retaining)
+    // what was written and is raised again; the number drawn stays spent.
+    std::optional<TNFCeGravada> Grava();
+
+private:
+    bool LePedido();
+    void GravaItens();
+    void GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd, Currency punit,
+                   Currency ptotal, Currency vdesc, Currency tributos);
+    void GravaTaxas();
+    void GravaPagamentos();
+    void GravaNFCe();
+    // The share written for the last item: what is left of the discount.
+    Currency Acerto(Currency parte) const { return parte + (desconto_ - somaDescontos_); }
+
+    int pedido_;
+    std::string cpf_;
+    std::string nome_;
+    Currency desconto_;
+
+    bool temTaxas_ = false;     // the order has a service charge or a couvert
+    Currency taxas_;            // the two together
+
+    TDbQuery qpedido_;
+    TDbQuery qinsere_;
+    TNFCeGravada nfce_;
+    int proximoItem_ = 0;       // code of the next nfce_itens row
+    int itens_ = 0;             // items written
+    Currency somaDescontos_;    // shares written so far
+    Currency somaTributos_;     // approximate tax of the order lines
+    Currency pago_;             // payments that entered the NFC-e
+};

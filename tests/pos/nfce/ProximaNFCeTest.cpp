@@ -1,0 +1,132 @@
+// The NFC-e number and batch drawn by terminals that share the database
+// through the Firebird server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "pos/nfce/uRotinasNFCe.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+class ProximaNFCeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!TempDatabase::ServerListening()) return;
+        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server);
+        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    void SetUp() override {
+        if (!db_) GTEST_SKIP() << "O servidor Firebird não está em 127.0.0.1:3050 (rode scripts/start-firebird)";
+        Executa("delete from configuracao");
+        Executa("insert into configuracao (codigo, geral_nfce, geral_lote, geral_serie, ws_ambiente) "
+                "values (1, 100, 20, 3, 1)");
+    }
+    static void Executa(const std::string& sql) {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL(sql);
+        q.ExecSQL();
+        t.Commit();
+    }
+    // The counters as another terminal sees them: "number|batch".
+    static std::string Contadores() {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select geral_nfce, geral_lote from configuracao");
+        q.Open();
+        return q.Fields(0).AsString() + "|" + q.Fields(1).AsString();
+    }
+    inline static std::unique_ptr<TempDatabase> db_;
+};
+
+TEST_F(ProximaNFCeTest, DrawsTheNextNumberAndBatchAndCommitsThemAtOnce) {
+    auto c = db_->Connect();
+    TDbTransaction t(*c);
+    const TNumeroNFCe n = ProximaNFCe(t);
+    EXPECT_EQ(n.Numero, 101);
+    EXPECT_EQ(n.Lote, 21);
+    EXPECT_EQ(n.Serie, 3);
+    EXPECT_EQ(n.Ambiente, 1);
+    t.Rollback();  // a later failure of the issue does not give the number back
+    EXPECT_EQ(Contadores(), "101|21");
+    EXPECT_EQ(ProximaNFCe(t).Numero, 102);
+}
+
+TEST_F(ProximaNFCeTest, CountersNeverSetStartAtOne) {
+    Executa("update configuracao set geral_nfce = null, geral_lote = null");
+    auto c = db_->Connect();
+    TDbTransaction t(*c);
+    const TNumeroNFCe n = ProximaNFCe(t);
+    EXPECT_EQ(n.Numero, 1);
+    EXPECT_EQ(n.Lote, 1);
+}
+
+TEST_F(ProximaNFCeTest, WithoutTheSettingsRowNoNumberIsDrawn) {
+    Executa("delete from configuracao");
+    auto c = db_->Connect();
+    TDbTransaction t(*c);
+    EXPECT_THROW(ProximaNFCe(t), Exception);
+}
+
+// Terminal B has advanced the counter and not committed yet: A waits for
+// it and draws the number after B's.
+TEST_F(ProximaNFCeTest, ADrawThatMeetsAnotherTerminalsWaitsAndDrawsAfterIt) {
+    auto b = db_->Connect();
+    TDbTransaction tb(*b);
+    TDbQuery qb(*b, &tb);
+    qb.SetSQL("update configuracao set geral_nfce = geral_nfce + 1, geral_lote = geral_lote + 1");
+    qb.ExecSQL();
+    std::thread confirma([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tb.Commit();
+    });
+    auto a = db_->Connect();
+    TDbTransaction ta(*a);
+    TNumeroNFCe n;
+    EXPECT_NO_THROW(n = ProximaNFCe(ta));
+    confirma.join();
+    EXPECT_EQ(n.Numero, 102);
+    EXPECT_EQ(n.Lote, 22);
+    EXPECT_EQ(Contadores(), "102|22");
+}
+
+TEST_F(ProximaNFCeTest, TwoTerminalsDrawingAtOnceNeverShareANumber) {
+    constexpr int PorTerminal = 40;
+    std::vector<std::unique_ptr<TDbConnection>> conexoes;
+    for (int i = 0; i < 2; ++i) conexoes.push_back(db_->Connect());
+    std::vector<std::vector<TNumeroNFCe>> sorteados(2);
+    std::atomic<int> prontos{0};
+    std::vector<std::thread> terminais;
+    for (int i = 0; i < 2; ++i)
+        terminais.emplace_back([&, i] {
+            TDbTransaction t(*conexoes[i]);
+            ++prontos;
+            while (prontos < 2) std::this_thread::yield();
+            for (int k = 0; k < PorTerminal; ++k) sorteados[i].push_back(ProximaNFCe(t));
+        });
+    for (auto& t : terminais) t.join();
+
+    std::set<int> numeros, lotes;
+    for (const auto& s : sorteados)
+        for (const TNumeroNFCe& n : s) {
+            numeros.insert(n.Numero);
+            lotes.insert(n.Lote);
+        }
+    ASSERT_EQ(numeros.size(), 2u * PorTerminal);
+    EXPECT_EQ(*numeros.begin(), 101);
+    EXPECT_EQ(*numeros.rbegin(), 100 + 2 * PorTerminal);
+    EXPECT_EQ(lotes.size(), 2u * PorTerminal);
+    EXPECT_EQ(Contadores(), std::to_string(100 + 2 * PorTerminal) + "|" + std::to_string(20 + 2 * PorTerminal));
+}
+
+} // namespace
