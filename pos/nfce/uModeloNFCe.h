@@ -1,0 +1,43 @@
+#pragma once
+// An NFC-e written in the rows (NFCE, nfce_itens, NFCE_PAGCAIXA) filled
+// field by field into a document of the fiscal model, with the company
+// from the settings row: identification, issuer, buyer, items (with the
+// simplified regime's CSOSN when the company's CRT is 1), totals, payments
+// (card brand and authorisation on card payments), change and the
+// additional information. What is not filled keeps the model's defaults
+// and those the document list gives.
+#include <optional>
+#include <string>
+
+#include "fiscal/codes/pcnConversaoNFe.h"
+
+class TDbRecordSet;
+class TNFe;
+
+// The card data the cashier typed: used only for card payments.
+struct TCartaoNFCe {
+    std::optional<int> Bandeira;  // card_bandeira.codigo: the card-brand ordinal
+    std::string Autorizacao;
+};
+
+class TModeloNFCe {
+public:
+    TModeloNFCe(int nfce, TCartaoNFCe cartao);
+
+    // Reads the rows and the settings row and fills `nfe`; a row that is
+    // missing or a value that does not convert raises.
+    void Preenche(TNFe& nfe);
+
+private:
+    void Identificacao(TNFe& nfe, TDbRecordSet& nota, TDbRecordSet& config) const;
+    void Emitente(TNFe& nfe, TDbRecordSet& config) const;
+    void Destinatario(TNFe& nfe, TDbRecordSet& nota) const;
+    void Itens(TNFe& nfe, bool simples) const;
+    void Totais(TNFe& nfe, TDbRecordSet& nota) const;
+    void Pagamentos(TNFe& nfe, TDbRecordSet& nota) const;
+    void Adicionais(TNFe& nfe, TDbRecordSet& config) const;
+    TpcnBandeiraCartao Bandeira() const;
+
+    int nfce_;
+    TCartaoNFCe cartao_;
+};
