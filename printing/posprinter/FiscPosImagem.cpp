@@ -1,7 +1,5 @@
 #include "printing/posprinter/FiscPosImagem.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -120,14 +118,4 @@ bool EhBase64(std::string_view t) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/') return false;
     }
     return true;
-}
-
-std::string DecodificarBase64(std::string_view t) {
-    std::string r(t.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()), reinterpret_cast<const unsigned char*>(t.data()),
-                            int(t.size()));
-    if (n < 0) return {};
-    size_t iguais = t.ends_with("==") ? 2 : t.ends_with("=") ? 1 : 0;
-    r.resize(size_t(n) - iguais);
-    return r;
 }

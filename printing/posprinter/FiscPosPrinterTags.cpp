@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "printing/posprinter/FiscPosImagem.h"
 #include "printing/posprinter/FiscPosPrinter.h"
