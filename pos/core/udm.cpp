@@ -52,6 +52,7 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
     LigaVendas();
     LigaRelatorios();
     LigaTabelasFiscais();
+    LigaNFCe();
     try {
         ConfiguraBanco();
         TestaConexao();

@@ -12,7 +12,9 @@
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
+#include "fiscal/services/FiscNFe.h"
 #include "pos/core/uComponentePendente.h"
+#include "printing/receipt/FiscNFeDANFCeFortes.h"
 #include "pos/core/uRota.h"
 
 class TDMRest;
@@ -129,8 +131,10 @@ public:
     TDbDataSet qUnidades{Banco};
     TDbDataSet qPesqCidades{Banco};
 
-    TComponentePendente NFCe{"Emissão da NFC-e"};
-    TComponentePendente DANFCeF{"Impressão do DANFE da NFC-e"};
+    // The fiscal component and its 80 mm receipt, linked and set up once;
+    // ConfiguraNFCe applies the settings row before every use.
+    TFiscNFe NFCe;
+    TFiscNFeDANFCeFortes DANFCeF;
     TComponentePendente FiscMail1{"Envio de e-mail"};
 
     std::unique_ptr<TDMRest> DMRest;
@@ -160,6 +164,7 @@ private:
     void LigaVendas();
     void LigaRelatorios();
     void LigaTabelasFiscais();
+    void LigaNFCe();
 
     bool conexaoFalhou_ = false;
     std::unique_ptr<TfStatus> fStatus_;

@@ -22,6 +22,7 @@
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/nfce/uEmissaoNFCe.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/core/uGuarda.h"
@@ -88,6 +89,9 @@ TfRecebimento::TfRecebimento(int cliente, TRecebimentoPrincipal principal, QWidg
           TfrCupom cupom(*dmrel);
           dmrel->qpedido.ParamByName("codigo").SetInteger(pedido);
           cupom.Recibo.Imprimir(DM->rota.vimpcaixaNome);
+      }),
+      EmitirNFCeDoPedido([this](int pedido, Currency desconto) {
+          return ::EmitirNFCeDoPedido(pedido, desconto, ExibeModal);
       }),
       principal_(std::move(principal)) {
     qConsPedido.SetSQL("select * from conspedido(:cliente)");
@@ -559,11 +563,9 @@ void TfRecebimento::Recibo() {
 void TfRecebimento::NFCe() {
     const bool pedida = ckNFCe->isChecked();
     if (!((DM->vMEI == "N" && vEnviarNFCE) || pedida)) return;
-    if (!EmitirNFCeDoPedido && !pedida) return;
     Destrava();
     Passo("Processando: Emissão da NFCe...");
     ExecutaComGuarda([this] {
-        if (!EmitirNFCeDoPedido) throw ENaoImplementado("Emissão da NFC-e");
         if (EmitirNFCeDoPedido(vPedido, vDescontos)) Passo("Processando: NFCe processada com sucesso...");
     });
 }

@@ -71,9 +71,7 @@ public:
     // The NFC-e of the order just committed, asked for by the cashier or by a
     // payment form: the NFC-e data dialog and the issue; true when issued.
     // It runs after the order's commit, inside the handler guard, so its
-    // failure never touches the order. Empty while the NFC-e is not in this
-    // build: a cashier who ticked the NFC-e box is told so, and an NFC-e
-    // asked for only by a payment form is left out silently.
+    // failure never touches the order.
     std::function<bool(int pedido, Currency desconto)> EmitirNFCeDoPedido;
     // The pause on "Processando: Finalizando..." before the panel hides.
     std::chrono::milliseconds EsperaFinal{1500};

@@ -273,10 +273,18 @@ tecla Return
 espera_sumir '^DINHEIRO'
 foto pagamentos
 clica 1027 676  # Confirmar (F12)
+# The debit card asks for the NFC-e: its data dialog. The demo has no
+# certificate: the cashier cancels it and the order stays without NFC-e.
+w="$(espera '^Dados para a NFCe')"
+ativa "$w"
+foto dados-nfce
+tecla Escape
+espera_sumir '^Dados para a NFCe'
 espera_sumir '^Recebimento'
 foto mapa-depois
 confere "select count(*), sum(apagar), sum(pago), sum(troco) from pedido where cliente = 1;" "1 33.00 40.00 7.00"
 confere "select count(*) from pedidotemp;" "0"
+confere "select count(*) from nfce;" "0"
 
 # The management menu fits the screen.
 clica 1306 58

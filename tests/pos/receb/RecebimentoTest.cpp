@@ -5,6 +5,7 @@
 #include "platform/ui/InputLock.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/comum/uSenhaMaster.h"
+#include "pos/nfce/useleDadosNFCe.h"
 #include "tests/pos/receb/ReceberFixture.h"
 
 using Recebimento = ReceberFixture;
@@ -243,31 +244,41 @@ TEST_F(Recebimento, DesmarcarOReciboValeParaOProximo) {
     EXPECT_EQ(vrecibo_, "N");
 }
 
-// While the NFC-e is not in this build, an NFC-e asked for only by the
-// payment form (not by the cashier's box) is left out without a word.
-TEST_F(Recebimento, NFCeDaFormaDePagamentoNaoApareceSemOCaixaMarcado) {
+// A payment form that asks for the NFC-e (company not MEI) opens the NFC-e
+// data dialog; cancelling it issues nothing and keeps the order.
+TEST_F(Recebimento, NFCeDaFormaDePagamentoPedeOsDadosECancelarNaoEmite) {
     TfRecebimento& r = Abre();
     DM->vMEI = "N";
     Paga(2, "70,50");
     ASSERT_TRUE(r.vEnviarNFCE);
+    bool pediu = false;
+    NoProximo<TfseleDadosNFCe>([&](TfseleDadosNFCe& d) {
+        pediu = true;
+        d.btnCancelarClick();
+    });
     r.btnConfirmarClick();
+    EXPECT_TRUE(pediu);
     EXPECT_TRUE(dialogos_->Shown().empty());
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select count(*) from nfce"), (std::vector<std::string>{"0"}));
     EXPECT_FALSE(InputLock::IsLocked());
 }
 
-// The NFC-e comes after the order's commit: its failure leaves the order.
+// The NFC-e comes after the order's commit: its failure (here no
+// certificate to sign with) leaves the order and writes no NFC-e.
 TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
     TfRecebimento& r = Abre();
     r.ckNFCe->setChecked(true);
     r.edtfidelidade->setText(CartaoLiberado);
     Paga(1, "70,50");
+    NoProximo<TfseleDadosNFCe>([](TfseleDadosNFCe& d) { d.btnConfirmarClick(); });
     r.btnConfirmarClick();
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Emissão da NFC-e ainda não disponível nesta versão");
+    EXPECT_TRUE(dialogos_->Shown()[0].text.starts_with("Erro: ")) << dialogos_->Shown()[0].text;
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Linhas("select count(*) from nfce"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Linhas("select tipo from impressao"), (std::vector<std::string>{"4"}));  // loyalty went on
     EXPECT_FALSE(InputLock::IsLocked());
 }

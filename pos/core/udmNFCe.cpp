@@ -1,0 +1,26 @@
+// The fiscal component's settings that never change: the receipt layout
+// linked, the status window bound, our OpenSSL, libcurl and libxml2
+// back-ends, the NFC-e model, the alert format, the web services' waits and
+// the receipt's one line per item. ConfiguraNFCe adds the company's
+// settings before every use.
+#include "pos/core/udm.h"
+
+void TDM::LigaNFCe() {
+    NFCe.SetDANFE(&DANFCeF);
+    NFCe.OnStatusChange = [this](TFiscDFe&) { NFCeStatusChange(static_cast<int>(NFCe.Status())); };
+    TConfiguracoesNFe& c = NFCe.Configuracoes();
+    c.Geral().SetSSLLib(libWinCrypt);
+    c.Geral().SetSSLCryptLib(cryWinCrypt);
+    c.Geral().SetSSLHttpLib(httpWinHttp);
+    c.Geral().SetSSLXmlSignLib(xsLibXml2);
+    c.Geral().ExibirErroSchema = false;
+    c.Geral().SetFormatoAlerta("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
+    c.Geral().ModeloDF = moNFCe;
+    c.WebServices().SetUF("AP");
+    c.WebServices().AguardarConsultaRet = 0;
+    c.WebServices().SetTimeOut(10000);
+    c.WebServices().QuebradeLinha = "|";
+    c.RespTec().IdCSRT = 0;
+    DANFCeF.SetImprimeEmUmaLinha(true);
+    DANFCeF.ImprimeDescAcrescItem = false;
+}

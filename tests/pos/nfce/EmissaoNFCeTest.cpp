@@ -1,0 +1,195 @@
+// The NFC-e of a closed order from the counter to the tax authority: the
+// real fiscal component configured from the settings row, a real database
+// and the fake authority on 127.0.0.1 (certificate from the store folder,
+// chosen by its serial number).
+#include <gtest/gtest.h>
+
+#include <openssl/sha.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/ui/InputLock.h"
+#include "pos/nfce/uEmissaoNFCe.h"
+#include "tests/pos/nfce/NFCeFixture.h"
+#include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "tests/support/fiscal/NFeValidacao.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TModo = TAutoridadeFiscalTeste::TModo;
+
+const std::string Schemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
+const std::string CSC = "0123456789ABCDEF0123456789ABCDEF0123";
+
+std::string Ler(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string Entre(const std::string& xml, const std::string& tag) {
+    const size_t a = xml.find("<" + tag + ">");
+    if (a == std::string::npos) return {};
+    const size_t i = a + tag.size() + 2;
+    return xml.substr(i, xml.find("</" + tag + ">", i) - i);
+}
+
+std::string Sha1Hex(const std::string& texto) {
+    unsigned char d[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
+    static const char* hex = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : d) r += {hex[c >> 4], hex[c & 15]};
+    return r;
+}
+
+class EmissaoNFCeTest : public NFCeFixture {
+protected:
+    void SetUp() override {
+        NFCeFixture::SetUp();
+        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const fs::path pasta = instalacao_->Pasta();
+        const TPkiTeste& pki = instalacao_->Pki();
+        fs::copy_file(pki.ClientePfx, pasta / "store" / "empresa.pfx");
+        GravaTodos({
+            "update configuracao set cnpj = '11.222.333/0001-81', ie = '110.042.490.114', "
+            "empresa = 'BAR E RESTAURANTE BOA MESA LTDA', fantasia = 'Boa Mesa', endereco = 'Rua Augusta', "
+            "numero = '1500', bairro = 'Consolação', cidade = 'São Paulo', codcidade = '3550308', uf = 'SP', "
+            "cep = 1304001, crt = 1, aliquota_simples = 4.5, ws_uf = 'SP', wsssl = 5, geral_idtoken = '1', "
+            "geral_token = '" + CSC + "', geral_dirschemas = '" + Schemas + "', arq_salvar = 'S', "
+            "arq_dirnfe = '" + (pasta / "nfe").string() + "', arq_direvento = '" + (pasta / "evento").string() +
+                "', cert_senha = '" + TPkiTeste::Senha + "', cert_serie = '" + pki.ClienteSerie + "'",
+            "delete from nfce_impressao",
+        });
+        // Where an installation keeps them beside the program.
+        DM->NFCe.SSL().PastaCertificados = (pasta / "store").string();
+        DM->NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
+        autoridade_ = &instalacao_->Autoridade();
+    }
+    void TearDown() override {
+        EXPECT_FALSE(InputLock::IsLocked());
+        for (const std::string& erro : autoridade_->ErrosInternos()) ADD_FAILURE() << erro;
+        NFCeFixture::TearDown();
+        instalacao_.reset();
+    }
+    // Order 30: beer and dish with 10 % service, 2.00 off, paid with a
+    // credit card and cash with change.
+    static void PedidoCartaoEDinheiro(int pedido = 30) {
+        Pedido(pedido, {{1, "2", "10", "20"}, {2, "1", "30", "30"}}, {{2, "40"}, {1, "20"}, {4, "2"}}, "2", "5");
+    }
+    bool Emite(int pedido = 30) {
+        return EmitirNFCe(pedido, "12345678909", "JOSÉ D'ÁVILA", Currency(2), {bcVisa, "A1B2C3"});
+    }
+    std::vector<std::string> Mensagens() const {
+        std::vector<std::string> r;
+        for (const auto& d : dialogos_->Shown()) r.push_back(d.text);
+        return r;
+    }
+
+    std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
+    TAutoridadeFiscalTeste* autoridade_ = nullptr;
+};
+
+TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
+    PedidoCartaoEDinheiro();
+    ASSERT_TRUE(Emite()) << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
+
+    const auto nota = Linhas("select status, chave, protocolo, pdf, xml, numero, lote from nfce");
+    ASSERT_EQ(nota.size(), 1u);
+    const std::string chave = Consulta("select chave from nfce");
+    ASSERT_EQ(chave.size(), 44u);
+    EXPECT_EQ(Consulta("select status from nfce"), "A");
+    EXPECT_EQ(Consulta("select protocolo from nfce"), autoridade_->ProtocoloDe(chave));
+    EXPECT_EQ(Consulta("select pdf from nfce"), (instalacao_->Pasta() / "nfe" / "PDF" / (chave + "-nfe.pdf")).string());
+    const std::string xml = Consulta("select xml from nfce");
+    EXPECT_EQ(DM->vxml, xml);
+    EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{xml});
+
+    // The stored document: the authorised wrapper, valid, its signature verified.
+    const std::string nfeProc = Ler(xml);
+    EXPECT_TRUE(nfeProc.find("<nfeProc") != std::string::npos);
+    EXPECT_EQ(ErrosEsquemaXsd(nfeProc, Schemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+    EXPECT_NO_THROW(SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(instalacao_->Pki().CaCert) +
+                                 " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe " + Aspas(xml) + " 2>&1"));
+    EXPECT_NE(nfeProc.find("<card><tpIntegra>2</tpIntegra><tBand>01</tBand><cAut>A1B2C3</cAut></card>"),
+              std::string::npos);
+    // The QR code of version 2 online: key|version|environment|CSC id|SHA-1 of those and the CSC.
+    const std::string base = chave + "|2|2|1";
+    const std::string qr = Entre(nfeProc, "qrCode");
+    EXPECT_TRUE(qr.ends_with("?p=" + base + "|" + Sha1Hex(base + CSC))) << qr;
+}
+
+TEST_F(EmissaoNFCeTest, ARejectionLeavesNoRowsAndTheOrderCanBeIssuedAgain) {
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                           {TModo::Rejeitar, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso"});
+    EXPECT_FALSE(Emite());
+    EXPECT_EQ(Mensagens(),
+              std::vector<std::string>{"Erro: Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso"});
+    for (const char* tabela : {"nfce", "nfce_itens", "NFCE_PAGCAIXA", "nfce_impressao"})
+        EXPECT_EQ(Consulta(std::string("select count(*) from ") + tabela), "0") << tabela;
+
+    ASSERT_TRUE(Emite());
+    EXPECT_EQ(Linhas("select status, numero from nfce"), std::vector<std::string>{"A|43"});
+}
+
+// No answer: the rows stay 'R' with the key; the later protocol query finds
+// the authorisation and the NFC-e becomes 'A' without being sent again.
+TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
+    PedidoCartaoEDinheiro();
+    DM->NFCe.Configuracoes().WebServices().SetTimeOut(1000);
+    autoridade_->Atraso = std::chrono::milliseconds(2500);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
+    EXPECT_TRUE(Emite());
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e foi enviada e a SEFAZ não respondeu")) << Mensagens()[0];
+    const std::string chave = Consulta("select chave from nfce");
+    EXPECT_EQ(Consulta("select status from nfce"), "R");
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
+    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+
+    // A row this young may still be waiting on another terminal: not asked.
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select status from nfce"), "R");
+
+    Grava("update nfce set data = dateadd(-1 day to data)");
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select status, chave, protocolo from nfce"),
+              std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave)});
+    EXPECT_EQ(ErrosEsquemaXsd(Ler(Consulta("select xml from nfce")), Schemas + "/procNFe_v4.00.xsd"),
+              std::vector<std::string>{});
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "1");
+}
+
+// Rows left 'R' before the key was kept were never sent: they go.
+TEST_F(EmissaoNFCeTest, PendingRowsNeverSentAreDeleted) {
+    PedidoCartaoEDinheiro();
+    Grava("insert into nfce (codigo, pedido, status, data, hora, chave) values (900, 30, 'R', current_date - 1, "
+          "current_time, '')");
+    Grava("insert into nfce_itens (codigo, codnfe) values (900, 900)");
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+    EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "0");
+}
+
+// Signing fails before anything is sent: the rows go with their message.
+TEST_F(EmissaoNFCeTest, ACertificateNotInTheStoreSendsNothingAndKeepsNoRows) {
+    PedidoCartaoEDinheiro();
+    Grava("update configuracao set cert_serie = '0BADC0DE'");
+    EXPECT_FALSE(Emite());
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_TRUE(Mensagens()[0].starts_with("Erro: ")) << Mensagens()[0];
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+    EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "0");
+    EXPECT_TRUE(autoridade_->Pedidos().empty());
+}
+
+} // namespace
