@@ -126,6 +126,17 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
     EXPECT_TRUE(qr.ends_with("?p=" + base + "|" + Sha1Hex(base + CSC))) << qr;
 }
 
+// 150, authorised out of time, is an authorisation like 100.
+TEST_F(EmissaoNFCeTest, ALateAuthorisationIsStoredAsA) {
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Autorizar150});
+    ASSERT_TRUE(Emite());
+    const std::string chave = Consulta("select chave from nfce");
+    EXPECT_EQ(Linhas("select status, protocolo from nfce"),
+              std::vector<std::string>{"A|" + autoridade_->ProtocoloDe(chave)});
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "1");
+}
+
 TEST_F(EmissaoNFCeTest, ARejectionLeavesNoRowsAndTheOrderCanBeIssuedAgain) {
     PedidoCartaoEDinheiro();
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
