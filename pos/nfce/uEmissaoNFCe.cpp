@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "fiscal/services/FiscNFeWebServices.h"
-#include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
@@ -121,7 +120,8 @@ bool Envia(const TNFCeGravada& gravada, NotaFiscal& nota) {
     return true;
 }
 
-// One row left 'R': asked by its signed document; true when resolved.
+// One row left 'R', asked by its signed document: authorised, unknown to
+// the authority, or left for the next query.
 void Resolve(int codigo, const std::string& chave, const std::string& xml) {
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
@@ -132,6 +132,7 @@ void Resolve(int codigo, const std::string& chave, const std::string& xml) {
     }
     if (!std::filesystem::exists(xml)) return;  // kept for the back office
     lista.LoadFromFile(xml);
+    nfce.WebServices().Consulta.Clear();  // no status of an earlier row is read as this one's
     try {
         nfce.Consultar();
     } catch (const std::exception&) {

@@ -180,6 +180,21 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "1");
 }
 
+// The authority failed before processing (SOAP Fault): the rows wait 'R';
+// the later query learns that it does not know the key, and they go.
+TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery) {
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    EXPECT_TRUE(Emite());
+    EXPECT_EQ(Consulta("select status from nfce"), "R");
+    Grava("update nfce set data = dateadd(-1 day to data)");
+    ConsultaNFCePendentes();
+    for (const char* tabela : {"nfce", "nfce_itens", "NFCE_PAGCAIXA", "nfce_impressao"})
+        EXPECT_EQ(Consulta(std::string("select count(*) from ") + tabela), "0") << tabela;
+    ASSERT_TRUE(Emite());  // the order is issued again
+    EXPECT_EQ(Consulta("select status from nfce"), "A");
+}
+
 // Rows left 'R' before the key was kept were never sent: they go.
 TEST_F(EmissaoNFCeTest, PendingRowsNeverSentAreDeleted) {
     PedidoCartaoEDinheiro();
