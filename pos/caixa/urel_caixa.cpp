@@ -31,6 +31,8 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uEmissaoNFCe.h"
+#include "pos/receb/uDMRest.h"
 #include "pos/relatorios/udmrel.h"
 #include "pos/relatorios/urCupom.h"
 #include "pos/relatorios/urel.h"
@@ -536,7 +538,16 @@ void Tfrel_caixa::btnGerarNFCeClick() {
             Dialogs().ShowMessage("Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!");
             return;
         }
-        throw ENaoImplementado("Emissão da NFC-e");
+        auto temInternet = [this] {
+            if (dm_.DMRest && dm_.DMRest->TemInternet()) return true;
+            Dialogs().ShowMessage("Sem conexão com a internet! Teste em: " + dm_.rota.vcknet);
+            return false;
+        };
+        const Currency desconto = dm_.qResumoPedidos.FieldByName("DESCONTO").AsCurrency();
+        if (!EmitirNFCeDoPedido(PedidoAtual(), desconto, ExibeModal, temInternet)) return;
+        dm_.qResumoPedidos.Refresh();
+        gridPedidos->Mostra();
+        Dialogs().ShowMessage("NFCe gerada com sucesso!");
     });
 }
 

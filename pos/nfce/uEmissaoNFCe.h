@@ -34,7 +34,10 @@ void ConsultaNFCePendentes();
 
 class QDialog;
 
-// The close-out's NFC-e: the buyer's data asked in TfseleDadosNFCe (card
-// data for a card payment), shown modally by `exibeModal`, and the issue;
-// false when cancelled or failed.
-bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal);
+// The NFC-e of an order from the close-out or the cash-register
+// consultation: the buyer's data asked in TfseleDadosNFCe (card data for a
+// card payment), shown modally by `exibeModal`, and the issue; `confere`,
+// when given, runs once the data are confirmed and stops the issue with
+// false (after saying why). False when cancelled, stopped or failed.
+bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal,
+                        const std::function<bool()>& confere = {});

@@ -11,6 +11,7 @@
 #include "platform/ui/ShellOpen.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uRegistro.h"
+#include "pos/nfce/useleDadosNFCe.h"
 #include "pos/principal/uPrincipal.h"
 #include "tests/pos/caixa/ConsultaFixture.h"
 
@@ -187,7 +188,9 @@ TEST_F(ConsultaFixture, ARefusedPasswordChangesNothing) {
     EXPECT_EQ(form_->gridPedidos->Modelo().rowCount(), 3);
 }
 
-TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneIsNotAvailable) {
+// An order that has an NFC-e is refused; another asks the buyer's data,
+// and without internet nothing is issued.
+TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneAsksTheBuyersData) {
     Abre();
     VaiParaPedido(503);
     form_->btnGerarNFCeClick();
@@ -195,9 +198,20 @@ TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneIsNotAvailable
         Mostrou(DialogKind::Message, "Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!"));
     dialogos_->ClearShown();
     VaiParaPedido(501);
-    form_->btnGerarNFCeClick();
-    EXPECT_EQ(dialogos_->Shown().size(), 1u);
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "Emissão da NFC-e ainda não disponível nesta versão"));
+    int pedidos = 0;
+    form_->ExibeModal = [&](QDialog& d) {
+        ++pedidos;
+        auto& dados = dynamic_cast<TfseleDadosNFCe&>(d);
+        if (pedidos == 1) dados.btnCancelarClick();
+        else dados.btnConfirmarClick();
+    };
+    form_->btnGerarNFCeClick();  // cancelled
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    dm_->rota.vcknet = "http://127.0.0.1:1/";
+    form_->btnGerarNFCeClick();  // confirmed, no internet
+    EXPECT_EQ(pedidos, 2);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Sem conexão com a internet! Teste em: http://127.0.0.1:1/"));
     EXPECT_EQ(Consulta("select count(*) from nfce"), "3");
 }
 
