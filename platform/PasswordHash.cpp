@@ -1,4 +1,5 @@
 #include "platform/PasswordHash.h"
+#include "platform/Hexa.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -14,15 +15,7 @@ namespace {
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
 
-std::string ToHex(const unsigned char* p, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
+std::string ToHex(const unsigned char* p, size_t n) { return ParaHexa(p, n, true); }
 
 bool FromHex(const std::string& s, std::vector<unsigned char>& out) {
     if (s.size() % 2) return false;

@@ -1,4 +1,5 @@
 #include "fiscal/services/FiscNFeQRCode.h"
+#include "platform/Hexa.h"
 
 #include <openssl/sha.h>
 
@@ -12,23 +13,10 @@
 
 namespace {
 
-std::string Hex(std::string_view bytes, bool minusculas) {
-    static const char* const maiusc = "0123456789ABCDEF";
-    static const char* const minusc = "0123456789abcdef";
-    const char* d = minusculas ? minusc : maiusc;
-    std::string r;
-    r.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        r += d[c >> 4];
-        r += d[c & 0x0F];
-    }
-    return r;
-}
-
 std::string Sha1Hex(const std::string& texto) {
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), digest);
-    return Hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest), false);
+    return ParaHexa(digest, sizeof digest);
 }
 
 // SP, PR and MS read the digest value (and, in version 1, the date) in lower-case hex.
@@ -112,9 +100,9 @@ std::string TNFeQRCode::Versao1(const TNFe& nfe) const {
     const std::string dest = Destinatario(nfe);
     std::string params = "chNFe=" + chave + "&nVersao=100&tpAmb=" + TpAmbToStr(nfe.Ide.tpAmb);
     if (!dest.empty()) params += "&cDest=" + dest;
-    params += "&dhEmi=" + Hex(DataHoraComFusoUF(nfe.Ide.cUF, nfe.Ide.dEmi), minusculo) +
+    params += "&dhEmi=" + ParaHexa(DataHoraComFusoUF(nfe.Ide.cUF, nfe.Ide.dEmi), minusculo) +
               "&vNF=" + Dinheiro(nfe.Total.ICMSTot.vNF) + "&vICMS=" + Dinheiro(nfe.Total.ICMSTot.vICMS) +
-              "&digVal=" + Hex(nfe.signature.DigestValue, minusculo) + "&cIdToken=";
+              "&digVal=" + ParaHexa(nfe.signature.DigestValue, minusculo) + "&cIdToken=";
     const std::string base = Base(nfe, 1.00);
     return base + (base.find('?') == std::string::npos ? "?" : "&") + params + id +
            "&cHashQRCode=" + Sha1Hex(params + id + csc);
@@ -127,7 +115,7 @@ std::string TNFeQRCode::Versao2(const TNFe& nfe) const {
     std::string params = chave + "|2|" + TpAmbToStr(nfe.Ide.tpAmb) + "|";
     if (Offline(chave))
         params += Dia(nfe.Ide.dEmi) + "|" + Dinheiro(nfe.Total.ICMSTot.vNF) + "|" +
-                  Hex(nfe.signature.DigestValue, HexMinusculo(nfe.Ide.cUF)) + "|";
+                  ParaHexa(nfe.signature.DigestValue, HexMinusculo(nfe.Ide.cUF)) + "|";
     return ComP(Base(nfe, 2.00)) + params + id + "|" + Sha1Hex(params + id + csc);
 }
 

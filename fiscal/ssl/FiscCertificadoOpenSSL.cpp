@@ -1,4 +1,5 @@
 #include "fiscal/ssl/FiscCertificadoOpenSSL.h"
+#include "platform/Hexa.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -28,17 +29,6 @@ void CarregarProvedores() {
         padrao = OSSL_PROVIDER_load(nullptr, "default");
         ERR_clear_error();
     });
-}
-
-std::string Hexa(const unsigned char* bytes, size_t n) {
-    static const char* digitos = "0123456789ABCDEF";
-    std::string r;
-    r.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        r += digitos[bytes[i] >> 4];
-        r += digitos[bytes[i] & 0x0F];
-    }
-    return r;
 }
 
 std::string CodigoErroOpenSSL() {
@@ -150,7 +140,7 @@ TCertificadoOpenSSL::~TCertificadoOpenSSL() {
 
 std::string TCertificadoOpenSSL::NumeroSerie() const {
     const ASN1_INTEGER* serie = X509_get0_serialNumber(FCert);
-    return Hexa(ASN1_STRING_get0_data(serie), static_cast<size_t>(ASN1_STRING_length(serie)));
+    return ParaHexa(ASN1_STRING_get0_data(serie), static_cast<size_t>(ASN1_STRING_length(serie)));
 }
 
 std::string TCertificadoOpenSSL::DER() const {
@@ -167,7 +157,7 @@ void TCertificadoOpenSSL::LerDados(TDadosCertificado& dados) const {
     dados.NumeroSerie = NumeroSerie();
     unsigned char sha1[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (X509_digest(FCert, EVP_sha1(), sha1, &n)) dados.ThumbPrint = Hexa(sha1, n);
+    if (X509_digest(FCert, EVP_sha1(), sha1, &n)) dados.ThumbPrint = ParaHexa(sha1, n);
     dados.SetSubjectName(NomeX500(X509_get_subject_name(FCert)));
     if (dados.CNPJ.empty()) dados.CNPJ = CNPJDasExtensoes(FCert);
     dados.DataVenc = DataLocal(X509_get0_notAfter(FCert));

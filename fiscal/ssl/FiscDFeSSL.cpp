@@ -1,4 +1,5 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/Hexa.h"
 
 #include <chrono>
 #include <cstdio>
@@ -42,17 +43,6 @@ std::string ChaveDoRelogio() {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return buf;
-}
-
-std::string Hexa(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string r;
-    r.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        r += d[b >> 4];
-        r += d[b & 0x0F];
-    }
-    return r;
 }
 
 std::string LerStream(std::istream* s) {
@@ -313,7 +303,7 @@ std::string TDFeSSL::CalcHash(const std::string& BinaryString, TSSLDgst Digest, 
     if (BinaryString.empty()) throw EFiscDFeException("Stream vazio");
     const std::string bruto = FSSLCryptClass->CalcHash(BinaryString, Digest, Assina);
     switch (ModoSaida) {
-    case outHexa: return Hexa(bruto);
+    case outHexa: return ParaHexa(bruto);
     case outBase64: return fiscstr::Trim(CodificarBase64(bruto));
     default: return bruto;
     }

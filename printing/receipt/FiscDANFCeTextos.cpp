@@ -27,10 +27,9 @@ std::string Aplicar(const std::string& digitos, std::string_view padrao) {
 }  // namespace
 
 std::string FormatarCEP(int cep) {
-    std::string d = std::to_string(cep);
-    if (d.size() < 5) d.insert(0, 5 - d.size(), '0');
+    std::string d = fiscstr::PoeZeros(std::to_string(cep), 5);
     if (d.size() == 5) d += "000";
-    if (d.size() < 8) d.insert(0, 8 - d.size(), '0');
+    d = fiscstr::PoeZeros(d, 8);
     return d.substr(0, 5) + "-" + d.substr(5, 3);
 }
 

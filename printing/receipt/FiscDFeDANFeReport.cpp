@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string Preencher(std::string digitos, size_t tamanho) {
-    if (digitos.size() < tamanho) digitos.insert(0, tamanho - digitos.size(), '0');
-    return digitos;
-}
-
 // The digits laid into a mask whose "9" each take the next digit.
 std::string Mascarar(const std::string& digitos, std::string_view mascara) {
     std::string r;
@@ -40,11 +35,11 @@ bool ItemExiste(const TNFe& nfe, int i) { return i >= 0 && i < nfe.Det.Count(); 
 }  // namespace
 
 std::string FormatarCNPJ(const std::string& cnpj) {
-    return Mascarar(Preencher(fiscstr::ApenasNumeros(cnpj), 14), "99.999.999/9999-99");
+    return Mascarar(fiscstr::PoeZeros(fiscstr::ApenasNumeros(cnpj), 14), "99.999.999/9999-99");
 }
 
 std::string FormatarCPF(const std::string& cpf) {
-    return Mascarar(Preencher(fiscstr::ApenasNumeros(cpf), 11), "999.999.999-99");
+    return Mascarar(fiscstr::PoeZeros(fiscstr::ApenasNumeros(cpf), 11), "999.999.999-99");
 }
 
 TFiscDFeDANFeReport::~TFiscDFeDANFeReport() {
@@ -155,10 +150,7 @@ std::string TFiscDFeDANFeReport::ManterXPedNItemPed(const TNFe& aNFE, int inItem
     if (!ImprimeXPedNItemPed || !ItemExiste(aNFE, inItem)) return {};
     const TProd& p = aNFE.Det[inItem].Prod;
     if (p.xPed.empty() && p.nItemPed.empty()) return {};
-    std::string r = ";N.Pedido = " + p.xPed + "  N.Item = " + p.nItemPed;
-    std::string saida;
-    for (char c : r) saida += c == ';' ? SeparadorDetalhamentos() : std::string(1, c);
-    return saida;
+    return fiscstr::ReplaceAll(";N.Pedido = " + p.xPed + "  N.Item = " + p.nItemPed, ";", SeparadorDetalhamentos());
 }
 
 std::string TFiscDFeDANFeReport::ManterXProd(const TNFe& aNFE, int inItem) const {

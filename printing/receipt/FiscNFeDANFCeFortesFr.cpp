@@ -50,22 +50,11 @@ std::string Linhas(std::initializer_list<std::string> linhas) {
     return r;
 }
 
-std::string Zeros(long long n, size_t digitos) {
-    std::string s = std::to_string(n);
-    if (s.size() < digitos) s.insert(0, digitos - s.size(), '0');
-    return s;
-}
+std::string Zeros(long long n, size_t digitos) { return fiscstr::PoeZeros(std::to_string(n), digitos); }
 
 // The document's line-break character becomes a line end.
 std::string QuebrarLinhas(const std::string& texto, const std::string& quebra) {
-    std::string r;
-    for (size_t pos = 0;;) {
-        const size_t achado = quebra.empty() ? std::string::npos : texto.find(quebra, pos);
-        r += texto.substr(pos, achado == std::string::npos ? std::string::npos : achado - pos);
-        if (achado == std::string::npos) return r;
-        r += "\n";
-        pos = achado + quebra.size();
-    }
+    return quebra.empty() ? texto : fiscstr::ReplaceAll(texto, quebra, "\n");
 }
 
 }  // namespace

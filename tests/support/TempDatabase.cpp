@@ -3,10 +3,8 @@
 #include "platform/Exception.h"
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
+#include "tests/support/PortasLocais.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,17 +66,7 @@ void TempDatabase::RunScriptFile(const std::string& file) const {
     transaction.Commit();
 }
 
-bool TempDatabase::ServerListening() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(3050);
-    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
+bool TempDatabase::ServerListening() { return Responde("127.0.0.1", 3050); }
 
 std::string TempDatabase::ServerPassword() {
     const char* p = std::getenv("PDV_FB_PASSWORD");

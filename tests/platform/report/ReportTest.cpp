@@ -24,6 +24,7 @@
 #include "platform/report/ReportMemSource.h"
 #include "platform/report/ReportMetrics.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/LeituraPdf.h"
 
 namespace fs = std::filesystem;
 
@@ -38,20 +39,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(pasta_); }
 
-    std::string Texto(const std::string& pdf) { return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -"); }
+    std::string Texto(const std::string& pdf) { return TextoPdf(pdf); }
     // Page size in points: {width, height}.
-    std::pair<double, double> Tamanho(const std::string& pdf) {
-        std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")));
-        return {std::stod(m[1]), std::stod(m[2])};
-    }
-    int Paginas(const std::string& pdf) {
-        std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")));
-        return std::stoi(m[1]);
-    }
+    std::pair<double, double> Tamanho(const std::string& pdf) { return TamanhoPdf(pdf); }
+    int Paginas(const std::string& pdf) { return PaginasPdf(pdf); }
     static std::string Le(const std::string& arquivo) {
         std::stringstream s;
         s << std::ifstream(arquivo, std::ios::binary).rdbuf();
@@ -61,7 +52,6 @@ protected:
     std::string pasta_;
 };
 
-constexpr double kPtPorMm = 72 / 25.4;
 
 // Sales grouped by day: DATA, PRODUTO, QTDE, TOTAL.
 TReportMemSource Vendas(int dias, int porDia) {
@@ -118,8 +108,8 @@ TEST_F(RelatorioTest, GruposTotaisEFormatosPtBr) {
                      R"(Total geral: R\$ 7\.407,42[\s\S]*Listados: 6[\s\S]*Página 1 de 1)");
     EXPECT_TRUE(std::regex_search(t, ordem)) << t;
     auto [w, h] = Tamanho(pasta_ + "lista.pdf");
-    EXPECT_NEAR(w, 210 * kPtPorMm, 1);
-    EXPECT_NEAR(h, 297 * kPtPorMm, 1);
+    EXPECT_NEAR(w, 210 * kPontosPorMm, 1);
+    EXPECT_NEAR(h, 297 * kPontosPorMm, 1);
 }
 
 TEST_F(RelatorioTest, QuebraDePaginaRepeteCabecalhosENumera) {
@@ -160,8 +150,8 @@ TEST_F(RelatorioTest, BobinaTemAlturaDoConteudo) {
         r.SalvarPDF(pdf);
         EXPECT_EQ(Paginas(pdf), 1);
         auto [w, h] = Tamanho(pdf);
-        EXPECT_NEAR(w, 80 * kPtPorMm, 1);
-        return h / kPtPorMm;
+        EXPECT_NEAR(w, 80 * kPontosPorMm, 1);
+        return h / kPontosPorMm;
     };
     EXPECT_NEAR(alturaCom(3), 4 + 10 + 3 * 5 + 4, 0.5);
     EXPECT_NEAR(alturaCom(100), 4 + 10 + 100 * 5 + 4, 0.5);

@@ -31,6 +31,7 @@
 #include "pos/core/udm.h"
 #include "pos/relatorios/udmrel.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/LeituraPdf.h"
 #include "tests/support/pos/PosFixtures.h"
 
 class ConsultaFixture : public BancoReal {
@@ -117,10 +118,6 @@ protected:
         ADD_FAILURE() << "sem o filtro " << filtro;
         return "";
     }
-    static std::string TextoPdf(const std::string& pdf) {
-        return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -");
-    }
-
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<Tdmrel> rel_;
     std::unique_ptr<Tfrel_caixa> form_;

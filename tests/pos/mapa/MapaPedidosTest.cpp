@@ -25,6 +25,7 @@
 #include "pos/relatorios/urCupom.h"
 #include "tests/pos/mapa/MapaFixture.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/LeituraPdf.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
     dm_->rota.vimpcaixa = "Local";
     Seleciona(10);
     mapa_->btnPreFechamentoClick();
-    const std::string texto = SaidaComando("pdftotext -layout " + Aspas(pdf) + " -");
+    const std::string texto = TextoPdf(pdf);
     EXPECT_NE(texto.find("Cartão/Cliente [ 10 ]"), std::string::npos) << texto;
     EXPECT_NE(texto.find("PRÉ FECHAMENTO"), std::string::npos) << texto;
     EXPECT_NE(texto.find("CERVEJA LONG NECK"), std::string::npos) << texto;

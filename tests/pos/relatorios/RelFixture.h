@@ -16,6 +16,7 @@
 #include "pos/core/udm.h"
 #include "pos/relatorios/udmrel.h"
 #include "tests/support/pos/PosFixtures.h"
+#include "tests/support/LeituraPdf.h"
 #include "tests/support/SaidaComando.h"
 
 class RelFixture : public BancoReal {
@@ -45,12 +46,10 @@ protected:
     }
 
     std::string Pdf(const std::string& nome) const { return pasta_ + nome + ".pdf"; }
-    static std::string Texto(const std::string& pdf) { return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -"); }
+    static std::string Texto(const std::string& pdf) { return TextoPdf(pdf); }
     static std::pair<double, double> TamanhoMm(const std::string& pdf) {
-        std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")));
-        return {std::stod(m[1]) * 25.4 / 72, std::stod(m[2]) * 25.4 / 72};
+        const auto [largura, altura] = TamanhoPdf(pdf);
+        return {largura / kPontosPorMm, altura / kPontosPorMm};
     }
     // Every expression found in the text, in this order.
     static void EmOrdem(const std::string& texto, std::initializer_list<std::string> partes) {

@@ -5,11 +5,8 @@
 // installed.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/PortasLocais.h"
 #include <thread>
 
 #include "printing/device/FiscDevice.h"
@@ -33,29 +32,6 @@ std::string ProcurarCupsd() {
             if (::access((d + "/cupsd").c_str(), X_OK) == 0) return d + "/cupsd";
     }
     return ::access("/usr/sbin/cupsd", X_OK) == 0 ? "/usr/sbin/cupsd" : "";
-}
-
-int PortaLivre() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t t = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &t);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool Escutando(int porta) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(porta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
 }
 
 std::string Le(const fs::path& p) {
@@ -98,8 +74,8 @@ protected:
             ::execl(cupsd.c_str(), "cupsd", "-f", "-c", c.c_str(), "-s", s.c_str(), nullptr);
             ::_exit(127);
         }
-        for (int i = 0; i < 300 && !Escutando(porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(Escutando(porta_)) << Le(pasta_ / "error_log");
+        for (int i = 0; i < 300 && !Responde("127.0.0.1", porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(Responde("127.0.0.1", porta_)) << Le(pasta_ / "error_log");
         cupsSetServer(("127.0.0.1:" + std::to_string(porta_)).c_str());
     }
     void TearDown() override {
