@@ -16,6 +16,8 @@
 #include "fiscal/model/FiscNFe.ProcNFe.h"
 #include "platform/DateTime.h"
 
+#include "tests/support/Arquivos.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,10 +41,6 @@ constexpr const char* kProtocolo =
 
 const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 
-std::string Ler(const fs::path& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 void Gravar(const fs::path& caminho, const std::string& texto) {
     std::ofstream(caminho, std::ios::binary) << texto;
@@ -72,7 +70,7 @@ protected:
                                Aspas(*pasta_ / "key.pem") + " -out " + Aspas(*pasta_ / "cert.pem"),
                            log),
                   0)
-            << Ler(log);
+            << LerArquivo(log);
         Gravar(*pasta_ / "modelo.xml", kNFeParaAssinar);
         ASSERT_EQ(Executar("xmlsec1 --sign --privkey-pem " + Aspas(*pasta_ / "key.pem") + "," +
                                Aspas(*pasta_ / "cert.pem") +
@@ -80,8 +78,8 @@ protected:
                                Aspas(*pasta_ / "assinada.xml") + " " + Aspas(*pasta_ / "modelo.xml"),
                            log),
                   0)
-            << Ler(log);
-        assinada_ = new std::string(Ler(*pasta_ / "assinada.xml"));
+            << LerArquivo(log);
+        assinada_ = new std::string(LerArquivo(*pasta_ / "assinada.xml"));
     }
 
     static void TearDownTestSuite() {
@@ -104,7 +102,7 @@ protected:
         Gravar(arquivo, xml);
         const int rc =
             Executar("xmllint --noout --schema " + Aspas(kSchemas + "/procNFe_v4.00.xsd") + " " + Aspas(arquivo), log);
-        return rc == 0 ? std::string() : Ler(log);
+        return rc == 0 ? std::string() : LerArquivo(log);
     }
 
     static std::string ErrosDeAssinatura(const std::string& xml) {
@@ -114,7 +112,7 @@ protected:
         const int rc = Executar("xmlsec1 --verify --trusted-pem " + Aspas(*pasta_ / "cert.pem") +
                                     " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe " + Aspas(arquivo),
                                 log);
-        return rc == 0 ? std::string() : Ler(log);
+        return rc == 0 ? std::string() : LerArquivo(log);
     }
 
     static fs::path Arquivo(const std::string& nome, const std::string& texto) {

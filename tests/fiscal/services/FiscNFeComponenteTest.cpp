@@ -18,6 +18,8 @@
 #include "fiscal/services/FiscNFe.h"
 #include "platform/DateTime.h"
 
+#include "tests/support/Arquivos.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,12 +35,6 @@ std::string Mensagem(const std::function<void()>& f) {
     return "nenhum erro";
 }
 
-std::string Ler(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Componente : public ::testing::Test {
 protected:
@@ -85,7 +81,7 @@ private:
 TEST_F(Componente, GravarChoosesTheFolderAndCreatesIt) {
     const std::string xml = "<a>1</a>";
     ASSERT_TRUE(nfe_.Gravar("nota.xml", xml));
-    EXPECT_EQ(Ler(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + xml);
+    EXPECT_EQ(LerArquivo(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + xml);
 
     ASSERT_TRUE(nfe_.Gravar("x.xml", xml, (pasta_ / "dada" / "sub").string()));
     EXPECT_TRUE(fs::exists(pasta_ / "dada" / "sub" / "x.xml"));
@@ -97,7 +93,7 @@ TEST_F(Componente, GravarChoosesTheFolderAndCreatesIt) {
 
     // An existing file is replaced.
     ASSERT_TRUE(nfe_.Gravar("nota.xml", "<b/>"));
-    EXPECT_EQ(Ler(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<b/>");
+    EXPECT_EQ(LerArquivo(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<b/>");
 }
 
 TEST_F(Componente, GravarContentRules) {
@@ -116,7 +112,7 @@ TEST_F(Componente, GravarContentRules) {
     };
     for (const auto& c : casos) {
         ASSERT_TRUE(nfe_.Gravar("c.xml", c.conteudo, "", c.ehUTF8)) << c.caso;
-        EXPECT_EQ(Ler(pasta_ / "docs" / "c.xml"), c.gravado) << c.caso;
+        EXPECT_EQ(LerArquivo(pasta_ / "docs" / "c.xml"), c.gravado) << c.caso;
     }
 }
 

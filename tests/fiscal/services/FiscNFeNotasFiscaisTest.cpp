@@ -18,6 +18,7 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/DateTime.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorSmtpTeste.h"
@@ -40,12 +41,6 @@ std::string Mensagem(const std::function<void()>& f) {
     return "nenhum erro";
 }
 
-std::string Ler(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The receipt layout as the printing layer implements it: its PDF is a small
 // file in the given folder, named after the note's key.
@@ -168,7 +163,7 @@ TEST_F(Lista, RoundTripOfTheWritersFixtures) {
             EXPECT_FALSE(nota.NFe.infNFeSupl.urlChave.empty());
         }
         // Signing saved the signed text in the note folder.
-        EXPECT_EQ(Ler(nota.CalcularNomeArquivoCompleto()), xml);
+        EXPECT_EQ(LerArquivo(nota.CalcularNomeArquivoCompleto()), xml);
 
         // Saved and loaded into another component, read and written again: the same bytes.
         ASSERT_TRUE(nota.GravarXML("", (pasta_ / "ida").string()));

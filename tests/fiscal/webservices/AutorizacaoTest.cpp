@@ -19,7 +19,7 @@ protected:
     // Whether an authorised document was saved (the signed note alone may be).
     bool NfeProcSalvo() {
         for (const fs::path& p : Arquivos(dir / "nfe", "-nfe.xml"))
-            if (Ler(p).find("<nfeProc") != std::string::npos) return true;
+            if (LerArquivo(p).find("<nfeProc") != std::string::npos) return true;
         return false;
     }
 };
@@ -50,7 +50,7 @@ TEST_F(Autorizacao, AuthorisedNoteGetsItsProtocolAndTheSavedNfeProc) {
     // The authorised document: valid, its signature intact, saved under the key.
     const auto salvos = Arquivos(dir / "nfe", chave + "-nfe.xml");
     ASSERT_EQ(salvos.size(), 1u);
-    const std::string nfeProc = Ler(salvos[0]);
+    const std::string nfeProc = LerArquivo(salvos[0]);
     EXPECT_EQ(nfeProc, nota.XMLOriginal());
     EXPECT_TRUE(nfeProc.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\""));
     EXPECT_EQ(ErrosEsquemaXsd(nfeProc, kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
@@ -180,7 +180,7 @@ TEST_F(Autorizacao, LostAnswerIsRecoveredByTheProtocolQuery) {
         EXPECT_EQ(nota.NFe.procNFe.nProt, autoridade->ProtocoloDe(chave));
         const auto salvos = Arquivos(dir / "nfe", chave + "-nfe.xml");
         ASSERT_EQ(salvos.size(), 1u);
-        EXPECT_EQ(ErrosEsquemaXsd(Ler(salvos[0]), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+        EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(salvos[0]), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
         EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), antes + 1);
     }
 }

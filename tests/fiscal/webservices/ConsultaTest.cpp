@@ -70,7 +70,7 @@ TEST_F(Consulta, AuthorisedNoteIsRebuiltFromTheAnswer) {
     EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
     const auto salvos = Arquivos(dir / "nfe", chave + "-nfe.xml");
     ASSERT_EQ(salvos.size(), 1u);
-    EXPECT_EQ(ErrosEsquemaXsd(Ler(salvos[0]), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+    EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(salvos[0]), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
     EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());  // no events, no document with events
 }
 
@@ -92,7 +92,7 @@ TEST_F(Consulta, CancelledDocumentWithItsEvents) {
     EXPECT_EQ(nfe->NotasFiscais().Items(0).NFe.procNFe.nProt, autorizacao);
     const auto nfeDFe = Arquivos(dir / "nfe", chave + "-NFeDFe.xml");
     ASSERT_EQ(nfeDFe.size(), 1u);
-    EXPECT_NE(Ler(nfeDFe[0]).find("<procEventoNFe"), std::string::npos);
+    EXPECT_NE(LerArquivo(nfeDFe[0]).find("<procEventoNFe"), std::string::npos);
     EXPECT_EQ(Arquivos(dir / "evento", "110111" + chave + "01-procEventoNFe.xml").size(), 1u);
 
     // By key alone: the events are saved, the document with events is not.
@@ -102,7 +102,7 @@ TEST_F(Consulta, CancelledDocumentWithItsEvents) {
     EXPECT_EQ(nfe->NotasFiscais().Count(), 0);
     const auto eventos = Arquivos(dir / "evento", "110111" + chave + "01-procEventoNFe.xml");
     ASSERT_EQ(eventos.size(), 1u);
-    EXPECT_EQ(ErrosEsquemaXsd(Ler(eventos[0]), kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
+    EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(eventos[0]), kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
     EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());
 }
 

@@ -52,7 +52,7 @@ TEST_F(Evento, CancellationOfAnAuthorisedNfceEndsWithItsEventFile) {
 
     const std::string nome = "110111" + nota.NumID() + "01-procEventoNFe.xml";
     ASSERT_EQ(item.RetInfEvento.NomeArquivo.substr(item.RetInfEvento.NomeArquivo.size() - nome.size()), nome);
-    const std::string proc = Ler(item.RetInfEvento.NomeArquivo);
+    const std::string proc = LerArquivo(item.RetInfEvento.NomeArquivo);
     EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
     EXPECT_NE(proc.find("<nProt>" + item.RetInfEvento.nProt + "</nProt>"), std::string::npos);
     EXPECT_EQ(item.RetInfEvento.XML, proc);

@@ -31,7 +31,7 @@ TEST_F(Inutilizacao, DisabledRangeIsSavedWithTheAuthoritysAnswer) {
     ASSERT_FALSE(inu.NomeArquivo.empty());
     EXPECT_TRUE(inu.NomeArquivo.ends_with("/3526112223330001816500100000001000000001" "2-procInutNFe.xml"))
         << inu.NomeArquivo;
-    const std::string proc = Ler(inu.NomeArquivo);
+    const std::string proc = LerArquivo(inu.NomeArquivo);
     EXPECT_EQ(proc, inu.XML_ProcInutNFe);
     EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procInutNFe_v4.00.xsd"), std::vector<std::string>{});
 }

@@ -50,7 +50,7 @@ TEST_F(StatusServico, ServiceInOperationOverTlsWithTheClientCertificate) {
     fs::path arquivoResposta;
     for (const fs::path& p : Arquivos(dir / "salvar", "-sta.xml"))
         if (p.filename().string().substr(14) == "-sta.xml") arquivoResposta = p;
-    const std::string resposta = Ler(arquivoResposta);
+    const std::string resposta = LerArquivo(arquivoResposta);
     EXPECT_TRUE(resposta.starts_with(CDeclaracaoXMLUTF8));
     EXPECT_NE(resposta.find("<cStat>107</cStat>"), std::string::npos);
 }

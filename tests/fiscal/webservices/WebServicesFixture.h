@@ -15,6 +15,7 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/fiscal/AutoridadeFiscalTeste.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -26,10 +27,6 @@ namespace fs = std::filesystem;
 
 inline const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 
-inline std::string Ler(const fs::path& arquivo) {
-    std::ifstream f(arquivo, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // The message of the EFiscDFeException the call raises; "" when it raises none.
 inline std::string Erro(const std::function<void()>& f) {

@@ -23,6 +23,7 @@
 #include "platform/report/ReportExportFilter.h"
 #include "platform/report/ReportMemSource.h"
 #include "platform/report/ReportMetrics.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
 
@@ -43,11 +44,6 @@ protected:
     // Page size in points: {width, height}.
     std::pair<double, double> Tamanho(const std::string& pdf) { return TamanhoPdf(pdf); }
     int Paginas(const std::string& pdf) { return PaginasPdf(pdf); }
-    static std::string Le(const std::string& arquivo) {
-        std::stringstream s;
-        s << std::ifstream(arquivo, std::ios::binary).rdbuf();
-        return s.str();
-    }
 
     std::string pasta_;
 };
@@ -277,19 +273,19 @@ TEST_F(RelatorioTest, Exportacoes) {
     EXPECT_EQ(folha.find("r=\"A4\""), std::string::npos);
 
     l.r.SalvarHTML(pasta_ + "lista.html");
-    std::string html = Le(pasta_ + "lista.html");
+    std::string html = LerArquivo(pasta_ + "lista.html");
     EXPECT_NE(html.find("Data: 10/03/2024"), std::string::npos);
     EXPECT_NE(html.find("Página 1 de 1"), std::string::npos);
     EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
 
     l.r.SalvarRTF(pasta_ + "lista.rtf");
-    std::string rtf = Le(pasta_ + "lista.rtf");
+    std::string rtf = LerArquivo(pasta_ + "lista.rtf");
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(rtf.find("P\\u225?gina 1 de 1"), std::string::npos);
     EXPECT_NE(rtf.find("\\tqr"), std::string::npos);
 
     l.r.SalvarTexto(pasta_ + "lista.txt");
-    std::string txt = Le(pasta_ + "lista.txt");
+    std::string txt = LerArquivo(pasta_ + "lista.txt");
     // Right-aligned columns end at the same character column.
     std::smatch a, b;
     ASSERT_TRUE(std::regex_search(txt, a, std::regex(R"(Produto 0 +1,000 +1\.234,56)")));

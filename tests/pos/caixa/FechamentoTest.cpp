@@ -10,15 +10,11 @@
 #include "platform/ui/InputLock.h"
 #include "pos/caixa/FechamentoCaixa.h"
 #include "tests/pos/caixa/CaixaFixture.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 
 namespace {
 
-std::string Le(const std::filesystem::path& arquivo) {
-    std::stringstream s;
-    s << std::ifstream(arquivo, std::ios::binary).rdbuf();
-    return s.str();
-}
 
 // What the report would have printed.
 struct TImpressoraGravada : TImpressoraFechamento {
@@ -250,8 +246,8 @@ TEST_F(FechamentoTeste, ReportFileMatchesTheGoldenFile) {
     EXPECT_EQ(nome.size(), std::string("Caixa_000012-01032024-233015.txt").size()) << nome;
     EXPECT_TRUE(abertos_.empty());
 
-    std::string atual = Le(arquivos[0]);
-    std::string esperado = Le(PDV_SOURCE_DIR "/tests/fixtures/fechamento_caixa.txt");
+    std::string atual = LerArquivo(arquivos[0]);
+    std::string esperado = LerArquivo(PDV_SOURCE_DIR "/tests/fixtures/fechamento_caixa.txt");
     if (atual != esperado) std::ofstream(PDV_BINARY_DIR "/fechamento_caixa.atual.txt", std::ios::binary) << atual;
     EXPECT_EQ(atual, esperado) << "written to " PDV_BINARY_DIR "/fechamento_caixa.atual.txt";
 
@@ -364,7 +360,7 @@ TEST_F(FechamentoTeste, ReportPrintsThroughAFilePort) {
     Executa("update impressoras set porta = 'FILE:" + saida + "'");
     FechamentoCaixa(12, "S");
     EXPECT_TRUE(dialogos_->Shown().empty());
-    ConfereImpressaoEscPos(Le(saida));
+    ConfereImpressaoEscPos(LerArquivo(saida));
 }
 
 TEST_F(FechamentoTeste, ReportPrintsOnANetworkPrinterOncePerCopy) {

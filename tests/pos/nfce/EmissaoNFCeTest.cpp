@@ -15,6 +15,7 @@
 #include "platform/ui/InputLock.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/NFCeFixture.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -27,10 +28,6 @@ using TModo = TAutoridadeFiscalTeste::TModo;
 const std::string Schemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 const std::string CSC = "0123456789ABCDEF0123456789ABCDEF0123";
 
-std::string Ler(const std::string& arquivo) {
-    std::ifstream f(arquivo, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 std::string Entre(const std::string& xml, const std::string& tag) {
     const size_t a = xml.find("<" + tag + ">");
@@ -113,7 +110,7 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
     EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{xml});
 
     // The stored document: the authorised wrapper, valid, its signature verified.
-    const std::string nfeProc = Ler(xml);
+    const std::string nfeProc = LerArquivo(xml);
     EXPECT_TRUE(nfeProc.find("<nfeProc") != std::string::npos);
     EXPECT_EQ(ErrosEsquemaXsd(nfeProc, Schemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
     EXPECT_NO_THROW(SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(instalacao_->Pki().CaCert) +
@@ -174,7 +171,7 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     ConsultaNFCePendentes();
     EXPECT_EQ(Linhas("select status, chave, protocolo from nfce"),
               std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave)});
-    EXPECT_EQ(ErrosEsquemaXsd(Ler(Consulta("select xml from nfce")), Schemas + "/procNFe_v4.00.xsd"),
+    EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(Consulta("select xml from nfce")), Schemas + "/procNFe_v4.00.xsd"),
               std::vector<std::string>{});
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "1");

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Arquivos.h"
 #include "tests/support/PortasLocais.h"
 #include <thread>
 
@@ -34,12 +35,6 @@ std::string ProcurarCupsd() {
     return ::access("/usr/sbin/cupsd", X_OK) == 0 ? "/usr/sbin/cupsd" : "";
 }
 
-std::string Le(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class CupsReal : public ::testing::Test {
 protected:
@@ -75,7 +70,7 @@ protected:
             ::_exit(127);
         }
         for (int i = 0; i < 300 && !Responde("127.0.0.1", porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(Responde("127.0.0.1", porta_)) << Le(pasta_ / "error_log");
+        ASSERT_TRUE(Responde("127.0.0.1", porta_)) << LerArquivo(pasta_ / "error_log");
         cupsSetServer(("127.0.0.1:" + std::to_string(porta_)).c_str());
     }
     void TearDown() override {
@@ -89,8 +84,8 @@ protected:
     // The document of the first job, as the daemon received it.
     std::string Documento(size_t n) {
         fs::path doc = pasta_ / "spool" / "d00001-001";
-        for (int i = 0; i < 500 && Le(doc).size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return Le(doc);
+        for (int i = 0; i < 500 && LerArquivo(doc).size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return LerArquivo(doc);
     }
     fs::path pasta_, saida_;
     int porta_ = 0;
@@ -106,7 +101,7 @@ TEST_F(CupsReal, RawJobReachesTheQueueDeviceUnchanged) {
     std::string todos;
     for (int i = 0; i < 256; ++i) todos += char(i);
     d.EnviaString(todos);
-    EXPECT_EQ(Documento(256), todos) << Le(pasta_ / "error_log");
+    EXPECT_EQ(Documento(256), todos) << LerArquivo(pasta_ / "error_log");
     cups_job_t* jobs = nullptr;
     int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "caixa", 0, CUPS_WHICHJOBS_ALL);
     ASSERT_EQ(n, 1);

@@ -21,6 +21,7 @@
 #include "printing/device/FiscDevice.h"
 #include "printing/device/FiscDeviceTCP.h"
 #include "printing/device/FiscDeviceWinUSB.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 #include "tests/support/SysfsFalso.h"
 
@@ -38,12 +39,6 @@ std::string Erro(const std::function<void()>& f) {
     return "(nenhum erro)";
 }
 
-std::string Le(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 struct PastaTemp {
     PastaTemp() {
@@ -128,10 +123,10 @@ TEST(FiscDevice, FileDriverWritesOnlyRegularFiles) {
     d.SendBytesCount = 10;
     d.OnGravarLog = [&](const std::string& l, bool& tratado) { log.push_back(l), tratado = true; };
     d.Ativar();
-    EXPECT_EQ(Le(arq), "");  // emptied at activation
+    EXPECT_EQ(LerArquivo(arq), "");  // emptied at activation
     d.EnviaString(std::string(25, 'x'));
     d.EnviaString("fim");
-    EXPECT_EQ(Le(arq), std::string(25, 'x') + "fim");
+    EXPECT_EQ(LerArquivo(arq), std::string(25, 'x') + "fim");
     EXPECT_EQ(std::count(log.begin(), log.end(), "  BytesToSend:10"), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "  BytesToSend:5"), 1);
     d.Desativar();
@@ -168,7 +163,7 @@ TEST(FiscDevice, MissingDevicesAndRegularFilesAsDevicesAreClearErrors) {
     EXPECT_FALSE(fs::exists("/dev/ttyUSB97"));
     EXPECT_FALSE(fs::exists("/dev/lp97"));
     EXPECT_FALSE(fs::exists("/dev/usb/lp97"));
-    EXPECT_EQ(Le(arq), "conteudo");
+    EXPECT_EQ(LerArquivo(arq), "conteudo");
 }
 
 TEST(FiscDevice, PositionedPrinting) {
@@ -182,7 +177,7 @@ TEST(FiscDevice, PositionedPrinting) {
     d.ImprimePos(1, 0, "e");
     d.ImprimePos(-1, 0, "x");
     // the form feed returns to the first line; the column is still the old one
-    EXPECT_EQ(Le(arq), "\n\n     abc\r d\x0C\n\re");
+    EXPECT_EQ(LerArquivo(arq), "\n\n     abc\r d\x0C\n\re");
 }
 
 // ---- serial line over a pseudo-terminal pair ------------------------------------

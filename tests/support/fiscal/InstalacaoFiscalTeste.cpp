@@ -1,3 +1,4 @@
+#include "tests/support/Arquivos.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 
 #include <unistd.h>
@@ -12,15 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ler(const fs::path& arquivo) {
-    std::ifstream f(arquivo, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // The São Paulo NFC-e homologation section of the built-in table, with its
 // QR-code and consultation addresses.
 std::string SecaoSP() {
-    const std::string tabela = Ler(std::string(PDV_SOURCE_DIR) + "/resources/FiscNFeServicos.ini");
+    const std::string tabela = LerArquivo(std::string(PDV_SOURCE_DIR) + "/resources/FiscNFeServicos.ini");
     const size_t ini = tabela.find("[NFCe_SP_H]");
     return tabela.substr(ini, tabela.find("\n[", ini) - ini + 1);
 }
@@ -67,5 +64,5 @@ void TInstalacaoFiscalTeste::Configurar(TFiscNFe& c) const {
 }
 
 void TInstalacaoFiscalTeste::UsarPfx(TFiscNFe& c, const std::string& arquivoPfx) {
-    c.Configuracoes().Certificados().SetDadosPFX(Ler(arquivoPfx));
+    c.Configuracoes().Certificados().SetDadosPFX(LerArquivo(arquivoPfx));
 }
