@@ -173,7 +173,7 @@ TEST_F(Autorizacao, LostAnswerIsRecoveredByTheProtocolQuery) {
         EXPECT_TRUE(erro.starts_with(modo == TModo::Atrasar ? "Erro Interno: 12002" : "Erro Interno: 12030")) << erro;
         EXPECT_EQ(nota.NFe.procNFe.nProt, "");
         const std::string chave = nota.NumID();
-        ASSERT_FALSE(autoridade->ProtocoloDe(chave).empty());
+        ASSERT_FALSE(autoridade->EsperarProtocoloDe(chave).empty());
 
         ASSERT_TRUE(nfe->Consultar());
         EXPECT_EQ(nota.NFe.procNFe.cStat, 100);

@@ -161,7 +161,7 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select status from nfce"), "R");
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
-    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+    ASSERT_FALSE(autoridade_->EsperarProtocoloDe(chave).empty());
 
     // A row this young may still be waiting on another terminal: not asked.
     ConsultaNFCePendentes();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <stdexcept>
 
 #include "tests/support/SaidaComando.h"
@@ -183,6 +184,17 @@ std::string TAutoridadeFiscalTeste::ProtocoloDe(const std::string& chave) const 
     if (it == FDocumentos.end()) return {};
     const size_t p = it->second->protNFe.find("<nProt>");
     return p == std::string::npos ? std::string() : it->second->protNFe.substr(p + 7, 15);
+}
+
+std::string TAutoridadeFiscalTeste::EsperarProtocoloDe(const std::string& chave,
+                                                      std::chrono::milliseconds prazo) const {
+    const auto fim = std::chrono::steady_clock::now() + prazo;
+    std::string protocolo = ProtocoloDe(chave);
+    while (protocolo.empty() && std::chrono::steady_clock::now() < fim) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        protocolo = ProtocoloDe(chave);
+    }
+    return protocolo;
 }
 
 std::chrono::nanoseconds TAutoridadeFiscalTeste::TempoProprio() const {

@@ -83,6 +83,10 @@ public:
     std::chrono::nanoseconds TempoProprio() const;
     // The protocol number the authority gave the key ("" when none).
     std::string ProtocoloDe(const std::string& chave) const;
+    // The protocol of a note whose request may still be in the authority's
+    // hands (the client gave up first): waits for it up to the given time.
+    std::string EsperarProtocoloDe(const std::string& chave,
+                                   std::chrono::milliseconds prazo = std::chrono::seconds(20)) const;
 
 private:
     struct TDocumento;
