@@ -1792,3 +1792,95 @@ INSERT INTO estados VALUES (50, 'MS', 'Mato Grosso do Sul');
 INSERT INTO estados VALUES (51, 'MT', 'Mato Grosso');
 INSERT INTO estados VALUES (52, 'GO', 'Goiás');
 INSERT INTO estados VALUES (53, 'DF', 'Distrito Federal');
+
+/* ------------------------------------------------------------------------ */
+/* The register's money: bookings only into an open register                */
+/* ------------------------------------------------------------------------ */
+
+/*
+ * An order, a payment, a supply or withdrawal, and a loss are booked only
+ * into a register that is open when the booking is written: a row whose
+ * CAIXA is NULL or names a closed register is refused with CAIXA_FECHADO.
+ * (A register number with no row at all is the program's own check.)
+ * Deleting rows stays allowed in any register: the cash-register
+ * consultation deletes sales of past registers (and refuses itself to
+ * delete a supply or withdrawal of a closed one).
+ */
+CREATE EXCEPTION CAIXA_FECHADO 'Caixa fechado: nenhum valor pode ser lancado num caixa que nao esta aberto';
+
+SET TERM ^ ;
+
+CREATE PROCEDURE confere_caixa_aberto (CAIXA INTEGER)
+AS
+BEGIN
+  IF (:caixa IS NULL OR
+      EXISTS (SELECT 1 FROM caixa WHERE codigo = :caixa AND sit IS DISTINCT FROM 'A')) THEN
+    EXCEPTION CAIXA_FECHADO;
+END^
+
+CREATE TRIGGER pedido_caixa_aberto FOR pedido
+ACTIVE BEFORE INSERT OR UPDATE POSITION 10
+AS
+BEGIN
+  IF (INSERTING OR NEW.caixa IS DISTINCT FROM OLD.caixa) THEN
+    EXECUTE PROCEDURE confere_caixa_aberto(NEW.caixa);
+END^
+
+CREATE TRIGGER pagcaixa_caixa_aberto FOR pagcaixa
+ACTIVE BEFORE INSERT OR UPDATE POSITION 10
+AS
+BEGIN
+  IF (INSERTING OR NEW.caixa IS DISTINCT FROM OLD.caixa OR NEW.valor IS DISTINCT FROM OLD.valor
+      OR NEW.forma IS DISTINCT FROM OLD.forma) THEN
+    EXECUTE PROCEDURE confere_caixa_aberto(NEW.caixa);
+END^
+
+CREATE TRIGGER sangria_caixa_aberto FOR sangria
+ACTIVE BEFORE INSERT OR UPDATE POSITION 10
+AS
+BEGIN
+  IF (UPDATING) THEN
+    EXECUTE PROCEDURE confere_caixa_aberto(OLD.caixa);
+  EXECUTE PROCEDURE confere_caixa_aberto(NEW.caixa);
+END^
+
+CREATE TRIGGER perdas_caixa_aberto FOR perdas
+ACTIVE BEFORE INSERT POSITION 10
+AS
+BEGIN
+  EXECUTE PROCEDURE confere_caixa_aberto(NEW.caixa);
+END^
+
+SET TERM ; ^
+
+-- Amounts above zero: a supply or withdrawal, an open line's quantity; an
+-- opening float is zero or more.
+ALTER TABLE sangria ADD CONSTRAINT CK_SANGRIA_VALOR CHECK (VALOR > 0);
+ALTER TABLE pedidotemp ADD CONSTRAINT CK_PEDIDOTEMP_QUANTIDADE CHECK (QUANTIDADE > 0);
+ALTER TABLE caixa ADD CONSTRAINT CK_CAIXA_SUPRIMENTO CHECK (SUPRIMENTO >= 0);
+
+/* ------------------------------------------------------------------------ */
+/* Row codes drawn from generators                                          */
+/* ------------------------------------------------------------------------ */
+
+/*
+ * Tables that several terminals write take their new codes from a generator
+ * named GEN_ and the table's name (never the highest code plus one, which two
+ * terminals read alike): the program draws the next value, raised past any
+ * code already stored, before it writes the row.
+ */
+CREATE GENERATOR GEN_CAIXA;
+CREATE GENERATOR GEN_PERDAS;
+CREATE GENERATOR GEN_SANGRIA;
+CREATE GENERATOR GEN_ACABAMENTO;
+CREATE GENERATOR GEN_APAGAR;
+CREATE GENERATOR GEN_COMPLEMENTOS;
+CREATE GENERATOR GEN_CONVENIOS;
+CREATE GENERATOR GEN_FISCAL;
+CREATE GENERATOR GEN_FORMAPAGTO;
+CREATE GENERATOR GEN_FORNECEDORES;
+CREATE GENERATOR GEN_GARCON;
+CREATE GENERATOR GEN_GRUPOS;
+CREATE GENERATOR GEN_IMPRESSORAS;
+CREATE GENERATOR GEN_PRODUTOS;
+CREATE GENERATOR GEN_USUARIOS;

@@ -67,11 +67,30 @@ TfAbreCaixa::TfAbreCaixa(int operador, QWidget* parent)
         move(tela->availableGeometry().center() - rect().center());
 }
 
+// The opening float as typed: empty is zero; a negative amount or a text
+// that is not a number is refused with its reason.
+std::optional<Currency> TfAbreCaixa::Suprimento() const {
+    const std::string texto = edtvalor->text().trimmed().toStdString();
+    Currency valor;
+    try {
+        valor = texto.empty() ? Currency(0) : FormatBR::ParaMoeda(texto);
+    } catch (const std::exception&) {
+        Dialogs().ShowMessage("Valor do suprimento inválido!");
+        return std::nullopt;
+    }
+    if (valor < Currency(0)) {
+        Dialogs().ShowMessage("O suprimento não pode ser negativo!");
+        return std::nullopt;
+    }
+    return valor;
+}
+
 void TfAbreCaixa::btnAbreClick() {
     btnAbre->setEnabled(false);
-    if (Dialogs().Ask("Confirma a abertura do caixa?", "Caixa")) {
+    const std::optional<Currency> suprimento = Suprimento();
+    if (suprimento && Dialogs().Ask("Confirma a abertura do caixa?", "Caixa")) {
         try {
-            Abre();
+            Abre(*suprimento);
         } catch (const std::exception&) {
             DM->transacao.RollbackRetaining();
             Dialogs().ShowMessage("Erro ao abrir caixa!");
@@ -80,11 +99,9 @@ void TfAbreCaixa::btnAbreClick() {
     btnAbre->setEnabled(true);
 }
 
-void TfAbreCaixa::Abre() {
+void TfAbreCaixa::Abre(Currency suprimento) {
     InputLock::Guard trava;  // keyboard and mouse locked until the end, also on failure
-    std::string texto = edtvalor->text().trimmed().toStdString();
-    Currency suprimento = texto.empty() ? Currency(0) : FormatBR::ParaMoeda(texto);
-    int numero = ProximoCodigo(DM->Banco, "caixa", "codigo");
+    int numero = CodigoGerado(DM->Banco, "caixa");
     TDbQuery abre(DM->Banco, &DM->transacao);
     abre.SetSQL("insert into caixa (codigo,dataabertura,horaabertura,operador,suprimento,total,sit)values"
                 "(:codigo,:dataabertura,:horaabertura,:operador,:suprimento,:total,:sit)");

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "platform/Currency.h"
+
 class QLineEdit;
 class QPushButton;
 class TTeclado;
@@ -29,7 +31,8 @@ public:
     TTeclado* teclado;
 
 private:
-    void Abre();
+    std::optional<Currency> Suprimento() const;
+    void Abre(Currency suprimento);
 
     int operador_;
     std::optional<int> resultado_;

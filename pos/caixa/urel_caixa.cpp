@@ -515,7 +515,10 @@ void Tfrel_caixa::btnExcluirVendaClick() {
         if (!pedido) return;
         if (!PedeSenhaMaster("Excluir venda nº " + std::to_string(pedido))) return;
         try {
+            // The sale's lines, its payments and the order go together: the
+            // register's receipts lose what the sale brought in.
             Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
+            Executa(dm_, "delete from pagcaixa where pedido = :pedido", {{"pedido", pedido}});
             dm_.qResumoPedidos.Delete();
             dm_.transacao.CommitRetaining();
         } catch (const Exception&) {
@@ -564,7 +567,7 @@ void Tfrel_caixa::btnComprovanteClick() {
         Executa(dm_,
                 "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)"
                 "values(:codigo, :mesa, :cliente, :garcon, :tipo, :pedido)",
-                {{"codigo", ProximoCodigo(dm_.Banco, "prefechamento", "codigo")},
+                {{"codigo", CodigoGerado(dm_.Banco, "prefechamento")},
                  {"mesa", 0},
                  {"cliente", dm_.qResumoPedidos.FieldByName("CODCLI").Value()},
                  {"garcon", 0},

@@ -55,12 +55,16 @@ TfSenha::TfSenha(const char* rotulo, QWidget* parent) : QDialog(parent) {
 }
 
 void TfSenha::btnConfirmarClick() {
+    // The dialog closes whatever the answer, also after a check that failed.
+    struct TFecha {
+        TfSenha* f;
+        ~TFecha() { f->close(); }
+    } fecha{this};
     ExecutaComGuarda([this] {
         if (Confere(edtSenha->text().toStdString()))
             confirmada_ = true;
         else
             Dialogs().ShowMessage("Senha Inválida!");
-        close();
     });
 }
 

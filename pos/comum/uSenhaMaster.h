@@ -3,7 +3,8 @@
 // operations of the sales floor (cancelling a line of a tab, a payment form
 // that asks for it, the cash-register consultation). The typed text is
 // checked against configuracao.SENHAMASTER; the caller's vSenhaMaster is
-// Confirmada().
+// Confirmada(). With no supervisor password set nothing is confirmed: the
+// dialog says the password must be set first.
 #include "pos/comum/uSenha.h"
 
 class TfSenhaMaster : public TfSenha {

@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
 #include "pos/core/funcoes.h"
 
 namespace {
@@ -41,6 +42,18 @@ int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::st
     return ProximoDe(q);
 }
 
+int CodigoGerado(TDbConnection& banco, const std::string& tabela) {
+    std::string generator = "GEN_" + Identificador(tabela);
+    for (char& c : generator) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    TDbQuery q(banco);
+    // One statement: the increment lifts the generator past codes written
+    // without it; the generator's own step keeps two callers apart.
+    q.SetSQL("select gen_id(" + generator + ", maxvalue(1, coalesce((select max(codigo) from " + tabela +
+             "), 0) + 1 - gen_id(" + generator + ", 0))) from rdb$database");
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
 int ProximoCodigoCliente(TDbConnection& banco, int tipo) {
     TDbQuery q(banco);
     q.SetSQL("select max(codigo) from clientes where tipo = :tipo");
@@ -75,4 +88,24 @@ std::string ImpressoraCaixa(TDbConnection& banco) {
     q.Open();
     if (q.Eof() || q.FieldByName("fabricante").IsNull()) return "Não Informada";
     return RemoveEspacos(q.FieldByName("fabricante").AsString() + ":" + q.FieldByName("porta").AsString());
+}
+
+std::optional<int> CaixaAberto(TDbConnection& banco, TDbTransaction& transacao) {
+    TDbQuery q(banco, &transacao);
+    q.SetSQL("select codigo from caixa where sit = 'A'");
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    return q.Fields(0).AsInteger();
+}
+
+int CaixaParaLancamento(TDbConnection& banco, TDbTransaction& transacao) {
+    if (auto caixa = CaixaAberto(banco, transacao)) return *caixa;
+    throw ECaixaFechado();
+}
+
+bool RecusaCaixaFechado(const std::exception& e) {
+    if (dynamic_cast<const ECaixaFechado*>(&e)) return true;
+    const std::string texto = e.what();  // the schema's exception CAIXA_FECHADO, by name or by its text
+    return texto.find("CAIXA_FECHADO") != std::string::npos ||
+           texto.find("nenhum valor pode ser lancado") != std::string::npos;
 }

@@ -2,13 +2,37 @@
 // Single-value lookups and next codes, read on the connection given (in its
 // default transaction). Table, column and generator names must be plain
 // identifiers; values are bound.
+#include <optional>
 #include <string>
 
-class TDbConnection;
+#include "platform/Exception.h"
 
+class TDbConnection;
+class TDbTransaction;
+
+// The highest code plus one, read outside the writer's transaction: two
+// terminals may read the same. New writers use CodigoGerado.
 int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::string& coluna);
+// A new code of the table from its generator GEN_<TABLE>, raised first past
+// the highest code stored: no two calls, on any terminal, get the same code.
+int CodigoGerado(TDbConnection& banco, const std::string& tabela);
 int ProximoCodigoCliente(TDbConnection& banco, int tipo);
 long long ValorGenerator(TDbConnection& banco, const std::string& generator);
 std::string BuscaCampo(TDbConnection& banco, const std::string& tabela, const std::string& campoChave,
                        const std::string& valorChave, const std::string& campoResultado, const std::string& tipo);
 std::string ImpressoraCaixa(TDbConnection& banco);
+
+// A booking (an order, a payment, a supply or withdrawal, a loss) into a
+// register that is not open.
+class ECaixaFechado : public Exception {
+public:
+    ECaixaFechado() : Exception("Não existe caixa aberto! Abra o caixa!") {}
+};
+
+// The open register as the transaction sees it now; nothing when none is open.
+std::optional<int> CaixaAberto(TDbConnection& banco, TDbTransaction& transacao);
+// The register a booking of this transaction goes into: the open one, read
+// now (never a number kept from earlier). Raises ECaixaFechado when none is open.
+int CaixaParaLancamento(TDbConnection& banco, TDbTransaction& transacao);
+// True when the error is the database's refusal of a booking into a closed register.
+bool RecusaCaixaFechado(const std::exception& e);

@@ -4,7 +4,6 @@
 namespace {
 
 const char* const SqlPessoas = "select QPESSOAS from pedidos_abertos where CLIENTE = :cliente";
-const char* const SqlTotal = "select sum(ptotal) as soma from pedidotemp";
 const char* const SqlLinhas =
     "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto "
     "from pedidotemp where cliente = :cliente order by codigo";
@@ -35,7 +34,6 @@ std::string SqlInclui(const std::vector<std::string>& colunas) {
 
 TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
     : pessoas_(banco, &transacao),
-      total_(banco, &transacao),
       linhas_(banco, &transacao),
       inclui_(banco, &transacao),
       apaga_(banco, &transacao),
@@ -59,14 +57,6 @@ std::optional<int> TComandaAberta::Pessoas(int cliente) {
     if (!q.IsEmpty()) pessoas = q.FieldByName("QPESSOAS").AsInteger();
     q.Close();
     return pessoas;
-}
-
-Currency TComandaAberta::TotalAberto() {
-    TDbQuery& q = Pronta(total_, SqlTotal);
-    q.Open();
-    const Currency total = q.FieldByName("soma").AsCurrency();
-    q.Close();
-    return total;
 }
 
 TDbQuery& TComandaAberta::Linhas(int cliente) {

@@ -25,8 +25,6 @@ public:
 
     // The people count of the client's open tab; nothing when it has no open line.
     std::optional<int> Pessoas(int cliente);
-    // The total of every open line of every tab.
-    Currency TotalAberto();
     // The lines of the client's tab in code order, opened: codigo, data,
     // hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs,
     // desconto.
@@ -52,5 +50,5 @@ public:
 private:
     TDbQuery& Pronta(TDbQuery& q, const char* sql);
 
-    TDbQuery pessoas_, total_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_;
+    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_;
 };

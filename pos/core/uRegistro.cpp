@@ -22,7 +22,6 @@ std::function<void(int)> AbreRecebimento(TfPrincipal& principal) {
         TRecebimentoPrincipal r;
         r.vrecibo = [&principal] { return principal.vrecibo; };
         r.DefineRecibo = [&principal](const std::string& v) { principal.vrecibo = v; };
-        r.vncaixa = [&principal] { return principal.vncaixa; };
         r.vusucod = [&principal] { return principal.vusucod; };
         ExibeRecebimento(cliente, std::move(r), &principal);
     };

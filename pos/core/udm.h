@@ -80,13 +80,9 @@ public:
     TDbDataSet qUsuarios{Banco};
     TDbDataSet qentradas{Banco};      // stock entries with product and supplier names
 
-    // The number of the open register (the main window's vncaixa): new rows
-    // of qSangria belong to it. The main window sets it when it is created;
-    // while it is unset a new qSangria row is refused.
-    std::function<int()> NumeroCaixaAberto;
-
     // Cash register: supplies and withdrawals of the register :caixa, with
-    // their record rules; registers opened between :ini and :fim, and the
+    // their record rules (a new row belongs to the register open when it is
+    // made, and is written only while that register is still open); registers opened between :ini and :fim, and the
     // summaries of the current one, which open, move and close with it.
     TDbDataSet qSangria{Banco};
     TDbDataSet qConsCaixas{Banco};
@@ -161,6 +157,7 @@ private:
     void LigaPessoas();
     void LigaSenhas();
     void LigaCaixa();
+    void ConfereCaixaAberto(TDbRecordSet& r);
     void LigaVendas();
     void LigaRelatorios();
     void LigaTabelasFiscais();

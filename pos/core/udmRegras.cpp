@@ -155,7 +155,7 @@ bool Inserindo(const TDbRecordSet& q) { return q.State() == TDataSetState::Inser
 void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio) {
     if (!Inserindo(q)) return;
     TDbField& codigo = q.FieldByName("CODIGO");
-    if (!soVazio || codigo.IsNull()) codigo.SetInteger(ProximoCodigo(DM->Banco, tabela, "codigo"));
+    if (!soVazio || codigo.IsNull()) codigo.SetInteger(CodigoGerado(DM->Banco, tabela));
 }
 
 void DepoisDe(TDbEvent& evento, TDbEvent regra) {

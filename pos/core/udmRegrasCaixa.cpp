@@ -3,6 +3,8 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "pos/core/udm.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/udmRegras.h"
 
 namespace {
@@ -18,16 +20,31 @@ void Resumo(TDbDataSet& q, TDbDataSet& caixas, const std::string& procedimento) 
 
 } // namespace
 
+// The row's register must be the one open now, read in the shared transaction.
+void TDM::ConfereCaixaAberto(TDbRecordSet& r) {
+    const auto aberto = CaixaAberto(Banco, transacao);
+    if (!aberto || *aberto != r.FieldByName("CAIXA").AsInteger()) throw Exception("Caixa já fechado!");
+}
+
 void TDM::LigaCaixa() {
     qSangria.SetSQL("select * from sangria where caixa = :caixa");
     qSangria.OnNewRecord = [this](TDbRecordSet& r) {
-        if (!NumeroCaixaAberto) throw Exception("O número do caixa aberto não foi informado ao módulo de dados");
+        const auto aberto = CaixaAberto(Banco, transacao);
+        if (!aberto) throw ECaixaFechado();
         Atribui(r, {{"DATA", TDbValue::DateValue(Date())}, {"HORA", TDbValue::TimeValue(Now())},
-                    {"CAIXA", NumeroCaixaAberto()}, {"FORMA", 1}, {"TIPO", "S"}, {"VALOR", 0}});
+                    {"CAIXA", *aberto}, {"FORMA", 1}, {"TIPO", "S"}, {"VALOR", 0}});
         if (tabLogin.Active() && !tabLogin.IsEmpty())
             r.FieldByName("USUARIO").SetValue(tabLogin.FieldByName("CODIGO").Value());
     };
-    qSangria.BeforePost = [](TDbRecordSet& r) { NovoCodigo(r, "sangria", false); };
+    // Money moves only in the register open now, with an amount above zero
+    // and a description; the database refuses the rest too.
+    qSangria.BeforePost = [this](TDbRecordSet& r) {
+        if (!(r.FieldByName("VALOR").AsCurrency() > Currency(0))) throw Exception("Informe um valor maior que zero!");
+        if (RemoveEspacos(r.FieldByName("DESCRICAO").AsString()).empty()) throw Exception("Informe a descrição!");
+        ConfereCaixaAberto(r);
+        NovoCodigo(r, "sangria", false);
+    };
+    qSangria.BeforeDelete = [this](TDbRecordSet& r) { ConfereCaixaAberto(r); };
     ConfirmaAoGravar(qSangria, transacao);
 
     qConsCaixas.SetSQL("select * from caixa where dataabertura between :ini and :fim "

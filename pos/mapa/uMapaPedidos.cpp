@@ -485,7 +485,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             const TDbValue cliente = q.FieldByName("CLIENTE").Value();
             q.Close();
             q.SetSQL(SqlComprovante);
-            q.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "prefechamento", "codigo"));
+            q.ParamByName("codigo").SetInteger(CodigoGerado(DM->Banco, "prefechamento"));
             q.ParamByName("mesa").SetInteger(0);
             q.ParamByName("cliente").SetValue(cliente);
             q.ParamByName("garcon").SetInteger(0);

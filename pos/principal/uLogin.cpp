@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
@@ -89,7 +90,9 @@ TfLogin::TfLogin(QWidget* parent)
     cbEstilo->setObjectName("cbEstilo");
     cbEstilo->setPlaceholderText("Selecione um Estilo");
     edtusu = Campo(this, "edtusu");
+    edtusu->setMaxLength(TamanhoLogin);
     edtsenha = Campo(this, "edtsenha");
+    edtsenha->setMaxLength(TamanhoSenha);
     edtsenha->setEchoMode(QLineEdit::Password);
     btnacessar = Botao(this, "btnacessar", "Acessar");
     btncancelar = Botao(this, "btncancelar", "Cancelar");
@@ -209,10 +212,25 @@ void TfLogin::btnacessarClick() {
 void TfLogin::Acessa() {
     TDbQuery qlogin(DM->Banco);
     qlogin.SetSQL("select * from usuarios where login = :usuario");
-    qlogin.ParamByName("usuario").SetString(edtusu->text().toStdString());
-    qlogin.Open();
-    if (qlogin.IsEmpty() || !SenhaConfere(edtsenha->text().toStdString(), qlogin.FieldByName("SENHA").AsString(),
-                                          qlogin.FieldByName("CODIGO").AsInteger())) {
+    const QString usuario = edtusu->text();
+    bool confere = false;
+    // A name longer than the column matches no user; the database's own
+    // error text is never shown to whoever is at the login.
+    if (usuario.size() <= TamanhoLogin && edtsenha->text().size() <= TamanhoSenha) {
+        try {
+            qlogin.ParamByName("usuario").SetString(usuario.toStdString());
+            qlogin.Open();
+            confere = !qlogin.IsEmpty() && SenhaConfere(edtsenha->text().toStdString(),
+                                                        qlogin.FieldByName("SENHA").AsString(),
+                                                        qlogin.FieldByName("CODIGO").AsInteger());
+        } catch (const std::exception&) {
+            qlogin.Close();
+            Mensagem(1, "Não foi possível verificar o usuário no banco de dados! Tente novamente.");
+            edtusu->setFocus();
+            return;
+        }
+    }
+    if (!confere) {
         qlogin.Close();
         Dialogs().ShowMessage("Usuário/Senha Inválidos!");
         edtusu->setFocus();

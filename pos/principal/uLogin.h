@@ -49,6 +49,11 @@ public:
 
     bool vfechar = false;
 
+    // The longest name and password the fields take: usuarios.LOGIN is
+    // varchar(15); a password is kept as its hash, whose column holds 120.
+    static constexpr int TamanhoLogin = 15;
+    static constexpr int TamanhoSenha = 120;
+
     QLabel* lbl1;
     QComboBox* cbEstilo;
     QLineEdit* edtusu;

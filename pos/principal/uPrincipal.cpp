@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
@@ -104,7 +106,10 @@ TfPrincipal::TfPrincipal() {
 
     // FormCreate
     TfLogin::AplicaEstilo(DM->rota.vEstilo);
-    DM->NumeroCaixaAberto = [this] { return vncaixa; };
+    tmCaixa = new QTimer(this);
+    tmCaixa->setObjectName("tmCaixa");
+    tmCaixa->setInterval(std::max(1, DM->rota.vtReload) * 1000);
+    connect(tmCaixa, &QTimer::timeout, this, [this] { tmCaixaTimer(); });
     if (DM->rota.vStatusServidores == "S") {
         statusServer->setInterval(DM->rota.vTempoStatusServidores * 1000);
         statusServer->start();
@@ -112,7 +117,6 @@ TfPrincipal::TfPrincipal() {
 }
 
 TfPrincipal::~TfPrincipal() {
-    if (DM) DM->NumeroCaixaAberto = nullptr;
     if (fPrincipal == this) fPrincipal = nullptr;
 }
 
@@ -231,6 +235,7 @@ void TfPrincipal::AposLogin() {
     Panel1->setMask(QRegion(contorno.toFillPolygon().toPolygon()));
 
     MostraCaixa();
+    tmCaixa->start();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
     barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
     rotuloBanco_->DefineTexto(QString::fromStdString(DM->rota.vserver + ":" + DM->rota.vporta + ":" + DM->rota.vbanco));
@@ -292,6 +297,15 @@ void TfPrincipal::MostraCaixa() {
     vcaixaaberto = aberto ? "S" : "N";
     PintaBotao(btnCaixa, aberto ? CorVerde : CorVermelha);
     barStatus[2]->setText(QString::fromStdString(aberto ? "Caixa:" + ZerosEsquerda(vncaixa, 6) : "Caixa: Fechado"));
+}
+
+void TfPrincipal::tmCaixaTimer() {
+    if (fechando_) return;
+    try {
+        MostraCaixa();
+    } catch (const std::exception&) {
+        // the connection is down or busy: the next tick reads again
+    }
 }
 
 void TfPrincipal::Iniciar() {
@@ -437,14 +451,26 @@ void TfPrincipal::btnCaixaClick() {
 }
 
 void TfPrincipal::FechaCaixa() {
-    const Currency aberto = TComandaAberta(DM->Banco, DM->transacao).TotalAberto();
-    if (aberto > Currency(0))
-        FechaComPedidosAbertos(aberto);
+    // The register closed is the one open now, whatever this window last showed.
+    const auto aberto = ::CaixaAberto(DM->Banco, DM->transacao);
+    if (!aberto) {
+        MostraCaixa();
+        Dialogs().ShowMessage("Não existe caixa aberto!");
+        return;
+    }
+    vncaixa = *aberto;
+    // The open lines are read once: the question names their sum, and
+    // exactly these lines are written off.
+    const std::vector<TLinhaAberta> linhas = LeLinhasAbertas();
+    Currency soma;
+    for (const TLinhaAberta& l : linhas) soma += l.ptotal;
+    if (soma > Currency(0))
+        FechaComPedidosAbertos(linhas, soma);
     else
         FechaSemPedidosAbertos();
 }
 
-void TfPrincipal::FechaComPedidosAbertos(Currency aberto) {
+void TfPrincipal::FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas, Currency aberto) {
     if (!Dialogs().Ask("Existe " + FormatBR::Moeda(aberto) + " em aberto, deseja fechar o caixa mesmo assim?",
                        "Fecha Caixa"))
         return;
@@ -452,7 +478,7 @@ void TfPrincipal::FechaComPedidosAbertos(Currency aberto) {
         // Nothing is committed until the report is done: no click may reach
         // a handler that commits or rolls back the shared transaction meanwhile.
         InputLock::Guard trava;
-        BaixaPedidosAbertos();
+        BaixaPedidosAbertos(linhas);
         MarcaCaixaFechado();
         EmiteFechamento();
     } catch (const std::exception&) {
@@ -484,30 +510,42 @@ void TfPrincipal::FechaSemPedidosAbertos() {
     Iniciar();
 }
 
-// Every open line becomes a loss; exactly the lines copied are then deleted,
-// so a line a waiter adds meanwhile stays open for the next register.
-void TfPrincipal::BaixaPedidosAbertos() {
-    TDbDataSet& linhas = DM->qperdas;
+std::vector<TfPrincipal::TLinhaAberta> TfPrincipal::LeLinhasAbertas() {
+    TDbDataSet& q = DM->qperdas;
+    std::vector<TLinhaAberta> linhas;
+    q.Close();
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        TLinhaAberta l{q.FieldByName("codigo").Value(), q.FieldByName("cliente").AsInteger(),
+                       q.FieldByName("ptotal").AsCurrency(), {}};
+        for (const char* campo : {"data", "hora", "cliente", "garcon", "produto", "punitario", "quantidade", "ptotal",
+                                  "mesa", "acabamento"})
+            l.perda.push_back(q.FieldByName(campo).Value());
+        linhas.push_back(std::move(l));
+    }
+    q.Close();
+    return linhas;
+}
+
+// Each line read becomes a loss of the register being closed and leaves its
+// tab; a line a waiter adds meanwhile stays open for the next register. A
+// line that left its tab meanwhile (received on another terminal) stops the
+// closing, so the amount asked about is exactly the amount written off.
+void TfPrincipal::BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas) {
     TDbQuery perda(DM->Banco, &DM->transacao);
     perda.SetSQL("insert into perdas values(:codigo,:data,:hora,:cliente,:garcon,:produto,:punitario,:quantidade,"
                  ":ptotal,:mesa,:caixa,:acabamento)");
     TComandaAberta comanda(DM->Banco, DM->transacao);
-
-    std::vector<std::pair<TDbValue, int>> copiadas;  // code and tab of each line
-    linhas.Close();
-    linhas.Open();
-    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-        perda.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "perdas", "codigo"));
-        for (const char* campo : {"data", "hora", "cliente", "garcon", "produto", "punitario", "quantidade", "ptotal",
-                                  "mesa", "caixa", "acabamento"})
-            perda.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());
+    const char* const campos[] = {"data",      "hora",       "cliente", "garcon", "produto",
+                                  "punitario", "quantidade", "ptotal",  "mesa",   "acabamento"};
+    for (const TLinhaAberta& l : linhas) {
+        if (!comanda.Marca(l.codigo, l.cliente))
+            throw Exception("Uma comanda aberta mudou durante o fechamento do caixa");
+        perda.ParamByName("codigo").SetInteger(CodigoGerado(DM->Banco, "perdas"));
+        for (size_t i = 0; i < l.perda.size(); ++i) perda.ParamByName(campos[i]).SetValue(l.perda[i]);
+        perda.ParamByName("caixa").SetInteger(vncaixa);
         perda.ExecSQL();
-        copiadas.emplace_back(linhas.FieldByName("codigo").Value(), linhas.FieldByName("cliente").AsInteger());
-    }
-    linhas.Close();
-    for (const auto& [codigo, cliente] : copiadas) {
-        comanda.Marca(codigo, cliente);
-        comanda.Apaga(codigo);
+        comanda.Apaga(l.codigo);
     }
 }
 

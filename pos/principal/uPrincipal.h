@@ -11,8 +11,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Currency.h"
+#include "platform/db/DbValue.h"
 
 class QLabel;
 class QPushButton;
@@ -59,6 +61,10 @@ public:
     void btnServerPrinterClick();
     void btnServerComandaClick();
     void statusServerTimer();
+    // Follows the register another terminal opens or closes: the state, the
+    // cash button and the status bar, read again every orders-map refresh
+    // period. A failed read changes nothing and shows nothing.
+    void tmCaixaTimer();
 
     // The view shown in the central panel under that class name, once created.
     QWidget* Visao(const std::string& classe) const;
@@ -83,6 +89,7 @@ public:
     QLabel* imgfundo;
     TTeclado* teclado;
     QTimer* statusServer;
+    QTimer* tmCaixa;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,10 +105,18 @@ private:
     QWidget& GaranteVisao(const std::string& classe, const QPushButton* botao);
     void AlternaBotoes(QPushButton* botao);
     void PintaBotao(QPushButton* botao, int cor);
+    // An open line as read when the closing starts.
+    struct TLinhaAberta {
+        TDbValue codigo;
+        int cliente;
+        Currency ptotal;
+        std::vector<TDbValue> perda;  // the values of perdas after codigo, caixa given by the closing
+    };
     void FechaCaixa();
-    void FechaComPedidosAbertos(Currency aberto);
+    void FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas, Currency aberto);
     void FechaSemPedidosAbertos();
-    void BaixaPedidosAbertos();
+    std::vector<TLinhaAberta> LeLinhasAbertas();
+    void BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas);
     void MarcaCaixaFechado();
     void EmiteFechamento();
 

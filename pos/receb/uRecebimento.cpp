@@ -434,10 +434,11 @@ void TfRecebimento::btnConfirmarClick() {
         vImpressao = false;
         try {
             FechamentoPedido();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             pnlprocesso->hide();
             DM->transacao.RollbackRetaining();
-            Mensagem(1, "Erro ao Finalizar Recebimento");
+            Mensagem(1, RecusaCaixaFechado(e) ? "Não existe caixa aberto! Abra o caixa! O recebimento não foi gravado."
+                                              : "Erro ao Finalizar Recebimento");
         }
         // A printing failure is shown and the form still closes: the order is stored.
         if (vImpressao) ExecutaComGuarda([this] { ImprimeRecibo(vPedido); });
@@ -453,6 +454,7 @@ void TfRecebimento::FechamentoPedido() {
     Trava();
     vDescontos = Currency();
     pnlprocesso->show();
+    vCaixa = CaixaParaLancamento(DM->Banco, DM->transacao);
     Passo("Processando: Somando descontos...");
     vDescontos = Soma(tabpagamentos, "valor", [i = tabpagamentos.FieldDefs().IndexOf("tipo")](const TDbValue* l) {
         return l[i].AsInteger() == 1;
@@ -501,7 +503,7 @@ void TfRecebimento::GravaPedido() {
     q.ParamByName("apagar").SetCurrency(vTotalBruto);
     q.ParamByName("pago").SetCurrency(vrecebido);
     q.ParamByName("troco").SetCurrency(vTroco);
-    q.ParamByName("caixa").SetInteger(principal_.vncaixa ? principal_.vncaixa() : 0);
+    q.ParamByName("caixa").SetInteger(vCaixa);
     q.ParamByName("servico").SetValue(qConsPedido.FieldByName("COMISSAO").Value());
     q.ParamByName("couvert").SetValue(qConsPedido.FieldByName("VLCOUVERT").Value());
     q.ParamByName("pessoas").SetValue(qConsPedido.FieldByName("PESSOAS").Value());
@@ -525,7 +527,7 @@ void TfRecebimento::GravaPagamentos() {
         }
         pagamento.ParamByName("forma").SetInteger(forma);
         pagamento.ParamByName("valor").SetCurrency(valor);
-        pagamento.ParamByName("caixa").SetInteger(principal_.vncaixa ? principal_.vncaixa() : 0);
+        pagamento.ParamByName("caixa").SetInteger(vCaixa);
         pagamento.ParamByName("pedido").SetInteger(vPedido);
         pagamento.ParamByName("usuario").SetInteger(principal_.vusucod ? principal_.vusucod() : 0);
         pagamento.ExecSQL();
@@ -548,7 +550,7 @@ void TfRecebimento::Recibo() {
     Passo("Processando: Imprimindo...");
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlRecibo);
-    q.ParamByName("codigo").SetInteger(ProximoCodigo(DM->Banco, "prefechamento", "codigo"));
+    q.ParamByName("codigo").SetInteger(CodigoGerado(DM->Banco, "prefechamento"));
     q.ParamByName("mesa").SetInteger(0);
     q.ParamByName("cliente").SetInteger(vCliente);
     q.ParamByName("garcon").SetInteger(0);

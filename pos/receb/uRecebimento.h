@@ -32,8 +32,8 @@ struct TRecebimentoPrincipal {
     // The main window's receipt choice ("S" or "N"), read and written.
     std::function<std::string()> vrecibo;
     std::function<void(const std::string&)> DefineRecibo;
-    // The open register and the logged-in user.
-    std::function<int()> vncaixa;
+    // The logged-in user. The register is not kept here: the close-out books
+    // into the register open when it writes.
     std::function<int()> vusucod;
 };
 
@@ -53,6 +53,7 @@ public:
     bool vImpressao = false;  // print the receipt here after the close-out
     int vPedido = 0;          // order number of the last confirmation
     Currency vDescontos;      // discount sum of the last confirmation
+    int vCaixa = 0;           // register of the last confirmation: the one open when it wrote
 
     // Payment rows: codigo, descricao, tipo, valor, perdesc, desconto, cartao.
     TDbMemTable tabpagamentos;

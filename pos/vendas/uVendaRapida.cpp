@@ -20,6 +20,7 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/vendas/uAjusteVendas.h"
 #include "pos/comum/uCampoNumerico.h"
@@ -89,6 +90,13 @@ QPushButton* Botao(const char* texto, QObject* dono, std::function<void()> acao)
 template <class F>
 void Chama(const std::function<F>& funcao, const char* nome) {
     if (!funcao) throw ENaoImplementado(nome);
+}
+
+// A line's quantity, refused when it is not above zero (a quantity of zero or
+// less would store a line that lowers the bill or sells nothing).
+double QuantidadeValida(double quant) {
+    if (!(quant > 0)) throw Exception("A quantidade deve ser maior que zero!");
+    return quant;
 }
 
 } // namespace
@@ -349,9 +357,10 @@ void TfVendaRapida::gridProdutosClick(int indice) {
 }
 
 double TfVendaRapida::QuantidadeEntrada(double punit) const {
-    if (vtipo != "V") return TextoParaValor(Texto(edtquant));
+    if (vtipo != "V") return QuantidadeValida(TextoParaValor(Texto(edtquant)));
+    if (vvalor <= 0) throw Exception("O valor deve ser maior que zero!");
     if (punit <= 0) throw Exception("Produto sem preço não pode ser lançado por valor! Informe a quantidade.");
-    return Arredonda(3, vvalor / punit);
+    return QuantidadeValida(Arredonda(3, vvalor / punit));
 }
 
 void TfVendaRapida::AdicionaProduto(int codprod, const std::string& cupom, double punit) {
@@ -367,6 +376,7 @@ void TfVendaRapida::AdicionaProduto(int codprod, const std::string& cupom, doubl
 
 void TfVendaRapida::IncluiItem(int codprod, const std::string& cupom, double punit, double quant,
                                Currency acrescimo, const std::string& obs) {
+    QuantidadeValida(quant);
     tabItens.Append();
     try {
         tabItens.FieldByName("codprod").SetInteger(codprod);
@@ -576,7 +586,7 @@ void TfVendaRapida::Processa() {
         } catch (const Exception&) {
             // the save's own error is the one to show
         }
-        Mensagem(1, "Erro ao processar pedido\r" + e.Message());
+        Mensagem(1, RecusaCaixaFechado(e) ? std::string("Abra o caixa!") : "Erro ao processar pedido\r" + e.Message());
         return;
     }
     LimpaItens();
@@ -585,6 +595,8 @@ void TfVendaRapida::Processa() {
 
 // Every line with bound values, in item order, committed together.
 void TfVendaRapida::GravaItens() {
+    // A sale goes only to a register open now (another terminal may have closed it).
+    CaixaParaLancamento(DM->Banco, DM->transacao);
     const int mesa = LeInteiro(Texto(edtMesa));
     const int pessoas = LeInteiro(Texto(edtpessoas));
     const auto& defs = tabItens.FieldDefs();

@@ -51,7 +51,6 @@ protected:
 
         dm_ = std::make_unique<TDM>(pasta_);
         ASSERT_FALSE(dm_->ConexaoFalhou());
-        dm_->NumeroCaixaAberto = [] { return 8; };
         dm_->rota.vimpcaixa = "Servidor";
         rel_ = std::make_unique<Tdmrel>(*dm_);
         form_ = std::make_unique<Tfrel_caixa>(*dm_, *rel_);
@@ -138,12 +137,8 @@ protected:
         "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)",
         "insert into formapagto (codigo, descricao, tipo) values (2, 'CARTAO', 0)",
         "insert into clientes (codigo, nome, tipo) values (15, 'Maria', 1)",
-        "insert into caixa (codigo, dataabertura, horaabertura, operador, datafechamento, horafechamento, sit, "
-        "suprimento, total) values (7, current_date - 3, '18:00:00', 1, current_date - 2, '02:00:00', 'F', 100, 0)",
         "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento, total) "
         "values (8, current_date - 1, '18:00:00', 1, 'A', 50, 0)",
-        "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento, total) "
-        "values (6, current_date - 14, '18:00:00', 1, 'F', 0, 0)",
         // Register 7: 501 (two waiters, service and couvert), 502 (one NFC-e), 503 (two NFC-e).
         "insert into pedido values (501, current_date - 3, '20:15:30', 15, 114.90, 0, 0, 136.39, 150, 13.61, 7, "
         "11.49, 10, 2)",
@@ -182,6 +177,12 @@ protected:
         "insert into rel_it_estoque values (1, 1, 'Bebidas', 'Cerveja Long Neck', 24, 4, 20)",
         "insert into rel_it_estoque values (1, 2, 'Pratos', 'Picanha na chapa', 11, 1, 10)",
         "insert into rel_it_estoque values (1, 9, 'Pão d''Água', 'Pão francês', 30, 0, 30)",
+        // The closed registers, written after their money (no booking goes
+        // into a register once it is closed).
+        "insert into caixa (codigo, dataabertura, horaabertura, operador, datafechamento, horafechamento, sit, "
+        "suprimento, total) values (7, current_date - 3, '18:00:00', 1, current_date - 2, '02:00:00', 'F', 100, 0)",
+        "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento, total) "
+        "values (6, current_date - 14, '18:00:00', 1, 'F', 0, 0)",
         // An open tab of another terminal.
         "insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (40, 3, 1, 2, '')",
     };

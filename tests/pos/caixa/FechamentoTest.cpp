@@ -59,8 +59,9 @@ protected:
     void PreencheCaixa(int n) {
         std::string c = std::to_string(n);
         Executa("update configuracao set servico = 10");
-        Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, datafechamento, horafechamento, "
-                "sit, suprimento) values (" + c + ", '2024-03-01', '08:00:00', 1, '2024-03-01', '23:30:15', 'F', 100)");
+        // Open while its money is booked, then closed.
+        Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) values (" + c +
+                ", '2024-03-01', '08:00:00', 1, 'A', 100)");
         Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, "
                 "servico, couvert, pessoas) values (1, '2024-03-01', '12:00:00', 1, 60, 0, 66, 100, 34, " + c +
                 ", 6, 0, 2)");
@@ -82,6 +83,8 @@ protected:
         Executa("insert into sangria (codigo, caixa, tipo, valor) values (1, " + c + ", 'E', 50)");
         Executa("insert into sangria (codigo, caixa, tipo, valor) values (2, " + c + ", 'S', 20)");
         Executa("insert into apagar (codigo, pago, caixa, codcaixa) values (1, 30, 'S', " + c + ")");
+        Executa("update caixa set sit = 'F', datafechamento = '2024-03-01', horafechamento = '23:30:15' "
+                "where codigo = " + c);
     }
 
     // Three open lines of 10,00 each.

@@ -37,7 +37,6 @@ TEST_F(ComandaAberta, ANewLineTakesItsPriceAndTotalFromTheTable) {
     Linha(5, 3);
     EXPECT_EQ(comanda_->Pessoas(5), 3);
     EXPECT_EQ(comanda_->Pessoas(6), std::nullopt);
-    EXPECT_EQ(comanda_->TotalAberto(), Currency(11));
     TDbQuery& linhas = comanda_->Linhas(5);
     ASSERT_EQ(linhas.RecordCount(), 1);
     EXPECT_EQ(linhas.FieldByName("PTOTAL").AsCurrency(), Currency(11));

@@ -30,7 +30,7 @@ TEST_F(CaixaDM, WithdrawalTakesItsDefaultsCodeAndIsCommittedAtOnce) {
     Entra(5);
     Grava("insert into sangria (codigo, caixa, tipo, valor) values (40, 6, 'E', 10)");
     Grava("insert into sangria (codigo, caixa, tipo, valor) values (41, 7, 'E', 20)");
-    dm_->NumeroCaixaAberto = [] { return 7; };
+    Grava("insert into caixa (codigo, sit) values (7, 'A')");
 
     dm_->qSangria.ParamByName("caixa").SetInteger(7);
     dm_->qSangria.Open();
@@ -61,13 +61,55 @@ TEST_F(CaixaDM, WithdrawalTakesItsDefaultsCodeAndIsCommittedAtOnce) {
     EXPECT_EQ(Committed("select count(*) from sangria where codigo = 42"), "0");
 }
 
+// A supply or withdrawal needs an amount above zero, a description and the
+// register open when it is written; the database refuses the same.
+TEST_F(CaixaDM, WithdrawalOfNothingOrIntoAClosedRegisterIsRefused) {
+    Executa("delete from caixa");
+    Executa("insert into caixa (codigo, sit) values (9, 'A')");
+    dm_->qSangria.ParamByName("caixa").SetInteger(9);
+    dm_->qSangria.Open();
+    struct TCaso {
+        const char* descricao;
+        double valor;
+        const char* mensagem;
+    } casos[] = {
+        {"TROCO", -20, "Informe um valor maior que zero!"},
+        {"TROCO", 0, "Informe um valor maior que zero!"},
+        {"", 20, "Informe a descrição!"},
+        {"   ", 20, "Informe a descrição!"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(std::string(c.descricao) + " " + std::to_string(c.valor));
+        dm_->qSangria.Append();
+        dm_->qSangria.FieldByName("DESCRICAO").SetString(c.descricao);
+        dm_->qSangria.FieldByName("VALOR").SetCurrency(Currency::FromDouble(c.valor));
+        try {
+            dm_->qSangria.Post();
+            ADD_FAILURE() << "gravado";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.mensagem);
+        }
+        dm_->qSangria.Cancel();
+    }
+    EXPECT_EQ(Committed("select count(*) from sangria where caixa = 9"), "0");
+
+    dm_->qSangria.Append();
+    dm_->qSangria.FieldByName("DESCRICAO").SetString("TROCO");
+    dm_->qSangria.FieldByName("VALOR").SetCurrency(Currency(20));
+    dm_->qSangria.Post();
+    // Another terminal closes the register: neither a new row nor a deletion goes through.
+    Grava("update caixa set sit = 'F' where codigo = 9");
+    EXPECT_THROW(dm_->qSangria.Append(), Exception);
+    dm_->qSangria.First();
+    EXPECT_THROW(dm_->qSangria.Delete(), Exception);
+    EXPECT_EQ(Committed("select count(*) from sangria where caixa = 9"), "1");
+    EXPECT_ANY_THROW(Grava("insert into sangria (codigo, caixa, tipo, valor, descricao) values (90, 9, 'E', 5, 'X')"));
+    EXPECT_ANY_THROW(Grava("insert into sangria (codigo, caixa, tipo, valor, descricao) values (91, 10, 'E', 0, 'X')"));
+}
+
 TEST_F(CaixaDM, ConsultationSummariesFollowTheCurrentRegister) {
     Executa("insert into produtos (codigo, nome, cupom, venda) values (1, 'Chope Pilsen', 'CHOPE', 8)");
     Executa("insert into clientes (codigo, tipo, nome) values (12, 1, 'MESA DO FUNDO')");
-    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-03-02', '18:00', 'F')");
-    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (2, '2024-03-02', '08:00', 'F')");
-    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (3, '2024-03-09', '08:00', 'A')");
-    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (4, '2024-02-28', '08:00', 'F')");
     // Orders of register 1 with none, one and two NFC-e; one of register 2.
     for (int pedido : {100, 101, 102})
         Executa("insert into pedido (codigo, cliente, caixa, total) values (" + std::to_string(pedido) +
@@ -79,6 +121,12 @@ TEST_F(CaixaDM, ConsultationSummariesFollowTheCurrentRegister) {
     Executa("insert into itenspedido (codigo, produto, punitario, quantidade, ptotal, pedido, garcon) "
             "values (0, 1, 8, 2, 16, 100, 0)");
     Executa("insert into perdas (codigo, produto, punitario, quantidade, ptotal, caixa) values (1, 1, 8, 1, 8, 2)");
+    // The registers, the closed ones written after their money.
+    Executa("delete from caixa");
+    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-03-02', '18:00', 'F')");
+    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (2, '2024-03-02', '08:00', 'F')");
+    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (3, '2024-03-09', '08:00', 'A')");
+    Executa("insert into caixa (codigo, dataabertura, horaabertura, sit) values (4, '2024-02-28', '08:00', 'F')");
 
     dm_->qConsCaixas.ParamByName("ini").SetDateTime(EncodeDate(2024, 3, 1));
     dm_->qConsCaixas.ParamByName("fim").SetDateTime(EncodeDate(2024, 3, 9));

@@ -115,7 +115,6 @@ protected:
         TRecebimentoPrincipal p;
         p.vrecibo = [this] { return vrecibo_; };
         p.DefineRecibo = [this](const std::string& v) { vrecibo_ = v; };
-        p.vncaixa = [] { return 7; };
         p.vusucod = [] { return 1; };
         recebimento_ = std::make_unique<TfRecebimento>(cliente, p);
         recebimento_->ExibeModal = [this](QDialog& d) {
