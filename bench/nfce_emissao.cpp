@@ -1,3 +1,6 @@
+// A 30-item NFC-e generated, signed and schema-checked by the document list
+// (the cashier's part of the fiscal component's work): target 2.5 ms median.
+//
 // One NFC-e of 30 items issued from a closed order: the fiscal component
 // configured from the settings row, the number drawn and the rows written
 // and committed, the document filled, generated, signed and validated, its
@@ -19,6 +22,7 @@
 #include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "tests/support/fiscal/NFeFixtures.h"
 
 namespace {
 
@@ -82,13 +86,31 @@ void BM_EmissaoNFCe30(benchmark::State& state) {
     for (auto _ : state) {
         const auto inicio = std::chrono::steady_clock::now();
         const auto daAutoridade = autoridade.TempoProprio();
-        if (!EmitirNFCe(Pedido, "12345678909", "CONSUMIDOR", Currency(3), {0, "A1B2C3"}))
+        if (!EmitirNFCe(Pedido, "12345678909", "CONSUMIDOR", Currency(3), {{0, "A1B2C3"}}))
             state.SkipWithError("NFC-e não emitida");
         const auto total = std::chrono::steady_clock::now() - inicio;
         state.SetIterationTime(std::chrono::duration<double>(total - (autoridade.TempoProprio() - daAutoridade)).count());
     }
 }
 BENCHMARK(BM_EmissaoNFCe30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GerarAssinarValidarNFCe30(benchmark::State& state) {
+    TInstalacaoFiscalTeste instalacao("bench_nfce_gerar");
+    TFiscNFe nfe;
+    instalacao.Configurar(nfe);
+    nfe.Configuracoes().Arquivos().Salvar = false;
+    TNotasFiscais& lista = nfe.NotasFiscais();
+    for (auto _ : state) {
+        state.PauseTiming();
+        lista.Clear();
+        nfefixtures::NFCeItens(lista.Add().NFe, Itens);
+        state.ResumeTiming();
+        lista.GerarNFe();
+        lista.Assinar();
+        lista.Validar();
+    }
+}
+BENCHMARK(BM_GerarAssinarValidarNFCe30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

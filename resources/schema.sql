@@ -744,11 +744,13 @@ CREATE TABLE nfce_itens (
 );
 CREATE INDEX IX_NFCE_ITENS_CODNFE ON nfce_itens (CODNFE);
 
--- Payments of an NFC-e, written whole in this column order.
+-- Payments of an NFC-e, in this column order. XPAG is the description a
+-- payment of code 17 ("Outros", tPag 99) carries in the document.
 CREATE TABLE NFCE_PAGCAIXA (
   FORMA  VARCHAR(2),
   VALOR  D_MONEY,
-  NFCE   INTEGER NOT NULL
+  NFCE   INTEGER NOT NULL,
+  XPAG   VARCHAR(60)
 );
 CREATE INDEX IX_NFCE_PAGCAIXA_NFCE ON NFCE_PAGCAIXA (NFCE);
 

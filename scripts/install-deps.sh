@@ -38,7 +38,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# pt_BR locale for the conversion tests that run under it.
+# pt_BR locale: every test runs under it, as a terminal set up in Brazil runs.
 if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf8$'; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"

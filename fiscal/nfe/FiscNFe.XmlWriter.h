@@ -45,6 +45,9 @@ public:
     bool GerarXml() override;
     // The digits of infNFe.ID followed by "-nfe.xml".
     std::string ObterNomeArquivo() const;
+    // The access key from the identification: infNFe.ID, cDV and cNF set
+    // (what GerarXml does first).
+    void GerarChave();
 
     TNFe& NFe;
     bool FpUsar_tcDe4 = false;
@@ -61,7 +64,6 @@ protected:
 
 private:
     // ---- frame
-    void GerarChave();
     void GerarRaiz();
     TFiscXmlNodePtr GerarInfNFe();
     TFiscXmlNodePtr GerarInfNFeSupl();

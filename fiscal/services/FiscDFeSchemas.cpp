@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <strings.h>
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "platform/Decimal.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +33,7 @@ std::string ExtrairVersaoArqSchema(std::string_view arquivo) {
 
 std::string FormatarVersao(double versao) {
     if (!(versao > 0)) return {};
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%.2f", versao);
-    return texto;
+    return decimal::Format(versao, 2);
 }
 
 double StrToVersao(std::string_view texto) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <istream>
@@ -49,12 +50,17 @@ void ValidarEndereco(const std::string& email) {
         throw EFiscDFeException("Endereço de e-mail inválido: " + email);
 }
 
+// The header's day and month names are English whatever the machine's locale.
 std::string DataRFC2822() {
+    static constexpr const char* Dias[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* Meses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t agora = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&agora, &tm);
     char texto[64];
-    std::strftime(texto, sizeof texto, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+    std::snprintf(texto, sizeof texto, "%s, %02d %s %04d %02d:%02d:%02d +0000", Dias[tm.tm_wday], tm.tm_mday,
+                  Meses[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return texto;
 }
 

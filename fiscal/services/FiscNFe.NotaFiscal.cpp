@@ -84,11 +84,16 @@ std::string NotaFiscal::GerarXML() {
     CopiarOpcoes();
     FNFeW->GerarXml();
     SetXMLOriginal(FNFeW->Document().Xml());
-    if (!NomeArq.empty() && NFe.infNFe.ID != idAnterior)
-        NomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(NomeArq).parent_path().string());
+    RenomearSeChaveMudou(idAnterior);
     Alertas.clear();
     for (const std::string& alerta : FNFeW->ListaDeAlertas) Alertas += alerta + "\r\n";
     return FXMLOriginal;
+}
+
+// A file name taken from an older key follows the new one.
+void NotaFiscal::RenomearSeChaveMudou(const std::string& idAnterior) {
+    if (!NomeArq.empty() && NFe.infNFe.ID != idAnterior)
+        NomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(NomeArq).parent_path().string());
 }
 
 void NotaFiscal::LerAssinatura(const std::string& assinado) {
@@ -101,19 +106,38 @@ void NotaFiscal::LerAssinatura(const std::string& assinado) {
     NFe.signature.X509Certificate = leitor.rCampo(tcStr, "X509Certificate").AsString();
 }
 
+// The NFC-e's QR code and consultation address for the model as it stands;
+// true when they changed.
+bool NotaFiscal::PreencherQRCode() {
+    const std::string qrCode = FOwner.GetURLQRCode(NFe);
+    const std::string urlChave = NFe.infNFe.Versao >= 4
+                                     ? FOwner.GetURLConsultaNFCe(NFe.Ide.cUF, NFe.Ide.tpAmb, NFe.infNFe.Versao)
+                                     : NFe.infNFeSupl.urlChave;
+    if (qrCode == NFe.infNFeSupl.qrCode && urlChave == NFe.infNFeSupl.urlChave) return false;
+    NFe.infNFeSupl.qrCode = qrCode;
+    NFe.infNFeSupl.urlChave = urlChave;
+    return true;
+}
+
+// The XML is generated once: the QR code lies outside the signed element, so
+// it goes in before signing; only one that reads the signature's digest (the
+// off-line contingency) makes a second generation after it.
 void NotaFiscal::Assinar() {
     TDFeSSL& ssl = FOwner.SSL();
     if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(NFe.Emit.CNPJCPF);
+    const bool nfce = NFe.Ide.modelo == 65;
+    if (nfce) {
+        const std::string idAnterior = NFe.infNFe.ID;
+        CopiarOpcoes();
+        FNFeW->GerarChave();
+        RenomearSeChaveMudou(idAnterior);
+        PreencherQRCode();
+    }
     GerarXML();
     const std::string assinado = ssl.Assinar(FXMLOriginal, "NFe", "infNFe");
     SetXMLOriginal(assinado);
     LerAssinatura(assinado);
-    if (NFe.Ide.modelo == 65) {
-        NFe.infNFeSupl.qrCode = FOwner.GetURLQRCode(NFe);
-        if (NFe.infNFe.Versao >= 4)
-            NFe.infNFeSupl.urlChave = FOwner.GetURLConsultaNFCe(NFe.Ide.cUF, NFe.Ide.tpAmb, NFe.infNFe.Versao);
-        GerarXML();
-    }
+    if (nfce && PreencherQRCode()) GerarXML();
     TArquivosConfNFe& arquivos = FOwner.Configuracoes().Arquivos();
     if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas)
         FOwner.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);

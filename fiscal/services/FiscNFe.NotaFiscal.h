@@ -69,6 +69,8 @@ public:
 
 private:
     void CopiarOpcoes();
+    bool PreencherQRCode();
+    void RenomearSeChaveMudou(const std::string& idAnterior);
     void LerAssinatura(const std::string& assinado);
     void ExigirDANFE() const;
     std::string ArquivoSchema() const;

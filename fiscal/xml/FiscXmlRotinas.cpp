@@ -39,6 +39,30 @@ char32_t Proximo(const std::string& s, size_t& i) {
     return cp;
 }
 
+// What keeps the meaning of a sign of the Western page that is not a letter
+// with an accent: fractions, dashes, ordinals, quotes, currencies, symbols;
+// nullptr for the others.
+const char* Transliteracao(char32_t cp) {
+    struct TTroca {
+        char32_t De;
+        const char* Para;
+    };
+    static constexpr TTroca trocas[] = {
+        {0x00A0, " "},   {0x00A1, "!"},   {0x00A2, "c"},   {0x00A3, "GBP"}, {0x00A5, "JPY"}, {0x00A6, "|"},
+        {0x00A7, "S"},   {0x00A8, "\""}, {0x00A9, "(C)"}, {0x00AA, "a"},   {0x00AB, "\""}, {0x00AD, "-"},
+        {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B0, "o"},   {0x00B1, "+/-"}, {0x00B2, "2"},   {0x00B3, "3"},
+        {0x00B4, "'"},   {0x00B5, "u"},   {0x00B7, "."},   {0x00B8, ","},   {0x00B9, "1"},   {0x00BA, "o"},
+        {0x00BB, "\""}, {0x00BC, "1/4"}, {0x00BD, "1/2"}, {0x00BE, "3/4"}, {0x00BF, "?"},   {0x0152, "OE"},  {0x0153, "oe"},  {0x0160, "S"},   {0x0161, "s"},   {0x0178, "Y"},   {0x017D, "Z"},
+        {0x017E, "z"},   {0x0192, "f"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x2013, "-"},   {0x2014, "-"},
+        {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},   {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""},
+        {0x2020, "+"},   {0x2021, "+"},   {0x2022, "-"},   {0x2026, "..."}, {0x2030, "o/oo"}, {0x2039, "'"},
+        {0x203A, "'"},   {0x20AC, "EUR"}, {0x2122, "TM"},
+    };
+    for (const TTroca& t : trocas)
+        if (t.De == cp) return t.Para;
+    return nullptr;
+}
+
 bool Imprimivel(char32_t cp) { return (cp >= 32 && cp <= 126) || cp == 8 || cp == 10 || cp == 13; }
 
 bool SoAsciiImprimivel(const std::string& s) {
@@ -54,6 +78,10 @@ std::string RetirarAcentosTexto(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         char32_t cp = Proximo(s, i);
         if (!NaPaginaOcidental(cp)) cp = '?';
+        if (const char* troca = Transliteracao(cp)) {
+            r += troca;
+            continue;
+        }
         if (char m = SemAcento(cp)) cp = static_cast<unsigned char>(m);
         r += Imprimivel(cp) ? static_cast<char>(cp) : ' ';
     }

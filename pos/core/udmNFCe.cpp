@@ -1,9 +1,24 @@
 // The fiscal component's settings that never change: the receipt layout
 // linked, the status window bound, our OpenSSL, libcurl and libxml2
 // back-ends, the NFC-e model, the alert format, the web services' waits and
-// the receipt's one line per item. ConfiguraNFCe adds the company's
-// settings before every use.
+// the receipt's layout (one line per item, its margins, item font and
+// decimal places). ConfiguraNFCe adds the company's settings before every
+// use.
 #include "pos/core/udm.h"
+
+#include "platform/report/ReportMetrics.h"
+
+namespace {
+
+// Lucida Console with a character height of 9 pixels (its Linux equivalent,
+// DejaVu Sans Mono, comes through the report fonts' substitution).
+QFont FonteLinhaItem() {
+    QFont fonte = TReportMetrics::Fonte("Lucida Console");
+    fonte.setPixelSize(9);
+    return fonte;
+}
+
+} // namespace
 
 void TDM::LigaNFCe() {
     NFCe.SetDANFE(&DANFCeF);
@@ -23,4 +38,15 @@ void TDM::LigaNFCe() {
     c.RespTec().IdCSRT = 0;
     DANFCeF.SetImprimeEmUmaLinha(true);
     DANFCeF.ImprimeDescAcrescItem = false;
+    DANFCeF.FonteLinhaItem = FonteLinhaItem();
+    DANFCeF.MargemSuperior = 0.8;
+    DANFCeF.MargemInferior = 0.8;
+    DANFCeF.MargemEsquerda = 0.6;
+    DANFCeF.MargemDireita = 0.51;
+    TCasasDecimais& casas = DANFCeF.CasasDecimais;
+    casas.Formato = tdetInteger;
+    casas.SetqCom(2);
+    casas.SetvUnCom(2);
+    casas.SetAliquota(2);
+    casas.MaskqCom = casas.MaskvUnCom = casas.MaskAliquota = ",0.00";
 }

@@ -56,6 +56,9 @@ void WebServices(TFiscNFe& nfce, TDbRecordSet& config) {
     w.Ambiente = StrToTpAmb(ok, config.FieldByName("WS_AMBIENTE").AsString());
     w.Visualizar = Flag(config, "WS_VISUALIZAR");
     w.SetSSLType(static_cast<TSSLType>(config.FieldByName("WSSSL").AsInteger()));
+    // The documents carry the issuer's state time and offset, whatever the
+    // machine's zone.
+    w.TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
 }
 
 void Recibo(TFiscNFeDANFCeFortes& danfe, TDbRecordSet& config) {

@@ -188,9 +188,9 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 
 bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal,
                         const std::function<bool()>& confere) {
-    TfseleDadosNFCe dados(FormaPagtoNFCe(DM->transacao, pedido));
+    TfseleDadosNFCe dados(FormaPagtoNFCe(DM->transacao, pedido), PagamentosCartao(DM->transacao, pedido));
     exibeModal(dados);
     if (!dados.Resultado() || (confere && !confere())) return false;
     const TDadosNFCe& d = *dados.Resultado();
-    return EmitirNFCe(pedido, d.CPF, d.Nome, desconto, {d.Bandeira, d.Autorizacao});
+    return EmitirNFCe(pedido, d.CPF, d.Nome, desconto, d.Cartoes);
 }

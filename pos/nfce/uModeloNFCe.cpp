@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -16,7 +17,8 @@ namespace {
 
 constexpr const char* SqlNota = "select * from nfce where codigo = :codigo";
 constexpr const char* SqlItens = "select * from nfce_itens where codnfe = :codigo order by nitem";
-constexpr const char* SqlPagamentos = "select * from NFCE_PAGCAIXA where NFCE = :codigo";
+// In the order they were written, which is the order of the card data.
+constexpr const char* SqlPagamentos = "select * from NFCE_PAGCAIXA where NFCE = :codigo order by rdb$db_key";
 
 // The product's CSOSN as a number; any other number is 101.
 TCSOSNIcms CSOSN(int codigo) {
@@ -43,7 +45,7 @@ TDbRecordSet& Configuracao() {
 
 } // namespace
 
-TModeloNFCe::TModeloNFCe(int nfce, TCartaoNFCe cartao) : nfce_(nfce), cartao_(std::move(cartao)) {}
+TModeloNFCe::TModeloNFCe(int nfce, TCartaoNFCe cartoes) : nfce_(nfce), cartoes_(std::move(cartoes)) {}
 
 void TModeloNFCe::Preenche(TNFe& nfe) {
     TDbQuery nota(DM->Banco, &DM->transacao);
@@ -63,7 +65,8 @@ void TModeloNFCe::Preenche(TNFe& nfe) {
 void TModeloNFCe::Identificacao(TNFe& nfe, TDbRecordSet& nota, TDbRecordSet& config) const {
     TIde& ide = nfe.Ide;
     bool ok = false;
-    const TDateTime agora = Now();
+    const TDateTime agora =
+        DataHoraAtualUF(DM->NFCe.Configuracoes().WebServices().TimeZoneConf, config.FieldByName("UF").AsString());
     ide.cNF = nota.FieldByName("ID").AsInteger();
     ide.natOp = nota.FieldByName("OPERACAO").AsString();
     ide.indPag = ipVista;
@@ -159,6 +162,7 @@ void TModeloNFCe::Totais(TNFe& nfe, TDbRecordSet& nota) const {
 void TModeloNFCe::Pagamentos(TNFe& nfe, TDbRecordSet& nota) const {
     TDbQuery pagamentos(DM->Banco, &DM->transacao);
     Abre(pagamentos, SqlPagamentos, nfce_);
+    size_t cartao = 0;
     for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
         TpagCollectionItem& pag = nfe.pag.New();
         const int forma = pagamentos.FieldByName("FORMA").AsInteger();
@@ -166,11 +170,15 @@ void TModeloNFCe::Pagamentos(TNFe& nfe, TDbRecordSet& nota) const {
             throw Exception("Forma de pagamento da NFC-e desconhecida: " + std::to_string(forma));
         pag.indPag = ipVista;
         pag.tPag = static_cast<TpcnFormaPagamento>(forma);
+        pag.xPag = pagamentos.FieldByName("XPAG").AsString();
         pag.vPag = pagamentos.FieldByName("VALOR").AsCurrency();
         if (!FormaCartao(forma)) continue;
+        // Each card payment with the data typed for it.
+        const TCartaoPagamento dados = cartao < cartoes_.size() ? cartoes_[cartao] : TCartaoPagamento{};
+        ++cartao;
         pag.tpIntegra = tiPagNaoIntegrado;
-        pag.tBand = Bandeira();
-        pag.cAut = cartao_.Autorizacao;
+        pag.tBand = Bandeira(dados);
+        pag.cAut = dados.Autorizacao;
     }
     const Currency troco = nota.FieldByName("TROCO").AsCurrency();
     nfe.pag.vTroco = troco > Currency() ? troco : Currency();
@@ -182,9 +190,9 @@ void TModeloNFCe::Adicionais(TNFe& nfe, TDbRecordSet& config) const {
     nfe.InfAdic.infAdFisco = "";
 }
 
-TpcnBandeiraCartao TModeloNFCe::Bandeira() const {
-    if (!cartao_.Bandeira) return bcNenhuma;
-    const int codigo = *cartao_.Bandeira;
+TpcnBandeiraCartao TModeloNFCe::Bandeira(const TCartaoPagamento& cartao) const {
+    if (!cartao.Bandeira) return bcNenhuma;
+    const int codigo = *cartao.Bandeira;
     if (codigo < bcVisa || codigo > bcOutros)
         throw Exception("Bandeira de cartão desconhecida: " + std::to_string(codigo));
     return static_cast<TpcnBandeiraCartao>(codigo);

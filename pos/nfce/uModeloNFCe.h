@@ -3,26 +3,29 @@
 // field by field into a document of the fiscal model, with the company
 // from the settings row: identification, issuer, buyer, items (with the
 // simplified regime's CSOSN when the company's CRT is 1), totals, payments
-// (card brand and authorisation on card payments), change and the
+// (each card payment with its brand and authorisation), change and the
 // additional information. What is not filled keeps the model's defaults
 // and those the document list gives.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
 
 class TDbRecordSet;
 class TNFe;
 
-// The card data the cashier typed: used only for card payments.
-struct TCartaoNFCe {
+// The card data the cashier typed for one card payment.
+struct TCartaoPagamento {
     std::optional<int> Bandeira;  // card_bandeira.codigo: the card-brand ordinal
     std::string Autorizacao;
 };
+// One per card payment of the order, in the order of its payments.
+using TCartaoNFCe = std::vector<TCartaoPagamento>;
 
 class TModeloNFCe {
 public:
-    TModeloNFCe(int nfce, TCartaoNFCe cartao);
+    TModeloNFCe(int nfce, TCartaoNFCe cartoes);
 
     // Reads the rows and the settings row and fills `nfe`; a row that is
     // missing or a value that does not convert raises.
@@ -36,8 +39,8 @@ private:
     void Totais(TNFe& nfe, TDbRecordSet& nota) const;
     void Pagamentos(TNFe& nfe, TDbRecordSet& nota) const;
     void Adicionais(TNFe& nfe, TDbRecordSet& config) const;
-    TpcnBandeiraCartao Bandeira() const;
+    TpcnBandeiraCartao Bandeira(const TCartaoPagamento& cartao) const;
 
     int nfce_;
-    TCartaoNFCe cartao_;
+    TCartaoNFCe cartoes_;
 };

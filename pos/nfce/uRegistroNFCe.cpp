@@ -12,12 +12,13 @@ namespace {
 constexpr const char* SqlPedido = "select * from pedido where codigo = :codigo";
 constexpr const char* SqlLinhas = "select * from itenspedido where pedido = :pedido order by codigo";
 constexpr const char* SqlPagamentos =
-    "select fp.fpag_nfce, pc.valor from pagcaixa pc left join formapagto fp on (pc.forma = fp.codigo) "
-    "where pc.pedido = :pedido";
+    "select pc.forma, fp.fpag_nfce, fp.tipo, fp.descricao, pc.valor from pagcaixa pc "
+    "left join formapagto fp on (pc.forma = fp.codigo) where pc.pedido = :pedido order by pc.rdb$db_key";
 constexpr const char* SqlInsereItem =
     "insert into nfce_itens values (:codigo, :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, :csosn, "
     ":descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
-constexpr const char* SqlInserePagamento = "insert into NFCE_PAGCAIXA values( :forma, :valor, :NFCE)";
+constexpr const char* SqlInserePagamento =
+    "insert into NFCE_PAGCAIXA (forma, valor, nfce, xpag) values (:forma, :valor, :nfce, :xpag)";
 constexpr const char* SqlInsereNFCe =
     "insert into NFCE values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
     ":dtsaientra, :hsaientra, :tiponota, :tipoemissao, :ambiente, :indpag, :cpf, :nome, :chave, :protocolo, "
@@ -33,10 +34,6 @@ int SorteiaId() {
     return std::uniform_int_distribution<int>(1, 999999999)(gerador);
 }
 
-Currency Centavos(double valor) { return Currency::FromDouble(Arredonda(2, valor)); }
-
-// Empty and "90" keep a payment out of the NFC-e.
-bool EntraNaNFCe(const std::string& forma) { return !forma.empty() && forma != "90"; }
 
 } // namespace
 
@@ -50,6 +47,12 @@ TRegistroNFCe::TRegistroNFCe(int pedido, std::string cpf, std::string nome, Curr
 
 std::optional<TNFCeGravada> TRegistroNFCe::Grava() {
     if (!LePedido()) return std::nullopt;
+    LeLinhas();
+    // A discount the items cannot carry is refused before a number is drawn.
+    std::vector<Currency> valores;
+    for (const TLinha& l : linhas_) valores.push_back(l.Total);
+    if (temTaxas_) valores.push_back(taxas_);
+    partes_ = RateiaDesconto(desconto_, valores);
     nfce_.Codigo = ProximoCodigo(DM->Banco, "nfce", "codigo");
     nfce_.Id = SorteiaId();
     nfce_.Numero = ProximaNFCe(DM->transacao);
@@ -78,37 +81,36 @@ bool TRegistroNFCe::LePedido() {
     return true;
 }
 
-void TRegistroNFCe::GravaItens() {
+void TRegistroNFCe::LeLinhas() {
     TDbQuery linhas(DM->Banco, &DM->transacao);
     linhas.SetSQL(SqlLinhas);
     linhas.ParamByName("pedido").SetInteger(pedido_);
     linhas.Open();
-    proximoItem_ = ProximoCodigo(DM->Banco, "nfce_itens", "codigo");
-    const int n = linhas.RecordCount();
     for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-        const int k = linhas.RecNo();
-        const int produto = linhas.FieldByName("PRODUTO").AsInteger();
-        const Currency ptotal = linhas.FieldByName("PTOTAL").AsCurrency();
-        const Currency tributos = ImpostoAproximado(DM->transacao, produto, ptotal);
-        Currency parte = Centavos(DescontoItem(DM->transacao, pedido_, linhas.FieldByName("CODIGO").AsInteger()));
-        somaDescontos_ += parte;
-        if (!temTaxas_ && k == n) parte = Acerto(parte);
-        const Currency punit = linhas.FieldByName("PUNITARIO").AsCurrency() +
-                               linhas.FieldByName("ACRESCIMO").AsCurrency() -
-                               linhas.FieldByName("DESCONTO").AsCurrency();
-        GravaItem(k, produto, DadosFiscaisProduto(DM->transacao, produto), linhas.FieldByName("QUANTIDADE").Value(),
-                  punit, ptotal, parte, tributos);
+        TLinha l;
+        l.Produto = linhas.FieldByName("PRODUTO").AsInteger();
+        l.Quantidade = linhas.FieldByName("QUANTIDADE").Value();
+        l.Unitario = linhas.FieldByName("PUNITARIO").AsCurrency() + linhas.FieldByName("ACRESCIMO").AsCurrency() -
+                     linhas.FieldByName("DESCONTO").AsCurrency();
+        l.Total = linhas.FieldByName("PTOTAL").AsCurrency();
+        linhas_.push_back(std::move(l));
+    }
+}
+
+void TRegistroNFCe::GravaItens() {
+    proximoItem_ = ProximoCodigo(DM->Banco, "nfce_itens", "codigo");
+    for (size_t i = 0; i < linhas_.size(); ++i) {
+        const TLinha& l = linhas_[i];
+        const Currency tributos = ImpostoAproximado(DM->transacao, l.Produto, l.Total);
+        GravaItem(static_cast<int>(i) + 1, l.Produto, DadosFiscaisProduto(DM->transacao, l.Produto), l.Quantidade,
+                  l.Unitario, l.Total, partes_[i], tributos);
         somaTributos_ += tributos;
     }
 }
 
 void TRegistroNFCe::GravaTaxas() {
     if (!temTaxas_) return;
-    Currency parte = Centavos(ParteDoDesconto(pedido_, taxas_.ToDouble(),
-                                              qpedido_.FieldByName("DESCONTO").AsDouble(),
-                                              qpedido_.FieldByName("APAGAR").AsDouble()));
-    somaDescontos_ += parte;
-    GravaItem(itens_ + 1, 0, Taxas, TDbValue(1), taxas_, taxas_, Acerto(parte), Currency());
+    GravaItem(itens_ + 1, 0, Taxas, TDbValue(1), taxas_, taxas_, partes_.back(), Currency());
 }
 
 void TRegistroNFCe::GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd,
@@ -141,13 +143,17 @@ void TRegistroNFCe::GravaPagamentos() {
     pagamentos.Open();
     qinsere_.SetSQL(SqlInserePagamento);
     for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
-        const std::string forma = RemoveEspacos(pagamentos.FieldByName("FPAG_NFCE").AsString());
-        if (!EntraNaNFCe(forma)) continue;
+        const auto forma = FormaDoPagamento(pagamentos.FieldByName("FORMA").AsInteger(),
+                                            pagamentos.FieldByName("TIPO").AsInteger(),
+                                            pagamentos.FieldByName("FPAG_NFCE").AsString(),
+                                            pagamentos.FieldByName("DESCRICAO").AsString());
+        if (!forma) continue;
         const Currency valor = pagamentos.FieldByName("VALOR").AsCurrency();
         pago_ += valor;
-        qinsere_.ParamByName("forma").SetString(forma);
+        qinsere_.ParamByName("forma").SetString(forma->Codigo);
         qinsere_.ParamByName("valor").SetCurrency(valor);
-        qinsere_.ParamByName("NFCE").SetInteger(nfce_.Codigo);
+        qinsere_.ParamByName("nfce").SetInteger(nfce_.Codigo);
+        qinsere_.ParamByName("xpag").SetString(forma->Descricao);
         qinsere_.ExecSQL();
     }
 }

@@ -5,10 +5,11 @@
 // drawn by ProximaNFCe, a random numeric code), one nfce_itens row per line
 // of the order with its fiscal data, discount share and approximate tax,
 // one more item for the service charge and couvert together, and one
-// NFCE_PAGCAIXA row per payment that enters the NFC-e (its NFC-e code
-// neither empty nor "90").
+// NFCE_PAGCAIXA row per payment (FormaDoPagamento), so that the payments
+// less the change make the document's total.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Currency.h"
 #include "platform/db/DbQuery.h"
@@ -34,14 +35,20 @@ public:
 
 private:
     bool LePedido();
+    void LeLinhas();
     void GravaItens();
     void GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd, Currency punit,
                    Currency ptotal, Currency vdesc, Currency tributos);
     void GravaTaxas();
     void GravaPagamentos();
     void GravaNFCe();
-    // The share written for the last item: what is left of the discount.
-    Currency Acerto(Currency parte) const { return parte + (desconto_ - somaDescontos_); }
+    // An order line as the NFC-e item takes it.
+    struct TLinha {
+        int Produto = 0;
+        TDbValue Quantidade;
+        Currency Unitario;  // with the line's addition and discount
+        Currency Total;
+    };
 
     int pedido_;
     std::string cpf_;
@@ -56,7 +63,8 @@ private:
     TNFCeGravada nfce_;
     int proximoItem_ = 0;       // code of the next nfce_itens row
     int itens_ = 0;             // items written
-    Currency somaDescontos_;    // shares written so far
+    std::vector<TLinha> linhas_;
+    std::vector<Currency> partes_;  // discount share of each item, the fees' last
     Currency somaTributos_;     // approximate tax of the order lines
     Currency pago_;             // payments that entered the NFC-e
 };

@@ -2,7 +2,12 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "platform/Exception.h"
+#include "platform/FormatBR.h"
 #include "platform/Utf8.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -23,13 +28,21 @@ constexpr int TentativasNumero = 5;
 
 constexpr const char* SqlProduto =
     "select barras, ncm, cfop, nome, und, cest, csosn from produtos where codigo = :codigo";
-constexpr const char* SqlDescontoItem =
-    "select p.desconto, p.total, p.apagar, ip.ptotal from pedido p left join itenspedido ip on "
-    "(p.codigo = ip.pedido) where p.codigo = :pedido and ip.codigo = :item";
 constexpr const char* SqlImposto = "select ipfederal from produtos where codigo = :codigo";
 constexpr const char* SqlFormaPagto =
     "select cast(coalesce(nullif(trim(fp.fpag_nfce), ''), '0') as integer) as forma from pagcaixa pc "
     "inner join formapagto fp on (pc.forma = fp.codigo) where pc.pedido = :pedido";
+
+constexpr const char* SqlCartoes =
+    "select fp.descricao, pc.valor from pagcaixa pc inner join formapagto fp on (pc.forma = fp.codigo) "
+    "where pc.pedido = :pedido and coalesce(fp.tipo, 0) <> 1 and trim(fp.fpag_nfce) in ('2', '3') "
+    "order by pc.rdb$db_key";
+
+// Codes of the payment-form enumeration used for payments without one.
+constexpr const char* CodigoFidelidade = "14";  // tPag 19: programa de fidelidade
+constexpr const char* CodigoOutros = "17";      // tPag 99: outros, with its description
+constexpr int FormaPontos = 0;                  // pagcaixa.forma of a payment with points
+constexpr int TipoDesconto = 1;                 // formapagto.tipo of a discount form
 
 bool ConflitoDeAtualizacao(const EDatabaseError& e) {
     return e.GdsCode == isc_deadlock || e.GdsCode == isc_update_conflict;
@@ -95,21 +108,34 @@ TDadosFiscaisProduto DadosFiscaisProduto(TDbTransaction& transacao, int produto)
     return d;
 }
 
-double ParteDoDesconto(int pedido, double valor, double desconto, double apagar) {
-    if (apagar == 0)
-        throw Exception("Pedido " + std::to_string(pedido) + " sem valor a pagar: não há como ratear o desconto");
-    return valor * (desconto / apagar);
-}
-
-double DescontoItem(TDbTransaction& transacao, int pedido, int item) {
-    TDbQuery q(transacao.Connection(), &transacao);
-    q.SetSQL(SqlDescontoItem);
-    q.ParamByName("pedido").SetInteger(pedido);
-    q.ParamByName("item").SetInteger(item);
-    q.Open();
-    if (q.IsEmpty()) return 0;
-    return ParteDoDesconto(pedido, q.FieldByName("PTOTAL").AsDouble(), q.FieldByName("DESCONTO").AsDouble(),
-                           q.FieldByName("APAGAR").AsDouble());
+std::vector<Currency> RateiaDesconto(Currency desconto, const std::vector<Currency>& valores) {
+    constexpr std::int64_t Centavo = Currency::Scale / 100;
+    const std::int64_t d = desconto.Round(2).Raw() / Centavo;
+    std::vector<std::int64_t> v;
+    std::int64_t soma = 0;
+    for (Currency valor : valores) {
+        v.push_back(std::max<std::int64_t>(valor.Round(2).Raw() / Centavo, 0));
+        soma += v.back();
+    }
+    if (d < 0) throw Exception("Desconto negativo: " + FormatBR::Moeda(desconto));
+    if (d > soma)
+        throw Exception("Desconto de " + FormatBR::Moeda(desconto) + " acima do valor do pedido (" +
+                        FormatBR::Moeda(Currency::FromRaw(soma * Centavo)) + ")");
+    std::vector<Currency> partes(v.size());
+    if (d == 0) return partes;
+    // Each part is d x v / soma; integer arithmetic, so no cent is lost. The
+    // products stay far below 2^63 for any order a bar takes.
+    std::vector<std::pair<std::int64_t, size_t>> restos;
+    std::int64_t distribuido = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::int64_t produto = d * v[i];
+        partes[i] = Currency::FromRaw(produto / soma * Centavo);
+        distribuido += produto / soma;
+        restos.emplace_back(produto % soma, i);
+    }
+    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::int64_t k = 0; k < d - distribuido; ++k) partes[restos[k].second] += Currency::FromRaw(Centavo);
+    return partes;
 }
 
 Currency ImpostoAproximado(TDbTransaction& transacao, int produto, Currency valor) {
@@ -119,6 +145,29 @@ Currency ImpostoAproximado(TDbTransaction& transacao, int produto, Currency valo
     q.Open();
     if (q.IsEmpty()) return Currency();
     return Currency::FromDouble(Arredonda(2, q.FieldByName("IPFEDERAL").AsDouble() * valor.ToDouble() / 100));
+}
+
+std::optional<TFormaNFCe> FormaDoPagamento(int forma, int tipo, const std::string& fpagNFCe,
+                                           const std::string& descricao) {
+    if (forma == FormaPontos) return TFormaNFCe{CodigoFidelidade, ""};
+    if (tipo == TipoDesconto) return std::nullopt;
+    const std::string codigo = RemoveEspacos(fpagNFCe);
+    if (!codigo.empty() && codigo != "90") return TFormaNFCe{codigo, ""};
+    // The schema wants 2 to 60 characters.
+    std::string texto = utf8::Left(RemoveEspacos(descricao), 60);
+    if (utf8::Length(texto) < 2) texto = "OUTROS";
+    return TFormaNFCe{CodigoOutros, texto};
+}
+
+std::vector<TPagamentoCartao> PagamentosCartao(TDbTransaction& transacao, int pedido) {
+    TDbQuery q(transacao.Connection(), &transacao);
+    q.SetSQL(SqlCartoes);
+    q.ParamByName("pedido").SetInteger(pedido);
+    q.Open();
+    std::vector<TPagamentoCartao> cartoes;
+    for (q.First(); !q.Eof(); q.Next())
+        cartoes.push_back({q.FieldByName("DESCRICAO").AsString(), q.FieldByName("VALOR").AsCurrency()});
+    return cartoes;
 }
 
 int FormaPagtoNFCe(TDbTransaction& transacao, int pedido) {

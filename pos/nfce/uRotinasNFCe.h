@@ -1,10 +1,13 @@
 #pragma once
 // The small routines of the NFC-e issue: the next number and batch, a
-// product's fiscal data, a line's share of the order discount, a line's
-// approximate tax and the NFC-e payment code of an order (the callers ask
-// for card brand and authorisation when it is a card code). They run on the
+// product's fiscal data, the items' shares of the order discount, a line's
+// approximate tax, how each payment enters the document and the NFC-e
+// payment code of an order (the callers ask for card brand and
+// authorisation when it is a card code). They run on the
 // transaction given.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Currency.h"
 
@@ -38,14 +41,13 @@ struct TDadosFiscaisProduto {
 
 TDadosFiscaisProduto DadosFiscaisProduto(TDbTransaction& transacao, int produto);
 
-// The share of the order's discount that falls on `valor` of the order:
-// valor x (desconto / apagar), not rounded. An order with nothing to pay
-// (apagar 0) cannot share its discount: it raises.
-double ParteDoDesconto(int pedido, double valor, double desconto, double apagar);
-
-// The share of the order's discount that falls on the line `item`:
-// ParteDoDesconto of its ptotal; 0 when the line is not of the order.
-double DescontoItem(TDbTransaction& transacao, int pedido, int item);
+// The order's discount shared over the values of its items, in whole cents:
+// each share lies between 0 and its item's value (both taken in cents), the
+// shares add up exactly to the discount, and the cents left by the
+// proportional parts go one each to the largest remainders (the first item
+// on a tie). A negative discount, or one above the sum of the values,
+// raises.
+std::vector<Currency> RateiaDesconto(Currency desconto, const std::vector<Currency>& valores);
 
 // The approximate federal tax of `valor` of the product, at its ipfederal
 // rate (percent), rounded to cents; 0 when the product does not exist.
@@ -55,6 +57,32 @@ Currency ImpostoAproximado(TDbTransaction& transacao, int produto, Currency valo
 // first payment paid by card (2 credit, 3 debit) when there is one;
 // otherwise the first payment's code (an empty code reads 0).
 int FormaPagtoNFCe(TDbTransaction& transacao, int pedido);
+
+// How a payment of the order enters the NFC-e: its code (the ordinal of the
+// payment-form enumeration, as fpag_nfce holds it) and, for "Outros", the
+// description the document carries.
+struct TFormaNFCe {
+    std::string Codigo;
+    std::string Descricao;
+};
+
+// Every payment enters, so that the payments less the change make the
+// document's total: loyalty points (pagcaixa form 0) as "Programa de
+// Fidelidade"; a form without a code (empty or "90") as "Outros" with the
+// form's description. A discount form (formapagto.tipo 1) is already the
+// order's discount: nothing.
+std::optional<TFormaNFCe> FormaDoPagamento(int forma, int tipo, const std::string& fpagNFCe,
+                                           const std::string& descricao);
+
+// A card payment of the order, for the card data the cashier types.
+struct TPagamentoCartao {
+    std::string Descricao;  // the payment form's
+    Currency Valor;
+};
+
+// The order's card payments (code 2 or 3), in the order their NFC-e
+// payments are written.
+std::vector<TPagamentoCartao> PagamentosCartao(TDbTransaction& transacao, int pedido);
 
 // The codes that ask for card brand and authorisation.
 inline bool FormaCartao(int forma) { return forma == 2 || forma == 3; }

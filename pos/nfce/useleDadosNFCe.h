@@ -1,14 +1,18 @@
 #pragma once
-// The NFC-e data dialog ("Dados para a NFCe"): the buyer's CPF or CNPJ and
-// name and, for an order paid by card, the card brand and the
-// authorisation code. The confirmed data are the result; nothing when the
+// The NFC-e data dialog ("Dados para a NFCe"): the buyer's CPF or CNPJ
+// (check digits verified) and name (at most the document's 60 characters)
+// and, for an order paid by card, the card brand and the authorisation code
+// of each card payment. The confirmed data are the result; nothing when the
 // dialog is cancelled.
 #include <QDialog>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pos/core/uFormulario.h"
+#include "pos/nfce/uModeloNFCe.h"
+#include "pos/nfce/uRotinasNFCe.h"
 
 class QComboBox;
 class QLabel;
@@ -16,24 +20,29 @@ class QLineEdit;
 class QPushButton;
 
 struct TDadosNFCe {
-    std::string CPF;                 // digits only; empty when not informed
+    std::string CPF;                 // digits only (11 or 14, valid); empty when not informed
     std::string Nome;
-    std::optional<int> Bandeira;     // card_bandeira.codigo: only for card payments
-    std::string Autorizacao;         // upper case; empty unless paid by card
+    TCartaoNFCe Cartoes;             // one per card payment; empty unless paid by card
 };
 
 class TfseleDadosNFCe : public TFormulario<QDialog> {
     Q_OBJECT
 public:
     // vFormaPagto: the order's NFC-e payment code (FormaPagtoNFCe); brand and
-    // authorisation are asked only for a card code (2 or 3).
-    explicit TfseleDadosNFCe(int vFormaPagto, QWidget* parent = nullptr);
+    // authorisation are asked only for a card code (2 or 3), once for each
+    // of the order's card payments (PagamentosCartao; one when none is given).
+    explicit TfseleDadosNFCe(int vFormaPagto, std::vector<TPagamentoCartao> cartoes = {},
+                             QWidget* parent = nullptr);
 
     const std::optional<TDadosNFCe>& Resultado() const { return resultado_; }
 
     QLineEdit* edtCPF;
     QLineEdit* edtNome;
-    QComboBox* cbBandeira;  // each item shows a brand and carries its code
+    // The card data of each card payment; cbBandeira and edtAutorizacao are
+    // the first payment's. Each brand item shows a brand and carries its code.
+    std::vector<QComboBox*> cbBandeiras;
+    std::vector<QLineEdit*> edtAutorizacoes;
+    QComboBox* cbBandeira;
     QLineEdit* edtAutorizacao;
     QPushButton* btnConfirmar;
     QPushButton* btnCancelar;
@@ -51,9 +60,11 @@ protected:
 private:
     void MontaTela();
     void CarregaBandeiras();
+    // The reason the typed CPF/CNPJ is refused; "" when it is valid or empty.
+    std::string ConfereDocumento(const std::string& digitos) const;
 
     const int vFormaPagto_;
-    QLabel* lblBandeira_;
-    QLabel* lblAutorizacao_;
+    const std::vector<TPagamentoCartao> cartoes_;
+    std::vector<QWidget*> controlesCartao_;
     std::optional<TDadosNFCe> resultado_;
 };

@@ -1,19 +1,34 @@
 #include "tests/support/LeituraPdf.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
 
 #include "tests/support/SaidaComando.h"
 
+namespace {
+
+// pdfinfo's number in the C form or with the locale's decimal comma.
+double Numero(std::string texto) {
+    std::replace(texto.begin(), texto.end(), ',', '.');
+    double valor = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (erro != std::errc() || fim != texto.data() + texto.size()) throw std::runtime_error("número do pdfinfo: " + texto);
+    return valor;
+}
+
+} // namespace
+
 std::string TextoPdf(const std::string& pdf) { return SaidaComando("pdftotext -layout " + Aspas(pdf) + " -"); }
 
 std::pair<double, double> TamanhoPdf(const std::string& pdf) {
     const std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
     std::smatch m;
-    if (!std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")))
+    if (!std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.,]+) x ([\d.,]+) pts)")))
         throw std::runtime_error("pdfinfo sem tamanho de página: " + info);
-    return {std::stod(m[1]), std::stod(m[2])};
+    return {Numero(m[1]), Numero(m[2])};
 }
 
 int PaginasPdf(const std::string& pdf) {

@@ -167,6 +167,7 @@ TEST_F(Autorizacao, LostAnswerIsRecoveredByTheProtocolQuery) {
         SCOPED_TRACE(modo == TModo::Atrasar ? "tempo esgotado" : "conexão cortada");
         nfe->NotasFiscais().Clear();
         NotaFiscal& nota = NovaNota();
+        nota.NFe.Ide.nNF += static_cast<int>(modo);  // a number of its own: the document is issued now
         const size_t antes = autoridade->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size();
         autoridade->Programar(TAutoridadeFiscalTeste::Autorizacao, {modo});
         const std::string erro = Erro([&] { Enviar(); });

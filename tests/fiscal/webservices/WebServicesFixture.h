@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscNFeWebServices.h"
@@ -76,6 +77,8 @@ protected:
     NotaFiscal& NovaNota(int itens = 3) {
         NotaFiscal& nota = nfe->NotasFiscais().Add();
         nfefixtures::NFCeItens(nota.NFe, itens);
+        // Issued now, in São Paulo, as the authority's clock expects.
+        nota.NFe.Ide.dEmi = DataHoraAtualUF(nfe->Configuracoes().WebServices().TimeZoneConf, "SP");
         return nota;
     }
 };

@@ -8,12 +8,25 @@
 namespace {
 
 TEST(FiscXmlRotinas, Filter) {
-    EXPECT_EQ(FiltrarTextoXml(true, "  Coração  de\tmãe\r\nÁgua ß ÷ º  "), "Coracao de mae;Agua B /");
+    EXPECT_EQ(FiltrarTextoXml(true, "  Coração  de\tmãe\r\nÁgua ß ÷ º  "), "Coracao de mae;Agua B / o");
     EXPECT_EQ(FiltrarTextoXml(true, "a\rb\nc", true, true, ""), "abc");
     EXPECT_EQ(FiltrarTextoXml(false, "a  b", false, false), "a  b");
     EXPECT_EQ(FiltrarTextoXml(true, "数字 ok"), "?? ok");
     EXPECT_EQ(NormalizarTextoBooleano("TRUE"), "True");
     EXPECT_EQ(NormalizarTextoBooleano("1"), "False");
+}
+
+// Signs without a plain form keep their meaning instead of vanishing.
+TEST(FiscXmlRotinas, SignsAreTransliterated) {
+    const struct {
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {"CHOPP ½ LITRO – Nº 1 “ESPECIAL” €5", "CHOPP 1/2 LITRO - No 1 \"ESPECIAL\" EUR5"},
+        {"¼ e ¾ — ‘caju’ 2ª… 30°", "1/4 e 3/4 - 'caju' 2a... 30o"},
+        {"Œuvre™ ©Š «x» ±1", "OEuvreTM (C)S \"x\" +/-1"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(FiltrarTextoXml(true, c.texto), c.esperado) << c.texto;
 }
 
 TEST(FiscXmlRotinas, TypedContent) {
@@ -47,5 +60,5 @@ TEST(FiscXmlRotinas, TextoMistoUtf8EWindows1252) {
     const std::string nome = "P\xC3\xA3o \x96 200g";
     EXPECT_EQ(ConverterXMLParaUTF8("<a>" + nome + "</a>"), std::string(CDeclaracaoXMLUTF8) + "<a>Pão – 200g</a>");
     EXPECT_EQ(FiltrarTextoXml(true, nome, false), "Pão – 200g");
-    EXPECT_EQ(FiltrarTextoXml(true, nome, true), "Pao 200g");  // other signs are blanked
+    EXPECT_EQ(FiltrarTextoXml(true, nome, true), "Pao - 200g");  // the dash keeps its meaning
 }

@@ -108,7 +108,7 @@ TEST_F(FiscXmlWriterTest, SuppressedDecimalsAndFilter) {
     w.Opcoes().SuprimirDecimais = true;
     EXPECT_EQ(w.Texto(w.AddNode(tcDe2, "x", "v", 1, 15, 1, 12.0)), "12");
     EXPECT_EQ(w.Texto(w.AddNode(tcDe2, "x", "v", 1, 15, 1, 12.5)), "12.50");
-    EXPECT_EQ(w.Texto(w.AddNode(tcStr, "x", "s", 1, 60, 1, std::string("Ação  Nº 1\r\nfim"))), "Acao N 1;fim");
+    EXPECT_EQ(w.Texto(w.AddNode(tcStr, "x", "s", 1, 60, 1, std::string("Ação  Nº 1\r\nfim"))), "Acao No 1;fim");
     EXPECT_EQ(w.Texto(w.AddNode(tcStr, "x", "s", 1, 60, 1, std::string("Ação  x"), "", false)), "Ação  x");
 }
 
@@ -227,7 +227,7 @@ TEST_F(FiscXmlWriterXsd, WrittenFieldsMatchTheOfficialTypes) {
         r->AppendChild(w.AddNodeCNPJCPF("C02", "C02a", "12345", true, true));
     });
     EXPECT_EQ(Validar(xml), "") << xml;
-    EXPECT_NE(xml.find("<xNome>Acai d'Ouro</xNome>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<xNome>Acai d'Ouro o</xNome>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<CPF>00000012345</CPF>"), std::string::npos) << xml;
 }
 

@@ -46,8 +46,9 @@ TEST_F(DadosNFCeTest, CardPaymentsAskForBrandAndAuthorisation) {
         ASSERT_TRUE(d.Resultado());
         EXPECT_EQ(d.Resultado()->CPF, "12345678909");
         EXPECT_EQ(d.Resultado()->Nome, "JOSÉ D'ÁVILA");
-        EXPECT_EQ(d.Resultado()->Bandeira, 5);
-        EXPECT_EQ(d.Resultado()->Autorizacao, "AB12C");
+        ASSERT_EQ(d.Resultado()->Cartoes.size(), 1u);
+        EXPECT_EQ(d.Resultado()->Cartoes[0].Bandeira, 5);
+        EXPECT_EQ(d.Resultado()->Cartoes[0].Autorizacao, "AB12C");
     }
 }
 
@@ -63,8 +64,7 @@ TEST_F(DadosNFCeTest, OtherPaymentsAskOnlyForTheBuyer) {
         d.btnConfirmar->click();
         ASSERT_TRUE(d.Resultado());
         EXPECT_EQ(d.Resultado()->CPF, "");
-        EXPECT_FALSE(d.Resultado()->Bandeira);
-        EXPECT_EQ(d.Resultado()->Autorizacao, "");
+        EXPECT_TRUE(d.Resultado()->Cartoes.empty());
     }
 }
 
@@ -75,10 +75,67 @@ TEST_F(DadosNFCeTest, WithoutBrandsACardPaymentGoesWithoutBrand) {
     EXPECT_EQ(d.cbBandeira->count(), 0);
     d.btnConfirmar->click();
     ASSERT_TRUE(d.Resultado());
-    EXPECT_FALSE(d.Resultado()->Bandeira);
+    ASSERT_EQ(d.Resultado()->Cartoes.size(), 1u);
+    EXPECT_FALSE(d.Resultado()->Cartoes[0].Bandeira);
     GravaTodos({"insert into card_bandeira (codigo, descricao) values (0, 'VISA')",
                 "insert into card_bandeira (codigo, descricao) values (1, 'MASTERCARD')",
                 "insert into card_bandeira (codigo, descricao) values (5, 'ELO')"});
+}
+
+// Two card payments: brand and authorisation asked for each one.
+TEST_F(DadosNFCeTest, EachCardPaymentHasItsOwnBrandAndAuthorisation) {
+    TfseleDadosNFCe d(2, {{"CREDITO", Currency(20)}, {"DEBITO", Currency::FromString("15.50")}});
+    d.show();
+    ASSERT_EQ(d.cbBandeiras.size(), 2u);
+    QStringList rotulos;
+    for (QLabel* l : d.findChildren<QLabel*>()) rotulos << l->text();
+    EXPECT_TRUE(rotulos.contains(QString::fromUtf8("CARTÃO 2: DEBITO R$ 15,50"))) << rotulos.join("|").toStdString();
+    d.cbBandeiras[0]->setCurrentIndex(1);  // MASTERCARD, code 1
+    Digita(d.edtAutorizacoes[0], "m1");
+    d.cbBandeiras[1]->setCurrentIndex(2);  // ELO, code 5
+    Digita(d.edtAutorizacoes[1], "e2");
+    d.btnConfirmar->click();
+    ASSERT_TRUE(d.Resultado());
+    const TCartaoNFCe& c = d.Resultado()->Cartoes;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].Bandeira, 1);
+    EXPECT_EQ(c[0].Autorizacao, "M1");
+    EXPECT_EQ(c[1].Bandeira, 5);
+    EXPECT_EQ(c[1].Autorizacao, "E2");
+}
+
+// The name fits the document (60 characters); a CPF or CNPJ is confirmed
+// only with its check digits right, and nothing else than 11 or 14 digits.
+TEST_F(DadosNFCeTest, BuyerNameAndDocumentAreCheckedBeforeConfirming) {
+    {
+        TfseleDadosNFCe d(0);
+        d.show();
+        Digita(d.edtNome, QString(70, 'A'));
+        EXPECT_EQ(d.edtNome->text().size(), 60);
+    }
+    const struct {
+        const char* documento;
+        bool aceito;
+    } casos[] = {
+        {"", true},
+        {"52998224725", true},      // CPF
+        {"11222333000181", true},   // CNPJ
+        {"52998224726", false},     // CPF with a wrong digit
+        {"11111111111", false},     // repeated digits
+        {"11222333000182", false},  // CNPJ with a wrong digit
+        {"112223330001", false},    // 12 digits
+        {"5299822472", false},      // 10 digits
+    };
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        TfseleDadosNFCe d(0);
+        d.show();
+        d.edtCPF->setText(c.documento);
+        d.btnConfirmar->click();
+        EXPECT_EQ(d.Resultado().has_value(), c.aceito) << c.documento;
+        EXPECT_EQ(dialogos_->Shown().empty(), c.aceito) << c.documento;
+        if (!c.aceito) EXPECT_TRUE(d.isVisible()) << c.documento;
+    }
 }
 
 TEST_F(DadosNFCeTest, CancellingGivesNothing) {

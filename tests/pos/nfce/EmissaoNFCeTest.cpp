@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
@@ -16,6 +17,7 @@
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/NFCeFixture.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/LeituraPdf.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -81,7 +83,7 @@ protected:
         Pedido(pedido, {{1, "2", "10", "20"}, {2, "1", "30", "30"}}, {{2, "40"}, {1, "20"}, {4, "2"}}, "2", "5");
     }
     bool Emite(int pedido = 30) {
-        return EmitirNFCe(pedido, "12345678909", "JOSÉ D'ÁVILA", Currency(2), {bcVisa, "A1B2C3"});
+        return EmitirNFCe(pedido, "12345678909", "JOSÉ D'ÁVILA", Currency(2), {{bcVisa, "A1B2C3"}});
     }
     std::vector<std::string> Mensagens() const {
         std::vector<std::string> r;
@@ -121,6 +123,35 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
     const std::string base = chave + "|2|2|1";
     const std::string qr = Entre(nfeProc, "qrCode");
     EXPECT_TRUE(qr.ends_with("?p=" + base + "|" + Sha1Hex(base + CSC))) << qr;
+}
+
+// The data module's own receipt: the one-line items use the receipt's whole
+// width (its margins and item font), and emission and authorisation are
+// printed in the same zone, São Paulo's, whatever the machine's zone.
+TEST_F(EmissaoNFCeTest, TheDataModulesReceiptShowsWholeDescriptionsAndTheStatesTime) {
+    Grava("update produtos set nome = 'PORCAO DE CAMARAO A PAULISTA' where codigo = 2");
+    PedidoCartaoEDinheiro();
+    ASSERT_TRUE(Emite()) << ::testing::PrintToString(Mensagens());
+    TNotasFiscais& lista = DM->NFCe.NotasFiscais();
+    lista.Clear();
+    lista.LoadFromFile(Consulta("select xml from nfce"));
+    lista.Items(0).ImprimirPDF();
+    const std::string pdf = DM->DANFCeF.ArquivoPDF();
+    lista.Clear();
+    const std::string texto = TextoPdf(pdf);
+    EXPECT_NE(texto.find("PORCAO DE CAMARAO A PAULISTA"), std::string::npos) << texto;
+    EXPECT_NE(SaidaComando("pdffonts " + Aspas(pdf)).find("DejaVuSansMono"), std::string::npos);
+    std::smatch emissao, autorizacao;
+    ASSERT_TRUE(std::regex_search(texto, emissao, std::regex(R"(Série \d+ (\d\d/\d\d/\d{4} \d\d:\d\d))"))) << texto;
+    ASSERT_TRUE(std::regex_search(texto, autorizacao,
+                                  std::regex(R"(Data de Autorização (\d\d/\d\d/\d{4} \d\d:\d\d))")))
+        << texto;
+    // Both minutes of the same moment (the authority answers at once).
+    const auto minutos = [](const std::string& t) {
+        return std::stoi(t.substr(11, 2)) * 60 + std::stoi(t.substr(14, 2));
+    };
+    EXPECT_EQ(emissao[1].str().substr(0, 10), autorizacao[1].str().substr(0, 10));
+    EXPECT_LE(std::abs(minutos(autorizacao[1]) - minutos(emissao[1])), 1) << emissao[1] << " / " << autorizacao[1];
 }
 
 // 150, authorised out of time, is an authorisation like 100.

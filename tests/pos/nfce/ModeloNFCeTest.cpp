@@ -37,7 +37,7 @@ protected:
     }
     // The order 10 (beer, dish with service charge, a dessert) paid with
     // cash and credit card, written as an NFC-e and filled into `nfe`.
-    void Preenche(TNFe& nfe, const TCartaoNFCe& cartao = {1, "ab12"}) {
+    void Preenche(TNFe& nfe, const TCartaoNFCe& cartao = {{1, "ab12"}}) {
         Pedido(10, {{1, "2", "10", "20"}, {2, "1", "30", "30"}, {6, "1", "8", "8"}},
                {{1, "50"}, {2, "20"}, {4, "2"}}, "2", "5.80");
         const auto gravada = TRegistroNFCe(10, "123.456.789-09", "JOSÉ D'ÁVILA", Currency(2)).Grava();
@@ -132,7 +132,52 @@ TEST_F(ModeloNFCeTest, ACSOSNThatIsNoNumberOrAnUnknownBrandStopTheFill) {
     const auto cerveja = TRegistroNFCe(21, "", "", Currency()).Grava();
     ASSERT_TRUE(cerveja);
     TNFe outra;
-    EXPECT_THROW(TModeloNFCe(cerveja->Codigo, {99, "X"}).Preenche(outra), Exception);
+    EXPECT_THROW(TModeloNFCe(cerveja->Codigo, {{99, "X"}}).Preenche(outra), Exception);
+}
+
+// Each card payment with the brand and authorisation typed for it; points
+// as a loyalty programme and a voucher without code as "Outros" with its
+// name: the payments less the change make the total.
+TEST_F(ModeloNFCeTest, EveryPaymentEntersWithItsOwnCardData) {
+    Pedido(30, {{1, "3", "10", "30"}, {2, "1", "30", "30"}}, {{2, "20"}, {0, "5"}, {3, "25"}, {5, "8"}, {1, "10"}});
+    const auto gravada = TRegistroNFCe(30, "", "", Currency()).Grava();
+    ASSERT_TRUE(gravada);
+    TNFe nfe;
+    TModeloNFCe(gravada->Codigo, {{0, "CRED1"}, {5, "DEB2"}}).Preenche(nfe);
+    nfe.infNFe.Versao = 4.0;
+    ASSERT_EQ(nfe.pag.Count(), 5);
+    const struct {
+        TpcnFormaPagamento tPag;
+        const char* xPag;
+        const char* vPag;
+        TpcnBandeiraCartao tBand;
+        const char* cAut;
+    } esperados[] = {
+        {fpCartaoCredito, "", "20", bcVisa, "CRED1"},
+        {fpProgramaFidelidade, "", "5", bcNenhuma, ""},
+        {fpCartaoDebito, "", "25", bcElo, "DEB2"},
+        {fpOutro, "VALE", "8", bcNenhuma, ""},
+        {fpDinheiro, "", "10", bcNenhuma, ""},
+    };
+    Currency pago;
+    for (int i = 0; i < 5; ++i) {
+        const auto& e = esperados[i];
+        EXPECT_EQ(nfe.pag[i].tPag, e.tPag) << i;
+        EXPECT_EQ(nfe.pag[i].xPag, e.xPag) << i;
+        EXPECT_EQ(nfe.pag[i].vPag, Currency::FromString(e.vPag)) << i;
+        EXPECT_EQ(nfe.pag[i].tBand, e.tBand) << i;
+        EXPECT_EQ(nfe.pag[i].cAut, e.cAut) << i;
+        pago += nfe.pag[i].vPag;
+    }
+    EXPECT_EQ(nfe.pag.vTroco, Currency(8));
+    EXPECT_EQ(pago - nfe.pag.vTroco, nfe.Total.ICMSTot.vNF);
+    TNFeXmlWriter writer(nfe);
+    writer.GerarXml();
+    const std::string assinado = Validador().Assinar(writer.Document().Xml());
+    EXPECT_TRUE(Validador().ErrosEsquema(assinado).empty()) << Juntar(Validador().ErrosEsquema(assinado));
+    EXPECT_NE(assinado.find("<tPag>19</tPag><vPag>5.00</vPag></detPag>"), std::string::npos);
+    EXPECT_NE(assinado.find("<tPag>99</tPag><xPag>VALE</xPag><vPag>8.00</vPag></detPag>"),
+              std::string::npos);
 }
 
 } // namespace

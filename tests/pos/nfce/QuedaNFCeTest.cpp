@@ -30,6 +30,30 @@ using TModo = TAutoridadeFiscalTeste::TModo;
 
 constexpr const char* Ambiente = "PDV_NFCE_TERMINAL";  // the program folder of the terminal that dies
 
+// The child terminal, killed and collected on every way out of the test (a
+// failed assertion must not leave it waiting in an offscreen error dialog).
+class TTerminalFilho {
+public:
+    explicit TTerminalFilho(pid_t pid) : pid_(pid) {}
+    ~TTerminalFilho() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        WaitProgram(pid_);
+    }
+    TTerminalFilho(const TTerminalFilho&) = delete;
+    TTerminalFilho& operator=(const TTerminalFilho&) = delete;
+    // Kills it now; its wait status.
+    int Mata() {
+        kill(pid_, SIGKILL);
+        const int status = WaitProgram(pid_);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_;
+};
+
 // The terminal's own settings that an installation keeps beside the program.
 void Instala(TDM& dm, const fs::path& instalacao) {
     dm.NFCe.SSL().PastaCertificados = (instalacao / "store").string();
@@ -110,6 +134,7 @@ TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
                                                "--gtest_filter=QuedaNFCeTerminal.DISABLED_Emite"});
     unsetenv(Ambiente);
     ASSERT_TRUE(terminal) << terminal.error;
+    TTerminalFilho filho(terminal.pid);
 
     // The authority has authorised the key the terminal kept before sending;
     // its answer is still on the way.
@@ -121,8 +146,7 @@ TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(autoridade.ProtocoloDe(chave).empty()) << "a autoridade não autorizou a tempo";
-    kill(terminal.pid, SIGKILL);
-    const int status = WaitProgram(terminal.pid);
+    const int status = filho.Mata();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(Consulta("select status from nfce"), "R");
 

@@ -3,6 +3,7 @@
 
 #include "platform/Exception.h"
 #include "pos/nfce/uRegistroNFCe.h"
+#include "pos/nfce/uRotinasNFCe.h"
 #include "tests/pos/nfce/NFCeFixture.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(RegistroNFCeTest, WritesTheOrderAsAnNFCeWithStatusRAndCommitsIt) {
                      "cpf, nome, chave, protocolo, recibo, status, pdf, xml, total, desconto, apagar, pago, troco, "
                      "icmsvprod, icmstotnac, data = current_date from nfce where codigo = " + c),
               std::vector<std::string>{"50|VENDA|42|2|8|65|1|0|2|0|12345678909|JOSÉ D'ÁVILA||||R|||51.50|1.00|"
-                                       "51.50|51.50|1.00|0.00|2.69|true"});
+                                       "51.50|56.50|6.00|0.00|2.69|true"});
     EXPECT_EQ(Consulta("select id from nfce where codigo = " + c), std::to_string(gravada->Id));
     EXPECT_EQ(Itens(gravada->Codigo, "nitem, codprod, ean, ncm, cest, cfop, csosn, descricao, und, qtd, punit, "
                                      "ptotal, vdesc, icmsvtottrib"),
@@ -86,15 +87,15 @@ TEST_F(RegistroNFCeTest, WritesTheOrderAsAnNFCeWithStatusRAndCommitsIt) {
                   "1|1|7891234567895|22030000|0302100|5405|500|CERVEJA LONG NECK|UN|2.000|10.00|20.00|0.39|2.69",
                   "2|2|SEM GTIN|02011000||5102|102|FILE A PARMEGIANA|PRATO|1.000|31.50|31.50|0.61|0.00",
               }));
-    // Cash and credit card enter; points (no code) and the discount form ("90") do not.
-    EXPECT_EQ(Linhas("select forma, valor from NFCE_PAGCAIXA where nfce = " + c + " order by forma"),
-              (std::vector<std::string>{"0|30.00", "2|21.50"}));
+    // Cash, credit card and points (as a loyalty programme) enter; the discount form is the discount.
+    EXPECT_EQ(Linhas("select forma, valor, xpag from NFCE_PAGCAIXA where nfce = " + c + " order by forma"),
+              (std::vector<std::string>{"0|30.00|", "14|5.00|", "2|21.50|"}));
     EXPECT_EQ(Consulta("select geral_nfce || '|' || geral_lote from configuracao"), "42|8");
 }
 
-// 10.00, 10.00 and 10.01 with 1.00 off 30.01: 0.33 each, and the last line
-// takes what is left.
-TEST_F(RegistroNFCeTest, TheLastLineTakesWhatIsLeftOfTheDiscount) {
+// 10.00, 10.00 and 10.01 with 1.00 off 30.01: 0.33 each, and the cent left
+// goes to the largest remainder.
+TEST_F(RegistroNFCeTest, TheCentLeftGoesToTheLargestRemainder) {
     Pedido(60, {{3, "1", "10", "10"}, {3, "1", "10", "10"}, {3, "1", "10.01", "10.01"}}, {{1, "29.01"}}, "1");
     const auto gravada = Registra(60, "1");
     ASSERT_TRUE(gravada);
@@ -102,10 +103,8 @@ TEST_F(RegistroNFCeTest, TheLastLineTakesWhatIsLeftOfTheDiscount) {
     EXPECT_EQ(Consulta("select troco from nfce where codigo = " + std::to_string(gravada->Codigo)), "0.00");
 }
 
-// With a service charge or a couvert the remainder lands on their item,
-// never on an order line.
-TEST_F(RegistroNFCeTest, ServiceChargeAndCouvertAreOneItemThatTakesTheRemainder) {
-    // Shares 0.75, 0.75, 0.75 and 0.76 make 3.01: the service item gives the cent back.
+// A service charge and a couvert are one item, with its own share.
+TEST_F(RegistroNFCeTest, ServiceChargeAndCouvertAreOneItemWithItsShare) {
     Pedido(70, {{3, "1", "10", "10"}, {3, "1", "10", "10"}, {3, "1", "10.01", "10.01"}}, {{3, "37.11"}}, "3",
            "3.00", "7.10");
     const auto gravada = Registra(70, "3");
@@ -125,7 +124,86 @@ TEST_F(RegistroNFCeTest, TheItemsSharesAddUpToTheCallersDiscount) {
     Pedido(80, {{3, "1", "10", "10"}, {3, "1", "10", "10"}}, {{1, "20"}}, "2");
     const auto gravada = Registra(80, "1.50");
     ASSERT_TRUE(gravada);
-    EXPECT_EQ(Itens(gravada->Codigo, "vdesc"), (std::vector<std::string>{"1.00", "0.50"}));
+    EXPECT_EQ(Itens(gravada->Codigo, "vdesc"), (std::vector<std::string>{"0.75", "0.75"}));
+}
+
+// Shares in whole cents, each between 0 and its item's value, adding up to
+// the discount; the cents left go to the largest remainders.
+TEST(RateiaDesconto, SharesAreWholeCentsWithinEachItemAndAddUpExactly) {
+    auto reais = [](const char* v) { return Currency::FromString(v); };
+    std::vector<Currency> trintaDeUm(30, Currency(1));
+    std::vector<Currency> trintaDeDez(30, Currency(10));
+    trintaDeDez.push_back(reais("0.10"));
+    const struct {
+        const char* caso;
+        Currency desconto;
+        std::vector<Currency> valores;
+    } casos[] = {
+        {"30 x 1,00 com 0,20", reais("0.20"), trintaDeUm},
+        {"30 x 10,00 + 0,10 com 1,34", reais("1.34"), trintaDeDez},
+        {"o pedido inteiro", reais("300.10"), trintaDeDez},
+        {"sem desconto", Currency(), trintaDeUm},
+        {"um item", reais("0.07"), {reais("0.07")}},
+        {"itens de zero", reais("0.05"), {Currency(), reais("0.10"), Currency()}},
+    };
+    for (const auto& c : casos) {
+        const std::vector<Currency> partes = RateiaDesconto(c.desconto, c.valores);
+        ASSERT_EQ(partes.size(), c.valores.size()) << c.caso;
+        Currency soma;
+        for (size_t i = 0; i < partes.size(); ++i) {
+            EXPECT_EQ(partes[i], partes[i].Round(2)) << c.caso << " item " << i;
+            EXPECT_GE(partes[i], Currency()) << c.caso << " item " << i;
+            EXPECT_LE(partes[i], c.valores[i]) << c.caso << " item " << i;
+            soma += partes[i];
+        }
+        EXPECT_EQ(soma, c.desconto) << c.caso;
+    }
+    // The proportional parts: 0.20 over 30 equal items is one cent for the first 20.
+    const auto partes = RateiaDesconto(reais("0.20"), trintaDeUm);
+    EXPECT_EQ(partes.front(), reais("0.01"));
+    EXPECT_EQ(partes.back(), Currency());
+    // 1.34 off 300.10: the 0.10 item's share is 0.00 (its part is 0.0004...).
+    EXPECT_EQ(RateiaDesconto(reais("1.34"), trintaDeDez).back(), Currency());
+}
+
+TEST(RateiaDesconto, ADiscountTheItemsCannotCarryIsRefused) {
+    EXPECT_THROW(RateiaDesconto(Currency::FromString("30.01"), {Currency(10), Currency(20)}), Exception);
+    EXPECT_THROW(RateiaDesconto(Currency::FromString("0.01"), {}), Exception);
+    EXPECT_THROW(RateiaDesconto(Currency::FromString("-1"), {Currency(10)}), Exception);
+}
+
+// Every payment enters, so that the payments less the change make the
+// total: points as a loyalty programme, a voucher without code as "Outros"
+// with its name; the discount form is already the discount.
+TEST_F(RegistroNFCeTest, EveryPaymentButTheDiscountFormEntersTheNFCe) {
+    Pedido(85, {{3, "3", "10", "30"}}, {{1, "10"}, {0, "5"}, {5, "12"}, {4, "3"}}, "3");
+    const auto gravada = Registra(85, "3");
+    ASSERT_TRUE(gravada);
+    const std::string c = std::to_string(gravada->Codigo);
+    EXPECT_EQ(Linhas("select forma, valor, xpag from NFCE_PAGCAIXA where nfce = " + c + " order by forma"),
+              (std::vector<std::string>{"0|10.00|", "14|5.00|", "17|12.00|VALE"}));
+    EXPECT_EQ(Consulta("select pago || '|' || troco || '|' || (apagar - desconto) from nfce where codigo = " + c),
+              "27.00|0.00|27.00");
+}
+
+// Refused before a number is drawn: the number is not spent, nothing written.
+TEST_F(RegistroNFCeTest, ADiscountAboveTheOrdersValueDrawsNoNumber) {
+    const struct {
+        const char* caso;
+        std::vector<TLinha> linhas;
+        const char* desconto;
+    } casos[] = {
+        {"nada a pagar", {{3, "1", "0", "0"}}, "1"},
+        {"um centavo acima", {{3, "1", "10", "10"}, {3, "2", "10", "20"}}, "30.01"},
+    };
+    int pedido = 110;
+    for (const auto& c : casos) {
+        Pedido(pedido, c.linhas, {{1, "10"}}, c.desconto);
+        EXPECT_THROW(Registra(pedido, c.desconto), Exception) << c.caso;
+        EXPECT_EQ(Consulta("select geral_nfce from configuracao"), "41") << c.caso;
+        EXPECT_EQ(Consulta("select count(*) from nfce"), "0") << c.caso;
+        ++pedido;
+    }
 }
 
 TEST_F(RegistroNFCeTest, AnOrderThatDoesNotExistDrawsNoNumberAndWritesNothing) {
@@ -142,7 +220,6 @@ TEST_F(RegistroNFCeTest, AFailureRollsBackEveryRowAndKeepsTheNumberSpent) {
         std::string desconto;
     } casos[] = {
         {"produto apagado", {{3, "1", "10", "10"}, {99, "1", "5", "5"}}, "0"},
-        {"nada a pagar", {{3, "1", "0", "0"}}, "1"},
     };
     int pedido = 90;
     for (const auto& c : casos) {

@@ -16,6 +16,7 @@
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorHttpsTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
+#include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,13 @@ std::string ElementoInteiro(const std::string& texto, const std::string& nome) {
 
 std::string Rejeicao(int cStat, const std::string& xMotivo) { return std::to_string(cStat) + "|" + xMotivo; }
 
+// The issuer, model, series and number of an NFe element.
+std::string NumeroDoDocumento(const TXml& nfe) {
+    return nfe.Valor("CNPJ") + "|" + nfe.Valor("mod") + "|" + nfe.Valor("serie") + "|" + nfe.Valor("nNF");
+}
+
+std::string Caminho(const std::string& servico, bool producao) { return (producao ? "/wsp/" : "/ws/") + servico; }
+
 }  // namespace
 
 struct TAutoridadeFiscalTeste::TDocumento {
@@ -118,9 +126,11 @@ TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki)
     FServidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, pki.CaCert});
     for (const char* servico : {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento}) {
         const std::string nome = servico;
-        FServidor->Http().Post("/ws/" + nome, [this, nome](const httplib::Request& req, httplib::Response& res) {
-            Atender(nome, req, res);
-        });
+        for (const bool producao : {false, true})
+            FServidor->Http().Post(Caminho(nome, producao),
+                                   [this, nome, producao](const httplib::Request& req, httplib::Response& res) {
+                                       Atender(nome, producao, req, res);
+                                   });
     }
     FServidor->Iniciar();
 }
@@ -131,13 +141,16 @@ TAutoridadeFiscalTeste::~TAutoridadeFiscalTeste() {
     fs::remove_all(FPasta, ec);
 }
 
-std::string TAutoridadeFiscalTeste::Url(const std::string& servico) const { return FServidor->Url("/ws/" + servico); }
+std::string TAutoridadeFiscalTeste::Url(const std::string& servico, bool producao) const {
+    return FServidor->Url(Caminho(servico, producao));
+}
 
 std::string TAutoridadeFiscalTeste::TabelaServicos(const std::string& tabela, const std::string& secao) const {
+    const bool p = secao.ends_with("_P");
     const std::map<std::string, std::string> enderecos{
-        {"NfeStatusServico_4.00", Url(StatusServico)}, {"NfeAutorizacao_4.00", Url(Autorizacao)},
-        {"NfeConsultaProtocolo_4.00", Url(ConsultaProtocolo)}, {"NfeInutilizacao_4.00", Url(Inutilizacao)},
-        {"RecepcaoEvento_1.00", Url(RecepcaoEvento)}};
+        {"NfeStatusServico_4.00", Url(StatusServico, p)}, {"NfeAutorizacao_4.00", Url(Autorizacao, p)},
+        {"NfeConsultaProtocolo_4.00", Url(ConsultaProtocolo, p)}, {"NfeInutilizacao_4.00", Url(Inutilizacao, p)},
+        {"RecepcaoEvento_1.00", Url(RecepcaoEvento, p)}};
     std::istringstream linhas(tabela);
     std::string linha, r, atual;
     while (std::getline(linhas, linha)) {
@@ -202,14 +215,15 @@ std::chrono::nanoseconds TAutoridadeFiscalTeste::TempoProprio() const {
     return FTempoProprio;
 }
 
-void TAutoridadeFiscalTeste::Atender(const std::string& servico, const httplib::Request& req, httplib::Response& res) {
+void TAutoridadeFiscalTeste::Atender(const std::string& servico, bool producao, const httplib::Request& req,
+                                     httplib::Response& res) {
     const auto inicio = std::chrono::steady_clock::now();
-    Responder(servico, req, res);
+    Responder(servico, producao, req, res);
     std::lock_guard<std::mutex> l(FTrava);
     FTempoProprio += std::chrono::steady_clock::now() - inicio;
 }
 
-void TAutoridadeFiscalTeste::Responder(const std::string& servico, const httplib::Request& req,
+void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao, const httplib::Request& req,
                                        httplib::Response& res) {
     const std::string tipo = req.get_header_value("Content-Type");
     const size_t acao = tipo.find("action=\"");
@@ -249,7 +263,7 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, const httplib
         return;
     }
     const TResposta resposta =
-        Processar(servico, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
+        Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
     ConferirResposta(servico, resposta.Documento);
     const std::string corpo = envelope + "<nfeResultMsg xmlns=\"" + kNFe + "/wsdl/" + servico + "\">" +
                               resposta.Documento + "</nfeResultMsg></soap:Body></soap:Envelope>";
@@ -272,12 +286,12 @@ void TAutoridadeFiscalTeste::ConferirResposta(const std::string& servico, const 
     }
 }
 
-TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::string& servico,
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::string& servico, bool producao,
                                                                       const std::string& dados,
                                                                       const std::string& sujeito,
                                                                       const TProgramacao* prog) {
     if (servico == StatusServico) return ResponderStatus(dados, prog);
-    if (servico == Autorizacao) return ResponderAutorizacao(dados, sujeito, prog);
+    if (servico == Autorizacao) return ResponderAutorizacao(producao, dados, sujeito, prog);
     if (servico == ConsultaProtocolo) return ResponderConsulta(dados);
     if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
     return ResponderEvento(dados, sujeito, prog);
@@ -345,7 +359,27 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderStatus(const 
     return {r + "</retConsStatServ>"};
 }
 
-TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(const std::string& dados,
+std::string TAutoridadeFiscalTeste::RegraDeNegocio(bool producao, const std::string& dados,
+                                                   const std::string& chave) {
+    const std::string nfe = ElementoInteiro(dados, "NFe");
+    const std::string numero = NumeroDoDocumento(TXml(nfe));
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        auto it = FNumeros.find(numero);
+        if (it != FNumeros.end() && it->second != chave)
+            return Rejeicao(539, "Duplicidade de NF-e com diferença na Chave de Acesso [chNFe: " + it->second +
+                                     "][nRec:000000000000000]");
+    }
+    if (!AplicarRegras) return {};
+    TContextoRegras contexto;
+    contexto.tpAmb = producao ? "1" : "2";
+    contexto.CSCs = CSCs;
+    contexto.Agora = std::time(nullptr);
+    return RegraViolada(nfe, contexto);
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(bool producao,
+                                                                                const std::string& dados,
                                                                                 const std::string& sujeito,
                                                                                 const TProgramacao* prog) {
     const TXml pedido(dados);
@@ -364,12 +398,16 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(c
         std::lock_guard<std::mutex> l(FTrava);
         duplicada = FDocumentos.count(chave) > 0;
     }
+    const std::string regra = erro.empty() && !duplicada ? RegraDeNegocio(producao, dados, chave) : "";
     if (!erro.empty()) {
         cStat = erro.substr(0, 3);
         xMotivo = erro.substr(4);
     } else if (duplicada) {
         cStat = "204";
         xMotivo = "Rejeição: Duplicidade de NF-e";
+    } else if (!regra.empty()) {
+        cStat = regra.substr(0, 3);
+        xMotivo = regra.substr(4);
     } else if (prog && prog->Modo == TModo::Rejeitar) {
         cStat = std::to_string(prog->cStat);
         xMotivo = prog->xMotivo;
@@ -387,8 +425,10 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(c
         auto doc = std::make_unique<TDocumento>();
         doc->protNFe = prot;
         doc->cUF = cUF;
+        const TXml nfe(ElementoInteiro(dados, "NFe"));
         std::lock_guard<std::mutex> l(FTrava);
         FDocumentos[chave] = std::move(doc);
+        FNumeros[NumeroDoDocumento(nfe)] = chave;
     }
     return {abre + cabecalho + Elemento("cStat", "104") + Elemento("xMotivo", "Lote processado") +
             Elemento("cUF", cUF) + Elemento("dhRecbto", recebido) + prot + "</retEnviNFe>"};

@@ -4,9 +4,14 @@
 // server of 127.0.0.1 that asks for a client certificate of the test PKI.
 //
 // Like the real one it refuses a certificate whose CNPJ root differs from the
-// emitter's (213), validates each request against the official schema (215)
-// and verifies its signature with xmlsec1 (297); it authorises what it
-// receives, remembers it for the protocol query and registers cancellations.
+// emitter's (213), validates each request against the official schema (215),
+// verifies its signature with xmlsec1 (297) and applies the business rules
+// of RegraViolada to each document (environment of the address it came in
+// on, emission time against its clock, CNPJ/CPF digits, totals, payments and
+// change, QR code and CSC hash) and refuses a number already authorised
+// under another key (539); it authorises what passes, remembers it for the
+// protocol query and registers cancellations. Each service answers on two
+// addresses, one per environment (production and homologation).
 // Its own answers are validated against the official answer schemas; an
 // answer that fails is listed in ErrosInternos (tests assert none).
 //
@@ -65,15 +70,21 @@ public:
     TAutoridadeFiscalTeste(const TAutoridadeFiscalTeste&) = delete;
     TAutoridadeFiscalTeste& operator=(const TAutoridadeFiscalTeste&) = delete;
 
-    std::string Url(const std::string& servico) const;
+    // The address of the service in homologation, or in production.
+    std::string Url(const std::string& servico, bool producao = false) const;
     // The service-address table `tabela` (INI text) with the five services of
-    // one section (e.g. "NFCe_SP_H") sent here, as an installation's override
-    // file would send them to its state.
+    // one section (e.g. "NFCe_SP_H"; a section ending in "_P" is production)
+    // sent here, as an installation's override file would send them to its state.
     std::string TabelaServicos(const std::string& tabela, const std::string& secao) const;
 
     // The next request to the service takes this answer (queued in order).
     void Programar(const std::string& servico, const TProgramacao& programacao);
     std::chrono::milliseconds Atraso{3000};
+    // The company's CSCs by identifier, for the QR code's hash.
+    std::map<int, std::string> CSCs{{1, "0123456789ABCDEF0123456789ABCDEF0123"}};
+    // Off for the tests that send the fixed documents of the writer's tests
+    // (dated in the past, their parties fictitious).
+    bool AplicarRegras = true;
 
     std::vector<TPedido> Pedidos() const;
     std::vector<TPedido> Pedidos(const std::string& servico) const;
@@ -92,12 +103,15 @@ private:
     struct TDocumento;
     struct TResposta;
 
-    void Atender(const std::string& servico, const httplib::Request& req, httplib::Response& res);
-    void Responder(const std::string& servico, const httplib::Request& req, httplib::Response& res);
-    TResposta Processar(const std::string& servico, const std::string& dados, const std::string& sujeito,
-                        const TProgramacao* prog);
+    void Atender(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
+    void Responder(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
+    TResposta Processar(const std::string& servico, bool producao, const std::string& dados,
+                        const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
-    TResposta ResponderAutorizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    TResposta ResponderAutorizacao(bool producao, const std::string& dados, const std::string& sujeito,
+                                   const TProgramacao* prog);
+    // The business rules and the number's uniqueness: "" or "cStat|xMotivo".
+    std::string RegraDeNegocio(bool producao, const std::string& dados, const std::string& chave);
     TResposta ResponderConsulta(const std::string& dados);
     TResposta ResponderInutilizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderEvento(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
@@ -116,6 +130,7 @@ private:
     std::vector<TPedido> FPedidos;
     std::vector<std::string> FErros;
     std::map<std::string, std::unique_ptr<TDocumento>> FDocumentos;  // by access key
+    std::map<std::string, std::string> FNumeros;  // key authorised by CNPJ|model|series|number
     long long FSequencia = 0;
     std::chrono::nanoseconds FTempoProprio{0};
 };

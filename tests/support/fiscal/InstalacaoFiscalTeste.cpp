@@ -14,11 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 
-// The São Paulo NFC-e homologation section of the built-in table, with its
-// QR-code and consultation addresses.
-std::string SecaoSP() {
+// A São Paulo NFC-e section of the built-in table ("NFCe_SP_H" or
+// "NFCe_SP_P"), with its QR-code and consultation addresses.
+std::string SecaoSP(const std::string& nome) {
     const std::string tabela = LerArquivo(std::string(PDV_SOURCE_DIR) + "/resources/FiscNFeServicos.ini");
-    const size_t ini = tabela.find("[NFCe_SP_H]");
+    const size_t ini = tabela.find("[" + nome + "]");
     return tabela.substr(ini, tabela.find("\n[", ini) - ini + 1);
 }
 
@@ -31,7 +31,8 @@ TInstalacaoFiscalTeste::TInstalacaoFiscalTeste(const std::string& nome) : FPki(T
     fs::copy_file(FPki.CaCert, FPasta / "store" / "ca" / "teste.pem");
     FAutoridade = std::make_unique<TAutoridadeFiscalTeste>(FPki);
     std::ofstream(FPasta / "FiscNFeServicos.ini", std::ios::binary)
-        << FAutoridade->TabelaServicos(SecaoSP(), "NFCe_SP_H");
+        << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_H"), "NFCe_SP_H")
+        << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_P"), "NFCe_SP_P");
 }
 
 TInstalacaoFiscalTeste::~TInstalacaoFiscalTeste() {
@@ -51,6 +52,8 @@ void TInstalacaoFiscalTeste::Configurar(TFiscNFe& c) const {
     conf.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF0123");
     conf.WebServices().SetUF("SP");
     conf.WebServices().Ambiente = taHomologacao;
+    // The shop's documents carry São Paulo's time and offset.
+    conf.WebServices().TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
     conf.WebServices().SetTimeOut(5000);
     conf.Arquivos().SetIniServicos((FPasta / "FiscNFeServicos.ini").string());
     conf.Arquivos().SetPathSchemas(std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30");
