@@ -3,10 +3,13 @@
 // the Firebird server on 127.0.0.1:3050 when it runs, embedded otherwise).
 // Each client measures with its connection kept alive (as the app does) and
 // with a new connection for every request.
-// Targets: `teste` at 16 kept-alive connections at 20,000 requests/s or more;
+// Targets: `teste` from 16 kept-alive clients at 0.8 or more of the requests
+// per second a bare cpp-httplib "hello" server (TCP no-delay) gives the same
+// clients in the same run (BM_Teste_ContraHttplib prints the ratio);
 // confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
 // or less, and nothing lost or doubled (rows stored = successful replies x 10);
-// sincronizardados with 500 products under 1 s.
+// sincronizardados with 500 products under 1 s. BM_ConfPedido_16Clientes_SemHttp
+// gives the share of the database alone (16 transactions committing at once).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -102,6 +105,55 @@ public:
     TPoolConexoes& Conexoes() { return *conexoes_; }
 };
 
+// The bare library beside ours: cpp-httplib's server with its defaults and
+// TCP no-delay, answering "hello" on its own thread.
+class ServidorHttplib {
+public:
+    ServidorHttplib() {
+        servidor_.set_tcp_nodelay(true);
+        servidor_.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+        porta_ = servidor_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { servidor_.listen_after_bind(); });
+        for (int i = 0; i < 1000 && !servidor_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ServidorHttplib() {
+        servidor_.stop();
+        thread_.join();
+    }
+    int Porta() const { return porta_; }
+
+private:
+    httplib::Server servidor_;
+    int porta_ = 0;
+    std::thread thread_;
+};
+
+// Requests per second that `clientes` clients at once get from GET `caminho`
+// on 127.0.0.1:`porta` during `duracao`, each the same httplib client with
+// the app's credentials, its connection kept alive or new every time.
+double Vazao(int porta, const char* caminho, bool mantida, int clientes, std::chrono::milliseconds duracao) {
+    std::atomic<long> respondidos{0};
+    std::atomic<bool> fim{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clientes; ++i) {
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", porta);
+            c.set_basic_auth("belmor", "mavelt");
+            c.set_keep_alive(mantida);
+            while (!fim) {
+                auto r = c.Get(caminho);
+                if (r && r->status == 200) ++respondidos;
+            }
+        });
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(duracao);
+    fim = true;
+    for (auto& t : threads) t.join();
+    const std::chrono::duration<double> segundos = std::chrono::steady_clock::now() - inicio;
+    return static_cast<double>(respondidos) / segundos.count();
+}
+
 std::string Pedido(int linhas) {
     std::string script;
     for (int i = 0; i < linhas; ++i)
@@ -125,6 +177,26 @@ void BM_Teste(benchmark::State& state) {
         if (!r || r->status != 200) state.SkipWithError("teste falhou");
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// `teste` against the bare library's "hello", 16 clients, in turns of half a
+// second (ours, the library's, ours, ...) so that the machine's load falls
+// on both alike; the ratio is ours over the library's.
+void BM_Teste_ContraHttplib(benchmark::State& state) {
+    static ServidorHttplib httplib;
+    constexpr int Clientes = 16, Turnos = 4;
+    const bool mantida = Mantida(state);
+    double nosso = 0, deles = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < Turnos; ++i) {
+            nosso += Vazao(Ambiente::Get().Porta(), "/eventos/teste", mantida, Clientes, std::chrono::milliseconds(500));
+            deles += Vazao(httplib.Porta(), "/hello", mantida, Clientes, std::chrono::milliseconds(500));
+        }
+    }
+    state.counters["nosso_req_s"] = nosso / (Turnos * state.iterations());
+    state.counters["httplib_req_s"] = deles / (Turnos * state.iterations());
+    state.counters["razao"] = nosso / deles;
+    if (mantida) state.SetLabel(nosso / deles >= 0.8 ? "meta atingida" : "META NÃO ATINGIDA");
 }
 
 // One order of 10 lines at a time: the cost of a request alone.
@@ -207,7 +279,7 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
         [&] {
             return [&script] {
                 TDMRestServer modulo(Ambiente::Get().Conexoes());
-                return modulo.confpedido({{"sql", script}}) == PedidoOK;
+                return modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) == PedidoOK;
             };
         },
         25);
@@ -227,6 +299,7 @@ void BM_SincronizarDados_500Produtos(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Teste)->ArgName("mantida")->Arg(1)->Arg(0)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(BM_Teste_ContraHttplib)->ArgName("mantida")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente)->ArgName("mantida")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_16Clientes)
     ->ArgName("mantida")

@@ -30,6 +30,30 @@ std::string SqlInclui(const std::vector<std::string>& colunas) {
     return "insert into pedidotemp (" + nomes + ") values (" + parametros + ")";
 }
 
+// "insert into pedidotemp (CLIENTE, PRODUTO) select cast(:p0 as ...), cast(:p1
+// as ...) from rdb$database where <the product, waiter and tab exist and the
+// table is not negative>".
+std::string SqlIncluiConferida(const std::vector<std::string>& colunas) {
+    auto valor = [&colunas](size_t i) {
+        return "cast(:p" + std::to_string(i) + " as type of column pedidotemp." + colunas[i] + ")";
+    };
+    auto coluna = [&](const char* nome) {
+        for (size_t i = 0; i < colunas.size(); ++i)
+            if (colunas[i] == nome) return valor(i);
+        return std::string("null");
+    };
+    std::string nomes, valores;
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        nomes += (i > 0 ? ", " : "") + colunas[i];
+        valores += (i > 0 ? ", " : "") + valor(i);
+    }
+    return "insert into pedidotemp (" + nomes + ") select " + valores +
+           " from rdb$database where exists (select 1 from produtos where codigo = " + coluna("PRODUTO") +
+           ") and exists (select 1 from garcon where codigo = coalesce(" + coluna("GARCON") +
+           ", 0)) and exists (select 1 from clientes where codigo = " + coluna("CLIENTE") + ") and coalesce(" +
+           coluna("MESA") + ", 0) >= 0";
+}
+
 } // namespace
 
 TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
@@ -71,6 +95,14 @@ void TComandaAberta::Inclui(const std::vector<std::string>& colunas, const std::
     if (inclui_.SQL() != sql) inclui_.SetSQL(sql);
     for (size_t i = 0; i < valores.size(); ++i) inclui_.ParamByName("p" + std::to_string(i)).SetValue(valores[i]);
     inclui_.ExecSQL();
+}
+
+bool TComandaAberta::IncluiConferida(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores) {
+    const std::string sql = SqlIncluiConferida(colunas);
+    if (inclui_.SQL() != sql) inclui_.SetSQL(sql);
+    for (size_t i = 0; i < valores.size(); ++i) inclui_.ParamByName("p" + std::to_string(i)).SetValue(valores[i]);
+    inclui_.ExecSQL();
+    return inclui_.RowsAffected() == 1;
 }
 
 bool TComandaAberta::Apaga(const TDbValue& codigo) {

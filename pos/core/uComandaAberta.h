@@ -35,6 +35,11 @@ public:
     // A new line: pedidotemp's own column names (the caller vouches for
     // them) and one value for each; the table's trigger fills the rest.
     void Inclui(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores);
+    // A new line as Inclui, stored only when its product, its waiter (none
+    // given: the counter's, 0) and its tab exist and its table is not
+    // negative, which the insert itself checks in the caller's transaction:
+    // false when nothing was stored.
+    bool IncluiConferida(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores);
     // Deletes the line; false when there was none. Unmarked, it counts as cancelled.
     bool Apaga(const TDbValue& codigo);
     // Marks the line so its deletion is not a cancellation; false when the

@@ -16,6 +16,10 @@ const std::vector<std::string> OrdemSecoes = {
 constexpr const char* ProgramaComandas = "comandas";
 constexpr const char* ProgramaImpressao = "impressao";
 
+// REST connections one client address may hold at once: the waiters' app is
+// a handful of phones.
+constexpr int ConexoesPorEndereco = 64;
+
 } // namespace
 
 TRota TRota::Le(const std::string& vcam) {
@@ -32,6 +36,8 @@ TRota TRota::Le(const std::string& vcam) {
     r.vEstilo = rota.Texto("ESTILO", "TEMA", "Windows");
     r.vAbreRDW = rota.Ini().ReadString("RDW", "Abre", "S");
     r.vPortaRDW = rota.Ini().ReadInteger("RDW", "Porta", 8082);
+    r.vConexoesPorEnderecoRDW = rota.Ini().ReadInteger("RDW", "ConexoesPorEndereco", ConexoesPorEndereco);
+    if (r.vConexoesPorEnderecoRDW < 1) r.vConexoesPorEnderecoRDW = ConexoesPorEndereco;
     r.vcabecalho = rota.Texto("CONFIRMACOES", "CABECALHO", "N");
     r.vlGridprod = rota.Inteiro("GRIDPRODUTOS", "LINHAS", 6);
     r.vcGridProd = rota.Inteiro("GRIDPRODUTOS", "COLUNAS", 4);

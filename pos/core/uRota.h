@@ -14,6 +14,7 @@ struct TRota {
     std::string vEstilo;
     std::string vAbreRDW;
     int vPortaRDW = 0;
+    int vConexoesPorEnderecoRDW = 0;  // REST connections one client address may hold at once
     std::string vcabecalho;
     // GRIDPRODUTOS, GRIDMAPA, GRIDGRUPOS.
     int vlGridprod = 0, vcGridProd = 0;

@@ -61,10 +61,9 @@ std::string_view NomeDaParte(std::string_view cabecalhos) {
 
 [[noreturn]] void Malformado() { throw Exception("Formulário multipart malformado"); }
 
-} // namespace
-
-std::string TCamposHttp::Decodifica(std::string_view texto, bool maisEhEspaco) {
-    std::string saida;
+template <typename TSaida>
+TSaida Decodificado(std::string_view texto, bool maisEhEspaco) {
+    TSaida saida;
     saida.reserve(texto.size());
     for (size_t i = 0; i < texto.size(); ++i) {
         const char c = texto[i];
@@ -76,6 +75,12 @@ std::string TCamposHttp::Decodifica(std::string_view texto, bool maisEhEspaco) {
         }
     }
     return saida;
+}
+
+} // namespace
+
+std::string TCamposHttp::Decodifica(std::string_view texto, bool maisEhEspaco) {
+    return Decodificado<std::string>(texto, maisEhEspaco);
 }
 
 TCamposHttp::TCampos TCamposHttp::Le(std::string_view consulta, std::string_view tipo, std::string_view corpo) {
@@ -91,9 +96,10 @@ void TCamposHttp::LeUrl(std::string_view texto, TCampos& campos) {
         const size_t fim = texto.find('&');
         const std::string_view par = texto.substr(0, fim);
         const size_t igual = par.find('=');
-        const std::string nome = Decodifica(par.substr(0, igual), true);
+        TTexto nome = Decodificado<TTexto>(par.substr(0, igual), true);
         if (!nome.empty())
-            campos.emplace(nome, igual == std::string_view::npos ? "" : Decodifica(par.substr(igual + 1), true));
+            campos.emplace(std::move(nome),
+                           igual == std::string_view::npos ? TTexto() : Decodificado<TTexto>(par.substr(igual + 1), true));
         if (fim == std::string_view::npos) break;
         texto.remove_prefix(fim + 1);
     }
@@ -116,7 +122,7 @@ void TCamposHttp::LeMultipart(std::string_view tipo, std::string_view corpo, TCa
         const size_t fim = corpo.find(separador, conteudo);
         if (fim == std::string_view::npos) Malformado();
         const std::string_view nome = NomeDaParte(corpo.substr(pos + 2, fimCabecalhos - pos));
-        if (!nome.empty()) campos.emplace(std::string(nome), std::string(corpo.substr(conteudo, fim - conteudo)));
+        if (!nome.empty()) campos.emplace(TTexto(nome), TTexto(corpo.substr(conteudo, fim - conteudo)));
         pos = fim + separador.size();
     }
 }

@@ -4,9 +4,11 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -14,6 +16,7 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/write.hpp>
 
 namespace asio = boost::asio;
@@ -34,7 +37,49 @@ bool Malformada(const beast::error_code& ec) {
 
 TRespostaHttp Texto(int status, const char* texto) { return {status, TipoTexto, texto, {}}; }
 
+struct TErroHttp {
+    int Status;
+    const char* Texto;
+};
+
+// The transfer codings of every Transfer-Encoding field, in order ("gzip,
+// chunked" -> {"gzip", "chunked"}).
+std::vector<beast::string_view> Codificacoes(const TConexaoHttp::TPedido& pedido) {
+    std::vector<beast::string_view> codificacoes;
+    const auto [primeiro, fim] = pedido.equal_range(http::field::transfer_encoding);
+    for (auto campo = primeiro; campo != fim; ++campo)
+        for (beast::string_view codificacao : http::token_list(campo->value())) codificacoes.push_back(codificacao);
+    return codificacoes;
+}
+
+// What makes a head unfit to serve, as HTTP/1.1 requires: the request's end
+// must be clear, or the rest of its bytes could be read as a request of its
+// own: a transfer coding is accepted only when it ends in chunked, applied
+// once, in HTTP/1.1 and without a Content-Length; codings under chunked are
+// not decoded here. A request names its host once (HTTP/1.1), and its
+// credentials once.
+std::optional<TErroHttp> ErroDoCabecalho(const TConexaoHttp::TPedido& pedido) {
+    const auto quantos = [&pedido](http::field campo) { return pedido.count(campo); };
+    if (pedido.version() >= 11 ? quantos(http::field::host) != 1 : quantos(http::field::host) > 1)
+        return TErroHttp{400, "Requisição inválida: campo Host ausente ou repetido"};
+    if (quantos(http::field::authorization) > 1)
+        return TErroHttp{400, "Requisição inválida: campo Authorization repetido"};
+    if (quantos(http::field::transfer_encoding) == 0) return std::nullopt;
+    const std::vector<beast::string_view> codificacoes = Codificacoes(pedido);
+    if (pedido.version() < 11 || quantos(http::field::content_length) > 0 || codificacoes.empty() ||
+        !beast::iequals(codificacoes.back(), "chunked"))
+        return TErroHttp{400, "Requisição inválida: fim do corpo incerto"};
+    const auto chunked = [](beast::string_view c) { return beast::iequals(c, "chunked"); };
+    if (std::any_of(codificacoes.begin(), codificacoes.end() - 1, chunked))
+        return TErroHttp{400, "Requisição inválida: fim do corpo incerto"};
+    if (codificacoes.size() > 1) return TErroHttp{501, "Codificação de transferência não suportada"};
+    return std::nullopt;
+}
+
 std::string_view Vista(beast::string_view texto) { return {texto.data(), texto.size()}; }
+
+// A body from this size on takes a while to decode: a worker does it.
+constexpr size_t CorpoGrande = 1024 * 1024;
 
 // The request as the server's handler sees it; a malformed form is a 400.
 TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TConexaoHttp::TPedido& pedido) {
@@ -62,10 +107,15 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
 
 TConexaoHttp::TConexaoHttp(TServidorHttp& servidor, asio::ip::tcp::socket socket)
     : servidor_(servidor), stream_(std::move(socket)), buffer_(servidor.limites_.Cabecalho + 64 * 1024) {
-    ++servidor_.conexoes_;
+    beast::error_code ignorado;  // a client gone already is closed with its first read
+    vaga_.Endereco = stream_.socket().remote_endpoint(ignorado).address();
 }
 
-TConexaoHttp::~TConexaoHttp() { --servidor_.conexoes_; }
+TConexaoHttp::~TConexaoHttp() { servidor_.vagas_.Sai(*this); }
+
+void TConexaoHttp::Despeja() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Fecha(); });
+}
 
 void TConexaoHttp::Inicia() {
     beast::error_code ignorado;
@@ -82,7 +132,7 @@ void TConexaoHttp::AcusaLogo() {
 void TConexaoHttp::EsperaPedido() {
     if (buffer_.size() > 0) return LeCabecalho();  // sent along with the previous one
     AcusaLogo();
-    stream_.expires_after(servidor_.limites_.PrazoOcioso);
+    stream_.expires_after(autenticada_ ? servidor_.limites_.PrazoOcioso : servidor_.limites_.PrazoOciosoAnonima);
     stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, 64 * 1024)),
                             [self = shared_from_this()](beast::error_code ec, size_t n) {
                                 if (ec) return self->Fecha();  // closed, failed or idle too long
@@ -115,18 +165,19 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     cabecaSo_ = pedido.method() == http::verb::head;
     if (static_cast<size_t>(std::distance(pedido.begin(), pedido.end())) > limites.CamposCabecalho)
         return Recusa(431, "Cabeçalho grande demais");
+    if (const auto erro = ErroDoCabecalho(pedido)) return Recusa(erro->Status, erro->Texto);
 
-    std::optional<TRespostaHttp> recusa;
+    TAdmissao admissao;
     try {
-        recusa = servidor_.tratadores_.Admite({std::string(pedido.method_string()), std::string(pedido.target()),
-                                               std::string(pedido[http::field::authorization])});
+        admissao = servidor_.tratadores_.Admite({std::string(pedido.method_string()), std::string(pedido.target()),
+                                                 std::string(pedido[http::field::authorization])});
     } catch (...) {
         return Recusa(500, "Erro interno do servidor");
     }
-    if (recusa) {
-        descartar_ = !parser_->is_done();
-        return Envia(std::move(*recusa), !descartar_ && pedido.keep_alive());
-    }
+    if (admissao.Recusa) return Recusa(std::move(*admissao.Recusa));
+    if (!autenticada_) servidor_.vagas_.Autenticou(*this);
+    autenticada_ = true;
+    imediata_ = admissao.Imediata;
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
     parser_->body_limit(limites.Corpo);
@@ -156,6 +207,7 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
+    if (imediata_ && pedido->body().size() < CorpoGrande) return Envia(Responde(servidor_.tratadores_, *pedido), continua);
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua] {
         TRespostaHttp resposta = Responde(self->servidor_.tratadores_, *pedido);
         asio::post(self->stream_.get_executor(), [self, resposta = std::move(resposta), continua]() mutable {
@@ -187,10 +239,12 @@ void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
     Fecha();
 }
 
-void TConexaoHttp::Recusa(int status, const char* texto) {
+void TConexaoHttp::Recusa(int status, const char* texto) { Recusa(Texto(status, texto)); }
+
+void TConexaoHttp::Recusa(TRespostaHttp resposta) {
     parser_.reset();  // what was read of the request is of no use now
     descartar_ = true;
-    Envia(Texto(status, texto), false);
+    Envia(std::move(resposta), false);
 }
 
 void TConexaoHttp::Descarta() {

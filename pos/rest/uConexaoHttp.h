@@ -1,11 +1,13 @@
 #pragma once
 // One client connection of TServidorHttp, from accept to close: waits for
-// each request (idle at most a while), reads its head within the deadline,
-// lets the server's `Admite` refuse it before the body, reads the body within
-// its limit, has the request answered on a worker and writes the reply; then
-// the next request (kept alive and pipelined ones in order) or the close. It lives as long as an operation of
-// its own is pending (shared ownership by the handlers); all of its work runs
-// on its strand.
+// each request (idle at most a while, shorter until a request passed the
+// credentials), reads its head within the deadline, refuses a head that
+// leaves the request's end unclear, lets the server's `Admite` refuse it
+// before the body, reads the body within its limit, has the request answered
+// on a worker (or at once) and writes the reply; then the next request (kept
+// alive and pipelined ones in order) or the close. It lives as long as an
+// operation of its own is pending (shared ownership by the handlers); all of
+// its work runs on its strand.
 #include <array>
 #include <memory>
 #include <optional>
@@ -28,6 +30,9 @@ public:
     TConexaoHttp& operator=(const TConexaoHttp&) = delete;
 
     void Inicia();
+    // Closes the connection to make room for another (from any thread).
+    void Despeja();
+    TVagasConexao::TVaga& Vaga() { return vaga_; }
 
     // A request's body: a text whose megabytes go back to the system once dropped.
     using TCorpo = boost::beast::http::basic_string_body<char, std::char_traits<char>, TAlocadorMapeado<char>>;
@@ -50,6 +55,7 @@ private:
     void Enviada(boost::beast::error_code ec, bool continua);
     // Answers an error and closes without reading the rest of the request.
     void Recusa(int status, const char* texto);
+    void Recusa(TRespostaHttp resposta);
     // Closes the sending side and reads and drops what still arrives, until
     // the client closes or the short deadline passes.
     void Descarta();
@@ -57,6 +63,7 @@ private:
     void Fecha();
 
     TServidorHttp& servidor_;
+    TVagasConexao::TVaga vaga_;
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
@@ -64,5 +71,7 @@ private:
     unsigned versao_ = 11;   // of the request being answered
     bool cabecaSo_ = false;  // a HEAD request: the reply goes without its body
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply
+    bool autenticada_ = false;  // a request passed the credentials
+    bool imediata_ = false;     // the request is answered on the I/O thread
     std::unique_ptr<std::array<char, 16 * 1024>> descarte_;
 };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "pos/core/funcoes.h"
 #include "pos/rest/uScriptPedido.h"
@@ -24,7 +25,7 @@ const TEventoRest DWEventos[] = {
 
 const TEventoRest DWEventosFlutter[] = {
     {"getClientes", false, TResposta::Json, &TDMRestServer::getClientes},
-    {"teste", false, TResposta::Json, &TDMRestServer::teste},
+    {"teste", false, TResposta::Json, nullptr, &TDMRestServer::teste},
     {"sincronizardados", false, TResposta::Json, &TDMRestServer::sincronizardados},
     {"getGarcons", false, TResposta::Json, &TDMRestServer::getGarcons},
     {"login", false, TResposta::Json, &TDMRestServer::login},
@@ -34,6 +35,14 @@ const TEventoRest DWEventosFlutter[] = {
     {"getitenspedido", false, TResposta::Json, &TDMRestServer::getitenspedido},
     {"getPreFechamento", false, TResposta::Json, &TDMRestServer::getPreFechamento},
 };
+
+// The answer of the two order events when the order is not stored.
+constexpr const char* FalhaDoPedido = "Erro ao confirmar pedido";
+
+// Seconds a request waits for a row another terminal holds locked before it
+// gives up with its event's failure text: the app's waiter is waiting, and
+// a worker held longer would keep other requests waiting too.
+constexpr int EsperaPorBloqueio = 2;
 
 const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
 const char* const RegravaSenhaMestra = "update configuracao set senhamaster = :senha where codigo = :codigo";
@@ -120,21 +129,31 @@ std::string Erro(const std::string& texto) {
     return Texto(j);
 }
 
-// The parameter, or nullptr when the request did not carry it.
-const std::string* Parametro(const TParametrosRest& p, const char* nome) {
+// The parameter, or nothing when the request did not carry it.
+std::optional<std::string> Parametro(const TParametrosRest& p, std::string_view nome) {
     auto it = p.find(nome);
-    return it == p.end() ? nullptr : &it->second;
+    if (it == p.end()) return std::nullopt;
+    return std::string(it->second.data(), it->second.size());
+}
+
+// The order script the request carried (not copied: it may be large).
+std::optional<std::string_view> Script(const TParametrosRest& p) {
+    auto it = p.find(std::string_view("sql"));
+    if (it == p.end()) return std::nullopt;
+    return std::string_view(it->second.data(), it->second.size());
 }
 
 } // namespace
 
 TDMRestServer::TDMRestServer(TPoolConexoes& conexoes) : emprestimo_(conexoes), Banco(emprestimo_.Conexao()) {
+    transacao.LockTimeout = EsperaPorBloqueio;
     Banco.SetDefaultTransaction(&transacao);
 }
 
 TDMRestServer::~TDMRestServer() { Banco.SetDefaultTransaction(nullptr); }
 
 std::string TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRest& p) {
+    if (evento.SemBanco) return evento.SemBanco(p);
     try {
         return (this->*evento.Tratador)(p);
     } catch (...) {
@@ -169,8 +188,23 @@ void TDMRestServer::ExcluiLinha(const std::string& codigo) {
 }
 
 void TDMRestServer::GravaPedido(const TScriptPedido& script) {
-    for (const TInsercaoPedido& insercao : script.Insercoes()) comanda.Inclui(insercao.Colunas, insercao.Valores);
+    for (const TInsercaoPedido& insercao : script.Insercoes())
+        if (!comanda.IncluiConferida(insercao.Colunas, insercao.Valores))
+            throw Exception("Pedido recusado: produto, garçom ou comanda inexistente, ou mesa negativa");
     transacao.CommitRetaining();
+}
+
+std::string TDMRestServer::ConfirmaScript(const TParametrosRest& p) {
+    try {
+        GravaPedido(TScriptPedido(*Script(p)));
+        return "OK";
+    } catch (const ECampoPedido& e) {
+        Desfaz();
+        return std::string(FalhaDoPedido) + ": " + e.Message();
+    } catch (const std::exception&) {
+        Desfaz();
+        return FalhaDoPedido;
+    }
 }
 
 std::string TDMRestServer::Configuracao(const char* coluna) {
@@ -211,22 +245,15 @@ std::string TDMRestServer::ExcluirPedido(const TParametrosRest& p) {
 }
 
 std::string TDMRestServer::ConfirmaPedido(const TParametrosRest& p) {
-    const std::string* sql = Parametro(p, "sql");
-    if (!sql) return "Comando vazio!";
-    try {
-        GravaPedido(TScriptPedido(*sql));
-        return "OK";
-    } catch (const std::exception&) {
-        Desfaz();
-        return "Erro ao confirmar pedido";
-    }
+    if (!Script(p)) return "Comando vazio!";
+    return ConfirmaScript(p);
 }
 
 std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
-    const std::string* sql = Parametro(p, "sql");
+    const auto sql = Parametro(p, "sql");
     if (!sql) return "Script vazio!";
     try {
-        const std::string* senha = Parametro(p, "senha");
+        const auto senha = Parametro(p, "senha");
         const std::string mestra = Configuracao("SENHAMASTER");
         // Without a supervisor password set, nobody may run a script.
         if (mestra.empty() || !senha || !SenhaConfere(*senha, mestra, RegravaSenhaMestra, "1"))
@@ -245,7 +272,7 @@ std::string TDMRestServer::excluipedido(const TParametrosRest& p) {
 
 std::string TDMRestServer::ExcluiLinhaPedida(const TParametrosRest& p,
                                              const std::function<std::string(const std::string&)>& falha) {
-    const std::string* codigo = Parametro(p, "codigo");
+    const auto codigo = Parametro(p, "codigo");
     if (!codigo) return "Código não informado!";
     try {
         ExcluiLinha(*codigo);
@@ -305,8 +332,8 @@ std::string TDMRestServer::sincronizardados(const TParametrosRest&) {
 }
 
 std::string TDMRestServer::login(const TParametrosRest& p) {
-    const std::string* codigo = Parametro(p, "codigo");
-    const std::string* senha = Parametro(p, "senha");
+    const auto codigo = Parametro(p, "codigo");
+    const auto senha = Parametro(p, "senha");
     if (!codigo || !senha) return Erro("Paramentros incorretos");
     try {
         qmuda.Close();
@@ -329,20 +356,14 @@ std::string TDMRestServer::login(const TParametrosRest& p) {
 
 std::string TDMRestServer::confpedido(const TParametrosRest& p) {
     // The server decoded the request's parameters once; the text is the script.
-    const std::string* sql = Parametro(p, "sql");
+    const auto sql = Script(p);
     if (!sql || sql->empty()) return Resposta("SQL Vazio");
-    try {
-        GravaPedido(TScriptPedido(*sql));
-        return Resposta("OK");
-    } catch (const std::exception&) {
-        Desfaz();
-        return Resposta("Erro ao confirmar pedido");
-    }
+    return Resposta(ConfirmaScript(p));
 }
 
 std::string TDMRestServer::delpedido(const TParametrosRest& p) {
-    const std::string* codigo = Parametro(p, "codigo");
-    const std::string* senha = Parametro(p, "senha");
+    const auto codigo = Parametro(p, "codigo");
+    const auto senha = Parametro(p, "senha");
     if (!codigo || !senha) return Resposta("Código não informado");
     try {
         if (!SenhaConfere(*senha, Configuracao("SENHAMASTER"), RegravaSenhaMestra, "1"))
@@ -366,7 +387,7 @@ std::string TDMRestServer::getpedidos(const TParametrosRest&) {
 }
 
 std::string TDMRestServer::getitenspedido(const TParametrosRest& p) {
-    const std::string* cliente = Parametro(p, "cliente");
+    const auto cliente = Parametro(p, "cliente");
     if (!cliente) return Resposta("Pedido não informado");
     try {
         qmuda.Close();
@@ -391,8 +412,8 @@ std::string TDMRestServer::getitenspedido(const TParametrosRest& p) {
 }
 
 std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
-    const std::string* codcli = Parametro(p, "codcli");
-    const std::string* codgarcon = Parametro(p, "codgarcon");
+    const auto codcli = Parametro(p, "codcli");
+    const auto codgarcon = Parametro(p, "codgarcon");
     if (!codcli || !codgarcon) return Resposta("Paramentros incorretos");
     try {
         if (Configuracao("TABLETPF") == "N") return Resposta("Função não habilitada pelo administrador!");

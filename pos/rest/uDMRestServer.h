@@ -21,12 +21,13 @@
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/rest/uCamposHttp.h"
 #include "pos/rest/uPoolConexoes.h"
 
 class TScriptPedido;
 
 // The parameters a request carried, by name (a missing one is absent).
-using TParametrosRest = std::map<std::string, std::string>;
+using TParametrosRest = TCamposHttp::TCampos;
 
 class TDMRestServer;
 
@@ -36,6 +37,9 @@ struct TEventoRest {
     bool SoPost;
     TResposta Resposta;
     std::string (TDMRestServer::*Tratador)(const TParametrosRest&);
+    // The handler of an event that touches no table (in place of Tratador):
+    // it needs no data module and waits on nothing.
+    std::string (*SemBanco)(const TParametrosRest&) = nullptr;
 };
 
 class TDMRestServer {
@@ -64,7 +68,7 @@ public:
     std::string excluipedido(const TParametrosRest& p);
 
     // DWEventosFlutter: each returns the JSON body.
-    std::string teste(const TParametrosRest& p);
+    static std::string teste(const TParametrosRest& p);
     std::string getClientes(const TParametrosRest& p);
     std::string getGarcons(const TParametrosRest& p);
     std::string sincronizardados(const TParametrosRest& p);
@@ -95,7 +99,11 @@ private:
     // own failure text for the code.
     std::string ExcluiLinhaPedida(const TParametrosRest& p,
                                   const std::function<std::string(const std::string&)>& falha);
+    // Stores every line of the order, or none (raises).
     void GravaPedido(const TScriptPedido& script);
+    // The order of the parameter `sql` stored: "OK", or the failure text of
+    // the order events (with the field to change, when one is named).
+    std::string ConfirmaScript(const TParametrosRest& p);
     // Value of a column of the settings row ("" without the row).
     std::string Configuracao(const char* coluna);
     // Whether `digitada` matches the stored password (a hash, or an old value

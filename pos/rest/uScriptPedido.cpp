@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/Exception.h"
+#include "platform/Utf8.h"
 #include "platform/db/DbFieldDefs.h"
 #include "platform/db/SqlScanner.h"
 
@@ -22,6 +23,13 @@ constexpr int CasasDaQuantidade = 3;
 
 // The largest number of digits an int64 always holds.
 constexpr size_t MaxDigitos = 18;
+
+// The longest piece of a statement worth reading: a name or a number longer
+// than that names no column and fits none, and a text longer than the
+// longest text the table keeps (obs, 255 characters of up to 4 bytes, and its
+// quotes) cannot be stored. Such a piece is refused before it is copied.
+constexpr size_t MaiorNome = 64;
+constexpr size_t MaiorTexto = 4 * 255 + 2;
 
 class ERecusa : public Exception {
 public:
@@ -60,6 +68,7 @@ void LeCodigo(std::string_view sql, TSqlScanner& scanner, const TSqlScanner::TPi
     if (std::isspace(static_cast<unsigned char>(c))) return;
     if (TSqlScanner::IsIdentifierStart(c)) {
         size_t fim = FimEnquanto(sql, peca.Begin, TSqlScanner::IsIdentifierChar);
+        if (fim - peca.Begin > MaiorNome) throw ERecusa();
         tokens.push_back({TToken::TTipo::Palavra, TDbFieldDefs::Upper(std::string(sql.substr(peca.Begin, fim - peca.Begin)))});
         scanner.Skip(fim);
         return;
@@ -68,6 +77,7 @@ void LeCodigo(std::string_view sql, TSqlScanner& scanner, const TSqlScanner::TPi
         size_t fim = FimEnquanto(sql, peca.Begin, Digito);
         if (fim < sql.size() && sql[fim] == '.') fim = FimEnquanto(sql, fim + 1, Digito);
         if (fim < sql.size() && (TSqlScanner::IsIdentifierChar(sql[fim]) || sql[fim] == '.')) throw ERecusa();
+        if (fim - peca.Begin > MaiorNome) throw ERecusa();
         tokens.push_back({TToken::TTipo::Numero, std::string(sql.substr(peca.Begin, fim - peca.Begin))});
         scanner.Skip(fim);
         return;
@@ -81,6 +91,9 @@ std::vector<TToken> Tokens(std::string_view sql) {
     TSqlScanner::TPiece peca;
     while (scanner.Next(peca)) {
         std::string_view texto = sql.substr(peca.Begin, peca.End - peca.Begin);
+        if (texto.size() > (peca.Kind == TSqlScanner::TKind::Literal ? MaiorTexto : MaiorNome) &&
+            peca.Kind != TSqlScanner::TKind::Comment && peca.Kind != TSqlScanner::TKind::Code)
+            throw ERecusa();
         switch (peca.Kind) {
         case TSqlScanner::TKind::Comment: break;
         case TSqlScanner::TKind::Literal: tokens.push_back({TToken::TTipo::Texto, SemAspas(texto, '\'')}); break;
@@ -89,6 +102,36 @@ std::vector<TToken> Tokens(std::string_view sql) {
         }
     }
     return tokens;
+}
+
+// The text without control characters: C0 and DEL, and C1 (U+0080 to
+// U+009F, two bytes in UTF-8).
+std::string SemControles(const std::string& texto) {
+    std::string limpo;
+    limpo.reserve(texto.size());
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        if (c < 0x20 || c == 0x7f) continue;
+        if (c == 0xc2 && i + 1 < texto.size() && static_cast<unsigned char>(texto[i + 1]) <= 0x9f &&
+            static_cast<unsigned char>(texto[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        limpo += texto[i];
+    }
+    return limpo;
+}
+
+// Whether the database (Windows-1252) keeps the text as it is.
+bool CabeNoBanco(const std::string& texto) {
+    if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    try {
+        utf8::ToWin1252(texto);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 // "12", "-0.50", ".5" as an exact integer or scaled number.
@@ -142,7 +185,7 @@ public:
         const TToken& t = Proximo();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
-        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(t.Texto);
+        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(SemControles(t.Texto));
         if (t.Tipo == TToken::TTipo::Palavra && t.Texto == "NULL") return TDbValue();
         throw ERecusa();
     }
@@ -227,6 +270,18 @@ TScriptPedido::TScriptPedido(std::string_view script) {
         } catch (const ERecusa& e) {
             throw Exception("Script do pedido recusado: o comando " + std::to_string(i + 1) + " " + e.Message());
         }
+        ConfereTextos(insercoes_.back(), i + 1);
+    }
+}
+
+void TScriptPedido::ConfereTextos(const TInsercaoPedido& insercao, size_t linha) {
+    for (size_t i = 0; i < insercao.Colunas.size(); ++i) {
+        const TDbValue& valor = insercao.Valores[i];
+        if (valor.Type() != TFieldType::String || CabeNoBanco(valor.AsBlob())) continue;
+        std::string campo = insercao.Colunas[i];
+        std::transform(campo.begin(), campo.end(), campo.begin(), [](char c) { return std::tolower(c); });
+        throw ECampoPedido("o campo " + campo + " da linha " +
+                           std::to_string(linha) + " tem um caractere que o sistema não aceita (emoji ou símbolo)");
     }
 }
 

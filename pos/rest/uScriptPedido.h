@@ -6,13 +6,26 @@
 // quantidade, mesa, pessoas, obs, acrescimo; the database fills the others)
 // and a literal is a quoted text, a number (with an optional sign) or NULL;
 // a quantity is a number above zero and an addition a number not below zero.
-// Anything else refuses the whole script. The inserts are then run with their values bound, never as the
-// text that arrived.
+// Anything else refuses the whole script. Texts lose their control
+// characters (a NUL, an escape or a printer command has no place in an
+// order); a text the database cannot keep (a character Windows-1252 lacks,
+// such as an emoji) refuses the script naming its field and line. The
+// inserts are then run with their values bound, never as the text that
+// arrived.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/db/DbValue.h"
+
+#include "platform/Exception.h"
+
+// A field of the script the waiter must change, named in the message
+// ("o campo obs da linha 2 ...").
+class ECampoPedido : public Exception {
+public:
+    using Exception::Exception;
+};
 
 struct TInsercaoPedido {
     std::vector<std::string> Colunas;  // the table's own names, upper case
@@ -21,13 +34,16 @@ struct TInsercaoPedido {
 
 class TScriptPedido {
 public:
-    // Raises Exception when a statement is not such an insert.
+    // Raises Exception when a statement is not such an insert, ECampoPedido
+    // when a text cannot be kept.
     explicit TScriptPedido(std::string_view script);
 
     const std::vector<TInsercaoPedido>& Insercoes() const { return insercoes_; }
 
 private:
     static TInsercaoPedido Analisa(std::string_view comando);
+    // Raises ECampoPedido for a text the database cannot keep.
+    static void ConfereTextos(const TInsercaoPedido& insercao, size_t linha);
 
     std::vector<TInsercaoPedido> insercoes_;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "pos/rest/uCamposHttp.h"
 #include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServidorHttp.h"
 #include "pos/core/udm.h"
@@ -44,12 +45,21 @@ std::string LeRDW(const std::string& arquivoRota, const char* chave, const char*
 
 TRespostaHttp Texto(int status, const std::string& texto) { return {status, TipoTexto, texto, {}}; }
 
-// "/eventos/teste" -> {"eventos", "teste"}; "/ExcluirPedido" -> {"", "ExcluirPedido"}.
-std::pair<std::string, std::string> ContextoENome(const std::string& caminho) {
+bool CaminhoValido(const std::string& caminho) {
+    return !caminho.empty() && caminho[0] == '/' && caminho.find("..") == std::string::npos;
+}
+
+// The path of a request target, decoded once.
+std::string Caminho(const std::string& alvo) { return TCamposHttp::Decodifica(alvo.substr(0, alvo.find('?')), false); }
+
+// The event of a path ("/eventos/teste": "teste" of the set "eventos";
+// "/ExcluirPedido": of the root set), or nullptr.
+const TEventoRest* EventoDoCaminho(const std::string& caminho) {
+    if (!CaminhoValido(caminho)) return nullptr;
     const std::string resto = caminho.substr(1);
     const size_t barra = resto.find('/');
-    if (barra == std::string::npos) return {"", resto};
-    return {resto.substr(0, barra), resto.substr(barra + 1)};
+    if (barra == std::string::npos) return TDMRestServer::Evento("", resto);
+    return TDMRestServer::Evento(resto.substr(0, barra), resto.substr(barra + 1));
 }
 
 std::string Envelope(const std::string& resposta) {
@@ -76,6 +86,7 @@ void TServerComandas::Start(int port) {
     };
     TLimitesHttp limites;
     limites.Trabalhadores = ConexoesSimultaneas;
+    limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
     } catch (const std::exception&) {
@@ -99,23 +110,29 @@ bool TServerComandas::Autorizado(const std::string& autorizacao) const {
     return credenciais && IguaisEmTempoConstante(*credenciais, credenciais_);
 }
 
-std::optional<TRespostaHttp> TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
-    if (Autorizado(cabecalho.Autorizacao)) return std::nullopt;
-    TRespostaHttp recusa = Texto(401, "Não autorizado");
-    recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
-    return recusa;
+TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
+    if (!Autorizado(cabecalho.Autorizacao)) {
+        TRespostaHttp recusa = Texto(401, "Não autorizado");
+        recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
+        return {std::move(recusa)};
+    }
+    if (cabecalho.Metodo != "GET" && cabecalho.Metodo != "POST") {
+        TRespostaHttp recusa = Texto(405, "Método não permitido");
+        recusa.Cabecalhos.emplace_back("Allow", "GET, POST");
+        return {std::move(recusa)};
+    }
+    const TEventoRest* evento = EventoDoCaminho(Caminho(cabecalho.Alvo));
+    return {std::nullopt, evento && evento->SemBanco};
 }
 
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
-    if (req.Caminho.empty() || req.Caminho[0] != '/' || req.Caminho.find("..") != std::string::npos)
-        return Texto(400, "Caminho inválido");
-    const auto [contexto, nome] = ContextoENome(req.Caminho);
-    const TEventoRest* evento = TDMRestServer::Evento(contexto, nome);
+    if (!CaminhoValido(req.Caminho)) return Texto(400, "Caminho inválido");
+    const TEventoRest* evento = EventoDoCaminho(req.Caminho);
     if (!evento) return Texto(404, "Evento não encontrado");
     if (evento->SoPost && req.Metodo != "POST") return Texto(405, "Método não permitido");
 
-    TDMRestServer modulo(*conexoes_);
-    const std::string resposta = modulo.Atende(*evento, req.Campos);
+    const std::string resposta = evento->SemBanco ? evento->SemBanco(req.Campos)
+                                                  : TDMRestServer(*conexoes_).Atende(*evento, req.Campos);
     switch (evento->Resposta) {
     case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(resposta), {}};
     case TEventoRest::TResposta::Json: return {200, TipoJson, resposta, {}};

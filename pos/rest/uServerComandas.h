@@ -11,6 +11,11 @@
 // DWEventosFlutter). Parameters come from the query string and the form
 // fields, decoded once.
 //
+// Only the methods the app uses are served (GET and POST; 405 otherwise). A
+// client address holds at most rota.ini [RDW] ConexoesPorEndereco connections
+// (default 64). Events that touch no table are answered at once, never
+// behind requests waiting on the database.
+//
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
 #include <memory>
@@ -22,6 +27,7 @@
 
 class TDM;
 class TServidorHttp;
+struct TAdmissao;
 struct TCabecalhoHttp;
 struct TRequisicaoHttp;
 struct TRespostaHttp;
@@ -48,8 +54,9 @@ public:
     static constexpr int ConexoesSimultaneas = 32;
 
 private:
-    // The credentials, from the head alone: 401 when they do not match.
-    std::optional<TRespostaHttp> Admite(const TCabecalhoHttp& cabecalho) const;
+    // The credentials and the method, from the head alone: 401 when the
+    // credentials do not match, 405 for a method the app does not use.
+    TAdmissao Admite(const TCabecalhoHttp& cabecalho) const;
     bool Autorizado(const std::string& autorizacao) const;
     // The event's reply; a failure that escapes it becomes the HTTP layer's 500.
     TRespostaHttp Responde(const TRequisicaoHttp& req) const;

@@ -36,7 +36,7 @@ size_t ConexoesPermitidas(size_t conexoes) {
 TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites)
     : tratadores_(std::move(tratadores)),
       limites_(limites),
-      maxConexoes_(ConexoesPermitidas(limites.Conexoes)),
+      vagas_(ConexoesPermitidas(limites.Conexoes), limites.ConexoesPorEndereco),
       trabalhadores_(static_cast<size_t>(limites.Trabalhadores)) {
     const tcp::endpoint local(tcp::v4(), static_cast<unsigned short>(porta));
     aceitador_.open(local.protocol());
@@ -74,7 +74,10 @@ void TServidorHttp::Aceitou(const boost::system::error_code& ec, tcp::socket soc
         });
         return;
     }
-    if (conexoes_ < maxConexoes_) std::make_shared<TConexaoHttp>(*this, std::move(socket))->Inicia();
-    // otherwise the socket closes here: one connection over the cap
+    auto conexao = std::make_shared<TConexaoHttp>(*this, std::move(socket));
+    std::shared_ptr<TConexaoHttp> despejada;
+    if (vagas_.Entra(*conexao, despejada)) conexao->Inicia();
+    // otherwise the socket closes here: every place is held by authenticated connections
+    if (despejada) despejada->Despeja();
     Aceita();
 }

@@ -2,21 +2,29 @@
 // The HTTP/1.1 server under the REST server. It is event-driven: a few I/O
 // threads read and write every connection, so a connection that is idle or
 // slow holds no thread; each complete request runs on one of a pool of
-// workers, which may wait on the database without stopping the others.
+// workers, which may wait on the database without stopping the others, or,
+// when the handler waits on nothing, on the I/O thread at once.
 //
 // Hostile or broken clients are bounded before they cost memory or service:
 // - a connection may wait idle for its next request a while (longer than the
 //   idle time of the usual HTTP clients, so a kept-alive connection is not
-//   closed under a request the client is sending); then the whole request
-//   head (request line and header fields) must arrive within a deadline
-//   counted from its first bytes, however slowly they come;
+//   closed under a request the client is sending), and only a short while
+//   before a request of it has passed the credentials; then the whole
+//   request head (request line and header fields) must arrive within a
+//   deadline counted from its first bytes, however slowly they come;
 // - the head has a size and a field-count limit;
+// - a head that leaves the request's end unclear is refused (no Host in
+//   HTTP/1.1; a transfer coding whose last is not chunked, or together with
+//   a Content-Length, or in HTTP/1.0), so that no body is read as a request
+//   of its own; two Authorization fields are refused too;
 // - the head alone is shown to `Admite` (the credentials), which may refuse
 //   the request before any of its body is read;
 // - the body has a size limit, whatever its transfer encoding (a declared
 //   length above it is refused before reading, a chunked one when it passes
 //   it);
-// - the connections open at once have a cap: one more is closed at once.
+// - the connections open at once have a cap, and a lower one per client
+//   address (TVagasConexao): a connection not yet authenticated makes room
+//   for a newcomer, one more beyond authenticated ones is closed at once.
 // A refused request is answered and its connection closed after what the
 // client still sends is read and dropped for a short while (so the client
 // reads the answer rather than a reset).
@@ -24,7 +32,6 @@
 // Replies go out in one write with TCP no-delay on, and what a client sends is
 // acknowledged at once; requests pipelined on a kept-alive connection are
 // answered one after the other, in order.
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -40,6 +47,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "pos/rest/uCamposHttp.h"
+#include "pos/rest/uVagasConexao.h"
 
 // What is known of a request before its body.
 struct TCabecalhoHttp {
@@ -61,12 +69,20 @@ struct TRespostaHttp {
     std::vector<std::pair<std::string, std::string>> Cabecalhos;
 };
 
+// What `Admite` decides from a request's head.
+struct TAdmissao {
+    std::optional<TRespostaHttp> Recusa;  // a reply refuses the request and closes the connection
+    bool Imediata = false;  // answered on the I/O thread: the handler waits on nothing
+};
+
 struct TLimitesHttp {
     size_t Conexoes = 4096;
+    size_t ConexoesPorEndereco = 64;
     size_t Cabecalho = 32 * 1024;  // bytes of the request line and header fields
     size_t CamposCabecalho = 100;
     size_t Corpo = 8 * 1024 * 1024;
     std::chrono::milliseconds PrazoOcioso{30'000};
+    std::chrono::milliseconds PrazoOciosoAnonima{5'000};  // before a request passed the credentials
     std::chrono::milliseconds PrazoCabecalho{10'000};
     std::chrono::milliseconds PrazoCorpo{30'000};
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
@@ -78,11 +94,13 @@ struct TLimitesHttp {
 class TServidorHttp {
 public:
     struct TTratadores {
-        // Sees the head alone, on an I/O thread (it must not wait): a reply
-        // refuses the request, nothing lets it go on.
-        std::function<std::optional<TRespostaHttp>(const TCabecalhoHttp&)> Admite;
-        // Answers a whole request, on a worker; a failure that escapes it is
-        // answered 500 with a plain text.
+        // Sees the head alone, on an I/O thread (it must not wait), and
+        // refuses the request or lets it go on; a request let go on
+        // authenticates its connection.
+        std::function<TAdmissao(const TCabecalhoHttp&)> Admite;
+        // Answers a whole request, on a worker (or on the I/O thread when
+        // admitted as immediate); a failure that escapes it is answered 500
+        // with a plain text.
         std::function<TRespostaHttp(const TRequisicaoHttp&)> Atende;
     };
 
@@ -97,7 +115,7 @@ public:
 
     int Porta() const { return porta_; }
     // Connections open now.
-    size_t Conexoes() const { return conexoes_; }
+    size_t Conexoes() const { return vagas_.Conexoes(); }
 
 private:
     friend class TConexaoHttp;
@@ -107,8 +125,7 @@ private:
 
     const TTratadores tratadores_;
     const TLimitesHttp limites_;
-    size_t maxConexoes_ = 0;
-    std::atomic<size_t> conexoes_{0};
+    TVagasConexao vagas_;
     int porta_ = 0;
     // The I/O objects and the workers end before the context they use.
     boost::asio::io_context io_;

@@ -1,7 +1,6 @@
 #include "tests/support/ClienteTcp.h"
+#include "tests/support/ConexaoTcp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -9,19 +8,7 @@
 
 #include <cerrno>
 
-ClienteTcp::ClienteTcp(int porta) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return;
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(static_cast<uint16_t>(porta));
-    inet_pton(AF_INET, "127.0.0.1", &endereco.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
-        close(fd);
-        return;
-    }
-    fd_ = fd;
-}
+ClienteTcp::ClienteTcp(int porta, const char* origem) : fd_(ConectaTcp(porta, origem)) {}
 
 ClienteTcp::~ClienteTcp() {
     if (fd_ >= 0) close(fd_);

@@ -8,7 +8,9 @@
 
 class ClienteTcp {
 public:
-    explicit ClienteTcp(int porta);  // Conectado() tells whether it connected
+    // Connects from the loopback address `origem` (any of 127.0.0.0/8);
+    // Conectado() tells whether it connected.
+    explicit ClienteTcp(int porta, const char* origem = "127.0.0.1");
     ~ClienteTcp();
     ClienteTcp(const ClienteTcp&) = delete;
     ClienteTcp& operator=(const ClienteTcp&) = delete;

@@ -15,6 +15,7 @@
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 #include "tests/support/ClienteTcp.h"
+#include "tests/support/InundacaoTcp.h"
 #include "tests/support/MemoriaProcesso.h"
 #include "tests/support/pos/PosFixtures.h"
 
@@ -24,6 +25,16 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr const char* Credenciais = "Authorization: Basic YmVsbW9yOm1hdmVsdA==\r\n";
+
+std::string ToHex(size_t n) {
+    static const char* const hex = "0123456789abcdef";
+    std::string texto;
+    do {
+        texto.insert(texto.begin(), hex[n % 16]);
+        n /= 16;
+    } while (n > 0);
+    return texto;
+}
 
 // Every byte but letters and digits as %XX: what the app sends.
 std::string Codifica(const std::string& texto) {
@@ -373,7 +384,7 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
             auto c = Cliente();
             for (int p = 0; p < Pedidos; ++p) {
                 std::string script;
-                for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10, "g" + std::to_string(g), 100 + g);
+                for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10, "g" + std::to_string(g));
                 auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
                 if (!r || r->body != R"({"resposta":"OK"})") ++erros;
             }
@@ -382,7 +393,7 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     for (auto& t : garcons) t.join();
     EXPECT_EQ(erros, 0);
     EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
-    EXPECT_EQ(Consulta("select count(distinct cliente) from pedidotemp"), std::to_string(Clientes));
+    EXPECT_EQ(Consulta("select count(distinct obs) from pedidotemp"), std::to_string(Clientes));
 }
 
 // An order of 50 lines as the app writes it is over 8 KB: it goes whole as a
@@ -407,22 +418,25 @@ TEST_F(ServerComandas, PedidoDe50LinhasEmFormulario) {
 }
 
 // Requests sent one after the other without waiting, as a kept-alive
-// connection may, are answered in order; a refused one (no credentials, no
-// body) does not end the connection.
+// connection may, are answered in order; a refused one (no credentials) is
+// answered and ends the connection, so what came after it is not run.
 TEST_F(ServerComandas, PedidosEncadeadosNaMesmaConexao) {
     const std::string corpo = "sql=" + Codifica(Linha(10) + Linha(11));
     ClienteTcp c(servidor_->Port());
     ASSERT_TRUE(c.Envia(std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n" +
-                        "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n\r\n" +
                         "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + Credenciais +
                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                         std::to_string(corpo.size()) + "\r\n\r\n" + corpo +
-                        "GET /eventos/getpedidos HTTP/1.1\r\nHost: a\r\n" + Credenciais + "Connection: close\r\n\r\n"));
+                        "GET /eventos/getpedidos HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n" +
+                        "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n\r\n" +
+                        "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + Credenciais +
+                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                        std::to_string(corpo.size()) + "\r\n\r\n" + corpo));
     const std::pair<int, std::string> esperadas[] = {
         {200, R"({"conexao":"OK"})"},
-        {401, "Não autorizado"},
         {200, R"({"resposta":"OK"})"},
         {200, R"([{"codigo":5,"nome":"Mesa 5","total":"R$ 15.50"}])"},
+        {401, "Não autorizado"},
     };
     for (const auto& [status, corpoEsperado] : esperadas) {
         const std::string r = c.Resposta();
@@ -430,6 +444,80 @@ TEST_F(ServerComandas, PedidosEncadeadosNaMesmaConexao) {
         EXPECT_EQ(ClienteTcp::Corpo(r), corpoEsperado);
     }
     EXPECT_TRUE(c.Fechada(5s));
+    EXPECT_EQ(Linhas(), 2);
+}
+
+// A request whose end is unclear is refused (400, or 501 for a coding the
+// server does not decode) and its connection closed, before its credentials
+// are even looked at: an order hidden in its body is never read as a request
+// of its own. So are a request without its host and one with two sets of
+// credentials.
+TEST_F(ServerComandas, CabecalhoQueDeixaOFimIncertoERecusado) {
+    const std::string corpo = "sql=" + Codifica(Linha(10));
+    const std::string escondido = "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + std::string(Credenciais) +
+                                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                  std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+    const std::string tamanho = "Content-Length: " + std::to_string(escondido.size()) + "\r\n";
+    auto teste = [](const std::string& versao, const std::string& campos) {
+        return "POST /eventos/teste HTTP/" + versao + "\r\n" + campos + "\r\n";
+    };
+    const std::string host = "Host: a\r\n", cred = Credenciais;
+    const struct {
+        std::string cabecalho;
+        int status;
+    } casos[] = {
+        {teste("1.1", host + cred + "Transfer-Encoding: gzip\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: identity\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: chunked, identity\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: chunked, chunked\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: gzip\r\n" + tamanho), 400},
+        {teste("1.1", host + cred + tamanho + "Transfer-Encoding: chunked\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: chunked\r\n" + tamanho), 400},
+        {teste("1.1", host + "Transfer-Encoding: gzip\r\n"), 400},
+        {teste("1.0", host + cred + "Transfer-Encoding: chunked\r\n"), 400},
+        {teste("1.1", host + cred + "Transfer-Encoding: gzip, chunked\r\n"), 501},
+        {teste("1.1", cred + tamanho), 400},
+        {teste("1.1", host + host + cred + tamanho), 400},
+        {teste("1.1", host + cred + cred + tamanho), 400},
+        {teste("1.1", host + cred + "Authorization: Basic b3V0cm86b3V0cmE=\r\n" + tamanho), 400},
+    };
+    for (const auto& caso : casos) {
+        ClienteTcp c(servidor_->Port());
+        ASSERT_TRUE(c.Envia(caso.cabecalho + escondido));
+        EXPECT_EQ(ClienteTcp::Status(c.Resposta()), caso.status) << caso.cabecalho;
+        EXPECT_TRUE(c.Fechada(5s)) << caso.cabecalho;
+    }
+    EXPECT_EQ(Linhas(), 0) << "o pedido escondido no corpo não foi gravado";
+
+    // HTTP/1.0 needs no host; a chunked body alone is read whole.
+    ClienteTcp antigo(servidor_->Port());
+    ASSERT_TRUE(antigo.Envia(teste("1.0", cred + tamanho) + escondido));
+    EXPECT_EQ(ClienteTcp::Corpo(antigo.Resposta()), R"({"conexao":"OK"})");
+    ClienteTcp chunked(servidor_->Port());
+    ASSERT_TRUE(chunked.Envia("POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + cred +
+                              "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: Chunked\r\n\r\n" +
+                              ToHex(corpo.size()) + "\r\n" + corpo + "\r\n0\r\n\r\n"));
+    EXPECT_EQ(ClienteTcp::Corpo(chunked.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 1);
+}
+
+// Only the methods the app uses run an event; any other is refused before
+// the event, saying which are allowed.
+TEST_F(ServerComandas, SoOsMetodosDoAplicativo) {
+    const int codigo = InsereLinha();
+    const std::string alvo = " /ExcluirPedido?codigo=" + std::to_string(codigo) + " HTTP/1.1\r\nHost: a\r\n";
+    for (const char* metodo : {"DELETE", "PUT", "PATCH", "TRACE", "OPTIONS", "HEAD", "FOO"}) {
+        ClienteTcp c(servidor_->Port());
+        ASSERT_TRUE(c.Envia(metodo + alvo + Credenciais + "\r\n"));
+        const std::string r = c.Resposta(10s, std::string(metodo) == "HEAD");
+        EXPECT_EQ(ClienteTcp::Status(r), 405) << metodo;
+        EXPECT_NE(r.find("Allow: GET, POST\r\n"), std::string::npos) << r;
+    }
+    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(Get("/ExcluirPedido", {{"codigo", std::to_string(codigo)}}),
+              R"({"parametros":{"resposta":"OK"},"resultado":""})");
+    EXPECT_EQ(Linhas(), 0);
 }
 
 // What a hostile client sends is never held: the process stays within a few
@@ -513,6 +601,192 @@ TEST_F(ServerComandas, DuasMilConexoesOciosasNaoParamOAtendimento) {
     fim = true;
     gotejamento.join();
     EXPECT_EQ(Linhas(), 1);
+}
+
+// A line is stored only when its product, its waiter (none given: the
+// counter's, 0) and its tab exist and its table is not negative; one such
+// line refuses the whole order.
+TEST_F(ServerComandas, PedidoSoComProdutoGarcomEComandaQueExistem) {
+    auto linha = [](const std::string& colunas, const std::string& valores) {
+        return "insert into pedidotemp (" + colunas + ") values (" + valores + ");";
+    };
+    const struct {
+        const char* caso;
+        std::string linha;
+    } recusadas[] = {
+        {"produto inexistente", linha("cliente, garcon, produto", "5, 1, 777777")},
+        {"garçom inexistente", linha("cliente, garcon, produto", "5, 99, 10")},
+        {"comanda inexistente", linha("cliente, garcon, produto", "888888, 1, 10")},
+        {"comanda negativa", linha("cliente, garcon, produto", "-5, 1, 10")},
+        {"mesa negativa", linha("cliente, garcon, produto, mesa", "5, 1, 10, -3")},
+        {"produto como texto inexistente", linha("cliente, garcon, produto", "5, 1, '777777'")},
+        {"sem produto", linha("cliente, garcon", "5, 1")},
+    };
+    for (const auto& r : recusadas) {
+        EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10) + r.linha + Linha(11)}}),
+                  R"({"resposta":"Erro ao confirmar pedido"})")
+            << r.caso;
+        EXPECT_EQ(Get("/ConfirmaPedido", {{"sql", Linha(10) + r.linha}}),
+                  R"({"parametros":{"resposta":"Erro ao confirmar pedido"},"resultado":""})")
+            << r.caso;
+    }
+    EXPECT_EQ(Linhas(), 0) << "nada do pedido recusado fica gravado";
+
+    Grava("delete from garcon where codigo = 0");
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", linha("cliente, produto", "5, 10")}}),
+              R"({"resposta":"Erro ao confirmar pedido"})")
+        << "sem garçom, a linha é do balcão (0), que aqui não existe";
+    Grava("insert into garcon (codigo, nome) values (0, 'Balcão')");
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", linha("cliente, produto, mesa", "'5', '10', 0") +
+                                                      linha("cliente, garcon, produto, mesa", "5, 1, 11, 4")}}),
+              R"({"resposta":"OK"})");
+    EXPECT_EQ(Consulta("select list(produto || ':' || garcon || ':' || mesa) from "
+                       "(select * from pedidotemp order by codigo)"),
+              "10:0:0,11:1:4");
+}
+
+// The observation keeps what the kitchen can read: control characters (a
+// NUL, an escape, a printer's drawer command) are dropped; a character the
+// database cannot keep refuses the order naming the field and the line.
+TEST_F(ServerComandas, ObservacaoSemCaracteresDeControle) {
+    const std::string nul(1, '\0');
+    const std::string obs = "sem\tgelo\x1b@" + nul + "\r\n\x7f bem \xc2\x9bgelada\x1bp" + nul + "\x19\x19 já";
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10, obs)}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Consulta("select obs from pedidotemp"), "semgelo@ bem geladap já");
+}
+
+TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
+    EXPECT_EQ(json::parse(Get("/eventos/confpedido",
+                              {{"sql", Linha(10, "açúcar à parte") + Linha(11, "feliz \xf0\x9f\x98\x80")}}))["resposta"],
+              "Erro ao confirmar pedido: o campo obs da linha 2 tem um caractere que o sistema não aceita (emoji ou "
+              "símbolo)");
+    EXPECT_EQ(Linhas(), 0);
+    EXPECT_EQ(json::parse(Get("/ConfirmaPedido", {{"sql", Linha(10, "\xe2\x98\x95")}}))["parametros"]["resposta"],
+              "Erro ao confirmar pedido: o campo obs da linha 1 tem um caractere que o sistema não aceita (emoji ou "
+              "símbolo)");
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10, "açúcar à parte; € 5")}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Consulta("select obs from pedidotemp"), "açúcar à parte; € 5");
+}
+
+// A line another terminal holds locked: a request waiting on it gives up
+// within about two seconds with its event's answer, and while forty of them
+// wait, the events that touch no table are answered at once.
+TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
+    const int codigo = InsereLinha();
+    auto outroTerminal = db_->Connect();
+    TDbTransaction trava(*outroTerminal);
+    TDbQuery q(*outroTerminal, &trava);
+    q.SetSQL("update pedidotemp set obs = 'cobrando' where codigo = " + std::to_string(codigo));
+    q.ExecSQL();
+
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", std::to_string(codigo)}, {"senha", "1234"}}),
+              R"({"resposta":"Erro ao excluir pedido )" + std::to_string(codigo) + R"("})");
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4s);
+
+    std::vector<std::thread> exclusoes;
+    std::atomic<int> recusadas{0};
+    for (int i = 0; i < 40; ++i) {
+        exclusoes.emplace_back([&] {
+            auto c = Cliente();
+            c->set_read_timeout(60s);
+            auto r = c->Get("/ExcluirPedido?codigo=" + std::to_string(codigo));
+            if (r && r->body == R"({"parametros":{"resposta":"Erro ao excluir pedido!"},"resultado":""})") ++recusadas;
+        });
+    }
+    std::this_thread::sleep_for(300ms);  // every worker waiting on the lock
+    auto c = Cliente();
+    for (int i = 0; i < 3; ++i) {
+        const auto pedido = std::chrono::steady_clock::now();
+        auto r = c->Get("/eventos/teste");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, R"({"conexao":"OK"})");
+        EXPECT_LT(std::chrono::steady_clock::now() - pedido, 1s);
+    }
+    for (auto& t : exclusoes) t.join();
+    EXPECT_EQ(recusadas, 40);
+    trava.Rollback();
+    EXPECT_EQ(Linhas(), 1);
+}
+
+// 32 waiters' forms of 8 MB at once: their decoded fields go back to the
+// system like the bodies do, whatever the event. The same 32 forms, small,
+// set the mark: the workers and the database connections they take stay.
+TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
+    constexpr size_t MB = 1024 * 1024;
+    const std::string grande = "sql=" + std::string(8 * MB - 4, 'a');
+    const std::string pequeno = "sql=" + Codifica(Linha(10));
+    auto envia32 = [this](const char* evento, const std::string& campo) {
+        const std::string cabecalho = std::string("POST /eventos/") + evento + " HTTP/1.1\r\nHost: a\r\n" +
+                                      Credenciais +
+                                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                      std::to_string(campo.size()) + "\r\n\r\n";
+        std::vector<std::thread> envios;
+        std::atomic<int> respondidos{0};
+        for (int i = 0; i < 32; ++i) {
+            envios.emplace_back([&] {
+                ClienteTcp c(servidor_->Port());
+                if (c.Envia(cabecalho) && c.Envia(campo) && ClienteTcp::Status(c.Resposta(60s)) == 200) ++respondidos;
+            });
+        }
+        for (auto& t : envios) t.join();
+        EXPECT_EQ(respondidos, 32) << evento;
+    };
+    for (const char* evento : {"teste", "confpedido"}) {
+        envia32(evento, pequeno);
+        const size_t inicio = MemoriaResidente();
+        envia32(evento, grande);
+        EXPECT_LT(MemoriaResidente(), inicio + 16 * MB) << evento;
+    }
+}
+
+// One address opening 5,000 connections that never send a byte, and
+// reopening each as soon as the server closes it, keeps a waiter from another
+// address neither out nor waiting: his kept-alive connection and his new
+// ones are answered within a second.
+TEST_F(ServerComandas, InundacaoDeConexoesNaoBarraOGarcom) {
+    AumentaLimiteDeArquivos();
+    const std::string pedido = std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    ClienteTcp mantida(servidor_->Port(), "127.0.0.2");
+    ASSERT_TRUE(mantida.Envia(pedido));
+    ASSERT_EQ(ClienteTcp::Status(mantida.Resposta()), 200);
+
+    InundacaoTcp inundacao(servidor_->Port(), 5000);
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 10; ++i) {
+        auto inicio = std::chrono::steady_clock::now();
+        ASSERT_TRUE(mantida.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(mantida.Resposta(1s)), R"({"conexao":"OK"})") << "conexão mantida, pedido " << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
+
+        inicio = std::chrono::steady_clock::now();
+        ClienteTcp nova(servidor_->Port(), "127.0.0.2");
+        nova.Envia(pedido);
+        EXPECT_EQ(ClienteTcp::Corpo(nova.Resposta(1s)), R"({"conexao":"OK"})") << "conexão nova, pedido " << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
+    }
+    EXPECT_GT(inundacao.Abertas(), 5000u) << "o servidor fechou conexões ociosas e elas foram reabertas";
+}
+
+// The connections one address may hold come from rota.ini [RDW]
+// ConexoesPorEndereco.
+TEST_F(ServerComandas, ConexoesPorEnderecoDoRotaIni) {
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nConexoesPorEndereco=2\r\n");
+    TDM dm(pasta_);
+    TServerComandas servidor(dm);
+    servidor.Start(0);
+    const std::string pedido = std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    std::vector<std::unique_ptr<ClienteTcp>> conexoes;
+    for (int i = 0; i < 2; ++i) {
+        conexoes.push_back(std::make_unique<ClienteTcp>(servidor.Port()));
+        ASSERT_TRUE(conexoes.back()->Envia(pedido));
+        ASSERT_EQ(ClienteTcp::Status(conexoes.back()->Resposta()), 200);
+    }
+    EXPECT_TRUE(ClienteTcp(servidor.Port()).Fechada(2s)) << "a terceira do mesmo endereço";
+    ClienteTcp outro(servidor.Port(), "127.0.0.2");
+    ASSERT_TRUE(outro.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Status(outro.Resposta()), 200);
 }
 
 TEST_F(ServerComandas, PortaEmUsoEReinicio) {

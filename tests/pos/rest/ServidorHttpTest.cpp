@@ -17,9 +17,9 @@ class ServidorHttp : public ::testing::Test {
 protected:
     void Inicia(TLimitesHttp limites = Limites()) {
         TServidorHttp::TTratadores tratadores{
-            [](const TCabecalhoHttp& c) -> std::optional<TRespostaHttp> {
-                if (c.Autorizacao == "ok") return std::nullopt;
-                return TRespostaHttp{401, "text/plain", "nao", {}};
+            [](const TCabecalhoHttp& c) {
+                if (c.Autorizacao == "ok") return TAdmissao{};
+                return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
             },
             [](const TRequisicaoHttp& r) {
                 if (r.Caminho == "/demora") std::this_thread::sleep_for(300ms);
@@ -34,6 +34,7 @@ protected:
         TLimitesHttp l;
         l.Corpo = 1024;
         l.PrazoOcioso = 500ms;
+        l.PrazoOciosoAnonima = 500ms;
         l.PrazoCabecalho = 500ms;
         l.PrazoDescarte = 500ms;
         l.Trabalhadores = 4;
@@ -58,27 +59,31 @@ protected:
     std::unique_ptr<TServidorHttp> servidor_;
 };
 
+// A refused one ends the connection: what was sent after it is not answered.
 TEST_F(ServidorHttp, PedidosEmSequenciaNaMesmaConexaoSaoRespondidosEmOrdem) {
     Inicia();
     auto c = Conecta();
     ASSERT_TRUE(c->Envia(Get("/um?a=1&b=x+y%21") + "HEAD /dois HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\n\r\n" +
-                         "GET /sem HTTP/1.1\r\nHost: x\r\n\r\n" + Post("/tres", "sql=a%3Bb&a=2") +
-                         Get("/quatro", "Connection: close\r\n")));
+                         Post("/tres", "sql=a%3Bb&a=2") + "GET /sem HTTP/1.1\r\nHost: x\r\n\r\n" + Get("/quatro")));
     const struct {
         int status;
         std::string corpo;
         bool aHead;
     } esperadas[] = {{200, "GET /um a=1 b=x y!", false},
                      {200, "", true},
-                     {401, "nao", false},
                      {200, "POST /tres a=2 sql=a;b", false},
-                     {200, "GET /quatro", false}};
+                     {401, "nao", false}};
     for (const auto& e : esperadas) {
         const std::string r = c->Resposta(10s, e.aHead);
         EXPECT_EQ(ClienteTcp::Status(r), e.status) << r;
         EXPECT_EQ(ClienteTcp::Corpo(r), e.corpo);
     }
-    EXPECT_TRUE(c->Fechada(2s)) << "Connection: close fecha depois da resposta";
+    EXPECT_TRUE(c->Fechada(5s)) << "a recusa fecha a conexão sem responder o que veio depois";
+
+    auto fim = Conecta();
+    ASSERT_TRUE(fim->Envia(Get("/cinco", "Connection: close\r\n")));
+    EXPECT_EQ(ClienteTcp::Corpo(fim->Resposta()), "GET /cinco");
+    EXPECT_TRUE(fim->Fechada(2s)) << "Connection: close fecha depois da resposta";
 }
 
 TEST_F(ServidorHttp, HeadRespondeOTamanhoSemOCorpo) {
@@ -155,21 +160,64 @@ TEST_F(ServidorHttp, CabecalhoTemPrazoInteiroEOciosaTemEspera) {
     EXPECT_TRUE(EsperaConexoes(0));
 }
 
-TEST_F(ServidorHttp, ConexoesAlemDoLimiteSaoFechadas) {
+// Until a request of it passed the credentials, a connection waits idle only
+// a short while.
+TEST_F(ServidorHttp, ConexaoSemCredenciaisEsperaPouco) {
     TLimitesHttp limites = Limites();
-    limites.Conexoes = 8;
     limites.PrazoOcioso = 30s;
+    limites.PrazoOciosoAnonima = 300ms;
+    Inicia(limites);
+    auto anonima = Conecta();
+    auto autenticada = Conecta();
+    ASSERT_TRUE(autenticada->Envia(Get("/x")));
+    EXPECT_EQ(ClienteTcp::Status(autenticada->Resposta()), 200);
+    EXPECT_TRUE(anonima->Fechada(5s));
+    EXPECT_FALSE(autenticada->Fechada(1s));
+}
+
+// At the cap of an address or of the server, the oldest connection that has
+// not authenticated makes room for the newcomer; authenticated ones keep
+// their place, and a newcomer finding only those is closed.
+TEST_F(ServidorHttp, NoLimiteAConexaoAnonimaMaisAntigaDaLugar) {
+    TLimitesHttp limites = Limites();
+    limites.Conexoes = 6;
+    limites.ConexoesPorEndereco = 3;
+    limites.PrazoOcioso = limites.PrazoOciosoAnonima = 30s;
     Inicia(limites);
     std::vector<std::unique_ptr<ClienteTcp>> abertas;
-    for (int i = 0; i < 8; ++i) abertas.push_back(Conecta());
-    ASSERT_TRUE(EsperaConexoes(8));
-    auto alem = Conecta();
-    EXPECT_TRUE(alem->Fechada(5s));
-    abertas.pop_back();
-    ASSERT_TRUE(EsperaConexoes(7));
-    auto nova = Conecta();
-    ASSERT_TRUE(nova->Envia(Get("/x")));
-    EXPECT_EQ(ClienteTcp::Corpo(nova->Resposta()), "GET /x");
+    auto abre = [&](const char* origem) {
+        abertas.push_back(std::make_unique<ClienteTcp>(servidor_->Porta(), origem));
+        return abertas.back().get();
+    };
+    auto atende = [](ClienteTcp* c) {
+        return c->Envia(Get("/x")) && ClienteTcp::Corpo(c->Resposta()) == "GET /x";
+    };
+    // Accepted one by one, so the server knows which is the oldest.
+    auto abreAceita = [&](const char* origem, size_t conexoes) {
+        ClienteTcp* c = abre(origem);
+        EXPECT_TRUE(EsperaConexoes(conexoes)) << origem;
+        return c;
+    };
+    ClienteTcp* a1 = abreAceita("127.0.0.1", 1);
+    ClienteTcp* a2 = abreAceita("127.0.0.1", 2);
+    ClienteTcp* a3 = abreAceita("127.0.0.1", 3);
+    ClienteTcp* b1 = abreAceita("127.0.0.2", 4);
+    ASSERT_TRUE(atende(b1));
+    ClienteTcp* b2 = abreAceita("127.0.0.2", 5);
+    ClienteTcp* c1 = abreAceita("127.0.0.3", 6);
+
+    ClienteTcp* a4 = abre("127.0.0.1");  // its address is full: a1 goes
+    EXPECT_TRUE(a1->Fechada(2s));
+    EXPECT_TRUE(atende(a4));
+    ClienteTcp* d1 = abre("127.0.0.4");  // the server is full: the oldest anonymous, a2, goes
+    EXPECT_TRUE(a2->Fechada(2s));
+    EXPECT_TRUE(atende(d1));
+    for (ClienteTcp* c : {a3, b2, c1}) EXPECT_TRUE(atende(c));
+    EXPECT_TRUE(atende(b1)) << "uma conexão autenticada nunca cede o lugar";
+
+    // Every place held by an authenticated connection: the newcomer is closed.
+    for (const char* origem : {"127.0.0.5", "127.0.0.1"}) EXPECT_TRUE(abre(origem)->Fechada(2s)) << origem;
+    for (ClienteTcp* c : {a3, a4, b1, b2, c1, d1}) EXPECT_TRUE(atende(c));
 }
 
 // Stopping waits for the request a worker is running, then closes every
