@@ -1,6 +1,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/Hexa.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +58,7 @@ std::string LerStream(std::istream* s) {
 TDFeSSL::TDFeSSL() { Clear(); }
 
 TDFeSSL::~TDFeSSL() {
+    FEnviosAbandonados.clear();
     if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
 }
 
@@ -76,6 +78,7 @@ void TDFeSSL::Clear() {
     ProxyUser.clear();
     ProxyPass.clear();
     TimeOut = 5000;
+    TimeOutPorThread = false;
     NameSpaceURI.clear();
     UseCertificateHTTP = true;
     AntesDeAssinar = nullptr;
@@ -103,10 +106,12 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib valor) {
     if (valor == FSSLHttpLib) return;
     FSSLHttpClass.reset();
     FSSLHttpLib = valor;
-    if (valor == httpWinHttp)
-        FSSLHttpClass = std::make_unique<TDFeHttpCurl>(*this);
-    else
-        FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+    FSSLHttpClass = CriarHttpClass(valor);
+}
+
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass(TSSLHttpLib valor) {
+    if (valor == httpWinHttp) return std::make_unique<TDFeHttpCurl>(*this);
+    return std::make_unique<TDFeSSLHttpClass>(*this);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib valor) {
@@ -272,8 +277,28 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
                             bool AValidateReturnCode) {
     if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
     const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
+    if (TimeOutPorThread) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);
     std::lock_guard<std::recursive_mutex> envio(FEnvio);
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+}
+
+// The wait is TimeOut in whole seconds; an empty answer counts as none.
+std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
+                                     const std::string& ASoapAction, const std::string& AMimeType) {
+    std::erase_if(FEnviosAbandonados, [](const auto& t) { return t->Done(); });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(TimeOut, 0) / 1000);
+    auto envio = std::make_unique<TDFeSendThread>(this, CriarHttpClass(FSSLHttpLib), FEnvio, ConteudoXML, AURL,
+                                                  ASoapAction, AMimeType);
+    envio->Aguardar(limite);
+    const std::string resposta = envio->Response();
+    const std::string erro = envio->ExceptMessage();
+    if (!envio->Done()) {
+        envio->Abort();
+        FEnviosAbandonados.push_back(std::move(envio));
+    }
+    if (!erro.empty()) throw EFiscDFeException("Erro na thread de envio: " + erro);
+    if (resposta.empty()) throw EFiscDFeException("Timeout - Não foi possível obter a resposta do servidor");
+    return resposta;
 }
 
 void TDFeSSL::HTTPMethod(const std::string& AMethod, const std::string& AURL) {

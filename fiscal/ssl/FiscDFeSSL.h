@@ -14,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "fiscal/ssl/FiscDFeSSLCryptClass.h"
 #include "fiscal/ssl/FiscDFeSSLHttpClass.h"
 #include "fiscal/ssl/FiscDFeSSLXmlSignClass.h"
+#include "fiscal/ssl/FiscDFeSendThread.h"
 #include "fiscal/ssl/SSLTipos.h"
 
 class TDFeSSL {
@@ -50,6 +52,9 @@ public:
     std::string StoreName = "My";
     std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
     int TimeOut = 5000;  // ms
+    // Sends on a worker thread and stops waiting when TimeOut (in whole
+    // seconds) has passed.
+    bool TimeOutPorThread = false;
     std::string NameSpaceURI;
     bool UseCertificateHTTP = true;
     TDFeSSLAntesDeAssinar AntesDeAssinar;
@@ -148,6 +153,10 @@ private:
     void LimparOutrasFontes(const std::string& manter);
     TDFeSSLXmlSignClass& XmlSign();
 
+    std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib valor);
+    std::string EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
+                                const std::string& ASoapAction, const std::string& AMimeType);
+
     TSSLCryptLib FSSLCryptLib = cryNone;
     TSSLHttpLib FSSLHttpLib = httpNone;
     TSSLXmlSignLib FSSLXmlSignLib = xsNone;
@@ -160,4 +169,6 @@ private:
     std::string FK;
     // One send at a time; a send may load a certificate that is downloaded.
     std::recursive_mutex FEnvio;
+    // Sends given up at their time-out, still ending; joined before the facade goes.
+    std::vector<std::unique_ptr<TDFeSendThread>> FEnviosAbandonados;
 };

@@ -66,6 +66,9 @@ protected:
             servidor->Esperar(std::chrono::seconds(5));
             res.set_content("<tarde/>", "text/xml");
         });
+        http.Post("/vazio", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "application/soap+xml");
+        });
         http.Post("/cortado", [](const httplib::Request&, httplib::Response& res) {
             TServidorHttpsTeste::CortarResposta(res, "<resposta>metade", 4000);
         });
@@ -103,6 +106,27 @@ TEST_F(Transporte, RightCertificateExchangesWithSoapHeaders) {
     EXPECT_EQ(ssl.Enviar(grande, servidor->Url("/ws"), "").size(), grande.size() + 21);
     EXPECT_EQ(visto.expect, "");
     EXPECT_EQ(visto.corpo, grande);
+}
+
+// The wait is the time-out in whole seconds; the send left behind is aborted.
+TEST_F(Transporte, SendThreadGivesUpAtTheTimeOut) {
+    SubirPadrao();
+    ssl.TimeOutPorThread = true;
+    EXPECT_EQ(ssl.Enviar("<pedido>1</pedido>", servidor->Url("/ws"), "http://acao/teste"),
+              "<resposta><pedido>1</pedido></resposta>");
+    ssl.TimeOut = 1500;
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(Falha(servidor->Url("/lento")), "Timeout - Não foi possível obter a resposta do servidor");
+    const auto espera = std::chrono::steady_clock::now() - inicio;
+    EXPECT_GE(espera, std::chrono::milliseconds(1000));
+    EXPECT_LT(espera, std::chrono::milliseconds(1500));
+    ssl.TimeOut = 5000;
+    // An empty answer in time is no answer.
+    EXPECT_EQ(Falha(servidor->Url("/vazio")), "Timeout - Não foi possível obter a resposta do servidor");
+    const std::string erro = Falha(servidor->Url("/status/500"));
+    EXPECT_TRUE(erro.starts_with("Erro na thread de envio: Erro Interno: ")) << erro;
+    EXPECT_NE(erro.find("Erro HTTP: 500"), std::string::npos) << erro;
+    EXPECT_EQ(ssl.Enviar("<pedido>2</pedido>", servidor->Url("/ws"), ""), "<resposta><pedido>2</pedido></resposta>");
 }
 
 TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
