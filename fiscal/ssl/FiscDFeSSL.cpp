@@ -102,6 +102,33 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib valor) {
     FSSLCryptLib = valor;
 }
 
+void TDFeSSL::Assign(TDFeSSL& origem) {
+    if (&origem == this) return;
+    SetSSLCryptLib(origem.FSSLCryptLib);
+    SetSSLHttpLib(origem.FSSLHttpLib);
+    SetSSLXmlSignLib(origem.FSSLXmlSignLib);
+    SSLType = origem.SSLType;
+    SSLDgst = origem.SSLDgst;
+    StoreLocation = origem.StoreLocation;
+    StoreName = origem.StoreName;
+    ProxyHost = origem.ProxyHost;
+    ProxyPort = origem.ProxyPort;
+    ProxyUser = origem.ProxyUser;
+    ProxyPass = origem.ProxyPass;
+    TimeOut = origem.TimeOut;
+    TimeOutPorThread = origem.TimeOutPorThread;
+    NameSpaceURI = origem.NameSpaceURI;
+    UseCertificateHTTP = origem.UseCertificateHTTP;
+    AntesDeAssinar = origem.AntesDeAssinar;
+    PastaCertificados = origem.PastaCertificados;
+    if (CertificadoLido()) DescarregarCertificado();
+    FURLPFX = origem.FURLPFX;
+    FDadosPFX = origem.FDadosPFX;
+    FArquivoPFX = origem.FArquivoPFX;
+    FNumeroSerie = origem.FNumeroSerie;
+    SetSenha(origem.Senha());
+}
+
 void TDFeSSL::SetSSLHttpLib(TSSLHttpLib valor) {
     if (valor == FSSLHttpLib) return;
     FSSLHttpClass.reset();
@@ -349,6 +376,26 @@ bool TDFeSSL::ValidarHash(const std::string& SourceString, TSSLDgst Digest, cons
     if (SourceString.empty()) throw EFiscDFeException("Stream vazio");
     if (Hash.empty()) throw EFiscDFeException("Hash vazio");
     return FSSLCryptClass->ValidarHash(SourceString, Digest, Hash, Assinado);
+}
+
+namespace {
+
+std::string Linhas(const std::vector<std::string>& lista) {
+    std::string texto;
+    for (const auto& linha : lista) texto += linha + "\r\n";
+    return texto;
+}
+
+} // namespace
+
+std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                              bool Assina) {
+    return CalcHash(Linhas(AStringList), Digest, ModoSaida, Assina);
+}
+
+bool TDFeSSL::ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,
+                          bool Assinado) {
+    return ValidarHash(Linhas(AStringList), Digest, Hash, Assinado);
 }
 
 bool TDFeSSL::ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {

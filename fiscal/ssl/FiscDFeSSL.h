@@ -38,6 +38,9 @@ public:
 
     // Every setting back to its default, back-ends of "no library".
     void Clear();
+    // Every setting of the other facade: back-ends, certificate source and
+    // password, transport and signing settings. No certificate is loaded.
+    void Assign(TDFeSSL& origem);
 
     TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
     void SetSSLCryptLib(TSSLCryptLib valor);
@@ -134,7 +137,12 @@ public:
                          bool Assina = false);
     std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                                 bool Assina = false);
+    // A list of lines, each followed by a CR LF.
+    std::string CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                         TSSLHashOutput ModoSaida = outHexa, bool Assina = false);
     // `Hash` is the raw digest, or with Assinado the raw signature.
+    bool ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,
+                     bool Assinado = false);
     bool ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash,
                      bool Assinado = false);
     bool ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
