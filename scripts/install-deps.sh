@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 qt6-qpa-plugins
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   libxml2-dev libxml2-utils xmlsec1 libxmlsec1-dev libssl-dev openssl ca-certificates
+  libp11-kit-dev p11-kit softhsm2 opensc
   libcurl4-openssl-dev curl
   libzxing-dev libjpeg-dev zlib1g-dev libminizip-dev
   libboost-dev libcpp-httplib-dev nlohmann-json3-dev

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscInscricaoEstadual.h"
 #include "fiscal/base/FiscStrUtil.h"
-#include "platform/Exception.h"
 
 namespace {
 
@@ -84,12 +83,6 @@ std::string ValidarPrefixoGTIN(std::string_view valor) {
     return invalido ? restrito : "";
 }
 
-std::string ValidarIE(std::string_view valor, std::string_view uf) {
-    if (fiscstr::Trim(valor).empty()) return "Inscrição Estadual não informada";
-    if (UFParaCodigoUF(uf) == 0) return "UF inválida para a Inscrição Estadual";
-    throw ENaoImplementado("Validação da Inscrição Estadual por UF");
-}
-
 } // namespace
 
 int DigitoModulo11(std::string_view digitos, int pesoInicial, int pesoFinal) {
@@ -106,7 +99,7 @@ std::string ValidarDocumento(TFiscTipoDocumento tipo, std::string_view documento
     switch (tipo) {
     case TFiscTipoDocumento::docCNPJ: return ValidarCNPJ(documento);
     case TFiscTipoDocumento::docCPF: return ValidarCPF(documento);
-    case TFiscTipoDocumento::docInscEstadual: return ValidarIE(documento, complemento);
+    case TFiscTipoDocumento::docInscEstadual: return ValidarInscricaoEstadual(documento, complemento);
     case TFiscTipoDocumento::docGTIN: return ValidarGTIN(documento);
     case TFiscTipoDocumento::docPrefixoGTIN: return ValidarPrefixoGTIN(documento);
     }

@@ -61,6 +61,7 @@ void TFiscDFe::PassarConfiguracoesAoSSL() {
     FSSL->ProxyPort = ws.ProxyPort();
     FSSL->ProxyUser = ws.ProxyUser();
     FSSL->TimeOut = ws.TimeOut();
+    FSSL->TimeOutPorThread = ws.TimeOutPorThread();
     FSSL->SSLType = ws.SSLType();
     FSSL->SetSSLCryptLib(geral.SSLCryptLib());
     FSSL->SetSSLHttpLib(geral.SSLHttpLib());

@@ -26,6 +26,10 @@ public:
     virtual void ImprimirEVENTO(const TNFe* ANFe = nullptr) = 0;
     virtual void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) = 0;
     virtual void ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe = nullptr) = 0;
+    // The disablement of a number range; a layout without that print raises
+    // EFiscNFeException naming the operation.
+    virtual void ImprimirINUTILIZACAO(const TNFe* ANFe = nullptr);
+    virtual void ImprimirINUTILIZACAOPDF(const TNFe* ANFe = nullptr);
 
     // The full name of the last PDF file written.
     virtual const std::string& ArquivoPDF() const = 0;

@@ -48,6 +48,11 @@ void TWebServicesConf::SetTimeOut(int valor) {
     if (TDFeSSL* ssl = SSL()) ssl->TimeOut = valor;
 }
 
+void TWebServicesConf::SetTimeOutPorThread(bool valor) {
+    FTimeOutPorThread = valor;
+    if (TDFeSSL* ssl = SSL()) ssl->TimeOutPorThread = valor;
+}
+
 void TWebServicesConf::SetSSLType(TSSLType valor) {
     if (valor == FSSLType) return;
     FSSLType = valor;
@@ -68,7 +73,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& origem) {
     AjustaAguardaConsultaRet = origem.AjustaAguardaConsultaRet;
     Salvar = origem.Salvar;
     SetTimeOut(origem.FTimeOut);
-    TimeOutPorThread = origem.TimeOutPorThread;
+    SetTimeOutPorThread(origem.FTimeOutPorThread);
     QuebradeLinha = origem.QuebradeLinha;
     TimeZoneConf.Assign(origem.TimeZoneConf);
     SetSSLType(origem.FSSLType);
@@ -86,7 +91,7 @@ void TWebServicesConf::GravarIni(TIniFile& ini) const {
     ini.WriteInteger(s, "Ambiente", Ambiente);
     ini.WriteInteger(s, "SalvarWS", Salvar);
     ini.WriteInteger(s, "Timeout", FTimeOut);
-    ini.WriteInteger(s, "TimeoutPorThread", TimeOutPorThread);
+    ini.WriteInteger(s, "TimeoutPorThread", FTimeOutPorThread);
     ini.WriteInteger(s, "Visualizar", Visualizar);
     ini.WriteInteger(s, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
     ini.WriteInteger(s, "AguardarConsultaRet", static_cast<int>(AguardarConsultaRet));
@@ -109,7 +114,7 @@ void TWebServicesConf::LerIni(const TIniFile& ini) {
     Ambiente = LerOrdinal(ini, s, "Ambiente", Ambiente, taHomologacao);
     Salvar = ini.ReadBool(s, "SalvarWS", Salvar);
     SetTimeOut(ini.ReadInteger(s, "Timeout", FTimeOut));
-    TimeOutPorThread = ini.ReadBool(s, "TimeoutPorThread", TimeOutPorThread);
+    SetTimeOutPorThread(ini.ReadBool(s, "TimeoutPorThread", FTimeOutPorThread));
     Visualizar = ini.ReadBool(s, "Visualizar", Visualizar);
     AjustaAguardaConsultaRet = ini.ReadBool(s, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
     const int aguardar = ini.ReadInteger(s, "AguardarConsultaRet", static_cast<int>(AguardarConsultaRet));

@@ -1,7 +1,7 @@
 #pragma once
 // Web-service settings: the issuing state, the environment, retries, the
-// proxy and the time-out (these two pushed into the SSL facade as they
-// change), the saving of exchanged texts and the time zone of the documents.
+// proxy and the time-out with its send thread (pushed into the SSL facade as
+// they change), the saving of exchanged texts and the time zone of the documents.
 #include <string>
 
 #include "fiscal/base/FiscTimeZoneConf.h"
@@ -48,8 +48,9 @@ public:
 
     int TimeOut() const { return FTimeOut; }  // ms
     void SetTimeOut(int valor);
-    // Kept for the stored settings; the system never sends on a thread of its own.
-    bool TimeOutPorThread = false;
+    // Sends on a worker thread of the SSL facade, which stops waiting at the time-out.
+    bool TimeOutPorThread() const { return FTimeOutPorThread; }
+    void SetTimeOutPorThread(bool valor);
     std::string QuebradeLinha = "|";
     TTimeZoneConf TimeZoneConf;
     TSSLType SSLType() const { return FSSLType; }
@@ -68,6 +69,7 @@ private:
     std::string FUF = "SP";
     int FUFCodigo = 35;
     std::string FProxyHost, FProxyPort, FProxyUser, FProxyPass;
+    bool FTimeOutPorThread = false;
     int FTentativas = 5;
     unsigned FIntervaloTentativas = 1000;
     int FTimeOut = 5000;

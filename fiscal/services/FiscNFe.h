@@ -92,7 +92,15 @@ public:
                      const std::string& NomeArq = "", const std::vector<std::string>* sReplyTo = nullptr,
                      const std::vector<std::string>* sBCC = nullptr) override;
 
+    // ---- prints through the linked receipt layout; without one they raise
+    // "Componente DANFE não associado."
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
 private:
+    bool DANFEAssociado();
     void PrepararEvento(int indice);
     NotaFiscal* NotaDoEvento(const std::string& chave);
 

@@ -132,6 +132,18 @@ std::unique_ptr<TCertificadoOpenSSL> TCertificadoOpenSSL::DeDER(std::string_view
     return c;
 }
 
+std::unique_ptr<TCertificadoOpenSSL> TCertificadoOpenSSL::DeToken(std::string_view der, EVP_PKEY* chave,
+                                                                  std::shared_ptr<void> sessao) {
+    auto c = DeDER(der);
+    if (!c) {
+        EVP_PKEY_free(chave);
+        return nullptr;
+    }
+    c->FChave = chave;
+    c->FSessao = std::move(sessao);
+    return c;
+}
+
 TCertificadoOpenSSL::~TCertificadoOpenSSL() {
     X509_free(FCert);
     EVP_PKEY_free(FChave);

@@ -20,6 +20,11 @@ public:
     static std::unique_ptr<TCertificadoOpenSSL> DePFX(std::string_view dados, std::string_view senha);
     // A public certificate from its DER bytes; null when they are not one.
     static std::unique_ptr<TCertificadoOpenSSL> DeDER(std::string_view der);
+    // A certificate whose key lives on a token: the key (taken over) is
+    // OpenSSL's handle to it, kept valid by `sessao`, released after the key.
+    // Null when the DER bytes are not a certificate.
+    static std::unique_ptr<TCertificadoOpenSSL> DeToken(std::string_view der, EVP_PKEY* chave,
+                                                        std::shared_ptr<void> sessao);
 
     ~TCertificadoOpenSSL();
     TCertificadoOpenSSL(const TCertificadoOpenSSL&) = delete;
@@ -28,6 +33,7 @@ public:
     X509* Certificado() const { return FCert; }
     EVP_PKEY* ChavePrivada() const { return FChave; }  // null for a public certificate
     STACK_OF(X509)* Cadeia() const { return FCadeia; }  // may be null
+    bool ChaveNoToken() const { return FSessao != nullptr; }
 
     // Fills every field but Tipo (cleared first).
     void LerDados(TDadosCertificado& dados) const;
@@ -40,6 +46,7 @@ private:
     X509* FCert = nullptr;
     EVP_PKEY* FChave = nullptr;
     STACK_OF(X509)* FCadeia = nullptr;
+    std::shared_ptr<void> FSessao;
 };
 
 // Serial numbers compared as the user types them: blanks and case ignored,

@@ -13,6 +13,7 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/ssl/FiscTokenPKCS11.h"
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 
@@ -45,6 +46,11 @@ void TDFeCryptOpenSSL::CarregarCertificadoDeDadosPFX() {
     FpCert = TCertificadoOpenSSL::DePFX(FpDFeSSL.DadosPFX(), FpDFeSSL.Senha());
 }
 
+bool TDFeCryptOpenSSL::PastaExiste() const {
+    std::error_code ec;
+    return fs::is_directory(FpDFeSSL.PastaStore(), ec);
+}
+
 std::vector<std::string> TDFeCryptOpenSSL::ArquivosDaStore() const {
     const std::string pasta = FpDFeSSL.PastaStore();
     std::error_code ec;
@@ -58,27 +64,60 @@ std::vector<std::string> TDFeCryptOpenSSL::ArquivosDaStore() const {
     return arquivos;
 }
 
-// A file the password does not open is not this certificate.
+// A file the password does not open is not this certificate. The tokens are
+// looked at after the folder; a missing folder is an error only when no token
+// holds the certificate either.
 void TDFeCryptOpenSSL::CarregarCertificadoDeNumeroSerie() {
     const std::string serie = FpDFeSSL.NumeroSerie();
-    for (const auto& arquivo : ArquivosDaStore()) {
-        std::string dados = LerArquivo(arquivo);
-        try {
-            auto cert = TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha());
-            if (!MesmoNumeroSerie(cert->NumeroSerie(), serie)) continue;
-            FpCert = std::move(cert);
-            FpPFXData = std::move(dados);
-            return;
-        } catch (const EFiscDFeException&) {
+    const bool temPasta = PastaExiste();
+    if (temPasta) {
+        for (const auto& arquivo : ArquivosDaStore()) {
+            std::string dados = LerArquivo(arquivo);
+            try {
+                auto cert = TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha());
+                if (!MesmoNumeroSerie(cert->NumeroSerie(), serie)) continue;
+                FpCert = std::move(cert);
+                FpPFXData = std::move(dados);
+                return;
+            } catch (const EFiscDFeException&) {
+            }
         }
     }
+    TTokensPKCS11 tokens;
+    for (const TCertificadoNoToken& c : tokens.Certificados()) {
+        auto publico = TCertificadoOpenSSL::DeDER(c.DER);
+        if (publico && MesmoNumeroSerie(publico->NumeroSerie(), serie)) {
+            CarregarDoToken(c);
+            return;
+        }
+    }
+    if (!temPasta) ArquivosDaStore();
     throw EFiscDFeException("Certificado Série: \"" + serie + "\", não encontrado!");
+}
+
+// The PIN is the facade's password when one is set, else the user types it;
+// a wrong password is forgotten so that it is not presented again.
+void TDFeCryptOpenSSL::CarregarDoToken(const TCertificadoNoToken& c) {
+    std::string pin = FpDFeSSL.Senha();
+    const bool daSenha = !pin.empty();
+    if (!daSenha && (!Dialogs().InputText("PIN do Certificado",
+                                          "Informe o PIN do token \"" + c.Token + "\" do certificado:", true, pin) ||
+                     pin.empty()))
+        throw EFiscDFeException("PIN do Certificado não informado");
+    try {
+        FpCert = CarregarCertificadoDoToken(c, pin);
+    } catch (const EFiscDFeException&) {
+        OPENSSL_cleanse(pin.data(), pin.size());
+        if (daSenha) FpDFeSSL.SetSenha("");
+        throw;
+    }
+    OPENSSL_cleanse(pin.data(), pin.size());
 }
 
 void TDFeCryptOpenSSL::LerDadosCertificado() {
     if (!FpCert) throw EFiscDFeException("Certificado Digital não Carregado!");
     FpCert->LerDados(FpDadosCertificado);
-    FpDadosCertificado.Tipo = FpCert->ChavePrivada() ? tpcA1 : tpcDesconhecido;
+    FpDadosCertificado.Tipo = FpCert->ChaveNoToken() ? tpcA3 : FpCert->ChavePrivada() ? tpcA1 : tpcDesconhecido;
     FpCertificadoLido = true;
 }
 
@@ -116,17 +155,20 @@ std::string TDFeCryptOpenSSL::CalcHash(const std::string& dados, TSSLDgst Digest
         throw EFiscDFeExceptionNoPrivateKey("Certificado carregado não possui Chave Privada para assinar");
     MdCtx ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     size_t n = 0;
+    const std::string falha = FpCert->ChaveNoToken()
+                                  ? "Falha ao assinar com a chave do token ou cartão. Verifique se está conectado."
+                                  : "Falha ao assinar com a Chave Privada do Certificado";
     // RSA PKCS #1 v1.5: the signature is as long as the key, leading zero bytes included.
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, FpCert->ChavePrivada()) != 1 ||
         EVP_DigestSign(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1) {
         ERR_clear_error();
-        throw EFiscDFeException("Falha ao assinar com a Chave Privada do Certificado");
+        throw EFiscDFeException(falha);
     }
     std::string assinatura(n, '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &n,
                        reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1) {
         ERR_clear_error();
-        throw EFiscDFeException("Falha ao assinar com a Chave Privada do Certificado");
+        throw EFiscDFeException(falha);
     }
     assinatura.resize(n);
     return assinatura;
@@ -169,16 +211,25 @@ std::string TDFeCryptOpenSSL::SelecionarCertificado() {
     return serie;
 }
 
-// Every PFX of the folder that the password opens; the others are left out.
+// Every PFX of the folder that the password opens (the others are left out),
+// then the certificates of the tokens present.
 void TDFeCryptOpenSSL::LerCertificadosStore() {
     FpListaCertificados.Clear();
-    for (const auto& arquivo : ArquivosDaStore()) {
-        try {
-            auto cert = TCertificadoOpenSSL::DePFX(LerArquivo(arquivo), FpDFeSSL.Senha());
-            cert->LerDados(FpListaCertificados.New());
-        } catch (const EFiscDFeException&) {
+    const bool temPasta = PastaExiste();
+    if (temPasta) {
+        for (const auto& arquivo : ArquivosDaStore()) {
+            try {
+                auto cert = TCertificadoOpenSSL::DePFX(LerArquivo(arquivo), FpDFeSSL.Senha());
+                cert->LerDados(FpListaCertificados.New());
+            } catch (const EFiscDFeException&) {
+            }
         }
     }
+    TTokensPKCS11 tokens;
+    const auto doToken = tokens.Certificados();
+    for (const TCertificadoNoToken& c : doToken)
+        if (auto publico = TCertificadoOpenSSL::DeDER(c.DER)) publico->LerDados(FpListaCertificados.New());
+    if (!temPasta && doToken.empty()) ArquivosDaStore();
 }
 
 bool TDFeCryptOpenSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {

@@ -1,11 +1,14 @@
 #pragma once
 // The certificate and digest back-end on OpenSSL 3, chosen by cryWinCrypt.
 // The store is the folder of PFX files (TDFeSSL::PastaStore), each opened
-// with the facade's password; certificates are A1 (key in software): tokens
-// and smart cards are not supported.
+// with the facade's password (A1, key in software), followed by the
+// certificates of the tokens and smart cards present (A3, key on the token,
+// reached through PKCS#11).
 #include <memory>
 
 #include "fiscal/ssl/FiscDFeSSLCryptClass.h"
+
+struct TCertificadoNoToken;
 
 class TDFeCryptOpenSSL : public TDFeSSLCryptClass {
 public:
@@ -28,8 +31,10 @@ public:
     bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
 
 private:
+    bool PastaExiste() const;
     // The PFX files of the store, in name order; raises when the folder is missing.
     std::vector<std::string> ArquivosDaStore() const;
+    void CarregarDoToken(const TCertificadoNoToken& c);
     const EVP_MD* Algoritmo(TSSLDgst Digest) const;
 
     std::unique_ptr<TCertificadoOpenSSL> FpCert;

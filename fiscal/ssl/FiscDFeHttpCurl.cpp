@@ -10,6 +10,7 @@
 #include "fiscal/ssl/FiscAutoridadesTLS.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/ssl/FiscTraceHttp.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ curl_slist* Cabecalhos(const THttpHeader& pedido, const std::string& mime, const
     return curl_slist_append(lista, "Expect:");
 }
 
-// HTTP/1.1, redirections (at most 10, HTTP and HTTPS only), a total time-out,
+// HTTP/1.1, redirections (at most 10, HTTP and HTTPS only; the eleventh is
+// the answer), a total time-out,
 // and the progress call that lets Abortar stop the transfer.
 void ConfigurarConexao(CURL* c, int timeOut) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -148,6 +150,23 @@ void ConfigurarProxy(CURL* c, const TDFeSSL& ssl) {
     if (fiscstr::Trim(ssl.ProxyUser).empty()) return;
     curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, ssl.ProxyUser.c_str());
     if (!fiscstr::Trim(ssl.ProxyPass).empty()) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, ssl.ProxyPass.c_str());
+}
+
+// The steps of the exchange as curl reports them, into the trace.
+int Rastrear(CURL*, curl_infotype tipo, char* dados, size_t n, void* destino) {
+    const auto* trace = static_cast<const TTraceHttp*>(destino);
+    const std::string_view texto(dados, n);
+    switch (tipo) {
+    case CURLINFO_TEXT: trace->Escrever(fiscstr::Trim(texto)); break;
+    case CURLINFO_HEADER_OUT: trace->Escrever("Send\r\n" + TTraceHttp::SemCredenciais(texto)); break;
+    case CURLINFO_DATA_OUT:
+        trace->Escrever("  SendData: " + std::to_string(n) + " bytes\r\n" + std::string(texto));
+        break;
+    case CURLINFO_HEADER_IN: trace->Escrever("  Response Header: " + TTraceHttp::SemCredenciais(fiscstr::Trim(texto))); break;
+    case CURLINFO_DATA_IN: trace->Escrever("  BytesRead: " + std::to_string(n)); break;
+    default: break;
+    }
+    return 0;
 }
 
 } // namespace
@@ -198,11 +217,21 @@ void TDFeHttpCurl::Execute() {
     ConfigurarConexao(c, FpDFeSSL.TimeOut);
     ConfigurarTLS(c, FpDFeSSL.SSLType, tls);
     ConfigurarProxy(c, FpDFeSSL);
+    const TTraceHttp trace(LogFile);
+    if (trace.Ativo()) {
+        trace.Escrever("OpenRequest, Method: " + Method + ", URL: " + URL);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Rastrear);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &trace);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    }
 
-    const CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = curl_easy_perform(c);
     long status = 0, verificacao = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
     HTTPResultCode = static_cast<int>(status);
+    // After ten redirections the last one is the answer.
+    if (rc == CURLE_TOO_MANY_REDIRECTS && status >= 300 && status < 400) rc = CURLE_OK;
+    if (trace.Ativo()) trace.Escrever("  Response Data: " + std::to_string(DataResp.size()) + " bytes\r\n" + DataResp);
     if (rc != CURLE_OK) Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, tls.CertificadoPedido, erro}));
 }

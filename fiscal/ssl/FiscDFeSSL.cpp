@@ -1,6 +1,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/Hexa.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +58,7 @@ std::string LerStream(std::istream* s) {
 TDFeSSL::TDFeSSL() { Clear(); }
 
 TDFeSSL::~TDFeSSL() {
+    FEnviosAbandonados.clear();
     if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
 }
 
@@ -76,6 +78,7 @@ void TDFeSSL::Clear() {
     ProxyUser.clear();
     ProxyPass.clear();
     TimeOut = 5000;
+    TimeOutPorThread = false;
     NameSpaceURI.clear();
     UseCertificateHTTP = true;
     AntesDeAssinar = nullptr;
@@ -99,14 +102,43 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib valor) {
     FSSLCryptLib = valor;
 }
 
+void TDFeSSL::Assign(TDFeSSL& origem) {
+    if (&origem == this) return;
+    SetSSLCryptLib(origem.FSSLCryptLib);
+    SetSSLHttpLib(origem.FSSLHttpLib);
+    SetSSLXmlSignLib(origem.FSSLXmlSignLib);
+    SSLType = origem.SSLType;
+    SSLDgst = origem.SSLDgst;
+    StoreLocation = origem.StoreLocation;
+    StoreName = origem.StoreName;
+    ProxyHost = origem.ProxyHost;
+    ProxyPort = origem.ProxyPort;
+    ProxyUser = origem.ProxyUser;
+    ProxyPass = origem.ProxyPass;
+    TimeOut = origem.TimeOut;
+    TimeOutPorThread = origem.TimeOutPorThread;
+    NameSpaceURI = origem.NameSpaceURI;
+    UseCertificateHTTP = origem.UseCertificateHTTP;
+    AntesDeAssinar = origem.AntesDeAssinar;
+    PastaCertificados = origem.PastaCertificados;
+    if (CertificadoLido()) DescarregarCertificado();
+    FURLPFX = origem.FURLPFX;
+    FDadosPFX = origem.FDadosPFX;
+    FArquivoPFX = origem.FArquivoPFX;
+    FNumeroSerie = origem.FNumeroSerie;
+    SetSenha(origem.Senha());
+}
+
 void TDFeSSL::SetSSLHttpLib(TSSLHttpLib valor) {
     if (valor == FSSLHttpLib) return;
     FSSLHttpClass.reset();
     FSSLHttpLib = valor;
-    if (valor == httpWinHttp)
-        FSSLHttpClass = std::make_unique<TDFeHttpCurl>(*this);
-    else
-        FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+    FSSLHttpClass = CriarHttpClass(valor);
+}
+
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass(TSSLHttpLib valor) {
+    if (valor == httpWinHttp) return std::make_unique<TDFeHttpCurl>(*this);
+    return std::make_unique<TDFeSSLHttpClass>(*this);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib valor) {
@@ -272,8 +304,28 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
                             bool AValidateReturnCode) {
     if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
     const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
+    if (TimeOutPorThread) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);
     std::lock_guard<std::recursive_mutex> envio(FEnvio);
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+}
+
+// The wait is TimeOut in whole seconds; an empty answer counts as none.
+std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
+                                     const std::string& ASoapAction, const std::string& AMimeType) {
+    std::erase_if(FEnviosAbandonados, [](const auto& t) { return t->Done(); });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(TimeOut, 0) / 1000);
+    auto envio = std::make_unique<TDFeSendThread>(this, CriarHttpClass(FSSLHttpLib), FEnvio, ConteudoXML, AURL,
+                                                  ASoapAction, AMimeType);
+    envio->Aguardar(limite);
+    const std::string resposta = envio->Response();
+    const std::string erro = envio->ExceptMessage();
+    if (!envio->Done()) {
+        envio->Abort();
+        FEnviosAbandonados.push_back(std::move(envio));
+    }
+    if (!erro.empty()) throw EFiscDFeException("Erro na thread de envio: " + erro);
+    if (resposta.empty()) throw EFiscDFeException("Timeout - Não foi possível obter a resposta do servidor");
+    return resposta;
 }
 
 void TDFeSSL::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
@@ -324,6 +376,26 @@ bool TDFeSSL::ValidarHash(const std::string& SourceString, TSSLDgst Digest, cons
     if (SourceString.empty()) throw EFiscDFeException("Stream vazio");
     if (Hash.empty()) throw EFiscDFeException("Hash vazio");
     return FSSLCryptClass->ValidarHash(SourceString, Digest, Hash, Assinado);
+}
+
+namespace {
+
+std::string Linhas(const std::vector<std::string>& lista) {
+    std::string texto;
+    for (const auto& linha : lista) texto += linha + "\r\n";
+    return texto;
+}
+
+} // namespace
+
+std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                              bool Assina) {
+    return CalcHash(Linhas(AStringList), Digest, ModoSaida, Assina);
+}
+
+bool TDFeSSL::ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,
+                          bool Assinado) {
+    return ValidarHash(Linhas(AStringList), Digest, Hash, Assinado);
 }
 
 bool TDFeSSL::ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {

@@ -14,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "fiscal/ssl/FiscDFeSSLCryptClass.h"
 #include "fiscal/ssl/FiscDFeSSLHttpClass.h"
 #include "fiscal/ssl/FiscDFeSSLXmlSignClass.h"
+#include "fiscal/ssl/FiscDFeSendThread.h"
 #include "fiscal/ssl/SSLTipos.h"
 
 class TDFeSSL {
@@ -36,6 +38,9 @@ public:
 
     // Every setting back to its default, back-ends of "no library".
     void Clear();
+    // Every setting of the other facade: back-ends, certificate source and
+    // password, transport and signing settings. No certificate is loaded.
+    void Assign(TDFeSSL& origem);
 
     TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }
     void SetSSLCryptLib(TSSLCryptLib valor);
@@ -50,6 +55,9 @@ public:
     std::string StoreName = "My";
     std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
     int TimeOut = 5000;  // ms
+    // Sends on a worker thread and stops waiting when TimeOut (in whole
+    // seconds) has passed.
+    bool TimeOutPorThread = false;
     std::string NameSpaceURI;
     bool UseCertificateHTTP = true;
     TDFeSSLAntesDeAssinar AntesDeAssinar;
@@ -129,7 +137,12 @@ public:
                          bool Assina = false);
     std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                                 bool Assina = false);
+    // A list of lines, each followed by a CR LF.
+    std::string CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                         TSSLHashOutput ModoSaida = outHexa, bool Assina = false);
     // `Hash` is the raw digest, or with Assinado the raw signature.
+    bool ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,
+                     bool Assinado = false);
     bool ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash,
                      bool Assinado = false);
     bool ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
@@ -148,6 +161,10 @@ private:
     void LimparOutrasFontes(const std::string& manter);
     TDFeSSLXmlSignClass& XmlSign();
 
+    std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib valor);
+    std::string EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
+                                const std::string& ASoapAction, const std::string& AMimeType);
+
     TSSLCryptLib FSSLCryptLib = cryNone;
     TSSLHttpLib FSSLHttpLib = httpNone;
     TSSLXmlSignLib FSSLXmlSignLib = xsNone;
@@ -160,4 +177,6 @@ private:
     std::string FK;
     // One send at a time; a send may load a certificate that is downloaded.
     std::recursive_mutex FEnvio;
+    // Sends given up at their time-out, still ending; joined before the facade goes.
+    std::vector<std::unique_ptr<TDFeSendThread>> FEnviosAbandonados;
 };

@@ -42,6 +42,8 @@ public:
     std::string SoapAction;
     int HTTPResultCode = 0;
     int InternalErrorCode = 0;
+    // The trace file of the transport; empty: no trace.
+    std::string LogFile;
 
 protected:
     TDFeSSL& FpDFeSSL;

@@ -84,13 +84,6 @@ TEST(FiscValidador, PrefixoGTIN) {
     });
 }
 
-TEST(FiscValidador, InscricaoEstadual) {
-    EXPECT_EQ(ValidarDocumento(TFiscTipoDocumento::docInscEstadual, "", "SP"), "Inscrição Estadual não informada");
-    EXPECT_EQ(ValidarDocumento(TFiscTipoDocumento::docInscEstadual, "110042490114", "XX"),
-              "UF inválida para a Inscrição Estadual");
-    EXPECT_THROW(ValidarDocumento(TFiscTipoDocumento::docInscEstadual, "110042490114", "SP"), ENaoImplementado);
-}
-
 TEST(FiscValidador, DigitoModulo11) {
     // CNPJ 11.222.333/0001-81: first digit over 12 digits with weights 2..9.
     EXPECT_EQ(DigitoModulo11("112223330001"), 8);

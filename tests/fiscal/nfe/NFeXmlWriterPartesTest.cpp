@@ -181,6 +181,41 @@ TEST_F(NFeXmlWriterPartes, ValidarInscricoes) {
     EXPECT_EQ(Alertas("E18/ISUF(Inscrição na SUFRAMA) - Conteúdo inválido"), 0);
 }
 
+// Emitter (state of cUF), recipient (state of its address) and carrier (its own
+// UF) checked by the state's rule: only an alert, never an exception.
+TEST_F(NFeXmlWriterPartes, InscricoesConferidasPelaRegraDaUF) {
+    writer.Opcoes().ValidarInscricoes = true;
+    nfe.Ide.modelo = 55;
+    nfe.Dest.CNPJCPF = "45997418000153";
+    nfe.Dest.indIEDest = inContribuinte;
+    Endereco(nfe.Dest.EnderDest, 1058);
+    nfe.Transp.Transporta.xNome = "TRANSPORTES EXEMPLO";
+    struct Caso {
+        const char* emit;
+        const char* dest;
+        const char* transp;
+        const char* ufTransp;
+        int c17, e17, x07;
+    };
+    const Caso casos[] = {
+        {"110.042.490-114", "110042490114", "0623079040081", "MG", 0, 0, 0},
+        {"ISENTO", "ISENTO", "ISENTO", "MG", 0, 0, 0},
+        {"110042490115", "110042490115", "0623079040082", "MG", 1, 1, 1},
+        {"110042490114", "0623079040081", "110042490114", "MG", 0, 1, 1},  // right number, wrong state
+        {"110042490114", "110042490114", "110042490114", "", 0, 0, 1},     // carrier without UF
+    };
+    for (const auto& c : casos) {
+        nfe.Emit.IE = c.emit;
+        nfe.Dest.IE = c.dest;
+        nfe.Transp.Transporta.IE = c.transp;
+        nfe.Transp.Transporta.UF = c.ufTransp;
+        ASSERT_NO_THROW(Gerar()) << c.emit;
+        EXPECT_EQ(Alertas("C17/IE(Inscrição Estadual) - Conteúdo inválido"), c.c17) << c.emit;
+        EXPECT_EQ(Alertas("E17/IE(Inscrição Estadual) - Conteúdo inválido"), c.e17) << c.dest;
+        EXPECT_EQ(Alertas("X07/IE(Inscrição Estadual) - Conteúdo inválido"), c.x07) << c.transp;
+    }
+}
+
 TEST_F(NFeXmlWriterPartes, MaisDe10AutorizadosTodosEscritosComAlerta) {
     for (int i = 0; i < 11; ++i) nfe.autXML.New().CNPJCPF = "11222333000181";
     nfe.autXML[0].CNPJCPF = "5299822472";

@@ -62,10 +62,11 @@ public:
     void ImprimirDANFEPDF(std::ostream&, const TNFe*) override {}
     void ImprimirDANFEResumidoPDF(const TNFe*) override {}
     void ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) override {}
-    void ImprimirEVENTO(const TNFe*) override {}
-    void ImprimirEVENTOPDF(const TNFe*) override {}
+    void ImprimirEVENTO(const TNFe*) override { chamadas.push_back("ImprimirEVENTO"); }
+    void ImprimirEVENTOPDF(const TNFe*) override { chamadas.push_back("ImprimirEVENTOPDF"); }
     void ImprimirEVENTOPDF(std::ostream&, const TNFe*) override {}
     const std::string& ArquivoPDF() const override { return pdf_; }
+    std::vector<std::string> chamadas;
     void SetIndexImpressaoIndividual(int) override {}
     TFiscTipoImpressao TipoDANFE() const override { return tiNFCe; }
     TFiscNFe* FiscNFe() const override { return componente_; }
@@ -244,6 +245,40 @@ TEST_F(Componente, TheReceiptLayoutIsLinkedBothWays) {
     // The component that goes away clears the layout's back-link.
     EXPECT_EQ(outro.FiscNFe(), nullptr);
     nfe_.SetDANFE(nullptr);
+}
+
+// Events and disablements print through the linked layout only.
+TEST_F(Componente, PrintsOfEventsAndDisablementsGoToTheLayout) {
+    const std::vector<std::pair<std::string, std::function<void()>>> impressoes{
+        {"ImprimirEvento", [&] { nfe_.ImprimirEvento(); }},
+        {"ImprimirEventoPDF", [&] { nfe_.ImprimirEventoPDF(); }},
+        {"ImprimirInutilizacao", [&] { nfe_.ImprimirInutilizacao(); }},
+        {"ImprimirInutilizacaoPDF", [&] { nfe_.ImprimirInutilizacaoPDF(); }},
+    };
+    for (const auto& [nome, imprimir] : impressoes) {
+        try {
+            imprimir();
+            ADD_FAILURE() << nome;
+        } catch (const EFiscDFeException& e) {
+            EXPECT_STREQ(e.what(), "Componente DANFE não associado.") << nome;
+        }
+    }
+    TLayoutLigado layout;
+    nfe_.SetDANFE(&layout);
+    nfe_.ImprimirEvento();
+    nfe_.ImprimirEventoPDF();
+    EXPECT_EQ(layout.chamadas, (std::vector<std::string>{"ImprimirEVENTO", "ImprimirEVENTOPDF"}));
+    // A layout without the disablement's print says so.
+    try {
+        nfe_.ImprimirInutilizacaoPDF();
+        ADD_FAILURE();
+    } catch (const EFiscNFeException& e) {
+        EXPECT_STREQ(e.what(), "ImprimirINUTILIZACAOPDF não implementado neste layout");
+    }
+    // A log hook that handles the error leaves the print undone.
+    nfe_.SetDANFE(nullptr);
+    nfe_.OnGerarLog = [](const std::string&, bool& tratado) { tratado = true; };
+    EXPECT_NO_THROW(nfe_.ImprimirInutilizacao());
 }
 
 TEST_F(Componente, ServiceLookupsFromTheSettings) {

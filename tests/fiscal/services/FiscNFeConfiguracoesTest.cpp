@@ -101,7 +101,9 @@ TEST_F(Configuracoes, TheSSLFacadeFollowsTheSettings) {
     ws.SetProxyUser("usuario");
     ws.SetProxyPass("segredo");
     ws.SetTimeOut(10000);
+    ws.SetTimeOutPorThread(true);
     ws.SetSSLType(LT_TLSv1_3);
+    EXPECT_TRUE(nfe_.SSL().TimeOutPorThread);
     EXPECT_EQ(nfe_.SSL().ProxyHost, "proxy.local");
     EXPECT_EQ(nfe_.SSL().ProxyPort, "3128");
     EXPECT_EQ(nfe_.SSL().ProxyUser, "usuario");
@@ -193,6 +195,7 @@ TEST_F(Configuracoes, IniRoundTripWithoutSecrets) {
     conf_.WebServices().SetUF("AP");
     conf_.WebServices().Ambiente = taProducao;
     conf_.WebServices().SetTimeOut(10000);
+    conf_.WebServices().SetTimeOutPorThread(true);
     conf_.WebServices().SetProxyHost("proxy.local");
     conf_.WebServices().SetProxyPass("PROXY-SECRETO");
     conf_.Certificados().SetNumeroSerie("ABC123");
@@ -225,6 +228,8 @@ TEST_F(Configuracoes, IniRoundTripWithoutSecrets) {
     EXPECT_EQ(lido.WebServices().Ambiente, taProducao);
     EXPECT_EQ(lido.WebServices().TimeOut(), 10000);
     EXPECT_EQ(outro.SSL().TimeOut, 10000);
+    EXPECT_TRUE(lido.WebServices().TimeOutPorThread());
+    EXPECT_TRUE(outro.SSL().TimeOutPorThread);
     EXPECT_EQ(lido.WebServices().ProxyHost(), "proxy.local");
     EXPECT_EQ(lido.WebServices().ProxyPass(), "");
     EXPECT_EQ(lido.Certificados().NumeroSerie(), "ABC123");

@@ -161,6 +161,21 @@ TEST_F(Assinatura, DigestsEqualOpenSSLCommandLine) {
     EXPECT_EQ(nosso, hmac);
 }
 
+// A list of lines is digested as its lines each ended by CR LF, the same
+// bytes a file of those lines gives to openssl.
+TEST_F(Assinatura, ListOfLinesDigestsAsItsText) {
+    const std::vector<std::string> linhas{"primeira linha", "", "ção"};
+    Gravar("linhas.txt", "primeira linha\r\n\r\nção\r\n");
+    std::string saida = SaidaComando("openssl dgst -sha256 -r " + Aspas(Caminho("linhas.txt")));
+    std::string hexa = saida.substr(0, saida.find(' '));
+    for (char& c : hexa) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(ssl.CalcHash(linhas, dgstSHA256), hexa);
+    const std::string assinatura = ssl.CalcHash(linhas, dgstSHA256, outBinary, true);
+    EXPECT_TRUE(ssl.ValidarHash(linhas, dgstSHA256, assinatura, true));
+    EXPECT_FALSE(ssl.ValidarHash(std::vector<std::string>{"primeira linha", "ção"}, dgstSHA256, assinatura, true));
+    EXPECT_THROW(ssl.CalcHash(std::vector<std::string>{}, dgstSHA256), EFiscDFeException);
+}
+
 // About one signature in 256 begins with a zero byte: it keeps it, so its
 // length is still the key size, and it equals OpenSSL's own.
 TEST_F(Assinatura, SignatureWithALeadingZeroByteKeepsIt) {

@@ -180,6 +180,36 @@ TEST_F(Certificado, SourcesExcludeOneAnotherAndPasswordChangesUnload) {
     EXPECT_FALSE(ssl.CertificadoLido());
 }
 
+// Assign copies the settings and the certificate source, not a loaded certificate.
+TEST_F(Certificado, AssignCopiesEverySetting) {
+    UsarPfx(pki.ClientePfx);
+    ssl.CarregarCertificado();
+    ssl.TimeOut = 1234;
+    ssl.TimeOutPorThread = true;
+    ssl.SSLDgst = dgstSHA256;
+    ssl.SSLType = LT_TLSv1_3;
+    ssl.ProxyHost = "proxy.local";
+    ssl.UseCertificateHTTP = false;
+    TDFeSSL copia;
+    copia.SetNumeroSerie("FFFF");
+    copia.Assign(ssl);
+    EXPECT_EQ(copia.SSLCryptLib(), cryWinCrypt);
+    EXPECT_EQ(copia.SSLHttpLib(), httpWinHttp);
+    EXPECT_EQ(copia.SSLXmlSignLib(), xsLibXml2);
+    EXPECT_EQ(copia.TimeOut, 1234);
+    EXPECT_TRUE(copia.TimeOutPorThread);
+    EXPECT_EQ(copia.SSLDgst, dgstSHA256);
+    EXPECT_EQ(copia.SSLType, LT_TLSv1_3);
+    EXPECT_EQ(copia.ProxyHost, "proxy.local");
+    EXPECT_FALSE(copia.UseCertificateHTTP);
+    EXPECT_EQ(copia.PastaCertificados, ssl.PastaCertificados);
+    EXPECT_EQ(copia.NumeroSerie(), "");
+    EXPECT_EQ(copia.DadosPFX(), ssl.DadosPFX());
+    EXPECT_EQ(copia.Senha(), TPkiTeste::Senha);
+    EXPECT_FALSE(copia.CertificadoLido());
+    EXPECT_EQ(copia.CertCNPJ(), TPkiTeste::CNPJ);
+}
+
 TEST_F(Certificado, CnpjOfTheDocumentAgainstTheCertificate) {
     UsarPfx(pki.ClientePfx);
     EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("11.222.333/0001-81"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <filesystem>
 #include <mutex>
 
@@ -27,7 +29,8 @@ TEST(HttpHeader, AddReplacesByPrefixAndValueIsTrimmed) {
 // What the server saw of the last request.
 struct Visto {
     std::mutex m;
-    std::string contentType, soapAction, expect, sujeito, corpo;
+    std::string contentType, soapAction, expect, sujeito, corpo, autorizacao;
+    int redirecionamentos = 0;
 };
 
 class Transporte : public FacadeFixture {
@@ -55,6 +58,7 @@ protected:
             visto.soapAction = req.get_header_value("SOAPAction");
             visto.expect = req.get_header_value("Expect");
             visto.sujeito = TServidorHttpsTeste::SujeitoCliente(req);
+            visto.autorizacao = req.get_header_value("Authorization");
             visto.corpo = req.body;
             res.set_content("<resposta>" + req.body + "</resposta>", "application/soap+xml");
         });
@@ -65,6 +69,23 @@ protected:
         http.Post("/lento", [this](const httplib::Request&, httplib::Response& res) {
             servidor->Esperar(std::chrono::seconds(5));
             res.set_content("<tarde/>", "text/xml");
+        });
+        http.Post("/redir/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> l(visto.m);
+            ++visto.redirecionamentos;
+            res.status = 302;
+            res.set_header("Location", "/redir/" + std::to_string(std::stoi(req.matches[1]) + 1));
+            res.set_content("<mudou/>", "text/html");
+        });
+        http.Get("/redir/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> l(visto.m);
+            ++visto.redirecionamentos;
+            res.status = 302;
+            res.set_header("Location", "/redir/" + std::to_string(std::stoi(req.matches[1]) + 1));
+            res.set_content("<mudou/>", "text/html");
+        });
+        http.Post("/vazio", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "application/soap+xml");
         });
         http.Post("/cortado", [](const httplib::Request&, httplib::Response& res) {
             TServidorHttpsTeste::CortarResposta(res, "<resposta>metade", 4000);
@@ -103,6 +124,58 @@ TEST_F(Transporte, RightCertificateExchangesWithSoapHeaders) {
     EXPECT_EQ(ssl.Enviar(grande, servidor->Url("/ws"), "").size(), grande.size() + 21);
     EXPECT_EQ(visto.expect, "");
     EXPECT_EQ(visto.corpo, grande);
+}
+
+// Ten redirections are followed; the eleventh 3xx is the answer.
+TEST_F(Transporte, AfterTenRedirectionsTheLastOneIsTheAnswer) {
+    SubirPadrao();
+    const std::string erro = Falha(servidor->Url("/redir/0"));
+    EXPECT_TRUE(erro.starts_with("Erro Interno: 0\r\nErro HTTP: 302\r\n")) << erro;
+    EXPECT_EQ(ssl.HTTPResultCode(), 302);
+    EXPECT_EQ(visto.redirecionamentos, 11);
+}
+
+// The trace shows each step and the bytes sent, never a credential.
+TEST_F(Transporte, TraceFileWithoutCredentials) {
+    SubirPadrao();
+    ssl.SSLHttpClass().LogFile = Caminho("http.log");
+    const std::string credencial = "Basic dXN1YXJpbzpzZWdyZWRv";
+    EXPECT_EQ(ssl.Enviar("<pedido>ç</pedido>", servidor->Url("/ws"), "http://acao/teste", "", credencial),
+              "<resposta><pedido>ç</pedido></resposta>");
+    EXPECT_EQ(visto.autorizacao, credencial);
+    const std::string log = Ler(dir / "http.log");
+    EXPECT_EQ(log.find("dXN1YXJpbzpzZWdyZWRv"), std::string::npos) << log;
+    EXPECT_NE(log.find("Authorization: ***"), std::string::npos) << log;
+    EXPECT_NE(log.find("  SendData: 19 bytes\r\n<pedido>ç</pedido>"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenRequest, Method: POST, URL: " + servidor->Url("/ws")), std::string::npos) << log;
+    EXPECT_NE(log.find("  Response Data: "), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("^\\d\\d:\\d\\d:\\d\\d:\\d{3} - "))) << log;
+    // Without a file nothing is traced.
+    ssl.SSLHttpClass().LogFile.clear();
+    fs::remove(dir / "http.log");
+    ssl.Enviar("<pedido/>", servidor->Url("/ws"), "");
+    EXPECT_FALSE(fs::exists(dir / "http.log"));
+}
+
+// The wait is the time-out in whole seconds; the send left behind is aborted.
+TEST_F(Transporte, SendThreadGivesUpAtTheTimeOut) {
+    SubirPadrao();
+    ssl.TimeOutPorThread = true;
+    EXPECT_EQ(ssl.Enviar("<pedido>1</pedido>", servidor->Url("/ws"), "http://acao/teste"),
+              "<resposta><pedido>1</pedido></resposta>");
+    ssl.TimeOut = 1500;
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(Falha(servidor->Url("/lento")), "Timeout - Não foi possível obter a resposta do servidor");
+    const auto espera = std::chrono::steady_clock::now() - inicio;
+    EXPECT_GE(espera, std::chrono::milliseconds(1000));
+    EXPECT_LT(espera, std::chrono::milliseconds(1500));
+    ssl.TimeOut = 5000;
+    // An empty answer in time is no answer.
+    EXPECT_EQ(Falha(servidor->Url("/vazio")), "Timeout - Não foi possível obter a resposta do servidor");
+    const std::string erro = Falha(servidor->Url("/status/500"));
+    EXPECT_TRUE(erro.starts_with("Erro na thread de envio: Erro Interno: ")) << erro;
+    EXPECT_NE(erro.find("Erro HTTP: 500"), std::string::npos) << erro;
+    EXPECT_EQ(ssl.Enviar("<pedido>2</pedido>", servidor->Url("/ws"), ""), "<resposta><pedido>2</pedido></resposta>");
 }
 
 TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
