@@ -45,7 +45,10 @@ class TurnoAleatorio : public CaixaTeste {
 protected:
     void SetUp() override {
         CaixaTeste::SetUp();
-        for (const char* t : {"prefechamento", "impressao"}) Executa(std::string("delete from ") + t);
+        for (const char* t : {"prefechamento", "impressao", "clientes"}) Executa(std::string("delete from ") + t);
+        for (int tab = 1; tab <= 6; ++tab)  // the tabs' cards
+            Executa("insert into clientes (codigo, nome, tipo) values (" + std::to_string(tab) + ", 'MESA " +
+                    std::to_string(tab) + "', 1)");
         for (const TProduto& p : Produtos)
             Executa("insert into produtos (codigo, nome, cupom, venda, ativo, calculoservico) values (" +
                     std::to_string(p.codigo) + ", '" + p.cupom + "', '" + p.cupom + "', " + p.preco +
@@ -228,6 +231,10 @@ TEST_F(TurnoAleatorio, TheRegistersMoneyAddsUpWhateverTheCashierDoes) {
         ASSERT_FALSE(HasFatalFailure()) << "passo " << passo;
     }
     Vende(5, rnd);  // a tab left open at the closing
+    std::cout << "pedidos " << Texto("select count(*) from pedido") << ", pagamentos "
+              << Texto("select count(*) from pagcaixa") << ", cancelados " << Texto("select count(*) from pedidoscanc")
+              << ", sangrias " << Texto("select count(*) from sangria") << ", abertas "
+              << Texto("select count(*) from pedidotemp") << std::endl;
 
     // The closing: the amount the question names is the amount written off.
     dialogos_->ClearShown();
