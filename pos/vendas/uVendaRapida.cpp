@@ -586,7 +586,10 @@ void TfVendaRapida::Processa() {
         } catch (const Exception&) {
             // the save's own error is the one to show
         }
-        Mensagem(1, RecusaCaixaFechado(e) ? std::string("Abra o caixa!") : "Erro ao processar pedido\r" + e.Message());
+        if (RecusaCaixaFechado(e))
+            Dialogs().ShowMessage("Abra o caixa!");  // as the main window's view buttons answer
+        else
+            Mensagem(1, "Erro ao processar pedido\r" + e.Message());
         return;
     }
     LimpaItens();

@@ -322,6 +322,38 @@ impresso="$pasta/impressora-caixa.txt"
 grep -qaF "Fechamento do Caixa [ 000001 ]" "$impresso" || falha "a impressão não tem o fechamento"
 foto fim-do-turno
 
+# ---- a sale on the quick sale after the register closed -------------------------
+
+# A new register opened (no float), a line typed on the quick sale, the
+# register closed with the quick sale still on screen: processing the sale
+# then is refused ("Abra o caixa!") and nothing is stored.
+caixa_fechado_na_venda() {
+  clica 1190 58
+  local w x y
+  w="$(espera '^Abertura de Caixa')"
+  ativa "$w"
+  read -r x y < <(canto "$w")
+  clica $((x + 120)) $((y + 82))
+  responde_sim '^Caixa$' reabertura
+  espera_sumir '^Abertura de Caixa'
+  confere "select count(*) from caixa where sit = 'A';" "1"
+  clica 905 148
+  digita 3
+  tecla Return
+  foto venda-antes-de-fechar
+  clica 1190 58
+  responde_sim '^Fecha Caixa$' fecha-com-venda-na-tela
+  responde_mensagem caixa-fechado-com-venda-na-tela
+  confere "select count(*) from caixa where sit = 'A';" "0"
+  clica 906 725  # (F12) Processar Pedido
+  responde_mensagem venda-recusada-caixa-fechado
+  confere "select count(*) from pedidotemp;" "0"
+  confere "select count(*) from pedido;" "1"
+  confere "select count(*) from pagcaixa where caixa <> 1;" "0"
+}
+
+caixa_fechado_na_venda
+
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"
 for _ in $(seq 100); do kill -0 "$pdv_pid" 2> /dev/null || break; sleep 0.1; done

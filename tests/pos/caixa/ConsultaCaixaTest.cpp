@@ -133,8 +133,10 @@ TEST_F(ConsultaFixture, DeletingASaleRemovesExactlyItsRowsAndReturnsTheStock) {
     EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 501"), "0");
     EXPECT_EQ(Linhas("select codigo from pedido order by codigo"), (Lista{"502", "503", "601"}));
     EXPECT_EQ(Consulta("select count(*) from itenspedido"), "3");
-    // Payments and NFC-e rows are not the sale's to delete here.
-    EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 501"), "1");
+    // Its payments leave the register's receipts with it; NFC-e rows stay.
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 501"), "0");
+    EXPECT_EQ(Linhas("select pedido from pagcaixa order by pedido"), (Lista{"502", "503", "601"}));
+    EXPECT_EQ(Consulta("select sum(valor) from relcaixaforma(7) where tipo = 0"), "65.00");
     EXPECT_EQ(Consulta("select count(*) from nfce"), "3");
     // The lines' quantities are back in stock (2 beers, 1 picanha).
     EXPECT_EQ(Linhas("select codigo, estoque from produtos order by codigo"), (Lista{"1|22.000", "2|11.000"}));

@@ -199,13 +199,19 @@ TEST_F(PrincipalTeste, DigitsTypedGiveTheAmountMeant) {
 TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     Entra(1);
     TfAbreCaixa abertura(1);
-    abertura.edtvalor->setText("abc");
-    dialogos_->QueueAnswer(DialogResult::Yes);
-    abertura.btnAbreClick();
-    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir caixa!"));
-    EXPECT_EQ(Numero("select count(*) from caixa"), 0);
-    EXPECT_FALSE(abertura.Resultado());
-    EXPECT_FALSE(InputLock::IsLocked());
+    // A float that is not a number, or is negative, is refused before the question.
+    for (auto [texto, mensagem] : {std::pair{"abc", "Valor do suprimento inválido!"},
+                                   std::pair{"-50,00", "O suprimento não pode ser negativo!"}}) {
+        dialogos_->ClearShown();
+        abertura.edtvalor->setText(texto);
+        abertura.btnAbreClick();
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << texto;
+        EXPECT_EQ(dialogos_->Shown()[0].text, mensagem);
+        EXPECT_EQ(Numero("select count(*) from caixa"), 0);
+        EXPECT_FALSE(abertura.Resultado());
+        EXPECT_FALSE(InputLock::IsLocked());
+        EXPECT_TRUE(abertura.btnAbre->isEnabled());
+    }
 
     abertura.edtvalor->setText("0");
     dialogos_->QueueAnswer(DialogResult::Yes);

@@ -317,3 +317,80 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server terminal closes the register the client terminal last saw and
+// opens another: the client's sale and payment go into the register open
+// when they are written, and its status bar follows at the next refresh.
+// With no register open the client's quick sale refuses and stores nothing.
+TEST_F(DoisTerminais, ClientTerminalBooksIntoTheRegisterOpenNow) {
+    auto abre = [this](TTerminal& t) {
+        Vai(t);
+        WhenModalShown<TfAbreCaixa>([this](TfAbreCaixa* abertura) {
+            abertura->edtvalor->setText("10,00");
+            dialogos_->QueueAnswer(DialogResult::Yes);
+            abertura->btnAbreClick();
+            if (abertura->isVisible()) abertura->reject();
+        });
+        t.principal->btnCaixaClick();
+        return t.principal->vncaixa;
+    };
+    auto fecha = [this](TTerminal& t) {
+        Vai(t);
+        dialogos_->QueueAnswer(DialogResult::Yes);
+        t.principal->btnCaixaClick();
+    };
+    ASSERT_NO_FATAL_FAILURE(Entra(servidor, "ADMIN", "1234"));
+    const int primeiro = abre(servidor);
+    ASSERT_NO_FATAL_FAILURE(Entra(cliente, "CAIXA", "1111"));
+    EXPECT_EQ(cliente.principal->vncaixa, primeiro);
+
+    fecha(servidor);
+    const int segundo = abre(servidor);
+    ASSERT_NE(segundo, primeiro);
+
+    // The client still shows the first register; its sale goes to the second.
+    Vai(cliente);
+    auto* venda = qobject_cast<TfVendaRapida*>(cliente.principal->Visao("TfVendaRapida"));
+    ASSERT_NE(venda, nullptr);
+    venda->edtCodCli->setText("10");
+    venda->edtcodprod->setText("1");
+    char enter = 13;
+    venda->edtcodprodKeyPress(enter);
+    WhenModalShown<TfRecebimento>([](TfRecebimento* r) {
+        r->EsperaFinal = std::chrono::milliseconds(0);
+        WhenModalShown<TfPagamento>([](TfPagamento* p) {
+            p->edtValor->setText("20,00");
+            p->pagar(0);
+            if (p->isVisible()) p->reject();
+        });
+        for (int i = 0; i < r->gridFPagto->Quantidade(); ++i)
+            if (r->gridFPagto->Botao(i)->text() == "DINHEIRO") r->gridFPagto->Botao(i)->click();
+        r->btnConfirmarClick();
+        if (r->isVisible()) r->reject();
+    });
+    const std::string p = std::to_string(primeiro), s = std::to_string(segundo);
+    const std::string noPrimeiro = Consulta("select count(*) from pagcaixa where caixa = " + p);
+    venda->btnProcessarClick();
+    EXPECT_EQ(Consulta("select count(*) from pedido where caixa = " + s), "1");
+    EXPECT_EQ(Linhas("select valor from pagcaixa where caixa = " + s), (std::vector<std::string>{"20.00"}));
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa where caixa = " + p), noPrimeiro);
+    cliente.principal->tmCaixaTimer();
+    EXPECT_EQ(cliente.principal->barStatus[2]->text(), QString::fromStdString("Caixa:" + std::string(6 - s.size(), '0') + s));
+
+    // The server closes the second register: the client follows and refuses to sell.
+    fecha(servidor);
+    Vai(cliente);
+    cliente.principal->tmCaixaTimer();
+    EXPECT_EQ(cliente.principal->barStatus[2]->text(), "Caixa: Fechado");
+    EXPECT_EQ(cliente.principal->vcaixaaberto, "N");
+    dialogos_->ClearShown();
+    venda->edtcodprod->setText("2");
+    venda->edtcodprodKeyPress(enter);
+    venda->btnProcessarClick();
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Abra o caixa!"}));
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp"), "0");
+}
+
+}  // namespace
