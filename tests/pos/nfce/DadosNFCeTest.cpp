@@ -89,7 +89,8 @@ TEST_F(DadosNFCeTest, EachCardPaymentHasItsOwnBrandAndAuthorisation) {
     ASSERT_EQ(d.cbBandeiras.size(), 2u);
     QStringList rotulos;
     for (QLabel* l : d.findChildren<QLabel*>()) rotulos << l->text();
-    EXPECT_TRUE(rotulos.contains(QString::fromUtf8("CARTÃO 2: DEBITO R$ 15,50"))) << rotulos.join("|").toStdString();
+    EXPECT_TRUE(rotulos.contains(QString::fromUtf8("CARTÃO 2: DEBITO R$ 15,50")))
+        << rotulos.join("|").toStdString();
     d.cbBandeiras[0]->setCurrentIndex(1);  // MASTERCARD, code 1
     Digita(d.edtAutorizacoes[0], "m1");
     d.cbBandeiras[1]->setCurrentIndex(2);  // ELO, code 5

@@ -4,8 +4,6 @@
 // chosen by its serial number).
 #include <gtest/gtest.h>
 
-#include <openssl/sha.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,14 +19,13 @@
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
+#include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using TModo = TAutoridadeFiscalTeste::TModo;
 
-const std::string Schemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
-const std::string CSC = "0123456789ABCDEF0123456789ABCDEF0123";
 
 
 std::string Entre(const std::string& xml, const std::string& tag) {
@@ -36,15 +33,6 @@ std::string Entre(const std::string& xml, const std::string& tag) {
     if (a == std::string::npos) return {};
     const size_t i = a + tag.size() + 2;
     return xml.substr(i, xml.find("</" + tag + ">", i) - i);
-}
-
-std::string Sha1Hex(const std::string& texto) {
-    unsigned char d[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
-    static const char* hex = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : d) r += {hex[c >> 4], hex[c & 15]};
-    return r;
 }
 
 class EmissaoNFCeTest : public NFCeFixture {
@@ -57,13 +45,7 @@ protected:
         const TPkiTeste& pki = instalacao_->Pki();
         fs::copy_file(pki.ClientePfx, pasta / "store" / "empresa.pfx");
         GravaTodos({
-            "update configuracao set cnpj = '11.222.333/0001-81', ie = '110.042.490.114', "
-            "empresa = 'BAR E RESTAURANTE BOA MESA LTDA', fantasia = 'Boa Mesa', endereco = 'Rua Augusta', "
-            "numero = '1500', bairro = 'Consolação', cidade = 'São Paulo', codcidade = '3550308', uf = 'SP', "
-            "cep = 1304001, crt = 1, aliquota_simples = 4.5, ws_uf = 'SP', wsssl = 5, geral_idtoken = '1', "
-            "geral_token = '" + CSC + "', geral_dirschemas = '" + Schemas + "', arq_salvar = 'S', "
-            "arq_dirnfe = '" + (pasta / "nfe").string() + "', arq_direvento = '" + (pasta / "evento").string() +
-                "', cert_senha = '" + TPkiTeste::Senha + "', cert_serie = '" + pki.ClienteSerie + "'",
+            SqlEmpresa(pasta, pki, 2),
             "delete from nfce_impressao",
         });
         // Where an installation keeps them beside the program.
@@ -114,7 +96,7 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
     // The stored document: the authorised wrapper, valid, its signature verified.
     const std::string nfeProc = LerArquivo(xml);
     EXPECT_TRUE(nfeProc.find("<nfeProc") != std::string::npos);
-    EXPECT_EQ(ErrosEsquemaXsd(nfeProc, Schemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+    EXPECT_EQ(ErrosEsquemaXsd(nfeProc, SchemasNFe + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
     EXPECT_NO_THROW(SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(instalacao_->Pki().CaCert) +
                                  " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe " + Aspas(xml) + " 2>&1"));
     EXPECT_NE(nfeProc.find("<card><tpIntegra>2</tpIntegra><tBand>01</tBand><cAut>A1B2C3</cAut></card>"),
@@ -122,7 +104,7 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
     // The QR code of version 2 online: key|version|environment|CSC id|SHA-1 of those and the CSC.
     const std::string base = chave + "|2|2|1";
     const std::string qr = Entre(nfeProc, "qrCode");
-    EXPECT_TRUE(qr.ends_with("?p=" + base + "|" + Sha1Hex(base + CSC))) << qr;
+    EXPECT_TRUE(qr.ends_with("?p=" + base + "|" + Sha1Hexa(base + CSCTeste))) << qr;
 }
 
 // The data module's own receipt: the one-line items use the receipt's whole
@@ -202,7 +184,7 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     ConsultaNFCePendentes();
     EXPECT_EQ(Linhas("select status, chave, protocolo from nfce"),
               std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave)});
-    EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(Consulta("select xml from nfce")), Schemas + "/procNFe_v4.00.xsd"),
+    EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(Consulta("select xml from nfce")), SchemasNFe + "/procNFe_v4.00.xsd"),
               std::vector<std::string>{});
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "1");

@@ -3,11 +3,13 @@
 // fiscal data, the payment forms with their NFC-e codes (DINHEIRO "0",
 // CREDITO "2", DEBITO "3", DESCONTO "90", PONTOS none) and three card
 // brands. Each test writes its orders with Pedido().
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pos/core/udm.h"
+#include "tests/support/PkiTeste.h"
 #include "tests/support/pos/PosFixtures.h"
 
 class NFCeFixture : public BancoReal {
@@ -81,6 +83,22 @@ protected:
                       couvert + ", 2 from itenspedido where pedido = " + c);
         GravaTodos(sql);
     }
+
+    // The settings row of a shop in São Paulo issuing NFC-e in `ambiente`
+    // (1 production, 2 homologation) with the installation's certificate
+    // and folders: the update that writes it.
+    static std::string SqlEmpresa(const std::filesystem::path& pasta, const TPkiTeste& pki, int ambiente) {
+        return "update configuracao set cnpj = '11.222.333/0001-81', ie = '110.042.490.114', "
+               "empresa = 'BAR E RESTAURANTE BOA MESA LTDA', fantasia = 'Boa Mesa', endereco = 'Rua Augusta', "
+               "numero = '1500', bairro = 'Consolação', cidade = 'São Paulo', codcidade = '3550308', uf = 'SP', "
+               "cep = 1304001, crt = 1, aliquota_simples = 4.5, ws_uf = 'SP', ws_ambiente = " +
+               std::to_string(ambiente) + ", wsssl = 5, geral_idtoken = '1', geral_token = '" + CSCTeste +
+               "', geral_dirschemas = '" + SchemasNFe + "', arq_salvar = 'S', arq_dirnfe = '" +
+               (pasta / "nfe").string() + "', arq_direvento = '" + (pasta / "evento").string() +
+               "', cert_senha = '" + TPkiTeste::Senha + "', cert_serie = '" + pki.ClienteSerie + "'";
+    }
+    inline static const std::string CSCTeste = "0123456789ABCDEF0123456789ABCDEF0123";
+    inline static const std::string SchemasNFe = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 
     std::unique_ptr<TDM> dm_;
 };

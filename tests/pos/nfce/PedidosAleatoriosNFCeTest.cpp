@@ -27,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Schemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
-
 unsigned long Ambiente(const char* nome, unsigned long padrao) {
     const char* v = std::getenv(nome);
     return v && *v ? std::strtoul(v, nullptr, 10) : padrao;
@@ -74,14 +72,7 @@ protected:
         fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
         // Products whose names carry the signs a menu has.
         GravaTodos({
-            "update configuracao set cnpj = '11.222.333/0001-81', ie = '110.042.490.114', "
-            "empresa = 'BAR E RESTAURANTE BOA MESA LTDA', fantasia = 'Boa Mesa', endereco = 'Rua Augusta', "
-            "numero = '1500', bairro = 'Consolação', cidade = 'São Paulo', codcidade = '3550308', uf = 'SP', "
-            "cep = 1304001, crt = 1, aliquota_simples = 4.5, ws_uf = 'SP', ws_ambiente = 1, wsssl = 5, "
-            "geral_idtoken = '1', geral_token = '0123456789ABCDEF0123456789ABCDEF0123', geral_dirschemas = '" +
-                Schemas + "', arq_salvar = 'S', arq_dirnfe = '" + (pasta / "nfe").string() +
-                "', arq_direvento = '" + (pasta / "evento").string() + "', cert_senha = '" + TPkiTeste::Senha +
-                "', cert_serie = '" + instalacao_->Pki().ClienteSerie + "'",
+            SqlEmpresa(pasta, instalacao_->Pki(), 1),
             "update produtos set nome = 'CHOPP ½ LITRO – Nº 1 “ESPECIAL” €5' where codigo = 4",
             "update produtos set nome = 'PORÇÃO DE CAMARÃO & FRITAS <GRANDE>' where codigo = 2",
         });
@@ -178,7 +169,7 @@ protected:
         for (auto* pag : d.Nos("infNFe/pag/detPag")) pagos += c(d.Texto("vPag", pag));
         const std::string troco = d.Texto("infNFe/pag/vTroco");
         EXPECT_EQ(pagos - (troco.empty() ? 0 : c(troco)), vNF);
-        EXPECT_EQ(ErrosEsquemaXsd(xml, Schemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+        EXPECT_EQ(ErrosEsquemaXsd(xml, SchemasNFe + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
     }
 
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;

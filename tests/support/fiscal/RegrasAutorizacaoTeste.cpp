@@ -143,15 +143,6 @@ bool InstanteNaUF(const std::string& dh, int cUF, std::time_t& instante) {
     return true;
 }
 
-std::string Sha1Hex(const std::string& texto) {
-    unsigned char d[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
-    static const char* hexa = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : d) r += {hexa[c >> 4], hexa[c & 15]};
-    return r;
-}
-
 std::string Ambiente(const TDocumentoNFe& d, const TContextoRegras& c) {
     if (!c.tpAmb.empty() && d.Texto("infNFe/ide/tpAmb") != c.tpAmb)
         return Rejeicao(252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento");
@@ -266,12 +257,21 @@ std::string QRCode(const TDocumentoNFe& d, const TContextoRegras& c) {
     const auto csc = c.CSCs.find(idCSC);
     if (csc == c.CSCs.end())
         return Rejeicao(462, "Código Identificador do CSC no QR-Code não cadastrado na SEFAZ");
-    if (Sha1Hex(semHash + csc->second) != parametros.substr(ultimo + 1))
+    if (Sha1Hexa(semHash + csc->second) != parametros.substr(ultimo + 1))
         return Rejeicao(464, "Código de Hash no QR-Code difere do calculado");
     return {};
 }
 
 } // namespace
+
+std::string Sha1Hexa(const std::string& texto) {
+    unsigned char d[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
+    static const char* hexa = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : d) r += {hexa[c >> 4], hexa[c & 15]};
+    return r;
+}
 
 std::string RegraViolada(const std::string& nfe, const TContextoRegras& contexto) {
     const TDocumentoNFe d(nfe);

@@ -44,5 +44,8 @@ struct TContextoRegras {
     int ToleranciaMinutos = 5;             // emission time ahead or behind the clock
 };
 
+// The SHA-1 of the text in upper-case hexadecimal, as the QR code's hash.
+std::string Sha1Hexa(const std::string& texto);
+
 // "" when the document (an NFe element) passes; else "cStat|xMotivo".
 std::string RegraViolada(const std::string& nfe, const TContextoRegras& contexto);
