@@ -105,12 +105,16 @@ public:
     TPoolConexoes& Conexoes() { return *conexoes_; }
 };
 
-// The bare library beside ours: cpp-httplib's server with its defaults and
-// TCP no-delay, answering "hello" on its own thread.
+// The bare library beside ours: cpp-httplib's server with TCP no-delay,
+// answering "hello" on its own threads; as many threads as clients and no
+// limit on the requests of a kept-alive connection, so that its defaults (8
+// threads, 5 requests a connection) do not hold it back.
 class ServidorHttplib {
 public:
     ServidorHttplib() {
         servidor_.set_tcp_nodelay(true);
+        servidor_.set_keep_alive_max_count(1'000'000);
+        servidor_.new_task_queue = [] { return new httplib::ThreadPool(32); };
         servidor_.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
         porta_ = servidor_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { servidor_.listen_after_bind(); });
