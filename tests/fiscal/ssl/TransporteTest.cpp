@@ -70,20 +70,16 @@ protected:
             servidor->Esperar(std::chrono::seconds(5));
             res.set_content("<tarde/>", "text/xml");
         });
-        http.Post("/redir/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
+        // Endless redirections; a POST is followed as a GET.
+        const auto redirecionar = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> l(visto.m);
             ++visto.redirecionamentos;
             res.status = 302;
             res.set_header("Location", "/redir/" + std::to_string(std::stoi(req.matches[1]) + 1));
             res.set_content("<mudou/>", "text/html");
-        });
-        http.Get("/redir/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> l(visto.m);
-            ++visto.redirecionamentos;
-            res.status = 302;
-            res.set_header("Location", "/redir/" + std::to_string(std::stoi(req.matches[1]) + 1));
-            res.set_content("<mudou/>", "text/html");
-        });
+        };
+        http.Post("/redir/(\\d+)", redirecionar);
+        http.Get("/redir/(\\d+)", redirecionar);
         http.Post("/vazio", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("", "application/soap+xml");
         });
