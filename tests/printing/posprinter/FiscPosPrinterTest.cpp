@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +212,31 @@ TEST(FiscPosPrinter, LiteralBlocksOfHostileNamesPrintOnlyTheirText) {
                     << nome << " modelo " << int(modelo) << " página " << int(pagina);
             }
     EXPECT_EQ(TextoSemTags("Chopp <300ml> Ação"), "Chopp \u00AB300ml\u00BB Ação");
+}
+
+// An external command set may install a transmission handler of its own;
+// replacing that set (by a model of the printer's or by none) gives the
+// transmissions back to the handler the printer was set up with.
+TEST(FiscPosPrinter, ReplacingAnExternalModelRestoresTheOwnTransmissionHandler) {
+    const std::function<void(TFiscPosPrinter&)> trocas[] = {
+        [](TFiscPosPrinter& p) { p.SetModelo(M::ppEscPosEpson); },
+        [](TFiscPosPrinter& p) { p.SetModeloExterno(nullptr); },
+    };
+    for (const auto& troca : trocas) {
+        TFiscPosPrinter p;
+        p.SetPorta("NULL");
+        std::string proprio, doExterno;
+        p.OnEnviarStringDevice = [&](const std::string& s, bool& t) { proprio += s, t = true; };
+        p.Loaded();
+        TFiscPosPrinterClass externo(p);
+        p.SetModeloExterno(&externo);
+        p.OnEnviarStringDevice = [&](const std::string& s, bool& t) { doExterno += s, t = true; };
+        troca(p);
+        p.Ativar();
+        p.Imprimir("x");
+        EXPECT_TRUE(proprio.ends_with("x")) << proprio;
+        EXPECT_EQ(doExterno, "");
+    }
 }
 
 TEST(FiscPosPrinter, QrCodeIsSentWholeWithItsPayloadByteForByte) {
