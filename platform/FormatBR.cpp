@@ -1,8 +1,8 @@
 #include "platform/FormatBR.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "platform/Decimal.h"
 #include "platform/Exception.h"
@@ -27,49 +27,38 @@ std::string FromPlain(const std::string& plain, bool thousands) {
     return sign + ip + (fp.empty() ? "" : "," + fp);
 }
 
-// True when the dots of an integer part group its digits by thousands
-// ("1.234.567"): 1 to 3 digits first, then groups of exactly 3.
-bool MilharesValidos(std::string_view inteiro) {
-    size_t inicio = inteiro.find_first_not_of("+-");
-    if (inicio == std::string_view::npos) return false;
-    inteiro.remove_prefix(inicio);
-    size_t grupo = 0, grupos = 0;
-    for (size_t i = 0; i <= inteiro.size(); ++i) {
-        if (i == inteiro.size() || inteiro[i] == '.') {
-            if (grupo == 0 || grupo > 3 || (grupos > 0 && grupo != 3)) return false;
-            ++grupos;
-            grupo = 0;
-        } else {
-            ++grupo;
+// The digits of a pt-BR number as plain text ("-1.234,5" -> "-1234.5"), or
+// nothing when the text is not one: one leading sign, digits with optional
+// thousands dots (1 to 3 digits, then groups of exactly 3), one decimal comma
+// followed by digits; nothing else, and no separator at either end.
+std::optional<std::string> ToPlain(std::string_view t) {
+    std::string plain;
+    size_t i = 0;
+    auto digitos = [&] {
+        size_t inicio = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') plain += t[i++];
+        return i - inicio;
+    };
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        if (t[i] == '-') plain += '-';
+        ++i;
+    }
+    const size_t primeiro = digitos();
+    if (primeiro == 0) return std::nullopt;
+    if (i < t.size() && t[i] == '.') {
+        if (primeiro > 3) return std::nullopt;
+        while (i < t.size() && t[i] == '.') {
+            ++i;
+            if (digitos() != 3) return std::nullopt;
         }
     }
-    return true;
-}
-
-// A lone "." with no ",": thousands when it groups them ("1.000"), else the
-// decimal point ("12.50", "0.125").
-bool PontoDecimal(const std::string& t) {
-    const size_t ponto = t.find('.');
-    const std::string_view inteiro = std::string_view(t).substr(0, ponto);
-    return !MilharesValidos(t) || inteiro.find_first_not_of("+-0") == std::string_view::npos;
-}
-
-// "1.234,5" -> "1234.5"; "12.50" -> "12.50"; empty when it is not a number.
-std::string ToPlain(std::string_view text) {
-    std::string t;
-    for (char c : text)
-        if (c != ' ') t += c;
-    const size_t virgula = t.find(',');
-    const size_t pontos = static_cast<size_t>(std::count(t.begin(), t.end(), '.'));
-    if (virgula == std::string::npos && pontos == 1 && PontoDecimal(t))
-        return t.find_first_not_of("+-0123456789.") == std::string::npos ? t : std::string();
-    if (pontos > 0) {
-        if (!MilharesValidos(std::string_view(t).substr(0, virgula))) return {};
-        t.erase(std::remove(t.begin(), t.end(), '.'), t.end());
+    if (i < t.size() && t[i] == ',') {
+        ++i;
+        plain += '.';
+        if (digitos() == 0) return std::nullopt;
     }
-    std::replace(t.begin(), t.end(), ',', '.');
-    if (t.find_first_not_of("+-0123456789.") != std::string::npos) return {};
-    return t;
+    if (i != t.size()) return std::nullopt;
+    return plain;
 }
 
 } // namespace
@@ -101,23 +90,23 @@ std::string Hora(TDateTime dt) {
 std::string DataHora(TDateTime dt) { return Data(dt) + " " + Hora(dt); }
 
 double ParaNumero(std::string_view text) {
-    std::string plain = ToPlain(text);
+    const auto plain = ToPlain(text);
     double v = 0;
-    const char* b = plain.data();
-    const char* e = b + plain.size();
-    if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, v, std::chars_format::fixed);
-    if (plain.empty() || r.ec != std::errc() || r.ptr != e)
-        throw EConvertError("'" + std::string(text) + "' não é um número válido");
-    return v;
+    if (plain) {
+        const char* b = plain->data();
+        const char* e = b + plain->size();
+        auto r = std::from_chars(b, e, v, std::chars_format::fixed);
+        if (r.ec == std::errc() && r.ptr == e) return v;
+    }
+    throw EConvertError("'" + std::string(text) + "' não é um número válido");
 }
 
 Currency ParaMoeda(std::string_view text) {
     try {
-        return Currency::FromString(ToPlain(text));
+        if (const auto plain = ToPlain(text)) return Currency::FromString(*plain);
     } catch (const EConvertError&) {
-        throw EConvertError("'" + std::string(text) + "' não é um valor válido");
     }
+    throw EConvertError("'" + std::string(text) + "' não é um valor válido");
 }
 
 TDateTime ParaData(std::string_view text) {

@@ -22,10 +22,12 @@ std::string DataHora(TDateTime dt);  // 31/12/2024 23:59:58
 // when not zero). ",0.00" -> "1.234,50"; "-,0.00" -> "-1,50"; "0" -> "3".
 std::string Mascara(double value, std::string_view mascara);
 
-// "1.234,5", "-0,5", "12" -> number. Dots group thousands in threes
-// ("1.234.567", "1.000"); a lone "." that cannot group thousands is the
-// decimal point ("12.50", "1.5", "0.125"). Raises EConvertError on anything
-// else ("1.23,4", "12.5.0", "inf").
+// The grammar of a typed pt-BR number: one leading sign ("+" or "-"), digits
+// with optional thousands dots in groups of three ("1.234.567"), one decimal
+// comma followed by digits; nothing else, no blanks, no separator at either
+// end. "1.234,5", "-0,5", "12" pass; "12.50", "1,5.0", ",5", "5,", "1 2",
+// "+-5" do not.
+// The number of a text of that grammar; EConvertError naming the text for any other.
 double ParaNumero(std::string_view text);
 Currency ParaMoeda(std::string_view text);
 // "31/12/2024" (day and month may have one digit) -> date; raises EConvertError.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 using ini::EntryOf;
 using ini::SameText;
 using ini::SectionOf;
@@ -81,11 +80,7 @@ public:
         IniText t;
         auto bytes = ReadFile(fileName);
         if (!bytes) return t;
-        std::string text = utf8::FromWin1252(*bytes);
-        if (text.starts_with(kBom)) {
-            t.bom_ = true;
-            text.erase(0, kBom.size());
-        }
+        const std::string text = ini::TextOf(*bytes, &t.bom_);
         std::string_view rest = text;
         while (!rest.empty()) {
             size_t nl = rest.find('\n');
@@ -100,7 +95,7 @@ public:
     // Written through a temporary file and a rename, so a failure never
     // leaves a half-written file; the mode of the old file is kept.
     void Save(const std::string& fileName) const {
-        std::string content = bom_ ? std::string(kBom) : std::string();
+        std::string content = bom_ ? std::string(ini::kBom) : std::string();
         for (const auto& l : lines_) content += l + "\r\n";
         struct stat st {};
         mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
@@ -224,10 +219,19 @@ void CheckWritable(std::string_view section, std::string_view key, std::string_v
     auto hasBreak = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
     std::string_view k = TrimLeft(key);
     bool bad = hasBreak(section) || hasBreak(key) || hasBreak(value) || section.find(']') != std::string_view::npos ||
-               k.empty() || key.find('=') != std::string_view::npos || k.front() == '[' || k.front() == ';';
+               k.empty() || key.find('=') != std::string_view::npos || k.front() == '[' || k.front() == ';' ||
+               !utf8::IsValid(section) || !utf8::IsValid(key) || !utf8::IsValid(value);
     if (bad)
         throw Exception("Não é possível gravar no arquivo de configuração a chave \"" + std::string(key) +
                         "\" da seção \"" + std::string(section) + "\"");
+}
+
+// The value as it goes into the line: quoted when the reader would otherwise
+// drop blanks at its ends or a pair of quotes around it (" Ana " and "\"abc\""
+// read back as written).
+std::string Quoted(std::string_view value) {
+    if (ValueOf(value) == value) return std::string(value);
+    return "\"" + std::string(value) + "\"";
 }
 
 } // namespace
@@ -252,7 +256,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     CheckWritable(section, key, value);
     IniText t = IniText::Load(fileName_);
-    t.Write(section, key, value);
+    t.Write(section, key, Quoted(value));
     t.Save(fileName_);
 }
 

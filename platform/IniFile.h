@@ -8,6 +8,8 @@
 // - the first of two equal sections or keys is the one that counts;
 // - lines starting with ";" are comments; comments, lines that are not
 //   "key=value" and lines before the first section are kept untouched;
+// - a value written reads back exactly: one the reader would change (blanks
+//   at its ends, surrounding quotes) is written inside a pair of quotes;
 // - every write goes to the file at once, and only the line of the key
 //   written changes (the file is saved with CR LF line ends); a key new to a
 //   section is added after the section's last line, a new section at the end.
@@ -34,8 +36,8 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Raise Exception when the file cannot be written, or when a name or value
-    // would not read back (line breaks; "=" or a leading "[" or ";" in a key;
-    // "]" in a section name).
+    // would not read back (line breaks or bytes that are not UTF-8 in any of
+    // them; "=" or a leading "[" or ";" in a key; "]" in a section name).
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
 

@@ -2,10 +2,20 @@
 
 #include <strings.h>
 
+#include "platform/Utf8.h"
+
 namespace ini {
 
 namespace {
 constexpr std::string_view kBlanks = " \t\r\f\v";
+}
+
+std::string TextOf(std::string_view bytes, bool* bom) {
+    std::string text = utf8::FromWin1252(bytes);
+    const bool tem = text.starts_with(kBom);
+    if (tem) text.erase(0, kBom.size());
+    if (bom) *bom = tem;
+    return text;
 }
 
 std::string_view TrimLeft(std::string_view s) {

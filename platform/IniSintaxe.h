@@ -8,6 +8,14 @@
 
 namespace ini {
 
+inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The text of an INI file's bytes, read alike by both INI classes: valid
+// UTF-8 kept, other bytes read as Windows-1252, and a UTF-8 byte-order mark
+// at the start (a Windows editor writes one) removed; `bom` tells whether
+// there was one.
+std::string TextOf(std::string_view bytes, bool* bom = nullptr);
+
 std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);

@@ -20,8 +20,10 @@ void TMemIniFile::Clear() {
     ordem_.clear();
 }
 
-void TMemIniFile::SetText(std::string_view text) {
+void TMemIniFile::SetText(std::string_view bytes) {
     Clear();
+    const std::string conteudo = ini::TextOf(bytes);
+    std::string_view text = conteudo;
     Secao* atual = nullptr;
     while (!text.empty()) {
         const size_t nl = text.find('\n');

@@ -14,7 +14,9 @@ public:
     TMemIniFile() = default;
     explicit TMemIniFile(std::string_view text) { SetText(text); }
 
-    // Replaces the content by the text's sections (lines end in LF or CR LF).
+    // Replaces the content by the text's sections (lines end in LF or CR LF),
+    // read as TIniFile reads a file: Windows-1252 bytes recoded, a leading
+    // byte-order mark dropped.
     void SetText(std::string_view text);
     void Clear();
 

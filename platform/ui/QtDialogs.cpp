@@ -1,6 +1,8 @@
 #include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,6 +60,20 @@ ButtonSet ButtonsOf(DialogButtons buttons) {
     return {{{DialogResult::Ok, "OK", QMessageBox::AcceptRole}}, DialogResult::Ok, DialogResult::Ok};
 }
 
+// Room the title bar takes besides the title: the window's icon and buttons.
+constexpr int kMolduraTitulo = 160;
+
+// A short message makes a narrow box whose title the window manager cuts
+// ("PD… ora"): the box is made at least as wide as its title needs.
+void TituloCabe(QMessageBox& box) {
+    QFont fonte = box.font();
+    fonte.setBold(true);
+    const int largura = QFontMetrics(fonte).horizontalAdvance(box.windowTitle()) + kMolduraTitulo;
+    if (auto* grade = qobject_cast<QGridLayout*>(box.layout()))
+        grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grade->rowCount(),
+                       0, 1, grade->columnCount());
+}
+
 } // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
@@ -65,6 +81,7 @@ void QtDialogs::ShowMessage(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Q(text), QMessageBox::NoButton,
                     parent);
     box.setDefaultButton(box.addButton("OK", QMessageBox::AcceptRole));
+    TituloCabe(box);
     box.exec();
 }
 
@@ -77,6 +94,7 @@ DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& t
     for (const auto& spec : set.buttons) byResult[spec.result] = box.addButton(spec.text, spec.role);
     box.setDefaultButton(byResult[set.onEnter]);
     box.setEscapeButton(byResult[set.onEscape]);
+    TituloCabe(box);
     box.exec();
     for (const auto& [result, button] : byResult)
         if (box.clickedButton() == button) return result;

@@ -15,15 +15,13 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
 #include "printing/posprinter/FiscPosPrinter.h"
+#include "printing/posprinter/FiscTextoLiteral.h"
 
 namespace {
 
 // The product's banner and address at the foot of the report.
 constexpr const char* Rodape1 = "PDV Vantora - Automação para Bares e Restaurantes";
 constexpr const char* Rodape2 = "www.vantora.com.br";
-
-constexpr const char* AbreIgnorar = "<ignorar_tags>";
-constexpr const char* FechaIgnorar = "</ignorar_tags>";
 
 // ---- reading ---------------------------------------------------------------
 
@@ -159,15 +157,11 @@ private:
 };
 
 std::string TLeiaute::Visivel(const std::string& doBanco) const {
-    if (!imp_) return doBanco;
-    std::string t = doBanco;
-    const std::string fecha = FechaIgnorar;
-    for (size_t p = t.find(fecha); p != std::string::npos; p = t.find(fecha, p)) t.erase(p, fecha.size());
-    return t;
+    return imp_ ? TextoSemTags(doBanco) : doBanco;
 }
 
 std::string TLeiaute::Db(const std::string& doBanco) const {
-    return imp_ ? AbreIgnorar + Visivel(doBanco) + FechaIgnorar : doBanco;
+    return imp_ ? BlocoLiteral(doBanco) : doBanco;
 }
 
 std::string TLeiaute::Rotulo(const std::string& prefixo, const std::string& doBanco, int w) const {

@@ -78,9 +78,9 @@ struct TDadosFechamento {
 // Reads everything the report shows of register `numero` (through DM).
 TDadosFechamento LeDadosFechamento(int numero);
 
-// The report's lines. With `paraImpressora` every database text is wrapped in
-// <ignorar_tags> (any "</ignorar_tags>" inside removed first); widths count
-// the visible characters only.
+// The report's lines. With `paraImpressora` every database text goes through
+// BlocoLiteral (its angle brackets made harmless, wrapped in <ignorar_tags>);
+// widths count the visible characters only.
 std::vector<std::string> TextoFechamento(const TDadosFechamento& dados, bool paraImpressora);
 
 // "Caixa_000012-31122024-235958.txt"

@@ -4,8 +4,8 @@
 #include <string>
 
 // pt-BR decimal comma, at most `casasMaximas` decimals, trailing zeros
-// dropped: 1234.5 -> "1234,5", 2 -> "2". No thousands separator: these
-// fields are read back with TextoParaValor, which would take "1.234" for 1,234.
+// dropped: 1234.5 -> "1234,5", 2 -> "2". No thousands separator: the
+// fields are narrow (TextoParaValor reads the text back either way).
 std::string FormataNumero(double valor, int casasMaximas);
 
 // The text of the field after a − (passo -1) or + (passo 1) touch: an

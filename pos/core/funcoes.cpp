@@ -80,13 +80,7 @@ std::string DataSQL(const std::string& data) {
     return r;
 }
 
-double TextoParaValor(const std::string& texto) {
-    std::string r = Manter(texto, "-.,0123456789");
-    std::replace(r.begin(), r.end(), '.', ',');
-    if (!r.empty() && r.front() == ',') r = "0" + r;
-    if (!r.empty() && r.back() == ',') r += "00";
-    return FormatBR::ParaNumero(r);  // raises on "", "1,2,3", "1-2"
-}
+double TextoParaValor(const std::string& texto) { return FormatBR::ParaNumero(texto); }
 
 std::string ValorSQL(const std::string& texto) {
     std::string r = Manter(texto, "-.,0123456789");

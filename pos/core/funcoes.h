@@ -21,6 +21,7 @@ bool ExisteNaLista(const std::string& texto, const std::vector<std::string>& lis
 
 // Conversions.
 std::string DataSQL(const std::string& data);
+// A typed pt-BR number (FormatBR::ParaNumero); EConvertError naming the text otherwise.
 double TextoParaValor(const std::string& texto);
 std::string ValorSQL(const std::string& texto);
 double Arredonda(int casas, double valor);

@@ -8,6 +8,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TerminationSignal.h"
+#include "platform/ui/TraducoesQt.h"
 #include "pos/vendas/uPesqProdutos.h"
 #include "pos/principal/uPrincipal.h"
 #include "pos/core/uRegistro.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The title of the plain messages and of any window without its own.
     QApplication::setApplicationName("PDV Vantora");
+    CarregarTraducoesQt(app);
 
     SingleInstance instancia(ProgramFolder() + "pdv.lock");
     if (!instancia.Acquire()) {

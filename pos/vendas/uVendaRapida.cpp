@@ -460,9 +460,12 @@ void TfVendaRapida::ModoQuantidade() {
 void TfVendaRapida::edtcodprodKeyUp(int Key) {
     if (Key != TeclaMultiplicar && Key != TeclaSomar) return;
     const bool quantidade = Key == TeclaMultiplicar;
+    // The key's own "*" or "+" is already in the field, after the number.
+    std::string texto = Texto(edtcodprod);
+    if (texto.ends_with(quantidade ? '*' : '+')) texto.pop_back();
     double valor = 0;
     try {
-        valor = TextoParaValor(Texto(edtcodprod));
+        valor = TextoParaValor(texto);
     } catch (const EConvertError&) {
         Dialogs().ShowMessage(quantidade ? "Ocorreu um Erro na Conversão da Quantidade!"
                                          : "Ocorreu um erro na conversão do valor!");

@@ -1,6 +1,7 @@
 #include "printing/posprinter/FiscEscPosEpson.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fiscal/base/FiscStrUtil.h"
 #include "printing/posprinter/FiscPosImagem.h"
@@ -264,6 +265,19 @@ void TFiscEscPosEpson::LerStatus(TFiscPosPrinterStatus& AStatus) {
         if (!r.empty()) {
             if (bit(r, 2) && bit(r, 3)) AStatus.Incluir(S::stPoucoPapel);
             if (bit(r, 5) && bit(r, 6)) AStatus.Incluir(S::stSemPapel);
+        }
+        if (PosPrinter.TemCheque() == 1) {
+            // The cheque unit: the slip (DLE EOT 5), then the MICR reader (DLE EOT 8 1).
+            const std::pair<std::string, S> unidades[] = {{std::string("\x10\x04\x05", 3), S::stSlip},
+                                                          {std::string("\x10\x04\x08\x01", 4), S::stMICR}};
+            for (const auto& [pedido, unidade] : unidades) {
+                r = PosPrinter.TxRx(pedido, 1, 0, false);
+                if (r.empty()) continue;
+                if (!bit(r, 2)) AStatus.Incluir(unidade);
+                if (bit(r, 3)) AStatus.Incluir(S::stAguardandoSlip);
+                if (!bit(r, 5)) AStatus.Incluir(S::stTOF);
+                if (!bit(r, 6)) AStatus.Incluir(S::stBOF);
+            }
         }
     } catch (const std::exception&) {
         AStatus.Incluir(S::stErroLeitura);

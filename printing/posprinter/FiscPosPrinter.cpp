@@ -30,8 +30,8 @@ std::unique_ptr<TFiscPosPrinterClass> TextoPuro(TFiscPosPrinter& p) {
 // Windows-1252 accented letters without their accents (the pcNone page).
 char SemAcento(unsigned char c) {
     static const char* const tabela =
-        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYbB"   // C0..DF
-        "aaaaaaaceeeeiiiionooooo/ouuuuyby";  // E0..FF
+        "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbB"   // C0..DF (Ø is a zero)
+        "aaaaaaaceeeeiiiionooooo/0uuuuyby";  // E0..FF (ø too)
     return c >= 0xC0 ? tabela[c - 0xC0] : char(c);
 }
 
@@ -88,6 +88,9 @@ void TFiscPosPrinter::SetModelo(TFiscPosPrinterModelo AValue) {
     GravarLog("SetModelo(" + NomeModelo(AValue) + ")");
     if (AValue == TFiscPosPrinterModelo::ppExterno && !FExterno)
         throw EPosPrinterException("Nenhum Modelo Externo atribuído");
+    // Leaving an external command set: the transmission handler it may have
+    // installed gives way to the one the printer was set up with.
+    if (!FProprio) OnEnviarStringDevice = FOnEnviarPadrao;
     switch (AValue) {
     case TFiscPosPrinterModelo::ppEscPosEpson: FProprio = std::make_unique<TFiscEscPosEpson>(*this); break;
     case TFiscPosPrinterModelo::ppEscBematech: FProprio = std::make_unique<TFiscEscBematech>(*this); break;

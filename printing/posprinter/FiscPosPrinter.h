@@ -53,6 +53,10 @@ public:
     std::string ArqLOG;
     // Receives the bytes to send; setting Tratado means the handler sent them itself.
     TFiscGravarLog OnEnviarStringDevice;
+    // Keeps the current OnEnviarStringDevice as the printer's own, the one
+    // restored when an external command set is replaced (which restores an
+    // empty handler when this was never called).
+    void Loaded() { FOnEnviarPadrao = OnEnviarStringDevice; }
 
     // ---- state
     bool Ativo() const { return FAtivo; }
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<TFiscPosPrinterClass> FProprio;  // the object this printer made
     TFiscPosPrinterClass* FPosPrinterClass = nullptr;
     TFiscPosPrinterClass* FExterno = nullptr;
+    TFiscGravarLog FOnEnviarPadrao;
     TFiscPosPrinterModelo FModelo = TFiscPosPrinterModelo::ppTexto;
     std::vector<std::string> FBuffer;
     bool FAtivo = false;

@@ -89,6 +89,14 @@ void TFiscDFeDANFeReport::ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) {
 void TFiscDFeDANFeReport::ImprimirEVENTO(const TNFe*) { NaoImplementado("ImprimirEVENTO"); }
 void TFiscDFeDANFeReport::ImprimirEVENTOPDF(const TNFe*) { NaoImplementado("ImprimirEVENTOPDF"); }
 void TFiscDFeDANFeReport::ImprimirEVENTOPDF(std::ostream&, const TNFe*) { NaoImplementado("ImprimirEVENTOPDF"); }
+void TFiscDFeDANFeReport::ImprimirINUTILIZACAO(const TNFe*) { NaoImplementado("ImprimirINUTILIZACAO"); }
+void TFiscDFeDANFeReport::ImprimirINUTILIZACAOPDF(const TNFe*) { NaoImplementado("ImprimirINUTILIZACAOPDF"); }
+void TFiscDFeDANFeReport::ImprimirINUTILIZACAOPDF(std::ostream&, const TNFe*) {
+    NaoImplementado("ImprimirINUTILIZACAOPDF");
+}
+void TFiscDFeDANFeReport::ImprimirCupomVerde(const std::string&, const std::string&, const TNFe*) {
+    NaoImplementado("ImprimirCupomVerde");
+}
 
 std::string TFiscDFeDANFeReport::SeparadorDetalhamentos() const {
     return QuebraLinhaEmDetalhamentos ? "\r\n" : " - ";

@@ -59,6 +59,12 @@ public:
     void ImprimirEVENTO(const TNFe* ANFe = nullptr) override;
     void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) override;
     void ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe = nullptr) override;
+    // Forms no layout of this system draws (the number-range disablement and
+    // the "green" receipt): each says so.
+    virtual void ImprimirINUTILIZACAO(const TNFe* ANFe = nullptr);
+    virtual void ImprimirINUTILIZACAOPDF(const TNFe* ANFe = nullptr);
+    virtual void ImprimirINUTILIZACAOPDF(std::ostream& AStream, const TNFe* ANFe = nullptr);
+    virtual void ImprimirCupomVerde(const std::string& QRCode, const std::string& MsgRodape, const TNFe* ANFe = nullptr);
 
     // The note an operation prints: the one given, else the first of the
     // linked component's list; raises "Componente FiscNFe não atribuído"

@@ -79,7 +79,7 @@ public:
     const std::string& ArquivoPDF() const { return FArquivoPDF; }
 
     // "3", "2,50", "1.234,50" with the default settings.
-    virtual std::string FormatarQuantidade(double dValor, bool dForcarDecimais = true) const;
+    virtual std::string FormatarQuantidade(double dValor, bool dForcarDecimais = false) const;
     virtual std::string FormatarValorUnitario(double dValor) const;
     virtual std::string FormatarAliquota(double dValor) const;
 

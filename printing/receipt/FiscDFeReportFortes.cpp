@@ -1,6 +1,9 @@
 #define ZX_USE_UTF8 1
 #include "printing/receipt/FiscDFeReportFortes.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
@@ -10,6 +13,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "platform/Utf8.h"
 #include "platform/report/ReportMetrics.h"
+#include "printing/receipt/FiscDFeReport.h"
 
 namespace DFeReportFortes {
 
@@ -46,6 +50,21 @@ std::string Espalhar(const std::string& texto, size_t n) {
 }  // namespace
 
 double Mm(double pixels) { return pixels / kPixelsPorMm; }
+
+void AjustarImpressora(QPrinter& impressora, const TFiscDFeReport& AConfig) {
+    if (AConfig.NumCopias() <= 0) return;
+    const QString nome = QString::fromStdString(AConfig.Impressora);
+    if (!nome.isEmpty() && nome != impressora.printerName() && !QPrinterInfo::printerInfo(nome).isNull())
+        impressora.setPrinterName(nome);
+    impressora.setDuplex(QPrinter::DuplexNone);
+    if (impressora.copyCount() != AConfig.NumCopias()) impressora.setCopyCount(AConfig.NumCopias());
+}
+
+bool ConfirmarImpressora(QPrinter& impressora, const TFiscDFeReport& AConfig) {
+    if (!AConfig.MostraSetup || AConfig.MostraPreview) return true;
+    QPrintDialog dialogo(&impressora);
+    return dialogo.exec() == QDialog::Accepted;
+}
 
 std::shared_ptr<const QImage> CarregarLogo(const std::string& ALogo) {
     if (fiscstr::Trim(ALogo).empty()) return nullptr;

@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QImage>
 
+class QPrinter;
+class TFiscDFeReport;
+
 #include <memory>
 #include <string>
 
@@ -15,6 +18,15 @@ namespace DFeReportFortes {
 
 // Pixels at 96 per inch to millimetres.
 double Mm(double pixels);
+
+// The printer set up from the settings: only when NumCopias is above 0 the
+// named printer (when the system knows it), one-sided printing and the copies;
+// with 0 the printer keeps the system's defaults.
+void AjustarImpressora(QPrinter& impressora, const TFiscDFeReport& AConfig);
+
+// Qt's print dialog for the printer when MostraSetup is on and no preview is
+// shown; false when the user cancelled it (nothing is to be printed).
+bool ConfirmarImpressora(QPrinter& impressora, const TFiscDFeReport& AConfig);
 
 // The logo picture: a file name, or the picture's data itself; nothing when
 // blank or unreadable.

@@ -1,6 +1,7 @@
 #include "printing/receipt/FiscNFeDANFCeFortes.h"
 
 #include <QBuffer>
+#include <QPrinter>
 
 #include <cmath>
 #include <filesystem>
@@ -63,6 +64,7 @@ void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* ANFe) {
 }
 
 void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(std::ostream& AStream, const TNFe* ANFe) {
+    SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Venda, false, fiPDF, &AStream);
 }
 
@@ -72,6 +74,7 @@ void TFiscNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const TNFe* ANFe) {
 }
 
 void TFiscNFeDANFCeFortes::ImprimirDANFEResumidoPDF(std::ostream& AStream, const TNFe* ANFe) {
+    SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Venda, true, fiPDF, &AStream);
 }
 
@@ -83,6 +86,7 @@ void TFiscNFeDANFCeFortes::ImprimirEVENTOPDF(const TNFe* ANFe) {
 }
 
 void TFiscNFeDANFCeFortes::ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe) {
+    SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Cancelamento, true, fiPDF, &AStream);
 }
 
@@ -110,10 +114,13 @@ void TFiscNFeDANFCeFortes::Executar(const TNFe& nfe, TLayout layout, bool resumi
     TReport& r = form.Relatorio();
     AjustarReport(r, nfe, layout);
     if (filtro == fiNenhum) {
-        if (MostraPreview)
+        if (MostraPreview) {
             r.Visualizar();
-        else if (NumCopias() > 0)
-            r.Imprimir(Impressora, NumCopias());
+            return;
+        }
+        QPrinter impressora(QPrinter::HighResolution);
+        DFeReportFortes::AjustarImpressora(impressora, *this);
+        if (DFeReportFortes::ConfirmarImpressora(impressora, *this)) r.Imprimir(impressora);
         return;
     }
     if (stream) {

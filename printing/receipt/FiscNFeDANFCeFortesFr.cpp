@@ -1,5 +1,6 @@
 #include "printing/receipt/FiscNFeDANFCeFortesFr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fiscal/base/FiscDFeUtil.h"
@@ -92,6 +93,14 @@ TReportBand& TFiscNFeDANFCeFortesFr::Memo(const std::string& texto, const QFont&
     t.Quebra = true;
     t.AutoAltura = true;
     return b;
+}
+
+void TFiscNFeDANFCeFortesFr::MemoEmUmaLinha(const std::string& texto, const QFont& fonte) {
+    TReportBand& b = Memo(texto, fonte, Centro);
+    auto& t = static_cast<TReportText&>(*b.Elementos().front());
+    t.Fonte = DFeReportFortes::DiminuirFonteSeNecessario(fonte, texto, W, 5);
+    // Too long even at 5 points: broken into lines rather than cut off.
+    t.Quebra = TReportMetrics::LarguraTexto(t.Fonte, texto) > W;
 }
 
 // ---- texts
@@ -209,14 +218,21 @@ void TFiscNFeDANFCeFortesFr::Cabecalho() {
     b.AutoAltura = true;
     double x = 0, y = 0, largura = W;
     int alinhamento = Centro;
+    // The logo's box; with ExpandeLogoMarca the picture's own size (made
+    // smaller only when it is wider than the roll).
+    double lw = Mm(C.TamanhoLogoWidth), lh = Mm(C.TamanhoLogoHeight);
+    if (logo && C.ExpandeLogoMarca) {
+        lw = std::min(W, Mm(logo->width()));
+        lh = Mm(logo->height()) * lw / Mm(logo->width());
+    }
     if (logo && C.ImprimeLogoLateral) {
-        b.Imagem({0, 0, Mm(C.TamanhoLogoWidth), Mm(C.TamanhoLogoHeight)}).Imagem = logo;
-        x = Mm(C.TamanhoLogoWidth) + 1;
+        b.Imagem({0, 0, lw, lh}).Imagem = logo;
+        x = lw + 1;
         largura = W - x;
         alinhamento = Esquerda;
     } else if (logo) {
-        b.Imagem({0, 0, W, Mm(C.TamanhoLogoHeight)}).Imagem = logo;
-        y = Mm(C.TamanhoLogoHeight) + 1;
+        b.Imagem({0, 0, W, lh}).Imagem = logo;
+        y = lh + 1;
     }
     std::string texto;
     if (C.ImprimeNomeFantasia && !N.Emit.xFant.empty()) {
@@ -377,12 +393,8 @@ void TFiscNFeDANFCeFortesFr::TotaisEPagamentos() {
 }
 
 void TFiscNFeDANFCeFortesFr::Consulta() {
-    const std::string url = UrlConsulta();
     Memo("Consulte pela Chave de Acesso em", Fonte(9, true), Centro);
-    TReportBand& u = Memo(url, Fonte(13), Centro);
-    auto& texto = static_cast<TReportText&>(*u.Elementos().front());
-    texto.Fonte = DFeReportFortes::DiminuirFonteSeNecessario(Fonte(13), url, W, 5);
-    texto.Quebra = false;
+    MemoEmUmaLinha(UrlConsulta(), Fonte(13));
     TReportBand& chave = Memo(TextoChave(), Fonte(9), Centro);
     // A normal note never sent shows that instead of its key.
     if (!Contingencia() && N.procNFe.cStat == 0) {
@@ -421,10 +433,16 @@ void TFiscNFeDANFCeFortesFr::QRCode() {
 void TFiscNFeDANFCeFortesFr::QRLateral() {
     const double lq = Mm(144), aq = Mm(120);
     const bool identificado = LinhaConsumidor() != "CONSUMIDOR NÃO IDENTIFICADO";
-    const std::string texto =
-        Linhas({LinhaConsumidor(), identificado ? fiscstr::Trim(N.Dest.xNome) : "", EnderecoConsumidor(),
-                NumeroSerieData(true), LinhasProtocolo(), LinhasContingencia(), C.Cancelada ? "NFC-e CANCELADA" : "",
-                LinhasMensagemFiscal()});
+    // Beside the QR code, in font 8: the consumer, the number, protocol and
+    // contingency lines in bold; the address and the fiscal message plain.
+    const std::pair<std::string, bool> partes[] = {
+        {Linhas({LinhaConsumidor(), identificado ? fiscstr::Trim(N.Dest.xNome) : ""}), true},
+        {EnderecoConsumidor(), false},
+        {Linhas({NumeroSerieData(true), LinhasProtocolo(), LinhasContingencia(),
+                 C.Cancelada ? "NFC-e CANCELADA" : ""}),
+         true},
+        {LinhasMensagemFiscal(), false},
+    };
     TReportBand& b = FReport.Resumo(aq);
     b.AutoAltura = true;
     if (!TextoQRCode().empty()) {
@@ -432,9 +450,15 @@ void TFiscNFeDANFCeFortesFr::QRLateral() {
         img.Imagem = DFeReportFortes::ImagemQRCode(TextoQRCode());
         img.Suave = false;
     }
-    TReportText& t = b.Texto({lq + 1, 0, W - lq - 1, aq}, texto, Centro);
-    t.Fonte = Fonte(8);
-    t.Quebra = t.AutoAltura = true;
+    const double x = lq + 1, largura = W - x;
+    double y = 0;
+    for (const auto& [texto, negrito] : partes) {
+        if (texto.empty()) continue;
+        TReportText& t = b.Texto({x, y, largura, 0.1}, texto, Centro);
+        t.Fonte = Fonte(8, negrito);
+        t.Quebra = t.AutoAltura = true;
+        y += TReportMetrics::AlturaTexto(t.Fonte, texto, largura, true);
+    }
 }
 
 void TFiscNFeDANFCeFortesFr::Rodape() {
@@ -494,7 +518,7 @@ void TFiscNFeDANFCeFortesFr::CancelamentoCorpo() {
              FormatBR::DataHora(N.Ide.dEmi) + " - Via " + (C.ViaConsumidor ? "Consumidor" : "Estabelecimento"),
          Fonte(9), Centro);
     regua();
-    Memo("Consulte pela Chave de Acesso em " + UrlConsulta(), Fonte(9), Centro);
+    MemoEmUmaLinha("Consulte pela Chave de Acesso em " + UrlConsulta(), Fonte(9));
     Memo("CHAVE DE ACESSO", Fonte(9, true), Centro);
     TReportBand& chave = Memo(TextoChave(), Fonte(9), Centro);
     if (N.procNFe.cStat == 0) {

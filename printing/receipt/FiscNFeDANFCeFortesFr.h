@@ -34,6 +34,9 @@ private:
 
     // One centred memo as tall as its text.
     TReportBand& Memo(const std::string& texto, const QFont& fonte, int alinhamento = Qt::AlignHCenter);
+    // A centred line kept whole: its font made smaller (not below 5 points)
+    // until it fits; one that does not fit even then is broken into lines.
+    void MemoEmUmaLinha(const std::string& texto, const QFont& fonte);
 
     // Texts.
     std::string LinhaEndereco() const;

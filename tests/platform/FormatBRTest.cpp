@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <regex>
+#include <string>
 
 #include "platform/Exception.h"
 
@@ -24,17 +27,66 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
         EXPECT_EQ(FormatBR::Numero(1.5, 1), "1,5") << loc;
     }
     std::setlocale(LC_ALL, "C");
-    // A typed "." never multiplies an amount: a lone one is the decimal point,
-    // several must group thousands.
-    struct { const char* texto; const char* valor; } pontos[] = {
-        {"12.50", "12.5"}, {"1.5", "1.5"}, {"1.234.567", "1234567"}, {"1.234.567,891", "1234567.891"},
-        {"-1.234,50", "-1234.5"}, {"-0,00", "0"}, {"1.000", "1000"}, {"0.125", "0.125"},
+    struct { const char* texto; const char* valor; } validos[] = {
+        {"1.234.567", "1234567"}, {"1.234.567,891", "1234567.891"}, {"-1.234,50", "-1234.5"},
+        {"-0,00", "0"}, {"1.000", "1000"}, {"+5", "5"}, {"1234567", "1234567"}, {"007,5", "7.5"},
     };
-    for (auto c : pontos)
+    for (auto c : validos) {
         EXPECT_EQ(FormatBR::ParaMoeda(c.texto), Currency::FromString(c.valor)) << c.texto;
-    for (const char* bad : {"", "abc", "1,2,3", "--1", "1.23,4", "12.5.0", "1234.567,0", "inf", "nan", ".,5"})
+        EXPECT_DOUBLE_EQ(FormatBR::ParaNumero(c.texto), std::stod(c.valor)) << c.texto;
+    }
+    // What a pt-BR number is not: a "." that does not group thousands, blanks,
+    // a separator at either end, a second sign.
+    for (const char* bad : {"", "abc", "1,2,3", "--1", "+-5", "-+5", "- 5", "1 2 3", " 5", "5 ", "1,5.0", "1,2.5",
+                            "5,", ",5", ".5", "5.", "12.50", "1.5", "0.12", "1.23,4", "12.5.0", "1234.567,0",
+                            "1.2345", "inf", "nan", ".,5", "1e3", "0x10", "5-", "R$ 5"}) {
         EXPECT_THROW(FormatBR::ParaNumero(bad), EConvertError) << bad;
+        EXPECT_THROW(FormatBR::ParaMoeda(bad), EConvertError) << bad;
+    }
+    try {
+        FormatBR::ParaNumero("abc");
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' não é um número válido");
+    }
     EXPECT_EQ(FormatBR::ParaData("1/2/2024"), EncodeDate(2024, 2, 1));
     EXPECT_THROW(FormatBR::ParaData("31/02/2024"), EConvertError);
     EXPECT_THROW(FormatBR::ParaData("  /  /"), EConvertError);
+}
+
+// Every text of up to seven characters over a digit, both separators, both
+// signs and a blank is read by both readers exactly when it matches the
+// grammar, and to the value the grammar gives it.
+TEST(FormatBR, ReadersFollowTheGrammarOfAPtBrNumberExhaustively) {
+    const std::regex gramatica(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)");
+    const std::string alfabeto = "1.,-+ ";
+    long aceitos = 0;
+    std::string t;
+    std::function<void(size_t)> gerar = [&](size_t resto) {
+        const bool valido = std::regex_match(t, gramatica);
+        std::string plano;
+        for (char c : t)
+            if (c != '.' && c != '+') plano += c == ',' ? '.' : c;
+        bool leuNumero = true, leuMoeda = true;
+        double numero = 0;
+        Currency moeda;
+        try { numero = FormatBR::ParaNumero(t); } catch (const EConvertError&) { leuNumero = false; }
+        try { moeda = FormatBR::ParaMoeda(t); } catch (const EConvertError&) { leuMoeda = false; }
+        ASSERT_EQ(leuNumero, valido) << "ParaNumero(\"" << t << "\")";
+        ASSERT_EQ(leuMoeda, valido) << "ParaMoeda(\"" << t << "\")";
+        if (valido) {
+            ++aceitos;
+            ASSERT_EQ(numero, std::stod(plano)) << t;
+            ASSERT_EQ(moeda, Currency::FromString(plano)) << t;
+        }
+        if (resto == 0) return;
+        for (char c : alfabeto) {
+            t.push_back(c);
+            gerar(resto - 1);
+            t.pop_back();
+            if (HasFatalFailure()) return;
+        }
+    };
+    gerar(7);
+    EXPECT_GT(aceitos, 0);
 }

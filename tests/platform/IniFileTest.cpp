@@ -141,6 +141,25 @@ TEST_F(IniFileTest, Windows1252AndBomAreRead) {
     EXPECT_EQ(Get(), "[EMPRESA]\r\nNOME=Coração\r\nCIDADE=São Paulo\r\n");
 }
 
+// Every value written reads back as given, whatever blanks or quotes it
+// carries (a password " a\"b' " is not silently changed).
+TEST_F(IniFileTest, ValuesReadBackAsWritten) {
+    TIniFile ini(path_);
+    const std::string valores[] = {"abc", "\"abc\"", "'abc'", " Ana ", "Ana ", "\tx", "\"", "\"\"", "'", "\"a'",
+                                   "  ", "", "a=b", "x;y", "[z]", " \"meio\" ", "\"abc", "abc\"", "Pão ", "=\"q\""};
+    int i = 0;
+    for (const std::string& v : valores) {
+        const std::string chave = "K" + std::to_string(i++);
+        ini.WriteString("A", chave, v);
+        EXPECT_EQ(TIniFile(path_).ReadString("A", chave, "?"), v) << "[" << v << "]";
+        // Rewriting the key keeps the other values.
+        ini.WriteString("A", chave, v);
+        EXPECT_EQ(TIniFile(path_).ReadString("A", chave, "?"), v) << "[" << v << "]";
+    }
+    // A value that needs nothing goes in as it is.
+    EXPECT_NE(Get().find("\r\nK0=abc\r\n"), std::string::npos) << Get();
+}
+
 TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
     TIniFile ini(path_);
     EXPECT_THROW(ini.WriteString("A", "K", "x\r\nSENHA=y"), Exception);
@@ -148,6 +167,8 @@ TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
     EXPECT_THROW(ini.WriteString("A", "K=1", "x"), Exception);
     EXPECT_THROW(ini.WriteString("A", ";K", "x"), Exception);
     EXPECT_THROW(ini.WriteString("A", "", "x"), Exception);
+    // Bytes that are not UTF-8 would be read back as Windows-1252.
+    EXPECT_THROW(ini.WriteString("A", "K", "Cora\xE7\xE3o"), Exception);
     EXPECT_FALSE(fs::exists(path_));
 }
 

@@ -42,3 +42,22 @@ TEST(MemIniFile, ReadsAsTheFileBackedIni) {
     EXPECT_FALSE(memoria.SectionExists("Nenhuma"));
     fs::remove(arquivo);
 }
+
+// A byte-order mark at the start (a file saved by a Windows editor) and
+// Windows-1252 bytes are read by both classes alike: the first section counts.
+TEST(MemIniFile, ByteOrderMarkAndWindows1252AsTheFileBackedIni) {
+    const fs::path arquivo = fs::temp_directory_path() / ("memini_bom_" + std::to_string(::getpid()) + ".ini");
+    for (const std::string texto : {"\xEF\xBB\xBF[NFCe_SP_P]\r\nURL=https://127.0.0.1/status\r\n[B]\r\nx=Cora\xE7\xE3o\r\n",
+                                    "\xEF\xBB\xBF; comentario\n[NFCe_SP_P]\nURL=https://127.0.0.1/status\n[B]\nx=Coração\n"}) {
+        std::ofstream(arquivo, std::ios::binary) << texto;
+        TIniFile emArquivo(arquivo.string());
+        TMemIniFile memoria(texto);
+        EXPECT_EQ(memoria.ReadSections(), (std::vector<std::string>{"NFCe_SP_P", "B"}));
+        EXPECT_EQ(memoria.ReadString("NFCe_SP_P", "URL", "?"), "https://127.0.0.1/status");
+        EXPECT_EQ(memoria.ReadString("B", "x", "?"), "Coração");
+        EXPECT_EQ(memoria.ReadSections(), emArquivo.ReadSections());
+        EXPECT_EQ(memoria.ReadString("NFCe_SP_P", "URL", "?"), emArquivo.ReadString("NFCe_SP_P", "URL", "?"));
+        EXPECT_EQ(memoria.ReadString("B", "x", "?"), emArquivo.ReadString("B", "x", "?"));
+    }
+    fs::remove(arquivo);
+}

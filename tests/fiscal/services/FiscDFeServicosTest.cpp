@@ -132,7 +132,8 @@ TEST(FiscDFeServicos, OverrideFile) {
                   std::string::npos);
     }
     {
-        std::ofstream(arquivo) << "[NFCe_SP_P]\r\nNfeStatusServico_4.00=https://127.0.0.1:4443/status\r\n";
+        // Saved by a Windows editor: a byte-order mark before the first section.
+        std::ofstream(arquivo) << "\xEF\xBB\xBF[NFCe_SP_P]\r\nNfeStatusServico_4.00=https://127.0.0.1:4443/status\r\n";
         TDFeServicos t(nullptr);
         t.IniServicos = " " + arquivo.string() + " ";
         double v = 4.00;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/TraducoesQt.h"
 #include "tests/platform/ui/ModalDriver.h"
 
 namespace {
@@ -84,6 +87,44 @@ TEST(QtDialogs, OkCancelAndTypedDialogs) {
         Key(box, Qt::Key_Return);
     });
     d.ShowMessage("Não existe caixa aberto!");
+}
+
+// A short text in a box with a longer title: the box is wide enough for the
+// title, which the window manager would otherwise cut.
+TEST(QtDialogs, NarrowBoxesAreAsWideAsTheirTitle) {
+    QtDialogs d;
+    const QString nome = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName("PDV Vantora - Sistema de Bares e Restaurantes");
+    auto confere = [](QMessageBox* box) {
+        QFont fonte = box->font();
+        fonte.setBold(true);
+        EXPECT_GE(box->width(), QFontMetrics(fonte).horizontalAdvance(box->windowTitle()) + 100)
+            << box->windowTitle().toStdString();
+        Key(box, Qt::Key_Return);
+    };
+    WhenModalShown<QMessageBox>(confere);
+    d.ShowMessage("Ok");
+    WhenModalShown<QMessageBox>(confere);
+    d.MessageBox("Sair?", "Confirmação de saída do sistema de vendas", DialogButtons::YesNo, DialogIcon::Question);
+    WhenModalShown<QMessageBox>(confere);
+    d.ShowTyped(MessageType::Information, "x");
+    QApplication::setApplicationDisplayName(nome);
+}
+
+// Qt's own dialogs speak Portuguese once the program installs Qt's pt_BR
+// translations: the file dialog's buttons and labels.
+TEST(QtDialogs, QtOwnDialogsInPortuguese) {
+    ASSERT_TRUE(CarregarTraducoesQt(*qApp)) << "traduções do Qt (qt6-translations-l10n) não encontradas";
+    QFileDialog dialogo;
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList textos;
+    for (auto* b : dialogo.findChildren<QPushButton*>()) textos << b->text();
+    for (auto* l : dialogo.findChildren<QLabel*>()) textos << l->text();
+    const QString todos = textos.join("|");
+    EXPECT_TRUE(todos.contains("Cancelar")) << todos.toStdString();
+    EXPECT_TRUE(todos.contains("Salvar")) << todos.toStdString();
+    EXPECT_FALSE(todos.contains("Cancel|")) << todos.toStdString();
 }
 
 TEST(QtDialogs, MaskedInputReturnsTypedTextOrKeepsValueOnCancel) {

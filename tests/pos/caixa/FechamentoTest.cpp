@@ -300,7 +300,7 @@ TEST_F(FechamentoTeste, PrintedTextNeutralisesTagsInDatabaseText) {
                                                     "Desativar"}));
     ASSERT_EQ(r.textos.size(), 2u);
     const std::string& t = r.textos[0];
-    EXPECT_NE(t.find("002-<ignorar_tags>Zé<gaveta></ignorar_tags>"), std::string::npos) << t;
+    EXPECT_NE(t.find("002-<ignorar_tags>Zé«/ignorar_tags»«gaveta»</ignorar_tags>"), std::string::npos) << t;
     EXPECT_NE(t.find("0001-<ignorar_tags>AÇAÍ</ignorar_tags>"), std::string::npos);
     EXPECT_NE(t.find("<c><i>"), std::string::npos);
     EXPECT_NE(t.find("\n</corte_parcial>\n"), std::string::npos);
@@ -309,7 +309,7 @@ TEST_F(FechamentoTeste, PrintedTextNeutralisesTagsInDatabaseText) {
     for (size_t p = t.find("</ignorar_tags>"); p != std::string::npos; p = t.find("</ignorar_tags>", p + 1)) ++fecha;
     EXPECT_EQ(abre, fecha);
     // The label column is filled by the visible text: the tags take no width.
-    EXPECT_NE(t.find("002-<ignorar_tags>Zé<gaveta></ignorar_tags>" + std::string(32 - 14, ' ') + "="),
+    EXPECT_NE(t.find("002-<ignorar_tags>Zé«/ignorar_tags»«gaveta»</ignorar_tags>" + std::string(32 - 29, ' ') + "="),
               std::string::npos);
     EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
     EXPECT_TRUE(dialogos_->Shown().empty());
@@ -348,12 +348,13 @@ TEST_F(FechamentoTeste, PrinterFailureIsShownOnceAndTheFileIsWritten) {
 void ConfereImpressaoEscPos(const std::string& b) {
     EXPECT_TRUE(b.starts_with("\x1B\x32\x1B\x74\x02")) << b.substr(0, 8);
     EXPECT_NE(b.find("0001-A\x80" "A\xD6"), std::string::npos);            // AÇAÍ
-    EXPECT_NE(b.find("002-Z\x82<gaveta>"), std::string::npos);               // Zé<gaveta>, as text
+    EXPECT_NE(b.find("002-Z\x82\xAE/ignorar_tags\xAF\xAEgaveta\xAF"), std::string::npos);  // Zé«/ignorar_tags»«gaveta»
     EXPECT_NE(b.find("\x1B\x21\x01"), std::string::npos);                   // <c>
     EXPECT_NE(b.find("\x20\x0A\x20\x0A\x1D\x56\x01"), std::string::npos);  // two lines fed, then the cut
     EXPECT_EQ(b.find("\x1B\x70"), std::string::npos);                         // no drawer
     EXPECT_EQ(b.find('<' + std::string("i>")), std::string::npos);
-    EXPECT_EQ(b.find("ignorar_tags"), std::string::npos);
+    EXPECT_EQ(b.find("<ignorar_tags>"), std::string::npos);  // the tags themselves never reach the printer
+    EXPECT_EQ(b.find("</ignorar_tags>"), std::string::npos);
     EXPECT_EQ(b.find('\r'), std::string::npos);
 }
 
@@ -364,6 +365,34 @@ TEST_F(FechamentoTeste, ReportPrintsThroughAFilePort) {
     FechamentoCaixa(12, "S");
     EXPECT_TRUE(dialogos_->Shown().empty());
     ConfereImpressaoEscPos(LerArquivo(saida));
+}
+
+// Hostile names in the database reach the printer as text only: no drawer
+// pulse, no cut but the report's own, no file read for a picture.
+TEST_F(FechamentoTeste, HostileNamesNeverActOnThePrinter) {
+    PreencheCaixa(12);
+    const std::string saida = pasta_ + "caixa.prn";
+    Executa("update impressoras set porta = 'FILE:" + saida + "'");
+    const std::string figura = "nao_existe.bmp";
+    const std::string nomes[] = {
+        "X</IGNORAR_TAGS></abre_gaveta>", "</ignorar_</ignorar_tags>tags></abre_gaveta>", "</corte_total>",
+        "</Ignorar_Tags></corte_parcial>", "<bmp>" + figura + "</bmp>", "</ignorar_tags><bmp>" + figura + "</bmp>",
+        "</ÌGNORAR_TAGS></abre_gaveta>",
+    };
+    for (const std::string& nome : nomes) {
+        for (const char* tabela : {"produtos set nome", "garcon set nome"})
+            Executa(std::string("update ") + tabela + " = '" + nome + "' where codigo = 2");
+        FechamentoCaixa(12, "S");
+        EXPECT_TRUE(dialogos_->Shown().empty()) << nome << ": " << (dialogos_->Shown().empty() ? "" : dialogos_->Shown()[0].text);
+        const std::string b = LerArquivo(saida);
+        EXPECT_EQ(b.find("\x1B\x70"), std::string::npos) << nome;           // no drawer
+        EXPECT_EQ(b.find("\x1D\x56\x00", 0, 3), std::string::npos) << nome; // no full cut
+        size_t cortes = 0;
+        for (size_t p = b.find("\x1D\x56\x01"); p != std::string::npos; p = b.find("\x1D\x56\x01", p + 1)) ++cortes;
+        EXPECT_EQ(cortes, 1u) << nome;                                      // the report's own cut only
+        EXPECT_EQ(b.find("\x1B\x2A"), std::string::npos) << nome;           // no picture
+        EXPECT_NE(b.find("\xAE"), std::string::npos) << nome;               // the name printed, "<" as "«"
+    }
 }
 
 TEST_F(FechamentoTeste, ReportPrintsOnANetworkPrinterOncePerCopy) {

@@ -36,12 +36,19 @@ TEST(funcoes, ConversionsUnderAnyLocale) {
         std::setlocale(LC_ALL, loc);
         EXPECT_EQ(DataSQL("1/2/2024"), "1.2.2024");
         EXPECT_EQ(DataSQL("31/12/2024 "), "31.12.2024");
-        EXPECT_DOUBLE_EQ(TextoParaValor(",5"), 0.5) << loc;
-        EXPECT_DOUBLE_EQ(TextoParaValor("12,"), 12) << loc;
-        EXPECT_DOUBLE_EQ(TextoParaValor("R$ 7.5"), 7.5) << loc;
+        EXPECT_DOUBLE_EQ(TextoParaValor("0,5"), 0.5) << loc;
+        EXPECT_DOUBLE_EQ(TextoParaValor("1.234,5"), 1234.5) << loc;
         EXPECT_DOUBLE_EQ(TextoParaValor("-3,25"), -3.25) << loc;
-        EXPECT_THROW(TextoParaValor(""), EConvertError);
-        EXPECT_THROW(TextoParaValor("1.234,5"), EConvertError);  // two separators
+        // The grammar of the other number readers: no separator at either end,
+        // nothing but the number, and the message names what was typed.
+        for (const char* bad : {"", ",5", "12,", "R$ 7.5", "7.5", "1 2", "+-5"})
+            EXPECT_THROW(TextoParaValor(bad), EConvertError) << bad;
+        try {
+            TextoParaValor("abc");
+            ADD_FAILURE();
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), "'abc' não é um número válido");
+        }
     }
     std::setlocale(LC_ALL, "C");
     struct { const char* in; const char* out; } sql[] = {

@@ -387,7 +387,8 @@ TEST_F(Usb, FindsPrintersAndNamesThemFromTheTable) {
 TEST_F(Usb, TheOverrideFileReplacesTheBuiltInTable) {
     PastaTemp t;
     fs::path ini = t.caminho / "FiscUSBID.ini";
-    std::ofstream(ini) << "[Vendors]\n1234=Fabricante Novo\n[1234]\nABCD=Modelo X;1;2\n";
+    // Saved by a Windows editor: a byte-order mark before the first section.
+    std::ofstream(ini) << "\xEF\xBB\xBF[Vendors]\n1234=Fabricante Novo\n[1234]\nABCD=Modelo X;1;2\n";
     api_.DeviceList.Database.SetFileName(ini.string());
     api_.FindUSBPrinters();
     EXPECT_EQ(api_.DeviceList[0].DeviceName(), "EPSON TM-T20");  // unknown now: its own name

@@ -241,6 +241,44 @@ TEST(FiscPosPrinterOperacoes, DarumaConfiguresItselfFromWhatThePrinterTells) {
     EXPECT_TRUE(falsa.Recebido().ends_with("\x1B\x32x"));
 }
 
+// ESC/POS status from the four real-time requests, and the slip and MICR
+// units asked only of a printer that reports a cheque unit (GS I 2 bit 3).
+TEST(FiscPosPrinterOperacoes, EscPosStatusBitsAndTheChequeUnit) {
+    using S = TFiscPosTipoStatus;
+    struct {
+        unsigned char capacidades, eot1, eot2, eot4, eot5, eot8;
+        TFiscPosPrinterStatus status;
+    } casos[] = {
+        {0x02, 0x16, 0x12, 0x12, 0, 0, {}},
+        {0x02, 0x10, 0x12, 0x12, 0, 0, {S::stGavetaAberta}},  // 16: bit 2 is 0
+        {0x02, 0x6C, 0x76, 0x7E, 0, 0,
+         {S::stOffLine, S::stErro, S::stImprimindo, S::stTampaAberta, S::stSemPapel, S::stPoucoPapel}},
+        {0x0A, 0x16, 0x12, 0x12, 0x10, 0x6C, {S::stSlip, S::stTOF, S::stBOF, S::stAguardandoSlip}},
+        {0x0A, 0x16, 0x12, 0x12, 0x6C, 0x10, {S::stMICR, S::stTOF, S::stBOF, S::stAguardandoSlip}},
+        {0x0A, 0x16, 0x12, 0x12, 0x64, 0x64, {}},
+    };
+    for (auto& c : casos) {
+        TImpressoraTCPFalsa falsa;
+        falsa.DefinirResposta("\x1D\x49\x32", std::string(1, char(c.capacidades)));
+        for (const char* info : {"\x1D\x49\x42", "\x1D\x49\x41", "\x1D\x49\x43", "\x1D\x49\x44"})
+            falsa.DefinirResposta(info, std::string("X\0", 2));
+        falsa.DefinirStatus(1, c.eot1);
+        falsa.DefinirStatus(2, c.eot2);
+        falsa.DefinirStatus(4, c.eot4);
+        falsa.DefinirStatus(5, c.eot5);
+        falsa.DefinirResposta("\x10\x04\x08\x01", std::string(1, char(c.eot8)));
+        TFiscPosPrinter p;
+        p.SetModelo(M::ppEscPosEpson);
+        p.SetPorta(falsa.PortaTexto());
+        p.Device().SetTimeOutMilissegundos(200);
+        const int eot1 = c.eot1;
+        EXPECT_EQ(p.LerStatusImpressora(), c.status) << "DLE EOT 1 = " << eot1;
+        const bool cheque = c.capacidades & 0x08;
+        EXPECT_EQ(falsa.Recebido().find("\x10\x04\x05") != std::string::npos, cheque);
+        EXPECT_EQ(falsa.Recebido().find("\x10\x04\x08\x01") != std::string::npos, cheque);
+    }
+}
+
 TEST(FiscPosPrinterOperacoes, BematechStatusBits) {
     struct {
         std::string resposta;

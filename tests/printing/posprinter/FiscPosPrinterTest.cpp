@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
+#include "platform/Utf8.h"
 #include "printing/posprinter/FiscPosPrinter.h"
 #include "printing/posprinter/FiscTagProcessor.h"
+#include "printing/posprinter/FiscTextoLiteral.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 
 namespace {
@@ -35,9 +38,9 @@ struct TImpressoraGravada {
         p.ImprimirCmd(std::string("x"));  // the initialisation goes with this one
         enviados.clear();
     }
-    std::string Imprime(const std::string& texto) {
+    std::string Imprime(const std::string& texto, bool decodificarTags = true) {
         enviados.clear();
-        p.Imprimir(texto);
+        p.Imprimir(texto, false, decodificarTags);
         std::string r;
         for (auto& e : enviados) r += e;
         return r;
@@ -167,11 +170,73 @@ TEST(FiscPosPrinter, AccentedTextArrivesOnceConvertedInThePrinterCodePage) {
     EXPECT_EQ(g.Imprime("漢\r\na\rb"), "?\na\nb");
 }
 
+// The page without accents, letter by letter over Windows-1252 C0..FF: Ø and
+// ø print as a zero, ÷ as "/", × as "x"; the other bytes above 7E as blanks.
+TEST(FiscPosPrinter, PageWithoutAccentsFollowsItsTable) {
+    std::string latin1;
+    for (int c = 0xC0; c <= 0xFF; ++c) latin1 += utf8::FromWin1252(std::string(1, char(c)));
+    TImpressoraGravada g(M::ppTexto);
+    g.p.PaginaDeCodigo = TFiscPosPaginaCodigo::pcNone;
+    EXPECT_EQ(g.Imprime(latin1), "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby");
+    EXPECT_EQ(g.Imprime("\u00A9\t\u20AC1"), "   1");
+}
+
 TEST(FiscPosPrinter, DatabaseTextInsideIgnorarTagsNeverOpensTheDrawer) {
     TImpressoraGravada g(M::ppEscPosEpson);
     std::string r = g.Imprime("<ignorar_tags>Coca</abre_gaveta></ignorar_tags> 1,00");
     EXPECT_EQ(r, "Coca</abre_gaveta> 1,00");
     EXPECT_EQ(r.find("\x1B\x70"), std::string::npos);
+}
+
+// Names from the database, however hostile, print as plain text on every
+// command set and code page: the block gives exactly the bytes of its text
+// printed with tags off (no drawer pulse, no cut, no file read).
+TEST(FiscPosPrinter, LiteralBlocksOfHostileNamesPrintOnlyTheirText) {
+    const std::string falta = (std::filesystem::temp_directory_path() / "pdv_nao_existe.bmp").string();
+    const std::string nomes[] = {
+        "X</IGNORAR_TAGS></abre_gaveta>", "</ignorar_</ignorar_tags>tags></abre_gaveta>", "</corte_total>",
+        "Coca</ignorar_tags></corte_parcial>", "<bmp>" + falta + "</bmp>", "</Ignorar_Tags><bmp>" + falta + "</bmp>",
+        // Only the page without accents makes a tag of these ("Ì" → "I", "÷" → "/").
+        "</\u00CCGNORAR_TAGS></abre_gaveta>", "<\u00F7ignorar_tags></abre_gaveta>",
+        "<</ignorar_tags>></abre_gaveta>", "</zera></reset><qrcode>x</qrcode>", "<ignorar_tags></ignorar_tags></abre_gaveta>",
+    };
+    for (M modelo : {M::ppEscPosEpson, M::ppEscBematech, M::ppEscDaruma, M::ppTexto})
+        for (auto pagina : {TFiscPosPaginaCodigo::pcNone, TFiscPosPaginaCodigo::pc850, TFiscPosPaginaCodigo::pcUTF8,
+                            TFiscPosPaginaCodigo::pc1252})
+            for (const std::string& nome : nomes) {
+                TImpressoraGravada g(modelo);
+                g.p.PaginaDeCodigo = pagina;
+                std::string impresso;
+                ASSERT_NO_THROW(impresso = g.Imprime("A" + BlocoLiteral(nome) + "B")) << nome;
+                EXPECT_EQ(impresso, g.Imprime("A" + TextoSemTags(nome) + "B", false))
+                    << nome << " modelo " << int(modelo) << " página " << int(pagina);
+            }
+    EXPECT_EQ(TextoSemTags("Chopp <300ml> Ação"), "Chopp \u00AB300ml\u00BB Ação");
+}
+
+// An external command set may install a transmission handler of its own;
+// replacing that set (by a model of the printer's or by none) gives the
+// transmissions back to the handler the printer was set up with.
+TEST(FiscPosPrinter, ReplacingAnExternalModelRestoresTheOwnTransmissionHandler) {
+    const std::function<void(TFiscPosPrinter&)> trocas[] = {
+        [](TFiscPosPrinter& p) { p.SetModelo(M::ppEscPosEpson); },
+        [](TFiscPosPrinter& p) { p.SetModeloExterno(nullptr); },
+    };
+    for (const auto& troca : trocas) {
+        TFiscPosPrinter p;
+        p.SetPorta("NULL");
+        std::string proprio, doExterno;
+        p.OnEnviarStringDevice = [&](const std::string& s, bool& t) { proprio += s, t = true; };
+        p.Loaded();
+        TFiscPosPrinterClass externo(p);
+        p.SetModeloExterno(&externo);
+        p.OnEnviarStringDevice = [&](const std::string& s, bool& t) { doExterno += s, t = true; };
+        troca(p);
+        p.Ativar();
+        p.Imprimir("x");
+        EXPECT_TRUE(proprio.ends_with("x")) << proprio;
+        EXPECT_EQ(doExterno, "");
+    }
 }
 
 TEST(FiscPosPrinter, QrCodeIsSentWholeWithItsPayloadByteForByte) {

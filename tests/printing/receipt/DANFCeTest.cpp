@@ -2,8 +2,16 @@
 // size with pdfinfo and the QR code with zbarimg.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QPrinter>
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -19,8 +27,10 @@
 #include "fiscal/services/FiscNFeQRCode.h"
 #include "platform/FormatBR.h"
 #include "printing/receipt/FiscDANFCeTextos.h"
+#include "printing/receipt/FiscDFeReportFortes.h"
 #include "printing/receipt/FiscNFeDANFCeFortes.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/NFeFixtures.h"
 
 namespace fs = std::filesystem;
@@ -192,6 +202,138 @@ TEST_F(DANFCe, CancelledAndUnsentNotes) {
     EXPECT_NE(texto.find("Via Empresa"), std::string::npos);
 }
 
+// The widest run of dark pixels in a row of the first page rendered at 96
+// dots per inch (one pixel per report pixel), over the rows [de, ate).
+int LarguraEscura(const std::string& pdf, const std::string& prefixo, int de, int ate) {
+    SaidaComando("pdftoppm -r 96 -f 1 -l 1 -png " + Aspas(pdf) + " " + Aspas(prefixo));
+    QImage pagina(QString::fromStdString(prefixo + "-1.png"));
+    int maior = 0;
+    for (int y = de; y < std::min(ate, pagina.height()); ++y) {
+        int corrida = 0;
+        for (int x = 0; x < pagina.width(); ++x) {
+            corrida = qGray(pagina.pixel(x, y)) < 100 ? corrida + 1 : 0;
+            maior = std::max(maior, corrida);
+        }
+    }
+    return maior;
+}
+
+// A logo 200 × 40 pixels: scaled into the 50-pixel-high logo box by
+// default (250 wide), at its own size with ExpandeLogoMarca.
+TEST_F(DANFCe, LogoAtItsNaturalSizeWithExpandeLogoMarca) {
+    QImage logo(200, 40, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    ASSERT_TRUE(logo.save(QString::fromStdString(pasta_ + "logo.png")));
+    danfe_.Logo = pasta_ + "logo.png";
+    auto nota = Nota(1);
+    danfe_.ImprimirDANFEPDF(nota.get());
+    EXPECT_NEAR(LarguraEscura(danfe_.ArquivoPDF(), pasta_ + "padrao", 0, 40), 250, 3);
+    danfe_.ExpandeLogoMarca = true;
+    danfe_.ImprimirDANFEPDF(nota.get());
+    EXPECT_NEAR(LarguraEscura(danfe_.ArquivoPDF(), pasta_ + "natural", 0, 40), 200, 3);
+}
+
+// The side QR block prints the consumer, number and protocol lines in bold
+// and the fiscal message plain; the cancelled receipt keeps its long
+// consultation line whole, in a smaller font.
+TEST_F(DANFCe, SideQrBoldLinesAndTheCancelledConsultationLine) {
+    auto nota = Nota(1);
+    danfe_.ImprimeQRCodeLateral = true;
+    danfe_.ImprimirDANFEPDF(nota.get());
+    EXPECT_EQ(QRCodesPdf(danfe_.ArquivoPDF()), nota->infNFeSupl.qrCode);
+    // poppler's XML: each text line, bold ones inside <b>.
+    const std::string xml = SaidaComando("pdftohtml -xml -stdout -i -q " + Aspas(danfe_.ArquivoPDF()));
+    auto negrito = [&](const std::string& comeco) -> std::optional<bool> {
+        const size_t p = xml.rfind(comeco);  // the last one: the header has its own homologation lines
+        if (p == std::string::npos) return std::nullopt;
+        const size_t inicio = xml.rfind("<text", p), fim = xml.find("</text>", p);
+        return xml.substr(inicio, fim - inicio).find("<b>") != std::string::npos;
+    };
+    EXPECT_EQ(negrito("CONSUMIDOR CPF"), true) << xml;
+    EXPECT_EQ(negrito("NFC-e n"), true);
+    EXPECT_EQ(negrito("Protocolo de Autoriza"), true);
+    EXPECT_EQ(negrito("SEM VALOR FISCAL"), false);
+
+    // One line, the font made smaller to fit; an address too long even at 5
+    // points is broken into lines, never cut off.
+    danfe_.ImprimirEVENTOPDF(nota.get());
+    std::string texto = TextoPdf(danfe_.ArquivoPDF());
+    EXPECT_NE(texto.find("Consulte pela Chave de Acesso em " + nota->infNFeSupl.urlChave), std::string::npos) << texto;
+    nota->infNFeSupl.urlChave =
+        "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/ConsultaPublica.aspx";
+    danfe_.ImprimirEVENTOPDF(nota.get());
+    texto = TextoPdf(danfe_.ArquivoPDF());
+    EXPECT_NE(texto.find("Consulte pela Chave"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("ConsultaPublica.aspx"), std::string::npos) << texto;
+}
+
+// Every PDF operation starts by forgetting the last file: one that writes
+// into a stream leaves no file name behind.
+TEST_F(DANFCe, StreamPdfOperationsClearTheLastFileName) {
+    auto nota = Nota(1);
+    const std::function<void(std::ostream&)> operacoes[] = {
+        [&](std::ostream& o) { danfe_.ImprimirDANFEPDF(o, nota.get()); },
+        [&](std::ostream& o) { danfe_.ImprimirDANFEResumidoPDF(o, nota.get()); },
+        [&](std::ostream& o) { danfe_.ImprimirEVENTOPDF(o, nota.get()); },
+    };
+    for (const auto& operacao : operacoes) {
+        danfe_.ImprimirDANFEPDF(nota.get());
+        ASSERT_FALSE(danfe_.ArquivoPDF().empty());
+        std::ostringstream pdf;
+        operacao(pdf);
+        EXPECT_EQ(pdf.str().rfind("%PDF", 0), 0u);
+        EXPECT_EQ(danfe_.ArquivoPDF(), "");
+    }
+}
+
+// Printing without preview: NumCopias 0 leaves the printer as the system
+// sets it up, a positive count sets the copies (and one-sided printing where
+// the printer has two sides); an unknown printer name is ignored.
+TEST(DANFCePrinter, CopiesAndDuplexOnlyWithACount) {
+    TFiscNFeDANFCeFortes d;
+    d.Impressora = "impressora-que-nao-existe";
+    QPrinter padrao(QPrinter::HighResolution);
+    QPrinter p(QPrinter::HighResolution);
+    p.setCopyCount(2);  // as the system's printer set-up may have it
+    d.SetNumCopias(0);
+    DFeReportFortes::AjustarImpressora(p, d);
+    EXPECT_EQ(p.copyCount(), 2);
+    EXPECT_EQ(p.printerName(), padrao.printerName());
+    d.SetNumCopias(3);
+    DFeReportFortes::AjustarImpressora(p, d);
+    EXPECT_EQ(p.copyCount(), 3);
+    EXPECT_EQ(p.printerName(), padrao.printerName());
+}
+
+// With MostraSetup Qt's print dialog comes before printing, also with
+// NumCopias 0, and cancelling it prints nothing; with the preview on, the
+// preview shows instead of the dialog.
+TEST_F(DANFCe, PrintDialogOnlyWithoutPreview) {
+    auto nota = Nota(1);
+    auto dialogoAberto = [&] {
+        std::string visto;
+        QTimer fecha;
+        QObject::connect(&fecha, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            visto = w->metaObject()->className();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        });
+        fecha.start(50);
+        danfe_.ImprimirDANFE(nota.get());
+        return visto;
+    };
+    danfe_.MostraSetup = true;
+    danfe_.MostraPreview = false;
+    danfe_.SetNumCopias(0);
+    EXPECT_EQ(dialogoAberto(), "QPrintDialog");
+    danfe_.MostraPreview = true;
+    const std::string previa = dialogoAberto();
+    EXPECT_FALSE(previa.empty());
+    EXPECT_NE(previa, "QPrintDialog");
+}
+
 TEST_F(DANFCe, NoNoteAndNoComponent) {
     try {
         danfe_.ImprimirDANFEPDF();
@@ -199,6 +341,27 @@ TEST_F(DANFCe, NoNoteAndNoComponent) {
     } catch (const EFiscNFeException& e) {
         EXPECT_STREQ(e.what(), "Componente FiscNFe não atribuído");
     }
+}
+
+// The forms the receipt layout does not draw say so, naming the layout.
+TEST(DANFCeSettings, FormsNotDrawnSaySo) {
+    TFiscNFeDANFCeFortes d;
+    std::ostringstream fluxo;
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"ImprimirINUTILIZACAO", [&] { d.ImprimirINUTILIZACAO(); }},
+        {"ImprimirINUTILIZACAOPDF", [&] { d.ImprimirINUTILIZACAOPDF(); }},
+        {"ImprimirINUTILIZACAOPDF", [&] { d.ImprimirINUTILIZACAOPDF(fluxo); }},
+        {"ImprimirCupomVerde", [&] { d.ImprimirCupomVerde("https://qr", "Obrigado"); }},
+    };
+    for (const auto& [operacao, chamada] : casos) {
+        try {
+            chamada();
+            ADD_FAILURE() << operacao;
+        } catch (const EFiscNFeException& e) {
+            EXPECT_EQ(e.what(), std::string(operacao) + " não implementado em: TFiscNFeDANFCeFortes");
+        }
+    }
+    EXPECT_TRUE(fluxo.str().empty());
 }
 
 TEST(DANFCeSettings, PdfFolderDocumentNameAndFormats) {
@@ -231,9 +394,10 @@ TEST(DANFCeSettings, PdfFolderDocumentNameAndFormats) {
     EXPECT_EQ(d.CasasDecimais.qCom(), 0);
 
     TFiscNFeDANFCeFortes f;
-    EXPECT_EQ(f.FormatarQuantidade(3, false), "3");
-    EXPECT_EQ(f.FormatarQuantidade(2.5, false), "2,50");
-    EXPECT_EQ(f.FormatarQuantidade(1234.5, false), "1.234,50");
+    EXPECT_EQ(f.FormatarQuantidade(3), "3");
+    EXPECT_EQ(f.FormatarQuantidade(2.5), "2,50");
+    EXPECT_EQ(f.FormatarQuantidade(1234.5), "1.234,50");
+    EXPECT_EQ(f.FormatarQuantidade(3, true), "3,00");
     f.ImprimeCodigoEan = true;
     EXPECT_EQ(f.ManterCodigo("SEM GTIN", " 123 "), "123");
     EXPECT_EQ(f.ManterCodigo("7891234567895", "123"), "7891234567895");
