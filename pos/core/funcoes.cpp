@@ -85,7 +85,12 @@ double TextoParaValor(const std::string& texto) {
     std::replace(r.begin(), r.end(), '.', ',');
     if (!r.empty() && r.front() == ',') r = "0" + r;
     if (!r.empty() && r.back() == ',') r += "00";
-    return FormatBR::ParaNumero(r);  // raises on "", "1,2,3", "1-2"
+    try {
+        return FormatBR::ParaNumero(r);  // raises on "", "1,2,3", "1-2"
+    } catch (const EConvertError&) {
+        // The message names what was typed, not what was left of it.
+        throw EConvertError("'" + texto + "' não é um número válido");
+    }
 }
 
 std::string ValorSQL(const std::string& texto) {
