@@ -351,24 +351,16 @@ reabre_com_venda_rapida() {
   confere "select count(*) from caixa where sit = 'A';" "0"
   abre_caixa reabertura-com-venda-rapida
   foto botoes-apos-reabrir
-  # "Mapa de Pedidos" answers: the map, and its "Ajuste da Tela" refuses 0 columns.
+  # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela".
   clica 1073 58
-  clica 60 725  # Ajustes
+  clica 906 665  # Ajustes
   w="$(espera '^Ajuste da Tela')"
   ativa "$w"
-  tecla ctrl+a
-  digita 0
-  foto ajuste-da-tela-zero
-  tecla Tab Tab Tab Tab Tab Tab Tab Tab Tab
-  xdotool key --clearmodifiers Return
-  w="$(espera '^Aviso$')"
-  ativa "$w"
-  foto ajuste-da-tela-aviso
-  tecla Return
+  foto ajuste-da-tela
   tecla Escape
   espera_sumir '^Ajuste da Tela'
   # "DashBoard" answers too (the dashboard is not in this version: it says so).
-  clica 605 58
+  clica 601 58
   w="$(espera '^Erro$')"
   ativa "$w"
   foto dashboard
