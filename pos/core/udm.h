@@ -137,8 +137,7 @@ public:
     TDbDataSet qPesqCidades{Banco};
 
     // The fiscal component, its 80 mm receipt and its mail sender, linked and
-    // set up once;
-    // ConfiguraNFCe applies the settings row before every use.
+    // set up once; ConfiguraNFCe applies the settings row before every use.
     TFiscNFe NFCe;
     TFiscNFeDANFCeFortes DANFCeF;
     // Its mail sender: the back office sets the real server before sending.
