@@ -81,7 +81,6 @@ void BM_FechamentoPedido(benchmark::State& state) {
     TRecebimentoPrincipal principal;
     principal.vrecibo = [] { return std::string("S"); };
     principal.DefineRecibo = [](const std::string&) {};
-    principal.vncaixa = [] { return 1; };
     principal.vusucod = [] { return 1; };
     int cliente = 0;
     for (auto _ : state) {

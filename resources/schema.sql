@@ -1003,7 +1003,11 @@ BEGIN
                     AS NUMERIC(15,2));
 END^
 
--- A deleted open line is a cancellation unless it was marked 'N' first.
+/*
+ * A deleted open line is a cancellation unless it was marked 'N' first. The
+ * responsible is the operator logged in on the connection (the program sets
+ * the session variable OPERADOR at log-in), else the connection's user.
+ */
 CREATE TRIGGER pedidotemp_ad FOR pedidotemp
 ACTIVE AFTER DELETE POSITION 0
 AS
@@ -1014,7 +1018,9 @@ BEGIN
                              horacanc, responsavel, caixa)
     VALUES (GEN_ID(GEN_PEDIDOSCANC, 1), OLD.data, OLD.hora, OLD.cliente,
             OLD.garcon, OLD.produto, OLD.quantidade, OLD.punitario, OLD.ptotal,
-            OLD.mesa, CURRENT_DATE, CURRENT_TIME, CURRENT_USER, OLD.caixa);
+            OLD.mesa, CURRENT_DATE, CURRENT_TIME,
+            LEFT(COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'OPERADOR'), CURRENT_USER), 30),
+            OLD.caixa);
 END^
 
 /*
@@ -1149,6 +1155,127 @@ ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.uuid IS NULL) THEN NEW.uuid = LOWER(UUID_TO_CHAR(GEN_UUID()));
+END^
+
+SET TERM ; ^
+
+/* ------------------------------------------------------------------------ */
+/* Register total                                                           */
+/* ------------------------------------------------------------------------ */
+
+SET TERM ^ ;
+
+/*
+ * TOTAL of a register: what its orders came to (APAGAR less DESCONTO, service
+ * charge and couvert included), stored when the register is closed and kept
+ * right when a sale of a closed register is deleted afterwards.
+ */
+CREATE TRIGGER caixa_bu_total FOR caixa
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.sit = 'F' AND OLD.sit IS DISTINCT FROM 'F') THEN
+    NEW.total = (SELECT COALESCE(SUM(COALESCE(p.apagar, 0) - COALESCE(p.desconto, 0)), 0)
+                   FROM pedido p WHERE p.caixa = NEW.codigo);
+END^
+
+CREATE TRIGGER pedido_ad_total FOR pedido
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  UPDATE caixa
+     SET total = total - (COALESCE(OLD.apagar, 0) - COALESCE(OLD.desconto, 0))
+   WHERE codigo = OLD.caixa AND sit = 'F';
+END^
+
+SET TERM ; ^
+
+/* ------------------------------------------------------------------------ */
+/* Changes of the open tabs, read by the orders map                         */
+/* ------------------------------------------------------------------------ */
+
+CREATE GENERATOR GEN_MAPA_MUDANCA;
+
+/*
+ * One row for each change to what pedidos_abertos shows: CLIENTE the tab
+ * whose row may have changed, NULL when every tab may have (the service and
+ * couvert settings, a product's service flag). Written by the triggers below
+ * in the writer's own transaction, so a row becomes visible together with the
+ * change it names. The orders map reads only the rows after the last code it
+ * has seen (and the few codes below it still uncommitted), then only the tabs
+ * they name. Rows older than a day are deleted when a register closes.
+ */
+CREATE TABLE mapa_mudanca (
+  CODIGO   BIGINT NOT NULL,
+  CLIENTE  INTEGER,
+  MOMENTO  TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_MAPA_MUDANCA PRIMARY KEY (CODIGO)
+);
+
+SET TERM ^ ;
+
+CREATE PROCEDURE mapa_muda (CLIENTE INTEGER)
+AS
+BEGIN
+  INSERT INTO mapa_mudanca (codigo, cliente)
+  VALUES (GEN_ID(GEN_MAPA_MUDANCA, 1), :cliente);
+END^
+
+CREATE TRIGGER pedidotemp_aiud_mapa FOR pedidotemp
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+  IF (NOT DELETING) THEN EXECUTE PROCEDURE mapa_muda(NEW.cliente);
+  IF (DELETING OR (UPDATING AND NEW.cliente IS DISTINCT FROM OLD.cliente)) THEN
+    EXECUTE PROCEDURE mapa_muda(OLD.cliente);
+END^
+
+-- Pre-closing requests (TIPO 1) show on the tab's tile.
+CREATE TRIGGER prefechamento_aiud_mapa FOR prefechamento
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+  IF (NOT DELETING AND NEW.tipo = 1) THEN EXECUTE PROCEDURE mapa_muda(NEW.cliente);
+  IF (NOT INSERTING AND OLD.tipo = 1) THEN EXECUTE PROCEDURE mapa_muda(OLD.cliente);
+END^
+
+-- The tile shows the client's name and picture.
+CREATE TRIGGER clientes_aiud_mapa FOR clientes
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+BEGIN
+  IF (INSERTING) THEN EXECUTE PROCEDURE mapa_muda(NEW.codigo);
+  ELSE IF (DELETING) THEN EXECUTE PROCEDURE mapa_muda(OLD.codigo);
+  ELSE IF (NEW.codigo IS DISTINCT FROM OLD.codigo OR NEW.nome IS DISTINCT FROM OLD.nome
+           OR NEW.tipo IS DISTINCT FROM OLD.tipo OR NEW.foto IS DISTINCT FROM OLD.foto) THEN
+  BEGIN
+    EXECUTE PROCEDURE mapa_muda(NEW.codigo);
+    IF (NEW.codigo IS DISTINCT FROM OLD.codigo) THEN EXECUTE PROCEDURE mapa_muda(OLD.codigo);
+  END
+END^
+
+CREATE TRIGGER configuracao_au_mapa FOR configuracao
+ACTIVE AFTER UPDATE POSITION 10
+AS
+BEGIN
+  IF (NEW.servico IS DISTINCT FROM OLD.servico OR NEW.cobrarservico IS DISTINCT FROM OLD.cobrarservico
+      OR NEW.couvert IS DISTINCT FROM OLD.couvert OR NEW.vcouvert IS DISTINCT FROM OLD.vcouvert) THEN
+    EXECUTE PROCEDURE mapa_muda(NULL);
+END^
+
+CREATE TRIGGER produtos_au_mapa FOR produtos
+ACTIVE AFTER UPDATE POSITION 10
+AS
+BEGIN
+  IF (NEW.calculoservico IS DISTINCT FROM OLD.calculoservico) THEN EXECUTE PROCEDURE mapa_muda(NULL);
+END^
+
+CREATE TRIGGER caixa_au_mapa FOR caixa
+ACTIVE AFTER UPDATE POSITION 10
+AS
+BEGIN
+  IF (NEW.sit = 'F' AND OLD.sit IS DISTINCT FROM 'F') THEN
+    DELETE FROM mapa_mudanca WHERE momento < DATEADD(-1 DAY TO CURRENT_TIMESTAMP);
 END^
 
 SET TERM ; ^

@@ -11,6 +11,7 @@
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ bool SoAscii(const std::string& texto) {
     for (unsigned char c : texto)
         if (c >= 0x80 || c < 0x20) return false;
     return true;
-}
-
-// A header text outside ASCII as an RFC 2047 word.
-std::string Palavra(const std::string& texto) {
-    return SoAscii(texto) ? texto : "=?UTF-8?B?" + CodificarBase64(texto) + "?=";
 }
 
 std::string Juntar(const std::vector<std::string>& enderecos) {
@@ -79,7 +75,7 @@ curl_mimepart* NovaParte(curl_mime* mime) {
 
 void TFiscMail::Clear() {
     FPara.clear();
-    FParaCabecalho.clear();
+    FParaNomes.clear();
     FCC.clear();
     FBCC.clear();
     FReplyTo.clear();
@@ -91,7 +87,21 @@ void TFiscMail::Clear() {
 
 void TFiscMail::AddAddress(const std::string& email, const std::string& nome) {
     FPara.push_back(email);
-    FParaCabecalho.push_back(nome.empty() ? email : Palavra(nome) + " <" + email + ">");
+    FParaNomes.push_back(nome);
+}
+
+std::string TFiscMail::Texto(const std::string& dado) const {
+    const std::string utf8 = IDECharset == TFiscMailCharset::CP1252 ? utf8::FromWin1252(dado) : dado;
+    return DefaultCharset == TFiscMailCharset::CP1252 ? utf8::ToWin1252(utf8, "?") : utf8;
+}
+
+const char* TFiscMail::NomeCharset() const {
+    return DefaultCharset == TFiscMailCharset::CP1252 ? "windows-1252" : "UTF-8";
+}
+
+std::string TFiscMail::Palavra(const std::string& dado) const {
+    if (SoAscii(dado)) return dado;
+    return std::string("=?") + NomeCharset() + "?B?" + CodificarBase64(Texto(dado)) + "?=";
 }
 
 void TFiscMail::AddAttachment(const std::string& arquivo) {
@@ -114,7 +124,10 @@ std::vector<std::string> TFiscMail::Cabecalhos() const {
     std::vector<std::string> c;
     c.push_back("Date: " + DataRFC2822());
     c.push_back("From: " + (FromName.empty() ? From : Palavra(FromName) + " <" + From + ">"));
-    c.push_back("To: " + Juntar(FParaCabecalho));
+    std::vector<std::string> para;
+    for (size_t i = 0; i < FPara.size(); ++i)
+        para.push_back(FParaNomes[i].empty() ? FPara[i] : Palavra(FParaNomes[i]) + " <" + FPara[i] + ">");
+    c.push_back("To: " + Juntar(para));
     if (!FCC.empty()) c.push_back("Cc: " + Juntar(FCC));
     if (!FReplyTo.empty()) c.push_back("Reply-To: " + Juntar(FReplyTo));
     c.push_back("Subject: " + Palavra(Subject));
@@ -129,6 +142,17 @@ void TFiscMail::Send() {
         for (const std::string& e : *lista) ValidarEndereco(e);
     if (Subject.find_first_of("\r\n") != std::string::npos) throw EFiscDFeException("Assunto do e-mail inválido");
 
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            EnviaUmaVez();
+            return;
+        } catch (const EFiscDFeException&) {
+            if (tentativa >= Attempts) throw;
+        }
+    }
+}
+
+void TFiscMail::EnviaUmaVez() const {
     TCurl curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) throw EFiscDFeException("Não foi possível iniciar o envio de e-mail");
     char erro[CURL_ERROR_SIZE] = {};
@@ -156,16 +180,18 @@ void TFiscMail::Send() {
 
     TMime mime(curl_mime_init(c), curl_mime_free);
     curl_mime* alternativa = curl_mime_init(c);
-    const std::string textoPlano = AltBody.empty() ? Body : AltBody;
+    const std::string charset = std::string("; charset=") + NomeCharset();
+    const std::string textoPlano = Texto(AltBody.empty() ? Body : AltBody);
     curl_mimepart* plano = NovaParte(alternativa);
     curl_mime_data(plano, textoPlano.data(), textoPlano.size());
-    curl_mime_type(plano, "text/plain; charset=UTF-8");
+    curl_mime_type(plano, ("text/plain" + charset).c_str());
     curl_mime_encoder(plano, "base64");
-    if (!Body.empty()) {
-        curl_mimepart* html = NovaParte(alternativa);
-        curl_mime_data(html, Body.data(), Body.size());
-        curl_mime_type(html, "text/html; charset=UTF-8");
-        curl_mime_encoder(html, "base64");
+    const std::string html = Texto(Body);
+    if (!html.empty()) {
+        curl_mimepart* parteHtml = NovaParte(alternativa);
+        curl_mime_data(parteHtml, html.data(), html.size());
+        curl_mime_type(parteHtml, ("text/html" + charset).c_str());
+        curl_mime_encoder(parteHtml, "base64");
     }
     curl_mimepart* corpo = NovaParte(mime.get());
     curl_mime_subparts(corpo, alternativa);

@@ -3,9 +3,13 @@
 // SMTP through libcurl (plain, STARTTLS with SetTLS, or SMTPS with SetSSL;
 // the server's certificate and name are always verified). The body goes as
 // HTML with a plain-text alternative; attachments come from files or streams.
+// Texts are given in IDECharset and sent in DefaultCharset; a message the
+// server does not take is sent again, Attempts times in all.
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+enum class TFiscMailCharset { UTF_8, CP1252 };
 
 class TFiscMail {
 public:
@@ -18,6 +22,12 @@ public:
     bool SetSSL = false;
     bool SetTLS = false;
     bool ReadingConfirmation = false;
+    int Attempts = 1;  // below 1 counts as 1
+    // The charset the message is sent in (headers and text parts).
+    TFiscMailCharset DefaultCharset = TFiscMailCharset::UTF_8;
+    // The charset of the texts given (subject, names, bodies): with CP1252,
+    // bytes that are not UTF-8 are read as Windows-1252; UTF-8 stays as it is.
+    TFiscMailCharset IDECharset = TFiscMailCharset::UTF_8;
 
     std::string Subject;
     std::string Body;     // HTML
@@ -45,10 +55,16 @@ private:
         std::string bytes;
     };
 
+    void EnviaUmaVez() const;
     std::vector<std::string> Cabecalhos() const;
     std::string Url() const;
+    // A text given, in the charset the message is sent in.
+    std::string Texto(const std::string& dado) const;
+    // A header text outside ASCII as an RFC 2047 word.
+    std::string Palavra(const std::string& dado) const;
+    const char* NomeCharset() const;
 
-    std::vector<std::string> FPara, FParaCabecalho;
+    std::vector<std::string> FPara, FParaNomes;
     std::vector<std::string> FCC, FBCC, FReplyTo;
     std::vector<TAnexo> FAnexos;
 };

@@ -1,5 +1,7 @@
 #include "pos/comum/uGradeBotoes.h"
 
+#include <memory>
+
 #include <QGridLayout>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -33,17 +35,30 @@ void TGradeBotoes::Limpa() {
 QToolButton* TGradeBotoes::Adiciona(const std::string& texto, const std::string& dica, const std::string& foto,
                                     std::function<void()> aoTocar) {
     auto* b = new QToolButton(conteudo_);
-    b->setText(QString::fromStdString(texto));
-    b->setToolTip(QString::fromStdString(dica));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QPixmap imagem;
-    if (!foto.empty() && imagem.loadFromData(reinterpret_cast<const uchar*>(foto.data()), static_cast<uint>(foto.size())))
-        b->setIcon(QIcon(imagem));
     connect(b, &QToolButton::clicked, this, [acao = std::move(aoTocar)] { acao(); });
     botoes_.push_back(b);
+    Define(Quantidade() - 1, texto, dica, foto);
     Posiciona(Quantidade() - 1, AlturaDoBotao());
     return b;
+}
+
+void TGradeBotoes::Define(int indice, const std::string& texto, const std::string& dica, const std::string& foto) {
+    QToolButton* b = botoes_.at(indice);
+    b->setText(QString::fromStdString(texto));
+    b->setToolTip(QString::fromStdString(dica));
+    QPixmap imagem;
+    if (!foto.empty())
+        imagem.loadFromData(reinterpret_cast<const uchar*>(foto.data()), static_cast<uint>(foto.size()));
+    b->setIcon(imagem.isNull() ? QIcon() : QIcon(imagem));
+}
+
+void TGradeBotoes::RemoveUltimo() {
+    if (botoes_.empty()) return;
+    std::unique_ptr<QToolButton> b(botoes_.back());
+    botoes_.pop_back();
+    grade_->removeWidget(b.get());
 }
 
 void TGradeBotoes::resizeEvent(QResizeEvent* event) {

@@ -25,6 +25,10 @@ public:
     // A tile with its text, hint and picture (image file bytes; empty for none).
     QToolButton* Adiciona(const std::string& texto, const std::string& dica, const std::string& foto,
                           std::function<void()> aoTocar);
+    // Gives the tile `indice` another text, hint and picture.
+    void Define(int indice, const std::string& texto, const std::string& dica, const std::string& foto);
+    // Removes the last tile.
+    void RemoveUltimo();
     int Quantidade() const { return static_cast<int>(botoes_.size()); }
     QToolButton* Botao(int indice) const { return botoes_.at(indice); }
 

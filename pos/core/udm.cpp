@@ -85,7 +85,10 @@ void TDM::LigaEventos() {
     qcaixa.SetSQL("select c.codigo, c.dataabertura, c.horaabertura, u.login, c.suprimento from caixa c "
                   "left join usuarios u on (u.codigo = c.operador) where c.sit = 'A'");
     qlogin.SetSQL("select * from usuarios where login = :usuario and senha = :senha");
-    Banco.AfterConnect = [this](TDbConnection&) { qimpcaixa.Open(); };
+    Banco.AfterConnect = [this](TDbConnection&) {
+        qimpcaixa.Open();
+        GravaOperadorNaSessao();
+    };
     Banco.BeforeDisconnect = [this](TDbConnection&) { qimpcaixa.Close(); };
     auto copiaCouvert = [this](TDbRecordSet& q) {
         vpedesenhacouvert = q.IsEmpty() ? "" : q.FieldByName("PEDISENHACOUVERT").AsString();
@@ -93,6 +96,20 @@ void TDM::LigaEventos() {
     };
     qConfig.AfterOpen = copiaCouvert;
     qConfig.AfterPost = copiaCouvert;
+}
+
+void TDM::DefineOperador(const std::string& login) {
+    operador_ = login;
+    if (Banco.Connected()) GravaOperadorNaSessao();
+}
+
+void TDM::GravaOperadorNaSessao() {
+    if (operador_.empty()) return;
+    TDbQuery q(Banco);
+    q.SetSQL("select rdb$set_context('USER_SESSION', 'OPERADOR', :operador) from rdb$database");
+    q.ParamByName("operador").SetString(operador_);
+    q.Open();
+    q.Close();
 }
 
 void TDM::ConfiguraBanco() {

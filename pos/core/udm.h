@@ -13,7 +13,7 @@
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
 #include "fiscal/services/FiscNFe.h"
-#include "pos/core/uComponentePendente.h"
+#include "fiscal/services/FiscMail.h"
 #include "printing/receipt/FiscNFeDANFCeFortes.h"
 #include "pos/core/uRota.h"
 
@@ -33,6 +33,11 @@ public:
     TDM& operator=(const TDM&) = delete;
 
     bool ConexaoFalhou() const { return conexaoFalhou_; }
+
+    // The operator logged in: kept in the connection's session variable
+    // OPERADOR (set again after every reconnection), which the database
+    // records as responsible for a cancelled line.
+    void DefineOperador(const std::string& login);
 
     // Runs the script as one EXECUTE BLOCK on Banco and transacao and
     // commits it (commit-retaining): "SUCESSO"; an empty script runs nothing:
@@ -127,11 +132,12 @@ public:
     TDbDataSet qUnidades{Banco};
     TDbDataSet qPesqCidades{Banco};
 
-    // The fiscal component and its 80 mm receipt, linked and set up once;
-    // ConfiguraNFCe applies the settings row before every use.
+    // The fiscal component, its 80 mm receipt and its mail sender, linked and
+    // set up once; ConfiguraNFCe applies the settings row before every use.
     TFiscNFe NFCe;
     TFiscNFeDANFCeFortes DANFCeF;
-    TComponentePendente FiscMail1{"Envio de e-mail"};
+    // Its mail sender: the back office sets the real server before sending.
+    TFiscMail FiscMail1;
 
     std::unique_ptr<TDMRest> DMRest;
 
@@ -163,7 +169,10 @@ private:
     void LigaTabelasFiscais();
     void LigaNFCe();
 
+    void GravaOperadorNaSessao();
+
     bool conexaoFalhou_ = false;
+    std::string operador_;
     std::unique_ptr<TfStatus> fStatus_;
 };
 

@@ -1,5 +1,6 @@
-// The fiscal component's settings that never change: the receipt layout
-// linked, the status window bound, our OpenSSL, libcurl and libxml2
+// The fiscal component's settings that never change: the receipt layout and
+// the mail sender linked (the sender on this machine's port 25 until the back
+// office gives it the real server), the status window bound, our OpenSSL, libcurl and libxml2
 // back-ends, the NFC-e model, the alert format, the web services' waits and
 // the receipt's layout (one line per item, its margins, item font and
 // decimal places). ConfiguraNFCe adds the company's settings before every
@@ -22,6 +23,14 @@ QFont FonteLinhaItem() {
 
 void TDM::LigaNFCe() {
     NFCe.SetDANFE(&DANFCeF);
+    NFCe.SetMAIL(&FiscMail1);
+    FiscMail1.Host = "127.0.0.1";
+    FiscMail1.Port = 25;
+    FiscMail1.SetSSL = false;
+    FiscMail1.SetTLS = false;
+    FiscMail1.Attempts = 3;
+    FiscMail1.DefaultCharset = TFiscMailCharset::UTF_8;
+    FiscMail1.IDECharset = TFiscMailCharset::CP1252;
     NFCe.OnStatusChange = [this](TFiscDFe&) { NFCeStatusChange(static_cast<int>(NFCe.Status())); };
     TConfiguracoesNFe& c = NFCe.Configuracoes();
     c.Geral().SetSSLLib(libWinCrypt);

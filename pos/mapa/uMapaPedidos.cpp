@@ -72,17 +72,6 @@ QLabel* Valor() {
     return l;
 }
 
-// The texts one per line, empty ones left out.
-std::string Linhas(std::initializer_list<std::string> partes) {
-    std::string texto;
-    for (const std::string& parte : partes) {
-        if (parte.empty()) continue;
-        if (!texto.empty()) texto += '\n';
-        texto += parte;
-    }
-    return texto;
-}
-
 template <class F>
 const F& Exige(const F& funcao, const char* nome) {
     if (!funcao) throw ENaoImplementado(nome);
@@ -111,7 +100,8 @@ TfMapaPedidos::TfMapaPedidos(TMapaPedidosPrincipal principal, QWidget* parent)
       ExibeModal([](QDialog& d) { d.exec(); }),
       ImprimeConta([](TReport& r) { r.Imprimir(DM->rota.vimpcaixaNome); }),
       principal_(std::move(principal)),
-      qReimprime(DM->Banco, &DM->transacao) {
+      qReimprime(DM->Banco, &DM->transacao),
+      comandas_(DM->Banco) {
     setObjectName("fMapaPedidos");
     qReimprime.SetSQL(SqlImpressao);
     MontaTela();
@@ -217,16 +207,15 @@ bool TfMapaPedidos::eventFilter(QObject* objeto, QEvent* evento) {
 void TfMapaPedidos::FormShow() {
     ExecutaComGuarda([this] {
         ReiniciaTimer();
-        DM->qpedidos.Close();
-        DM->qpedidos.Open();
+        comandas_.LeTudo();
         AplicaGrade();
-        MostraMapa();
+        MostraMapa(true);
     });
 }
 
 void TfMapaPedidos::FormClose() {
     treload->stop();
-    DM->qpedidos.Close();
+    DM->qitenspedidos.Close();
 }
 
 void TfMapaPedidos::treloadTimer() {
@@ -238,12 +227,9 @@ void TfMapaPedidos::treloadTimer() {
 }
 
 void TfMapaPedidos::AtualizaMapa() {
-    TDbDataSet& q = DM->qpedidos;
-    if (q.Active())
-        q.Refresh();
-    else
-        q.Open();
-    MostraMapa();
+    std::set<int> mudadas;
+    const bool tudo = comandas_.Atualiza(mudadas);
+    MostraMapa(tudo, mudadas);
 }
 
 void TfMapaPedidos::AplicaGrade() { gridMapa->Configura(DM->rota.vcGridMapa, DM->rota.vlGridMapa); }
@@ -257,75 +243,127 @@ void TfMapaPedidos::ReiniciaTimer() {
 
 bool TfMapaPedidos::PassaFiltro(int cliente) const { return filtro_ < 0 || cliente == filtro_; }
 
-bool TfMapaPedidos::TemPedido() const {
-    const TDbDataSet& q = DM->qpedidos;
-    return q.Active() && !q.IsEmpty() && PassaFiltro(ClienteAtual());
+const TComandaMapa* TfMapaPedidos::ComandaAtual() const {
+    return atual_ >= 0 && PassaFiltro(atual_) ? comandas_.Procura(atual_) : nullptr;
 }
 
-int TfMapaPedidos::ClienteAtual() const {
-    const TDbDataSet& q = DM->qpedidos;
-    return q.CurrentValue(q.FieldDefs().IndexOf("CLIENTE")).AsInteger();
-}
+bool TfMapaPedidos::TemPedido() const { return ComandaAtual() != nullptr; }
 
-void TfMapaPedidos::MostraMapa() {
-    TDbDataSet& q = DM->qpedidos;
-    // With a filter on, the tab it names becomes the current one.
-    if (filtro_ >= 0 && q.Active() && !q.IsEmpty() && !PassaFiltro(ClienteAtual()))
-        q.Locate("CLIENTE", TDbValue(filtro_));
-    MostraTiles();
-    MostraLinhas();
-    MostraTotais();
-}
+int TfMapaPedidos::ClienteAtual() const { return atual_; }
 
-void TfMapaPedidos::MostraTiles() {
-    TDbDataSet& q = DM->qpedidos;
-    std::vector<int> registros;
-    std::vector<TTile> tiles;
-    if (q.Active()) {
-        const TDbFieldDefs& d = q.FieldDefs();
-        const int cliente = d.IndexOf("CLIENTE"), nome = d.IndexOf("NOME"), foto = d.IndexOf("FOTO"),
-                  total = d.IndexOf("TOTAL"), pessoas = d.IndexOf("QPESSOAS"), pre = d.IndexOf("PREFECHAMENTO");
-        for (int i = 0; i < q.RecordCount(); ++i) {
-            const TDbValue* r = q.RowAt(i);
-            if (!PassaFiltro(r[cliente].AsInteger())) continue;
-            registros.push_back(i + 1);
-            tiles.push_back({Linhas({r[cliente].AsString(), r[nome].AsString(), "Pessoas: " + r[pessoas].AsString(),
-                                     r[pre].AsString(), FormatBR::Moeda(r[total].AsCurrency())}),
-                             r[nome].AsString(), r[foto].IsNull() ? std::string() : r[foto].AsBlob()});
-        }
+void TfMapaPedidos::MostraMapa(bool tudo, const std::set<int>& mudadas) {
+    const int anterior = atual_;
+    if (tudo) {
+        RefazTiles();
+    } else {
+        for (int cliente : mudadas) AtualizaTile(cliente);
     }
-    registros_ = std::move(registros);
-    // Most refreshes find the same tabs: a tile whose text changed is
-    // rewritten in place; the grid is rebuilt only when tabs come or go or a
-    // picture changed.
-    const bool mesmasFotos = tiles.size() == tiles_.size() &&
-                             std::equal(tiles.begin(), tiles.end(), tiles_.begin(),
-                                        [](const TTile& a, const TTile& b) { return a.foto == b.foto; });
-    if (mesmasFotos) {
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i] == tiles_[i]) continue;
-            QToolButton* b = gridMapa->Botao(static_cast<int>(i));
-            b->setText(QString::fromStdString(tiles[i].texto));
-            b->setToolTip(QString::fromStdString(tiles[i].dica));
-        }
+    EscolheAtual();
+    gridMapa->setVisible(!mostradas_.empty());
+    PintaSelecionado();
+    if (tudo || atual_ != anterior || mudadas.count(atual_)) {
+        LeLinhas();
+        MostraTotais();
+    }
+}
+
+// The current tab stays while it is shown; otherwise the tab the filter
+// names, or the first tile.
+void TfMapaPedidos::EscolheAtual() {
+    if (std::binary_search(mostradas_.begin(), mostradas_.end(), atual_)) return;
+    atual_ = mostradas_.empty() ? -1 : mostradas_.front();
+}
+
+namespace {
+
+TTileMapa Tile(const TComandaMapa& c) {
+    std::string texto;
+    for (const std::string& parte : {std::to_string(c.Cliente), c.Nome, "Pessoas: " + c.Pessoas, c.PreFechamento,
+                                     FormatBR::Moeda(c.Total)}) {
+        if (parte.empty()) continue;
+        if (!texto.empty()) texto += '\n';
+        texto += parte;
+    }
+    return {texto, c.Nome, c.Foto};
+}
+
+} // namespace
+
+void TfMapaPedidos::DefineTile(int indice, const TTileMapa& tile) {
+    TTileMapa& atual = tiles_.at(indice);
+    if (atual == tile) return;
+    gridMapa->Define(indice, tile.texto, tile.dica, tile.foto);
+    atual = tile;
+}
+
+// Every tile from the tabs read: a tile whose content changed is rewritten in
+// place; the grid is made again only when the number of tiles changed.
+void TfMapaPedidos::RefazTiles() {
+    std::vector<int> mostradas;
+    std::vector<TTileMapa> tiles;
+    for (const TComandaMapa& c : comandas_.Comandas()) {
+        if (!PassaFiltro(c.Cliente)) continue;
+        mostradas.push_back(c.Cliente);
+        tiles.push_back(Tile(c));
+    }
+    if (tiles.size() == tiles_.size()) {
+        for (size_t i = 0; i < tiles.size(); ++i) DefineTile(static_cast<int>(i), tiles[i]);
     } else {
         gridMapa->Limpa();
+        selecionado_ = -1;
         for (size_t i = 0; i < tiles.size(); ++i)
             gridMapa->Adiciona(tiles[i].texto, tiles[i].dica, tiles[i].foto,
                                [this, i] { gridMapaClick(static_cast<int>(i)); });
+        tiles_ = tiles;
     }
-    tiles_ = std::move(tiles);
-    gridMapa->setVisible(!registros_.empty());
-    PintaSelecionado();
+    mostradas_ = std::move(mostradas);
+}
+
+// The tile of one tab that changed: rewritten, added in its place by code or
+// removed; the tiles after it shift by one.
+void TfMapaPedidos::AtualizaTile(int cliente) {
+    const auto onde = std::lower_bound(mostradas_.begin(), mostradas_.end(), cliente);
+    const int indice = static_cast<int>(onde - mostradas_.begin());
+    const bool mostrada = onde != mostradas_.end() && *onde == cliente;
+    const TComandaMapa* comanda = PassaFiltro(cliente) ? comandas_.Procura(cliente) : nullptr;
+    if (mostrada && comanda) {
+        DefineTile(indice, Tile(*comanda));
+    } else if (mostrada) {
+        mostradas_.erase(onde);
+        for (int i = indice; i < static_cast<int>(mostradas_.size()); ++i) DefineTile(i, tiles_[i + 1]);
+        tiles_.pop_back();
+        gridMapa->RemoveUltimo();
+        if (selecionado_ >= static_cast<int>(tiles_.size())) selecionado_ = -1;
+    } else if (comanda) {
+        mostradas_.insert(onde, cliente);
+        const int ultimo = static_cast<int>(tiles_.size());
+        gridMapa->Adiciona("", "", "", [this, ultimo] { gridMapaClick(ultimo); });
+        tiles_.emplace_back();
+        for (int i = ultimo; i > indice; --i) DefineTile(i, tiles_[i - 1]);
+        DefineTile(indice, Tile(*comanda));
+    }
 }
 
 void TfMapaPedidos::PintaSelecionado() {
-    const int atual = TemPedido() ? DM->qpedidos.RecNo() : 0;
-    for (int i = 0; i < static_cast<int>(registros_.size()); ++i) {
-        QToolButton* b = gridMapa->Botao(i);
-        const bool selecionado = registros_[i] == atual;
-        if (selecionado != !b->styleSheet().isEmpty()) b->setStyleSheet(selecionado ? EstiloSelecionado : "");
+    const auto onde = std::lower_bound(mostradas_.begin(), mostradas_.end(), atual_);
+    const int indice = TemPedido() && onde != mostradas_.end() && *onde == atual_
+                           ? static_cast<int>(onde - mostradas_.begin())
+                           : -1;
+    if (indice == selecionado_) return;
+    if (selecionado_ >= 0 && selecionado_ < gridMapa->Quantidade()) gridMapa->Botao(selecionado_)->setStyleSheet("");
+    if (indice >= 0) gridMapa->Botao(indice)->setStyleSheet(EstiloSelecionado);
+    selecionado_ = indice;
+}
+
+// The lines of the current tab read again.
+void TfMapaPedidos::LeLinhas() {
+    TDbDataSet& l = DM->qitenspedidos;
+    l.Close();
+    if (TemPedido()) {
+        l.ParamByName("cliente").SetInteger(atual_);
+        l.Open();
     }
+    MostraLinhas();
 }
 
 void TfMapaPedidos::MostraLinhas() {
@@ -352,13 +390,12 @@ void TfMapaPedidos::MostraLinhas() {
 }
 
 void TfMapaPedidos::MostraTotais() {
-    QLabel* const rotulos[] = {lblServico, lblConsumo, lblCouvert, lblTotal};
-    const char* const campos[] = {"SERVICO", "CONSUMO", "VLCOUVERT", "TOTAL"};
-    for (int i = 0; i < 4; ++i) {
-        Currency valor;
-        if (TemPedido()) valor = DM->qpedidos.FieldByName(campos[i]).AsCurrency();
-        rotulos[i]->setText(QString::fromStdString(FormatBR::Numero(valor, 2)));
-    }
+    const TComandaMapa* c = ComandaAtual();
+    const std::pair<QLabel*, Currency> valores[] = {{lblServico, c ? c->Servico : Currency()},
+                                                    {lblConsumo, c ? c->Consumo : Currency()},
+                                                    {lblCouvert, c ? c->Couvert : Currency()},
+                                                    {lblTotal, c ? c->Total : Currency()}};
+    for (const auto& [rotulo, valor] : valores) rotulo->setText(QString::fromStdString(FormatBR::Numero(valor, 2)));
 }
 
 bool TfMapaPedidos::PosicionaLinha() {
@@ -372,10 +409,10 @@ bool TfMapaPedidos::PosicionaLinha() {
 
 void TfMapaPedidos::gridMapaClick(int indice) {
     ExecutaComGuarda([this, indice] {
-        DM->qpedidos.SetRecNo(registros_.at(indice));
-        MostraLinhas();
-        MostraTotais();
+        atual_ = mostradas_.at(indice);
         PintaSelecionado();
+        LeLinhas();
+        MostraTotais();
     });
 }
 
@@ -383,7 +420,8 @@ void TfMapaPedidos::edtFiltroChange() {
     ExecutaComGuarda([this] {
         const std::string texto = edtFiltro->text().toStdString();
         filtro_ = texto.empty() ? -1 : LeInteiro(texto);
-        MostraMapa();
+        if (filtro_ >= 0) atual_ = filtro_;
+        MostraMapa(true);
     });
 }
 
@@ -427,8 +465,8 @@ void TfMapaPedidos::btnPedidoClick() {
         if (!TemPedido()) return;
         // Read before the map closes (closing closes the tabs).
         const int cliente = ClienteAtual();
-        const std::string nome = DM->qpedidos.FieldByName("NOME").AsString();
-        const std::string pessoas = DM->qpedidos.FieldByName("QPESSOAS").AsString();
+        const std::string nome = ComandaAtual()->Nome;
+        const std::string pessoas = ComandaAtual()->Pessoas;
         TfVendaRapida* venda = Exige(principal_.VendaRapidaDoMapa, "Venda rápida")();
         venda->vcodcli = cliente;
         venda->vnomecli = nome;
@@ -587,7 +625,7 @@ void TfMapaPedidos::btnUnirConsumoClick() {
 void TfMapaPedidos::btnQtdePessoasClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
-        TfMudaPessoas pessoas(ClienteAtual(), DM->qpedidos.FieldByName("QPESSOAS").AsInteger(), ExibeModal, this);
+        TfMudaPessoas pessoas(ClienteAtual(), LeInteiro(ComandaAtual()->Pessoas), ExibeModal, this);
         Modal(pessoas);
         if (pessoas.Gravou()) AtualizaMapa();
     });

@@ -1,7 +1,9 @@
 #pragma once
-// The orders map: one tile per open tab (the view pedidos_abertos through
-// TDM.qpedidos), refreshed on a timer, with the lines and totals of the
-// selected tab beside it. From it the cashier closes a tab (F12), asks for the
+// The orders map: one tile per open tab (the view pedidos_abertos, kept up to
+// date by TComandasMapa from the database's change log), refreshed on a
+// timer, with the lines (TDM.qitenspedidos) and totals of the selected tab
+// beside it. A tick where nothing changed reads one short query and touches
+// no tile; a changed tab is read alone and only its tile is rewritten. From it the cashier closes a tab (F12), asks for the
 // pre-closing bill, reprints kitchen tickets, cancels a line (supervisor
 // password), adds lines through the quick sale, merges two tabs, changes the
 // number of people and tunes the tile grid. The view lives in the main
@@ -12,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <set>
+
 #include "platform/db/DbQuery.h"
 #include "pos/core/uFormulario.h"
+#include "pos/mapa/uComandasMapa.h"
 
 class QDialog;
 class QLabel;
@@ -35,9 +40,14 @@ struct TMapaPedidosPrincipal {
     // kind 2, the view buttons' states, the quick-sale view created in the
     // central panel when it does not exist yet. Returns that view (not shown).
     std::function<TfVendaRapida*()> VendaRapidaDoMapa;
-    // Shows the payment form of the tab (qpedidos is on it) modally and
-    // releases it.
+    // Shows the payment form of the tab modally and releases it.
     std::function<void(int cliente)> AbreRecebimento;
+};
+
+// What one tile shows.
+struct TTileMapa {
+    std::string texto, dica, foto;
+    bool operator==(const TTileMapa&) const = default;
 };
 
 class TfMapaPedidos : public TFormulario<QFrame> {
@@ -85,7 +95,8 @@ public:
     void ImprimirPedidoNovamenteClick();           // context menu: the current line
     void DBGrid1DblClick();                        // TfDadosPedido
 
-    // Refreshes the tabs (and the lines of the current one) and the screen.
+    // Reads what changed in the tabs and shows it (the lines of the current
+    // tab again when it changed).
     void AtualizaMapa();
     // Columns and rows of the tile grid from TDM.
     void AplicaGrade();
@@ -94,6 +105,8 @@ public:
     // True when a tab is current; its code.
     bool TemPedido() const;
     int ClienteAtual() const;
+    // The current tab as last read (nullptr when none).
+    const TComandaMapa* ComandaAtual() const;
     // Moves TDM.qitenspedidos to the line current in the line grid; false
     // when the tab has no line.
     bool PosicionaLinha();
@@ -107,8 +120,13 @@ protected:
 private:
     void Modal(QDialog& dialogo);
     void MontaTela();
-    void MostraMapa();
-    void MostraTiles();
+    // Shows the tabs: all of them again (`tudo`), or the tiles of `mudadas`.
+    void MostraMapa(bool tudo, const std::set<int>& mudadas = {});
+    void RefazTiles();
+    void AtualizaTile(int cliente);
+    void DefineTile(int indice, const TTileMapa& tile);
+    void EscolheAtual();
+    void LeLinhas();
     void MostraLinhas();
     void MostraTotais();
     void PintaSelecionado();
@@ -116,16 +134,14 @@ private:
     void InsereImpressao(bool comObs);
     void PreFechamento();
 
-    struct TTile {
-        std::string texto, dica, foto;
-        bool operator==(const TTile&) const = default;
-    };
-
     TMapaPedidosPrincipal principal_;
     // A kitchen ticket of one line, prepared once.
     TDbQuery qReimprime;
-    // Record numbers of qpedidos shown as tiles, in tile order.
-    std::vector<int> registros_;
-    std::vector<TTile> tiles_;  // as shown
-    int filtro_ = -1;  // the tab the filter shows; -1: no filter
+    TComandasMapa comandas_;
+    // The tabs shown as tiles, by code, in tile order, and what each shows.
+    std::vector<int> mostradas_;
+    std::vector<TTileMapa> tiles_;
+    int atual_ = -1;        // the current tab; -1: none
+    int selecionado_ = -1;  // the tile painted as selected
+    int filtro_ = -1;       // the tab the filter shows; -1: no filter
 };

@@ -57,8 +57,8 @@ void GuardaEnvio(int codigo, NotaFiscal& nota) {
     DM->transacao.CommitRetaining();
 }
 
-// The authorisation in its own commit, then the receipt queued.
-void GravaAutorizacao(int codigo, NotaFiscal& nota, const std::string& recibo) {
+// The authorisation in its own commit, then the receipt queued when asked.
+void GravaAutorizacao(int codigo, NotaFiscal& nota, const std::string& recibo, bool enfileirarCupom = true) {
     nota.GravarXML();  // the authorised wrapper in place of the signed document
     const TProcNFe& proc = nota.NFe.procNFe;
     DM->vxml = nota.NomeArq;
@@ -70,6 +70,7 @@ void GravaAutorizacao(int codigo, NotaFiscal& nota, const std::string& recibo) {
                           {"xml", nota.NomeArq},
                           {"codigo", codigo}});
     DM->transacao.CommitRetaining();
+    if (!enfileirarCupom) return;
     Executa(SqlImpressao, {{"xml", nota.NomeArq}});
     DM->transacao.CommitRetaining();
 }
@@ -99,7 +100,7 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
 
 // Sends the document and stores the answer; false after its message when
 // the authority refused it.
-bool Envia(const TNFCeGravada& gravada, NotaFiscal& nota) {
+bool Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom) {
     TFiscNFe& nfce = DM->NFCe;
     try {
         nfce.Enviar(gravada.Numero.Lote, false, true, false);
@@ -115,7 +116,7 @@ bool Envia(const TNFCeGravada& gravada, NotaFiscal& nota) {
                         "). Ela será consultada na próxima emissão.");
         return true;
     }
-    GravaAutorizacao(gravada.Codigo, nota, nfce.WebServices().Retorno.Recibo);
+    GravaAutorizacao(gravada.Codigo, nota, nfce.WebServices().Retorno.Recibo, enfileirarCupom);
     nfce.NotasFiscais().Clear();
     return true;
 }
@@ -167,9 +168,10 @@ void ConsultaNFCePendentes() {
 }
 
 bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Currency desconto,
-                const TCartaoNFCe& cartao) {
+                const TCartaoNFCe& cartao, bool emitirAgora, bool enfileirarCupom) {
     TTravaEntrada trava;
     try {
+        if (!emitirAgora) return TRegistroNFCe(pedido, cpf, nome, desconto).Grava().has_value();
         ConsultaNFCePendentes();
         std::string erro;
         if (!ConfiguraNFCe(erro)) {
@@ -178,7 +180,7 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
         }
         const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto).Grava();
         if (!gravada) return false;
-        return Envia(*gravada, Prepara(*gravada, cartao));
+        return Envia(*gravada, Prepara(*gravada, cartao), enfileirarCupom);
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();
         Mensagem(1, std::string("Erro: ") + e.what());

@@ -21,9 +21,11 @@
 
 // The order's NFC-e; true when it was issued or left for the protocol
 // query, false (after its message) when the order does not exist or the
-// issue failed.
+// issue failed. Without `emitirAgora` the rows are only written and
+// committed with status 'R' (nothing is configured or sent); without
+// `enfileirarCupom` an authorisation queues no paper receipt.
 bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Currency desconto,
-                const TCartaoNFCe& cartao);
+                const TCartaoNFCe& cartao, bool emitirAgora = true, bool enfileirarCupom = true);
 
 // The NFC-e rows left 'R' by an issue that got no answer: each one sent
 // (its key kept) is asked to the authority; an authorisation is stored as

@@ -242,6 +242,7 @@ void TfLogin::Acessa() {
     qlogin.Close();
     resultado_ = TUsuarioLogado{DM->tabLogin.FieldByName("CODIGO").AsInteger(),
                                 DM->tabLogin.FieldByName("LOGIN").AsString()};
+    DM->DefineOperador(resultado_->Login);
     vfechar = true;
     accept();
 }

@@ -14,10 +14,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
+#include "platform/os/CommandLine.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "platform/ui/ProcessMessages.h"
@@ -324,10 +326,11 @@ QWidget& TfPrincipal::GaranteVisao(const std::string& classe, const QPushButton*
     return *visoes_[classe];
 }
 
+// The button of the view on screen is off and the other two are on, whatever
+// they were before (a view chosen again after the register was closed and
+// reopened must not switch them the wrong way round).
 void TfPrincipal::AlternaBotoes(QPushButton* botao) {
-    botao->setEnabled(!botao->isEnabled());
-    for (QPushButton* outro : {btnVendaRapida, btnMapaPedidos, btnDashBoard})
-        if (outro != botao) outro->setEnabled(!botao->isEnabled());
+    for (QPushButton* b : {btnVendaRapida, btnMapaPedidos, btnDashBoard}) b->setEnabled(b != botao);
 }
 
 void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int cor) {
@@ -392,6 +395,14 @@ void TfPrincipal::btnServerPrinterClick() {
     }
     if (ProgramaAtivo(DM->rota.vImpressao_nome)) {
         Dialogs().ShowMessage("Servidor de impressão já em execução!");
+        return;
+    }
+    // The print-server program is installed apart from this system.
+    const std::vector<std::string> comando = SplitCommandLine(DM->rota.vImpressao);
+    if (comando.empty() || !std::filesystem::is_regular_file(comando.front())) {
+        Dialogs().ShowMessage("Programa do servidor de impressão não encontrado em \"" +
+                              (comando.empty() ? std::string() : comando.front()) +
+                              "\" (rota.ini, seção IMPRESSAO, chave PROGRAMA).");
         return;
     }
     ExecutaPrograma(DM->rota.vImpressao);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -219,6 +220,11 @@ void TfVendaRapida::MontaTela() {
 
     connect(edtCodCli, &QLineEdit::textChanged, this, [this] { edtCodCliChange(); });
     edtCodCli->installEventFilter(this);
+    // F12 anywhere on the view processes the order, as its button says.
+    // (A hidden view's shortcut does not answer: the map's F12 is its own.)
+    auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    f12->setContext(Qt::WindowShortcut);
+    connect(f12, &QShortcut::activated, this, [this] { btnProcessarClick(); });
 }
 
 bool TfVendaRapida::eventFilter(QObject* objeto, QEvent* evento) {

@@ -354,6 +354,71 @@ caixa_fechado_na_venda() {
 
 caixa_fechado_na_venda
 
+# ---- the register closed and reopened with the quick sale on screen ----------
+
+# Opens the register with 100,00 typed on its keypad; the quick sale follows.
+abre_caixa() {
+  local w x y
+  clica 1190 58
+  w="$(espera '^Abertura de Caixa')"
+  ativa "$w"
+  read -r x y < <(canto "$w")
+  clica $((x + 90)) $((y + 370))
+  clica $((x + 90)) $((y + 475))
+  clica $((x + 90)) $((y + 475))
+  clica $((x + 120)) $((y + 82))
+  responde_sim '^Caixa$' "$1"
+  espera_sumir '^Abertura de Caixa'
+}
+
+# The register reopened twice with the quick sale on screen: the quick-sale
+# button stays off and the orders map's and the dashboard's buttons answer.
+reabre_com_venda_rapida() {
+  local w
+  abre_caixa reabertura
+  confere "select count(*) from caixa where sit = 'A';" "1"
+  clica 1190 58
+  responde_sim '^Fecha Caixa$' fecha-com-venda-rapida
+  responde_mensagem caixa-fechado-de-novo
+  confere "select count(*) from caixa where sit = 'A';" "0"
+  abre_caixa reabertura-com-venda-rapida
+  foto botoes-apos-reabrir
+  # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela".
+  clica 1073 58
+  clica 906 665  # Ajustes
+  w="$(espera '^Ajuste da Tela')"
+  ativa "$w"
+  foto ajuste-da-tela
+  tecla Escape
+  espera_sumir '^Ajuste da Tela'
+  # "DashBoard" answers too (the dashboard is not in this version: it says so).
+  clica 601 58
+  w="$(espera '^Erro$')"
+  ativa "$w"
+  foto dashboard
+  tecla Return
+  espera_sumir '^Erro$'
+}
+
+# F12 on the quick sale processes the order: the tab's payment follows.
+f12_na_venda_rapida() {
+  local w
+  clica 956 58  # Venda Rápida
+  clica 905 148
+  digita 3
+  tecla Return
+  tecla F12
+  w="$(espera '^Recebimento')"
+  ativa "$w"
+  foto f12-recebimento
+  clica 1124 676  # Cancelar: the tab stays open
+  espera_sumir '^Recebimento'
+  confere "select count(*) from pedidotemp where produto = 3;" "1"
+}
+
+reabre_com_venda_rapida
+f12_na_venda_rapida
+
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"
 for _ in $(seq 100); do kill -0 "$pdv_pid" 2> /dev/null || break; sleep 0.1; done

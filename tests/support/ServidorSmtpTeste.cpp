@@ -47,7 +47,8 @@ std::string Endereco(const std::string& linha) {
 
 }  // namespace
 
-TServidorSmtpTeste::TServidorSmtpTeste(bool recusarDados) : FRecusarDados(recusarDados) {
+TServidorSmtpTeste::TServidorSmtpTeste(bool recusarDados, int recusarPrimeiros)
+    : FRecusarDados(recusarDados), FRecusarPrimeiros(recusarPrimeiros) {
     FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (FSocket < 0) throw std::runtime_error("socket");
     sockaddr_in endereco{};
@@ -101,7 +102,8 @@ void TServidorSmtpTeste::Atender(int s) {
             atual.para.push_back(Endereco(linha));
             Enviar(s, "250 OK");
         } else if (comando == "DATA") {
-            if (FRecusarDados) {
+            const int tentativa = ++FTentativas;
+            if (FRecusarDados || tentativa <= FRecusarPrimeiros) {
                 Enviar(s, "554 Mensagem recusada");
                 continue;
             }

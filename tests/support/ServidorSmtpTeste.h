@@ -17,14 +17,17 @@ public:
         std::string dados;  // as received, without the closing "."
     };
 
-    // Listens on a free port of 127.0.0.1; `recusarDados` answers DATA with 554.
-    explicit TServidorSmtpTeste(bool recusarDados = false);
+    // Listens on a free port of 127.0.0.1; `recusarDados` answers DATA with
+    // 554, and so do the first `recusarPrimeiros` DATA commands.
+    explicit TServidorSmtpTeste(bool recusarDados = false, int recusarPrimeiros = 0);
     ~TServidorSmtpTeste();
     TServidorSmtpTeste(const TServidorSmtpTeste&) = delete;
     TServidorSmtpTeste& operator=(const TServidorSmtpTeste&) = delete;
 
     int Porta() const { return FPorta; }
     std::vector<TMensagem> Mensagens() const;
+    // DATA commands received, refused ones included.
+    int Tentativas() const { return FTentativas; }
 
 private:
     void Rodar();
@@ -33,6 +36,8 @@ private:
     int FSocket = -1;
     int FPorta = 0;
     bool FRecusarDados;
+    int FRecusarPrimeiros;
+    std::atomic<int> FTentativas{0};
     std::atomic<bool> FParar{false};
     mutable std::mutex FMutex;
     std::vector<TMensagem> FMensagens;

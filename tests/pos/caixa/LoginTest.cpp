@@ -46,6 +46,33 @@ TEST_F(LoginTeste, RightPasswordLogsInAndWrongOneIsRefused) {
     EXPECT_TRUE(login.btnacessar->isEnabled());
 }
 
+// A cancelled line records the operator logged in on the terminal, also
+// after the connection was made again; another connection without a login
+// records its database user.
+TEST_F(LoginTeste, CancelledLineRecordsTheOperatorLoggedIn) {
+    auto cancela = [this](TDbConnection& conexao, int cliente) {
+        TDbTransaction t(conexao);
+        TDbQuery q(conexao, &t);
+        q.SetSQL("insert into pedidotemp (cliente, produto, quantidade) values (:cliente, 1, 1)");
+        q.ParamByName("cliente").SetInteger(cliente);
+        q.ExecSQL();
+        q.SetSQL("delete from pedidotemp where cliente = :cliente");
+        q.ExecSQL();
+        t.Commit();
+        return Texto("select responsavel from pedidoscanc where cliente = " + std::to_string(cliente));
+    };
+    TfLogin login;
+    Digita(login, "CAIXA", "1111");
+    login.btnacessarClick();
+    ASSERT_TRUE(login.Resultado());
+    EXPECT_EQ(cancela(dm_->Banco, 41), "CAIXA");
+    dm_->Banco.Disconnect();
+    dm_->Banco.Connect();
+    EXPECT_EQ(cancela(dm_->Banco, 42), "CAIXA");
+    auto outra = db_->Connect();
+    EXPECT_EQ(cancela(*outra, 43), "SYSDBA");
+}
+
 // Old stored values (scrambled or plain) are accepted once and replaced by
 // the hash of the password typed; afterwards only the password itself works.
 TEST_F(LoginTeste, OldPasswordIsAcceptedOnceThenHashed) {

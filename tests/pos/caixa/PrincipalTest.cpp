@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/os/ProcessList.h"
@@ -105,9 +106,18 @@ TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
     for (pid_t p : FindProcesses(nome)) kill(p, SIGKILL);
 }
 
+// The print-server program is installed apart: where rota.ini points at
+// nothing the message says so; a file that does not run is a failed start.
 TEST_F(PrincipalTeste, PrintServerThatCannotStartStaysRed) {
-    dm_->rota.vImpressao = pasta_ + "Impressao/nao-existe";
+    dm_->rota.vImpressao = pasta_ + "Impressao/nao-existe --porta 9";
     dm_->rota.vImpressao_nome = "nao-existe";
+    principal_->btnServerPrinterClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Programa do servidor de impressão não encontrado em \"" + pasta_ +
+                                                 "Impressao/nao-existe\" (rota.ini, seção IMPRESSAO, chave PROGRAMA)."));
+    EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
+    std::filesystem::create_directories(pasta_ + "Impressao");
+    std::ofstream(pasta_ + "Impressao/nao-executa") << "texto";
+    dm_->rota.vImpressao = pasta_ + "Impressao/nao-executa";
     principal_->btnServerPrinterClick();
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao abrir programa"));
     EXPECT_EQ(Cor(principal_->btnServerPrinter), Vermelho);
@@ -153,6 +163,47 @@ TEST_F(PrincipalTeste, ViewsOpenThroughTheirFactoryAndAMissingOneIsReported) {
     EXPECT_FALSE(mapa->isHidden());
     RegistraVisao("TfMapaPedidos", nullptr);
     RegistraVisao("TfDashBoard", nullptr);
+}
+
+// Closing and reopening the register with the quick sale on screen: the
+// quick-sale button stays off and the map and dashboard buttons on. Opening
+// the register while the program runs does not start the REST server (it
+// starts at log-in, or with its button). The closing stores the register's
+// total (its orders less their discounts), kept right when a sale goes later.
+TEST_F(PrincipalTeste, ReopeningWithTheQuickSaleKeepsTheViewButtonsAndTheClosingStoresTheTotal) {
+    for (const char* visao : {"TfVendaRapida", "TfMapaPedidos", "TfDashBoard"})
+        RegistraVisao(visao, [](QWidget* pai) { return std::make_unique<QWidget>(pai); });
+    ServidorRegistrado rest(*dm_);
+    dm_->rota.vPortaRDW = 0;
+    dm_->rota.vAbreRDW = "S";
+    Entra(1);
+    AbreCaixa(5);
+    auto botoes = [this] {
+        return std::vector<bool>{principal_->btnVendaRapida->isEnabled(), principal_->btnMapaPedidos->isEnabled(),
+                                 principal_->btnDashBoard->isEnabled()};
+    };
+    EXPECT_EQ(botoes(), (std::vector<bool>{false, true, true}));
+    Executa("insert into pedido (codigo, caixa, total, apagar, desconto) values (1, 5, 100, 110, 10)");
+    Executa("insert into pedido (codigo, caixa, total, apagar, desconto) values (2, 5, 50.25, 50.25, 0)");
+    Executa("insert into pedido (codigo, caixa, total, apagar, desconto) values (3, 4, 70, 70, 0)");
+
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    principal_->btnCaixaClick();
+    ASSERT_EQ(principal_->vcaixaaberto, "N") << ::testing::PrintToString(dialogos_->Shown().back().text);
+    EXPECT_EQ(Texto("select total from caixa where codigo = 5"), "150.25");
+
+    Executa("insert into caixa (codigo, sit) values (6, 'A')");
+    principal_->CaixaAberto(6);
+    EXPECT_EQ(botoes(), (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(rest.servidor.Active());
+    principal_->btnMapaPedidosClick();
+    EXPECT_EQ(botoes(), (std::vector<bool>{true, false, true}));
+    principal_->btnVendaRapidaClick();
+    EXPECT_EQ(botoes(), (std::vector<bool>{false, true, true}));
+
+    Executa("delete from pedido where codigo = 2");
+    EXPECT_EQ(Texto("select total from caixa where codigo = 5"), "100.00");
+    for (const char* visao : {"TfVendaRapida", "TfMapaPedidos", "TfDashBoard"}) RegistraVisao(visao, nullptr);
 }
 
 TEST_F(PrincipalTeste, OpeningWritesTheRegisterAndShowsItOpen) {

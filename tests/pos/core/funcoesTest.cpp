@@ -51,6 +51,15 @@ TEST(funcoes, ConversionsUnderAnyLocale) {
         }
     }
     std::setlocale(LC_ALL, "C");
+    // The message names the text as typed, not the digits left of it.
+    for (const char* digitado : {"abc", "", "1.234,5", "R$ ,,"}) {
+        try {
+            TextoParaValor(digitado);
+            ADD_FAILURE() << digitado;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(digitado) + "' não é um número válido");
+        }
+    }
     struct { const char* in; const char* out; } sql[] = {
         {"1.234,5", "1234.5"}, {"12,5", "12.5"}, {",5", "0.5"}, {"7,", "7.000"}, {"R$ 3.5", "3.5"}, {"-2", "-2"},
     };

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "fiscal/base/FiscBase64.h"
+#include "fiscal/base/FiscExceptions.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
 #include "platform/db/DbQuery.h"
@@ -17,6 +19,7 @@
 #include "pos/receb/uDMRest.h"
 #include "pos/core/uStatus.h"
 #include "tests/support/pos/PosFixtures.h"
+#include "tests/support/ServidorSmtpTeste.h"
 #include "tests/support/TempDatabase.h"
 
 namespace {
@@ -142,6 +145,49 @@ TEST_F(PastaPrograma, StatusWindowFollowsTheFiscalSteps) {
     EXPECT_EQ(dm.fStatus(), janela);
 }
 
+
+// The fiscal component's mail sender: this machine's port 25 until the back
+// office sets the server, no SSL/TLS, three attempts, texts of the program
+// read as Windows-1252 where they are not UTF-8 and sent as UTF-8.
+TEST_F(PastaPrograma, MailSenderIsLinkedAndTriesThreeTimesInUtf8) {
+    EscreveRota(SemBanco);
+    TDM dm(pasta_);
+    TFiscMail& mail = dm.FiscMail1;
+    EXPECT_EQ(dm.NFCe.MAIL(), &mail);
+    EXPECT_EQ(mail.Host, "127.0.0.1");
+    EXPECT_EQ(mail.Port, 25);
+    EXPECT_FALSE(mail.SetSSL || mail.SetTLS);
+
+    auto envia = [&](TServidorSmtpTeste& smtp) {
+        mail.Port = smtp.Porta();
+        mail.Clear();
+        mail.From = "caixa@bar.test";
+        mail.AddAddress("cliente@bar.test", "Jos\xC9");  // "JOSÉ" typed in Windows-1252
+        mail.Subject = "Nota fiscal de S\xE3o Paulo";
+        mail.Body = "<p>Obrigado, a\xE7\xE3o conclu\xED" "da</p>";
+        mail.AltBody = "Caf\xC3\xA9";  // already UTF-8: kept as it is
+        mail.Send();
+    };
+    {
+        TServidorSmtpTeste smtp(false, 2);  // takes the message at the third attempt
+        ASSERT_NO_THROW(envia(smtp));
+        EXPECT_EQ(smtp.Tentativas(), 3);
+        ASSERT_EQ(smtp.Mensagens().size(), 1u);
+        const std::string dados = smtp.Mensagens()[0].dados;
+        EXPECT_NE(dados.find("Subject: =?UTF-8?B?" + CodificarBase64("Nota fiscal de São Paulo") + "?="),
+                  std::string::npos) << dados;
+        EXPECT_NE(dados.find("To: =?UTF-8?B?" + CodificarBase64("JosÉ") + "?= <cliente@bar.test>"),
+                  std::string::npos) << dados;
+        EXPECT_NE(dados.find(CodificarBase64("<p>Obrigado, ação concluída</p>")), std::string::npos) << dados;
+        EXPECT_NE(dados.find(CodificarBase64("Café")), std::string::npos) << dados;
+        EXPECT_NE(dados.find("text/html; charset=UTF-8"), std::string::npos);
+    }
+    {
+        TServidorSmtpTeste smtp(true);  // refuses every message
+        EXPECT_THROW(envia(smtp), EFiscDFeException);
+        EXPECT_EQ(smtp.Tentativas(), 3);
+    }
+}
 
 TEST_F(BancoReal, StartsAgainstTheDatabaseAndReadsTheSettingsRow) {
     TDM dm(pasta_);

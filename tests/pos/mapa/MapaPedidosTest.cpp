@@ -23,6 +23,7 @@
 #include "pos/mapa/uUnirConsumo.h"
 #include "pos/relatorios/udmrel.h"
 #include "pos/relatorios/urCupom.h"
+#include "platform/db/DbTransaction.h"
 #include "tests/pos/mapa/MapaFixture.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
@@ -143,6 +144,41 @@ TEST_F(MapaPedidos, RefreshShowsLinesWrittenByAnotherTerminalAndKeepsTheCurrentT
     EXPECT_EQ(Texto(mapa_->lblTotal), "146,50");
     EXPECT_FALSE(mapa_->gridMapa->Botao(Tile(30))->styleSheet().isEmpty());
     EXPECT_TRUE(mapa_->treload->isActive());
+}
+
+// What other terminals change reaches the map at the next tick whatever the
+// order in which they commit: a write made first and committed after a later
+// one is not lost. A new tab takes its place by code, a closed one loses its
+// tile, a renamed client renames the tile, and the couvert's price changes
+// every tab.
+TEST_F(MapaPedidos, RefreshFollowsTheChangesWhateverTheCommitOrder) {
+    auto primeiro = db_->Connect();
+    auto segundo = db_->Connect();
+    TDbTransaction t1(*primeiro), t2(*segundo);
+    TDbQuery q1(*primeiro, &t1), q2(*segundo, &t2);
+    q1.SetSQL("update pedidotemp set quantidade = 5 where cliente = 20");
+    q1.ExecSQL();  // not committed yet
+    q2.SetSQL("insert into pedidotemp (cliente, produto, quantidade, pessoas) values (15, 1, 1, 1)");
+    q2.ExecSQL();
+    t2.Commit();
+    mapa_->treloadTimer();
+    ASSERT_EQ(mapa_->gridMapa->Quantidade(), 4);
+    EXPECT_EQ(Tile(15), 1);
+    EXPECT_EQ(TextoTile(1), "15\nCONSUMIDOR\nPessoas: 1\nR$ 18,75");
+    EXPECT_EQ(TextoTile(Tile(20)), "20\nCONSUMIDOR\nPessoas: 1\nR$ 18,75");
+    t1.Commit();
+    mapa_->treloadTimer();
+    // 5 x 12.50, 10 % service, one couvert of 5.00.
+    EXPECT_EQ(TextoTile(Tile(20)), "20\nCONSUMIDOR\nPessoas: 1\nR$ 73,75");
+
+    GravaTodos({"update pedidotemp set cancelamento = 'N' where cliente = 15",
+                "delete from pedidotemp where cliente = 15", "update clientes set nome = 'ANA MARIA' where codigo = 10",
+                "update configuracao set vcouvert = 6"});
+    mapa_->treloadTimer();
+    ASSERT_EQ(mapa_->gridMapa->Quantidade(), 3);
+    EXPECT_EQ(TextoTile(0).rfind("10\nANA MARIA\n", 0), 0u) << TextoTile(0);
+    EXPECT_EQ(TextoTile(Tile(20)), "20\nCONSUMIDOR\nPessoas: 1\nR$ 74,75");
+    GravaTodos({"update clientes set nome = 'ANA' where codigo = 10", "update configuracao set vcouvert = 5"});
 }
 
 TEST_F(MapaPedidos, MergeMovesEveryLineAndPicksThePeopleCount) {
@@ -407,6 +443,47 @@ TEST_F(MapaPedidos, GridSettingsAreWrittenToRotaIniAndAppliedAtOnce) {
     EXPECT_EQ(LeRota(), conteudo);
     EXPECT_TRUE(mapa_->treload->isActive());
     EXPECT_EQ(mapa_->treload->interval(), 12000);
+}
+
+// Out of the bounds that keep the tiles readable at 1366 x 768 nothing is
+// saved and the dialog stays open; the bounds themselves are accepted.
+TEST_F(MapaPedidos, GridSettingsOutOfBoundsAreRefused) {
+    struct {
+        const char *colunas, *linhas, *tempo, *aviso;
+    } casos[] = {
+        {"0", "6", "5", "Colunas: informe um número de 1 a 5."},
+        {"99999", "6", "5", "Colunas: informe um número de 1 a 5."},
+        {"6", "6", "5", "Colunas: informe um número de 1 a 5."},
+        {"4", "0", "5", "Linhas: informe um número de 1 a 6."},
+        {"4", "7", "5", "Linhas: informe um número de 1 a 6."},
+        {"4", "6", "0", "Segundos: informe um número de 1 a 600."},
+        {"4", "6", "601", "Segundos: informe um número de 1 a 600."},
+    };
+    const std::string conteudo = LeRota();
+    for (const auto& c : casos) {
+        TfAjustesMapa dlg;
+        dlg.show();
+        dlg.edtColunas->setText(c.colunas);
+        dlg.edtLinhas->setText(c.linhas);
+        dlg.edtTempo->setText(c.tempo);
+        dlg.btnGravarClick();
+        EXPECT_TRUE(dlg.isVisible()) << c.colunas << " " << c.linhas << " " << c.tempo;
+        EXPECT_FALSE(dlg.Gravou());
+        EXPECT_EQ(dialogos_->Shown().back().text, c.aviso);
+        EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Warning);
+    }
+    EXPECT_EQ(LeRota(), conteudo);
+    for (const auto& [colunas, linhas, tempo] : {std::tuple{"5", "6", "600"}, std::tuple{"1", "1", "1"}}) {
+        TfAjustesMapa dlg;
+        dlg.show();
+        dlg.edtColunas->setText(colunas);
+        dlg.edtLinhas->setText(linhas);
+        dlg.edtTempo->setText(tempo);
+        dlg.btnGravarClick();
+        EXPECT_TRUE(dlg.Gravou()) << colunas;
+        EXPECT_EQ(dm_->rota.vcGridMapa, std::stoi(colunas));
+        EXPECT_EQ(dm_->rota.vtReload, std::stoi(tempo));
+    }
 }
 
 TEST_F(MapaPedidos, ReprintsQueueKitchenTicketsWithTheLinesValuesBound) {

@@ -136,6 +136,22 @@ TEST_F(EmissaoNFCeTest, TheDataModulesReceiptShowsWholeDescriptionsAndTheStatesT
     EXPECT_LE(std::abs(minutos(autorizacao[1]) - minutos(emissao[1])), 1) << emissao[1] << " / " << autorizacao[1];
 }
 
+// The two flags of the issue: not now writes the rows 'R' and sends
+// nothing; an authorisation without the receipt flag queues no paper copy.
+TEST_F(EmissaoNFCeTest, FlagsIssueLaterAndAuthoriseWithoutQueueingTheReceipt) {
+    PedidoCartaoEDinheiro(30);
+    ASSERT_TRUE(EmitirNFCe(30, "12345678909", "ANA", Currency(2), {bcVisa, "A1"}, false, true));
+    EXPECT_EQ(Linhas("select status, chave from nfce where pedido = 30"), std::vector<std::string>{"R|"});
+    EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "3");
+    EXPECT_TRUE(autoridade_->Pedidos().empty());
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
+
+    PedidoCartaoEDinheiro(31);
+    ASSERT_TRUE(EmitirNFCe(31, "12345678909", "ANA", Currency(2), {bcVisa, "A1"}, true, false));
+    EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
+}
+
 // 150, authorised out of time, is an authorisation like 100.
 TEST_F(EmissaoNFCeTest, ALateAuthorisationIsStoredAsA) {
     PedidoCartaoEDinheiro();

@@ -151,11 +151,13 @@ protected:
         return tiles;
     }
 
-    // The open tabs as the terminal's orders map reads them (pedidos_abertos
-    // and the lines of each tab).
+    // The open tabs as the terminal reads them (pedidos_abertos and the
+    // lines of each tab).
     static std::vector<std::string> Comandas(TTerminal& t) {
         TDbDataSet& q = t.dm->qpedidos;
         TDbDataSet& itens = t.dm->qitenspedidos;
+        q.Close();
+        q.Open();
         std::vector<std::string> comandas;
         for (q.First(); !q.Eof(); q.Next()) {
             std::string c;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "pos/comum/uGradeBotoes.h"
@@ -250,6 +251,21 @@ TEST_F(VendaRapida, SendingWritesOneOpenLinePerItemWithTheValuesTheDatabaseFills
     EXPECT_EQ(Linhas().size(), 3u);
     EXPECT_EQ(Linhas()[2].pessoas, 3);
     EXPECT_EQ(mapas_, 1);
+}
+
+// F12 anywhere on the view does what its button "(F12) Processar Pedido" says.
+TEST_F(VendaRapida, F12ProcessesTheOrder) {
+    venda_->show();  // showing empties the list
+    venda_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(venda_.get()));
+    venda_->edtCodCli->setText("5");
+    Digita("11");
+    tipoVenda_ = 1;
+    venda_->edtcodprod->setFocus();
+    QTest::keyClick(venda_->windowHandle(), Qt::Key_F12);  // as the window system delivers it
+    ASSERT_EQ(Linhas().size(), 1u);
+    EXPECT_EQ(Linhas()[0].cliente, 5);
+    EXPECT_EQ(recebimentos_, std::vector<int>{5});
 }
 
 TEST_F(VendaRapida, AnEmptyListOfAWalkInWithNoTabEndsAtTheOrdersMap) {
