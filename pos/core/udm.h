@@ -34,6 +34,10 @@ public:
 
     bool ConexaoFalhou() const { return conexaoFalhou_; }
 
+    // A break of Banco is told to the user once: true the first time this
+    // is asked after Banco broke again.
+    bool PrimeiroAvisoDePerda();
+
     // Runs the script as one EXECUTE BLOCK on Banco and transacao and
     // commits it (commit-retaining): "SUCESSO"; an empty script runs nothing:
     // "A requisição está vazia". A failure is rolled back (rollback-retaining)
@@ -167,6 +171,7 @@ private:
     void LigaNFCe();
 
     bool conexaoFalhou_ = false;
+    int perdaAvisada_ = 0;
     std::unique_ptr<TfStatus> fStatus_;
 };
 
