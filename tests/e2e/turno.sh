@@ -350,7 +350,7 @@ senha_errada_do_banco() {
     grep -qF -- "$esperado" <<< "$texto" || falha "o erro de conexão não tem '$esperado': $texto"
   done
   for proibido in "$errada" "Your user name and password" "Error while"; do
-    grep -qF -- "$proibido" <<< "$texto" && falha "o erro de conexão mostra '$proibido'"
+    if grep -qF -- "$proibido" <<< "$texto"; then falha "o erro de conexão mostra '$proibido'"; fi
   done
   (
     cd "$outra"
