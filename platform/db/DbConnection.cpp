@@ -5,6 +5,11 @@
 #include "platform/db/FbApi.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -26,21 +31,87 @@ std::string Quoted(const std::string& s) {
 }
 
 // What a person can do about the usual reasons a terminal cannot reach the
-// database; empty for the others. Never names the password.
-std::string ExplicaFalhaConexao(const ISC_STATUS* status, const std::string& servidor, const std::string& porta) {
-    const std::string onde = servidor + (porta.empty() ? "" : ":" + porta);
+// database. Never names the password.
+std::string ExplicaFalhaConexao(const ISC_STATUS* status, const TDbConnectionParams& p, bool esgotado) {
+    const std::string onde = p.Server + (p.Port.empty() ? "" : ":" + p.Port);
+    const std::string confira = " Verifique se o terminal servidor está ligado, se o Firebird está em execução nele "
+                                "e se SERVIDOR e PORTA em [CONEXAO] do rota.ini estão corretos.";
+    if (esgotado)
+        return "O servidor " + onde + " não respondeu em " + std::to_string(p.ConnectTimeout) + " s." + confira;
     if (EDatabaseError::Holds(status, isc_network_error) || EDatabaseError::Holds(status, isc_net_connect_err) ||
         EDatabaseError::Holds(status, isc_net_lookup_err))
-        return "O servidor " + onde + " não respondeu. Verifique se o terminal servidor está ligado, se o Firebird "
-               "está em execução nele e se SERVIDOR e PORTA em [CONEXAO] do rota.ini estão corretos.";
+        return "O servidor " + onde + " não respondeu." + confira;
     if (EDatabaseError::Holds(status, isc_login))
         return "Usuário ou senha recusados pelo servidor " + onde + ". Confira USUARIO e SENHA em [CONEXAO] do "
                "rota.ini: a senha é a do SYSDBA definida no terminal servidor.";
     if (EDatabaseError::Holds(status, isc_wirecrypt_incompatible) || EDatabaseError::Holds(status, isc_miss_wirecrypt))
         return "O servidor " + onde + " exige conexão criptografada e este terminal não a oferece (WireCrypt). "
                "Configure WireCrypt = Enabled no firebird.conf deste terminal.";
-    return {};
+    if (EDatabaseError::Holds(status, isc_io_error))
+        return "O banco de dados \"" + p.Database + "\" não foi encontrado ou não pôde ser aberto. Confira BANCO em "
+               "[CONEXAO] do rota.ini: é o caminho do banco no terminal servidor.";
+    return "O Firebird recusou a conexão (erro " + std::to_string(status[1]) + ").";
 }
+
+// A status vector that outlives the call that filled it: its texts copied.
+class TStatusCopy {
+public:
+    void Take(const ISC_STATUS* status) {
+        for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+            const ISC_STATUS kind = *p++;
+            if (kind == isc_arg_cstring) {
+                const auto length = static_cast<size_t>(*p++);
+                Text(isc_arg_string, std::string(reinterpret_cast<const char*>(*p++), length));
+            } else if (kind == isc_arg_string || kind == isc_arg_interpreted || kind == isc_arg_sql_state) {
+                Text(kind, reinterpret_cast<const char*>(*p++));
+            } else {
+                vector_.push_back(kind);
+                vector_.push_back(*p++);
+            }
+        }
+        vector_.push_back(isc_arg_end);
+    }
+    const ISC_STATUS* Get() const { return vector_.data(); }
+
+private:
+    void Text(ISC_STATUS kind, std::string text) {
+        texts_.push_back(std::move(text));
+        vector_.push_back(kind);
+        vector_.push_back(reinterpret_cast<ISC_STATUS>(texts_.back().c_str()));
+    }
+    std::deque<std::string> texts_;  // a deque keeps the addresses of its strings
+    std::vector<ISC_STATUS> vector_;
+};
+
+// One attempt to attach, on a thread of its own when it has a time limit:
+// the caller stops waiting when the time runs out, and a success that comes
+// later is detached by the thread.
+struct TAttachAttempt {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    ISC_STATUS rc = 0;
+    isc_db_handle handle = 0;
+    TStatusCopy status;
+
+    void Run(const TFbApi& api, const std::string& path, const std::string& dpb) {
+        ISC_STATUS_ARRAY st;
+        isc_db_handle h = 0;
+        const ISC_STATUS result =
+            api.attach_database(st, 0, path.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        std::lock_guard lock(mutex);
+        if (abandoned) {
+            if (!result) api.detach_database(st, &h);
+            return;
+        }
+        rc = result;
+        handle = h;
+        if (rc) status.Take(st);
+        done = true;
+        finished.notify_all();
+    }
+};
 
 } // namespace
 
@@ -81,22 +152,43 @@ std::string TDbConnection::ParamBlock() const {
 void TDbConnection::Connect() {
     if (Connected()) return;
     const TFbApi& api = Api();
-    std::string path = ConnectString();
-    std::string dpb = ParamBlock();
-    ISC_STATUS_ARRAY status;
-    if (api.attach_database(status, 0, path.c_str(), &handle_, static_cast<short>(dpb.size()), dpb.data())) {
-        handle_ = 0;
-        std::string contexto = "Não foi possível conectar ao banco de dados \"" + path + "\":";
-        const std::string explicacao = ExplicaFalhaConexao(status, Params.Server, Params.Port);
-        if (!explicacao.empty()) contexto = explicacao + "\n" + contexto;
-        EDatabaseError::Raise(api, status, contexto);
+    const std::string path = ConnectString();
+    const std::string dpb = ParamBlock();
+    auto attempt = std::make_shared<TAttachAttempt>();
+    if (Params.Server.empty() || Params.ConnectTimeout <= 0) {
+        attempt->Run(api, path, dpb);
+    } else {
+        std::thread([attempt, &api, path, dpb] { attempt->Run(api, path, dpb); }).detach();
+        std::unique_lock lock(attempt->mutex);
+        if (!attempt->finished.wait_for(lock, std::chrono::seconds(Params.ConnectTimeout),
+                                        [&] { return attempt->done; }))
+            attempt->abandoned = true;
     }
+    if (!attempt->done) RaiseConnectFailure(nullptr, true);
+    if (attempt->rc) RaiseConnectFailure(attempt->status.Get(), false);
+    handle_ = attempt->handle;
+    lost_ = false;
     if (AfterConnect) AfterConnect(*this);
 }
 
-void TDbConnection::Disconnect() {
-    if (!Connected()) return;
-    if (BeforeDisconnect) BeforeDisconnect(*this);
+void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut) {
+    const std::string reason = ExplicaFalhaConexao(status, Params, timedOut);
+    const bool silent = timedOut || EDatabaseError::Holds(status, isc_network_error) ||
+                        EDatabaseError::Holds(status, isc_net_connect_err);
+    if (lost_ && silent) {
+        EDbConnectionLost lost(timedOut ? 0 : status[1]);
+        lost.Reason = reason;
+        throw lost;
+    }
+    const std::string context = "Não foi possível conectar ao banco de dados \"" + ConnectString() + "\":";
+    EDatabaseError error(reason + "\n" + (timedOut ? context + " tempo esgotado."
+                                                   : EDatabaseError::Interpret(Api(), status, context)),
+                         timedOut ? 0 : Api().sqlcode(status), timedOut ? 0 : status[1]);
+    error.Reason = reason;
+    throw error;
+}
+
+void TDbConnection::TellClients(void (TDbConnectionClient::*message)()) {
     // Clients may leave the list while told; tell each one that is still there.
     std::vector<TDbConnectionClient*> told;
     for (;;) {
@@ -105,12 +197,36 @@ void TDbConnection::Disconnect() {
         });
         if (it == clients_.end()) break;
         told.push_back(*it);
-        (*it)->ConnectionClosing();
+        ((*it)->*message)();
     }
+}
+
+void TDbConnection::Disconnect() {
+    if (!Connected()) return;
+    if (BeforeDisconnect) BeforeDisconnect(*this);
+    TellClients(&TDbConnectionClient::ConnectionClosing);
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = handle_;
     handle_ = 0;
-    if (api_->detach_database(status, &handle)) EDatabaseError::Raise(*api_, status);
+    // A connection that broke meanwhile is as closed as it gets.
+    if (api_->detach_database(status, &handle) && !EDatabaseError::IsLoss(status))
+        EDatabaseError::Raise(*api_, status);
+}
+
+void TDbConnection::DropLost() {
+    if (!Connected()) return;
+    ++losses_;
+    lost_ = true;
+    isc_db_handle handle = handle_;
+    handle_ = 0;
+    TellClients(&TDbConnectionClient::ConnectionLost);
+    ISC_STATUS_ARRAY status;
+    api_->detach_database(status, &handle);  // frees the client's side only: the server is gone
+}
+
+void TDbConnection::Raise(const ISC_STATUS* status, const std::string& context) {
+    if (EDatabaseError::IsLoss(status)) DropLost();
+    EDatabaseError::Raise(Api(), status, context);
 }
 
 void TDbConnection::CreateDatabase() {

@@ -5,6 +5,10 @@
 // The connection speaks UTF-8 and Firebird transliterates to the database's
 // character set. Transactions, queries and scripts made on a connection must
 // be destroyed before it.
+//
+// A connection that breaks (the server stopped, the network went away) is
+// noticed by the call that fails: it raises EDbConnectionLost, its handles
+// are dropped (clients told ConnectionLost) and the next use connects again.
 #include "platform/db/DbConnectionClient.h"
 
 #include <ibase.h>
@@ -25,6 +29,9 @@ struct TDbConnectionParams {
     std::string Password;
     std::string CharacterSet = "UTF8";
     std::string VendorLib = "libfbclient.so.2";
+    // Seconds a connection to a server may take before it is given up as
+    // "did not answer"; 0 waits as long as the client library does.
+    int ConnectTimeout = 0;
 };
 
 class TDbConnection {
@@ -41,6 +48,10 @@ public:
     void Connect();      // nothing when already connected
     void Disconnect();   // closes record sets, frees statements, rolls back transactions
     bool Connected() const { return handle_ != 0; }
+    // Whether the connection broke and has not been made again yet, and how
+    // many times a live connection broke so far.
+    bool Lost() const { return lost_; }
+    int Losses() const { return losses_; }
 
     // Creates Params.Database (page size 8192, default character set WIN1252)
     // and leaves the connection connected to it.
@@ -59,13 +70,24 @@ public:
     isc_db_handle* Handle();             // connects when not connected
     void AddClient(TDbConnectionClient* client);
     void RemoveClient(TDbConnectionClient* client);
+    // Raises the error of a failed call on this connection (as
+    // EDatabaseError::Raise); a broken connection is dropped first.
+    [[noreturn]] void Raise(const ISC_STATUS* status, const std::string& context = {});
+    // Drops the handles of a broken connection without a word to the server.
+    void DropLost();
 
 private:
     std::string ParamBlock() const;
+    // Attaches within Params.ConnectTimeout; false when the time ran out.
+    bool Attach(ISC_STATUS* status);
+    [[noreturn]] void RaiseConnectFailure(const ISC_STATUS* status, bool timedOut);
+    void TellClients(void (TDbConnectionClient::*message)());
 
     const TFbApi* api_ = nullptr;
     std::string apiPath_;
     isc_db_handle handle_ = 0;
+    bool lost_ = false;
+    int losses_ = 0;
     std::vector<TDbConnectionClient*> clients_;
     TDbTransaction* defaultTransaction_ = nullptr;
     std::unique_ptr<TDbTransaction> ownTransaction_;

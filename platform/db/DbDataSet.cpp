@@ -145,9 +145,15 @@ TDbStatement& TDbDataSet::Statement(const std::string& sql) {
 
 void TDbDataSet::RunWrite(const std::string& sql, std::vector<TDbValue>& values, const TTarget& target,
                           std::vector<TDbValue>* row) {
-    TDbStatement& st = Statement(sql);
-    st.Execute(Transaction(), values);
-    if (st.RowsAffected() == 0)
+    TDbStatement* written = nullptr;
+    long long rows = 0;
+    Transaction().RetryingLoss([&] {
+        written = &Statement(sql);
+        written->Execute(Transaction(), values);
+        rows = written->RowsAffected();
+    });
+    TDbStatement& st = *written;
+    if (rows == 0)
         throw EDatabaseError("O registro não foi encontrado no banco de dados "
                              "(pode ter sido alterado ou excluído por outro usuário)");
     if (!row) return;

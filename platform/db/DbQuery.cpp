@@ -40,17 +40,25 @@ void TDbQuery::Run() {
 }
 
 void TDbQuery::ExecSQL() {
-    Run();
-    rowsAffected_ = statement_.RowsAffected();
-    statement_.CloseCursor();
+    Transaction().RetryingLoss([this] {
+        Run();
+        rowsAffected_ = statement_.RowsAffected();
+        statement_.CloseCursor();
+    });
 }
 
+// The rows are fetched inside the retry too: the client library may tell of
+// a broken connection only at the first fetch.
 void TDbQuery::DoOpen(TDbFieldDefs& defs, std::vector<TDbValue>& cells) {
-    Run();
-    for (const TDbFieldDef& d : statement_.Fields()) defs.Add(d);
-    if (defs.Count() == 0) throw EDatabaseError("O comando não retorna registros");
-    while (statement_.Fetch(cells)) {
-    }
+    Transaction().RetryingLoss([&] {
+        defs.Clear();
+        cells.clear();
+        Run();
+        for (const TDbFieldDef& d : statement_.Fields()) defs.Add(d);
+        if (defs.Count() == 0) throw EDatabaseError("O comando não retorna registros");
+        while (statement_.Fetch(cells)) {
+        }
+    });
     rowsAffected_ = static_cast<long long>(cells.size() / defs.Count());
 }
 
@@ -66,3 +74,6 @@ void TDbQuery::MasterChanged() {
 }
 
 void TDbQuery::ConnectionClosing() { Close(); }
+
+// The rows read stay on screen; the statement prepares again on its next run.
+void TDbQuery::ConnectionLost() {}

@@ -5,6 +5,10 @@
 // statement. The statement is prepared once and re-executed with new values
 // until the SQL text changes.
 //
+// A query keeps the rows it read when the connection breaks; a run on a
+// broken connection that had written nothing in its unit of work connects
+// again and runs once more.
+//
 // Master-detail: with SetMaster, the query's parameters named like fields of
 // the master are set from the master's current record, and the query
 // reopens each time the master moves; it closes when the master closes.
@@ -51,6 +55,7 @@ protected:
 
 private:
     void ConnectionClosing() override;
+    void ConnectionLost() override;
 
     TDbConnection& connection_;
     TDbTransaction* transaction_;

@@ -22,10 +22,12 @@ void TDbScript::Run(const std::string& sql) {
     } else if (std::regex_match(sql, rollback)) {
         Transaction().Rollback();
     } else {
-        TDbStatement statement(connection_);
-        statement.Prepare(Transaction(), sql);
-        statement.Execute(Transaction(), {});
-        statement.CloseCursor();
+        Transaction().RetryingLoss([&] {
+            TDbStatement statement(connection_);
+            statement.Prepare(Transaction(), sql);
+            statement.Execute(Transaction(), {});
+            statement.CloseCursor();
+        });
     }
     ++statementsRun_;
 }
@@ -34,6 +36,8 @@ void TDbScript::ExecuteAsOne(const std::string& sql) {
     statementsRun_ = 0;
     try {
         Run(sql);
+    } catch (const EDbConnectionLost&) {
+        throw;
     } catch (const EDatabaseError& e) {
         throw EDbScriptError(e.what(), e.SqlCode, e.GdsCode, 1, 1);
     }
@@ -44,6 +48,8 @@ void TDbScript::Execute(const std::string& script) {
     for (const TSqlScriptStatement& s : TSqlScriptSplitter(script).Statements()) {
         try {
             Run(s.Text);
+        } catch (const EDbConnectionLost&) {
+            throw;
         } catch (const EDatabaseError& e) {
             throw EDbScriptError("Erro no comando " + std::to_string(s.Number) + " do script (linha " +
                                      std::to_string(s.Line) + "):\n" + e.what(),

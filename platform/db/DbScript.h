@@ -8,7 +8,8 @@
 //   "ROLLBACK" statement ends the transaction's unit of work (the
 //   definitions of a schema must be committed before rows can use them).
 // A failure raises EDbScriptError with the statement's number and line and
-// Firebird's message; statements before it stay done in the transaction.
+// Firebird's message; statements before it stay done in the transaction. A
+// broken connection raises EDbConnectionLost as it is.
 #include "platform/db/EDatabaseError.h"
 
 #include <string>

@@ -53,11 +53,15 @@ void TDbStatement::Prepare(TDbTransaction& transaction, const std::string& sql) 
     Unprepare();
     const TFbApi& api = connection_.Api();
     ISC_STATUS_ARRAY status;
-    if (api.dsql_allocate_statement(status, connection_.Handle(), &handle_)) EDatabaseError::Raise(api, status);
-    if (api.dsql_prepare(status, transaction.Handle(), &handle_, 0, sql.c_str(), SQL_DIALECT_V6, out_.Get())) {
+    // Connected and the transaction started before the statement is made: a
+    // transaction that cannot start leaves no half-made statement.
+    isc_db_handle* db = connection_.Handle();
+    isc_tr_handle* tr = transaction.Handle();
+    if (api.dsql_allocate_statement(status, db, &handle_)) connection_.Raise(status);
+    if (api.dsql_prepare(status, tr, &handle_, 0, sql.c_str(), SQL_DIALECT_V6, out_.Get())) {
         std::string context = "Erro ao preparar o comando:\n" + sql + "\n";
         Unprepare();
-        EDatabaseError::Raise(api, status, context);
+        connection_.Raise(status, context);
     }
     sql_ = sql;
     Describe(false);
@@ -70,10 +74,10 @@ void TDbStatement::Describe(bool input) {
     TFbSqlDa& da = input ? in_ : out_;
     auto call = input ? api.dsql_describe_bind : api.dsql_describe;
     ISC_STATUS_ARRAY status;
-    if (input && call(status, &handle_, SQL_DIALECT_V6, da.Get())) EDatabaseError::Raise(api, status);
+    if (input && call(status, &handle_, SQL_DIALECT_V6, da.Get())) connection_.Raise(status);
     if (da.Described() > da.Room()) {
         da.Resize(da.Described());
-        if (call(status, &handle_, SQL_DIALECT_V6, da.Get())) EDatabaseError::Raise(api, status);
+        if (call(status, &handle_, SQL_DIALECT_V6, da.Get())) connection_.Raise(status);
     }
     da.Setup(input ? params_ : fields_);
 }
@@ -83,7 +87,7 @@ int TDbStatement::InfoStatementType() {
     const char item = isc_info_sql_stmt_type;
     char buffer[16];
     ISC_STATUS_ARRAY status;
-    if (api.dsql_sql_info(status, &handle_, 1, &item, sizeof buffer, buffer)) EDatabaseError::Raise(api, status);
+    if (api.dsql_sql_info(status, &handle_, 1, &item, sizeof buffer, buffer)) connection_.Raise(status);
     short len = static_cast<short>(api.vax_integer(buffer + 1, 2));
     return static_cast<int>(api.vax_integer(buffer + 3, len));
 }
@@ -106,6 +110,9 @@ void TDbStatement::Bind(TDbTransaction& transaction, const std::vector<TDbValue>
             TFieldType target = def.Type == TFieldType::Unknown ? TFieldType::String : def.Type;
             bound_[i] = values[i].ConvertTo(target, def.Scale);
             in_.WriteParam(static_cast<int>(i), bound_[i], blobs);
+        } catch (const EDbConnectionLost&) {
+            connection_.DropLost();  // a blob written through a broken connection
+            throw;
         } catch (const EConvertError& e) {
             std::string name = names && i < names->size() ? (*names)[i] : std::to_string(i + 1);
             throw EConvertError("Parâmetro \"" + name + "\": " + e.what());
@@ -125,6 +132,7 @@ void TDbStatement::Execute(TDbTransaction& transaction, const std::vector<TDbVal
         ? api.dsql_execute2(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get(), out_.Get())
         : api.dsql_execute(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get());
     if (rc) RaiseExecuteError(status);
+    if (!IsSelect()) transaction.NoteWrite();
     cursorTr_ = transaction.Handle();
     cursorOpen_ = IsSelect();
     singletonPending_ = singleton;
@@ -140,14 +148,14 @@ void TDbStatement::RaiseExecuteError(const ISC_STATUS* status) {
                                      connection_.Api().sqlcode(status), status[1]);
         }
     }
-    EDatabaseError::Raise(connection_.Api(), status);
+    connection_.Raise(status);
 }
 
 bool TDbStatement::Fetch(std::vector<TDbValue>& cells) {
     TFbSqlDa::TBlobContext blobs{connection_.Api(), connection_.Handle(), cursorTr_};
     if (singletonPending_) {
         singletonPending_ = false;
-        out_.ReadRow(cells, blobs);
+        ReadRow(cells, blobs);
         return true;
     }
     if (!cursorOpen_) return false;
@@ -158,9 +166,18 @@ bool TDbStatement::Fetch(std::vector<TDbValue>& cells) {
         CloseCursor();
         return false;
     }
-    if (rc) EDatabaseError::Raise(api, status);
-    out_.ReadRow(cells, blobs);
+    if (rc) connection_.Raise(status);
+    ReadRow(cells, blobs);
     return true;
+}
+
+void TDbStatement::ReadRow(std::vector<TDbValue>& cells, const TFbSqlDa::TBlobContext& blobs) {
+    try {
+        out_.ReadRow(cells, blobs);
+    } catch (const EDbConnectionLost&) {
+        connection_.DropLost();  // a blob read through a broken connection
+        throw;
+    }
 }
 
 void TDbStatement::CloseCursor() {
@@ -168,8 +185,7 @@ void TDbStatement::CloseCursor() {
     if (!cursorOpen_) return;
     cursorOpen_ = false;
     ISC_STATUS_ARRAY status;
-    if (connection_.Api().dsql_free_statement(status, &handle_, DSQL_close))
-        EDatabaseError::Raise(connection_.Api(), status);
+    if (connection_.Api().dsql_free_statement(status, &handle_, DSQL_close)) connection_.Raise(status);
 }
 
 long long TDbStatement::RowsAffected() {
@@ -177,7 +193,7 @@ long long TDbStatement::RowsAffected() {
     const char item = isc_info_sql_records;
     char buffer[64];
     ISC_STATUS_ARRAY status;
-    if (api.dsql_sql_info(status, &handle_, 1, &item, sizeof buffer, buffer)) EDatabaseError::Raise(api, status);
+    if (api.dsql_sql_info(status, &handle_, 1, &item, sizeof buffer, buffer)) connection_.Raise(status);
     if (buffer[0] != isc_info_sql_records) return 0;
     long long total = 0;
     const char* p = buffer + 3;  // item, 2-byte length

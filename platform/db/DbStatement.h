@@ -48,6 +48,7 @@ private:
     void Describe(bool input);
     int InfoStatementType();
     [[noreturn]] void RaiseExecuteError(const ISC_STATUS* status);
+    void ReadRow(std::vector<TDbValue>& cells, const TFbSqlDa::TBlobContext& blobs);
     void Bind(TDbTransaction& transaction, const std::vector<TDbValue>& values,
               const std::vector<std::string>* names);
 

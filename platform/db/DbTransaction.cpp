@@ -17,9 +17,15 @@ TDbTransaction::~TDbTransaction() {
     connection_.RemoveClient(this);
 }
 
+void TDbTransaction::CheckNotLost() const {
+    if (lostWork_) throw EDbConnectionLost();
+}
+
 void TDbTransaction::StartTransaction() {
     if (Active()) throw EDatabaseError("A transação já está ativa");
+    CheckNotLost();
     isc_db_handle* db = connection_.Handle();
+    if (Active()) return;  // started by the connection's own work after connecting
     const char tpb[] = {isc_tpb_version3,
                         isc_tpb_write,
                         isc_tpb_read_committed,
@@ -41,8 +47,9 @@ void TDbTransaction::StartTransaction() {
     } teb{db, static_cast<long>(sizeof tpb), tpb};
     if (api.start_multiple(status, &handle_, 1, &teb)) {
         handle_ = 0;
-        EDatabaseError::Raise(api, status);
+        connection_.Raise(status);
     }
+    wrote_ = false;
 }
 
 isc_tr_handle* TDbTransaction::Handle() {
@@ -52,19 +59,54 @@ isc_tr_handle* TDbTransaction::Handle() {
 
 void TDbTransaction::End(EndCall call, bool retaining) {
     if (!Active()) return;
-    const TFbApi& api = connection_.Api();
     ISC_STATUS_ARRAY status;
     if (call(status, &handle_)) {
         // A failed commit leaves the transaction open for a rollback.
-        EDatabaseError::Raise(api, status);
+        connection_.Raise(status);
     }
     if (!retaining) handle_ = 0;
+    wrote_ = false;
 }
 
-void TDbTransaction::Commit() { End(connection_.Api().commit_transaction, false); }
-void TDbTransaction::CommitRetaining() { End(connection_.Api().commit_retaining, true); }
-void TDbTransaction::Rollback() { End(connection_.Api().rollback_transaction, false); }
-void TDbTransaction::RollbackRetaining() { End(connection_.Api().rollback_retaining, true); }
+void TDbTransaction::Commit() {
+    CheckNotLost();
+    End(connection_.Api().commit_transaction, false);
+}
+
+void TDbTransaction::CommitRetaining() {
+    CheckNotLost();
+    End(connection_.Api().commit_retaining, true);
+}
+
+void TDbTransaction::Rollback() {
+    lostWork_ = false;
+    try {
+        End(connection_.Api().rollback_transaction, false);
+    } catch (const EDbConnectionLost&) {
+        lostWork_ = false;  // the server has undone it already
+    }
+}
+
+void TDbTransaction::RollbackRetaining() {
+    lostWork_ = false;
+    try {
+        End(connection_.Api().rollback_retaining, true);
+    } catch (const EDbConnectionLost&) {
+        lostWork_ = false;
+    }
+}
+
+void TDbTransaction::RetryingLoss(const std::function<void()>& work) {
+    // Only a break noticed now is worth a second try: a connection still
+    // down has just been tried.
+    const bool wasUp = connection_.Connected();
+    try {
+        work();
+    } catch (const EDbConnectionLost&) {
+        if (!wasUp || lostWork_) throw;
+        work();
+    }
+}
 
 void TDbTransaction::ConnectionClosing() {
     try {
@@ -73,4 +115,11 @@ void TDbTransaction::ConnectionClosing() {
         // The attachment goes away next; its transactions die with it.
     }
     handle_ = 0;
+    wrote_ = false;
+}
+
+void TDbTransaction::ConnectionLost() {
+    handle_ = 0;
+    lostWork_ = lostWork_ || wrote_;
+    wrote_ = false;
 }

@@ -4,9 +4,16 @@
 // Commit/Rollback end it, CommitRetaining/RollbackRetaining end the unit of
 // work and keep the transaction context open. Ending an inactive transaction
 // does nothing.
+//
+// When the connection breaks, the server undoes the unit of work. A unit
+// that had written something stays refused (EDbConnectionLost) until it is
+// rolled back, so no later statement can commit half of it; a unit that had
+// only read starts again on the next use.
 #include "platform/db/DbConnectionClient.h"
 
 #include <ibase.h>
+
+#include <functional>
 
 class TDbConnection;
 
@@ -26,14 +33,25 @@ public:
     void RollbackRetaining();
     bool Active() const { return handle_ != 0; }
 
+    // Runs `work` (statements on this transaction); when the connection broke
+    // under it and the unit had written nothing, nothing was done: the
+    // connection is made again and `work` runs once more.
+    void RetryingLoss(const std::function<void()>& work);
+    // Told by statements that change data.
+    void NoteWrite() { wrote_ = true; }
+
     TDbConnection& Connection() { return connection_; }
     isc_tr_handle* Handle();  // starts the transaction when not active
 
 private:
     void ConnectionClosing() override;
+    void ConnectionLost() override;
+    void CheckNotLost() const;
     using EndCall = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
     void End(EndCall call, bool retaining);
 
     TDbConnection& connection_;
     isc_tr_handle handle_ = 0;
+    bool wrote_ = false;     // the unit of work changed data
+    bool lostWork_ = false;  // ... and the connection broke under it
 };

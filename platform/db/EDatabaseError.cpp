@@ -2,7 +2,7 @@
 
 #include "platform/db/FbApi.h"
 
-void EDatabaseError::Raise(const TFbApi& api, const ISC_STATUS* status, const std::string& context) {
+std::string EDatabaseError::Interpret(const TFbApi& api, const ISC_STATUS* status, const std::string& context) {
     std::string text = context;
     char line[1024];
     const ISC_STATUS* cursor = status;
@@ -11,7 +11,12 @@ void EDatabaseError::Raise(const TFbApi& api, const ISC_STATUS* status, const st
         text += line;
     }
     if (text.empty()) text = "Erro do banco de dados";
-    throw EDatabaseError(text, api.sqlcode(status), status[1]);
+    return text;
+}
+
+void EDatabaseError::Raise(const TFbApi& api, const ISC_STATUS* status, const std::string& context) {
+    if (IsLoss(status)) throw EDbConnectionLost(status[1]);
+    throw EDatabaseError(Interpret(api, status, context), api.sqlcode(status), status[1]);
 }
 
 bool EDatabaseError::Holds(const ISC_STATUS* status, ISC_STATUS gdsCode) {
@@ -22,5 +27,12 @@ bool EDatabaseError::Holds(const ISC_STATUS* status, ISC_STATUS gdsCode) {
         if (kind == isc_arg_cstring) ++p;  // length before the pointer
         ++p;
     }
+    return false;
+}
+
+bool EDatabaseError::IsLoss(const ISC_STATUS* status) {
+    for (ISC_STATUS code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                            isc_conn_lost, isc_att_shutdown})
+        if (Holds(status, code)) return true;
     return false;
 }

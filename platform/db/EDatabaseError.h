@@ -16,11 +16,29 @@ public:
         : Exception(msg), SqlCode(sqlCode), GdsCode(gdsCode) {}
 
     // Raises the error a failed call left in `status`; `context` (may be empty)
-    // is put before Firebird's text, on its own line.
+    // is put before Firebird's text, on its own line. A status that says the
+    // connection to the server is gone raises EDbConnectionLost instead.
     [[noreturn]] static void Raise(const TFbApi& api, const ISC_STATUS* status, const std::string& context = {});
+    // `context` and Firebird's text, one line each.
+    static std::string Interpret(const TFbApi& api, const ISC_STATUS* status, const std::string& context = {});
     // Whether `status` holds `gdsCode` anywhere in its chain.
     static bool Holds(const ISC_STATUS* status, ISC_STATUS gdsCode);
+    // Whether `status` says that an established connection broke (the server
+    // stopped, the network went away).
+    static bool IsLoss(const ISC_STATUS* status);
 
     long SqlCode;
     long GdsCode;
+    // For a connection that could not be made: what a person can do about it,
+    // in Portuguese, without the password; empty when the cause is not one of
+    // the usual ones.
+    std::string Reason;
+};
+
+// The connection to the server broke. Work not committed is gone with it;
+// the connection reconnects on its next use.
+class EDbConnectionLost : public EDatabaseError {
+public:
+    explicit EDbConnectionLost(long gdsCode = 0)
+        : EDatabaseError("Conexão com o banco de dados perdida; tentando novamente…", 0, gdsCode) {}
 };

@@ -5,3 +5,8 @@
 #include <functional>
 
 void ExecutaComGuarda(const std::function<void()>& acao);
+
+// The same for work that runs by itself on a timer: a broken database
+// connection is told once, and while it stays broken the work fails without
+// a dialog (it is tried again at the next tick, which connects again).
+void ExecutaSemInsistir(const std::function<void()>& acao);

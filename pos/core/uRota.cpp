@@ -33,6 +33,7 @@ TRota TRota::Le(const std::string& vcam) {
     r.vdriver = rota.Texto("CONEXAO", "DRIVER", "FB");
     r.vlib = rota.Caminho("CONEXAO", "LIB", "libfbclient.so.2");
     r.vmodulo = rota.Texto("CONEXAO", "MODULO", "SERVIDOR");
+    r.vTempoConexao = rota.Inteiro("CONEXAO", "TEMPO_CONEXAO", 5);
     r.vEstilo = rota.Texto("ESTILO", "TEMA", "Windows");
     r.vAbreRDW = rota.Ini().ReadString("RDW", "Abre", "S");
     r.vPortaRDW = rota.Ini().ReadInteger("RDW", "Porta", 8082);

@@ -10,6 +10,7 @@ struct TRota {
 
     // CONEXAO.
     std::string vusu, vsenha, vbanco, vserver, vporta, vdriver, vlib, vmodulo;
+    int vTempoConexao = 0;  // seconds a connection to the server may take
     // ESTILO, RDW, CONFIRMACOES.
     std::string vEstilo;
     std::string vAbreRDW;

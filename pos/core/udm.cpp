@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/db/EDatabaseError.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoesSistema.h"
@@ -28,6 +29,16 @@ std::optional<std::string> TextoDoStatus(int status) {
     };
     if (status < 1 || status > 11) return std::nullopt;
     return textos[status - 1];
+}
+
+// The reason of a failed connection, on a line of its own: the one the
+// database layer found, or our own text; Firebird's own text (in English) is
+// not for the cashier.
+std::string MotivoDaFalha(const std::exception& e) {
+    const auto* erro = dynamic_cast<const EDatabaseError*>(&e);
+    if (erro && !erro->Reason.empty()) return "\r" + erro->Reason;
+    if (erro && erro->GdsCode != 0) return "";
+    return "\r" + std::string(e.what());
 }
 
 std::string Aparado(const std::string& s) {
@@ -57,14 +68,15 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
         ConfiguraBanco();
         TestaConexao();
         DMRest = std::make_unique<TDMRest>(rota, Banco, transacao);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         try {
             Banco.Disconnect();
         } catch (const std::exception&) {
             // the connection is being given up: its closing errors add nothing
         }
         conexaoFalhou_ = true;
-        Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + rota.vbanco);
+        Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + rota.vbanco +
+                        MotivoDaFalha(e));
         return;
     }
     LeMEI();
@@ -123,6 +135,7 @@ void TDM::ConfiguraBanco() {
     p.Database = rota.vbanco;
     p.CharacterSet = "UTF8";
     p.VendorLib = rota.vlib;
+    p.ConnectTimeout = rota.vTempoConexao;
     Banco.Params = p;
 }
 
@@ -135,6 +148,12 @@ void TDM::LeMEI() {
     qConfig.Open();
     vMEI = qConfig.IsEmpty() ? "" : qConfig.FieldByName("MEI").AsString();
     qConfig.Close();
+}
+
+bool TDM::PrimeiroAvisoDePerda() {
+    if (Banco.Losses() == perdaAvisada_) return false;
+    perdaAvisada_ = Banco.Losses();
+    return true;
 }
 
 std::string TDM::executascript(const std::string& script) {

@@ -38,6 +38,9 @@ public:
     // OPERADOR (set again after every reconnection), which the database
     // records as responsible for a cancelled line.
     void DefineOperador(const std::string& login);
+    // A break of Banco is told to the user once: true the first time this
+    // is asked after Banco broke again.
+    bool PrimeiroAvisoDePerda();
 
     // Runs the script as one EXECUTE BLOCK on Banco and transacao and
     // commits it (commit-retaining): "SUCESSO"; an empty script runs nothing:
@@ -173,6 +176,7 @@ private:
 
     bool conexaoFalhou_ = false;
     std::string operador_;
+    int perdaAvisada_ = 0;
     std::unique_ptr<TfStatus> fStatus_;
 };
 

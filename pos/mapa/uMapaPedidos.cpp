@@ -219,10 +219,11 @@ void TfMapaPedidos::FormClose() {
 }
 
 void TfMapaPedidos::treloadTimer() {
-    // Stopped while the refresh runs, so an error dialog does not pile up ticks.
+    // Stopped while the refresh runs, so an error dialog does not pile up
+    // ticks; a lost database connection is told once, not at every tick.
     const bool ativo = treload->isActive();
     treload->stop();
-    ExecutaComGuarda([this] { AtualizaMapa(); });
+    ExecutaSemInsistir([this] { AtualizaMapa(); });
     if (ativo) treload->start();
 }
 

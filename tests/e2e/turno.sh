@@ -427,4 +427,45 @@ status=0
 wait "$pdv_pid" || status=$?
 pdv_pid=""
 ((status == 0)) || falha "o programa terminou com o código $status"
+
+# ---- a terminal with the wrong database password -----------------------------
+
+# Another terminal's program folder whose rota.ini has a wrong SYSDBA
+# password: the start-up error dialog names the database and, on a line of
+# its own, the reason, without the password and without Firebird's English
+# text; OK ends the program. The text is read from a scripted run of the same
+# folder, the real dialog is seen and answered on screen.
+senha_errada_do_banco() {
+  local outra="$trabalho/senha-errada" errada="Errada-$RANDOM-x" texto w status=0
+  mkdir -p "$outra"
+  cp "$PDV" "$outra/pdv"
+  printf '[CONEXAO]\nSERVIDOR=127.0.0.1\nBANCO=%s\nSENHA=%s\n' "$banco" "$errada" > "$outra/rota.ini"
+  (cd "$outra" && POS_UI_LOG="$outra/dialogos.log" QT_QPA_PLATFORM=offscreen ./pdv) > /dev/null 2>&1 || true
+  texto="$(cat "$outra/dialogos.log" 2> /dev/null)"
+  for esperado in "Error	Erro	Erro ao conectar o banco de dados, Verifique em configurações!\\rBanco Rejeitado : $banco\\r" \
+    "Usuário ou senha recusados pelo servidor 127.0.0.1:3050."; do
+    grep -qF -- "$esperado" <<< "$texto" || falha "o erro de conexão não tem '$esperado': $texto"
+  done
+  for proibido in "$errada" "Your user name and password" "Error while"; do
+    if grep -qF -- "$proibido" <<< "$texto"; then falha "o erro de conexão mostra '$proibido'"; fi
+  done
+  (
+    cd "$outra"
+    unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
+    export XDG_RUNTIME_DIR="$trabalho"
+    exec ./pdv
+  ) > "$trabalho/pdv-senha-errada.log" 2>&1 &
+  pdv_pid=$!
+  w="$(espera '^Erro$')"
+  ativa "$w"
+  foto senha-errada-do-banco
+  tecla Return
+  for _ in $(seq 100); do kill -0 "$pdv_pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$pdv_pid" 2> /dev/null && falha "o programa não terminou depois do erro de conexão"
+  wait "$pdv_pid" || status=$?
+  pdv_pid=""
+  ((status != 0)) || falha "o programa terminou com sucesso sem banco"
+}
+senha_errada_do_banco
+
 echo "turno completo: $passo fotos em $FOTOS"

@@ -50,13 +50,24 @@ ServidorFirebirdRede::ServidorFirebirdRede(std::string endereco, std::string sen
     porta_ = PortaLivre(endereco_);
     Configurar();
     DefinirSenha();
+    Iniciar();
+}
+
+ServidorFirebirdRede::~ServidorFirebirdRede() {
+    Parar();
+    std::error_code ignorado;
+    fs::remove_all(raiz_, ignorado);
+}
+
+void ServidorFirebirdRede::Iniciar() {
+    if (pid_ > 0) return;
     SpawnResult r = SpawnProgram(ComAmbiente(raiz_, {kServidor}));
     if (!r) throw Exception("Não foi possível iniciar o servidor Firebird: " + r.error);
     pid_ = r.pid;
     Esperar();
 }
 
-ServidorFirebirdRede::~ServidorFirebirdRede() {
+void ServidorFirebirdRede::Parar() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -69,9 +80,8 @@ ServidorFirebirdRede::~ServidorFirebirdRede() {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        pid_ = -1;
     }
-    std::error_code ignorado;
-    fs::remove_all(raiz_, ignorado);
 }
 
 void ServidorFirebirdRede::Configurar() {

@@ -22,6 +22,11 @@ public:
     // A folder for the server's databases.
     const std::string& Pasta() const { return pasta_; }
 
+    // Stops the server program, as the server terminal's technician (or a
+    // power cut) would, and starts it again on the same address and port.
+    void Parar();
+    void Iniciar();
+
     // Whether the Firebird server program is installed here.
     static bool Disponivel();
 

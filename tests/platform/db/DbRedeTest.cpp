@@ -1,11 +1,14 @@
 // A terminal reaching the server terminal's database over the network: the
-// connection is encrypted, and the usual failures are explained without the
-// password.
+// connection is encrypted, the usual failures are explained without the
+// password, and a connection that breaks is made again.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
+#include "tests/support/PeerCalado.h"
 #include "tests/support/ServidorFirebirdRede.h"
 
 namespace {
@@ -47,4 +50,102 @@ TEST(DbRede, EncryptedConnectionAndExplainedFailures) {
     const std::string calado = FalhaAoConectar(semServidor);
     EXPECT_NE(calado.find("O servidor 127.0.0.2:1 não respondeu"), std::string::npos) << calado;
     EXPECT_EQ(calado.find(servidor.Acesso().Senha), std::string::npos);
+}
+
+namespace {
+
+std::string Texto(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "sem erro";
+}
+
+}  // namespace
+
+TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
+    PeerCalado calado("127.0.0.3");
+    TDbConnection c;
+    c.Params.Server = "127.0.0.3";
+    c.Params.Port = std::to_string(calado.Porta());
+    c.Params.Database = "/qualquer/VANTORA.FDB";
+    c.Params.Password = "segredo-do-bar";
+    c.Params.ConnectTimeout = 1;
+    try {
+        c.Connect();
+        FAIL() << "conectou";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Reason.rfind("O servidor 127.0.0.3:" + c.Params.Port + " não respondeu em 1 s.", 0), 0u)
+            << e.Reason;
+        EXPECT_EQ(std::string(e.what()).find("segredo-do-bar"), std::string::npos);
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
+// The server terminal's Firebird stops and starts again under a connection
+// in use: what was read stays, what was written but not committed is undone
+// and refused until rolled back (so no later statement commits half of it),
+// a unit that only read carries on by itself, and every message is ours.
+TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
+    if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+    ServidorFirebirdRede servidor("127.0.0.3");
+    TempDatabase banco(servidor.Acesso());
+    auto c = banco.Connect();
+    TDbTransaction t(*c);
+    TDbQuery q(*c, &t);
+    q.SetSQL("create table t (n integer)");
+    q.ExecSQL();
+    t.Commit();
+    TDbQuery conta(*c, &t);
+    conta.SetSQL("select count(*), coalesce(sum(n), 0) from t");
+    auto soma = [&] {
+        conta.Close();
+        conta.Open();
+        return conta.Fields(0).AsString() + "|" + conta.Fields(1).AsString();
+    };
+    TDbQuery insere(*c, &t);
+    insere.SetSQL("insert into t (n) values (:n)");
+    auto inclui = [&](int n) {
+        insere.ParamByName("n").SetInteger(n);
+        insere.ExecSQL();
+    };
+    const std::string perdida = "Conexão com o banco de dados perdida; tentando novamente…";
+
+    // A unit with a write in it when the server goes and comes back.
+    inclui(1);
+    EXPECT_EQ(soma(), "1|1");
+    servidor.Parar();
+    servidor.Iniciar();
+    EXPECT_EQ(Texto([&] { inclui(2); }), perdida);
+    EXPECT_TRUE(conta.Active()) << "the rows read stay";
+    EXPECT_EQ(conta.Fields(0).AsString(), "1");
+    EXPECT_EQ(Texto([&] { inclui(3); }), perdida) << "refused until rolled back";
+    EXPECT_EQ(Texto([&] { t.CommitRetaining(); }), perdida);
+    t.RollbackRetaining();
+    inclui(4);
+    t.CommitRetaining();
+    EXPECT_EQ(soma(), "1|4") << "the undone insert is not there, nothing is doubled";
+    EXPECT_EQ(c->Losses(), 1);
+
+    // A unit that only read: the next statement connects again by itself.
+    t.CommitRetaining();
+    servidor.Parar();
+    servidor.Iniciar();
+    EXPECT_EQ(soma(), "1|4");
+    EXPECT_EQ(c->Losses(), 2);
+
+    // While the server is down every try says the same, in Portuguese, and
+    // counts as one break.
+    servidor.Parar();
+    EXPECT_EQ(Texto([&] { soma(); }), perdida);
+    EXPECT_EQ(Texto([&] { soma(); }), perdida);
+    EXPECT_TRUE(c->Lost());
+    EXPECT_EQ(c->Losses(), 3);
+    servidor.Iniciar();
+    inclui(5);
+    t.CommitRetaining();
+    EXPECT_EQ(soma(), "2|9");
+    EXPECT_FALSE(c->Lost());
 }

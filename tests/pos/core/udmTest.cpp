@@ -39,7 +39,8 @@ TEST_F(PastaPrograma, NewRotaIniGetsEveryDefaultInSectionOrder) {
         {"CONEXAO", "USUARIO", "SYSDBA"}, {"CONEXAO", "SENHA", "pondwrift"},
         {"CONEXAO", "BANCO", pasta_ + "DADOS/VANTORA.FDB"}, {"CONEXAO", "SERVIDOR", "LOCALHOST"},
         {"CONEXAO", "PORTA", "3050"}, {"CONEXAO", "DRIVER", "FB"}, {"CONEXAO", "LIB", "libfbclient.so.2"},
-        {"CONEXAO", "MODULO", "SERVIDOR"}, {"ESTILO", "TEMA", "Windows"}, {"CONFIRMACOES", "CABECALHO", "N"},
+        {"CONEXAO", "MODULO", "SERVIDOR"}, {"CONEXAO", "TEMPO_CONEXAO", "5"}, {"ESTILO", "TEMA", "Windows"},
+        {"CONFIRMACOES", "CABECALHO", "N"},
         {"GRIDPRODUTOS", "LINHAS", "6"}, {"GRIDPRODUTOS", "COLUNAS", "4"}, {"GRIDMAPA", "COLUNAS", "4"},
         {"GRIDMAPA", "LINHAS", "6"}, {"GRIDMAPA", "TEMPO", "5"}, {"COMANDAS", "SERVIDOR", pasta_ + "comandas"},
         {"COMANDAS", "NOME", "comandas"}, {"IMPRESSAO", "PROGRAMA", pasta_ + "Impressao/impressao"},
@@ -106,7 +107,9 @@ TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
     EXPECT_EQ(dialogos_->Shown()[0].text,
               "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : "
-              "/nao/existe/VANTORA.FDB");
+              "/nao/existe/VANTORA.FDB\r"
+              "O banco de dados \"/nao/existe/VANTORA.FDB\" não foi encontrado ou não pôde ser aberto. Confira "
+              "BANCO em [CONEXAO] do rota.ini: é o caminho do banco no terminal servidor.");
     EXPECT_FALSE(dm.Banco.Connected());
     EXPECT_EQ(dm.DMRest, nullptr);
     TIniFile ini(Rota());

@@ -29,6 +29,8 @@
 #include "pos/receb/uRecebimento.h"
 #include "pos/vendas/uVendaRapida.h"
 #include "tests/platform/ui/ModalDriver.h"
+#include "tests/support/PeerCalado.h"
+#include "tests/support/PortasLocais.h"
 #include "tests/support/ServidorFirebirdRede.h"
 #include "tests/support/pos/PosFixtures.h"
 
@@ -128,6 +130,26 @@ protected:
         ASSERT_EQ(t.principal->vlogado, "S") << usuario;
     }
 
+    // The register opened with 100,00 from the terminal's cash button.
+    void AbreCaixa(TTerminal& t) {
+        Vai(t);
+        WhenModalShown<TfAbreCaixa>([this](TfAbreCaixa* abertura) {
+            abertura->edtvalor->setText("100,00");
+            dialogos_->QueueAnswer(DialogResult::Yes);
+            abertura->btnAbreClick();
+            if (abertura->isVisible()) abertura->reject();
+        });
+        t.principal->btnCaixaClick();
+        ASSERT_EQ(t.principal->vcaixaaberto, "S");
+    }
+
+    // A line typed into the quick sale: the product's code and Enter.
+    static void Digita(TfVendaRapida& venda, const char* codigo) {
+        venda.edtcodprod->setText(codigo);
+        char enter = 13;
+        venda.edtcodprodKeyPress(enter);
+    }
+
     // Whether the terminal's own connection is encrypted on the wire.
     static std::string Criptografada(TTerminal& t) {
         TDbQuery q(t.dm->Banco);
@@ -213,14 +235,7 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
     // The server terminal starts the day: login, register opened, orders map.
     ASSERT_NO_FATAL_FAILURE(Entra(servidor, "ADMIN", "1234"));
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Não existe caixa aberto!"}));
-    WhenModalShown<TfAbreCaixa>([this](TfAbreCaixa* abertura) {
-        abertura->edtvalor->setText("100,00");
-        dialogos_->QueueAnswer(DialogResult::Yes);
-        abertura->btnAbreClick();
-        if (abertura->isVisible()) abertura->reject();
-    });
-    servidor.principal->btnCaixaClick();
-    ASSERT_EQ(servidor.principal->vcaixaaberto, "S");
+    ASSERT_NO_FATAL_FAILURE(AbreCaixa(servidor));
     const int caixa = servidor.principal->vncaixa;
     TfMapaPedidos* mapaServidor = Mapa(servidor);
     ASSERT_NE(mapaServidor, nullptr);
@@ -239,15 +254,10 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
     ASSERT_FALSE(venda->isHidden());
     venda->edtCodCli->setText("10");
     venda->edtpessoas->setText("2");
-    auto digita = [venda](const char* codigo) {
-        venda->edtcodprod->setText(codigo);
-        char enter = 13;
-        venda->edtcodprodKeyPress(enter);
-    };
     venda->edtcodprod->setText("2");
     venda->edtcodprodKeyUp(106);  // quantity 2
-    digita("1");
-    digita("2");
+    Digita(*venda, "1");
+    Digita(*venda, "2");
     bool pagamentoAberto = false;
     WhenModalShown<TfRecebimento>([&pagamentoAberto](TfRecebimento* r) {
         pagamentoAberto = r->vCliente == 10;
@@ -316,6 +326,102 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
     // Paid at the client terminal by its user, into the server's register.
     EXPECT_EQ(Linhas("select forma, valor, caixa, usuario from pagcaixa"),
               (std::vector<std::string>{"1|100.00|" + std::to_string(caixa) + "|2"}));
+}
+
+// The server terminal's Firebird stops during a sale at the client terminal
+// and starts again: the cashier is told in Portuguese, the lines typed stay on
+// screen and are saved once when processed again, and the server terminal's
+// orders map tells of the break once instead of at every refresh.
+TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals) {
+    ASSERT_NO_FATAL_FAILURE(Entra(servidor, "ADMIN", "1234"));
+    ASSERT_NO_FATAL_FAILURE(AbreCaixa(servidor));
+    TfMapaPedidos* mapaServidor = Mapa(servidor);
+    ASSERT_NE(mapaServidor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Entra(cliente, "CAIXA", "1111"));
+    auto* venda = qobject_cast<TfVendaRapida*>(cliente.principal->Visao("TfVendaRapida"));
+    ASSERT_NE(venda, nullptr);
+    venda->edtCodCli->setText("10");
+    Digita(*venda, "1");
+    Digita(*venda, "2");
+    ASSERT_EQ(venda->tabItens.RecordCount(), 2);
+    dialogos_->ClearShown();
+
+    rede_->Parar();
+    const std::string perdida = "Conexão com o banco de dados perdida; tentando novamente…";
+    bool pagamentoAberto = false;
+    WhenModalShown<TfRecebimento>([&pagamentoAberto](TfRecebimento* r) {
+        pagamentoAberto = true;
+        r->btnCancelarClick();
+    });
+    venda->btnProcessarClick();
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao processar pedido\r" + perdida}));
+    EXPECT_FALSE(pagamentoAberto);
+    EXPECT_EQ(venda->tabItens.RecordCount(), 2) << "the lines typed stay on screen";
+    EXPECT_EQ(venda->pnlTotal->text(), "R$ 42,50");
+
+    // The server terminal's map refreshes three times while its database is away.
+    dialogos_->ClearShown();
+    Vai(servidor);
+    for (int tick = 0; tick < 3; ++tick) mapaServidor->treloadTimer();
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{perdida}));
+
+    rede_->Iniciar();
+    dialogos_->ClearShown();
+    mapaServidor->treloadTimer();
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+
+    // Processed again at the client terminal: saved once, the payment follows.
+    Vai(cliente);
+    venda->btnProcessarClick();
+    EXPECT_TRUE(pagamentoAberto);
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+    EXPECT_EQ(venda->tabItens.RecordCount(), 0);
+    EXPECT_EQ(Linhas("select cliente, produto, quantidade from pedidotemp order by produto"),
+              (std::vector<std::string>{"10|1|1.000", "10|2|1.000"}));
+    Vai(servidor);
+    mapaServidor->treloadTimer();
+    EXPECT_EQ(Tiles(*mapaServidor).size(), 1u);
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+}
+
+// A terminal that cannot connect shows the start-up text with the reason on a
+// line of its own, without Firebird's English text and without the password.
+TEST_F(DoisTerminais, FailedConnectionShowsTheReasonUnderTheStartUpText) {
+    const TServidorBanco acesso = rede_->Acesso();
+    PeerCalado calado(acesso.Host);
+    const std::string semServidor = std::to_string(PortaLivre(acesso.Host));
+    const std::string onde = acesso.Host + ":";
+    struct {
+        std::string rota;
+        std::string motivo;
+    } casos[] = {
+        {"SENHA=senha-errada-123\r\nPORTA=" + acesso.Porta,
+         "Usuário ou senha recusados pelo servidor " + onde + acesso.Porta + "."},
+        {"SENHA=" + acesso.Senha + "\r\nPORTA=" + semServidor, "O servidor " + onde + semServidor + " não respondeu."},
+        {"SENHA=" + acesso.Senha + "\r\nPORTA=" + std::to_string(calado.Porta()) + "\r\nTEMPO_CONEXAO=1",
+         "O servidor " + onde + std::to_string(calado.Porta()) + " não respondeu em 1 s."},
+    };
+    int n = 0;
+    for (const auto& caso : casos) {
+        const std::string pasta = pasta_ + "falha" + std::to_string(++n) + "/";
+        std::filesystem::create_directories(pasta);
+        std::ofstream(pasta + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << acesso.Host << "\r\nBANCO=" << db_->Path()
+                                          << "\r\n" << caso.rota << "\r\n";
+        dialogos_->ClearShown();
+        {
+            TDM dm(pasta);
+            EXPECT_TRUE(dm.ConexaoFalhou()) << caso.rota;
+        }
+        ASSERT_EQ(Mensagens().size(), 1u) << caso.rota;
+        const std::string texto = Mensagens().front();
+        const std::string parte =
+            "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + db_->Path() + "\r";
+        EXPECT_EQ(texto.substr(0, parte.size() + caso.motivo.size()), parte + caso.motivo) << texto;
+        EXPECT_EQ(texto.find("senha-errada-123"), std::string::npos);
+        EXPECT_EQ(texto.find(acesso.Senha), std::string::npos);
+        for (const char* ingles : {"Error", "error", "password", "connection", "network"})
+            EXPECT_EQ(texto.find(ingles), std::string::npos) << ingles << " in " << texto;
+    }
 }
 
 }  // namespace
