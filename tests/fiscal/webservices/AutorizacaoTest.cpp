@@ -3,6 +3,9 @@
 // document nfeProc, and what each failure leaves behind.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "fiscal/base/FiscStrUtil.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -174,6 +177,10 @@ TEST_F(Autorizacao, LostAnswerIsRecoveredByTheProtocolQuery) {
         EXPECT_TRUE(erro.starts_with(modo == TModo::Atrasar ? "Erro Interno: 12002" : "Erro Interno: 12030")) << erro;
         EXPECT_EQ(nota.NFe.procNFe.nProt, "");
         const std::string chave = nota.NumID();
+        // The authority finishes its work after the component gave up waiting.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (autoridade->ProtocoloDe(chave).empty() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_FALSE(autoridade->ProtocoloDe(chave).empty());
 
         ASSERT_TRUE(nfe->Consultar());

@@ -4,10 +4,12 @@
 // chosen by its serial number).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
@@ -174,6 +176,10 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select status from nfce"), "R");
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
+    // The authority finishes its work after the terminal gave up waiting.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (autoridade_->ProtocoloDe(chave).empty() && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
 
     // A row this young may still be waiting on another terminal: not asked.
