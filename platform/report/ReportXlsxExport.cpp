@@ -1,5 +1,6 @@
 #include "platform/report/ReportXlsxExport.h"
 
+#include <locale.h>
 #include <xlsxwriter.h>
 
 #include <memory>
@@ -22,9 +23,28 @@ void EscreveLinha(lxw_worksheet* folha, lxw_row_t linha, const TReportDocument& 
     }
 }
 
+// The library writes its numbers with printf: while it works, this thread
+// takes the C number format, whatever the process locale (under pt_BR the
+// sheet would hold "1234,56", which no spreadsheet reads as a number).
+class TNumerosC {
+public:
+    TNumerosC() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))), anterior_(uselocale(c_)) {}
+    ~TNumerosC() {
+        uselocale(anterior_);
+        freelocale(c_);
+    }
+    TNumerosC(const TNumerosC&) = delete;
+    TNumerosC& operator=(const TNumerosC&) = delete;
+
+private:
+    locale_t c_;
+    locale_t anterior_;
+};
+
 } // namespace
 
 void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
+    const TNumerosC numeros;
     lxw_workbook* pasta = workbook_new(arquivo.c_str());
     if (!pasta) throw Exception("Não foi possível gravar o arquivo " + arquivo);
     std::unique_ptr<lxw_workbook, FechaPasta> dono(pasta);

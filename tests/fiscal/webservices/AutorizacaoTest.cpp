@@ -3,6 +3,9 @@
 // document nfeProc, and what each failure leaves behind.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "fiscal/base/FiscStrUtil.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/NFeValidacao.h"

@@ -2,6 +2,9 @@
 // socat, TCP peers on 127.0.0.1 and a sysfs tree of USB devices.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -302,7 +305,7 @@ TEST(FiscDeviceTCP, RefusedConnectionAndTimeOut) {
     TFiscDevice d;
     d.SetPorta("TCP:127.0.0.1:" + std::to_string(porta));
     EXPECT_EQ(Erro([&] { d.Ativar(); }),
-              "Não foi possível conectar em 127.0.0.1:" + std::to_string(porta) + ": Connection refused");
+              "Não foi possível conectar em 127.0.0.1:" + std::to_string(porta) + ": " + std::strerror(ECONNREFUSED));
 
     // A listener whose queue is full and never accepts: the connection times out.
     int l = ::socket(AF_INET, SOCK_STREAM, 0);

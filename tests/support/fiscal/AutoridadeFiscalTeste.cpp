@@ -136,6 +136,9 @@ TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki)
 }
 
 TAutoridadeFiscalTeste::~TAutoridadeFiscalTeste() {
+    // Stopped (its handlers finished) while the server still exists: a
+    // handler still running reaches it for its programmed delay.
+    FServidor->Parar();
     FServidor.reset();
     std::error_code ec;
     fs::remove_all(FPasta, ec);
