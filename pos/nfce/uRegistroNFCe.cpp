@@ -14,12 +14,17 @@ constexpr const char* SqlLinhas = "select * from itenspedido where pedido = :ped
 constexpr const char* SqlPagamentos =
     "select fp.fpag_nfce, pc.valor from pagcaixa pc left join formapagto fp on (pc.forma = fp.codigo) "
     "where pc.pedido = :pedido";
+// Row codes come from generators: terminals issuing at once never share one.
 constexpr const char* SqlInsereItem =
-    "insert into nfce_itens values (:codigo, :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, :csosn, "
-    ":descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
+    "insert into nfce_itens values (gen_id(GEN_NFCE_ITENS, 1), :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, "
+    ":csosn, :descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
 constexpr const char* SqlInserePagamento = "insert into NFCE_PAGCAIXA values( :forma, :valor, :NFCE)";
+// CRIADO, CONSULTADO and MENSAGEM are the server's.
 constexpr const char* SqlInsereNFCe =
-    "insert into NFCE values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
+    "insert into NFCE (codigo, pedido, operacao, numero, id, serie, lote, modelo, data, hora, dtsaientra, "
+    "hsaientra, tiponota, tipoemissao, ambiente, indpag, cpf, nome, chave, protocolo, recibo, status, pdf, xml, "
+    "total, descperc, desconto, apagar, pago, troco, servico, couvert, icmsvprod, icmsvdesc, icmsvnf, icmstotnac) "
+    "values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
     ":dtsaientra, :hsaientra, :tiponota, :tipoemissao, :ambiente, :indpag, :cpf, :nome, :chave, :protocolo, "
     ":recibo, :status, :pdf, :xml, :total, :descperc, :desconto, :apagar, :pago, :troco, :servico, :couvert, "
     ":icmsvprod, :icmsvdesc, :icmsvnf, :icmstotnac)";
@@ -50,7 +55,7 @@ TRegistroNFCe::TRegistroNFCe(int pedido, std::string cpf, std::string nome, Curr
 
 std::optional<TNFCeGravada> TRegistroNFCe::Grava() {
     if (!LePedido()) return std::nullopt;
-    nfce_.Codigo = ProximoCodigo(DM->Banco, "nfce", "codigo");
+    nfce_.Codigo = static_cast<int>(ValorGenerator(DM->Banco, "GEN_NFCE"));
     nfce_.Id = SorteiaId();
     nfce_.Numero = ProximaNFCe(DM->transacao);
     try {
@@ -83,7 +88,6 @@ void TRegistroNFCe::GravaItens() {
     linhas.SetSQL(SqlLinhas);
     linhas.ParamByName("pedido").SetInteger(pedido_);
     linhas.Open();
-    proximoItem_ = ProximoCodigo(DM->Banco, "nfce_itens", "codigo");
     const int n = linhas.RecordCount();
     for (linhas.First(); !linhas.Eof(); linhas.Next()) {
         const int k = linhas.RecNo();
@@ -114,7 +118,6 @@ void TRegistroNFCe::GravaTaxas() {
 void TRegistroNFCe::GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd,
                               Currency punit, Currency ptotal, Currency vdesc, Currency tributos) {
     if (qinsere_.SQL() != SqlInsereItem) qinsere_.SetSQL(SqlInsereItem);
-    qinsere_.ParamByName("codigo").SetInteger(proximoItem_++);
     qinsere_.ParamByName("nfce").SetInteger(nfce_.Codigo);
     qinsere_.ParamByName("nitem").SetInteger(nitem);
     qinsere_.ParamByName("codprod").SetInteger(produto);

@@ -54,7 +54,6 @@ private:
     TDbQuery qpedido_;
     TDbQuery qinsere_;
     TNFCeGravada nfce_;
-    int proximoItem_ = 0;       // code of the next nfce_itens row
     int itens_ = 0;             // items written
     Currency somaDescontos_;    // shares written so far
     Currency somaTributos_;     // approximate tax of the order lines

@@ -185,6 +185,15 @@ std::string TAutoridadeFiscalTeste::ProtocoloDe(const std::string& chave) const 
     return p == std::string::npos ? std::string() : it->second->protNFe.substr(p + 7, 15);
 }
 
+std::vector<std::string> TAutoridadeFiscalTeste::ChavesAutorizadas() const {
+    std::vector<std::string> chaves;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        for (const auto& [chave, doc] : FDocumentos) chaves.push_back(chave);
+    }
+    return chaves;
+}
+
 std::chrono::nanoseconds TAutoridadeFiscalTeste::TempoProprio() const {
     std::lock_guard<std::mutex> l(FTrava);
     return FTempoProprio;

@@ -83,6 +83,8 @@ public:
     std::chrono::nanoseconds TempoProprio() const;
     // The protocol number the authority gave the key ("" when none).
     std::string ProtocoloDe(const std::string& chave) const;
+    // Every access key the authority authorised, in key order.
+    std::vector<std::string> ChavesAutorizadas() const;
 
 private:
     struct TDocumento;
