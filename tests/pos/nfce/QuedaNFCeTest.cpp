@@ -1,8 +1,7 @@
 // Terminals killed (SIGKILL) in the middle of an issue: whatever moment the
 // kill hits, an authorisation is never lost and never given twice. The
 // terminal that dies is this test program run again on a disabled test
-// below, on a database of the Firebird server on 127.0.0.1 that both
-// processes reach.
+// below, on a database of a Firebird server that both processes reach.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +44,7 @@ TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
     EXPECT_EQ(Consulta("select status from nfce"), "R");
 
     // The next start: the row is old enough and the query finds the authorisation.
-    Executa({"update nfce set criado = dateadd(-1 day to criado)"});
+    Grava("update nfce set criado = dateadd(-1 day to criado)");
     TDM dm(pasta_);
     ASSERT_FALSE(dm.ConexaoFalhou());
     Instala(dm, instalacao_->Pasta(), 30000);
@@ -108,7 +107,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
         std::this_thread::sleep_for(momento);
         terminal.Mata();
         // Time passes: what the dead terminal left waiting is old enough to be asked.
-        Executa({"update nfce set criado = dateadd(-1 hour to criado) where status = 'R'"});
+        Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
     }
 
     // The authority answers normally again; the next terminal resolves
@@ -119,7 +118,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
     for (int i = 0; i < 20 && !Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
         ConsultaNFCePendentes();
-        Executa({"update nfce set criado = dateadd(-1 hour to criado) where status = 'R'"});
+        Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
     }
     SetDialogs(std::move(dialogos));
     EXPECT_FALSE(autoridade.ChavesAutorizadas().empty());

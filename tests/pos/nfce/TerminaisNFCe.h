@@ -1,7 +1,7 @@
 #pragma once
 // Terminals that issue NFC-e in processes of their own (this test program
-// run again on a disabled test), on one database of the Firebird server on
-// 127.0.0.1 and against the fake authority of the test process, which
+// run again on a disabled test), on one database of a Firebird server of
+// their own, reached over the network as on a bar's server terminal, and against the fake authority of the test process, which
 // outlives them: a terminal can be killed at any moment, or two can issue
 // at once. The invariants that hold whatever happened:
 // - no local 'A' without the authority's authorisation, keys and protocols
@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -28,9 +29,9 @@
 #include "pos/core/udm.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/ServidorFirebirdRede.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
-#include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/pos/PosFixtures.h"
 
 namespace terminais {
@@ -92,71 +93,47 @@ private:
     std::string erro_;
 };
 
-class TerminaisNFCe : public PastaPrograma {
+class TerminaisNFCe : public BancoReal {
 protected:
+    // A database of its own for each test, on a server of its own.
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
     void SetUp() override {
-        if (!TempDatabase::ServerListening())
-            GTEST_SKIP() << "O servidor Firebird não está em 127.0.0.1:3050 (rode scripts/start-firebird)";
+        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
         PastaPrograma::SetUp();
-        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server);
-        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+        rede_ = std::make_unique<ServidorFirebirdRede>();
+        CriaBanco(std::make_unique<TempDatabase>(rede_->Acesso()));
         instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         const fs::path pasta = instalacao_->Pasta();
         fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
-        Executa({
-            "insert into configuracao (codigo, mei, cnpj, ie, empresa, endereco, numero, bairro, cidade, codcidade, "
-            "uf, cep, crt, ws_uf, ws_ambiente, wsssl, geral_idtoken, geral_token, geral_dirschemas, arq_salvar, "
-            "arq_dirnfe, arq_direvento, cert_senha, cert_serie) values (1, 'N', '11222333000181', '110042490114', "
-            "'BAR E RESTAURANTE BOA MESA LTDA', 'Rua Augusta', '1500', 'Centro', 'São Paulo', '3550308', 'SP', "
-            "1304001, 1, 'SP', 2, 5, '1', '0123456789ABCDEF0123456789ABCDEF0123', '" + Schemas() +
-                "', 'S', '" + (pasta / "nfe").string() + "', '" + (pasta / "evento").string() + "', '" +
-                TPkiTeste::Senha + "', '" + instalacao_->Pki().ClienteSerie + "')",
+        GravaTodos({
+            "update configuracao set mei = 'N', cnpj = '11222333000181', ie = '110042490114', "
+            "empresa = 'BAR E RESTAURANTE BOA MESA LTDA', endereco = 'Rua Augusta', numero = '1500', "
+            "bairro = 'Centro', cidade = 'São Paulo', codcidade = '3550308', uf = 'SP', cep = 1304001, crt = 1, "
+            "ws_uf = 'SP', ws_ambiente = 2, wsssl = 5, geral_idtoken = '1', "
+            "geral_token = '0123456789ABCDEF0123456789ABCDEF0123', geral_dirschemas = '" + Schemas() +
+                "', arq_salvar = 'S', arq_dirnfe = '" + (pasta / "nfe").string() + "', arq_direvento = '" +
+                (pasta / "evento").string() + "', cert_senha = '" + TPkiTeste::Senha + "', cert_serie = '" +
+                instalacao_->Pki().ClienteSerie + "'",
             "insert into produtos (codigo, barras, nome, ncm, cfop, csosn, und, venda) "
             "values (1, '', 'CERVEJA LONG NECK', '22030000', '5405', '500', 'UN', 10)",
             "insert into formapagto (codigo, descricao, tipo, nfce, fpag_nfce) values (1, 'DINHEIRO', 0, 'N', '0')",
         });
-        const TDbConnectionParams p = db_->Params();
-        EscreveRota("[CONEXAO]\r\nSERVIDOR=" + p.Server + "\r\nBANCO=" + db_->Path() + "\r\nSENHA=" + p.Password +
-                    "\r\n");
+        const TServidorBanco acesso = rede_->Acesso();
+        EscreveRota("[CONEXAO]\r\nSERVIDOR=" + acesso.Host + "\r\nPORTA=" + acesso.Porta + "\r\nBANCO=" + db_->Path() +
+                    "\r\nSENHA=" + acesso.Senha + "\r\n");
     }
     void TearDown() override {
-        if (!db_) return;
+        if (!rede_) return;
         for (const std::string& erro : instalacao_->Autoridade().ErrosInternos()) ADD_FAILURE() << erro;
         instalacao_.reset();
         db_.reset();
+        rede_.reset();
         PastaPrograma::TearDown();
     }
 
     static std::string Schemas() { return PDV_SOURCE_DIR "/resources/schemas/PL_010_V1.30"; }
-
-    void Executa(const std::vector<std::string>& comandos) const {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        t.Commit();
-    }
-    std::vector<std::string> Linhas(const std::string& sql) const {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            std::string linha;
-            for (size_t i = 0; i < q.FieldCount(); ++i) linha += (i ? "|" : "") + q.Fields(i).AsString();
-            linhas.push_back(linha);
-        }
-        return linhas;
-    }
-    std::string Consulta(const std::string& sql) const {
-        const auto l = Linhas(sql);
-        return l.empty() ? "" : l[0];
-    }
 
     // Closed orders `primeiro` .. `primeiro + n - 1`: two beers paid in cash.
     void Pedidos(int primeiro, int n) const {
@@ -170,7 +147,7 @@ protected:
                           "troco, caixa, servico, couvert, pessoas) values (" + c +
                           ", current_date, current_time, 10, 20, 0, 0, 20, 20, 0, 7, 0, 0, 1)");
         }
-        Executa(sql);
+        GravaTodos(sql);
     }
 
     std::string AmbienteTerminal(int tempo, const std::string& extra = "") const {
@@ -186,8 +163,10 @@ protected:
                   std::vector<std::string>{});
         std::map<std::string, int> locais;  // key -> its 'A' rows
         std::set<std::string> pedidos, numeros;
+        std::vector<std::string> arquivos;
         for (const std::string& linha :
-             Linhas("select chave, protocolo, pedido, numero, xml from nfce where status = 'A'")) {
+             Linhas("select n.chave, n.protocolo, n.pedido, n.numero, n.xml, (select count(*) from nfce_impressao i "
+                    "where i.xml = n.xml) from nfce n where n.status = 'A'")) {
             const auto c = Partes(linha);
             const std::string& chave = c[0];
             ++locais[chave];
@@ -195,8 +174,9 @@ protected:
             EXPECT_EQ(c[1], autoridade.ProtocoloDe(chave)) << linha;
             EXPECT_TRUE(pedidos.insert(c[2]).second) << "pedido autorizado duas vezes: " << linha;
             EXPECT_TRUE(numeros.insert(c[3]).second) << "número usado duas vezes: " << linha;
-            EXPECT_EQ(Consulta("select count(*) from nfce_impressao where xml = '" + c[4] + "'"), "1") << linha;
-            ConfereXml(c[4]);
+            EXPECT_EQ(c[5], "1") << "recibo não enfileirado uma vez: " << linha;
+            EXPECT_FALSE(c[4].empty()) << linha;
+            if (!c[4].empty()) arquivos.push_back(c[4]);
         }
         std::set<std::string> numerosAutorizados;
         for (const std::string& chave : autoridade.ChavesAutorizadas()) {
@@ -205,22 +185,34 @@ protected:
                                                                                << chave;
         }
         EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), std::to_string(locais.size()));
-        const auto numerosUsados = Linhas("select numero from nfce group by numero having count(*) > 1");
-        EXPECT_EQ(numerosUsados, std::vector<std::string>{});
+        EXPECT_EQ(Linhas("select numero from nfce group by numero having count(*) > 1"), std::vector<std::string>{});
+        ConfereXmls(arquivos);
     }
 
-    void ConfereXml(const std::string& xml) const {
-        ASSERT_FALSE(xml.empty());
-        const std::string texto = LerArquivo(xml);
-        EXPECT_NE(texto.find("<nfeProc"), std::string::npos) << xml;
-        EXPECT_EQ(ErrosEsquemaXsd(texto, Schemas() + "/procNFe_v4.00.xsd"), std::vector<std::string>{}) << xml;
-        EXPECT_NO_THROW(SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(instalacao_->Pki().CaCert) +
-                                     " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe " + Aspas(xml) +
-                                     " 2>&1"))
-            << xml;
+    // Every file an authorised wrapper, valid against the official schema
+    // (xmllint) and with its signature verified (xmlsec1); the names of the
+    // files that fail are listed.
+    void ConfereXmls(const std::vector<std::string>& arquivos) const {
+        const std::string lista = pasta_ + "xmls.txt";
+        {
+            std::ofstream l(lista);
+            for (const std::string& a : arquivos) {
+                l << a << "\n";
+                EXPECT_NE(LerArquivo(a).find("<nfeProc"), std::string::npos) << a;
+            }
+        }
+        EXPECT_EQ(SaidaComando("xargs -d '\\n' -n 100 xmllint --noout --schema " +
+                               Aspas(Schemas() + "/procNFe_v4.00.xsd") + " < " + Aspas(lista) +
+                               " 2>&1 | grep -v ' validates$' || true"),
+                  "");
+        EXPECT_EQ(SaidaComando("xargs -d '\\n' -P 4 -I{} sh -c 'xmlsec1 --verify --trusted-pem " +
+                               Aspas(instalacao_->Pki().CaCert) +
+                               " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe \"$1\" >/dev/null 2>&1 || "
+                               "echo \"não verificado: $1\"' _ {} < " + Aspas(lista)),
+                  "");
     }
 
-    std::unique_ptr<TempDatabase> db_;
+    std::unique_ptr<ServidorFirebirdRede> rede_;
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
 };
 
