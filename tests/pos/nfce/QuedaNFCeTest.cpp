@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/TerminaisNFCe.h"
@@ -19,7 +20,23 @@ using namespace terminais;
 using TModo = TAutoridadeFiscalTeste::TModo;
 using Relogio = std::chrono::steady_clock;
 
-using QuedaNFCeTest = TerminaisNFCe;
+class QuedaNFCeTest : public TerminaisNFCe {
+protected:
+    // Time passes: what the terminals left waiting is an hour older. A
+    // killed terminal's transaction ends only when the server notices the
+    // dead connection; an update that met it is tried again.
+    static void Envelhece() {
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+                return;
+            } catch (const EDatabaseError&) {
+                if (tentativa == 20) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+    }
+};
 
 TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
     Pedidos(30, 1);
@@ -106,8 +123,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
         ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
         std::this_thread::sleep_for(momento);
         terminal.Mata();
-        // Time passes: what the dead terminal left waiting is old enough to be asked.
-        Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+        Envelhece();
     }
 
     // The authority answers normally again; the next terminal resolves
@@ -118,7 +134,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
     for (int i = 0; i < 20 && !Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
         ConsultaNFCePendentes();
-        Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+        Envelhece();
     }
     SetDialogs(std::move(dialogos));
     EXPECT_FALSE(autoridade.ChavesAutorizadas().empty());
