@@ -16,8 +16,8 @@
  *     NUMERIC(15,4) holding the percent value (10 means 10 %).
  *   - Dates and times are separate DATE and TIME columns.
  *   - Tables written with a positional INSERT (no column list) keep their
- *     column order: pedido, pagcaixa, perdas, NFCE, nfce_itens, NFCE_PAGCAIXA,
- *     nfce_impressao.
+ *     column order: pedido, pagcaixa, perdas, nfce_itens, NFCE_PAGCAIXA,
+ *     nfce_impressao (and NFCE up to ICMSTOTNAC).
  *   - Codes the database fills come from a generator and a before-insert
  *     trigger that acts only when the code arrives NULL (or 0 where the
  *     program writes 0 on purpose).
@@ -45,6 +45,9 @@ CREATE GENERATOR GEN_PONTOS_PENDENTES;
 CREATE GENERATOR GEN_IMPRESSAO;
 CREATE GENERATOR GEN_PREFECHAMENTO;
 CREATE GENERATOR GEN_NFCE_IMPRESSAO;
+-- Row codes of NFCE and nfce_itens: terminals issuing at once never share one.
+CREATE GENERATOR GEN_NFCE;
+CREATE GENERATOR GEN_NFCE_ITENS;
 CREATE GENERATOR GEN_ENTRADA;
 
 /* ------------------------------------------------------------------------ */
@@ -679,7 +682,8 @@ CREATE INDEX IX_REL_IT_ESTOQUE_CODREL ON rel_it_estoque (CODREL);
 /* ------------------------------------------------------------------------ */
 
 -- STATUS: 'R' written, not sent; 'A' authorised; 'O' sent, not authorised;
--- 'C' cancelled; 'N' rejected. Written whole in this column order.
+-- 'C' cancelled; 'N' rejected. Written with a column list (the last three
+-- columns are the server's), keeping the column order of the other columns.
 CREATE TABLE NFCE (
   CODIGO       INTEGER NOT NULL,
   PEDIDO       INTEGER,
@@ -717,6 +721,12 @@ CREATE TABLE NFCE (
   ICMSVDESC    D_MONEY,
   ICMSVNF      D_MONEY,
   ICMSTOTNAC   D_MONEY,
+  -- Written by the database server, never by a terminal, so that every
+  -- terminal measures a pending row's age on one clock: when the row was
+  -- written, when its protocol was last asked and why it is still waiting.
+  CRIADO       TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  CONSULTADO   TIMESTAMP,
+  MENSAGEM     VARCHAR(250),
   CONSTRAINT PK_NFCE PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_NFCE_PEDIDO ON NFCE (PEDIDO);

@@ -1,9 +1,12 @@
 #include "fiscal/services/FiscDFe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -28,10 +31,37 @@ void RecusarPartesRelativas(const std::string& NomeArquivo) {
         if (parte == "." || parte == "..") throw EFiscDFeException("Nome de arquivo inválido: " + NomeArquivo);
 }
 
+[[noreturn]] void FalhaAoGravar(const fs::path& arquivo, int erro) {
+    throw std::runtime_error(arquivo.string() + ": " + std::strerror(erro));
+}
+
+// The file is replaced whole or not at all: the bytes go to a temporary file
+// of the same folder, reach the disk, and the temporary takes the name. A
+// program killed at any moment leaves the previous content or the new one,
+// never a cut or empty file.
 void GravarBytes(const fs::path& arquivo, const std::string& bytes) {
-    std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out || !out.flush()) throw std::runtime_error(arquivo.string() + ": " + std::strerror(errno));
+    std::string temporario = arquivo.string() + ".XXXXXX";
+    const int fd = mkstemp(temporario.data());
+    if (fd < 0) FalhaAoGravar(arquivo, errno);
+    size_t escritos = 0;
+    while (escritos < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + escritos, bytes.size() - escritos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        escritos += static_cast<size_t>(n);
+    }
+    const int erro = escritos < bytes.size() || fchmod(fd, 0644) != 0 || fsync(fd) != 0 ? errno : 0;
+    if (close(fd) != 0 || erro != 0 || rename(temporario.c_str(), arquivo.c_str()) != 0) {
+        const int falha = erro ? erro : errno;
+        unlink(temporario.c_str());
+        FalhaAoGravar(arquivo, falha);
+    }
+    // The new name itself reaches the disk with its folder.
+    const int pasta = open(arquivo.parent_path().empty() ? "." : arquivo.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (pasta >= 0) {
+        fsync(pasta);
+        close(pasta);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,18 @@
 #include "pos/nfce/uEmissaoNFCe.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "fiscal/services/FiscNFeWebServices.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/ssl/FiscErroHttp.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/Utf8.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -16,17 +25,36 @@ namespace {
 constexpr const char* SqlEnvio = "update NFCE set chave = :chave, xml = :xml where codigo = :codigo";
 constexpr const char* SqlResposta =
     "update NFCE set chave = :chave, protocolo = :protocolo, recibo = :recibo, status = :status, pdf = :pdf, "
-    "xml = :xml where codigo = :codigo";
+    "xml = :xml, mensagem = :mensagem where codigo = :codigo";
 constexpr const char* SqlImpressao = "insert into nfce_impressao values(null, :xml)";
-// Rows of an issue still running on another terminal are younger than the
-// fiscal component's time-out: only older ones are asked.
+// The issue holds its row locked from writing it to storing the answer: a
+// resolution on another terminal never touches it meanwhile.
+constexpr const char* SqlTrava = "select codigo from nfce where codigo = :codigo with lock";
+// Rows left 'R', on the database server's clock: those written less than
+// five minutes ago may still belong to a running issue and wait. The one
+// asked least recently comes first, so a row that never gets an answer does
+// not hold up the others.
 constexpr const char* SqlPendentes =
-    "select codigo, chave, xml from nfce where status = 'R' and "
-    "cast(data || ' ' || hora as timestamp) < dateadd(-5 minute to current_timestamp) order by codigo";
+    "select codigo from nfce where status = 'R' and criado < dateadd(-5 minute to current_timestamp) "
+    "order by coalesce(consultado, criado), codigo";
+constexpr const char* SqlPendente =
+    "select codigo, pedido, numero, chave, xml, criado, "
+    "iif(criado < dateadd(-1 day to current_timestamp), 1, 0) as atrasada "
+    "from nfce where codigo = :codigo and status = 'R' with lock";
+constexpr const char* SqlEspera =
+    "update nfce set consultado = current_timestamp, mensagem = :mensagem where codigo = :codigo";
 // The authority does not know the key: it was never authorised.
 constexpr int NFCeInexistente = 217;
 // "Duplicidade de NF-e": this very key is authorised already.
 constexpr int Duplicidade = 204;
+// Transport failures that stop a request before it leaves the terminal:
+// the authority's name not resolved, its server not reached.
+constexpr int NomeNaoResolvido = 12007;
+constexpr int ConexaoFalhou = 12029;
+// The settings page where the cashier's manager fixes what the checks find.
+// The layout of the documents the counter issues.
+constexpr double VersaoNFCe = 4.00;
+constexpr const char* OndeConfigurar = " em Configurações, página \"NFCe\".";
 
 // Input locked for the whole issue, unlocked on every path.
 struct TTravaEntrada {
@@ -34,51 +62,113 @@ struct TTravaEntrada {
     ~TTravaEntrada() { TravaEntrada("D"); }
 };
 
-void Executa(const std::string& sql, const std::vector<std::pair<const char*, TDbValue>>& valores) {
-    TDbQuery q(DM->Banco, &DM->transacao);
+void Executa(TDbTransaction& t, const std::string& sql,
+             const std::vector<std::pair<const char*, TDbValue>>& valores) {
+    TDbQuery q(t.Connection(), &t);
     q.SetSQL(sql);
     for (const auto& [nome, valor] : valores) q.ParamByName(nome).SetValue(valor);
     q.ExecSQL();
 }
 
+// Commits what the issue wrote and locks its row again.
+void Confirma(int codigo) {
+    DM->transacao.CommitRetaining();
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL(SqlTrava);
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+}
+
 // An NFC-e not authorised: its rows go, and the order can be issued again.
-void ApagaNFCe(int codigo) {
-    Executa("delete from nfce_itens where codnfe = :codigo", {{"codigo", codigo}});
-    Executa("delete from NFCE_PAGCAIXA where NFCE = :codigo", {{"codigo", codigo}});
-    Executa("delete from NFCE where codigo = :codigo", {{"codigo", codigo}});
-    DM->transacao.CommitRetaining();
+void ApagaNFCe(TDbTransaction& t, int codigo) {
+    Executa(t, "delete from nfce_itens where codnfe = :codigo", {{"codigo", codigo}});
+    Executa(t, "delete from NFCE_PAGCAIXA where NFCE = :codigo", {{"codigo", codigo}});
+    Executa(t, "delete from NFCE where codigo = :codigo", {{"codigo", codigo}});
+    t.CommitRetaining();
 }
 
-// The access key and the signed document kept before sending: a send
-// without answer is resolved from them.
-void GuardaEnvio(int codigo, NotaFiscal& nota) {
-    nota.GravarXML();
-    Executa(SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", codigo}});
-    DM->transacao.CommitRetaining();
-}
-
-// The authorisation in its own commit, then the receipt queued when asked.
-void GravaAutorizacao(int codigo, NotaFiscal& nota, const std::string& recibo, bool enfileirarCupom = true) {
+// The authorisation and the receipt queued for the print server, in one
+// commit: the answer is never stored without its receipt (unless no paper
+// receipt is wanted).
+void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
+                      bool enfileirarCupom = true) {
     nota.GravarXML();  // the authorised wrapper in place of the signed document
     const TProcNFe& proc = nota.NFe.procNFe;
     DM->vxml = nota.NomeArq;
-    Executa(SqlResposta, {{"chave", proc.chNFe},
-                          {"protocolo", proc.nProt},
-                          {"recibo", recibo},
-                          {"status", "A"},
-                          {"pdf", DM->DANFCeF.PathPDF() + proc.chNFe + "-nfe.pdf"},
-                          {"xml", nota.NomeArq},
-                          {"codigo", codigo}});
-    DM->transacao.CommitRetaining();
-    if (!enfileirarCupom) return;
-    Executa(SqlImpressao, {{"xml", nota.NomeArq}});
-    DM->transacao.CommitRetaining();
+    Executa(t, SqlResposta,
+            {{"chave", proc.chNFe},
+             {"protocolo", proc.nProt},
+             {"recibo", recibo},
+             {"status", "A"},
+             {"pdf", DM->DANFCeF.PathPDF() + proc.chNFe + "-nfe.pdf"},
+             {"xml", nota.NomeArq},
+             {"mensagem", TDbValue()},
+             {"codigo", codigo}});
+    if (enfileirarCupom) Executa(t, SqlImpressao, {{"xml", nota.NomeArq}});
+    t.CommitRetaining();
 }
 
 bool RejeicaoDefinitiva(int cStat) { return cStat >= 200 && cStat != Duplicidade; }
 
-// Fills, generates, signs and validates the one document of the list; a
-// failure here sends nothing, so the rows go.
+// What a failed exchange says, in Portuguese: the transport's own
+// description when the transport failed, else the fiscal layer's message.
+std::string Motivo(const std::exception& e, int erroInterno) {
+    if (erroInterno == 0) return e.what();
+    std::string texto = DescreverErroHttp({erroInterno, ""});
+    if (texto.starts_with("Erro: ")) texto.erase(0, 6);
+    return texto;
+}
+
+// The schema errors of a document that failed validation, kept for whoever
+// corrects the data: appended to "nfce-erros.log" of the program folder.
+std::string RegistraErroValidacao(const NotaFiscal& nota) {
+    const std::string arquivo = DM->vcam + "nfce-erros.log";
+    std::ofstream log(arquivo, std::ios::app | std::ios::binary);
+    log << FormatBR::DataHora(Now()) << "\n" << nota.ErroValidacaoCompleto << "\n\n";
+    return arquivo;
+}
+
+// What an issue needs before a number is drawn: a certificate that opens
+// and is valid today, the document's schema in the schema folder and the
+// CSC. An empty text when all is there; else what to fix and where.
+std::string ConfereEmissao() {
+    TFiscNFe& nfce = DM->NFCe;
+    TCertificadosConf& c = nfce.Configuracoes().Certificados();
+    if (c.NumeroSerie().empty() && c.ArquivoPFX().empty() && c.DadosPFX().empty())
+        return std::string("Certificado digital não configurado: informe o número de série e a senha do "
+                           "certificado") + OndeConfigurar;
+    try {
+        nfce.SSL().CarregarCertificadoSeNecessario();
+    } catch (const std::exception& e) {
+        return std::string("Certificado digital não pôde ser aberto (") + e.what() +
+               "): confira o número de série e a senha" + OndeConfigurar;
+    }
+    const TDadosCertificado& dados = nfce.SSL().DadosCertificado();
+    if (dados.DataVenc < Now())
+        return "Certificado digital vencido em " + FormatBR::Data(dados.DataVenc) +
+               ": instale um certificado válido e informe-o" + OndeConfigurar;
+    if (dados.DataInicioValidade > Now())
+        return "Certificado digital válido somente a partir de " + FormatBR::Data(dados.DataInicioValidade) +
+               ": confira a data e a hora deste terminal.";
+    std::string schema;
+    try {
+        schema = nfce.GerarNomeArqSchema(LayNfeAutorizacao, VersaoNFCe);
+    } catch (const std::exception&) {
+        // A folder that cannot be listed holds no schema.
+    }
+    if (schema.empty() || !std::filesystem::is_regular_file(schema))
+        return "A pasta dos schemas da NFC-e (" + nfce.Configuracoes().Arquivos().PathSchemas() +
+               ") não tem o schema da NFC-e: confira a pasta dos schemas" + OndeConfigurar;
+    TGeralConfNFe& g = nfce.Configuracoes().Geral();
+    // The component keeps the identifier as six digits: an empty one reads "000000".
+    if (g.IdCSC().find_first_not_of('0') == std::string::npos || g.CSC().empty())
+        return std::string("CSC da NFC-e não informado: preencha o ID Token e o Token/CSC") + OndeConfigurar;
+    return {};
+}
+
+// Fills, generates, signs and validates the one document of the list and
+// keeps its key and signed XML (committed) before sending; a failure here
+// sends nothing, so the rows go.
 NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
     TNotasFiscais& lista = DM->NFCe.NotasFiscais();
     lista.Clear();
@@ -88,104 +178,217 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
         lista.GerarNFe();
         lista.Assinar();
         lista.Validar();
-        GuardaEnvio(gravada.Codigo, nota);
-    } catch (...) {
+        nota.GravarXML();
+        Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", gravada.Codigo}});
+        Confirma(gravada.Codigo);
+    } catch (const std::exception& e) {
+        const std::string detalhes = nota.ErroValidacaoCompleto.empty()
+                                         ? ""
+                                         : " (detalhes em " + RegistraErroValidacao(nota) + ")";
         lista.Clear();
         DM->transacao.RollbackRetaining();
-        ApagaNFCe(gravada.Codigo);
-        throw;
+        ApagaNFCe(DM->transacao, gravada.Codigo);
+        throw Exception(e.what() + detalhes);
     }
     return nota;
 }
 
-// Sends the document and stores the answer; false after its message when
-// the authority refused it.
-bool Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom) {
+// How a send ended.
+enum class TEnvio { Autorizada, Recusada, NaoEnviada, SemResposta };
+
+// Sends the document and stores the answer, saying what the cashier must
+// know: a refusal (by the authority, or a request that never left the
+// terminal) deletes the rows; no answer leaves them 'R' for the protocol
+// query, with the reason.
+TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom) {
     TFiscNFe& nfce = DM->NFCe;
     try {
         nfce.Enviar(gravada.Numero.Lote, false, true, false);
     } catch (const std::exception& e) {
         const int cStat = nfce.WebServices().Enviar.cStat;
+        const int interno = nfce.SSL().InternalErrorCode();
         nfce.NotasFiscais().Clear();
         if (RejeicaoDefinitiva(cStat)) {
-            ApagaNFCe(gravada.Codigo);
+            ApagaNFCe(DM->transacao, gravada.Codigo);
             Mensagem(1, std::string("Erro: ") + e.what());
-            return false;
+            return TEnvio::Recusada;
         }
-        Mensagem(1, std::string("A NFC-e foi enviada e a SEFAZ não respondeu (") + e.what() +
-                        "). Ela será consultada na próxima emissão.");
-        return true;
+        const std::string motivo = Motivo(e, interno);
+        if (interno == NomeNaoResolvido || interno == ConexaoFalhou) {
+            ApagaNFCe(DM->transacao, gravada.Codigo);
+            Mensagem(1, "Erro: a NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (" + motivo +
+                            "). Confira a internet deste terminal e emita a NFC-e de novo pela consulta do caixa.");
+            return TEnvio::NaoEnviada;
+        }
+        Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", gravada.Codigo}});
+        DM->transacao.CommitRetaining();
+        Mensagem(2, "A NFC-e foi enviada e a SEFAZ não respondeu (" + motivo +
+                        "). Ela será consultada automaticamente nas próximas emissões.");
+        return TEnvio::SemResposta;
     }
-    GravaAutorizacao(gravada.Codigo, nota, nfce.WebServices().Retorno.Recibo, enfileirarCupom);
+    GravaAutorizacao(DM->transacao, gravada.Codigo, nota, nfce.WebServices().Retorno.Recibo, enfileirarCupom);
     nfce.NotasFiscais().Clear();
-    return true;
+    return TEnvio::Autorizada;
 }
 
-// One row left 'R', asked by its signed document: authorised, unknown to
-// the authority, or left for the next query.
-void Resolve(int codigo, const std::string& chave, const std::string& xml) {
+// The document kept for a pending row, when its file holds the row's key.
+bool CarregaDocumento(TNotasFiscais& lista, const std::string& arquivo, const std::string& chave) {
+    try {
+        if (!std::filesystem::is_regular_file(arquivo) || !lista.LoadFromFile(arquivo)) return false;
+        if (lista.Count() == 1 && lista.Items(0).NumID() == chave) return true;
+    } catch (const std::exception&) {
+        // A file that cannot be read: the query goes by the key alone.
+    }
+    lista.Clear();
+    return false;
+}
+
+// One row left 'R', locked on `t`, asked to the authority by the key stored
+// in it: authorised (the authorised XML rebuilt from the kept document and
+// the protocol), unknown to the authority (deleted), or still waiting, with
+// the reason and the time of the query. Returns what the cashier must know
+// of a row that has waited more than a day, else "".
+std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
+    const int codigo = linha.FieldByName("CODIGO").AsInteger();
+    const std::string chave = linha.FieldByName("CHAVE").AsString();
     lista.Clear();
     if (chave.empty()) {  // never sent
-        ApagaNFCe(codigo);
-        return;
+        ApagaNFCe(t, codigo);
+        return {};
     }
-    if (!std::filesystem::exists(xml)) return;  // kept for the back office
-    lista.LoadFromFile(xml);
-    nfce.WebServices().Consulta.Clear();  // no status of an earlier row is read as this one's
+    const bool temDocumento = CarregaDocumento(lista, linha.FieldByName("XML").AsString(), chave);
+    TNFeConsulta& consulta = nfce.WebServices().Consulta;
+    consulta.Clear();  // no status of an earlier row is read as this one's
+    std::string motivo;
     try {
-        nfce.Consultar();
-    } catch (const std::exception&) {
-        // No answer, or the authority's own refusal: decided below by its status.
+        nfce.Consultar(temDocumento ? "" : chave);
+        motivo = consulta.XMotivo;
+    } catch (const std::exception& e) {
+        motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
-    NotaFiscal& nota = lista.Items(0);
-    if (nota.Confirmada())
-        GravaAutorizacao(codigo, nota, "");
-    else if (nfce.WebServices().Consulta.cStat == NFCeInexistente)
-        ApagaNFCe(codigo);
+    const bool autorizada = TFiscNFe::CstatProcessado(consulta.cStat);
+    if (autorizada && temDocumento && lista.Items(0).Confirmada()) {
+        GravaAutorizacao(t, codigo, lista.Items(0), "");
+        lista.Clear();
+        return {};
+    }
     lista.Clear();
+    if (consulta.cStat == NFCeInexistente) {
+        ApagaNFCe(t, codigo);
+        return {};
+    }
+    if (autorizada) {
+        // Authorised, and the document kept for it is gone: the protocol
+        // is stored; the XML has to be downloaded from the authority.
+        Executa(t, SqlResposta,
+                {{"chave", chave},
+                 {"protocolo", consulta.Protocolo},
+                 {"recibo", ""},
+                 {"status", "A"},
+                 {"pdf", ""},
+                 {"xml", ""},
+                 {"mensagem", "Autorizada; o arquivo XML desta NFC-e não foi encontrado neste terminal."},
+                 {"codigo", codigo}});
+        t.CommitRetaining();
+        return {};
+    }
+    if (motivo.empty()) motivo = "a SEFAZ não respondeu";
+    Executa(t, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+    t.CommitRetaining();
+    if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
+    return "A NFC-e nº " + linha.FieldByName("NUMERO").AsString() + " do pedido " +
+           linha.FieldByName("PEDIDO").AsString() + " aguarda a resposta da SEFAZ desde " +
+           FormatBR::DataHora(linha.FieldByName("CRIADO").AsDateTime()) + " (" + motivo +
+           "). Confira a internet e o certificado deste terminal; ela continua sendo consultada.";
+}
+
+// The pending rows, the one asked least recently first.
+std::vector<int> Pendentes() {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL(SqlPendentes);
+    q.Open();
+    std::vector<int> codigos;
+    for (q.First(); !q.Eof(); q.Next()) codigos.push_back(q.FieldByName("CODIGO").AsInteger());
+    return codigos;
+}
+
+// Resolves the pending row `codigo` unless another terminal holds it (its
+// issue or its resolution running): false then, or when it is gone.
+bool ResolvePendente(int codigo) {
+    TDbTransaction t(DM->Banco);
+    t.LockTimeout = 1;
+    TDbQuery q(DM->Banco, &t);
+    q.SetSQL(SqlPendente);
+    q.ParamByName("codigo").SetInteger(codigo);
+    try {
+        q.Open();
+    } catch (const EDatabaseError&) {
+        return false;  // locked elsewhere
+    }
+    if (q.IsEmpty()) return false;
+    std::string aviso;
+    try {
+        aviso = Resolve(t, q);
+    } catch (const std::exception&) {
+        // The row waits for the next query.
+        DM->NFCe.NotasFiscais().Clear();
+    }
+    q.Close();
+    t.Commit();
+    if (!aviso.empty()) Mensagem(2, aviso);
+    return true;
 }
 
 } // namespace
 
-void ConsultaNFCePendentes() {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL(SqlPendentes);
-    q.Open();
-    if (q.IsEmpty()) return;
+bool ConsultaNFCePendente() {
     std::string erro;
-    if (!ConfiguraNFCe(erro)) return;
-    for (q.First(); !q.Eof(); q.Next()) {
-        try {
-            Resolve(q.FieldByName("CODIGO").AsInteger(), q.FieldByName("CHAVE").AsString(),
-                    q.FieldByName("XML").AsString());
-        } catch (const std::exception&) {
-            // The row waits for the next query.
-            DM->NFCe.NotasFiscais().Clear();
-        }
+    for (int codigo : Pendentes()) {
+        if (!ConfiguraNFCe(erro)) return false;
+        if (ResolvePendente(codigo)) return true;
+    }
+    return false;
+}
+
+void ConsultaNFCePendentes() {
+    std::string erro;
+    for (int codigo : Pendentes()) {
+        if (!ConfiguraNFCe(erro)) return;
+        ResolvePendente(codigo);
     }
 }
 
 bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Currency desconto,
                 const TCartaoNFCe& cartao, bool emitirAgora, bool enfileirarCupom) {
     TTravaEntrada trava;
+    TEnvio envio = TEnvio::SemResposta;
     try {
         if (!emitirAgora) return TRegistroNFCe(pedido, cpf, nome, desconto).Grava().has_value();
-        ConsultaNFCePendentes();
         std::string erro;
         if (!ConfiguraNFCe(erro)) {
             Mensagem(1, "Erro ao configurar a NFC-e: " + erro);
             return false;
         }
+        erro = ConfereEmissao();
+        if (!erro.empty()) {
+            Mensagem(1, "Erro: " + erro);
+            return false;
+        }
         const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto).Grava();
         if (!gravada) return false;
-        return Envia(*gravada, Prepara(*gravada, cartao), enfileirarCupom);
+        Confirma(gravada->Codigo);
+        envio = Envia(*gravada, Prepara(*gravada, cartao), enfileirarCupom);
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();
         Mensagem(1, std::string("Erro: ") + e.what());
         return false;
     }
+    // The authority answers: one row left waiting by an earlier issue is
+    // asked too, so the cashier waits for one more exchange at most.
+    if (envio == TEnvio::Autorizada || envio == TEnvio::Recusada) ConsultaNFCePendente();
+    return envio == TEnvio::Autorizada || envio == TEnvio::SemResposta;
 }
 
 bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal,

@@ -4,14 +4,18 @@
 // status 'R', the document filled from them, generated, signed and
 // validated, its access key and signed XML kept (committed) before sending,
 // and the synchronous answer stored. An authorised NFC-e is never lost:
-// - an authorisation (100 or 150) is stored in its own commit: status 'A',
-//   key, protocol, receipt number, XML file and PDF path, and the receipt
-//   queued for the print-server program (nfce_impressao);
+// - an authorisation (100 or 150) is stored in one commit of its own:
+//   status 'A', key, protocol, receipt number, XML file and PDF path, with
+//   the receipt queued for the print-server program (nfce_impressao);
 // - a definite rejection deletes the rows, so that the order can be issued
 //   again, and shows "Erro: " with the authority's reason;
+// - a request that never left the terminal (the authority's name not
+//   resolved, its server not reached) deletes them too;
 // - no answer (time-out, a cut connection, an answer that cannot be read,
-//   or "duplicidade" of this very key) leaves the rows 'R': the protocol
-//   query of ConsultaNFCePendentes resolves them later.
+//   or "duplicidade" of this very key) leaves the rows 'R' with the reason:
+//   the protocol query of ConsultaNFCePendente resolves them later.
+// The issue's NFCE row stays locked from its writing to its answer, so no
+// other terminal's resolution takes it for a dead one.
 // Keyboard and mouse stay locked while it runs.
 #include <functional>
 #include <string>
@@ -21,17 +25,28 @@
 
 // The order's NFC-e; true when it was issued or left for the protocol
 // query, false (after its message) when the order does not exist or the
-// issue failed. Without `emitirAgora` the rows are only written and
-// committed with status 'R' (nothing is configured or sent); without
-// `enfileirarCupom` an authorisation queues no paper receipt.
+// issue failed. Nothing is drawn or written while the certificate, the
+// schema folder or the CSC are missing (a message says what to fix and
+// where). When the authority answered, one row left 'R' by an earlier issue
+// is asked afterwards (ConsultaNFCePendente): the cashier never waits for
+// more than one exchange besides the issue's own. Without `emitirAgora`
+// the rows are only written and committed with status 'R' (nothing is
+// configured or sent); without `enfileirarCupom` an authorisation queues no
+// paper receipt.
 bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Currency desconto,
                 const TCartaoNFCe& cartao, bool emitirAgora = true, bool enfileirarCupom = true);
 
-// The NFC-e rows left 'R' by an issue that got no answer: each one sent
-// (its key kept) is asked to the authority; an authorisation is stored as
-// above, a key the authority does not know is deleted with its rows, and
-// without an answer the row waits for the next query. Rows never sent are
-// deleted. Failures are not shown: the rows simply wait.
+// The NFC-e rows left 'R' by an issue that got no answer, on the database
+// server's clock older than five minutes and not held by another terminal's
+// issue or resolution: each is asked to the authority by the key stored in
+// it; an authorisation is stored as above (the authorised XML rebuilt from
+// the signed document kept in its file), a key the authority does not know
+// is deleted with its rows, and without an answer the row waits with the
+// reason and the time of the query (a row waiting for more than a day is
+// also told to the cashier). Rows never sent are deleted.
+// ConsultaNFCePendente asks the one asked least recently (true when it
+// asked one); ConsultaNFCePendentes asks every one once.
+bool ConsultaNFCePendente();
 void ConsultaNFCePendentes();
 
 class QDialog;

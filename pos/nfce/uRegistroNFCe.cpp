@@ -14,13 +14,18 @@ constexpr const char* SqlLinhas = "select * from itenspedido where pedido = :ped
 constexpr const char* SqlPagamentos =
     "select pc.forma, fp.fpag_nfce, fp.tipo, fp.descricao, pc.valor from pagcaixa pc "
     "left join formapagto fp on (pc.forma = fp.codigo) where pc.pedido = :pedido order by pc.rdb$db_key";
+// Row codes come from generators: terminals issuing at once never share one.
 constexpr const char* SqlInsereItem =
-    "insert into nfce_itens values (:codigo, :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, :csosn, "
-    ":descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
+    "insert into nfce_itens values (gen_id(GEN_NFCE_ITENS, 1), :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, "
+    ":csosn, :descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
 constexpr const char* SqlInserePagamento =
     "insert into NFCE_PAGCAIXA (forma, valor, nfce, xpag) values (:forma, :valor, :nfce, :xpag)";
+// CRIADO, CONSULTADO and MENSAGEM are the server's.
 constexpr const char* SqlInsereNFCe =
-    "insert into NFCE values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
+    "insert into NFCE (codigo, pedido, operacao, numero, id, serie, lote, modelo, data, hora, dtsaientra, "
+    "hsaientra, tiponota, tipoemissao, ambiente, indpag, cpf, nome, chave, protocolo, recibo, status, pdf, xml, "
+    "total, descperc, desconto, apagar, pago, troco, servico, couvert, icmsvprod, icmsvdesc, icmsvnf, icmstotnac) "
+    "values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
     ":dtsaientra, :hsaientra, :tiponota, :tipoemissao, :ambiente, :indpag, :cpf, :nome, :chave, :protocolo, "
     ":recibo, :status, :pdf, :xml, :total, :descperc, :desconto, :apagar, :pago, :troco, :servico, :couvert, "
     ":icmsvprod, :icmsvdesc, :icmsvnf, :icmstotnac)";
@@ -53,7 +58,7 @@ std::optional<TNFCeGravada> TRegistroNFCe::Grava() {
     for (const TLinha& l : linhas_) valores.push_back(l.Total);
     if (temTaxas_) valores.push_back(taxas_);
     partes_ = RateiaDesconto(desconto_, valores);
-    nfce_.Codigo = ProximoCodigo(DM->Banco, "nfce", "codigo");
+    nfce_.Codigo = static_cast<int>(ValorGenerator(DM->Banco, "GEN_NFCE"));
     nfce_.Id = SorteiaId();
     nfce_.Numero = ProximaNFCe(DM->transacao);
     try {
@@ -98,7 +103,6 @@ void TRegistroNFCe::LeLinhas() {
 }
 
 void TRegistroNFCe::GravaItens() {
-    proximoItem_ = ProximoCodigo(DM->Banco, "nfce_itens", "codigo");
     for (size_t i = 0; i < linhas_.size(); ++i) {
         const TLinha& l = linhas_[i];
         const Currency tributos = ImpostoAproximado(DM->transacao, l.Produto, l.Total);
@@ -116,7 +120,6 @@ void TRegistroNFCe::GravaTaxas() {
 void TRegistroNFCe::GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd,
                               Currency punit, Currency ptotal, Currency vdesc, Currency tributos) {
     if (qinsere_.SQL() != SqlInsereItem) qinsere_.SetSQL(SqlInsereItem);
-    qinsere_.ParamByName("codigo").SetInteger(proximoItem_++);
     qinsere_.ParamByName("nfce").SetInteger(nfce_.Codigo);
     qinsere_.ParamByName("nitem").SetInteger(nitem);
     qinsere_.ParamByName("codprod").SetInteger(produto);

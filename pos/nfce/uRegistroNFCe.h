@@ -61,7 +61,6 @@ private:
     TDbQuery qpedido_;
     TDbQuery qinsere_;
     TNFCeGravada nfce_;
-    int proximoItem_ = 0;       // code of the next nfce_itens row
     int itens_ = 0;             // items written
     std::vector<TLinha> linhas_;
     std::vector<Currency> partes_;  // discount share of each item, the fees' last

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "fiscal/base/FiscExceptions.h"
@@ -95,6 +97,25 @@ TEST_F(Componente, GravarChoosesTheFolderAndCreatesIt) {
     // An existing file is replaced.
     ASSERT_TRUE(nfe_.Gravar("nota.xml", "<b/>"));
     EXPECT_EQ(LerArquivo(pasta_ / "docs" / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<b/>");
+}
+
+// A write that fails half-way (the disk full) leaves the file as it was,
+// and no temporary file behind: a file is replaced whole or not at all.
+TEST_F(Componente, GravarReplacesAFileWholeOrNotAtAll) {
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", "<a>assinada</a>"));
+    const std::string antes = LerArquivo(pasta_ / "docs" / "nota.xml");
+    rlimit limite{}, anterior{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &anterior), 0);
+    limite = anterior;
+    limite.rlim_cur = 100;  // bytes a file may reach
+    const auto sinal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const std::string resultado = Mensagem([&] { nfe_.Gravar("nota.xml", "<a>" + std::string(10000, 'x') + "</a>"); });
+    setrlimit(RLIMIT_FSIZE, &anterior);
+    signal(SIGXFSZ, sinal);
+    EXPECT_EQ(resultado.rfind("Erro ao salvar.\r\n", 0), 0u) << resultado;
+    EXPECT_EQ(LerArquivo(pasta_ / "docs" / "nota.xml"), antes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta_ / "docs"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Componente, GravarContentRules) {

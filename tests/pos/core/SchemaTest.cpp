@@ -82,7 +82,9 @@ TEST_F(SchemaTest, TablesWrittenByPositionKeepTheirColumnOrder) {
                   "HORA", "DTSAIENTRA", "HSAIENTRA", "TIPONOTA", "TIPOEMISSAO", "AMBIENTE", "INDPAG",
                   "CPF", "NOME", "CHAVE", "PROTOCOLO", "RECIBO", "STATUS", "PDF", "XML", "TOTAL",
                   "DESCPERC", "DESCONTO", "APAGAR", "PAGO", "TROCO", "SERVICO", "COUVERT",
-                  "ICMSVPROD", "ICMSVDESC", "ICMSVNF", "ICMSTOTNAC"}},
+                  "ICMSVPROD", "ICMSVDESC", "ICMSVNF", "ICMSTOTNAC",
+                  // the server's own: when written, when last asked, why it waits
+                  "CRIADO", "CONSULTADO", "MENSAGEM"}},
         {"nfce_itens", {"CODIGO", "CODNFE", "NITEM", "CODPROD", "EAN", "NCM", "CEST", "CFOP", "CSOSN",
                         "DESCRICAO", "UND", "QTD", "PUNIT", "PTOTAL", "VDESC", "ICMSVTOTTRIB"}},
         {"nfce_pagcaixa", {"FORMA", "VALOR", "NFCE", "XPAG"}},

@@ -18,6 +18,7 @@
 #include "tests/pos/nfce/NFCeFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/PortasLocais.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -44,17 +45,16 @@ protected:
         instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         const fs::path pasta = instalacao_->Pasta();
-        const TPkiTeste& pki = instalacao_->Pki();
-        fs::copy_file(pki.ClientePfx, pasta / "store" / "empresa.pfx");
-        GravaTodos({
-            SqlEmpresa(pasta, pki, 2),
-            "delete from nfce_impressao",
-        });
+        fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
+        ConfiguraEmpresa();
+        Grava("delete from nfce_impressao");
         // Where an installation keeps them beside the program.
         DM->NFCe.SSL().PastaCertificados = (pasta / "store").string();
         DM->NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
         autoridade_ = &instalacao_->Autoridade();
     }
+    // The company's fiscal settings as a shop in São Paulo keeps them.
+    void ConfiguraEmpresa() const { Grava(SqlEmpresa(instalacao_->Pasta(), instalacao_->Pki(), 2)); }
     void TearDown() override {
         EXPECT_FALSE(InputLock::IsLocked());
         for (const std::string& erro : autoridade_->ErrosInternos()) ADD_FAILURE() << erro;
@@ -188,7 +188,8 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
     EXPECT_TRUE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e foi enviada e a SEFAZ não respondeu")) << Mensagens()[0];
+    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e foi enviada e a SEFAZ não respondeu (12002 - TimeOut de "
+                                           "Requisição)")) << Mensagens()[0];
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select status from nfce"), "R");
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
@@ -198,7 +199,7 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     ConsultaNFCePendentes();
     EXPECT_EQ(Consulta("select status from nfce"), "R");
 
-    Grava("update nfce set data = dateadd(-1 day to data)");
+    Grava("update nfce set criado = dateadd(-1 day to criado)");
     ConsultaNFCePendentes();
     EXPECT_EQ(Linhas("select status, chave, protocolo from nfce"),
               std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave)});
@@ -215,7 +216,7 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     EXPECT_TRUE(Emite());
     EXPECT_EQ(Consulta("select status from nfce"), "R");
-    Grava("update nfce set data = dateadd(-1 day to data)");
+    Grava("update nfce set criado = dateadd(-1 day to criado)");
     ConsultaNFCePendentes();
     for (const char* tabela : {"nfce", "nfce_itens", "NFCE_PAGCAIXA", "nfce_impressao"})
         EXPECT_EQ(Consulta(std::string("select count(*) from ") + tabela), "0") << tabela;
@@ -226,24 +227,220 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
 // Rows left 'R' before the key was kept were never sent: they go.
 TEST_F(EmissaoNFCeTest, PendingRowsNeverSentAreDeleted) {
     PedidoCartaoEDinheiro();
-    Grava("insert into nfce (codigo, pedido, status, data, hora, chave) values (900, 30, 'R', current_date - 1, "
-          "current_time, '')");
+    Grava("insert into nfce (codigo, pedido, status, criado, chave) values (900, 30, 'R', current_date - 1, '')");
     Grava("insert into nfce_itens (codigo, codnfe) values (900, 900)");
     ConsultaNFCePendentes();
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
     EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "0");
 }
 
-// Signing fails before anything is sent: the rows go with their message.
-TEST_F(EmissaoNFCeTest, ACertificateNotInTheStoreSendsNothingAndKeepsNoRows) {
+// The files the fiscal component left in the installation's NFC-e folder.
+int ArquivosEm(const fs::path& pasta) {
+    if (!fs::exists(pasta)) return 0;
+    int n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(pasta)) n += e.is_regular_file();
+    return n;
+}
+
+// What an issue needs is checked before a number is drawn: an issue that
+// cannot succeed spends no number, writes no row, leaves no file and sends
+// nothing, and says what to fix and where.
+TEST_F(EmissaoNFCeTest, AnIssueThatCannotSucceedDrawsNoNumberAndSaysWhatToFix) {
     PedidoCartaoEDinheiro();
-    Grava("update configuracao set cert_serie = '0BADC0DE'");
+    const fs::path store = instalacao_->Pasta() / "store";
+    fs::copy_file(instalacao_->Pki().ClienteVencidoPfx, store / "vencido.pfx");
+    const std::string serieVencido = SaidaComando(
+        "openssl pkcs12 -legacy -in " + Aspas((store / "vencido.pfx").string()) + " -nokeys -clcerts -passin pass:" +
+        TPkiTeste::Senha + " 2>/dev/null | openssl x509 -noout -serial | cut -d= -f2 | tr -d '\n'");
+    ASSERT_FALSE(serieVencido.empty());
+    const struct {
+        const char* caso;
+        std::string ajuste;
+        std::string mensagem;
+    } casos[] = {
+        {"sem certificado", "cert_serie = ''",
+         "Erro: Certificado digital não configurado: informe o número de série e a senha do certificado em "
+         "Configurações, página \"NFCe\"."},
+        {"certificado fora do repositório", "cert_serie = '0BADC0DE'", "Erro: Certificado digital não pôde ser aberto"},
+        {"senha errada", "cert_senha = 'errada'", "Erro: Certificado digital não pôde ser aberto"},
+        {"certificado vencido", "cert_serie = '" + serieVencido + "'", "Erro: Certificado digital vencido em "},
+        {"pasta de schemas sem o schema", "geral_dirschemas = '" + instalacao_->Pasta().string() + "'",
+         "Erro: A pasta dos schemas da NFC-e (" + instalacao_->Pasta().string() + "/) não tem o schema da NFC-e"},
+        {"sem CSC", "geral_token = ''",
+         "Erro: CSC da NFC-e não informado: preencha o ID Token e o Token/CSC em Configurações, página \"NFCe\"."},
+        {"sem identificador do CSC", "geral_idtoken = ''", "Erro: CSC da NFC-e não informado"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ConfiguraEmpresa();
+        Grava("update configuracao set " + c.ajuste);
+        DM->qConfig.Close();  // the settings row read again
+        dialogos_->ClearShown();
+        EXPECT_FALSE(Emite());
+        ASSERT_EQ(Mensagens().size(), 1u);
+        EXPECT_TRUE(Mensagens()[0].starts_with(c.mensagem)) << Mensagens()[0];
+        EXPECT_EQ(Consulta("select geral_nfce || '|' || geral_lote from configuracao"), "41|7");
+        EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+        EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "0");
+        EXPECT_EQ(ArquivosEm(instalacao_->Pasta() / "nfe"), 0);
+    }
+    EXPECT_TRUE(autoridade_->Pedidos().empty());
+    ConfiguraEmpresa();
+    DM->qConfig.Close();
+    ASSERT_TRUE(Emite());
+    EXPECT_EQ(Linhas("select status, numero from nfce"), std::vector<std::string>{"A|42"});
+}
+
+// A request that never left the terminal (the authority's server not
+// reached) was not received: the rows go and the cashier is told so, in
+// Portuguese, not that the authority did not answer.
+TEST_F(EmissaoNFCeTest, ASendThatNeverLeftTheTerminalIsNotReportedAsUnanswered) {
+    PedidoCartaoEDinheiro();
+    const fs::path ini = instalacao_->Pasta() / "FiscNFeServicos.ini";
+    const std::string tabela = LerArquivo(ini);
+    const std::string porta = autoridade_->Url(TAutoridadeFiscalTeste::Autorizacao);
+    const std::string hostPorta = porta.substr(0, porta.find('/', 8));  // https://127.0.0.1:PORT
+    std::string fechada = tabela;
+    for (size_t p; (p = fechada.find(hostPorta)) != std::string::npos;)
+        fechada.replace(p, hostPorta.size(), "https://127.0.0.1:" + std::to_string(PortaLivre()));
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << fechada;
+
     EXPECT_FALSE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_TRUE(Mensagens()[0].starts_with("Erro: ")) << Mensagens()[0];
+    const std::string m = Mensagens()[0];
+    EXPECT_TRUE(m.starts_with("Erro: a NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (12029 - Conexão com o "
+                              "Servidor falhou)")) << m;
+    for (const char* ingles : {"Failed", "connect to", "refused", "Could not"})
+        EXPECT_EQ(m.find(ingles), std::string::npos) << m;
+    // Nothing waits for an answer: the order is free to be issued again.
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
     EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "0");
-    EXPECT_TRUE(autoridade_->Pedidos().empty());
+}
+
+// The schema's own errors behind "Falha na validação dos dados da nota"
+// are kept in the program folder's log, which the message names.
+TEST_F(EmissaoNFCeTest, TheSchemaErrorsOfAFailedValidationAreLogged) {
+    PedidoCartaoEDinheiro();
+    Grava("update produtos set cest = '12' where codigo = 1");
+    const bool emitida = Emite();
+    Grava("update produtos set cest = '0302100' where codigo = 1");
+    EXPECT_FALSE(emitida);
+    const std::string log = DM->vcam + "nfce-erros.log";
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_TRUE(Mensagens()[0].starts_with("Erro: Falha na validação dos dados da nota: 42")) << Mensagens()[0];
+    EXPECT_TRUE(Mensagens()[0].ends_with("(detalhes em " + log + ")")) << Mensagens()[0];
+    ASSERT_TRUE(fs::exists(log));
+    EXPECT_NE(LerArquivo(log).find("CEST"), std::string::npos) << LerArquivo(log);
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+}
+
+// Rows left waiting by earlier issues cost the cashier one exchange at
+// most: one of them is asked after the issue, the one asked least recently.
+TEST_F(EmissaoNFCeTest, PendingRowsCostTheCashierOneExchangeAtMost) {
+    PedidoCartaoEDinheiro();
+    ASSERT_TRUE(Emite());
+    for (int codigo = 901; codigo <= 905; ++codigo)
+        Grava("insert into nfce (codigo, pedido, numero, status, chave, xml, criado) select " + std::to_string(codigo) +
+              ", pedido, numero, 'R', chave, xml, dateadd(-1 hour to current_timestamp) from nfce where status = 'A'");
+    DM->NFCe.Configuracoes().WebServices().SetTimeOut(1000);
+    autoridade_->Atraso = std::chrono::milliseconds(1500);
+    for (int i = 0; i < 5; ++i)
+        autoridade_->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Atrasar});
+
+    PedidoCartaoEDinheiro(31);
+    ASSERT_TRUE(Emite(31));
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), 1u);
+    const auto perguntada = Linhas("select codigo, mensagem from nfce where consultado is not null");
+    ASSERT_EQ(perguntada.size(), 1u);
+    EXPECT_EQ(perguntada[0], "901|12002 - TimeOut de Requisição");
+
+    PedidoCartaoEDinheiro(32);
+    ASSERT_TRUE(Emite(32));
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), 2u);
+    EXPECT_EQ(Linhas("select codigo from nfce where consultado is not null order by codigo"),
+              (std::vector<std::string>{"901", "902"}));
+}
+
+// The age of a pending row is the database server's, and a row whose
+// issue is still running (its row locked) is never taken for a dead one.
+TEST_F(EmissaoNFCeTest, TheResolutionLeavesAloneRowsALiveIssueMayOwn) {
+    PedidoCartaoEDinheiro();
+    // Written a minute ago by the server's clock, on a terminal whose clock is two days behind.
+    Grava("insert into nfce (codigo, pedido, status, chave, data, hora, criado) values (910, 30, 'R', '', "
+          "current_date - 2, current_time, dateadd(-1 minute to current_timestamp))");
+    // A day old, and its issue still running on another terminal.
+    Grava("insert into nfce (codigo, pedido, status, chave, data, hora, criado) values (911, 30, 'R', '', "
+          "current_date, current_time, dateadd(-1 day to current_timestamp))");
+    // A day old and nobody's: it was never sent, it goes.
+    Grava("insert into nfce (codigo, pedido, status, chave, data, hora, criado) values (912, 30, 'R', '', "
+          "current_date, current_time, dateadd(-1 day to current_timestamp))");
+    auto outro = db_->Connect();
+    TDbTransaction emissao(*outro);
+    TDbQuery trava(*outro, &emissao);
+    trava.SetSQL("select codigo from nfce where codigo = 911 with lock");
+    trava.Open();
+
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select codigo from nfce order by codigo"), (std::vector<std::string>{"910", "911"}));
+    emissao.Rollback();
+}
+
+// A file of a pending row that was cut (an older program killed while
+// rewriting it): the row is asked by its key and its authorisation kept.
+TEST_F(EmissaoNFCeTest, APendingRowWhoseFileIsLostIsAskedByItsKey) {
+    PedidoCartaoEDinheiro();
+    DM->NFCe.Configuracoes().WebServices().SetTimeOut(1000);
+    autoridade_->Atraso = std::chrono::milliseconds(1500);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
+    ASSERT_TRUE(Emite());
+    const std::string chave = Consulta("select chave from nfce");
+    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+    std::ofstream(Consulta("select xml from nfce"), std::ios::trunc);  // 0 bytes
+    Grava("update nfce set criado = dateadd(-1 hour to criado)");
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select status, chave, protocolo from nfce"),
+              std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave)});
+    EXPECT_EQ(Consulta("select mensagem from nfce"),
+              "Autorizada; o arquivo XML desta NFC-e não foi encontrado neste terminal.");
+}
+
+// A row that has waited more than a day without an answer is told to the
+// cashier, with why it waits.
+TEST_F(EmissaoNFCeTest, ARowWaitingForADayIsToldToTheCashier) {
+    PedidoCartaoEDinheiro();
+    ASSERT_TRUE(Emite());
+    Grava("insert into nfce (codigo, pedido, numero, status, chave, xml, criado) select 920, pedido, 77, 'R', chave, "
+          "xml, timestamp '2024-03-01 10:15:00' from nfce where pedido = 30");
+    autoridade_->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Falha500});
+    dialogos_->ClearShown();
+    EXPECT_TRUE(ConsultaNFCePendente());
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e nº 77 do pedido 30 aguarda a resposta da SEFAZ desde 01/03/2024 "
+                                           "10:15:00 (")) << Mensagens()[0];
+    EXPECT_EQ(Consulta("select status from nfce where codigo = 920"), "R");
+    EXPECT_FALSE(Consulta("select mensagem from nfce where codigo = 920").empty());
+}
+
+// The authorisation and its receipt in one commit: when the receipt cannot
+// be queued the authorisation is not stored either, and the later query
+// stores both.
+TEST_F(EmissaoNFCeTest, TheAuthorisationIsNeverStoredWithoutItsReceipt) {
+    PedidoCartaoEDinheiro();
+    Grava("create exception e_fila_cheia 'fila cheia'");
+    Grava("create trigger fila_cheia for nfce_impressao before insert as begin exception e_fila_cheia; end");
+    const bool emitida = Emite();
+    Grava("drop trigger fila_cheia");
+    Grava("drop exception e_fila_cheia");
+    EXPECT_FALSE(emitida);
+    const std::string chave = Consulta("select chave from nfce");
+    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+    EXPECT_EQ(Consulta("select status from nfce"), "R");
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
+
+    Grava("update nfce set criado = dateadd(-1 hour to criado)");
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select status from nfce"), "A");
+    EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{Consulta("select xml from nfce")});
 }
 
 } // namespace

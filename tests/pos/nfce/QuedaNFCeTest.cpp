@@ -1,160 +1,70 @@
-// The program killed (SIGKILL) after the authority authorised its NFC-e and
-// before the terminal stored the answer: on the next start the row left 'R'
-// is resolved by protocol query and the NFC-e is 'A'. The terminal that dies
-// is this test program run again on the disabled test below, on a database
-// of the Firebird server on 127.0.0.1 that both processes reach.
+// Terminals killed (SIGKILL) in the middle of an issue: whatever moment the
+// kill hits, an authorisation is never lost and never given twice. The
+// terminal that dies is this test program run again on a disabled test
+// below, on a database of a Firebird server that both processes reach.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <iostream>
+#include <random>
 #include <thread>
 
-#include "fiscal/services/FiscNFe.h"
-#include "fiscal/ssl/FiscDFeSSL.h"
-#include "platform/db/DbQuery.h"
-#include "platform/db/DbTransaction.h"
-#include "platform/os/Spawn.h"
-#include "pos/core/udm.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uEmissaoNFCe.h"
-#include "tests/support/TempDatabase.h"
-#include "tests/support/fiscal/InstalacaoFiscalTeste.h"
-#include "tests/support/pos/PosFixtures.h"
+#include "tests/pos/nfce/TerminaisNFCe.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace terminais;
 using TModo = TAutoridadeFiscalTeste::TModo;
+using Relogio = std::chrono::steady_clock;
 
-constexpr const char* Ambiente = "PDV_NFCE_TERMINAL";  // the program folder of the terminal that dies
-
-// The child terminal, killed and collected on every way out of the test (a
-// failed assertion must not leave it waiting in an offscreen error dialog).
-class TTerminalFilho {
-public:
-    explicit TTerminalFilho(pid_t pid) : pid_(pid) {}
-    ~TTerminalFilho() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        WaitProgram(pid_);
-    }
-    TTerminalFilho(const TTerminalFilho&) = delete;
-    TTerminalFilho& operator=(const TTerminalFilho&) = delete;
-    // Kills it now; its wait status.
-    int Mata() {
-        kill(pid_, SIGKILL);
-        const int status = WaitProgram(pid_);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-};
-
-// The terminal's own settings that an installation keeps beside the program.
-void Instala(TDM& dm, const fs::path& instalacao) {
-    dm.NFCe.SSL().PastaCertificados = (instalacao / "store").string();
-    dm.NFCe.Configuracoes().Arquivos().SetIniServicos((instalacao / "FiscNFeServicos.ini").string());
-    dm.NFCe.Configuracoes().WebServices().SetTimeOut(30000);
-}
-
-class QuedaNFCeTest : public PastaPrograma {
+class QuedaNFCeTest : public TerminaisNFCe {
 protected:
-    void SetUp() override {
-        if (!TempDatabase::ServerListening())
-            GTEST_SKIP() << "O servidor Firebird não está em 127.0.0.1:3050 (rode scripts/start-firebird)";
-        PastaPrograma::SetUp();
-        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server);
-        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>("queda");
-        const fs::path pasta = instalacao_->Pasta();
-        fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
-        Executa({
-            "insert into configuracao (codigo, mei, cnpj, ie, empresa, endereco, numero, bairro, cidade, codcidade, "
-            "uf, cep, crt, ws_uf, ws_ambiente, wsssl, geral_idtoken, geral_token, geral_dirschemas, arq_salvar, "
-            "arq_dirnfe, arq_direvento, cert_senha, cert_serie) values (1, 'N', '11222333000181', '110042490114', "
-            "'BAR E RESTAURANTE BOA MESA LTDA', 'Rua Augusta', '1500', 'Centro', 'São Paulo', '3550308', 'SP', "
-            "1304001, 1, 'SP', 2, 5, '1', '0123456789ABCDEF0123456789ABCDEF0123', '" PDV_SOURCE_DIR
-            "/resources/schemas/PL_010_V1.30', 'S', '" + (pasta / "nfe").string() + "', '" +
-                (pasta / "evento").string() + "', '" + TPkiTeste::Senha + "', '" + instalacao_->Pki().ClienteSerie +
-                "')",
-            "insert into produtos (codigo, barras, nome, ncm, cfop, csosn, und, venda) "
-            "values (1, '', 'CERVEJA LONG NECK', '22030000', '5405', '500', 'UN', 10)",
-            "insert into formapagto (codigo, descricao, tipo, nfce, fpag_nfce) values (1, 'DINHEIRO', 0, 'N', '0')",
-            "insert into itenspedido (codigo, produto, quantidade, punitario, ptotal, pedido) "
-            "values (0, 1, 2, 10, 20, 30)",
-            "insert into pagcaixa values (1, 20, 7, 30, 1)",
-            "insert into pedido (codigo, data, hora, cliente, total, descperc, desconto, apagar, pago, troco, caixa, "
-            "servico, couvert, pessoas) values (30, current_date, current_time, 10, 20, 0, 0, 20, 20, 0, 7, 0, 0, 1)",
-        });
-        const TDbConnectionParams p = db_->Params();
-        EscreveRota("[CONEXAO]\r\nSERVIDOR=" + p.Server + "\r\nBANCO=" + db_->Path() + "\r\nSENHA=" + p.Password +
-                    "\r\n");
-    }
-    void TearDown() override {
-        if (!db_) return;
-        for (const std::string& erro : instalacao_->Autoridade().ErrosInternos()) ADD_FAILURE() << erro;
-        instalacao_.reset();
-        db_.reset();
-        PastaPrograma::TearDown();
-    }
-    void Executa(const std::vector<std::string>& comandos) const {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
+    // Time passes: what the terminals left waiting is an hour older. A
+    // killed terminal's transaction ends only when the server notices the
+    // dead connection; an update that met it is tried again.
+    static void Envelhece() {
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+                return;
+            } catch (const EDatabaseError&) {
+                if (tentativa == 20) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
         }
-        t.Commit();
     }
-    std::string Consulta(const std::string& sql) const {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? "" : q.Fields(0).AsString();
-    }
-
-    std::unique_ptr<TempDatabase> db_;
-    std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
 };
 
 TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
+    Pedidos(30, 1);
     TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
     autoridade.Atraso = std::chrono::milliseconds(10000);
     autoridade.Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
-
-    setenv(Ambiente, (pasta_ + "|" + instalacao_->Pasta().string()).c_str(), 1);
-    const SpawnResult terminal = SpawnProgram({fs::read_symlink("/proc/self/exe").string(),
-                                               "--gtest_also_run_disabled_tests",
-                                               "--gtest_filter=QuedaNFCeTerminal.DISABLED_Emite"});
-    unsetenv(Ambiente);
-    ASSERT_TRUE(terminal) << terminal.error;
-    TTerminalFilho filho(terminal.pid);
+    TTerminal terminal("QuedaNFCeTerminal.DISABLED_Emite", AmbienteTerminal(30000));
+    ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
 
     // The authority has authorised the key the terminal kept before sending;
     // its answer is still on the way.
     std::string chave;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < limite) {
+    const auto limite = Relogio::now() + std::chrono::seconds(20);
+    while (Relogio::now() < limite) {
         chave = Consulta("select chave from nfce");
         if (!chave.empty() && !autoridade.ProtocoloDe(chave).empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(autoridade.ProtocoloDe(chave).empty()) << "a autoridade não autorizou a tempo";
-    const int status = filho.Mata();
+    const int status = terminal.Mata();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(Consulta("select status from nfce"), "R");
 
     // The next start: the row is old enough and the query finds the authorisation.
-    Executa({"update nfce set data = dateadd(-1 day to data)"});
+    Grava("update nfce set criado = dateadd(-1 day to criado)");
     TDM dm(pasta_);
     ASSERT_FALSE(dm.ConexaoFalhou());
-    Instala(dm, instalacao_->Pasta());
+    Instala(dm, instalacao_->Pasta(), 30000);
     ConsultaNFCePendentes();
     EXPECT_EQ(Consulta("select status || '|' || chave || '|' || protocolo from nfce"),
               "A|" + chave + "|" + autoridade.ProtocoloDe(chave));
@@ -162,18 +72,110 @@ TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
     EXPECT_EQ(autoridade.Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
 }
 
+int Variavel(const char* nome, int padrao) {
+    const char* v = getenv(nome);
+    return v && *v ? std::atoi(v) : padrao;
+}
+
+// The answers of the next requests: slow (some beyond the terminal's
+// time-out), cut, refused by a fault, late authorisations, or normal.
+void ProgramaRespostas(TAutoridadeFiscalTeste& autoridade, std::mt19937& sorteio) {
+    autoridade.Atraso = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1400)(sorteio));
+    static const TModo modos[] = {TModo::Atrasar, TModo::Cortar, TModo::Falha500, TModo::Autorizar150};
+    const int envio = std::uniform_int_distribution<int>(0, 7)(sorteio);
+    if (envio < 4) autoridade.Programar(TAutoridadeFiscalTeste::Autorizacao, {modos[envio]});
+    const int consulta = std::uniform_int_distribution<int>(0, 5)(sorteio);
+    if (consulta < 3) autoridade.Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {modos[consulta]});
+}
+
+// Hundreds of kills at random moments spread over whole runs of a terminal
+// (start, resolution of earlier rows, issue, storing of the answer), with
+// slow, late and cut answers mixed in. PDV_QUEDAS sets the number of kills
+// (a shorter run by default), PDV_QUEDAS_SEMENTE replays a seed.
+TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
+    const int quedas = Variavel("PDV_QUEDAS", 60);
+    const unsigned semente = static_cast<unsigned>(Variavel("PDV_QUEDAS_SEMENTE", std::random_device{}() & 0x7fffffff));
+    const std::string contexto = "semente " + std::to_string(semente) + " (PDV_QUEDAS_SEMENTE=" +
+                                 std::to_string(semente) + " PDV_QUEDAS=" + std::to_string(quedas) + ")";
+    SCOPED_TRACE(contexto);
+    std::cout << "[          ] " << contexto << std::endl;
+    std::mt19937 sorteio(semente);
+    constexpr int PorTerminal = 2;
+    Pedidos(100, PorTerminal * (quedas + 1));
+    TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
+    const std::string ambiente = AmbienteTerminal(1000);
+
+    // One whole run measures how long a terminal lives.
+    auto inicio = Relogio::now();
+    {
+        TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
+        ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+        const int status = terminal.Espera();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const auto vida = std::chrono::duration_cast<std::chrono::microseconds>(Relogio::now() - inicio);
+
+    for (int i = 0; i < quedas; ++i) {
+        ProgramaRespostas(autoridade, sorteio);
+        const auto momento = std::chrono::microseconds(
+            std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio));
+        TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
+        ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+        std::this_thread::sleep_for(momento);
+        terminal.Mata();
+        Envelhece();
+    }
+
+    // The authority answers normally again; the next terminal resolves
+    // whatever is left (answers programmed and not yet taken are used up).
+    TDM dm(pasta_);
+    ASSERT_FALSE(dm.ConexaoFalhou());
+    Instala(dm, instalacao_->Pasta(), 1000);
+    auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
+    for (int i = 0; i < 20 && !Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
+        ConsultaNFCePendentes();
+        Envelhece();
+    }
+    SetDialogs(std::move(dialogos));
+    EXPECT_FALSE(autoridade.ChavesAutorizadas().empty());
+    ConfereInvariantes(contexto);
+}
+
 // The terminal that is killed: issues the NFC-e of order 30 and waits for
 // the answer. Run only by the test above.
 TEST(QuedaNFCeTerminal, DISABLED_Emite) {
     const char* valor = getenv(Ambiente);
     ASSERT_NE(valor, nullptr);
-    const std::string partes = valor;
-    const size_t barra = partes.find('|');
-    TDM dm(partes.substr(0, barra));
+    const auto partes = Partes(valor);
+    TDM dm(partes[0]);
     ASSERT_FALSE(dm.ConexaoFalhou());
-    Instala(dm, partes.substr(barra + 1));
+    Instala(dm, partes[1], std::stoi(partes[2]));
     EmitirNFCe(30, "", "", Currency(), {});
     ADD_FAILURE() << "o terminal devia ter sido encerrado antes da resposta";
+}
+
+// A terminal's run: the rows left waiting resolved, then the NFC-e of the
+// next two orders without one.
+TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
+    const char* valor = getenv(Ambiente);
+    ASSERT_NE(valor, nullptr);
+    const auto partes = Partes(valor);
+    auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
+    {
+        TDM dm(partes[0]);
+        ASSERT_FALSE(dm.ConexaoFalhou());
+        Instala(dm, partes[1], std::stoi(partes[2]));
+        ConsultaNFCePendentes();
+        TDbQuery q(dm.Banco, &dm.transacao);
+        q.SetSQL("select first 2 codigo from pedido p where not exists (select 1 from nfce n where n.pedido = "
+                 "p.codigo) order by codigo");
+        q.Open();
+        std::vector<int> pedidos;
+        for (q.First(); !q.Eof(); q.Next()) pedidos.push_back(q.Fields(0).AsInteger());
+        q.Close();
+        for (int pedido : pedidos) EmitirNFCe(pedido, "", "", Currency(), {});
+    }
+    SetDialogs(std::move(dialogos));
 }
 
 } // namespace

@@ -213,6 +213,15 @@ std::string TAutoridadeFiscalTeste::EsperarProtocoloDe(const std::string& chave,
     return protocolo;
 }
 
+std::vector<std::string> TAutoridadeFiscalTeste::ChavesAutorizadas() const {
+    std::vector<std::string> chaves;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        for (const auto& [chave, doc] : FDocumentos) chaves.push_back(chave);
+    }
+    return chaves;
+}
+
 std::chrono::nanoseconds TAutoridadeFiscalTeste::TempoProprio() const {
     std::lock_guard<std::mutex> l(FTrava);
     return FTempoProprio;

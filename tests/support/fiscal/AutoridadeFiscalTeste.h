@@ -98,6 +98,8 @@ public:
     // hands (the client gave up first): waits for it up to the given time.
     std::string EsperarProtocoloDe(const std::string& chave,
                                    std::chrono::milliseconds prazo = std::chrono::seconds(20)) const;
+    // Every access key the authority authorised, in key order.
+    std::vector<std::string> ChavesAutorizadas() const;
 
 private:
     struct TDocumento;
