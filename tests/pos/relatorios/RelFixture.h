@@ -83,10 +83,6 @@ protected:
         "insert into formapagto (codigo, descricao, tipo) values (2, 'CARTAO', 0)",
         "insert into formapagto (codigo, descricao, tipo, desconto) values (3, 'DESCONTO', 1, 20)",
         "insert into clientes (codigo, nome, tipo, telefones) values (15, 'Maria', 1, '(96)99999-0000')",
-        "insert into caixa (codigo, dataabertura, horaabertura, operador, datafechamento, horafechamento, sit, "
-        "suprimento) values (7, '2024-03-10', '18:00:00', 1, '2024-03-11', '02:00:00', 'F', 100)",
-        "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
-        "values (8, '2024-03-12', '18:00:00', 1, 'F', 0)",
         "insert into pedido values (501, '2024-03-10', '20:15:30', 15, 114.90, 0, 0, 136.39, 150, 13.61, 7, "
         "11.49, 10, 2)",
         "insert into pedido values (502, '2024-03-10', '22:00:00', 15, 25, 20, 5, 20, 20, 0, 7, 0, 0, 1)",
@@ -112,6 +108,11 @@ protected:
         "insert into sangria (codigo, caixa, tipo, valor) values (1, 7, 'E', 30)",
         "insert into sangria (codigo, caixa, tipo, valor) values (2, 7, 'S', 20)",
         "insert into apagar (codigo, pago, codcaixa, caixa) values (1, 15, 7, 'S')",
+        // The closed registers come after their money: nothing is booked into a closed one.
+        "insert into caixa (codigo, dataabertura, horaabertura, operador, datafechamento, horafechamento, sit, "
+        "suprimento) values (7, '2024-03-10', '18:00:00', 1, '2024-03-11', '02:00:00', 'F', 100)",
+        "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
+        "values (8, '2024-03-12', '18:00:00', 1, 'F', 0)",
         "insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (20, 3, 1, 3, '')",
         "insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (20, 3, 2, 1, 'mal passada')",
         "insert into rel_estoque (codigo, caixa, usuario) values (1, 7, 1)",
