@@ -52,7 +52,7 @@ TEST(funcoes, ConversionsUnderAnyLocale) {
     }
     std::setlocale(LC_ALL, "C");
     // The message names the text as typed, not the digits left of it.
-    for (const char* digitado : {"abc", "", "1.234,5", "R$ ,,"}) {
+    for (const char* digitado : {"abc", "", "1,2,3", "R$ ,,"}) {
         try {
             TextoParaValor(digitado);
             ADD_FAILURE() << digitado;

@@ -142,14 +142,14 @@ TEST_F(EmissaoNFCeTest, TheDataModulesReceiptShowsWholeDescriptionsAndTheStatesT
 // nothing; an authorisation without the receipt flag queues no paper copy.
 TEST_F(EmissaoNFCeTest, FlagsIssueLaterAndAuthoriseWithoutQueueingTheReceipt) {
     PedidoCartaoEDinheiro(30);
-    ASSERT_TRUE(EmitirNFCe(30, "12345678909", "ANA", Currency(2), {bcVisa, "A1"}, false, true));
+    ASSERT_TRUE(EmitirNFCe(30, "12345678909", "ANA", Currency(2), {{bcVisa, "A1"}}, false, true));
     EXPECT_EQ(Linhas("select status, chave from nfce where pedido = 30"), std::vector<std::string>{"R|"});
     EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "3");
     EXPECT_TRUE(autoridade_->Pedidos().empty());
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
 
     PedidoCartaoEDinheiro(31);
-    ASSERT_TRUE(EmitirNFCe(31, "12345678909", "ANA", Currency(2), {bcVisa, "A1"}, true, false));
+    ASSERT_TRUE(EmitirNFCe(31, "12345678909", "ANA", Currency(2), {{bcVisa, "A1"}}, true, false));
     EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
 }
