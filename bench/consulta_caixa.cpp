@@ -33,10 +33,9 @@ void Povoa(TempDatabase& db) {
     TDbQuery q(*c, &t);
     for (const char* sql : {
              "insert into configuracao (codigo, servico, cobrarservico, couvert, vcouvert) values (1, 10, 'S', 'S', 5)",
+             // Yesterday's register, open while its money is booked.
              "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
-             "values (1, current_date - 1, '08:00:00', 1, 'F', 0)",
-             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
-             "values (2, current_date, '08:00:00', 1, 'A', 0)",
+             "values (1, current_date - 1, '08:00:00', 1, 'A', 0)",
          })
         Executa(q, sql);
     q.SetSQL("insert into garcon (codigo, nome, comissao) values (:codigo, :nome, 10)");
@@ -58,6 +57,11 @@ void Povoa(TempDatabase& db) {
                 "values (0, :produto, 10, 1, 10, :garcon, :pedido)");
     nfce.SetSQL("insert into nfce (codigo, pedido) values (:codigo, :pedido)");
     for (int p = 1; p <= Pedidos + 5; ++p) {
+        if (p == Pedidos + 1) {  // yesterday's register closed, today's opened
+            Executa(q, "update caixa set sit = 'F' where codigo = 1");
+            Executa(q, "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
+                       "values (2, current_date, '08:00:00', 1, 'A', 0)");
+        }
         pedido.ParamByName("codigo").SetInteger(p);
         pedido.ParamByName("cliente").SetInteger(p % 300);
         pedido.ParamByName("caixa").SetInteger(p <= Pedidos ? 1 : 2);

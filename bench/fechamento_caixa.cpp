@@ -30,8 +30,10 @@ void PreencheCaixa(TempDatabase& db) {
     TDbQuery q(*c, &t);
     Executa(q, "insert into configuracao (codigo, servico) values (1, 10)");
     Executa(q, "insert into impressoras (codigo, nome, caixa, colunas, linhas, guilhotina) values (1, 'C', 'S', 48, 3, 'S')");
-    Executa(q, "insert into caixa (codigo, dataabertura, horaabertura, datafechamento, horafechamento, sit, suprimento) "
-               "values (1, '2024-03-01', '08:00:00', '2024-03-01', '23:00:00', 'F', 100)");
+    // Open while its money is booked (the database refuses bookings into a
+    // closed register), closed at the end.
+    Executa(q, "insert into caixa (codigo, dataabertura, horaabertura, sit, suprimento) "
+               "values (1, '2024-03-01', '08:00:00', 'A', 100)");
     for (int u = 1; u <= 5; ++u)
         Executa(q, "insert into usuarios (codigo, login, senha) values (" + std::to_string(u) + ", 'USUARIO" +
                        std::to_string(u) + "', 'x')");
@@ -82,6 +84,7 @@ void PreencheCaixa(TempDatabase& db) {
     }
     Executa(q, "insert into sangria (codigo, caixa, tipo, valor) values (1, 1, 'E', 50)");
     Executa(q, "insert into sangria (codigo, caixa, tipo, valor) values (2, 1, 'S', 20)");
+    Executa(q, "update caixa set datafechamento = '2024-03-01', horafechamento = '23:00:00', sit = 'F' where codigo = 1");
     t.Commit();
 }
 

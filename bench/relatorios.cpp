@@ -48,7 +48,7 @@ private:
         Executa(q, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
         Executa(q, "insert into formapagto (codigo, descricao, tipo) values (2, 'CARTAO', 0)");
         Executa(q, "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
-                   "values (1, '2024-03-10', '18:00:00', 1, 'F', 100)");
+                   "values (1, '2024-03-10', '18:00:00', 1, 'A', 100)");  // closed once its money is in
         q.SetSQL("insert into garcon (codigo, nome, comissao) values (:c, :n, 10)");
         for (int g = 1; g <= 10; ++g) {
             q.ParamByName("c") = g;
@@ -82,6 +82,7 @@ private:
             pag.ParamByName("c") = o;
             pag.ExecSQL();
         }
+        Executa(q, "update caixa set sit = 'F' where codigo = 1");
         t.Commit();
     }
 

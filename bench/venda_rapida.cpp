@@ -24,6 +24,11 @@ void BM_VendaRapida50Linhas(benchmark::State& state) {
     ScriptedDialogs& respostas = ambiente.Dialogos();
 
     TDM dm(ambiente.Pasta());
+    // The quick sale books only into an open register.
+    dm.qaux.SetSQL("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
+                   "values (1, current_date, current_time, 1, 'A', 0)");
+    dm.qaux.ExecSQL();
+    dm.transacao.CommitRetaining();
     TVendaRapidaPrincipal principal;
     principal.vtipovenda = [] { return 2; };
     principal.btnMapaPedidosClick = [] {};
