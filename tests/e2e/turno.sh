@@ -209,17 +209,25 @@ tecla Return
 espera_sumir '^Acesso ao Sistema'
 responde_mensagem sem-caixa-aberto
 
-# Opening the register with 100,00 typed on its keypad (1, 0, 0).
-clica 1190 58
-w="$(espera '^Abertura de Caixa')"
-ativa "$w"
-read -r x y < <(canto "$w")
-clica $((x + 90)) $((y + 370))
-clica $((x + 90)) $((y + 475))
-clica $((x + 90)) $((y + 475))
-foto abertura
-clica $((x + 120)) $((y + 82))
-responde_sim '^Caixa$' confirma-abertura
+# Opens the register with 100,00 typed on its keypad (1, 0, 0); the quick sale
+# follows. $1 names the confirmation's screenshot, $2 (optional) a screenshot
+# of the typed float before confirming.
+abre_caixa() {
+  local w x y
+  clica 1190 58
+  w="$(espera '^Abertura de Caixa')"
+  ativa "$w"
+  read -r x y < <(canto "$w")
+  clica $((x + 90)) $((y + 370))
+  clica $((x + 90)) $((y + 475))
+  clica $((x + 90)) $((y + 475))
+  [ -z "${2:-}" ] || foto "$2"
+  clica $((x + 120)) $((y + 82))
+  responde_sim '^Caixa$' "$1"
+  espera_sumir '^Abertura de Caixa'
+}
+
+abre_caixa confirma-abertura abertura
 espera_sumir '^Abertura de Caixa'
 confere "select count(*), max(suprimento) from caixa where sit = 'A';" "1 100.00"
 
@@ -356,20 +364,6 @@ caixa_fechado_na_venda
 
 # ---- the register closed and reopened with the quick sale on screen ----------
 
-# Opens the register with 100,00 typed on its keypad; the quick sale follows.
-abre_caixa() {
-  local w x y
-  clica 1190 58
-  w="$(espera '^Abertura de Caixa')"
-  ativa "$w"
-  read -r x y < <(canto "$w")
-  clica $((x + 90)) $((y + 370))
-  clica $((x + 90)) $((y + 475))
-  clica $((x + 90)) $((y + 475))
-  clica $((x + 120)) $((y + 82))
-  responde_sim '^Caixa$' "$1"
-  espera_sumir '^Abertura de Caixa'
-}
 
 # The register reopened twice with the quick sale on screen: the quick-sale
 # button stays off and the orders map's and the dashboard's buttons answer.
