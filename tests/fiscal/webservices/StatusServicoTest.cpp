@@ -119,7 +119,11 @@ TEST_F(StatusServico, AnExpiredCertificateFailsBeforeAnyRequest) {
     UsarPfx(*nfe, pki.ClienteVencidoPfx);
     nfe->Configuracoes().WebServices().Salvar = true;
     const std::string erro = Erro([&] { nfe->WebServices().StatusServico.Executar(); });
-    EXPECT_EQ(erro, "Data de Validade do Certificado já expirou: " + FormatarData(Now() - 1));
+    // The test PKI is kept between runs: the certificate expired a day
+    // before it was made, not necessarily yesterday.
+    const TDateTime vencimento = nfe->SSL().CertDataVenc();
+    EXPECT_LT(vencimento, Now());
+    EXPECT_EQ(erro, "Data de Validade do Certificado já expirou: " + FormatarData(vencimento));
     EXPECT_TRUE(autoridade->Pedidos().empty());
     // The request was saved before the check, as every request is.
     EXPECT_EQ(Arquivos(dir / "salvar", "-ped-sta-soap.xml").size(), 1u);
