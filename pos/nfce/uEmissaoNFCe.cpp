@@ -175,7 +175,6 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
     NotaFiscal& nota = lista.Add();
     try {
         TModeloNFCe(gravada.Codigo, cartao).Preenche(nota.NFe);
-        lista.GerarNFe();
         lista.Assinar();
         lista.Validar();
         nota.GravarXML();
