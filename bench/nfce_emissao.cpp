@@ -66,9 +66,9 @@ void Povoa(TempDatabase& db, const TInstalacaoFiscalTeste& instalacao) {
         q.ExecSQL();
     }
     Executa(q, "insert into pagcaixa values (2, 200, 1, 1, 1)");
-    Executa(q, "insert into pagcaixa values (1, 120, 1, 1, 1)");
+    Executa(q, "insert into pagcaixa values (1, 127, 1, 1, 1)");
     Executa(q, "insert into pedido (codigo, data, hora, cliente, total, descperc, desconto, apagar, pago, troco, "
-               "caixa, servico, couvert, pessoas) values (1, current_date, current_time, 1, 300, 0, 3, 330, 320, 0, "
+               "caixa, servico, couvert, pessoas) values (1, current_date, current_time, 1, 300, 0, 3, 330, 327, 0, "
                "1, 30, 0, 4)");
     t.Commit();
 }
