@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -38,6 +39,8 @@ struct Ambiente {
         NotaFiscal& nota = nfe.NotasFiscais().Add();
         nfefixtures::NFCeItens(nota.NFe, 20);
         nota.NFe.Ide.nNF = ++numero;
+        // Issued now, in São Paulo, as the authority's clock expects.
+        nota.NFe.Ide.dEmi = DataHoraAtualUF(nfe.Configuracoes().WebServices().TimeZoneConf, "SP");
     }
 };
 
