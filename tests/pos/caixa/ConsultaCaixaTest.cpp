@@ -190,6 +190,50 @@ TEST_F(ConsultaFixture, ARefusedPasswordChangesNothing) {
     EXPECT_EQ(form_->gridPedidos->Modelo().rowCount(), 3);
 }
 
+// With no supervisor password set, no entry passes it (an empty one least of
+// all): the deletion is refused saying the password must be set first.
+TEST_F(ConsultaFixture, WithoutASupervisorPasswordNoSaleIsDeleted) {
+    auto defineSenha = [this](const char* valor) {
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL(std::string("update configuracao set senhamaster = ") + valor);
+        q.ExecSQL();
+        dm_->transacao.CommitRetaining();
+    };
+    auto avisos = [this] {
+        int n = 0;
+        for (const DialogRecord& r : dialogos_->Shown())
+            n += r.kind == DialogKind::Error && r.text == "Senha master não definida! Defina a senha do supervisor nas "
+                                                          "configurações para usar esta operação.";
+        return n;
+    };
+    Abre();
+    VaiParaPedido(501);
+    int esperados = 0;
+    for (const char* guardada : {"null", "''"}) {
+        defineSenha(guardada);
+        for (const char* senha : {"", "4321"}) {
+            SCOPED_TRACE(std::string(guardada) + " / '" + senha + "'");
+            RespondeSenha(senha);
+            form_->btnExcluirVendaClick();
+            EXPECT_EQ(avisos(), ++esperados);
+            EXPECT_FALSE(Mostrou(DialogKind::Message, "Senha Inválida!"));
+            EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 501"), "1");
+            EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 501"), "2");
+            EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 501"), "1");
+        }
+    }
+    EXPECT_EQ(Linhas("select codigo, estoque from produtos order by codigo"), (Lista{"1|20.000", "2|10.000"}));
+    EXPECT_EQ(form_->gridPedidos->Modelo().rowCount(), 3);
+
+    // Once a password is set, the same deletion passes with it.
+    defineSenha("'4321'");
+    RespondeSenha("4321");
+    form_->btnExcluirVendaClick();
+    EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 501"), "0");
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 501"), "0");
+    EXPECT_EQ(Linhas("select codigo, estoque from produtos order by codigo"), (Lista{"1|22.000", "2|11.000"}));
+}
+
 // An order that has an NFC-e is refused; another asks the buyer's data,
 // and without internet nothing is issued.
 TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneAsksTheBuyersData) {

@@ -46,6 +46,31 @@ TEST_F(LoginTeste, RightPasswordLogsInAndWrongOneIsRefused) {
     EXPECT_TRUE(login.btnacessar->isEnabled());
 }
 
+// A pasted 10,000-character name: the field keeps the column's length, and a
+// name past it (a field that would not cut it) is refused as any wrong login,
+// never with the database's own error text.
+TEST_F(LoginTeste, AnOverlongUserNameIsAnInvalidLoginNotADatabaseError) {
+    EXPECT_EQ(Texto("select f.rdb$character_length from rdb$relation_fields r join rdb$fields f "
+                    "on f.rdb$field_name = r.rdb$field_source "
+                    "where r.rdb$relation_name = 'USUARIOS' and r.rdb$field_name = 'LOGIN'"),
+              "15");
+    const std::string longo = "ADMIN" + std::string(9995, 'X');
+    TfLogin login;
+    Digita(login, longo, "1234");
+    EXPECT_EQ(login.edtusu->text().size(), 15);
+    login.btnacessarClick();
+    EXPECT_EQ(Conta(DialogKind::Message, "Usuário/Senha Inválidos!"), 1);
+
+    login.edtusu->setMaxLength(32767);
+    Digita(login, longo, "1234");
+    ASSERT_EQ(login.edtusu->text().size(), 10000);
+    login.btnacessarClick();
+    EXPECT_EQ(Conta(DialogKind::Message, "Usuário/Senha Inválidos!"), 2);
+    for (const DialogRecord& d : dialogos_->Shown()) EXPECT_NE(d.kind, DialogKind::Error) << d.text;
+    EXPECT_FALSE(login.Resultado());
+    EXPECT_FALSE(login.vfechar);
+}
+
 // A cancelled line records the operator logged in on the terminal, also
 // after the connection was made again; another connection without a login
 // records its database user.

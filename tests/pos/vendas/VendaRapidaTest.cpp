@@ -122,6 +122,33 @@ TEST_F(VendaRapida, WeighedQuantityFromTheQuantityKey) {
     EXPECT_EQ(venda_->vtipo, "Q");
 }
 
+// A quantity of zero or less is refused, for a new line and for one already
+// in the list, and nothing of it reaches the open lines.
+TEST_F(VendaRapida, ZeroOrNegativeQuantityIsRefusedAndNothingIsStored) {
+    struct TCaso {
+        const char* quantidade;
+        bool linhaExistente;
+    } casos[] = {{"0", false}, {"-3", false}, {"0", true}, {"-3", true}};
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + (c.linhaExistente ? " on an existing line" : " on a new line"));
+        venda_->edtCodCli->setText("5");
+        if (c.linhaExistente) Digita("10");
+        const std::size_t avisos = dialogos_->Shown().size();
+        Modo(std::string(c.quantidade) + "*", Quantidade);
+        Digita("10");
+        ASSERT_GT(dialogos_->Shown().size(), avisos);
+        EXPECT_EQ(dialogos_->Shown().back().text, "A quantidade deve ser maior que zero!");
+        const auto itens = Itens();
+        ASSERT_EQ(itens.size(), c.linhaExistente ? 1u : 0u);
+        if (c.linhaExistente) EXPECT_DOUBLE_EQ(itens[0].quant, 1);
+
+        venda_->btnProcessarClick();
+        EXPECT_TRUE(Itens().empty());
+        for (const auto& l : Linhas()) EXPECT_EQ(l.quantidade, "1.000");
+    }
+    EXPECT_EQ(Linhas().size(), 2u);
+}
+
 // Value mode: the line's quantity is the amount over the unit price (with
 // the marked complements), to three places.
 TEST_F(VendaRapida, ValueModeGivesTheQuantityOfTheAmount) {
