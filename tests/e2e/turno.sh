@@ -9,7 +9,8 @@
 # log in, open the register with a float typed on the keypad, sell by tile
 # and by code into a tab, see the tab on the orders map, ask for the
 # pre-closing bill, receive with two payment forms and change, close the
-# register, end the program with SIGTERM. It checks the database rows, the
+# register, see Qt's own print dialog in Portuguese, end the program with
+# SIGTERM. It checks the database rows, the
 # closing report file and what the cashier printer printed. Every step leaves a screenshot in
 # PASTA_DAS_FOTOS; windows are awaited by their titles, never by sleeping.
 # Needs the Firebird server on 127.0.0.1 (scripts/start-firebird).
@@ -410,8 +411,55 @@ f12_na_venda_rapida() {
   confere "select count(*) from pedidotemp where produto = 3;" "1"
 }
 
+# Until a pop-up menu of the program is on screen: a window of the program
+# other than the ones given (pop-ups carry no title of their own).
+espera_popup() {
+  local fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+      [[ " $* " != *" $w "* ]] && return 0
+    done
+    sleep 0.1
+  done
+  falha "o menu não abriu em ${PRAZO}s"
+}
+
+# Qt's own dialogs speak Portuguese: the A4 report of the first register,
+# from the management menu's "Caixas", is previewed; the preview's printer
+# button opens Qt's print dialog, titled "Imprimir" by Qt's pt_BR catalogue.
+dialogo_do_qt_em_portugues() {
+  local w menu caixas previa
+  clica 1306 58
+  menu="$(espera '^Menu Gerencial')"
+  ativa "$menu"
+  xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
+  caixas="$(espera '^Caixas$')"
+  ativa "$caixas"
+  xdotool mousemove --window "$caixas" 409 100 click 1  # Imprimir: its menu
+  espera_popup "$principal" "$menu" "$caixas"
+  xdotool mousemove --window "$caixas" 429 145 click 1  # Relatório A4 of the selected register
+  previa="$(espera '^Relatório do Caixa$')"
+  ativa "$previa"
+  xdotool mousemove --window "$previa" 637 17 click 1  # the preview's printer
+  w="$(espera '^Imprimir$')"
+  ativa "$w"
+  foto dialogo-imprimir-do-qt
+  tecla Escape
+  espera_sumir '^Imprimir$'
+  ativa "$previa"
+  tecla Escape
+  espera_sumir '^Relatório do Caixa$'
+  ativa "$caixas"
+  tecla Escape
+  espera_sumir '^Caixas$'
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+}
+
 reabre_com_venda_rapida
 f12_na_venda_rapida
+dialogo_do_qt_em_portugues
 
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"
