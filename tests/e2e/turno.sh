@@ -174,13 +174,19 @@ PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-d
 chmod 755 "$pasta/DADOS"
 printf '[CONEXAO]\nSENHA=%s\n' "$SENHA_FB" > "$pasta/rota.ini"
 
-(
-  cd "$pasta"
-  unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
-  export XDG_RUNTIME_DIR="$trabalho"
-  exec ./pdv
-) > "$trabalho/pdv.log" 2>&1 &
-pdv_pid=$!
+# Starts the real program of the folder $1 on the display, its output in $2;
+# its pid in pdv_pid.
+inicia_pdv() {
+  (
+    cd "$1"
+    unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
+    export XDG_RUNTIME_DIR="$trabalho"
+    exec ./pdv
+  ) > "$2" 2>&1 &
+  pdv_pid=$!
+}
+
+inicia_pdv "$pasta" "$trabalho/pdv.log"
 
 # ---- the shift -------------------------------------------------------------------
 
@@ -491,13 +497,7 @@ senha_errada_do_banco() {
   for proibido in "$errada" "Your user name and password" "Error while"; do
     if grep -qF -- "$proibido" <<< "$texto"; then falha "o erro de conexão mostra '$proibido'"; fi
   done
-  (
-    cd "$outra"
-    unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
-    export XDG_RUNTIME_DIR="$trabalho"
-    exec ./pdv
-  ) > "$trabalho/pdv-senha-errada.log" 2>&1 &
-  pdv_pid=$!
+  inicia_pdv "$outra" "$trabalho/pdv-senha-errada.log"
   w="$(espera '^Erro$')"
   ativa "$w"
   foto senha-errada-do-banco
