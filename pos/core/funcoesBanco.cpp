@@ -43,12 +43,13 @@ int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::st
 }
 
 int CodigoGerado(TDbConnection& banco, const std::string& tabela) {
-    std::string generator = "GEN_" + Identificador(tabela);
+    const std::string nome = Identificador(tabela);
+    std::string generator = "GEN_" + nome;
     for (char& c : generator) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     TDbQuery q(banco);
     // One statement: the increment lifts the generator past codes written
     // without it; the generator's own step keeps two callers apart.
-    q.SetSQL("select gen_id(" + generator + ", maxvalue(1, coalesce((select max(codigo) from " + tabela +
+    q.SetSQL("select gen_id(" + generator + ", maxvalue(1, coalesce((select max(codigo) from " + nome +
              "), 0) + 1 - gen_id(" + generator + ", 0))) from rdb$database");
     q.Open();
     return q.Fields(0).AsInteger();

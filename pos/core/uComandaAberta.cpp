@@ -1,5 +1,6 @@
 #include "pos/core/uComandaAberta.h"
 
+#include <functional>
 
 namespace {
 
@@ -16,18 +17,19 @@ const char* const SqlCopia =
     "pedido, acabamento, pgarcon, obs, desconto)values (:codigo,:data,:hora,:produto,:punitario,:quantidade,"
     ":acrescimo, :ptotal,:garcon,:pedido,:acabamento,:pgarcon,:obs,:desconto)";
 
+// The n items item(0) ... item(n - 1), separated by ", ".
+std::string Lista(size_t n, const std::function<std::string(size_t)>& item) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += (i > 0 ? ", " : "") + item(i);
+    return r;
+}
+
+std::string Parametro(size_t i) { return ":p" + std::to_string(i); }
+
 // "insert into pedidotemp (CLIENTE, OBS) values (:p0, :p1)".
 std::string SqlInclui(const std::vector<std::string>& colunas) {
-    std::string nomes, parametros;
-    for (size_t i = 0; i < colunas.size(); ++i) {
-        if (i > 0) {
-            nomes += ", ";
-            parametros += ", ";
-        }
-        nomes += colunas[i];
-        parametros += ":p" + std::to_string(i);
-    }
-    return "insert into pedidotemp (" + nomes + ") values (" + parametros + ")";
+    return "insert into pedidotemp (" + Lista(colunas.size(), [&](size_t i) { return colunas[i]; }) +
+           ") values (" + Lista(colunas.size(), Parametro) + ")";
 }
 
 // "insert into pedidotemp (CLIENTE, PRODUTO) select cast(:p0 as ...), cast(:p1
@@ -35,19 +37,15 @@ std::string SqlInclui(const std::vector<std::string>& colunas) {
 // table is not negative>".
 std::string SqlIncluiConferida(const std::vector<std::string>& colunas) {
     auto valor = [&colunas](size_t i) {
-        return "cast(:p" + std::to_string(i) + " as type of column pedidotemp." + colunas[i] + ")";
+        return "cast(" + Parametro(i) + " as type of column pedidotemp." + colunas[i] + ")";
     };
     auto coluna = [&](const char* nome) {
         for (size_t i = 0; i < colunas.size(); ++i)
             if (colunas[i] == nome) return valor(i);
         return std::string("null");
     };
-    std::string nomes, valores;
-    for (size_t i = 0; i < colunas.size(); ++i) {
-        nomes += (i > 0 ? ", " : "") + colunas[i];
-        valores += (i > 0 ? ", " : "") + valor(i);
-    }
-    return "insert into pedidotemp (" + nomes + ") select " + valores +
+    return "insert into pedidotemp (" + Lista(colunas.size(), [&](size_t i) { return colunas[i]; }) +
+           ") select " + Lista(colunas.size(), valor) +
            " from rdb$database where exists (select 1 from produtos where codigo = " + coluna("PRODUTO") +
            ") and exists (select 1 from garcon where codigo = coalesce(" + coluna("GARCON") +
            ", 0)) and exists (select 1 from clientes where codigo = " + coluna("CLIENTE") + ") and coalesce(" +
@@ -91,18 +89,18 @@ TDbQuery& TComandaAberta::Linhas(int cliente) {
 }
 
 void TComandaAberta::Inclui(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores) {
-    const std::string sql = SqlInclui(colunas);
-    if (inclui_.SQL() != sql) inclui_.SetSQL(sql);
-    for (size_t i = 0; i < valores.size(); ++i) inclui_.ParamByName("p" + std::to_string(i)).SetValue(valores[i]);
-    inclui_.ExecSQL();
+    ExecutaInclusao(SqlInclui(colunas), valores);
 }
 
 bool TComandaAberta::IncluiConferida(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores) {
-    const std::string sql = SqlIncluiConferida(colunas);
+    ExecutaInclusao(SqlIncluiConferida(colunas), valores);
+    return inclui_.RowsAffected() == 1;
+}
+
+void TComandaAberta::ExecutaInclusao(const std::string& sql, const std::vector<TDbValue>& valores) {
     if (inclui_.SQL() != sql) inclui_.SetSQL(sql);
     for (size_t i = 0; i < valores.size(); ++i) inclui_.ParamByName("p" + std::to_string(i)).SetValue(valores[i]);
     inclui_.ExecSQL();
-    return inclui_.RowsAffected() == 1;
 }
 
 bool TComandaAberta::Apaga(const TDbValue& codigo) {

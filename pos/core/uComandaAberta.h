@@ -54,6 +54,8 @@ public:
 
 private:
     TDbQuery& Pronta(TDbQuery& q, const char* sql);
+    // Prepares the insert when its text changed, binds :p0... and runs it.
+    void ExecutaInclusao(const std::string& sql, const std::vector<TDbValue>& valores);
 
     TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_;
 };

@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <functional>
 #include <regex>
 #include <string>
 
 #include "platform/Exception.h"
+
+namespace {
+
+// A number written with "." as its decimal point, read the same under any locale.
+double Plano(const std::string& texto) {
+    double valor = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    return valor;
+}
+
+} // namespace
 
 TEST(FormatBR, NumbersDatesAndTimes) {
     EXPECT_EQ(FormatBR::Numero(1234567.891, 2), "1.234.567,89");
@@ -33,7 +45,7 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
     };
     for (auto c : validos) {
         EXPECT_EQ(FormatBR::ParaMoeda(c.texto), Currency::FromString(c.valor)) << c.texto;
-        EXPECT_DOUBLE_EQ(FormatBR::ParaNumero(c.texto), std::stod(c.valor)) << c.texto;
+        EXPECT_DOUBLE_EQ(FormatBR::ParaNumero(c.texto), Plano(c.valor)) << c.texto;
     }
     // What a pt-BR number is not: a "." that does not group thousands, blanks,
     // a separator at either end, a second sign.
@@ -76,7 +88,7 @@ TEST(FormatBR, ReadersFollowTheGrammarOfAPtBrNumberExhaustively) {
         ASSERT_EQ(leuMoeda, valido) << "ParaMoeda(\"" << t << "\")";
         if (valido) {
             ++aceitos;
-            ASSERT_EQ(numero, std::stod(plano)) << t;
+            ASSERT_EQ(numero, Plano(plano)) << t;
             ASSERT_EQ(moeda, Currency::FromString(plano)) << t;
         }
         if (resto == 0) return;

@@ -4,6 +4,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/FormatBR.h"
 #include "tests/support/pos/udmFixture.h"
 
 class CaixaDM : public ModuloDados {
@@ -79,7 +80,7 @@ TEST_F(CaixaDM, WithdrawalOfNothingOrIntoAClosedRegisterIsRefused) {
         {"   ", 20, "Informe a descrição!"},
     };
     for (const TCaso& c : casos) {
-        SCOPED_TRACE(std::string(c.descricao) + " " + std::to_string(c.valor));
+        SCOPED_TRACE(std::string(c.descricao) + " " + FormatBR::Numero(c.valor, 2));
         dm_->qSangria.Append();
         dm_->qSangria.FieldByName("DESCRICAO").SetString(c.descricao);
         dm_->qSangria.FieldByName("VALOR").SetCurrency(Currency::FromDouble(c.valor));
