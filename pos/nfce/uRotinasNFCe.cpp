@@ -3,7 +3,10 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <random>
+#include <thread>
 #include <utility>
 
 #include "platform/Exception.h"
@@ -23,8 +26,10 @@ constexpr const char* SqlProximaNFCe =
 
 // A terminal that meets another's draw waits for its commit (at most the
 // lock time-out) and gets an update conflict: the failed statement undid
-// itself, so it is run again.
-constexpr int TentativasNumero = 5;
+// itself, so it is run again after a short random pause, so that a terminal
+// drawing in quick succession cannot keep winning the row from another.
+constexpr int TentativasNumero = 30;
+constexpr int PausaMaximaMs = 20;
 
 constexpr const char* SqlProduto =
     "select barras, ncm, cfop, nome, und, cest, csosn from produtos where codigo = :codigo";
@@ -46,6 +51,12 @@ constexpr int TipoDesconto = 1;                 // formapagto.tipo of a discount
 
 bool ConflitoDeAtualizacao(const EDatabaseError& e) {
     return e.GdsCode == isc_deadlock || e.GdsCode == isc_update_conflict;
+}
+
+void PausaAleatoria() {
+    thread_local std::minstd_rand gerador{std::random_device{}()};
+    std::uniform_int_distribution<int> ms(1, PausaMaximaMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms(gerador)));
 }
 
 TNumeroNFCe LeNumero(TDbQuery& q) {
@@ -83,6 +94,7 @@ TNumeroNFCe ProximaNFCe(TDbTransaction& transacao) {
             break;
         } catch (const EDatabaseError& e) {
             if (!ConflitoDeAtualizacao(e) || tentativa == TentativasNumero) throw;
+            PausaAleatoria();
         }
     }
     const TNumeroNFCe n = LeNumero(q);
