@@ -83,6 +83,8 @@ TfcadFormasPagto::TfcadFormasPagto(TDM& dm, QWidget* dono) : TfCadastroBase(dm, 
 
     dblkcbbFPAG_NFCE = new QComboBox(pgCadastro);
     dblkcbbFPAG_NFCE->setObjectName("dblkcbbFPAG_NFCE");
+    dblkcbbFPAG_NFCE->setMinimumWidth(300);
+    dblkcbbFPAG_NFCE->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ligacoes->Lookup(dblkcbbFPAG_NFCE, "FPAG_NFCE", dm.qFpagNFCE, "CODIGO", "DESCRICAO");
     Campo("Forma de pagamento na NFC-e:", dblkcbbFPAG_NFCE);
 

@@ -169,6 +169,7 @@ QWidget* TfCadastroBase::MontaConsulta() {
     for (size_t i = 0; i < descricao_.pesquisa.size(); ++i) {
         auto* opcao = new QRadioButton(QString::fromStdString(descricao_.pesquisa[i].rotulo), rgOpcao);
         opcao->setAccessibleName(QString::fromStdString(descricao_.pesquisa[i].rotulo).remove('&'));
+        opcao->setObjectName(QString("rgOpcao%1").arg(i));
         rgOpcaoBotoes->addButton(opcao, static_cast<int>(i));
         opcoes->addWidget(opcao);
     }
@@ -202,7 +203,12 @@ void TfCadastroBase::CriaGrade() {
     for (const TDbFieldDef& d : dados_.FieldDefs()) {
         const bool oculta = std::any_of(descricao_.ocultasNaGrade.begin(), descricao_.ocultasNaGrade.end(),
                                         [&](const std::string& c) { return TDbFieldDefs::Upper(c) == TDbFieldDefs::Upper(d.Name); });
-        if (!oculta) colunas.push_back({d.Name, d.Name, d.Type == TFieldType::Numeric ? d.Scale : -1, 0});
+        if (oculta) continue;
+        // Four-place numbers (percentages, amounts) show two places, as on the record's page;
+        // texts get room for their size, up to 30 characters.
+        const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
+        const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
+        colunas.push_back({d.Name, d.Name, casas, texto ? std::min(d.Size, 30) : 0});
     }
     dbgrd1 = new TGradeDados(dados_, std::move(colunas), pgConsulta);
     dbgrd1->setObjectName("dbgrd1");
