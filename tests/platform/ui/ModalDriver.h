@@ -10,6 +10,7 @@
 template <class Dialog>
 void WhenModalShown(std::function<void(Dialog*)> act) {
     auto* timer = new QTimer(qApp);  // owned by the application, deletes itself below
+    timer->setObjectName("WhenModalShown");  // or is dropped when its test ends
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -23,7 +24,22 @@ private:
     std::unique_ptr<QApplication> app_;
 };
 
-// gtest takes ownership of the environment.
+// An action a test left waiting for a modal dialog that never came (see
+// tests/platform/ui/ModalDriver.h) must not act on the next test's dialog
+// with the finished test's fixture: it is dropped when its test ends.
+class ModalActionsOfOneTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!qApp) return;
+        for (QTimer* t : qApp->findChildren<QTimer*>("WhenModalShown", Qt::FindDirectChildrenOnly)) delete t;
+    }
+};
+
+// gtest takes ownership of the environment and of the listener.
 [[maybe_unused]] const auto* const kQtTestApp = ::testing::AddGlobalTestEnvironment(new QtTestApp);
+[[maybe_unused]] const bool kModalActions = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalActionsOfOneTest);
+    return true;
+}();
 
 } // namespace
