@@ -2,6 +2,7 @@
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 
@@ -24,8 +25,11 @@ void TNFeRecibo::Clear() {
 }
 
 void TNFeRecibo::DefinirDadosMsg() {
+    // A receipt is 15 digits; anything else never reaches the request.
+    const std::string recibo = fiscstr::Trim(Recibo);
+    if (recibo.size() != 15 || !fiscstr::SoNumeros(recibo)) throw EFiscNFeException("Recibo inválido: " + Recibo);
     DadosMsg = "<consReciNFe xmlns=\"" + FPNFe.GetNameSpaceURI() + "\" versao=\"" + VersaoServico + "\"><tpAmb>" +
-               TpAmbToStr(FPConfiguracoesNFe.WebServices().Ambiente) + "</tpAmb><nRec>" + fiscstr::Trim(Recibo) +
+               TpAmbToStr(FPConfiguracoesNFe.WebServices().Ambiente) + "</tpAmb><nRec>" + recibo +
                "</nRec></consReciNFe>";
 }
 

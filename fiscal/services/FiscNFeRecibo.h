@@ -14,7 +14,8 @@ class TNFeRecibo : public TNFeWebService {
 public:
     using TNFeWebService::TNFeWebService;
 
-    // Input: the receipt number, read trimmed.
+    // Input: the receipt number (15 digits), read trimmed; another text is
+    // refused before anything is sent.
     std::string Recibo;
 
     std::string versao;
