@@ -1,8 +1,8 @@
 // Correction letters (event 110110) for an authorised NF-e: the letter sent
 // from the component's holder with the fixed conditions of use, signed and
 // registered, its processed event saved; the authority's refusals of a
-// repeated sequence and of a letter for a cancelled note; a letter off its
-// schema never sent.
+// repeated sequence and of a letter for a cancelled note; an empty holder
+// and a letter off its schema never sent.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
 #include "fiscal/nfe/FiscNFe.CartaCorrecao.h"
@@ -72,6 +72,7 @@ TEST_F(CartaCorrecao, ALetterIsRegisteredAndSavedAsItsProcessedEvent) {
     const std::string nome = "110110" + chave + "01-procEventoNFe.xml";
     const std::string& arquivo = item.RetInfEvento.NomeArquivo;
     ASSERT_TRUE(arquivo.ends_with(nome)) << arquivo;
+    EXPECT_TRUE(arquivo.starts_with((dir / "evento").string())) << arquivo;
     const std::string proc = LerArquivo(arquivo);
     EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procCCeNFe_v1.00.xsd"), std::vector<std::string>{});
     const fs::path copia = dir / "cce.xml";
@@ -124,7 +125,8 @@ TEST_F(CartaCorrecao, TheAuthorityRefusesARepeatedSequenceAndALetterForACancelle
     EXPECT_EQ(Resultado().RetInfEvento.xMotivo, "Rejeição: O evento exige uma NF-e autorizada");
 }
 
-TEST_F(CartaCorrecao, ALetterOffItsSchemaIsNeverSent) {
+TEST_F(CartaCorrecao, AnEmptyHolderOrALetterOffItsSchemaIsNeverSent) {
+    EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }), "ERRO: Nenhum Evento adicionado ao Lote");
     const std::string chave = AutorizarNFe();
     Carta(chave, 1, "curta");  // a correction needs 15 characters at least
     const std::string erro = Erro([&] { nfe->EnviarCartaCorrecao(1); });
