@@ -1,7 +1,8 @@
 // Correction letters (event 110110) for an authorised NF-e: the letter sent
 // from the component's holder with the fixed conditions of use, signed and
 // registered, its processed event saved; the authority's refusals of a
-// repeated sequence and of a letter for a cancelled note; an empty holder
+// repeated sequence, of a letter for a cancelled note and of one for an
+// NFC-e; an empty holder
 // and a letter off its schema never sent.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
@@ -123,6 +124,18 @@ TEST_F(CartaCorrecao, TheAuthorityRefusesARepeatedSequenceAndALetterForACancelle
     ASSERT_TRUE(nfe->EnviarCartaCorrecao(4));
     EXPECT_EQ(Resultado().RetInfEvento.cStat, 580);
     EXPECT_EQ(Resultado().RetInfEvento.xMotivo, "Rejeição: O evento exige uma NF-e autorizada");
+}
+
+TEST_F(CartaCorrecao, AnNfceTakesNoLetter) {
+    NotaFiscal& nota = NovaNota();
+    ASSERT_TRUE(nfe->Enviar(1, false, true, false));
+    const std::string chave = nota.NumID();
+    nfe->NotasFiscais().Clear();
+    Carta(chave, 1, "Descricao do item 2: refrigerante lata");
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(1));
+    EXPECT_EQ(Resultado().RetInfEvento.cStat, 491);
+    EXPECT_EQ(Resultado().RetInfEvento.xMotivo, "Rejeição: O tpEvento informado inválido");
+    EXPECT_TRUE(Arquivos(dir / "evento", "-procEventoNFe.xml").empty());
 }
 
 TEST_F(CartaCorrecao, AnEmptyHolderOrALetterOffItsSchemaIsNeverSent) {

@@ -537,6 +537,9 @@ std::string TAutoridadeFiscalTeste::RegraDoEvento(const std::string& chave, cons
     if (id != "ID" + tpEvento + chave + sequencia)
         return Rejeicao(572, "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos "
                              "(\u201cID\u201d + tpEvento + chNFe + nSeqEvento)");
+    // The NFC-e takes no correction letter: its event service does not know the type.
+    if (tpEvento == "110110" && chave.substr(20, 2) == "65")
+        return Rejeicao(491, "Rejeição: O tpEvento informado inválido");
     std::lock_guard<std::mutex> l(FTrava);
     auto it = FDocumentos.find(chave);
     if (it == FDocumentos.end()) return Rejeicao(217, "Rejeição: NF-e não consta na base de dados da SEFAZ");
