@@ -2,8 +2,7 @@
 // from the component's holder with the fixed conditions of use, signed and
 // registered, its processed event saved; the authority's refusals of a
 // repeated sequence, of a letter for a cancelled note and of one for an
-// NFC-e; an empty holder
-// and a letter off its schema never sent.
+// NFC-e; an empty holder and a letter off its schema never sent.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
 #include "fiscal/nfe/FiscNFe.CartaCorrecao.h"
