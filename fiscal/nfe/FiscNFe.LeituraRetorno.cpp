@@ -1,6 +1,7 @@
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 
 #include "fiscal/base/FiscDataHora.h"
+#include "fiscal/model/FiscDFe.ProcDFe.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
@@ -43,6 +44,20 @@ TDateTime DataHora(const TFiscXmlNode* no, const char* nome) {
 TFiscTipoAmbiente Ambiente(const TFiscXmlNode* no) {
     bool ok = false;
     return StrToTpAmb(ok, Texto(no, "tpAmb"));
+}
+
+void Protocolo(const TFiscXmlNode& prot, TProcDFe& destino) {
+    const TFiscXmlNode* inf = Filho(&prot, "infProt");
+    destino.tpAmb = Ambiente(inf);
+    destino.verAplic = Texto(inf, "verAplic");
+    destino.chDFe = Texto(inf, "chNFe");
+    destino.dhRecbto = DataHora(inf, "dhRecbto");
+    destino.nProt = Texto(inf, "nProt");
+    destino.digVal = Texto(inf, "digVal");
+    destino.cStat = Inteiro(inf, "cStat");
+    destino.xMotivo = Texto(inf, "xMotivo");
+    destino.cMsg = Inteiro(inf, "cMsg");
+    destino.xMsg = Texto(inf, "xMsg");
 }
 
 }  // namespace LeituraRetorno

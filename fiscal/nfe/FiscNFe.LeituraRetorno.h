@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 
 class TFiscXmlNode;
+class TProcDFe;
 
 namespace LeituraRetorno {
 // Parses an answer and reads its root with `ler`: false for an empty text, a
@@ -22,4 +23,6 @@ std::string Atributo(const TFiscXmlNode* no, const char* nome);
 TDateTime DataHora(const TFiscXmlNode* no, const char* nome);
 // "1" production, "2" test; another text reads as production.
 TFiscTipoAmbiente Ambiente(const TFiscXmlNode* no);
+// The fields of a protNFe element's infProt into the protocol record.
+void Protocolo(const TFiscXmlNode& prot, TProcDFe& destino);
 }  // namespace LeituraRetorno

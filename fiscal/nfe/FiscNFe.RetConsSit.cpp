@@ -38,17 +38,7 @@ bool TRetConsSitNFe::LerXml() {
 
 void TRetConsSitNFe::LerProtocolo(const TFiscXmlNode& prot) {
     XMLprotNFe = prot.OuterXml();
-    const TFiscXmlNode* inf = Filho(&prot, "infProt");
-    protNFe.tpAmb = Ambiente(inf);
-    protNFe.verAplic = Texto(inf, "verAplic");
-    protNFe.chDFe = Texto(inf, "chNFe");
-    protNFe.dhRecbto = DataHora(inf, "dhRecbto");
-    protNFe.nProt = Texto(inf, "nProt");
-    protNFe.digVal = Texto(inf, "digVal");
-    protNFe.cStat = Inteiro(inf, "cStat");
-    protNFe.xMotivo = Texto(inf, "xMotivo");
-    protNFe.cMsg = Inteiro(inf, "cMsg");
-    protNFe.xMsg = Texto(inf, "xMsg");
+    Protocolo(prot, protNFe);
 }
 
 void TRetConsSitNFe::LerCancelamento(const TFiscXmlNode& raiz) {

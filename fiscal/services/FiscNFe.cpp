@@ -2,7 +2,9 @@
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/nfe/FiscNFe.CartaCorrecao.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "fiscal/nfe/FiscNFe.Inut.h"
 #include "fiscal/services/FiscDFeDANFe.h"
 #include "fiscal/services/FiscNFeQRCode.h"
 #include "fiscal/services/FiscNFeWebServices.h"
@@ -41,7 +43,9 @@ int DigitoContingencia(const std::string& chave) {
 TFiscNFe::TFiscNFe() {
     Iniciar(std::make_unique<TConfiguracoesNFe>(this));
     FNotasFiscais = std::make_unique<TNotasFiscais>(*this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
     FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 
@@ -285,6 +289,40 @@ bool TFiscNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustific
     return true;
 }
 
+bool TFiscNFe::EnviarCartaCorrecao(std::int64_t idLote) {
+    FEventoNFe->Evento.Clear();
+    for (const TInfEventoCollectionItem& origem : FCartaCorrecao->CCe.Evento) {
+        const EventoNFe::TInfEvento& o = origem.InfEvento;
+        EventoNFe::TInfEvento& d = FEventoNFe->Evento.New().InfEvento;
+        d.id = o.id;
+        d.SetcOrgao(o.cOrgao());
+        d.tpAmb = o.tpAmb;
+        d.CNPJ = o.CNPJ;
+        d.chNFe = o.chNFe;
+        d.dhEvento = o.dhEvento;
+        d.nSeqEvento = o.nSeqEvento;
+        d.versaoEvento = o.versaoEvento;
+        d.detEvento.versao = o.detEvento.versao;
+        d.detEvento.descEvento = o.detEvento.descEvento;
+        d.detEvento.SetxCondUso(o.detEvento.xCondUso());
+        d.detEvento.xCorrecao = o.detEvento.xCorrecao;
+        d.tpEvento = teCCe;
+    }
+    return EnviarEvento(idLote);
+}
+
+bool TFiscNFe::ConsultarCadastro(const std::string& AUF, const std::string& ACNPJ, const std::string& AIE,
+                                 const std::string& ACPF) {
+    TNFeConsultaCadastro& servico = FWebServices->ConsultaCadastro;
+    servico.UF = AUF;
+    servico.CNPJ = ACNPJ;
+    servico.IE = AIE;
+    servico.CPF = ACPF;
+    const bool resultado = servico.Executar();
+    if (!resultado) GerarException(servico.Msg);
+    return resultado;
+}
+
 // ---- e-mail
 
 void TFiscNFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
@@ -299,4 +337,32 @@ void TFiscNFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto
         throw;
     }
     SetStatus(stIdle);
+}
+
+bool TFiscNFe::GravarStream(std::stringstream& AStream) {
+    if (FEventoNFe->XmlEnvio.empty()) FEventoNFe->GerarXml();
+    AStream.str(FEventoNFe->XmlEnvio);
+    AStream.clear();
+    AStream.seekg(0);
+    AStream.seekp(0, std::ios::end);
+    return true;
+}
+
+void TFiscNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                 const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
+                                 const std::vector<std::string>* Anexos, const std::vector<std::string>* sReplyTo) {
+    std::vector<std::string> anexos = Anexos ? *Anexos : std::vector<std::string>();
+    // A registered event goes as its processed event, signed and with the
+    // authority's answer; one not yet sent goes as its request.
+    std::stringstream xml;
+    if (FEventoNFe->Evento.Count() > 0 && !FEventoNFe->Evento[0].RetInfEvento.XML.empty())
+        xml.str(FEventoNFe->Evento[0].RetInfEvento.XML);
+    else
+        GravarStream(xml);
+    ImprimirEventoPDF();
+    // A log hook that took the missing layout in hand leaves no PDF to add.
+    if (FDANFE) anexos.push_back(FDANFE->ArquivoPDF());
+    const std::string id = FEventoNFe->Evento.Count() > 0 ? FEventoNFe->Evento[0].InfEvento.id : std::string();
+    EnviarEmail(sPara, sAssunto, sMensagem, sCC, &anexos, &xml, fiscstr::ApenasNumeros(id) + "-procEventoNFe.xml",
+                sReplyTo);
 }

@@ -7,15 +7,19 @@
 // sender are linked, never owned.
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 
+class TCartaCorrecao;
 class TEventoNFe;
 class TFiscDFeDANFe;
+class TinutNFe;
 class TNFe;
 class TWebServices;
 
@@ -37,6 +41,9 @@ public:
     }
     TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
     TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
+    // The disablement request object; the disablement service writes its own.
+    TinutNFe& InutNFe() { return *FInutNFe; }
     TWebServices& WebServices() { return *FWebServices; }
 
     TStatusFiscNFe Status() const { return FStatus; }
@@ -84,6 +91,12 @@ public:
     bool Cancelamento(const std::string& AJustificativa, std::int64_t ALote = 0);
     bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
                     int ANumInicial, int ANumFinal);
+    // Sends the correction letters of CartaCorrecao().CCe as the event batch.
+    bool EnviarCartaCorrecao(std::int64_t idLote);
+    // The taxpayer register of the state (UF) for one CNPJ, IE or CPF;
+    // raises the authority's reason when it finds no one.
+    bool ConsultarCadastro(const std::string& AUF, const std::string& ACNPJ, const std::string& AIE = "",
+                           const std::string& ACPF = "");
 
     // Status stNFeEmail while sending, stIdle afterwards (also on failure).
     void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
@@ -91,6 +104,16 @@ public:
                      const std::vector<std::string>* Anexos = nullptr, std::istream* StreamNFe = nullptr,
                      const std::string& NomeArq = "", const std::vector<std::string>* sReplyTo = nullptr,
                      const std::vector<std::string>* sBCC = nullptr) override;
+    // E-mails the event batch's XML (named after the first event's Id) and
+    // its PDF from the linked receipt layout.
+    void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>* sMensagem = nullptr,
+                           const std::vector<std::string>* sCC = nullptr,
+                           const std::vector<std::string>* Anexos = nullptr,
+                           const std::vector<std::string>* sReplyTo = nullptr);
+    // The event batch's request XML (generated first when empty) into the
+    // stream, which is emptied before.
+    bool GravarStream(std::stringstream& AStream);
 
     // ---- prints through the linked receipt layout; without one they raise
     // "Componente DANFE não associado."
@@ -105,7 +128,9 @@ private:
     NotaFiscal* NotaDoEvento(const std::string& chave);
 
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
     std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
     TStatusFiscNFe FStatus = stIdle;
     TFiscDFeDANFe* FDANFE = nullptr;

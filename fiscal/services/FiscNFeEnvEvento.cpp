@@ -28,7 +28,14 @@ std::vector<std::string> CortarEventos(const std::string& texto) {
 
 bool Registrado(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
 
-TSchemaNFe SchemaDoEvento(TFiscTipoEvento tipo) { return tipo == teCancelamento ? schcancNFe : schErro; }
+// The events this system sends: the cancellation and the correction letter.
+TSchemaNFe SchemaDoEvento(TFiscTipoEvento tipo) {
+    switch (tipo) {
+    case teCancelamento: return schcancNFe;
+    case teCCe: return schEnvCCe;
+    default: return schErro;
+    }
+}
 
 }  // namespace
 
@@ -80,6 +87,11 @@ void TNFeEnvEvento::PreencherEnvio(TEventoNFe& envio) const {
         if (o.tpEvento == teCancelamento) {
             d.detEvento.nProt = o.detEvento.nProt;
             d.detEvento.xJust = o.detEvento.xJust;
+        } else if (o.tpEvento == teCCe) {
+            d.detEvento.versao = o.detEvento.versao;
+            d.detEvento.descEvento = o.detEvento.descEvento;
+            d.detEvento.xCorrecao = o.detEvento.xCorrecao;
+            d.detEvento.SetxCondUso(o.detEvento.xCondUso());
         }
     }
     envio.Versao = VersaoServico;

@@ -7,8 +7,10 @@ TWebServices::TWebServices(TFiscNFe& AOwner)
     : StatusServico(AOwner),
       Enviar(AOwner, AOwner.NotasFiscais()),
       Retorno(AOwner),
+      Recibo(AOwner),
       Consulta(AOwner, AOwner.NotasFiscais()),
       Inutilizacao(AOwner),
+      ConsultaCadastro(AOwner),
       EnvEvento(AOwner, AOwner.EventoNFe()) {}
 
 bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) {

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "fiscal/services/FiscNFeConsulta.h"
+#include "fiscal/services/FiscNFeConsultaCadastro.h"
 #include "fiscal/services/FiscNFeEnvEvento.h"
 #include "fiscal/services/FiscNFeInutilizacao.h"
 #include "fiscal/services/FiscNFeRecepcao.h"
+#include "fiscal/services/FiscNFeRecibo.h"
 #include "fiscal/services/FiscNFeRetRecepcao.h"
 #include "fiscal/services/FiscNFeStatusServico.h"
 
@@ -20,8 +22,10 @@ public:
     TNFeStatusServico StatusServico;
     TNFeRecepcao Enviar;
     TNFeRetRecepcao Retorno;
+    TNFeRecibo Recibo;
     TNFeConsulta Consulta;
     TNFeInutilizacao Inutilizacao;
+    TNFeConsultaCadastro ConsultaCadastro;
     TNFeEnvEvento EnvEvento;
 
     // Synchronous authorisation of the component's notes; raises the

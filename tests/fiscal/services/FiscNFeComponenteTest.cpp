@@ -390,3 +390,45 @@ TEST_F(Componente, OperationsRefuseBeforeSending) {
     nfe_.OnGerarLog = [](const std::string&, bool& tratado) { tratado = true; };
     EXPECT_FALSE(nfe_.Enviar(1, false, true, false));
 }
+
+// The event batch's request goes into a memory stream, replacing what it held;
+// it is generated only when the batch has none yet.
+TEST_F(Componente, GravarStreamWritesTheEventBatchRequest) {
+    EventoNFe::TInfEvento& ev = nfe_.EventoNFe().Evento.New().InfEvento;
+    ev.chNFe = "35260511222333000181650010000010011482139570";
+    ev.CNPJ = "11222333000181";
+    ev.dhEvento = EncodeDateTime(2026, 5, 10, 13, 0, 0);
+    ev.tpEvento = teCancelamento;
+    ev.nSeqEvento = 1;
+    ev.detEvento.nProt = "135260000000001";
+    ev.detEvento.xJust = "Cliente desistiu da compra";
+    nfe_.EventoNFe().Versao = "1.00";
+
+    std::stringstream stream;
+    stream << std::string(5000, 'x');
+    EXPECT_TRUE(nfe_.GravarStream(stream));
+    const std::string& xml = nfe_.EventoNFe().XmlEnvio;
+    ASSERT_TRUE(xml.starts_with("<envEvento")) << xml;
+    EXPECT_EQ(stream.str(), xml);
+    EXPECT_NE(xml.find("<tpEvento>110111</tpEvento>"), std::string::npos);
+    std::string lido((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(lido, xml) << "the stream reads from its start";
+
+    nfe_.EventoNFe().XmlEnvio = "<envEvento>ja gerado</envEvento>";
+    nfe_.GravarStream(stream);
+    EXPECT_EQ(stream.str(), "<envEvento>ja gerado</envEvento>");
+}
+
+// The e-mail of an event needs the layout (its PDF) and the mail sender.
+TEST_F(Componente, EnviarEmailEventoNeedsTheLayoutAndTheMail) {
+    nfe_.EventoNFe().Evento.New().InfEvento.tpEvento = teCancelamento;
+    EXPECT_EQ(Mensagem([&] { nfe_.EnviarEmailEvento("cliente@exemplo.com.br", "Evento"); }),
+              "Componente DANFE não associado.");
+    TLayoutLigado layout;
+    nfe_.SetDANFE(&layout);
+    EXPECT_EQ(Mensagem([&] { nfe_.EnviarEmailEvento("cliente@exemplo.com.br", "Evento"); }),
+              "Componente FiscMail não associado");
+    EXPECT_EQ(layout.chamadas, std::vector<std::string>{"ImprimirEVENTOPDF"});
+    EXPECT_EQ(nfe_.Status(), stIdle);
+    nfe_.SetDANFE(nullptr);
+}

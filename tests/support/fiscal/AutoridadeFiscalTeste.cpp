@@ -13,6 +13,7 @@
 #include <thread>
 #include <stdexcept>
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorHttpsTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -112,6 +113,17 @@ struct TAutoridadeFiscalTeste::TDocumento {
     std::string protNFe;      // the authorisation protocol element
     std::string cUF;
     std::vector<std::string> eventos;  // procEventoNFe elements of registered events
+    std::vector<std::string> registrados;  // type + sequence of each registered event
+    bool cancelado = false;
+};
+
+// A batch the authority processed, kept for the receipt query.
+struct TAutoridadeFiscalTeste::TLote {
+    std::string cUF;
+    std::string tpAmb;
+    std::string cnpjTransmissor;  // the CNPJ of the certificate that sent it
+    std::string dhRecbto;
+    std::string protocolos;       // the protNFe elements of its notes
 };
 
 struct TAutoridadeFiscalTeste::TResposta {
@@ -124,7 +136,8 @@ TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki)
                  .string();
     fs::create_directories(FPasta);
     FServidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, pki.CaCert});
-    for (const char* servico : {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento}) {
+    for (const char* servico :
+         {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento, RetAutorizacao, ConsultaCadastro}) {
         const std::string nome = servico;
         for (const bool producao : {false, true})
             FServidor->Http().Post(Caminho(nome, producao),
@@ -153,7 +166,8 @@ std::string TAutoridadeFiscalTeste::TabelaServicos(const std::string& tabela, co
     const std::map<std::string, std::string> enderecos{
         {"NfeStatusServico_4.00", Url(StatusServico, p)}, {"NfeAutorizacao_4.00", Url(Autorizacao, p)},
         {"NfeConsultaProtocolo_4.00", Url(ConsultaProtocolo, p)}, {"NfeInutilizacao_4.00", Url(Inutilizacao, p)},
-        {"RecepcaoEvento_1.00", Url(RecepcaoEvento, p)}};
+        {"RecepcaoEvento_1.00", Url(RecepcaoEvento, p)}, {"NfeRetAutorizacao_4.00", Url(RetAutorizacao, p)},
+        {"NfeConsultaCadastro_2.00", Url(ConsultaCadastro, p)}};
     std::istringstream linhas(tabela);
     std::string linha, r, atual;
     while (std::getline(linhas, linha)) {
@@ -220,6 +234,11 @@ std::vector<std::string> TAutoridadeFiscalTeste::ChavesAutorizadas() const {
         for (const auto& [chave, doc] : FDocumentos) chaves.push_back(chave);
     }
     return chaves;
+}
+
+std::vector<std::string> TAutoridadeFiscalTeste::Recibos() const {
+    std::lock_guard<std::mutex> l(FTrava);
+    return FRecibos;
 }
 
 std::chrono::nanoseconds TAutoridadeFiscalTeste::TempoProprio() const {
@@ -291,7 +310,8 @@ void TAutoridadeFiscalTeste::ConferirResposta(const std::string& servico, const 
     static const std::map<std::string, std::string> esquemas{
         {StatusServico, "retConsStatServ_v4.00.xsd"}, {Autorizacao, "retEnviNFe_v4.00.xsd"},
         {ConsultaProtocolo, "retConsSitNFe_v4.00.xsd"}, {Inutilizacao, "retInutNFe_v4.00.xsd"},
-        {RecepcaoEvento, "retEnvEvento_v1.00.xsd"}};
+        {RecepcaoEvento, "retEnvEvento_v1.00.xsd"}, {RetAutorizacao, "retConsReciNFe_v4.00.xsd"},
+        {ConsultaCadastro, "retConsCad_v2.00.xsd"}};
     for (const std::string& erro : ErrosEsquemaXsd(resposta, Schema(esquemas.at(servico)))) {
         std::lock_guard<std::mutex> l(FTrava);
         FErros.push_back(servico + ": " + erro + "\n" + resposta);
@@ -306,6 +326,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::s
     if (servico == Autorizacao) return ResponderAutorizacao(producao, dados, sujeito, prog);
     if (servico == ConsultaProtocolo) return ResponderConsulta(dados);
     if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
+    if (servico == RetAutorizacao) return ResponderRecibo(dados, sujeito);
+    if (servico == ConsultaCadastro) return ResponderCadastro(dados);
     return ResponderEvento(dados, sujeito, prog);
 }
 
@@ -315,9 +337,15 @@ std::string TAutoridadeFiscalTeste::Verificar(const std::string& servico, const 
                           : servico == Autorizacao       ? "enviNFe_v4.00.xsd"
                           : servico == ConsultaProtocolo ? "consSitNFe_v4.00.xsd"
                           : servico == Inutilizacao      ? "inutNFe_v4.00.xsd"
+                          : servico == RetAutorizacao    ? "consReciNFe_v4.00.xsd"
+                          : servico == ConsultaCadastro  ? "consCad_v2.00.xsd"
                                                          : "envEvento_v1.00.xsd";
+    // Each kind of event answers to its own schema; a kind it does not know
+    // fails the generic one's detEvento only if malformed, and is refused below.
     if (servico == RecepcaoEvento && dados.find("<tpEvento>110111</tpEvento>") != std::string::npos)
         esquema = "envEventoCancNFe_v1.00.xsd";
+    if (servico == RecepcaoEvento && dados.find("<tpEvento>110110</tpEvento>") != std::string::npos)
+        esquema = "envCCe_v1.00.xsd";
     if (!ErrosEsquemaXsd(dados, Schema(esquema)).empty()) return Rejeicao(215, "Rejeição: Falha no schema XML");
     const std::string cnpjCertificado = CNPJDoSujeito(sujeito);
     if (cnpjEmitente.size() == 14 && cnpjEmitente.substr(0, 8) != cnpjCertificado.substr(0, 8))
@@ -442,6 +470,13 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(b
         FDocumentos[chave] = std::move(doc);
         FNumeros[NumeroDoDocumento(nfe)] = chave;
     }
+    TLote lote{cUF, tpAmb, CNPJDoSujeito(sujeito), recebido, prot};
+    {
+        const std::string recibo = NovoRecibo(cUF);
+        std::lock_guard<std::mutex> l(FTrava);
+        FLotes[recibo] = std::move(lote);
+        FRecibos.push_back(recibo);
+    }
     return {abre + cabecalho + Elemento("cStat", "104") + Elemento("xMotivo", "Lote processado") +
             Elemento("cUF", cUF) + Elemento("dhRecbto", recebido) + prot + "</retEnviNFe>"};
 }
@@ -459,7 +494,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderConsulta(cons
         auto it = FDocumentos.find(chave);
         if (it != FDocumentos.end()) {
             const TDocumento& doc = *it->second;
-            const bool cancelada = !doc.eventos.empty();
+            const bool cancelada = doc.cancelado;
             cStat = cancelada ? "101" : doc.protNFe.find("<cStat>150<") != std::string::npos ? "150" : "100";
             xMotivo = cancelada ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e";
             corpo = doc.protNFe;
@@ -496,29 +531,47 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderInutilizacao(
             "</infInut></retInutNFe>"};
 }
 
+std::string TAutoridadeFiscalTeste::RegraDoEvento(const std::string& chave, const std::string& tpEvento,
+                                                  const std::string& nSeqEvento, const std::string& id) {
+    const std::string sequencia = (nSeqEvento.size() < 2 ? "0" : "") + nSeqEvento;
+    if (id != "ID" + tpEvento + chave + sequencia)
+        return Rejeicao(572, "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos "
+                             "(\u201cID\u201d + tpEvento + chNFe + nSeqEvento)");
+    // The NFC-e takes no correction letter: its event service does not know the type.
+    if (tpEvento == "110110" && chave.substr(20, 2) == "65")
+        return Rejeicao(491, "Rejeição: O tpEvento informado inválido");
+    std::lock_guard<std::mutex> l(FTrava);
+    auto it = FDocumentos.find(chave);
+    if (it == FDocumentos.end()) return Rejeicao(217, "Rejeição: NF-e não consta na base de dados da SEFAZ");
+    const TDocumento& doc = *it->second;
+    for (const std::string& r : doc.registrados)
+        if (r == tpEvento + sequencia) return Rejeicao(573, "Rejeição: Duplicidade de Evento");
+    if (doc.cancelado && tpEvento == "110111") return Rejeicao(420, "Rejeição: Cancelamento para NF-e já cancelada");
+    if (doc.cancelado) return Rejeicao(580, "Rejeição: O evento exige uma NF-e autorizada");
+    return {};
+}
+
 TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderEvento(const std::string& dados,
                                                                           const std::string& sujeito,
                                                                           const TProgramacao* prog) {
     const TXml pedido(dados);
     const std::string chave = pedido.Valor("chNFe"), tpAmb = pedido.Valor("tpAmb");
+    const std::string tpEvento = pedido.Valor("tpEvento"), nSeqEvento = pedido.Valor("nSeqEvento");
     const std::string cabecalho = Elemento("idLote", pedido.Valor("idLote")) + Elemento("tpAmb", tpAmb) +
                                   Elemento("verAplic", kVerAplic) + Elemento("cOrgao", pedido.Valor("cOrgao"));
     const std::string abre = std::string("<retEnvEvento xmlns=\"") + kNFe + "\" versao=\"1.00\">";
     const std::string erro = Verificar(RecepcaoEvento, dados, sujeito, pedido.Valor("CNPJ"));
     if (erro.starts_with("215"))
         return {abre + cabecalho + Elemento("cStat", "215") + Elemento("xMotivo", erro.substr(4)) + "</retEnvEvento>"};
+    const bool cancelamento = tpEvento == "110111", carta = tpEvento == "110110";
     std::string cStat = "135", xMotivo = "Evento registrado e vinculado a NF-e";
-    bool conhecida = false;
-    {
-        std::lock_guard<std::mutex> l(FTrava);
-        conhecida = FDocumentos.count(chave) > 0;
-    }
-    if (!erro.empty()) {
-        cStat = erro.substr(0, 3);
-        xMotivo = erro.substr(4);
-    } else if (!conhecida) {
-        cStat = "217";
-        xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
+    const std::string regra =
+        !erro.empty() ? erro
+        : !cancelamento && !carta ? Rejeicao(491, "Rejeição: O tpEvento informado inválido")
+                                  : RegraDoEvento(chave, tpEvento, nSeqEvento, pedido.Atributo("infEvento", "Id"));
+    if (!regra.empty()) {
+        cStat = regra.substr(0, 3);
+        xMotivo = regra.substr(4);
     } else if (prog && prog->Modo == TModo::Rejeitar) {
         cStat = std::to_string(prog->cStat);
         xMotivo = prog->xMotivo;
@@ -526,17 +579,102 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderEvento(const 
     const bool registrado = cStat == "135";
     std::string inf = Elemento("tpAmb", tpAmb) + Elemento("verAplic", kVerAplic) +
                       Elemento("cOrgao", pedido.Valor("cOrgao")) + Elemento("cStat", cStat) +
-                      Elemento("xMotivo", xMotivo) + Elemento("chNFe", chave) +
-                      Elemento("tpEvento", pedido.Valor("tpEvento")) + Elemento("xEvento", "Cancelamento registrado") +
-                      Elemento("nSeqEvento", pedido.Valor("nSeqEvento")) + Elemento("dhRegEvento", Agora());
+                      Elemento("xMotivo", xMotivo) + Elemento("chNFe", chave) + Elemento("tpEvento", tpEvento) +
+                      Elemento("xEvento", carta ? "Carta de Correção registrada" : "Cancelamento registrado") +
+                      Elemento("nSeqEvento", nSeqEvento) + Elemento("dhRegEvento", Agora());
     if (registrado) inf += Elemento("nProt", NovoProtocolo());
     const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + inf + "</infEvento></retEvento>";
     if (registrado) {
         std::string evento = ElementoInteiro(dados, "evento");
         const std::string proc = "<procEventoNFe versao=\"1.00\">" + evento + ret + "</procEventoNFe>";
         std::lock_guard<std::mutex> l(FTrava);
-        FDocumentos[chave]->eventos.push_back(proc);
+        TDocumento& doc = *FDocumentos[chave];
+        doc.eventos.push_back(proc);
+        doc.registrados.push_back(tpEvento + (nSeqEvento.size() < 2 ? "0" : "") + nSeqEvento);
+        doc.cancelado = doc.cancelado || cancelamento;
     }
     return {abre + cabecalho + Elemento("cStat", "128") + Elemento("xMotivo", "Lote de Evento Processado") + ret +
             "</retEnvEvento>"};
+}
+
+std::string TAutoridadeFiscalTeste::NovoRecibo(const std::string& cUF) {
+    std::lock_guard<std::mutex> l(FTrava);
+    const std::string n = std::to_string(++FSequencia);
+    return (cUF.size() == 2 ? cUF : "35") + "1" + std::string(12 - n.size(), '0') + n;
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderRecibo(const std::string& dados,
+                                                                          const std::string& sujeito) {
+    const TXml pedido(dados);
+    const std::string nRec = pedido.Valor("nRec"), tpAmb = pedido.Valor("tpAmb");
+    std::string cStat = "104", xMotivo = "Lote processado", cUF = "35", protocolos;
+    if (const std::string erro = Verificar(RetAutorizacao, dados, "", ""); !erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else {
+        std::lock_guard<std::mutex> l(FTrava);
+        auto it = FLotes.find(nRec);
+        if (it == FLotes.end()) {
+            cStat = "106";
+            xMotivo = "Lote não localizado";
+        } else if (it->second.cnpjTransmissor.substr(0, 8) != CNPJDoSujeito(sujeito).substr(0, 8)) {
+            cStat = "223";
+            xMotivo = "Rejeição: CNPJ do transmissor do lote difere do CNPJ do transmissor da consulta";
+        } else if (it->second.tpAmb != tpAmb) {
+            cStat = "252";
+            xMotivo = "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+        } else {
+            cUF = it->second.cUF;
+            protocolos = it->second.protocolos;
+        }
+    }
+    return {std::string("<retConsReciNFe xmlns=\"") + kNFe + "\" versao=\"4.00\">" +
+            Elemento("tpAmb", tpAmb == "1" ? "1" : "2") + Elemento("verAplic", kVerAplic) +
+            Elemento("nRec", Digitos(nRec).size() == 15 ? nRec : std::string(15, '0')) + Elemento("cStat", cStat) +
+            Elemento("xMotivo", xMotivo) + Elemento("cUF", cUF) + Elemento("dhRecbto", Agora()) + protocolos +
+            "</retConsReciNFe>"};
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderCadastro(const std::string& dados) {
+    const TXml pedido(dados);
+    const std::string uf = pedido.Valor("UF"), cnpj = pedido.Valor("CNPJ"), ie = pedido.Valor("IE"),
+                      cpf = pedido.Valor("CPF");
+    std::string cStat = "111", xMotivo = "Consulta cadastro com uma ocorrência";
+    if (const std::string erro = Verificar(ConsultaCadastro, dados, "", ""); !erro.empty()) {
+        cStat = erro.substr(0, 3);
+        xMotivo = erro.substr(4);
+    } else if (uf != "SP") {
+        cStat = "265";
+        xMotivo = "Rejeição: Sigla da UF da consulta difere da UF do Web Service";
+    } else if (!cpf.empty()) {
+        cStat = "262";
+        xMotivo = "Rejeição: UF não fornece consulta por CPF";
+    } else if (!cnpj.empty() && !ValidarCNPJ(cnpj)) {
+        cStat = "258";
+        xMotivo = "Rejeição: CNPJ da consulta inválido";
+    } else if (!cnpj.empty() && cnpj != TPkiTeste::CNPJ) {
+        cStat = "259";
+        xMotivo = "Rejeição: CNPJ da consulta não cadastrado como contribuinte na UF";
+    } else if (!ie.empty() && ie != IECadastro) {
+        cStat = "261";
+        xMotivo = "Rejeição: IE da consulta não cadastrada como contribuinte na UF";
+    }
+    // The query's own document (the schema wants one even in a refusal).
+    const std::string consultado = !cnpj.empty() ? Elemento("CNPJ", cnpj)
+                                   : !ie.empty() ? Elemento("IE", ie)
+                                   : !cpf.empty() ? Elemento("CPF", cpf)
+                                                  : Elemento("CNPJ", "00000000000000");
+    std::string inf = Elemento("verAplic", kVerAplic) + Elemento("cStat", cStat) + Elemento("xMotivo", xMotivo) +
+                      Elemento("UF", uf.size() == 2 ? uf : "SP") + consultado + Elemento("dhCons", Agora()) +
+                      Elemento("cUF", "35");
+    if (cStat == "111")
+        inf += "<infCad>" + Elemento("IE", IECadastro) + Elemento("CNPJ", TPkiTeste::CNPJ) + Elemento("UF", "SP") +
+               Elemento("cSit", "1") + Elemento("indCredNFe", "1") + Elemento("indCredCTe", "4") +
+               Elemento("xNome", NomeCadastro) + Elemento("xRegApur", "NORMAL - REGIME PERIODICO DE APURACAO") +
+               Elemento("CNAE", "5611201") + Elemento("dIniAtiv", "2010-03-01") + "<ender>" +
+               Elemento("xLgr", "RUA AUGUSTA") + Elemento("nro", "1500") + Elemento("xBairro", "CONSOLACAO") +
+               Elemento("cMun", "3550308") + Elemento("xMun", "SAO PAULO") + Elemento("CEP", "01304001") +
+               "</ender></infCad>";
+    return {std::string("<retConsCad xmlns=\"") + kNFe + "\" versao=\"2.00\"><infCons>" + inf +
+            "</infCons></retConsCad>"};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A tax authority for the tests: the NF-e/NFC-e SOAP services of layout 4.00
-// (status, authorisation, protocol query, disablement, events) on an HTTPS
+// (status, authorisation, batch-receipt query, protocol query, disablement,
+// events, taxpayer register) on an HTTPS
 // server of 127.0.0.1 that asks for a client certificate of the test PKI.
 //
 // Like the real one it refuses a certificate whose CNPJ root differs from the
@@ -10,7 +11,9 @@
 // on, emission time against its clock, CNPJ/CPF digits, totals, payments and
 // change, QR code and CSC hash) and refuses a number already authorised
 // under another key (539); it authorises what passes, remembers it for the
-// protocol query and registers cancellations. Each service answers on two
+// protocol query and registers cancellations and correction letters. Every
+// batch it processes is kept under a receipt number for the receipt query;
+// its taxpayer register holds the test PKI's company. Each service answers on two
 // addresses, one per environment (production and homologation).
 // Its own answers are validated against the official answer schemas; an
 // answer that fails is listed in ErrosInternos (tests assert none).
@@ -42,6 +45,11 @@ public:
     static constexpr const char* ConsultaProtocolo = "NFeConsultaProtocolo4";
     static constexpr const char* Inutilizacao = "NFeInutilizacao4";
     static constexpr const char* RecepcaoEvento = "NFeRecepcaoEvento4";
+    static constexpr const char* RetAutorizacao = "NFeRetAutorizacao4";
+    static constexpr const char* ConsultaCadastro = "CadConsultaCadastro4";
+    // The registration of the test PKI's company in the register (São Paulo).
+    static constexpr const char* IECadastro = "110042490114";
+    static constexpr const char* NomeCadastro = "EMPRESA TESTE LTDA";
 
     enum class TModo {
         Rejeitar,      // the document (or, for status and events, the whole request) answers cStat/xMotivo
@@ -100,9 +108,12 @@ public:
                                    std::chrono::milliseconds prazo = std::chrono::seconds(20)) const;
     // Every access key the authority authorised, in key order.
     std::vector<std::string> ChavesAutorizadas() const;
+    // The receipt numbers of the batches it processed, in order.
+    std::vector<std::string> Recibos() const;
 
 private:
     struct TDocumento;
+    struct TLote;
     struct TResposta;
 
     void Atender(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
@@ -117,6 +128,13 @@ private:
     TResposta ResponderConsulta(const std::string& dados);
     TResposta ResponderInutilizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderEvento(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    // "" or the rejection (cStat|xMotivo) of an event (type, sequence, Id)
+    // for the document of that key.
+    std::string RegraDoEvento(const std::string& chave, const std::string& tpEvento, const std::string& nSeqEvento,
+                              const std::string& id);
+    TResposta ResponderRecibo(const std::string& dados, const std::string& sujeito);
+    TResposta ResponderCadastro(const std::string& dados);
+    std::string NovoRecibo(const std::string& cUF);
     // "" when the request passes its schema and signature; else the rejection (cStat|xMotivo).
     std::string Verificar(const std::string& servico, const std::string& dados, const std::string& sujeito,
                           const std::string& cnpjEmitente);
@@ -133,6 +151,8 @@ private:
     std::vector<std::string> FErros;
     std::map<std::string, std::unique_ptr<TDocumento>> FDocumentos;  // by access key
     std::map<std::string, std::string> FNumeros;  // key authorised by CNPJ|model|series|number
+    std::map<std::string, TLote> FLotes;          // by receipt number
+    std::vector<std::string> FRecibos;
     long long FSequencia = 0;
     std::chrono::nanoseconds FTempoProprio{0};
 };

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 
-// A São Paulo NFC-e section of the built-in table ("NFCe_SP_H" or
-// "NFCe_SP_P"), with its QR-code and consultation addresses.
+// A São Paulo section of the built-in table ("NFCe_SP_H", "NFe_SP_P"...),
+// with the NFC-e's QR-code and consultation addresses.
 std::string SecaoSP(const std::string& nome) {
     const std::string tabela = LerArquivo(std::string(PDV_SOURCE_DIR) + "/resources/FiscNFeServicos.ini");
     const size_t ini = tabela.find("[" + nome + "]");
@@ -32,7 +32,9 @@ TInstalacaoFiscalTeste::TInstalacaoFiscalTeste(const std::string& nome) : FPki(T
     FAutoridade = std::make_unique<TAutoridadeFiscalTeste>(FPki);
     std::ofstream(FPasta / "FiscNFeServicos.ini", std::ios::binary)
         << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_H"), "NFCe_SP_H")
-        << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_P"), "NFCe_SP_P");
+        << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_P"), "NFCe_SP_P")
+        << FAutoridade->TabelaServicos(SecaoSP("NFe_SP_H"), "NFe_SP_H")
+        << FAutoridade->TabelaServicos(SecaoSP("NFe_SP_P"), "NFe_SP_P");
 }
 
 TInstalacaoFiscalTeste::~TInstalacaoFiscalTeste() {

@@ -2,7 +2,7 @@
 // An installation of the fiscal component as a shop in São Paulo would have
 // it (NFC-e, homologation, the test PKI's certificate), in a temporary folder
 // of its own, with the fake tax authority running and a service table that
-// sends the state's services to it and holds nothing else, so no exchange
+// sends the state's NFC-e and NF-e services to it and holds nothing else, so no exchange
 // can reach another address. The folder goes away with the object.
 #include <filesystem>
 #include <memory>

@@ -1,0 +1,29 @@
+#include "fiscal/nfe/FiscNFe.RetConsReci.h"
+
+#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
+#include "fiscal/xml/FiscXmlNode.h"
+
+using namespace LeituraRetorno;
+
+bool TRetConsReciNFe::LerXml() {
+    ProtNFe.Clear();
+    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+        const TFiscXmlNode* raiz = &no;
+        versao = Atributo(raiz, "versao");
+        tpAmb = Ambiente(raiz);
+        verAplic = Texto(raiz, "verAplic");
+        nRec = Texto(raiz, "nRec");
+        cStat = Inteiro(raiz, "cStat");
+        xMotivo = Texto(raiz, "xMotivo");
+        cUF = Inteiro(raiz, "cUF");
+        dhRecbto = DataHora(raiz, "dhRecbto");
+        cMsg = Inteiro(raiz, "cMsg");
+        xMsg = Texto(raiz, "xMsg");
+        for (const TFiscXmlNode* prot : raiz->Childrens().FindAllAnyNs("protNFe")) {
+            TProtNFeCollectionItem& item = ProtNFe.New();
+            item.XMLprotNFe = prot->OuterXml();
+            Protocolo(*prot, item.protNFe);
+        }
+        return true;
+    });
+}

@@ -1,0 +1,150 @@
+// Correction letters (event 110110) for an authorised NF-e: the letter sent
+// from the component's holder with the fixed conditions of use, signed and
+// registered, its processed event saved; the authority's refusals of a
+// repeated sequence, of a letter for a cancelled note and of one for an
+// NFC-e; an empty holder and a letter off its schema never sent.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+#include "fiscal/nfe/FiscNFe.CartaCorrecao.h"
+#include "platform/DateTime.h"
+#include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/NFeValidacao.h"
+
+namespace webservices {
+namespace {
+
+class CartaCorrecao : public WebServicesFixture {
+protected:
+    void SetUp() override {
+        WebServicesFixture::SetUp();
+        nfe->Configuracoes().Arquivos().SalvarEvento = true;
+    }
+    // An NF-e (model 55) of the fixtures authorised now; its key.
+    std::string AutorizarNFe() {
+        NotaFiscal& nota = nfe->NotasFiscais().Add();
+        nfefixtures::NFeItens(nota.NFe, 2);
+        nota.NFe.Ide.dEmi = DataHoraAtualUF(nfe->Configuracoes().WebServices().TimeZoneConf, "SP");
+        EXPECT_TRUE(nfe->Enviar(1, false, true, false));
+        EXPECT_EQ(nota.NFe.procNFe.cStat, 100) << nota.NFe.procNFe.xMotivo;
+        const std::string chave = nota.NumID();
+        nfe->NotasFiscais().Clear();
+        return chave;
+    }
+    // One letter in the holder, as a screen would fill it (no conditions of use).
+    void Carta(const std::string& chave, int sequencia, const std::string& correcao) {
+        TEventoNFe& cce = nfe->CartaCorrecao().CCe;
+        cce.Evento.Clear();
+        EventoNFe::TInfEvento& ev = cce.Evento.New().InfEvento;
+        ev.chNFe = chave;
+        ev.CNPJ = TPkiTeste::CNPJ;
+        ev.dhEvento = Now();
+        ev.nSeqEvento = sequencia;
+        ev.versaoEvento = "1.00";
+        ev.detEvento.xCorrecao = correcao;
+    }
+    const TInfEventoCollectionItem& Resultado() { return nfe->EventoNFe().Evento.Items(0); }
+};
+
+TEST_F(CartaCorrecao, ALetterIsRegisteredAndSavedAsItsProcessedEvent) {
+    const std::string chave = AutorizarNFe();
+    Carta(chave, 1, "Endereco do destinatario: Avenida Paulista, 900, conjunto 12");
+    std::vector<TStatusFiscNFe> status;
+    nfe->OnStatusChange = [&](TFiscDFe&) { status.push_back(nfe->Status()); };
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(5));
+    EXPECT_EQ(status, (std::vector<TStatusFiscNFe>{stNFeEvento, stIdle}));
+
+    const TInfEventoCollectionItem& item = Resultado();
+    EXPECT_EQ(item.InfEvento.tpEvento, teCCe);
+    EXPECT_EQ(item.InfEvento.id, "ID110110" + chave + "01");
+    EXPECT_EQ(item.RetInfEvento.cStat, 135) << item.RetInfEvento.xMotivo;
+    EXPECT_FALSE(item.RetInfEvento.nProt.empty());
+
+    // The request carried the correction and the fixed conditions of use.
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento);
+    ASSERT_EQ(pedidos.size(), 1u);
+    const std::string& dados = pedidos[0].Dados;
+    EXPECT_NE(dados.find("<descEvento>Carta de Correcao</descEvento>"
+                         "<xCorrecao>Endereco do destinatario: Avenida Paulista, 900, conjunto 12</xCorrecao>"
+                         "<xCondUso>" + std::string(EventoNFe::CCondUsoCCe) + "</xCondUso>"),
+              std::string::npos)
+        << dados;
+
+    const std::string nome = "110110" + chave + "01-procEventoNFe.xml";
+    const std::string& arquivo = item.RetInfEvento.NomeArquivo;
+    ASSERT_TRUE(arquivo.ends_with(nome)) << arquivo;
+    EXPECT_TRUE(arquivo.starts_with((dir / "evento").string())) << arquivo;
+    const std::string proc = LerArquivo(arquivo);
+    EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procCCeNFe_v1.00.xsd"), std::vector<std::string>{});
+    const fs::path copia = dir / "cce.xml";
+    std::ofstream(copia, std::ios::binary) << proc;
+    EXPECT_NO_THROW(SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(pki.CaCert) +
+                                 " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento " +
+                                 Aspas(copia.string()) + " 2>&1"));
+
+    // A correction does not cancel: the query still finds the note authorised.
+    nfe->Consultar(chave);
+    EXPECT_EQ(nfe->WebServices().Consulta.cStat, 100);
+}
+
+TEST_F(CartaCorrecao, TheAuthorityRefusesARepeatedSequenceAndALetterForACancelledNote) {
+    const std::string chave = AutorizarNFe();
+    Carta(chave, 1, "Quantidade de volumes transportados: 3");
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(1));
+    ASSERT_EQ(Resultado().RetInfEvento.cStat, 135);
+
+    struct Caso {
+        int sequencia;
+        int cStat;
+        const char* xMotivo;
+    };
+    // The same sequence again is a duplicate; the next one is a new letter.
+    for (const Caso& c : {Caso{1, 573, "Rejeição: Duplicidade de Evento"},
+                          Caso{2, 135, "Evento registrado e vinculado a NF-e"}}) {
+        Carta(chave, c.sequencia, "Quantidade de volumes transportados: 4");
+        ASSERT_TRUE(nfe->EnviarCartaCorrecao(2)) << "the batch is processed";
+        EXPECT_EQ(Resultado().RetInfEvento.cStat, c.cStat) << c.sequencia;
+        EXPECT_EQ(Resultado().RetInfEvento.xMotivo, c.xMotivo);
+        EXPECT_EQ(Resultado().RetInfEvento.NomeArquivo.empty(), c.cStat != 135);
+    }
+
+    nfe->EventoNFe().Evento.Clear();
+    EventoNFe::TInfEvento& canc = nfe->EventoNFe().Evento.New().InfEvento;
+    canc.chNFe = chave;
+    canc.CNPJ = TPkiTeste::CNPJ;
+    canc.dhEvento = Now();
+    canc.tpEvento = teCancelamento;
+    canc.versaoEvento = "1.00";
+    canc.detEvento.nProt = autoridade->ProtocoloDe(chave);
+    canc.detEvento.xJust = "Venda desfeita a pedido do cliente";
+    ASSERT_TRUE(nfe->EnviarEvento(3));
+    ASSERT_EQ(Resultado().RetInfEvento.cStat, 135);
+
+    Carta(chave, 3, "Quantidade de volumes transportados: 5");
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(4));
+    EXPECT_EQ(Resultado().RetInfEvento.cStat, 580);
+    EXPECT_EQ(Resultado().RetInfEvento.xMotivo, "Rejeição: O evento exige uma NF-e autorizada");
+}
+
+TEST_F(CartaCorrecao, AnNfceTakesNoLetter) {
+    NotaFiscal& nota = NovaNota();
+    ASSERT_TRUE(nfe->Enviar(1, false, true, false));
+    const std::string chave = nota.NumID();
+    nfe->NotasFiscais().Clear();
+    Carta(chave, 1, "Descricao do item 2: refrigerante lata");
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(1));
+    EXPECT_EQ(Resultado().RetInfEvento.cStat, 491);
+    EXPECT_EQ(Resultado().RetInfEvento.xMotivo, "Rejeição: O tpEvento informado inválido");
+    EXPECT_TRUE(Arquivos(dir / "evento", "-procEventoNFe.xml").empty());
+}
+
+TEST_F(CartaCorrecao, AnEmptyHolderOrALetterOffItsSchemaIsNeverSent) {
+    EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }), "ERRO: Nenhum Evento adicionado ao Lote");
+    const std::string chave = AutorizarNFe();
+    Carta(chave, 1, "curta");  // a correction needs 15 characters at least
+    const std::string erro = Erro([&] { nfe->EnviarCartaCorrecao(1); });
+    EXPECT_TRUE(erro.starts_with("Falha na validação dos dados do Evento: ")) << erro;
+    EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+}
+
+}  // namespace
+}  // namespace webservices
