@@ -102,9 +102,11 @@ void TFiscDFe::PassarConfiguracoesAoSSL() {
 
 void TFiscDFe::CarregarIniParams(bool somenteUmaVez) {
     if (somenteUmaVez && FServicos.IniParamsCarregado()) return;
-    FServicos.ResourceName = FConfiguracoes->WebServices().ResourceName;
-    FServicos.IniServicos = FConfiguracoes->Arquivos().IniServicos();
-    FServicos.CarregarIniParams(somenteUmaVez);
+    TWebServicesConf& ws = FConfiguracoes->WebServices();
+    if (ws.Params.empty()) ws.LerParams();
+    FServicos.ResourceName = ws.ResourceName;
+    FServicos.Params = ws.Params;
+    FServicos.CarregarIniParams(false);
 }
 
 TDFeServicos& TFiscDFe::Servicos() {
@@ -124,6 +126,12 @@ void TFiscDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::strin
                                   std::string& URL) {
     std::string servico, soapAction;
     LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, URL, servico, soapAction);
+}
+
+void TFiscDFe::LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                           std::string& Servico) {
+    CarregarIniParams();
+    FServicos.LerDeParams(NomeSessao, NomeServico, Versao, Servico);
 }
 
 std::string TFiscDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,

@@ -57,6 +57,10 @@ public:
                             std::string& SoapAction);
     void LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TFiscTipoAmbiente TipoAmbiente,
                             const std::string& NomeServico, double& Versao, std::string& URL);
+    // One section, no redirection: the entry of the service at the wanted
+    // version (or the closest lower one) into Servico.
+    void LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                     std::string& Servico);
     virtual std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
                                        TFiscTipoAmbiente TipoAmbiente, const std::string& NomeServico,
                                        double VersaoBase);

@@ -45,8 +45,10 @@ public:
     virtual void GerarException(const std::string& AMsg, const std::exception* E = nullptr);
 
 protected:
-    // A line for the component's log hook (the summary of a run included).
-    virtual void FazerLog(const std::string& AMsg);
+    // A line for the component's log hook. With Exibir (the summary of a
+    // run) and WebServices.Visualizar on, a line the hook did not handle is
+    // also shown to the user in a message box.
+    virtual void FazerLog(const std::string& AMsg, bool Exibir = false);
     virtual void InicializarServico();
     virtual void DefinirServicoEAction();
     virtual void DefinirURL();

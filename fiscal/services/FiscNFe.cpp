@@ -111,12 +111,37 @@ std::string TFiscNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, doub
            SeparadorVersaoSchema + FormatarVersao(VersaoServico) + ".xsd";
 }
 
+TSchemaNFe TFiscNFe::IdentificaSchema(const std::string& AXML) {
+    if (AXML.find("<infNFe") != std::string::npos) return schNfe;
+    if (AXML.find("<infCanc") != std::string::npos) return schcancNFe;
+    if (AXML.find("<infInut") != std::string::npos) return schInutNFe;
+    if (AXML.find("<infEvento") == std::string::npos) return schNfe;
+    const size_t inicio = AXML.find("<tpEvento>");
+    const size_t fim = AXML.find("</tpEvento>");
+    std::string tipo;
+    if (inicio != std::string::npos && fim != std::string::npos && fim > inicio)
+        tipo = fiscstr::Trim(AXML.substr(inicio + 10, fim - inicio - 10));
+    if (tipo == "110111") return schEnvEventoCancNFe;
+    if (tipo == "210200" || tipo == "210210" || tipo == "210220" || tipo == "210240") return schEnvConfRecebto;
+    if (tipo == "110140") return schEnvEPEC;
+    return schEnvCCe;
+}
+
 std::string TFiscNFe::GetURLQRCode(const TNFe& FNFe) {
     TGeralConfNFe& geral = Configuracoes().Geral();
     const TNFeQRCode qr(Servicos(), geral.VersaoQRCode, geral.CSC(), geral.IdCSC(), [this](const std::string& texto) {
         return SSL().CalcHash(texto, dgstSHA1, outBase64, true);
     });
     return qr.GetURLQRCode(FNFe);
+}
+
+std::string TFiscNFe::GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                                   const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                                   Currency ValorTotalICMS, const std::string& DigestValue, double Versao) {
+    TGeralConfNFe& geral = Configuracoes().Geral();
+    const TNFeQRCode qr(Servicos(), geral.VersaoQRCode, geral.CSC(), geral.IdCSC());
+    return qr.GetURLQRCode(CUF, TipoAmbiente, AChaveNFe, Destinatario, DataHoraEmissao, ValorTotalNF,
+                           ValorTotalICMS, DigestValue, Versao);
 }
 
 std::string TFiscNFe::GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao) {

@@ -63,8 +63,14 @@ public:
     std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
     // The event schema's full name in the schema folder, whether or not it exists.
     std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+    // The schema of a document by what it holds: a note, an old cancellation,
+    // a disablement, or an event by its type (any other type: correction letter).
+    static TSchemaNFe IdentificaSchema(const std::string& AXML);
 
     std::string GetURLQRCode(const TNFe& FNFe);
+    std::string GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                             const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                             Currency ValorTotalICMS, const std::string& DigestValue, double Versao);
     std::string GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao);
     static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
 

@@ -390,3 +390,27 @@ TEST_F(Componente, OperationsRefuseBeforeSending) {
     nfe_.OnGerarLog = [](const std::string&, bool& tratado) { tratado = true; };
     EXPECT_FALSE(nfe_.Enviar(1, false, true, false));
 }
+
+TEST(ComponenteCodigos, IdentificaSchema) {
+    const auto evento = [](const std::string& tipo) {
+        return "<envEvento><evento><infEvento Id=\"ID1\"><tpEvento> " + tipo + " </tpEvento></infEvento></evento>";
+    };
+    const struct {
+        std::string xml;
+        TSchemaNFe esperado;
+    } casos[] = {
+        {"<NFe><infNFe Id=\"NFe1\"><tpEvento>110111</tpEvento></infNFe></NFe>", schNfe},  // a note wins
+        {"<cancNFe><infCanc Id=\"ID1\"/></cancNFe>", schcancNFe},
+        {"<inutNFe><infInut Id=\"ID1\"/></inutNFe>", schInutNFe},
+        {"<qualquer/>", schNfe},
+        {evento("110111"), schEnvEventoCancNFe},
+        {evento("210200"), schEnvConfRecebto},
+        {evento("210210"), schEnvConfRecebto},
+        {evento("210220"), schEnvConfRecebto},
+        {evento("210240"), schEnvConfRecebto},
+        {evento("110140"), schEnvEPEC},
+        {evento("110110"), schEnvCCe},
+        {"<evento><infEvento/></evento>", schEnvCCe},  // no type at all
+    };
+    for (const auto& c : casos) EXPECT_EQ(TFiscNFe::IdentificaSchema(c.xml), c.esperado) << c.xml;
+}
