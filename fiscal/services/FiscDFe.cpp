@@ -12,6 +12,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFeSchemas.h"
+#include "fiscal/services/FiscIntegrador.h"
 #include "fiscal/services/FiscMail.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 
@@ -70,7 +71,14 @@ TFiscDFe::TFiscDFe()
     : FSSL(std::make_unique<TDFeSSL>()),
       FServicos([this](const std::string& servico, double versao) { return VersaoDoSchema(servico, versao); }) {}
 
-TFiscDFe::~TFiscDFe() = default;
+TFiscDFe::~TFiscDFe() { SetIntegrador(nullptr); }
+
+void TFiscDFe::SetIntegrador(TFiscIntegrador* integrador) {
+    if (integrador == FIntegrador) return;
+    if (FIntegrador) FIntegrador->Desligar(this);
+    FIntegrador = integrador;
+    if (FIntegrador) FIntegrador->Ligar(this);
+}
 
 void TFiscDFe::Iniciar(std::unique_ptr<TConfiguracoes> configuracoes) {
     FConfiguracoes = std::move(configuracoes);

@@ -15,6 +15,7 @@
 #include "fiscal/services/FiscDFeServicos.h"
 
 class TDFeSSL;
+class TFiscIntegrador;
 class TFiscMail;
 
 class TFiscDFe {
@@ -42,6 +43,10 @@ public:
     // The mail sender is linked, never owned.
     TFiscMail* MAIL() const { return FMAIL; }
     void SetMAIL(TFiscMail* mail) { FMAIL = mail; }
+    // The fiscal-integration component is linked, never owned; the link is
+    // cleared when that component goes away.
+    TFiscIntegrador* Integrador() const { return FIntegrador; }
+    void SetIntegrador(TFiscIntegrador* integrador);
 
     TNotifyEvent OnStatusChange;
     TFiscGravarLog OnGerarLog;
@@ -109,6 +114,7 @@ private:
     std::unique_ptr<TDFeSSL> FSSL;
     std::unique_ptr<TConfiguracoes> FConfiguracoes;
     TFiscMail* FMAIL = nullptr;
+    TFiscIntegrador* FIntegrador = nullptr;
     TSchemasDFe FSchemas;
     TDFeServicos FServicos;
 };

@@ -137,7 +137,7 @@ std::string TDFeWebService::GerarPrefixoWsdl() { return FPDFeOwner.GetNameSpaceU
 std::string TDFeWebService::GerarPrefixoArquivo() { return DataHoraParaTextoCompacto(Now()); }
 
 void TDFeWebService::Salvar(const std::string& nome, const std::string& conteudo, bool utf8) {
-    FPDFeOwner.Gravar(nome, conteudo, "", utf8);
+    FPDFeOwner.Gravar(nome, TextoParaSalvar(conteudo), "", utf8);
 }
 
 void TDFeWebService::SalvarEnvio() {

@@ -68,6 +68,9 @@ protected:
     virtual std::string GerarVersaoDadosSoap();
     virtual std::string GerarUFSoap();
     virtual std::string GerarPrefixoArquivo();
+    // The text as it goes into a saved file; a service whose messages carry
+    // a secret masks it here (the exchange itself is never changed).
+    virtual std::string TextoParaSalvar(const std::string& conteudo) const { return conteudo; }
 
     // The run-time class name, used in the texts of programming faults.
     virtual std::string NomeClasse() const = 0;

@@ -310,6 +310,43 @@ bool TFiscNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustific
     return true;
 }
 
+bool TFiscNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                              const std::string& ACodigoCSC) {
+    TNFeAdministrarCSC& s = FWebServices->AdministrarCSCNFCe;
+    s.RaizCNPJ = ARaizCNPJ;
+    s.indOP = AIndOP;
+    s.idCsc = AIdCSC;
+    s.codigoCsc = ACodigoCSC;
+    const bool resultado = s.Executar();
+    if (!resultado) GerarException(s.Msg);
+    return resultado;
+}
+
+bool TFiscNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe) {
+    TNFeDistribuicaoDFe& s = FWebServices->DistribuicaoDFe;
+    s.cUFAutor = AcUFAutor;
+    s.CNPJCPF = ACNPJCPF;
+    s.ultNSU = AultNSU;
+    s.NSU = ANSU;
+    s.chNFe = AchNFe;
+    const bool resultado = s.Executar();
+    if (!resultado) GerarException(s.Msg);
+    return resultado;
+}
+
+bool TFiscNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+}
+
+bool TFiscNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+}
+
+bool TFiscNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
+}
+
 // ---- e-mail
 
 void TFiscNFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,

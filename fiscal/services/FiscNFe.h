@@ -90,6 +90,15 @@ public:
     bool Cancelamento(const std::string& AJustificativa, std::int64_t ALote = 0);
     bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
                     int ANumInicial, int ANumFinal);
+    // CSC administration and DF-e distribution: the arguments go into the
+    // service's request, which runs; a refusal raises the authority's reason.
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                        const std::string& ACodigoCSC);
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                         const std::string& ANSU, const std::string& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
 
     // Status stNFeEmail while sending, stIdle afterwards (also on failure).
     void EnviarEmail(const std::string& sPara, const std::string& sAssunto,

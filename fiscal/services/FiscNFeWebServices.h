@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "fiscal/services/FiscNFeAdministrarCSC.h"
 #include "fiscal/services/FiscNFeConsulta.h"
+#include "fiscal/services/FiscNFeDistribuicaoDFe.h"
+#include "fiscal/services/FiscNFeEnvioWebService.h"
 #include "fiscal/services/FiscNFeEnvEvento.h"
 #include "fiscal/services/FiscNFeInutilizacao.h"
 #include "fiscal/services/FiscNFeRecepcao.h"
@@ -23,6 +26,9 @@ public:
     TNFeConsulta Consulta;
     TNFeInutilizacao Inutilizacao;
     TNFeEnvEvento EnvEvento;
+    TNFeAdministrarCSC AdministrarCSCNFCe;
+    TNFeDistribuicaoDFe DistribuicaoDFe;
+    TNFeEnvioWebService EnvioWebService;
 
     // Synchronous authorisation of the component's notes; raises the
     // authority's reason when they are not authorised.

@@ -32,7 +32,7 @@ TInstalacaoFiscalTeste::TInstalacaoFiscalTeste(const std::string& nome) : FPki(T
     FAutoridade = std::make_unique<TAutoridadeFiscalTeste>(FPki);
     std::ofstream(FPasta / "FiscNFeServicos.ini", std::ios::binary)
         << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_H"), "NFCe_SP_H")
-        << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_P"), "NFCe_SP_P");
+        << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_P"), "NFCe_SP_P") << FAutoridade->TabelaAmbienteNacional();
 }
 
 TInstalacaoFiscalTeste::~TInstalacaoFiscalTeste() {
