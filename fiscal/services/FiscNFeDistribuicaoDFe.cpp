@@ -1,7 +1,6 @@
 #include "fiscal/services/FiscNFeDistribuicaoDFe.h"
 
-#include <cctype>
-
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
@@ -14,11 +13,26 @@ std::string NSU15(const std::string& nsu) { return fiscstr::PoeZeros(fiscstr::Ap
 
 std::string Tag(const std::string& xml, const char* nome) { return fiscstr::Trim(ExtrairConteudoTag(xml, nome)); }
 
-std::string LetrasEDigitos(const std::string& texto) {
-    std::string r;
-    for (const unsigned char c : texto)
-        if (std::isalnum(c)) r += static_cast<char>(c);
-    return r;
+// The document's own date (emission or event), for the dated folder levels;
+// none (so today) when it has none that reads.
+TDateTime DataDoDocumento(const std::string& xml, const char* nome) {
+    const std::string texto = RemoverFusoHorario(Tag(xml, nome));
+    if (texto.empty()) return {};
+    try {
+        return TextoISOParaDataHora(texto);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The file-name ending of a document kind; the kind's text itself, which
+// comes from the answer, never goes into a name.
+std::string Sufixo(const std::string& nomeSchema) {
+    if (nomeSchema == "procNFe") return "-nfe.xml";
+    if (nomeSchema == "resNFe") return "-resNFe.xml";
+    if (nomeSchema == "resEvento") return "-resEvento.xml";
+    if (nomeSchema == "procEventoNFe") return "-procEventoNFe.xml";
+    return "-dfe.xml";
 }
 
 }  // namespace
@@ -80,13 +94,13 @@ std::string TNFeDistribuicaoDFe::SalvarDocumento(const TDocZipDFe& doc) {
     if ((nome == "resEvento" || nome == "procEventoNFe") && !chave.empty()) {
         bool ok = false;
         const TFiscTipoEvento tipo = StrToTpEventoNFe(ok, Tag(doc.XML, "tpEvento"));
-        pasta = arq.GetPathDownloadEvento(ok ? tipo : teNaoMapeado, "", cnpj);
+        pasta = arq.GetPathDownloadEvento(ok ? tipo : teNaoMapeado, "", cnpj, "", DataDoDocumento(doc.XML, "dhEvento"));
         arquivo = chave + fiscstr::ApenasNumeros(Tag(doc.XML, "tpEvento")) +
-                  fiscstr::PoeZeros(fiscstr::ApenasNumeros(Tag(doc.XML, "nSeqEvento")), 2) + "-" + nome + ".xml";
+                  fiscstr::PoeZeros(fiscstr::ApenasNumeros(Tag(doc.XML, "nSeqEvento")), 2) + Sufixo(nome);
     } else {
-        pasta = arq.GetPathDownload(Tag(doc.XML, "xNome"), cnpj);
+        pasta = arq.GetPathDownload(Tag(doc.XML, "xNome"), cnpj, "", DataDoDocumento(doc.XML, "dhEmi"));
         const std::string base = !chave.empty() ? chave : fiscstr::ApenasNumeros(doc.NSU);
-        arquivo = base + "-" + (nome == "procNFe" ? std::string("nfe") : LetrasEDigitos(nome)) + ".xml";
+        arquivo = base + Sufixo(nome);
     }
     FPNFe.Gravar(arquivo, doc.XML, pasta);
     return pasta + "/" + arquivo;

@@ -64,6 +64,7 @@ TEST_F(DistribuicaoDFe, NothingToDistribute) {
 TEST_F(DistribuicaoDFe, DocumentsByLastNsuAreUnpackedAndSaved) {
     Disponibilizar();
     nfe->Configuracoes().Arquivos().AdicionarLiteral = true;
+    nfe->Configuracoes().Arquivos().SetSepararPorMes(true);
     ASSERT_TRUE(nfe->DistribuicaoDFePorUltNSU(0, "11222333000181", "0"));
     EXPECT_EQ(s().cStat(), 138);
     EXPECT_EQ(s().retDistDFeInt.ultNSU, "000000000000003");
@@ -76,8 +77,8 @@ TEST_F(DistribuicaoDFe, DocumentsByLastNsuAreUnpackedAndSaved) {
     // No cUFAutor when none is given.
     EXPECT_EQ(autoridade->Pedidos().back().Dados.find("cUFAutor"), std::string::npos);
 
-    // Each document in the download folders, named by the digits of the answer.
-    const fs::path salvar = dir / "salvar";
+    // Each document in the download folders of its own month, named by the digits of the answer.
+    const fs::path salvar = dir / "salvar" / "202605";
     const std::vector<std::string> esperados{
         (salvar / "Down" / (kChave1 + "-resNFe.xml")).string(),
         (salvar / "Down" / (kChave2 + "-resNFe.xml")).string(),
