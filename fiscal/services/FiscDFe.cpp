@@ -12,6 +12,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFeSchemas.h"
+#include "fiscal/services/FiscIntegrador.h"
 #include "fiscal/services/FiscMail.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 
@@ -70,7 +71,14 @@ TFiscDFe::TFiscDFe()
     : FSSL(std::make_unique<TDFeSSL>()),
       FServicos([this](const std::string& servico, double versao) { return VersaoDoSchema(servico, versao); }) {}
 
-TFiscDFe::~TFiscDFe() = default;
+TFiscDFe::~TFiscDFe() { SetIntegrador(nullptr); }
+
+void TFiscDFe::SetIntegrador(TFiscIntegrador* integrador) {
+    if (integrador == FIntegrador) return;
+    if (FIntegrador) FIntegrador->Desligar(this);
+    FIntegrador = integrador;
+    if (FIntegrador) FIntegrador->Ligar(this);
+}
 
 void TFiscDFe::Iniciar(std::unique_ptr<TConfiguracoes> configuracoes) {
     FConfiguracoes = std::move(configuracoes);
@@ -102,9 +110,11 @@ void TFiscDFe::PassarConfiguracoesAoSSL() {
 
 void TFiscDFe::CarregarIniParams(bool somenteUmaVez) {
     if (somenteUmaVez && FServicos.IniParamsCarregado()) return;
-    FServicos.ResourceName = FConfiguracoes->WebServices().ResourceName;
-    FServicos.IniServicos = FConfiguracoes->Arquivos().IniServicos();
-    FServicos.CarregarIniParams(somenteUmaVez);
+    TWebServicesConf& ws = FConfiguracoes->WebServices();
+    if (ws.Params.empty()) ws.LerParams();
+    FServicos.ResourceName = ws.ResourceName;
+    FServicos.Params = ws.Params;
+    FServicos.CarregarIniParams(false);
 }
 
 TDFeServicos& TFiscDFe::Servicos() {
@@ -124,6 +134,12 @@ void TFiscDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::strin
                                   std::string& URL) {
     std::string servico, soapAction;
     LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, URL, servico, soapAction);
+}
+
+void TFiscDFe::LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                           std::string& Servico) {
+    CarregarIniParams();
+    FServicos.LerDeParams(NomeSessao, NomeServico, Versao, Servico);
 }
 
 std::string TFiscDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,

@@ -15,6 +15,7 @@
 #include "fiscal/services/FiscDFeServicos.h"
 
 class TDFeSSL;
+class TFiscIntegrador;
 class TFiscMail;
 
 class TFiscDFe {
@@ -42,6 +43,10 @@ public:
     // The mail sender is linked, never owned.
     TFiscMail* MAIL() const { return FMAIL; }
     void SetMAIL(TFiscMail* mail) { FMAIL = mail; }
+    // The fiscal-integration component is linked, never owned; the link is
+    // cleared when that component goes away.
+    TFiscIntegrador* Integrador() const { return FIntegrador; }
+    void SetIntegrador(TFiscIntegrador* integrador);
 
     TNotifyEvent OnStatusChange;
     TFiscGravarLog OnGerarLog;
@@ -57,6 +62,10 @@ public:
                             std::string& SoapAction);
     void LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TFiscTipoAmbiente TipoAmbiente,
                             const std::string& NomeServico, double& Versao, std::string& URL);
+    // One section, no redirection: the entry of the service at the wanted
+    // version (or the closest lower one) into Servico.
+    void LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                     std::string& Servico);
     virtual std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
                                        TFiscTipoAmbiente TipoAmbiente, const std::string& NomeServico,
                                        double VersaoBase);
@@ -105,6 +114,7 @@ private:
     std::unique_ptr<TDFeSSL> FSSL;
     std::unique_ptr<TConfiguracoes> FConfiguracoes;
     TFiscMail* FMAIL = nullptr;
+    TFiscIntegrador* FIntegrador = nullptr;
     TSchemasDFe FSchemas;
     TDFeServicos FServicos;
 };

@@ -1,5 +1,6 @@
 #include "fiscal/services/FiscDFeArquivosConf.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,6 +25,18 @@ std::string DoisDigitos(int n) {
 }
 
 }  // namespace
+
+std::string NomeOrdenacaoPath(TTagOrdenacaoPath item) {
+    switch (item) {
+    case opNenhum: return "(nenhum)";
+    case opCNPJ: return "CNPJ";
+    case opModelo: return "Modelo";
+    case opData: return "Data";
+    case opLiteral: return "Literal";
+    case opIE: break;
+    }
+    return {};
+}
 
 std::string TArquivosConf::PastaPadrao(std::string& valor, const char* nome) {
     if (valor.empty() && FConfiguracoes.Owner()) valor = ProgramFolder() + nome;
@@ -82,10 +95,8 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
         switch (item) {
         case opCNPJ: {
             std::string digitos = fiscstr::ApenasNumeros(CNPJ);
-            // The certificate's CNPJ only when one is loaded: building a
-            // folder name never loads a certificate.
-            if (digitos.empty() && dono && dono->SSL().CertificadoLido())
-                digitos = fiscstr::ApenasNumeros(dono->SSL().CertCNPJ());
+            // Without a CNPJ the certificate's, loading it when needed.
+            if (digitos.empty() && dono) digitos = fiscstr::ApenasNumeros(dono->SSL().CertCNPJ());
             path += digitos;
             break;
         }
@@ -100,6 +111,34 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
     }
     std::filesystem::create_directories(path);
     return path;
+}
+
+std::string TArquivosConf::NivelDoEvento(std::string path, TFiscTipoEvento tipoEvento) const {
+    if (!AdicionarLiteral) return path;
+    path = ComBarra(path) + TipoEventoToNome(tipoEvento);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::string TArquivosConf::PastaDownload(const std::string& xNome) {
+    if (DownloadDFe.PathDownload.empty()) DownloadDFe.PathDownload = PathSalvar();
+    std::string pasta = DownloadDFe.PathDownload;
+    if (!DownloadDFe.SepararPorNome || xNome.empty()) return pasta;
+    // Bytes of accented letters (UTF-8, above 127) stay with the ASCII letters and digits.
+    std::string nome;
+    for (const unsigned char c : xNome)
+        if (std::isalnum(c) || c > 127) nome += static_cast<char>(c);
+    return nome.empty() ? pasta : ComBarra(pasta) + nome;
+}
+
+std::string TArquivosConf::GetPathDownload(const std::string& xNome, const std::string& CNPJ, const std::string& IE,
+                                           TDateTime Data) {
+    return GetPath(PastaDownload(xNome), "Down", CNPJ, IE, Data);
+}
+
+std::string TArquivosConf::GetPathDownloadEvento(TFiscTipoEvento tipoEvento, const std::string& xNome,
+                                                 const std::string& CNPJ, const std::string& IE, TDateTime Data) {
+    return NivelDoEvento(GetPath(PastaDownload(xNome), "Evento", CNPJ, IE, Data), tipoEvento);
 }
 
 void TArquivosConf::Assign(const TArquivosConf& origem) {

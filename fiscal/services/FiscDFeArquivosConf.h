@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/codes/pcnConversaoNFe.h"
 #include "platform/DateTime.h"
 
 class TConfiguracoes;
 class TIniFile;
 
 enum TTagOrdenacaoPath { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
+// The level's name as the settings list it: "(nenhum)", "CNPJ", "Modelo",
+// "Data", "Literal"; opIE has none (empty).
+std::string NomeOrdenacaoPath(TTagOrdenacaoPath item);
 
 // Download folder settings (only the DF-e distribution uses them).
 struct TDownloadConf {
@@ -56,15 +60,31 @@ public:
     std::string GetPath(const std::string& APath, const std::string& ALiteral, const std::string& CNPJ = "",
                         const std::string& IE = "", TDateTime Data = TDateTime(), const std::string& ModeloDescr = "");
 
+    // Folders of documents received by the DF-e distribution: under
+    // DownloadDFe.PathDownload (PathSalvar when empty), with SepararPorNome a
+    // level of the letters and digits of xNome, then the path builder with
+    // the literal "Down"; the events' folder, with the literal "Evento", gets
+    // with AdicionarLiteral one more level named by the event type.
+    std::string GetPathDownload(const std::string& xNome = "", const std::string& CNPJ = "",
+                                const std::string& IE = "", TDateTime Data = TDateTime());
+    std::string GetPathDownloadEvento(TFiscTipoEvento tipoEvento, const std::string& xNome = "",
+                                      const std::string& CNPJ = "", const std::string& IE = "",
+                                      TDateTime Data = TDateTime());
+
     virtual void Assign(const TArquivosConf& origem);
     virtual void GravarIni(TIniFile& ini) const;
     virtual void LerIni(const TIniFile& ini);
 
 protected:
+    // With AdicionarLiteral, the folder plus a level named by the event type
+    // ("Cancelamento"), created; otherwise the folder as it is.
+    std::string NivelDoEvento(std::string path, TFiscTipoEvento tipoEvento) const;
+
     TConfiguracoes& FConfiguracoes;
 
 private:
     std::string PastaPadrao(std::string& valor, const char* nome);
+    std::string PastaDownload(const std::string& xNome);
     void PreencherOrdenacao();
     void AcrescentarData(std::string& path, TDateTime Data) const;
 

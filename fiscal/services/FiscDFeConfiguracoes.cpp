@@ -1,5 +1,9 @@
 #include "fiscal/services/FiscDFeConfiguracoes.h"
 
+#include <filesystem>
+
+#include "fiscal/base/FiscExceptions.h"
+
 namespace {
 
 std::unique_ptr<TGeralConf> CriarGeral(TConfiguracoes& c) { return std::make_unique<TGeralConf>(c); }
@@ -14,7 +18,20 @@ TConfiguracoes::TConfiguracoes(TFiscDFe* AOwner, std::unique_ptr<TGeralConf> (*c
     : FOwner(AOwner), FGeral(criarGeral(*this)), FWebServices(std::make_unique<TWebServicesConf>(*this)),
       FCertificados(std::make_unique<TCertificadosConf>(*this)), FArquivos(criarArquivos(*this)) {}
 
+std::unique_ptr<TConfiguracoes> TConfiguracoes::CreateNomearSessao(TFiscDFe* AOwner, const std::string& ANomeSessao) {
+    auto configuracoes = std::make_unique<TConfiguracoes>(AOwner);
+    configuracoes->SessaoIni = ANomeSessao;
+    return configuracoes;
+}
+
 TConfiguracoes::~TConfiguracoes() = default;
+
+void TConfiguracoes::LerParams(const std::string& NomeArquivo) {
+    std::error_code erro;
+    if (NomeArquivo.empty() || !std::filesystem::is_regular_file(NomeArquivo, erro))
+        throw EFiscDFeException("Arquivo de Parâmetro não encontrado: " + NomeArquivo);
+    LerIni(TIniFile(NomeArquivo));
+}
 
 void TConfiguracoes::Assign(TConfiguracoes& origem) {
     FGeral->Assign(origem.Geral());

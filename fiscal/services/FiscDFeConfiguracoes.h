@@ -25,6 +25,8 @@ E LerOrdinal(const TIniFile& ini, const std::string& secao, const std::string& c
 class TConfiguracoes {
 public:
     explicit TConfiguracoes(TFiscDFe* AOwner = nullptr);
+    // Constructed as usual, then SessaoIni set to the given section.
+    static std::unique_ptr<TConfiguracoes> CreateNomearSessao(TFiscDFe* AOwner, const std::string& ANomeSessao);
     virtual ~TConfiguracoes();
     TConfiguracoes(const TConfiguracoes&) = delete;
     TConfiguracoes& operator=(const TConfiguracoes&) = delete;
@@ -46,6 +48,9 @@ public:
     // Secrets (certificate and proxy passwords, CSC, CSRT) are never written.
     void GravarIni(TIniFile& ini) const;
     void LerIni(const TIniFile& ini);
+    // LerIni from the named INI file; a missing file raises EFiscDFeException
+    // "Arquivo de Parâmetro não encontrado: " + the name.
+    void LerParams(const std::string& NomeArquivo);
 
 protected:
     // For the model containers, which hold groups of their own kind.

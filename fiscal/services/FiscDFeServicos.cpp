@@ -41,11 +41,13 @@ std::string LerArquivo(const std::string& nome) {
 
 }  // namespace
 
-void TDFeServicos::LerParams() {
+std::vector<std::string> LerTabelaServicos(const std::string& IniServicos, const std::string& ResourceName) {
     std::string texto = LerArquivo(fiscstr::Trim(IniServicos));
     if (texto.empty()) texto = std::string(LerRecurso(ResourceName));
-    Params = Linhas(utf8::FromWin1252(texto));
+    return Linhas(utf8::FromWin1252(texto));
 }
+
+void TDFeServicos::LerParams() { Params = LerTabelaServicos(IniServicos, ResourceName); }
 
 void TDFeServicos::CarregarIniParams(bool somenteUmaVez) {
     if (somenteUmaVez && FCarregado) return;
@@ -79,13 +81,20 @@ std::string TDFeServicos::LerServicoChaveDeParams(const std::string& NomeSessao,
     return FIniParams.ReadString(NomeSessao, achada > 0 ? chave : NomeServico, "");
 }
 
+void TDFeServicos::LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                               std::string& Servico) {
+    Servico = LerServicoChaveDeParams(NomeSessao, NomeServico, Versao);
+}
+
 void TDFeServicos::LerSecao(const std::string& secao, const std::string& servico, double& versao, std::string& url,
                             std::string& wsdl, std::string& soapAction) {
     url = LerServicoChaveDeParams(secao, servico, versao);
     const std::string secaoWsdl = FIniParams.ReadString(secao, "WSDL", "");
-    wsdl = secaoWsdl.empty() ? std::string() : LerServicoChaveDeParams(secaoWsdl, servico, versao);
+    wsdl.clear();
+    if (!secaoWsdl.empty()) LerDeParams(secaoWsdl, servico, versao, wsdl);
     const std::string secaoSoap = FIniParams.ReadString(secao, "SoapAction", "");
-    soapAction = secaoSoap.empty() ? std::string() : LerServicoChaveDeParams(secaoSoap, servico, versao);
+    soapAction.clear();
+    if (!secaoSoap.empty()) LerDeParams(secaoSoap, servico, versao, soapAction);
 }
 
 void TDFeServicos::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,

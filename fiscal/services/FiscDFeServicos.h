@@ -12,6 +12,10 @@
 #include "fiscal/codes/pcnConversaoNFe.h"
 #include "platform/MemIniFile.h"
 
+// The table's lines: the override file when it exists and is not empty, else
+// the built-in table of that resource name.
+std::vector<std::string> LerTabelaServicos(const std::string& IniServicos, const std::string& ResourceName);
+
 class TDFeServicos {
 public:
     // Given a service name and the version a look-up settled on, the version
@@ -40,6 +44,10 @@ public:
     // for the unversioned key).
     std::string LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,
                                         double& Versao);
+    // The same look-up of one section, giving the value as a service name
+    // (a WSDL or SOAP-action section's entry).
+    void LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
+                     std::string& Servico);
     // The full look-up with redirections and the schema version step.
     void LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF, TFiscTipoAmbiente TipoAmbiente,
                             const std::string& NomeServico, double& Versao, std::string& URL, std::string& Servico,

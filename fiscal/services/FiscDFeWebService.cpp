@@ -6,6 +6,7 @@
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ void TDFeWebService::ExecutarTroca(bool& resultado) {
             resultado = TratarResposta();
             if (FPDFeOwner.OnTransmitted) FPDFeOwner.OnTransmitted(EnvelopeSoap, FPDFeOwner.SSL().HTTPResultCode());
         } catch (...) {
-            FazerLog(GerarMsgLog());
+            FazerLog(GerarMsgLog(), true);
             SalvarResposta();
             throw;
         }
-        FazerLog(GerarMsgLog());
+        FazerLog(GerarMsgLog(), true);
         SalvarResposta();
     } catch (const EFiscDFeException& e) {
         bool tratado = false;
@@ -76,10 +77,11 @@ void TDFeWebService::GerarException(const std::string& AMsg, const std::exceptio
     FPDFeOwner.GerarException(AMsg, E);
 }
 
-void TDFeWebService::FazerLog(const std::string& AMsg) {
+void TDFeWebService::FazerLog(const std::string& AMsg, bool Exibir) {
     if (AMsg.empty()) return;
     bool tratado = false;
     FPDFeOwner.FazerLog(AMsg, tratado);
+    if (!tratado && Exibir && FPConfiguracoes.WebServices().Visualizar) Dialogs().ShowMessage(AMsg);
 }
 
 void TDFeWebService::InicializarServico() {
@@ -135,7 +137,7 @@ std::string TDFeWebService::GerarPrefixoWsdl() { return FPDFeOwner.GetNameSpaceU
 std::string TDFeWebService::GerarPrefixoArquivo() { return DataHoraParaTextoCompacto(Now()); }
 
 void TDFeWebService::Salvar(const std::string& nome, const std::string& conteudo, bool utf8) {
-    FPDFeOwner.Gravar(nome, conteudo, "", utf8);
+    FPDFeOwner.Gravar(nome, TextoParaSalvar(conteudo), "", utf8);
 }
 
 void TDFeWebService::SalvarEnvio() {

@@ -45,8 +45,10 @@ public:
     virtual void GerarException(const std::string& AMsg, const std::exception* E = nullptr);
 
 protected:
-    // A line for the component's log hook (the summary of a run included).
-    virtual void FazerLog(const std::string& AMsg);
+    // A line for the component's log hook. With Exibir (the summary of a
+    // run) and WebServices.Visualizar on, a line the hook did not handle is
+    // also shown to the user in a message box.
+    virtual void FazerLog(const std::string& AMsg, bool Exibir = false);
     virtual void InicializarServico();
     virtual void DefinirServicoEAction();
     virtual void DefinirURL();
@@ -66,6 +68,9 @@ protected:
     virtual std::string GerarVersaoDadosSoap();
     virtual std::string GerarUFSoap();
     virtual std::string GerarPrefixoArquivo();
+    // The text as it goes into a saved file; a service whose messages carry
+    // a secret masks it here (the exchange itself is never changed).
+    virtual std::string TextoParaSalvar(const std::string& conteudo) const { return conteudo; }
 
     // The run-time class name, used in the texts of programming faults.
     virtual std::string NomeClasse() const = 0;

@@ -3,6 +3,7 @@
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/services/FiscDFeConfiguracoes.h"
+#include "fiscal/services/FiscDFeServicos.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/IniFile.h"
 
@@ -16,6 +17,10 @@ void TWebServicesConf::SetUF(const std::string& valor) {
     if (codigo == 0) return;
     FUF = valor;
     FUFCodigo = codigo;
+}
+
+void TWebServicesConf::LerParams() {
+    Params = LerTabelaServicos(FConfiguracoes.Arquivos().IniServicos(), ResourceName);
 }
 
 void TWebServicesConf::SetProxyHost(const std::string& valor) {
@@ -77,6 +82,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& origem) {
     QuebradeLinha = origem.QuebradeLinha;
     TimeZoneConf.Assign(origem.TimeZoneConf);
     SetSSLType(origem.FSSLType);
+    Params = origem.Params;
 }
 
 void TWebServicesConf::GravarIni(TIniFile& ini) const {

@@ -3,6 +3,7 @@
 // proxy and the time-out with its send thread (pushed into the SSL facade as
 // they change), the saving of exchanged texts and the time zone of the documents.
 #include <string>
+#include <vector>
 
 #include "fiscal/base/FiscTimeZoneConf.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
@@ -56,6 +57,12 @@ public:
     TSSLType SSLType() const { return FSSLType; }
     void SetSSLType(TSSLType valor);
     std::string ResourceName = "FiscServicos";
+    // The service-address table as lines of text; empty until LerParams (or
+    // the component's first look-up) fills it.
+    std::vector<std::string> Params;
+    // Params from the file Arquivos.IniServicos, or from the built-in table
+    // ResourceName when that file is missing or empty.
+    void LerParams();
 
     void Assign(const TWebServicesConf& origem);
     // The proxy password is a secret: it is neither written nor read.

@@ -115,12 +115,37 @@ std::string TFiscNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, doub
            SeparadorVersaoSchema + FormatarVersao(VersaoServico) + ".xsd";
 }
 
+TSchemaNFe TFiscNFe::IdentificaSchema(const std::string& AXML) {
+    if (AXML.find("<infNFe") != std::string::npos) return schNfe;
+    if (AXML.find("<infCanc") != std::string::npos) return schcancNFe;
+    if (AXML.find("<infInut") != std::string::npos) return schInutNFe;
+    if (AXML.find("<infEvento") == std::string::npos) return schNfe;
+    const size_t inicio = AXML.find("<tpEvento>");
+    const size_t fim = AXML.find("</tpEvento>");
+    std::string tipo;
+    if (inicio != std::string::npos && fim != std::string::npos && fim > inicio)
+        tipo = fiscstr::Trim(AXML.substr(inicio + 10, fim - inicio - 10));
+    if (tipo == "110111") return schEnvEventoCancNFe;
+    if (tipo == "210200" || tipo == "210210" || tipo == "210220" || tipo == "210240") return schEnvConfRecebto;
+    if (tipo == "110140") return schEnvEPEC;
+    return schEnvCCe;
+}
+
 std::string TFiscNFe::GetURLQRCode(const TNFe& FNFe) {
     TGeralConfNFe& geral = Configuracoes().Geral();
     const TNFeQRCode qr(Servicos(), geral.VersaoQRCode, geral.CSC(), geral.IdCSC(), [this](const std::string& texto) {
         return SSL().CalcHash(texto, dgstSHA1, outBase64, true);
     });
     return qr.GetURLQRCode(FNFe);
+}
+
+std::string TFiscNFe::GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                                   const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                                   Currency ValorTotalICMS, const std::string& DigestValue, double Versao) {
+    TGeralConfNFe& geral = Configuracoes().Geral();
+    const TNFeQRCode qr(Servicos(), geral.VersaoQRCode, geral.CSC(), geral.IdCSC());
+    return qr.GetURLQRCode(CUF, TipoAmbiente, AChaveNFe, Destinatario, DataHoraEmissao, ValorTotalNF,
+                           ValorTotalICMS, DigestValue, Versao);
 }
 
 std::string TFiscNFe::GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao) {
@@ -321,6 +346,43 @@ bool TFiscNFe::ConsultarCadastro(const std::string& AUF, const std::string& ACNP
     const bool resultado = servico.Executar();
     if (!resultado) GerarException(servico.Msg);
     return resultado;
+}
+
+bool TFiscNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                              const std::string& ACodigoCSC) {
+    TNFeAdministrarCSC& s = FWebServices->AdministrarCSCNFCe;
+    s.RaizCNPJ = ARaizCNPJ;
+    s.indOP = AIndOP;
+    s.idCsc = AIdCSC;
+    s.codigoCsc = ACodigoCSC;
+    const bool resultado = s.Executar();
+    if (!resultado) GerarException(s.Msg);
+    return resultado;
+}
+
+bool TFiscNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe) {
+    TNFeDistribuicaoDFe& s = FWebServices->DistribuicaoDFe;
+    s.cUFAutor = AcUFAutor;
+    s.CNPJCPF = ACNPJCPF;
+    s.ultNSU = AultNSU;
+    s.NSU = ANSU;
+    s.chNFe = AchNFe;
+    const bool resultado = s.Executar();
+    if (!resultado) GerarException(s.Msg);
+    return resultado;
+}
+
+bool TFiscNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+}
+
+bool TFiscNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+}
+
+bool TFiscNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
 }
 
 // ---- e-mail

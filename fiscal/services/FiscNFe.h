@@ -70,8 +70,14 @@ public:
     std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
     // The event schema's full name in the schema folder, whether or not it exists.
     std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+    // The schema of a document by what it holds: a note, an old cancellation,
+    // a disablement, or an event by its type (any other type: correction letter).
+    static TSchemaNFe IdentificaSchema(const std::string& AXML);
 
     std::string GetURLQRCode(const TNFe& FNFe);
+    std::string GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                             const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                             Currency ValorTotalICMS, const std::string& DigestValue, double Versao);
     std::string GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao);
     static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
 
@@ -97,6 +103,15 @@ public:
     // raises the authority's reason when it finds no one.
     bool ConsultarCadastro(const std::string& AUF, const std::string& ACNPJ, const std::string& AIE = "",
                            const std::string& ACPF = "");
+    // CSC administration and DF-e distribution: the arguments go into the
+    // service's request, which runs; a refusal raises the authority's reason.
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                        const std::string& ACodigoCSC);
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                         const std::string& ANSU, const std::string& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
 
     // Status stNFeEmail while sending, stIdle afterwards (also on failure).
     void EnviarEmail(const std::string& sPara, const std::string& sAssunto,

@@ -1,7 +1,5 @@
 #include "fiscal/services/FiscNFeArquivosConf.h"
 
-#include <filesystem>
-
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/services/FiscDFeConfiguracoes.h"
 #include "platform/IniFile.h"
@@ -20,12 +18,7 @@ std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::str
 
 std::string TArquivosConfNFe::GetPathEvento(TFiscTipoEvento tipoEvento, const std::string& CNPJ,
                                             const std::string& IE, TDateTime Data) {
-    std::string path = GetPath(PathEvento, "Evento", CNPJ, IE, Data);
-    if (!AdicionarLiteral) return path;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += TipoEventoToNome(tipoEvento);
-    std::filesystem::create_directories(path);
-    return path;
+    return NivelDoEvento(GetPath(PathEvento, "Evento", CNPJ, IE, Data), tipoEvento);
 }
 
 void TArquivosConfNFe::Assign(const TArquivosConf& origem) {

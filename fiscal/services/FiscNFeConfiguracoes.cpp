@@ -11,3 +11,10 @@ TConfiguracoesNFe::TConfiguracoesNFe(TFiscDFe* AOwner) : TConfiguracoes(AOwner, 
     SessaoIni = "NFe";
     WebServices().ResourceName = "FiscNFeServicos";
 }
+
+std::unique_ptr<TConfiguracoesNFe> TConfiguracoesNFe::CreateNomearSessao(TFiscDFe* AOwner,
+                                                                         const std::string& ANomeSessao) {
+    auto configuracoes = std::make_unique<TConfiguracoesNFe>(AOwner);
+    configuracoes->SessaoIni = ANomeSessao;
+    return configuracoes;
+}

@@ -8,6 +8,7 @@
 class TConfiguracoesNFe : public TConfiguracoes {
 public:
     explicit TConfiguracoesNFe(TFiscDFe* AOwner = nullptr);
+    static std::unique_ptr<TConfiguracoesNFe> CreateNomearSessao(TFiscDFe* AOwner, const std::string& ANomeSessao);
 
     TGeralConfNFe& Geral() { return static_cast<TGeralConfNFe&>(TConfiguracoes::Geral()); }
     const TGeralConfNFe& Geral() const { return static_cast<const TGeralConfNFe&>(TConfiguracoes::Geral()); }

@@ -67,10 +67,28 @@ std::string TNFeQRCode::GetURLQRCode(const TNFe& FNFe) const {
     bool ok = true;
     const TpcnVersaoDF layout = DblToVersaoDF(ok, FNFe.infNFe.Versao);
     switch (AjustarVersaoQRCode(FVersaoQRCode, layout)) {
-    case veqr200: return Versao2(FNFe);
+    case veqr200: return Versao2(CamposDaNota(FNFe), "2", 2.00);
     case veqr300: return Versao3(FNFe);
-    default: return Versao1(FNFe);
+    default: return Versao1(CamposDaNota(FNFe), 1.00);
     }
+}
+
+std::string TNFeQRCode::GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                                     const std::string& Destinatario, TDateTime DataHoraEmissao,
+                                     Currency ValorTotalNF, Currency ValorTotalICMS, const std::string& DigestValue,
+                                     double Versao) const {
+    bool ok = true;
+    const TpcnVersaoQrCode qr = AjustarVersaoQRCode(FVersaoQRCode, DblToVersaoDF(ok, Versao));
+    const TCampos campos{CUF,           TipoAmbiente, fiscstr::ApenasNumeros(AChaveNFe), fiscstr::Trim(Destinatario),
+                         DataHoraEmissao, ValorTotalNF, ValorTotalICMS,                   DigestValue};
+    const double versaoBase = VersaoQrCodeToDbl(qr);
+    if (qr < veqr200) return Versao1(campos, versaoBase);
+    return Versao2(campos, qr == veqr300 ? "3" : "2", versaoBase);
+}
+
+TNFeQRCode::TCampos TNFeQRCode::CamposDaNota(const TNFe& nfe) {
+    return {nfe.Ide.cUF,         nfe.Ide.tpAmb,               Chave(nfe), Destinatario(nfe), nfe.Ide.dEmi,
+            nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue};
 }
 
 std::string TNFeQRCode::GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao) const {
@@ -80,8 +98,8 @@ std::string TNFeQRCode::GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbien
                                     VersaoQrCodeToDbl(qr));
 }
 
-std::string TNFeQRCode::Base(const TNFe& nfe, double versaoQR) const {
-    return FServicos.LerURLDeParams("NFCe", CodigoUFParaUF(nfe.Ide.cUF), nfe.Ide.tpAmb, "URL-QRCode", versaoQR);
+std::string TNFeQRCode::Base(int cUF, TFiscTipoAmbiente tpAmb, double versaoQR) const {
+    return FServicos.LerURLDeParams("NFCe", CodigoUFParaUF(cUF), tpAmb, "URL-QRCode", versaoQR);
 }
 
 // A hidden built-in substitute would only give a QR code the authority
@@ -91,32 +109,27 @@ const std::string& TNFeQRCode::CSCObrigatorio() const {
     return FCSC;
 }
 
-std::string TNFeQRCode::Versao1(const TNFe& nfe) const {
+std::string TNFeQRCode::Versao1(const TCampos& c, double versaoBase) const {
     const std::string& csc = CSCObrigatorio();
-    const std::string chave = Chave(nfe);
     std::string id = std::to_string(IdNumerico(FIdCSC));
     id.insert(0, id.size() < 6 ? 6 - id.size() : 0, '0');
-    const bool minusculo = HexMinusculo(nfe.Ide.cUF);
-    const std::string dest = Destinatario(nfe);
-    std::string params = "chNFe=" + chave + "&nVersao=100&tpAmb=" + TpAmbToStr(nfe.Ide.tpAmb);
-    if (!dest.empty()) params += "&cDest=" + dest;
-    params += "&dhEmi=" + ParaHexa(DataHoraComFusoUF(nfe.Ide.cUF, nfe.Ide.dEmi), minusculo) +
-              "&vNF=" + Dinheiro(nfe.Total.ICMSTot.vNF) + "&vICMS=" + Dinheiro(nfe.Total.ICMSTot.vICMS) +
-              "&digVal=" + ParaHexa(nfe.signature.DigestValue, minusculo) + "&cIdToken=";
-    const std::string base = Base(nfe, 1.00);
+    const bool minusculo = HexMinusculo(c.cUF);
+    std::string params = "chNFe=" + c.chave + "&nVersao=100&tpAmb=" + TpAmbToStr(c.tpAmb);
+    if (!c.dest.empty()) params += "&cDest=" + c.dest;
+    params += "&dhEmi=" + ParaHexa(DataHoraComFusoUF(c.cUF, c.dEmi), minusculo) + "&vNF=" + Dinheiro(c.vNF) +
+              "&vICMS=" + Dinheiro(c.vICMS) + "&digVal=" + ParaHexa(c.digest, minusculo) + "&cIdToken=";
+    const std::string base = Base(c.cUF, c.tpAmb, versaoBase);
     return base + (base.find('?') == std::string::npos ? "?" : "&") + params + id +
            "&cHashQRCode=" + Sha1Hex(params + id + csc);
 }
 
-std::string TNFeQRCode::Versao2(const TNFe& nfe) const {
+std::string TNFeQRCode::Versao2(const TCampos& c, const std::string& digito, double versaoBase) const {
     const std::string& csc = CSCObrigatorio();
-    const std::string chave = Chave(nfe);
     const std::string id = std::to_string(IdNumerico(FIdCSC));
-    std::string params = chave + "|2|" + TpAmbToStr(nfe.Ide.tpAmb) + "|";
-    if (Offline(chave))
-        params += Dia(nfe.Ide.dEmi) + "|" + Dinheiro(nfe.Total.ICMSTot.vNF) + "|" +
-                  ParaHexa(nfe.signature.DigestValue, HexMinusculo(nfe.Ide.cUF)) + "|";
-    return ComP(Base(nfe, 2.00)) + params + id + "|" + Sha1Hex(params + id + csc);
+    std::string params = c.chave + "|" + digito + "|" + TpAmbToStr(c.tpAmb) + "|";
+    if (Offline(c.chave))
+        params += Dia(c.dEmi) + "|" + Dinheiro(c.vNF) + "|" + ParaHexa(c.digest, HexMinusculo(c.cUF)) + "|";
+    return ComP(Base(c.cUF, c.tpAmb, versaoBase)) + params + id + "|" + Sha1Hex(params + id + csc);
 }
 
 std::string TNFeQRCode::Versao3(const TNFe& nfe) const {
@@ -133,5 +146,5 @@ std::string TNFeQRCode::Versao3(const TNFe& nfe) const {
         if (!FAssinar) throw EFiscNFeException("Certificado não carregado para assinar o QR-Code");
         params += "|" + FAssinar(params);
     }
-    return ComP(Base(nfe, 3.00)) + params;
+    return ComP(Base(nfe.Ide.cUF, nfe.Ide.tpAmb, 3.00)) + params;
 }

@@ -27,12 +27,29 @@ public:
     // The QR text of the note. Versions 1 and 2 raise EFiscNFeException
     // "CSC não informado" when the CSC is empty.
     std::string GetURLQRCode(const TNFe& FNFe) const;
+    // The same from loose fields, versions 1 and 2 only: below veqr200 the
+    // version-1 text; otherwise the version-2 form whose version field is the
+    // adjusted version's digit ("2" or "3"). Versao is the layout version.
+    std::string GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                             const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                             Currency ValorTotalICMS, const std::string& DigestValue, double Versao) const;
     std::string GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao) const;
 
 private:
-    std::string Base(const TNFe& nfe, double versaoQR) const;
-    std::string Versao1(const TNFe& nfe) const;
-    std::string Versao2(const TNFe& nfe) const;
+    // What versions 1 and 2 read of a note.
+    struct TCampos {
+        int cUF = 0;
+        TFiscTipoAmbiente tpAmb = taHomologacao;
+        std::string chave;  // 44 digits
+        std::string dest;   // trimmed
+        TDateTime dEmi;
+        Currency vNF, vICMS;
+        std::string digest;
+    };
+    static TCampos CamposDaNota(const TNFe& nfe);
+    std::string Base(int cUF, TFiscTipoAmbiente tpAmb, double versaoQR) const;
+    std::string Versao1(const TCampos& c, double versaoBase) const;
+    std::string Versao2(const TCampos& c, const std::string& digito, double versaoBase) const;
     std::string Versao3(const TNFe& nfe) const;
     const std::string& CSCObrigatorio() const;
 

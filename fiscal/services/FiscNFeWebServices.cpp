@@ -11,7 +11,10 @@ TWebServices::TWebServices(TFiscNFe& AOwner)
       Consulta(AOwner, AOwner.NotasFiscais()),
       Inutilizacao(AOwner),
       ConsultaCadastro(AOwner),
-      EnvEvento(AOwner, AOwner.EventoNFe()) {}
+      EnvEvento(AOwner, AOwner.EventoNFe()),
+      AdministrarCSCNFCe(AOwner),
+      DistribuicaoDFe(AOwner),
+      EnvioWebService(AOwner) {}
 
 bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) {
     Enviar.Clear();

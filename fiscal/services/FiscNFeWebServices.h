@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fiscal/services/FiscNFeAdministrarCSC.h"
 #include "fiscal/services/FiscNFeConsulta.h"
 #include "fiscal/services/FiscNFeConsultaCadastro.h"
+#include "fiscal/services/FiscNFeDistribuicaoDFe.h"
+#include "fiscal/services/FiscNFeEnvioWebService.h"
 #include "fiscal/services/FiscNFeEnvEvento.h"
 #include "fiscal/services/FiscNFeInutilizacao.h"
 #include "fiscal/services/FiscNFeRecepcao.h"
@@ -27,6 +30,9 @@ public:
     TNFeInutilizacao Inutilizacao;
     TNFeConsultaCadastro ConsultaCadastro;
     TNFeEnvEvento EnvEvento;
+    TNFeAdministrarCSC AdministrarCSCNFCe;
+    TNFeDistribuicaoDFe DistribuicaoDFe;
+    TNFeEnvioWebService EnvioWebService;
 
     // Synchronous authorisation of the component's notes; raises the
     // authority's reason when they are not authorised.

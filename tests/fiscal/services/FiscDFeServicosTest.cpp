@@ -155,3 +155,51 @@ TEST(FiscDFeServicos, OverrideFile) {
     }
     fs::remove_all(pasta);
 }
+
+TEST(FiscDFeServicos, BuiltInAuxiliarySectionsAndActions) {
+    TDFeServicos t = Tabela();
+    t.ResourceName = "FiscNFeServicos";
+    t.LerParams();
+    const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+    // Bahia's NF-e sections name their SOAP-action section; no section names a WSDL one.
+    for (const TFiscTipoAmbiente amb : {taProducao, taHomologacao}) {
+        double v = 4.00;
+        std::string url, servico, soap;
+        t.LerServicoDeParams("NFe", "BA", amb, "NfeStatusServico", v, url, servico, soap);
+        EXPECT_NE(url.find("sefaz.ba.gov.br"), std::string::npos);
+        EXPECT_EQ(servico, "");
+        EXPECT_EQ(soap, wsdl + "NFeStatusServico4/nfeStatusServicoNF");
+        EXPECT_EQ(v, 4.00);
+        v = 4.00;
+        t.LerServicoDeParams("NFe", "SP", amb, "NfeStatusServico", v, url, servico, soap);
+        EXPECT_EQ(soap, "");
+    }
+    // The auxiliary sections answer one-section look-ups, with the version fall-back.
+    double v = 4.00;
+    std::string servico;
+    t.LerDeParams("WSDL_V4", "NfeAutorizacao", v, servico);
+    EXPECT_EQ(servico, wsdl + "NFeAutorizacao4");
+    v = 4.00;
+    t.LerDeParams("SOAP_V4_SP", "RecepcaoEvento", v, servico);
+    EXPECT_EQ(servico, wsdl + "NFeRecepcaoEvento4/nfeRecepcaoEvento");
+    EXPECT_EQ(v, 1.00);
+    v = 1.00;
+    t.LerDeParams("WSDL_V4_SP", "AdministrarCSCNFCe", v, servico);
+    EXPECT_EQ(servico, "");
+    EXPECT_EQ(v, 0);
+    v = 1.00;
+    t.LerDeParams("SOAP_V4", "AdministrarCSCNFCe", v, servico);
+    EXPECT_EQ(servico, wsdl + "CscNFCe/admCscNFCe");
+    // The CSC administration and the DF-e distribution under the component's service names.
+    v = 1.00;
+    EXPECT_EQ(Url(t, "NFCe", "AM", taProducao, "AdministrarCSCNFCe", v),
+              "https://nfce.sefaz.am.gov.br/nfce-services/services/CscNFCe");
+    v = 1.01;
+    EXPECT_EQ(Url(t, "NFe", "AN", taHomologacao, "NFeDistribuicaoDFe", v),
+              "https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
+    // The national virtual authority's NFC-e sections exist, empty.
+    v = 4.00;
+    EXPECT_EQ(Mensagem([&] { Url(t, "NFCe", "SVAN", taProducao, "NfeStatusServico", v); }),
+              "URL para o serviço \"NfeStatusServico\" não encontrada na sessão \"NFCe_SVAN_P\" no arquivo "
+              "\"FiscNFeServicos\"");
+}

@@ -4,6 +4,8 @@
 // answers from its settings.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscDFeDANFe.h"
+#include "fiscal/services/FiscIntegrador.h"
 #include "fiscal/services/FiscNFe.h"
 #include "platform/DateTime.h"
 
@@ -431,4 +434,52 @@ TEST_F(Componente, EnviarEmailEventoNeedsTheLayoutAndTheMail) {
     EXPECT_EQ(layout.chamadas, std::vector<std::string>{"ImprimirEVENTOPDF"});
     EXPECT_EQ(nfe_.Status(), stIdle);
     nfe_.SetDANFE(nullptr);
+}
+
+TEST(ComponenteCodigos, IdentificaSchema) {
+    const auto evento = [](const std::string& tipo) {
+        return "<envEvento><evento><infEvento Id=\"ID1\"><tpEvento> " + tipo + " </tpEvento></infEvento></evento>";
+    };
+    const struct {
+        std::string xml;
+        TSchemaNFe esperado;
+    } casos[] = {
+        {"<NFe><infNFe Id=\"NFe1\"><tpEvento>110111</tpEvento></infNFe></NFe>", schNfe},  // a note wins
+        {"<cancNFe><infCanc Id=\"ID1\"/></cancNFe>", schcancNFe},
+        {"<inutNFe><infInut Id=\"ID1\"/></inutNFe>", schInutNFe},
+        {"<qualquer/>", schNfe},
+        {evento("110111"), schEnvEventoCancNFe},
+        {evento("210200"), schEnvConfRecebto},
+        {evento("210210"), schEnvConfRecebto},
+        {evento("210220"), schEnvConfRecebto},
+        {evento("210240"), schEnvConfRecebto},
+        {evento("110140"), schEnvEPEC},
+        {evento("110110"), schEnvCCe},
+        {"<evento><infEvento/></evento>", schEnvCCe},  // no type at all
+    };
+    for (const auto& c : casos) EXPECT_EQ(TFiscNFe::IdentificaSchema(c.xml), c.esperado) << c.xml;
+}
+
+TEST(ComponenteIntegrador, TheLinkIsClearedFromEitherSide) {
+    auto integrador = std::make_unique<TFiscIntegrador>();
+    auto a = std::make_unique<TFiscNFe>();
+    TFiscNFe b;
+    EXPECT_EQ(a->Integrador(), nullptr);
+    a->SetIntegrador(integrador.get());
+    a->SetIntegrador(integrador.get());  // the same link again changes nothing
+    b.SetIntegrador(integrador.get());
+    EXPECT_EQ(integrador->Componentes(), (std::vector<TFiscDFe*>{a.get(), &b}));
+    // A component that goes away leaves the integrator's list.
+    a.reset();
+    EXPECT_EQ(integrador->Componentes(), std::vector<TFiscDFe*>{&b});
+    // An integrator that goes away clears the links to it.
+    integrador.reset();
+    EXPECT_EQ(b.Integrador(), nullptr);
+    // Relinking moves the component from one integrator to the other.
+    TFiscIntegrador um, outro;
+    b.SetIntegrador(&um);
+    b.SetIntegrador(&outro);
+    EXPECT_TRUE(um.Componentes().empty());
+    EXPECT_EQ(outro.Componentes(), std::vector<TFiscDFe*>{&b});
+    b.SetIntegrador(nullptr);
 }

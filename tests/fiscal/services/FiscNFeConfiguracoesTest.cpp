@@ -3,15 +3,19 @@
 // the folder builder, and the INI file that never holds a secret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
+#include "fiscal/base/FiscExceptions.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/PkiTeste.h"
 
 namespace fs = std::filesystem;
 
@@ -245,11 +249,101 @@ TEST_F(Configuracoes, AssignCopiesThroughTheSetters) {
     conf_.WebServices().SetUF("RS");
     conf_.WebServices().SetTimeOut(7000);
     conf_.Arquivos().SepararPorCNPJ = true;
-    conf_.Arquivos().GetPath(pasta_.string(), "");
+    conf_.Arquivos().GetPath(pasta_.string(), "", "11222333000181");
     TFiscNFe outro;
     outro.Configuracoes().Assign(conf_);
     EXPECT_EQ(outro.SSL().SSLCryptLib(), cryWinCrypt);
     EXPECT_EQ(outro.SSL().TimeOut, 7000);
     EXPECT_EQ(outro.Configuracoes().WebServices().UFCodigo(), 43);
     EXPECT_EQ(outro.Configuracoes().Arquivos().OrdenacaoPath, std::vector<TTagOrdenacaoPath>{opCNPJ});
+}
+
+TEST_F(Configuracoes, CompanyLevelFromTheCertificateLoadsIt) {
+    conf_.Arquivos().SepararPorCNPJ = true;
+    // No CNPJ given and no certificate configured: the certificate cannot be read.
+    EXPECT_THROW(conf_.Arquivos().GetPath(pasta_.string(), ""), EFiscDFeException);
+    conf_.Geral().SetSSLLib(libWinCrypt);
+    conf_.Certificados().SetSenha(TPkiTeste::Senha);
+    conf_.Certificados().SetDadosPFX(LerArquivo(TPkiTeste::Padrao().ClientePfx));
+    ASSERT_FALSE(nfe_.SSL().CertificadoLido());
+    EXPECT_EQ(conf_.Arquivos().GetPath(pasta_.string(), ""), (pasta_ / TPkiTeste::CNPJ).string());
+    EXPECT_TRUE(nfe_.SSL().CertificadoLido());
+    // A CNPJ given wins over the certificate's.
+    EXPECT_EQ(conf_.Arquivos().GetPath(pasta_.string(), "", "99.888.777/0001-66"), (pasta_ / "99888777000166").string());
+}
+
+TEST_F(Configuracoes, DownloadFolders) {
+    TArquivosConfNFe& arq = conf_.Arquivos();
+    arq.SetPathSalvar(pasta_.string());
+    arq.AdicionarLiteral = true;
+    arq.SepararPorAno = true;
+    // Without a download folder: PathSalvar, which the download folder then keeps.
+    EXPECT_EQ(arq.GetPathDownload("", "", "", k5Marco2024), (pasta_ / "2024" / "Down").string());
+    EXPECT_EQ(arq.DownloadDFe.PathDownload, pasta_.string() + "/");
+    arq.DownloadDFe.SepararPorNome = true;
+    const struct {
+        std::string nome;
+        fs::path esperado;
+    } casos[] = {
+        {"Padaria Pão & Cia. Ltda", pasta_ / "PadariaPãoCiaLtda" / "2024" / "Down"},
+        {"../../etc", pasta_ / "etc" / "2024" / "Down"},  // no level climbs out
+        {"", pasta_ / "2024" / "Down"},
+        {"-- / --", pasta_ / "2024" / "Down"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(arq.GetPathDownload(c.nome, "", "", k5Marco2024), c.esperado.string()) << c.nome;
+    // Events: literal "Evento" and a level named by the event type, created.
+    const std::string evento = arq.GetPathDownloadEvento(teCancelamento, "Loja", "", "", k5Marco2024);
+    EXPECT_EQ(evento, (pasta_ / "Loja" / "2024" / "Evento" / "Cancelamento").string());
+    EXPECT_TRUE(fs::is_directory(evento));
+    arq.AdicionarLiteral = false;
+    EXPECT_EQ(arq.GetPathDownloadEvento(teCancelamento, "Loja", "", "", k5Marco2024),
+              (pasta_ / "Loja" / "2024" / "Evento").string());
+}
+
+TEST_F(Configuracoes, PathLevelNames) {
+    EXPECT_EQ(NomeOrdenacaoPath(opNenhum), "(nenhum)");
+    EXPECT_EQ(NomeOrdenacaoPath(opCNPJ), "CNPJ");
+    EXPECT_EQ(NomeOrdenacaoPath(opModelo), "Modelo");
+    EXPECT_EQ(NomeOrdenacaoPath(opData), "Data");
+    EXPECT_EQ(NomeOrdenacaoPath(opLiteral), "Literal");
+    EXPECT_EQ(NomeOrdenacaoPath(opIE), "");
+}
+
+TEST_F(Configuracoes, ParameterFileAndNamedSection) {
+    const fs::path arquivo = pasta_ / "param.ini";
+    try {
+        conf_.LerParams(arquivo.string());
+        ADD_FAILURE() << "sem erro";
+    } catch (const EFiscDFeException& e) {
+        EXPECT_EQ(std::string(e.what()), "Arquivo de Parâmetro não encontrado: " + arquivo.string());
+    }
+    // A folder is no parameter file either.
+    EXPECT_THROW(conf_.LerParams(pasta_.string()), EFiscDFeException);
+
+    std::ofstream(arquivo) << "[DFe]\nUF=MG\n[Loja2]\nAmbiente=0\nModeloDF=1\n[NFe]\nAmbiente=1\n";
+    // A container named after another section reads the model keys there.
+    auto loja2 = TConfiguracoesNFe::CreateNomearSessao(&nfe_, "Loja2");
+    EXPECT_EQ(loja2->SessaoIni, "Loja2");
+    EXPECT_EQ(loja2->WebServices().ResourceName, "FiscNFeServicos");
+    loja2->LerParams(arquivo.string());
+    EXPECT_EQ(loja2->WebServices().UF(), "MG");
+    EXPECT_EQ(loja2->WebServices().Ambiente, taProducao);
+    EXPECT_EQ(loja2->Geral().ModeloDF, moNFCe);
+    conf_.LerParams(arquivo.string());
+    EXPECT_EQ(conf_.WebServices().Ambiente, taHomologacao);
+    EXPECT_EQ(TConfiguracoes::CreateNomearSessao(nullptr, "X")->SessaoIni, "X");
+}
+
+TEST_F(Configuracoes, ServiceTableFromTheFileOrTheBuiltInOne) {
+    TWebServicesConf& ws = conf_.WebServices();
+    const fs::path arquivo = pasta_ / "servicos.ini";
+    conf_.Arquivos().SetIniServicos(arquivo.string());
+    ws.LerParams();  // no file: the built-in table
+    EXPECT_NE(std::find(ws.Params.begin(), ws.Params.end(), "[NFCe_SVAN_P]"), ws.Params.end());
+    std::ofstream(arquivo) << "[NFCe_SP_H]\r\nURL-QRCode=https://qr\r\n";
+    ws.LerParams();
+    EXPECT_EQ(ws.Params, (std::vector<std::string>{"[NFCe_SP_H]", "URL-QRCode=https://qr"}));
+    // The component's first look-up takes the lines it holds.
+    ws.Params = {"[NFCe_SP_H]", "URL-QRCode=https://outro"};
+    EXPECT_EQ(nfe_.LerURLDeParams("NFCe", "SP", taHomologacao, "URL-QRCode", 0), "https://outro");
 }

@@ -135,3 +135,21 @@ TEST_F(QRCode, ConsultationAddress) {
     EXPECT_EQ(TNFeQRCode::AjustarVersaoQRCode(veqr000, ve400), veqr100);
     EXPECT_EQ(TNFeQRCode::AjustarVersaoQRCode(veqr300, ve310), veqr000);
 }
+
+TEST_F(QRCode, LooseFieldsFollowTheAdjustedVersion) {
+    tabela_.Params.insert(tabela_.Params.begin() + 1, "URL-QRCode=https://q.sp/antigo");
+    const auto offlineNota = Nota(35, 9, "123.456.789-09");
+    const TNFe& n = *offlineNota;
+    const auto solto = [&](TpcnVersaoQrCode v, double layout) {
+        return QR(v).GetURLQRCode(n.Ide.cUF, n.Ide.tpAmb, n.infNFe.ID, " 12345678909 ", n.Ide.dEmi,
+                                  n.Total.ICMSTot.vNF, n.Total.ICMSTot.vICMS, n.signature.DigestValue, layout);
+    };
+    // Versions 1 and 2 give exactly the note's text.
+    EXPECT_EQ(solto(veqr100, 4.00), QR(veqr100).GetURLQRCode(n));
+    EXPECT_EQ(solto(veqr200, 4.00), QR(veqr200).GetURLQRCode(n));
+    // Version 3 asked: the version-2 form with "3" and its base, hashed with the CSC, never signed.
+    const std::string params = Chave(n) + "|3|2|02|12.50|61622b2f3d|";
+    EXPECT_EQ(solto(veqr300, 4.00), "https://q.sp/v3?p=" + params + "1|" + Sha1Openssl(params + "1" + kCSC));
+    // An older layout: version 1 with the unversioned base (veqr000).
+    EXPECT_TRUE(solto(veqr200, 3.10).starts_with("https://q.sp/antigo?chNFe=" + Chave(n) + "&nVersao=100&"));
+}

@@ -3,17 +3,20 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <stdexcept>
 
 #include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscBase64.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorHttpsTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -136,8 +139,8 @@ TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki)
                  .string();
     fs::create_directories(FPasta);
     FServidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, pki.CaCert});
-    for (const char* servico :
-         {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento, RetAutorizacao, ConsultaCadastro}) {
+    for (const char* servico : {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento,
+                                RetAutorizacao, ConsultaCadastro, AdministrarCSC, DistribuicaoDFe}) {
         const std::string nome = servico;
         for (const bool producao : {false, true})
             FServidor->Http().Post(Caminho(nome, producao),
@@ -167,7 +170,8 @@ std::string TAutoridadeFiscalTeste::TabelaServicos(const std::string& tabela, co
         {"NfeStatusServico_4.00", Url(StatusServico, p)}, {"NfeAutorizacao_4.00", Url(Autorizacao, p)},
         {"NfeConsultaProtocolo_4.00", Url(ConsultaProtocolo, p)}, {"NfeInutilizacao_4.00", Url(Inutilizacao, p)},
         {"RecepcaoEvento_1.00", Url(RecepcaoEvento, p)}, {"NfeRetAutorizacao_4.00", Url(RetAutorizacao, p)},
-        {"NfeConsultaCadastro_2.00", Url(ConsultaCadastro, p)}};
+        {"NfeConsultaCadastro_2.00", Url(ConsultaCadastro, p)},
+        {"AdministrarCSCNFCe_1.00", Url(AdministrarCSC, p)}};
     std::istringstream linhas(tabela);
     std::string linha, r, atual;
     while (std::getline(linhas, linha)) {
@@ -184,6 +188,16 @@ std::string TAutoridadeFiscalTeste::TabelaServicos(const std::string& tabela, co
         r += linha + "\r\n";
     }
     return r;
+}
+
+std::string TAutoridadeFiscalTeste::TabelaAmbienteNacional() const {
+    return "[NFe_AN_H]\r\nNFeDistribuicaoDFe_1.01=" + Url(DistribuicaoDFe, false) +
+           "\r\n\r\n[NFe_AN_P]\r\nNFeDistribuicaoDFe_1.01=" + Url(DistribuicaoDFe, true) + "\r\n";
+}
+
+void TAutoridadeFiscalTeste::DisponibilizarDFe(const std::string& schema, const std::string& xml) {
+    std::lock_guard<std::mutex> l(FTrava);
+    FDistribuicao.emplace_back(schema, xml);
 }
 
 void TAutoridadeFiscalTeste::Programar(const std::string& servico, const TProgramacao& programacao) {
@@ -285,7 +299,8 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         return;
     }
     if (prog && prog->Modo == TModo::CorpoVazio) return;
-    if (pedido.Dados.empty()) {
+    const bool semOperacao = servico == DistribuicaoDFe && req.body.find("<nfeDistDFeInteresse") == std::string::npos;
+    if (pedido.Dados.empty() || semOperacao) {
         res.status = 500;
         res.set_content(envelope + "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
                                    "<soap:Reason><soap:Text xml:lang=\"pt-BR\">Envelope sem nfeDadosMsg</soap:Text>"
@@ -296,8 +311,13 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
     const TResposta resposta =
         Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
     ConferirResposta(servico, resposta.Documento);
-    const std::string corpo = envelope + "<nfeResultMsg xmlns=\"" + kNFe + "/wsdl/" + servico + "\">" +
-                              resposta.Documento + "</nfeResultMsg></soap:Body></soap:Envelope>";
+    const std::string resultado = servico == DistribuicaoDFe
+                                      ? "<nfeDistDFeInteresseResponse xmlns=\"" + std::string(kNFe) + "/wsdl/" +
+                                            servico + "\"><nfeDistDFeInteresseResult>" + resposta.Documento +
+                                            "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>"
+                                      : "<nfeResultMsg xmlns=\"" + std::string(kNFe) + "/wsdl/" + servico + "\">" +
+                                            resposta.Documento + "</nfeResultMsg>";
+    const std::string corpo = envelope + resultado + "</soap:Body></soap:Envelope>";
     if (prog && prog->Modo == TModo::Atrasar) FServidor->Esperar(Atraso);
     if (prog && prog->Modo == TModo::Cortar) {
         TServidorHttpsTeste::CortarResposta(res, corpo.substr(0, corpo.size() / 2), corpo.size());
@@ -311,7 +331,10 @@ void TAutoridadeFiscalTeste::ConferirResposta(const std::string& servico, const 
         {StatusServico, "retConsStatServ_v4.00.xsd"}, {Autorizacao, "retEnviNFe_v4.00.xsd"},
         {ConsultaProtocolo, "retConsSitNFe_v4.00.xsd"}, {Inutilizacao, "retInutNFe_v4.00.xsd"},
         {RecepcaoEvento, "retEnvEvento_v1.00.xsd"}, {RetAutorizacao, "retConsReciNFe_v4.00.xsd"},
-        {ConsultaCadastro, "retConsCad_v2.00.xsd"}};
+        {ConsultaCadastro, "retConsCad_v2.00.xsd"},
+        {DistribuicaoDFe, "retDistDFeInt_v1.01.xsd"}};
+    // The CSC administration's schemas are not in the package: its answers are built by hand.
+    if (!esquemas.count(servico)) return;
     for (const std::string& erro : ErrosEsquemaXsd(resposta, Schema(esquemas.at(servico)))) {
         std::lock_guard<std::mutex> l(FTrava);
         FErros.push_back(servico + ": " + erro + "\n" + resposta);
@@ -328,6 +351,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::s
     if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
     if (servico == RetAutorizacao) return ResponderRecibo(dados, sujeito);
     if (servico == ConsultaCadastro) return ResponderCadastro(dados);
+    if (servico == AdministrarCSC) return ResponderCSC(dados, sujeito, prog);
+    if (servico == DistribuicaoDFe) return ResponderDistribuicao(dados, sujeito, prog);
     return ResponderEvento(dados, sujeito, prog);
 }
 
@@ -339,6 +364,7 @@ std::string TAutoridadeFiscalTeste::Verificar(const std::string& servico, const 
                           : servico == Inutilizacao      ? "inutNFe_v4.00.xsd"
                           : servico == RetAutorizacao    ? "consReciNFe_v4.00.xsd"
                           : servico == ConsultaCadastro  ? "consCad_v2.00.xsd"
+                          : servico == DistribuicaoDFe   ? "distDFeInt_v1.01.xsd"
                                                          : "envEvento_v1.00.xsd";
     // Each kind of event answers to its own schema; a kind it does not know
     // fails the generic one's detEvento only if malformed, and is refused below.
@@ -677,4 +703,134 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderCadastro(cons
                "</ender></infCad>";
     return {std::string("<retConsCad xmlns=\"") + kNFe + "\" versao=\"2.00\"><infCons>" + inf +
             "</infCons></retConsCad>"};
+namespace {
+
+// The request of the CSC administration, checked by hand: its schema is not
+// in the published package. Either order of the two attributes.
+bool PedidoCSCValido(const std::string& dados, const std::string& indOp) {
+    static const std::regex forma(
+        "<admCscNFCe (xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"|versao=\"1.00\" "
+        "xmlns=\"http://www.portalfiscal.inf.br/nfe\")><tpAmb>[12]</tpAmb><indOp>[123]</indOp>"
+        "<raizCNPJ>[0-9]{8}</raizCNPJ>(<dadosCsc><idCsc>[0-9]{6}</idCsc><codigoCsc>[0-9A-Za-z]{16,36}</codigoCsc>"
+        "</dadosCsc>)?</admCscNFCe>");
+    const bool comDados = dados.find("<dadosCsc>") != std::string::npos;
+    return std::regex_match(dados, forma) && comDados == (indOp == "3");
+}
+
+std::string Gzip(const std::string& bytes) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    std::string saida(deflateBound(&z, bytes.size()), '\0');
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = static_cast<uInt>(saida.size());
+    deflate(&z, Z_FINISH);
+    saida.resize(z.total_out);
+    deflateEnd(&z);
+    return saida;
+}
+
+std::string NSU15(long long n) {
+    const std::string s = std::to_string(n);
+    return std::string(15 - s.size(), '0') + s;
+}
+
+}  // namespace
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderCSC(const std::string& dados,
+                                                                       const std::string& sujeito,
+                                                                       const TProgramacao* prog) {
+    const TXml pedido(dados);
+    const std::string indOp = pedido.Valor("indOp"), raiz = pedido.Valor("raizCNPJ");
+    std::string cStat, xMotivo, csc;
+    std::lock_guard<std::mutex> l(FTrava);
+    if (!PedidoCSCValido(dados, indOp)) {
+        cStat = "215";
+        xMotivo = "Rejeição: Falha no schema XML";
+    } else if (raiz != CNPJDoSujeito(sujeito).substr(0, 8)) {
+        cStat = "213";
+        xMotivo = "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital";
+    } else if (prog && prog->Modo == TModo::Rejeitar) {
+        cStat = std::to_string(prog->cStat);
+        xMotivo = prog->xMotivo;
+    } else if (indOp == "1") {
+        cStat = "150";
+        xMotivo = "Consulta CSC realizada com sucesso";
+        for (const auto& [id, codigo] : CSCs)
+            csc += "<dadosCsc>" + Elemento("idCsc", NSU15(id).substr(9)) + Elemento("codigoCsc", codigo) + "</dadosCsc>";
+    } else if (indOp == "2") {
+        const int id = CSCs.empty() ? 1 : CSCs.rbegin()->first + 1;
+        CSCs[id] = "NOVO" + std::string(28 - std::to_string(id).size(), '0') + std::to_string(id) + "CSC0";
+        cStat = "151";
+        xMotivo = "Solicitação de novo CSC realizada com sucesso";
+        csc = "<dadosCsc>" + Elemento("idCsc", NSU15(id).substr(9)) + Elemento("codigoCsc", CSCs[id]) + "</dadosCsc>";
+    } else {
+        const int id = std::stoi(pedido.Valor("idCsc"));
+        auto it = CSCs.find(id);
+        if (it == CSCs.end() || it->second != pedido.Valor("codigoCsc")) {
+            cStat = "460";
+            xMotivo = "Rejeição: CSC informado não confere com o CSC ativo do contribuinte";
+        } else {
+            CSCs.erase(it);
+            cStat = "152";
+            xMotivo = "Revogação de CSC realizada com sucesso";
+        }
+    }
+    return {std::string("<retAdmCscNFCe xmlns=\"") + kNFe + "\" versao=\"1.00\">" +
+            Elemento("tpAmb", pedido.Valor("tpAmb")) + Elemento("indOp", indOp) + Elemento("cStat", cStat) +
+            Elemento("xMotivo", xMotivo) + csc + "</retAdmCscNFCe>"};
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderDistribuicao(const std::string& dados,
+                                                                                 const std::string& sujeito,
+                                                                                 const TProgramacao* prog) {
+    const TXml pedido(dados);
+    const std::string cnpj = pedido.Valor("CNPJ");
+    std::string cStat = "137", xMotivo = "Nenhum documento localizado";
+    std::vector<std::pair<long long, const std::pair<std::string, std::string>*>> lote;
+    long long ultimo = 0;
+    std::lock_guard<std::mutex> l(FTrava);
+    const long long maximo = static_cast<long long>(FDistribuicao.size());
+    if (!ErrosEsquemaXsd(dados, Schema("distDFeInt_v1.01.xsd")).empty()) {
+        cStat = "215";
+        xMotivo = "Rejeição: Falha no schema XML";
+    } else if (!cnpj.empty() && cnpj.substr(0, 8) != CNPJDoSujeito(sujeito).substr(0, 8)) {
+        cStat = "593";
+        xMotivo = "Rejeição: CNPJ-Base consultado difere do CNPJ-Base do Certificado Digital";
+    } else if (prog && prog->Modo == TModo::Rejeitar) {
+        cStat = std::to_string(prog->cStat);
+        xMotivo = prog->xMotivo;
+    } else if (!pedido.Valor("chNFe").empty()) {
+        for (long long i = 0; i < maximo; ++i)
+            if (FDistribuicao[i].second.find("<chNFe>" + pedido.Valor("chNFe") + "</chNFe>") != std::string::npos)
+                lote.emplace_back(i + 1, &FDistribuicao[i]);
+        ultimo = maximo;
+    } else if (!pedido.Valor("NSU").empty()) {
+        const long long nsu = std::stoll(pedido.Valor("NSU"));
+        if (nsu > maximo) {
+            cStat = "589";
+            xMotivo = "Rejeição: Número do NSU informado superior ao maior NSU da base de dados do Ambiente Nacional";
+        } else if (nsu > 0) {
+            lote.emplace_back(nsu, &FDistribuicao[nsu - 1]);
+        }
+        ultimo = nsu > maximo ? maximo : nsu;
+    } else {
+        ultimo = std::stoll(pedido.Valor("ultNSU"));
+        for (long long i = ultimo; i < maximo && lote.size() < 50; ++i) lote.emplace_back(i + 1, &FDistribuicao[i]);
+        ultimo = lote.empty() ? maximo : lote.back().first;
+    }
+    std::string docs;
+    for (const auto& [nsu, doc] : lote)
+        docs += "<docZip NSU=\"" + NSU15(nsu) + "\" schema=\"" + doc->first + "\">" +
+                CodificarBase64(Gzip(doc->second)) + "</docZip>";
+    if (!docs.empty()) {
+        cStat = "138";
+        xMotivo = "Documento localizado";
+    }
+    return {std::string("<retDistDFeInt xmlns=\"") + kNFe + "\" versao=\"1.01\">" +
+            Elemento("tpAmb", pedido.Valor("tpAmb").empty() ? "2" : pedido.Valor("tpAmb")) +
+            Elemento("verAplic", kVerAplic) + Elemento("cStat", cStat) + Elemento("xMotivo", xMotivo) +
+            Elemento("dhResp", Agora()) + Elemento("ultNSU", NSU15(ultimo)) + Elemento("maxNSU", NSU15(maximo)) +
+            (docs.empty() ? "" : "<loteDistDFeInt>" + docs + "</loteDistDFeInt>") + "</retDistDFeInt>"};
 }

@@ -50,6 +50,9 @@ public:
     // The registration of the test PKI's company in the register (São Paulo).
     static constexpr const char* IECadastro = "110042490114";
     static constexpr const char* NomeCadastro = "EMPRESA TESTE LTDA";
+    // The state's CSC administration of the NFC-e and the national DF-e distribution.
+    static constexpr const char* AdministrarCSC = "CscNFCe";
+    static constexpr const char* DistribuicaoDFe = "NFeDistribuicaoDFe";
 
     enum class TModo {
         Rejeitar,      // the document (or, for status and events, the whole request) answers cStat/xMotivo
@@ -84,6 +87,12 @@ public:
     // one section (e.g. "NFCe_SP_H"; a section ending in "_P" is production)
     // sent here, as an installation's override file would send them to its state.
     std::string TabelaServicos(const std::string& tabela, const std::string& secao) const;
+    // The national authority's sections ("NFe_AN_H", "NFe_AN_P") with the
+    // DF-e distribution sent here.
+    std::string TabelaAmbienteNacional() const;
+    // A document the distribution hands out from now on, under the next NSU
+    // (its schema file name, e.g. "resNFe_v1.01.xsd", and its XML).
+    void DisponibilizarDFe(const std::string& schema, const std::string& xml);
 
     // The next request to the service takes this answer (queued in order).
     void Programar(const std::string& servico, const TProgramacao& programacao);
@@ -135,6 +144,8 @@ private:
     TResposta ResponderRecibo(const std::string& dados, const std::string& sujeito);
     TResposta ResponderCadastro(const std::string& dados);
     std::string NovoRecibo(const std::string& cUF);
+    TResposta ResponderCSC(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    TResposta ResponderDistribuicao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     // "" when the request passes its schema and signature; else the rejection (cStat|xMotivo).
     std::string Verificar(const std::string& servico, const std::string& dados, const std::string& sujeito,
                           const std::string& cnpjEmitente);
@@ -153,6 +164,7 @@ private:
     std::map<std::string, std::string> FNumeros;  // key authorised by CNPJ|model|series|number
     std::map<std::string, TLote> FLotes;          // by receipt number
     std::vector<std::string> FRecibos;
+    std::vector<std::pair<std::string, std::string>> FDistribuicao;  // schema and XML, NSU = index + 1
     long long FSequencia = 0;
     std::chrono::nanoseconds FTempoProprio{0};
 };

@@ -34,7 +34,8 @@ TInstalacaoFiscalTeste::TInstalacaoFiscalTeste(const std::string& nome) : FPki(T
         << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_H"), "NFCe_SP_H")
         << FAutoridade->TabelaServicos(SecaoSP("NFCe_SP_P"), "NFCe_SP_P")
         << FAutoridade->TabelaServicos(SecaoSP("NFe_SP_H"), "NFe_SP_H")
-        << FAutoridade->TabelaServicos(SecaoSP("NFe_SP_P"), "NFe_SP_P");
+        << FAutoridade->TabelaServicos(SecaoSP("NFe_SP_P"), "NFe_SP_P")
+        << FAutoridade->TabelaAmbienteNacional();
 }
 
 TInstalacaoFiscalTeste::~TInstalacaoFiscalTeste() {

@@ -1,0 +1,82 @@
+#include "fiscal/services/FiscNFeAdministrarCSC.h"
+
+#include <regex>
+
+#include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
+#include "fiscal/services/FiscNFeConfiguracoes.h"
+#include "fiscal/xml/FiscXmlNode.h"
+#include "fiscal/xml/FiscXmlNodeList.h"
+
+using namespace LeituraRetorno;
+
+namespace {
+
+// The authority's answers that carry out the operation: query, new code, revocation.
+bool Realizada(int cStat) { return cStat == 150 || cStat == 151 || cStat == 152; }
+
+}  // namespace
+
+void TNFeAdministrarCSC::Clear() {
+    TNFeWebService::Clear();
+    Status = stAdmCSCNFCe;
+    Layout = LayAdministrarCSCNFCe;
+    ArqEnv = "ped-csc";
+    ArqResp = "csc";
+    versao.clear();
+    tpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
+    indOpRetorno = indOP;
+    cStat = 0;
+    xMotivo.clear();
+    dadosCsc.clear();
+}
+
+void TNFeAdministrarCSC::DefinirDadosMsg() {
+    const std::string raiz = fiscstr::ApenasNumeros(RaizCNPJ).substr(0, 8);
+    if (raiz.size() != 8) GerarException("Raiz do CNPJ inválida: informe os 8 primeiros dígitos do CNPJ");
+    std::string dados = "<admCscNFCe xmlns=\"" + FPNFe.GetNameSpaceURI() + "\" versao=\"" + VersaoServico +
+                        "\"><tpAmb>" + TpAmbToStr(FPConfiguracoesNFe.WebServices().Ambiente) + "</tpAmb><indOp>" +
+                        IndOperacaoToStr(indOP) + "</indOp><raizCNPJ>" + raiz + "</raizCNPJ>";
+    if (indOP == ioRevogaCSC) {
+        if (idCsc <= 0 || fiscstr::Trim(codigoCsc).empty())
+            GerarException("Para revogar um CSC informe o seu identificador e o seu código");
+        dados += "<dadosCsc><idCsc>" + fiscstr::PoeZeros(std::to_string(idCsc), 6) + "</idCsc><codigoCsc>" +
+                 fiscstr::Trim(codigoCsc) + "</codigoCsc></dadosCsc>";
+    }
+    DadosMsg = dados + "</admCscNFCe>";
+}
+
+bool TNFeAdministrarCSC::TratarResposta() {
+    ExtrairRetWS({"admCscNFCeResult", "nfeResultMsg"});
+    LerRetorno(RetWS, [this](const TFiscXmlNode& raiz) {
+        versao = Atributo(&raiz, "versao");
+        tpAmb = Ambiente(&raiz);
+        bool ok = false;
+        const TpcnIndOperacao op = StrToIndOperacao(ok, Texto(&raiz, "indOp"));
+        if (ok) indOpRetorno = op;
+        cStat = Inteiro(&raiz, "cStat");
+        xMotivo = Texto(&raiz, "xMotivo");
+        for (const TFiscXmlNode* no : raiz.Childrens().FindAllAnyNs("dadosCsc"))
+            dadosCsc.push_back({Texto(no, "idCsc"), Texto(no, "codigoCsc")});
+        return true;
+    });
+    Msg = xMotivo;
+    return Realizada(cStat);
+}
+
+// Only the status: the codes are secrets.
+std::string TNFeAdministrarCSC::GerarMsgLog() {
+    return "Versão Layout: " + versao + "\r\nAmbiente: " + TpAmbToStr(tpAmb) + "\r\nOperação: " +
+           IndOperacaoToStr(indOpRetorno) + "\r\nStatus Código: " + std::to_string(cStat) +
+           "\r\nStatus Descrição: " + xMotivo + "\r\nCSC recebidos: " + std::to_string(dadosCsc.size()) + "\r\n";
+}
+
+std::string TNFeAdministrarCSC::GerarMsgErro(const std::exception&) {
+    return "WebService Administrar CSC da NFC-e:\r\n- Inativo ou Inoperante tente novamente.";
+}
+
+std::string TNFeAdministrarCSC::TextoParaSalvar(const std::string& conteudo) const {
+    static const std::regex codigo("(<(?:[A-Za-z0-9_]+:)?codigoCsc>)[^<]*(</(?:[A-Za-z0-9_]+:)?codigoCsc>)");
+    return std::regex_replace(conteudo, codigo, "$1********$2");
+}

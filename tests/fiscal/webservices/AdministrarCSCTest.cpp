@@ -1,0 +1,84 @@
+// The CSC administration of the NFC-e against the fake authority: query, a
+// new code, revocation, the refusals, and the codes kept out of saved files.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+namespace webservices {
+namespace {
+
+const std::string kCscAtivo = "0123456789ABCDEF0123456789ABCDEF0123";
+
+class AdministrarCSC : public WebServicesFixture {};
+
+TEST_F(AdministrarCSC, QueryNewCodeAndRevocation) {
+    nfe->Configuracoes().WebServices().Salvar = true;
+    std::vector<TStatusFiscNFe> estados;
+    nfe->OnStatusChange = [&](TFiscDFe&) { estados.push_back(nfe->Status()); };
+    TNFeAdministrarCSC& s = nfe->WebServices().AdministrarCSCNFCe;
+
+    ASSERT_TRUE(nfe->AdministrarCSC("11.222.333/0001-81", ioConsultaCSC, 0, ""));
+    EXPECT_EQ(estados, (std::vector<TStatusFiscNFe>{stAdmCSCNFCe, stIdle}));
+    EXPECT_EQ(s.cStat, 150);
+    ASSERT_EQ(s.dadosCsc.size(), 1u);
+    EXPECT_EQ(s.dadosCsc[0].idCsc, "000001");
+    EXPECT_EQ(s.dadosCsc[0].codigoCsc, kCscAtivo);
+    auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Dados,
+              "<admCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+              "<indOp>1</indOp><raizCNPJ>11222333</raizCNPJ></admCscNFCe>");
+    EXPECT_EQ(pedidos[0].SoapAction, "http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe/admCscNFCe");
+
+    ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioNovoCSC, 0, ""));
+    EXPECT_EQ(s.cStat, 151);
+    ASSERT_EQ(s.dadosCsc.size(), 1u);
+    const TDadosCsc novo = s.dadosCsc[0];
+    EXPECT_EQ(novo.idCsc, "000002");
+
+    ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioRevogaCSC, 2, novo.codigoCsc));
+    EXPECT_EQ(s.cStat, 152);
+    EXPECT_NE(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC)
+                  .back()
+                  .Dados.find("<dadosCsc><idCsc>000002</idCsc><codigoCsc>" + novo.codigoCsc + "</codigoCsc>"),
+              std::string::npos);
+    ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""));
+    ASSERT_EQ(s.dadosCsc.size(), 1u);
+    EXPECT_EQ(s.dadosCsc[0].idCsc, "000001");
+
+    // The codes went over the wire but into no saved file (request, answer,
+    // both envelopes; runs within one second share their file names).
+    const auto salvos = Arquivos(dir / "salvar", ".xml");
+    EXPECT_FALSE(Arquivos(dir / "salvar", "-csc.xml").empty());
+    EXPECT_FALSE(Arquivos(dir / "salvar", "-ped-csc-soap.xml").empty());
+    bool mascarado = false;
+    for (const fs::path& arquivo : salvos) {
+        const std::string texto = LerArquivo(arquivo);
+        EXPECT_EQ(texto.find(kCscAtivo), std::string::npos) << arquivo;
+        EXPECT_EQ(texto.find(novo.codigoCsc), std::string::npos) << arquivo;
+        mascarado = mascarado || texto.find("<codigoCsc>********</codigoCsc>") != std::string::npos;
+    }
+    EXPECT_TRUE(mascarado);
+}
+
+TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
+    // The authority's refusals raise its reason.
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, "OUTRO6789ABCDEF0"); }),
+              "Rejeição: CSC informado não confere com o CSC ativo do contribuinte");
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("99888777", ioConsultaCSC, 0, ""); }),
+              "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
+    // A code with a character outside the format fails the authority's check.
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, "ABC-DEF-0123456789"); }),
+              "Rejeição: Falha no schema XML");
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
+    EXPECT_EQ(nfe->Status(), stIdle);
+
+    // What cannot be a request is refused before anything is sent.
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("1122", ioConsultaCSC, 0, ""); }),
+              "Raiz do CNPJ inválida: informe os 8 primeiros dígitos do CNPJ");
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 0, kCscAtivo); }),
+              "Para revogar um CSC informe o seu identificador e o seu código");
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
+    EXPECT_EQ(nfe->Status(), stIdle);
+}
+
+}  // namespace
+}  // namespace webservices

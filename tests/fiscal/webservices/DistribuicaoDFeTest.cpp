@@ -1,0 +1,173 @@
+// The national DF-e distribution against the fake authority: by last NSU,
+// by one NSU and by access key; documents unpacked and saved in the download
+// folders; the refusals.
+#include "tests/fiscal/webservices/WebServicesFixture.h"
+
+#include <zlib.h>
+
+#include "fiscal/base/FiscBase64.h"
+#include "fiscal/nfe/FiscNFe.RetDistDFeInt.h"
+
+namespace webservices {
+namespace {
+
+const std::string kChave1 = "35260511222333000181550010000001231000012345";
+const std::string kChave2 = "35260599888777000166550010000004561000045678";
+
+std::string ResNFe(const std::string& chave, const std::string& cnpj, const std::string& nome) {
+    return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave + "</chNFe><CNPJ>" +
+           cnpj + "</CNPJ><xNome>" + nome + "</xNome><IE>123456789012</IE><dhEmi>2026-05-02T10:30:00-03:00</dhEmi>"
+           "<tpNF>1</tpNF><vNF>125.50</vNF><digVal>YWJjZA==</digVal><dhRecbto>2026-05-02T10:30:05-03:00</dhRecbto>"
+           "<nProt>135260000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
+}
+
+std::string ResEvento(const std::string& chave) {
+    return "<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>"
+           "99888777000166</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>2026-05-03T09:00:00-03:00</dhEvento>"
+           "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
+           "<dhRecbto>2026-05-03T09:00:02-03:00</dhRecbto><nProt>135260000000002</nProt></resEvento>";
+}
+
+class DistribuicaoDFe : public WebServicesFixture {
+protected:
+    void Disponibilizar() {
+        autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", ResNFe(kChave1, "11222333000181", "Loja &amp; Cia"));
+        autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", ResNFe(kChave2, "99888777000166", "Fornecedor Ltda"));
+        autoridade->DisponibilizarDFe("resEvento_v1.01.xsd", ResEvento(kChave2));
+    }
+    TNFeDistribuicaoDFe& s() { return nfe->WebServices().DistribuicaoDFe; }
+};
+
+TEST_F(DistribuicaoDFe, NothingToDistribute) {
+    std::vector<TStatusFiscNFe> estados;
+    nfe->OnStatusChange = [&](TFiscDFe&) { estados.push_back(nfe->Status()); };
+    ASSERT_TRUE(nfe->DistribuicaoDFePorUltNSU(35, "11.222.333/0001-81", ""));
+    EXPECT_EQ(estados, (std::vector<TStatusFiscNFe>{stDistDFeInt, stIdle}));
+    EXPECT_EQ(s().cStat(), 137);
+    EXPECT_EQ(s().xMotivo(), "Nenhum documento localizado");
+    EXPECT_EQ(s().retDistDFeInt.ultNSU, "000000000000000");
+    EXPECT_TRUE(s().retDistDFeInt.docZip.empty());
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Dados,
+              "<distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+              "<cUFAutor>35</cUFAutor><CNPJ>11222333000181</CNPJ><distNSU><ultNSU>000000000000000</ultNSU>"
+              "</distNSU></distDFeInt>");
+    EXPECT_EQ(pedidos[0].SoapAction,
+              "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse");
+    EXPECT_NE(pedidos[0].Corpo.find("<soap12:Body><nfeDistDFeInteresse xmlns=\"http://www.portalfiscal.inf.br/nfe/"
+                                    "wsdl/NFeDistribuicaoDFe\"><nfeDadosMsg><distDFeInt"),
+              std::string::npos)
+        << pedidos[0].Corpo;
+}
+
+TEST_F(DistribuicaoDFe, DocumentsByLastNsuAreUnpackedAndSaved) {
+    Disponibilizar();
+    nfe->Configuracoes().Arquivos().AdicionarLiteral = true;
+    nfe->Configuracoes().Arquivos().SetSepararPorMes(true);
+    ASSERT_TRUE(nfe->DistribuicaoDFePorUltNSU(0, "11222333000181", "0"));
+    EXPECT_EQ(s().cStat(), 138);
+    EXPECT_EQ(s().retDistDFeInt.ultNSU, "000000000000003");
+    EXPECT_EQ(s().retDistDFeInt.maxNSU, "000000000000003");
+    ASSERT_EQ(s().retDistDFeInt.docZip.size(), 3u);
+    EXPECT_EQ(s().retDistDFeInt.docZip[0].NSU, "000000000000001");
+    EXPECT_EQ(s().retDistDFeInt.docZip[0].NomeSchema(), "resNFe");
+    EXPECT_EQ(s().retDistDFeInt.docZip[1].XML, ResNFe(kChave2, "99888777000166", "Fornecedor Ltda"));
+    EXPECT_EQ(s().retDistDFeInt.docZip[2].XML, ResEvento(kChave2));
+    // No cUFAutor when none is given.
+    EXPECT_EQ(autoridade->Pedidos().back().Dados.find("cUFAutor"), std::string::npos);
+
+    // Each document in the download folders of its own month, named by the digits of the answer.
+    const fs::path salvar = dir / "salvar" / "202605";
+    const std::vector<std::string> esperados{
+        (salvar / "Down" / (kChave1 + "-resNFe.xml")).string(),
+        (salvar / "Down" / (kChave2 + "-resNFe.xml")).string(),
+        (salvar / "Evento" / "Cancelamento" / (kChave2 + "11011101-resEvento.xml")).string()};
+    EXPECT_EQ(s().ArquivosSalvos, esperados);
+    for (const std::string& arquivo : esperados) EXPECT_TRUE(fs::exists(arquivo)) << arquivo;
+    EXPECT_NE(LerArquivo(esperados[0]).find("<xNome>Loja &amp; Cia</xNome>"), std::string::npos);
+
+    // Asked again from the last NSU: nothing new.
+    ASSERT_TRUE(nfe->DistribuicaoDFePorUltNSU(0, "11222333000181", s().retDistDFeInt.ultNSU));
+    EXPECT_EQ(s().cStat(), 137);
+}
+
+TEST_F(DistribuicaoDFe, OneNsuOrOneKey) {
+    Disponibilizar();
+    ASSERT_TRUE(nfe->DistribuicaoDFePorNSU(35, "11222333000181", "2"));
+    ASSERT_EQ(s().retDistDFeInt.docZip.size(), 1u);
+    EXPECT_EQ(s().retDistDFeInt.docZip[0].NSU, "000000000000002");
+    EXPECT_NE(autoridade->Pedidos().back().Dados.find("<consNSU><NSU>000000000000002</NSU></consNSU>"),
+              std::string::npos);
+
+    ASSERT_TRUE(nfe->DistribuicaoDFePorChaveNFe(35, "11222333000181", kChave2));
+    EXPECT_NE(autoridade->Pedidos().back().Dados.find("<consChNFe><chNFe>" + kChave2 + "</chNFe></consChNFe>"),
+              std::string::npos);
+    ASSERT_EQ(s().retDistDFeInt.docZip.size(), 2u);  // the note and its event
+    EXPECT_EQ(s().retDistDFeInt.docZip[1].NomeSchema(), "resEvento");
+
+    // The full form: the key wins over the NSUs.
+    ASSERT_TRUE(nfe->DistribuicaoDFe(35, "11222333000181", "1", "1", kChave1));
+    ASSERT_EQ(s().retDistDFeInt.docZip.size(), 1u);
+    EXPECT_EQ(s().retDistDFeInt.docZip[0].NSU, "000000000000001");
+}
+
+TEST_F(DistribuicaoDFe, Refusals) {
+    Disponibilizar();
+    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorNSU(35, "11222333000181", "9"); }),
+              "Rejeição: Número do NSU informado superior ao maior NSU da base de dados do Ambiente Nacional");
+    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "99888777000166", "0"); }),
+              "Rejeição: CNPJ-Base consultado difere do CNPJ-Base do Certificado Digital");
+    // A key of the wrong size fails the authority's schema.
+    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorChaveNFe(35, "11222333000181", "3526"); }),
+              "Rejeição: Falha no schema XML");
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 3u);
+    // Neither CNPJ nor CPF: refused before sending.
+    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "123", "0"); }), "CNPJ/CPF do interessado inválido: 123");
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 3u);
+    EXPECT_EQ(nfe->Status(), stIdle);
+}
+
+std::string Gzip(const std::string& bytes) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    std::string saida(deflateBound(&z, bytes.size()), '\0');
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = static_cast<uInt>(saida.size());
+    deflate(&z, Z_FINISH);
+    saida.resize(z.total_out);
+    deflateEnd(&z);
+    return saida;
+}
+
+TEST(RetDistDFeInt, ADocumentThatDoesNotUnpackFailsTheWholeBatch) {
+    const auto resposta = [](const std::string& segundo) {
+        return "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+               "<verAplic>X</verAplic><cStat>138</cStat><xMotivo>Documento localizado</xMotivo>"
+               "<dhResp>2026-05-02T10:30:00-03:00</dhResp><ultNSU>000000000000002</ultNSU>"
+               "<maxNSU>000000000000002</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"a_v1.01.xsd\">" +
+               CodificarBase64(Gzip("<a>1</a>")) + "</docZip><docZip NSU=\"000000000000002\" schema=\"a_v1.01.xsd\">" +
+               segundo + "</docZip></loteDistDFeInt></retDistDFeInt>";
+    };
+    TRetDistDFeInt ret;
+    ret.XmlRetorno = resposta(CodificarBase64(Gzip("<a>2</a>")));
+    ASSERT_TRUE(ret.LerXml());
+    ASSERT_EQ(ret.docZip.size(), 2u);
+    EXPECT_EQ(ret.docZip[1].XML, "<a>2</a>");
+    for (const std::string& ruim : {CodificarBase64("<a>sem gzip</a>"), std::string("!!!"),
+                                    CodificarBase64(Gzip("<a>2</a>").substr(0, 10))}) {
+        ret.XmlRetorno = resposta(ruim);
+        try {
+            ret.LerXml();
+            ADD_FAILURE() << "sem erro para " << ruim;
+        } catch (const EFiscDFeException& e) {
+            EXPECT_EQ(std::string(e.what()), "Documento do NSU 000000000000002 não pôde ser descompactado");
+        }
+        EXPECT_TRUE(ret.docZip.empty());
+    }
+}
+
+}  // namespace
+}  // namespace webservices
