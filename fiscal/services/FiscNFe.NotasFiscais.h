@@ -1,7 +1,8 @@
 #pragma once
 // The fiscal component's list of documents: add, load from files, streams
 // or texts (one or several NFe or nfeProc elements), generate, sign,
-// validate, save, and print through the component's receipt layout.
+// validate against the schema and the authority's business rules, save, and
+// print through the component's receipt layout.
 #include <iosfwd>
 #include <memory>
 #include <string>
