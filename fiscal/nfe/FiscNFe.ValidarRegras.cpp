@@ -150,9 +150,10 @@ TRegra QRCode(const TDadosRegrasNFe& d, const TContextoRegrasNFe& c) {
 using TFuncaoRegra = TRegra (*)(const TDadosRegrasNFe&, const TContextoRegrasNFe&);
 
 // In the authority's order of checking.
-const TFuncaoRegra kRegras[] = {Ambiente,       HoraEmissao, Emitente,      Destinatario, ValorDosItens,
-                                DescontoDosItens, TotaisDosItens, TotalDaNota, DadosDoCartao, Pagamentos,
-                                QRCode};
+const TFuncaoRegra kRegras[] = {
+    Ambiente,       HoraEmissao, Emitente,      Destinatario, ValorDosItens, DescontoDosItens,
+    TotaisDosItens, TotalDaNota, DadosDoCartao, Pagamentos,   QRCode,
+};
 
 // As the writer chooses the tag: up to 11 digits a CPF, more a CNPJ.
 void DocumentoDestinatario(const TNFe& nfe, TDadosRegrasNFe& d) {

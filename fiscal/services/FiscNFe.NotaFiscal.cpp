@@ -204,7 +204,7 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
             ErroRegrasdeNegocios += (ErroRegrasdeNegocios.empty() ? "" : "\r\n") + std::to_string(r.cStat) + " - " +
                                     r.xMotivo;
     } catch (const std::exception& e) {
-        ErroRegrasdeNegocios = e.what();
+        ErroRegrasdeNegocios = std::string("Erro ao validar as regras de negócio: ") + e.what();
     }
     return ErroRegrasdeNegocios.empty();
 }

@@ -142,7 +142,8 @@ bool TNotasFiscais::GravarXML(const std::string& PathNomeArquivo) {
 
 bool TNotasFiscais::GravarTXT(const std::string& PathNomeArquivo) {
     std::filesystem::path arquivo(PathNomeArquivo);
-    if (PathNomeArquivo.empty()) arquivo = std::filesystem::path(FOwner.Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT";
+    if (PathNomeArquivo.empty())
+        arquivo = std::filesystem::path(FOwner.Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT";
     if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
     // Each document's text is empty: only the header line is left.
     TGerador gerador;

@@ -345,7 +345,8 @@ TEST_F(Lista, BusinessRulesOfEveryNote) {
               "704 - Rejeição: NFC-e com Data-Hora de emissão atrasada");
     erros = "Lote 1\r\n";
     EXPECT_FALSE(lista.ValidarRegrasdeNegocios(erros));
-    EXPECT_EQ(erros, "Lote 1\r\n" + lista[0].ErroRegrasdeNegocios + "\r\n" + lista[1].ErroRegrasdeNegocios + "\r\n");
+    EXPECT_EQ(erros,
+              "Lote 1\r\n" + lista[0].ErroRegrasdeNegocios + "\r\n" + lista[1].ErroRegrasdeNegocios + "\r\n");
 }
 
 TEST_F(Lista, PrintingGoesThroughTheLinkedLayout) {

@@ -78,6 +78,8 @@ private:
     std::mt19937 g_;
 };
 
+int QualquerUm(Sorteio& s, int quantos) { return static_cast<int>(s.Entre(0, quantos - 1)); }
+
 // The sums read from the written document, not from the model.
 void ConferirSomas(const std::string& xml) {
     const TLeituraNFe d(xml);
@@ -117,9 +119,9 @@ TEST_F(RegrasAleatorias, RandomOrdersAddUpAndOneCentOutOfPlaceIsRefusedAlike) {
         void (*aplicar)(TNFe&, Sorteio&);
     };
     const Quebra quebras[] = {
-        {537, [](TNFe& n, Sorteio& s) { n.Det[static_cast<int>(s.Entre(0, n.Det.Count() - 1))].Prod.vDesc += Centavos(1); }},
+        {537, [](TNFe& n, Sorteio& s) { n.Det[QualquerUm(s, n.Det.Count())].Prod.vDesc += Centavos(1); }},
         {610, [](TNFe& n, Sorteio&) { n.Total.ICMSTot.vNF += Centavos(1); }},
-        {767, [](TNFe& n, Sorteio& s) { n.pag[static_cast<int>(s.Entre(0, n.pag.Count() - 1))].vPag += Centavos(1); }},
+        {767, [](TNFe& n, Sorteio& s) { n.pag[QualquerUm(s, n.pag.Count())].vPag += Centavos(1); }},
     };
     for (unsigned long i = 0; i < notas; ++i) {
         SCOPED_TRACE("pedido " + std::to_string(i));
