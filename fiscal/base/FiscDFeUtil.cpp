@@ -14,6 +14,7 @@
 #include "fiscal/base/FiscIBGE.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscValidador.h"
+#include "platform/Hexa.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -339,6 +340,12 @@ std::string CalcularHashCSRT(std::string_view csrt, std::string_view chave) {
     unsigned char base64[4 * ((SHA_DIGEST_LENGTH + 2) / 3) + 1];
     const int n = EVP_EncodeBlock(base64, digest, SHA_DIGEST_LENGTH);
     return std::string(reinterpret_cast<const char*>(base64), static_cast<size_t>(n));
+}
+
+std::string Sha1Hexa(std::string_view texto) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), digest);
+    return ParaHexa(digest, sizeof digest);
 }
 
 std::string FormatarNumeroDocumento(std::string_view numero) {

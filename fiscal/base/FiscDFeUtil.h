@@ -69,6 +69,8 @@ bool ValidarPrefixoGTIN(std::string_view gtin);
 
 // Base64 of SHA-1(CSRT + key), both as 8-bit (Windows-1252) text: 28 characters.
 std::string CalcularHashCSRT(std::string_view csrt, std::string_view chave);
+// SHA-1 of the bytes in upper-case hexadecimal: the NFC-e QR code's hash.
+std::string Sha1Hexa(std::string_view texto);
 // "123" -> "000.000.123"; a text longer than 9 keeps its first 9 characters.
 std::string FormatarNumeroDocumento(std::string_view numero);
 // Trimmed; with `ajustar`, a 1- or 2-digit number is padded to 3 with zeros.

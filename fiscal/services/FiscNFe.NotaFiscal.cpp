@@ -1,6 +1,7 @@
 #include "fiscal/services/FiscNFe.NotaFiscal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -10,12 +11,15 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscTimeZoneConf.h"
 #include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.ValidarRegras.h"
 #include "fiscal/nfe/FiscNFe.XmlReader.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/services/FiscDFeDANFe.h"
 #include "fiscal/services/FiscDFeSchemas.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/xml/Gerador.h"
 #include "fiscal/xml/Leitor.h"
 
 namespace {
@@ -187,6 +191,24 @@ bool NotaFiscal::VerificarAssinatura() {
     return ok;
 }
 
+bool NotaFiscal::ValidarRegrasdeNegocios() {
+    TConfiguracoesNFe& conf = FOwner.Configuracoes();
+    try {
+        TContextoRegrasNFe contexto;
+        contexto.tpAmb = TpAmbToStr(conf.WebServices().Ambiente);
+        contexto.Agora = DataHoraAtualUF(conf.WebServices().TimeZoneConf, conf.WebServices().UF());
+        const std::string& idCSC = conf.Geral().IdCSC();
+        if (!idCSC.empty()) contexto.CSCs[std::atoi(idCSC.c_str())] = conf.Geral().CSC();
+        ErroRegrasdeNegocios.clear();
+        for (const TRegraViolada& r : TNFeValidarRegras::Validar(TDadosRegrasNFe::DoModelo(NFe), contexto))
+            ErroRegrasdeNegocios += (ErroRegrasdeNegocios.empty() ? "" : "\r\n") + std::to_string(r.cStat) + " - " +
+                                    r.xMotivo;
+    } catch (const std::exception& e) {
+        ErroRegrasdeNegocios = std::string("Erro ao validar as regras de negócio: ") + e.what();
+    }
+    return ErroRegrasdeNegocios.empty();
+}
+
 bool NotaFiscal::LerXML(const std::string& texto) {
     SetXMLOriginal(texto);
     FNFeR->Arquivo = FXMLOriginal;
@@ -219,6 +241,14 @@ bool NotaFiscal::GravarStream(std::ostream& stream) {
     if (FXMLOriginal.empty()) GerarXML();
     stream.write(FXMLOriginal.data(), static_cast<std::streamsize>(FXMLOriginal.size()));
     return true;
+}
+
+bool NotaFiscal::GravarTXT(const std::string& nome, const std::string& pasta) {
+    NomeArq = CalcularNomeArquivoCompleto(nome, pasta);
+    const std::filesystem::path arquivo = std::filesystem::path(NomeArq).replace_extension(".txt");
+    if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
+    TGerador gerador;  // no layout loaded: the text is empty
+    return gerador.SalvarArquivo(arquivo.string(), fgTXT);
 }
 
 void NotaFiscal::ExigirDANFE() const {

@@ -25,6 +25,8 @@ public:
     std::string Alertas;
     std::string ErroValidacao;
     std::string ErroValidacaoCompleto;
+    // One line per broken rule of the last ValidarRegrasdeNegocios: "cStat - xMotivo".
+    std::string ErroRegrasdeNegocios;
     std::string NomeArq;
 
     TNFeXmlWriter& NFeW() { return *FNFeW; }
@@ -49,11 +51,20 @@ public:
     // Raises EFiscNFeException with the schema's complaint.
     void Validar();
     bool VerificarAssinatura();
+    // The authority's business rules on the model as it stands, with the
+    // component's environment and CSC and the state's clock; false with the
+    // broken rules in ErroRegrasdeNegocios.
+    bool ValidarRegrasdeNegocios();
     bool LerXML(const std::string& texto);
+    // Write-only: the same as LerXML.
+    void SetXML(const std::string& texto) { LerXML(texto); }
 
     std::string CalcularNomeArquivoCompleto(std::string nome = "", std::string pasta = "");
     bool GravarXML(const std::string& nome = "", const std::string& pasta = "");
     bool GravarStream(std::ostream& stream);
+    // There is no text layout of the document: NomeArq is set as by
+    // GravarXML and the empty text goes to the same name with ".txt".
+    bool GravarTXT(const std::string& nome = "", const std::string& pasta = "");
 
     void Imprimir();
     void ImprimirPDF();

@@ -11,6 +11,7 @@
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFeDANFe.h"
 #include "fiscal/services/FiscNFe.h"
+#include "fiscal/xml/Gerador.h"
 
 namespace {
 
@@ -84,6 +85,16 @@ bool TNotasFiscais::VerificarAssinatura(std::string& erros) {
     return ok;
 }
 
+bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& erros) {
+    bool ok = true;
+    for (auto& nota : FItens) {
+        if (nota->ValidarRegrasdeNegocios()) continue;
+        ok = false;
+        if (erros.find(nota->ErroRegrasdeNegocios) == std::string::npos) erros += nota->ErroRegrasdeNegocios + "\r\n";
+    }
+    return ok;
+}
+
 bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
     std::ifstream in(CaminhoArquivo, std::ios::binary);
     if (!in) throw Exception("Não foi possível abrir o arquivo " + CaminhoArquivo + ": " + std::strerror(errno));
@@ -127,6 +138,17 @@ bool TNotasFiscais::GravarXML(const std::string& PathNomeArquivo) {
     for (size_t i = 0; ok && i < FItens.size(); ++i)
         ok = FItens[i]->GravarXML(caminho.filename().string(), caminho.parent_path().string());
     return ok;
+}
+
+bool TNotasFiscais::GravarTXT(const std::string& PathNomeArquivo) {
+    std::filesystem::path arquivo(PathNomeArquivo);
+    if (PathNomeArquivo.empty())
+        arquivo = std::filesystem::path(FOwner.Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT";
+    if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
+    // Each document's text is empty: only the header line is left.
+    TGerador gerador;
+    gerador.ArquivoFormatoTXT = "NOTA FISCAL|" + std::to_string(Count());
+    return gerador.SalvarArquivo(arquivo.string(), fgTXT);
 }
 
 TFiscDFeDANFe& TNotasFiscais::DANFE() const {

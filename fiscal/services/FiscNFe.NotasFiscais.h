@@ -1,7 +1,8 @@
 #pragma once
 // The fiscal component's list of documents: add, load from files, streams
 // or texts (one or several NFe or nfeProc elements), generate, sign,
-// validate, save, and print through the component's receipt layout.
+// validate against the schema and the authority's business rules, save, and
+// print through the component's receipt layout.
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ public:
     void Validar();
     // Appends the message of each failing note to erros.
     bool VerificarAssinatura(std::string& erros);
+    // Appends the rule errors of each failing note, each text once.
+    bool ValidarRegrasdeNegocios(std::string& erros);
 
     // Raises Exception when the file cannot be read.
     bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
@@ -39,6 +42,9 @@ public:
     // True when the list holds at least one note afterwards.
     bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
     bool GravarXML(const std::string& PathNomeArquivo = "");
+    // The documents have no text layout: the file ("NFe.TXT" in PathSalvar
+    // when no name is given) holds the one line "NOTA FISCAL|" + Count().
+    bool GravarTXT(const std::string& PathNomeArquivo = "");
 
     void Imprimir();
     void ImprimirCancelado();

@@ -158,15 +158,16 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& nota, const TRetConsSitNFe& r) {
         throw EFiscNFeException("DigestValue do documento " + nota.NumID() + " não confere.");
 
     nota.NFe.procNFe.cStat = cStat;
-    if (!atualizar) return;
-    AtualizarProcNFe(nota, r, canceladoCod && atualizarCancelado);
+    if (atualizar) AtualizarProcNFe(nota, r, canceladoCod && atualizarCancelado);
 
+    // The document with its events is built for the matching note even when
+    // its XML is not updated (a cancellation with AtualizarXMLCancelado off).
     std::string bloco, versaoBloco;
     if (BlocoEventos(bloco, versaoBloco)) {
         RetNFeDFe = std::string(CDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + versao + "\">" +
                     ExtrairConteudoTag(nota.XMLOriginal(), "nfeProc") + "</procNFe>" + bloco + "</NFeDFe>";
     }
-    if (!FPConfiguracoesNFe.Arquivos().Salvar) return;
+    if (!atualizar || !FPConfiguracoesNFe.Arquivos().Salvar) return;
     SalvarArquivosNota(nota);
     if (ExtrairEventos && !bloco.empty()) SalvarEventos(bloco, versaoBloco);
 }

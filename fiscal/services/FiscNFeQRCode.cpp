@@ -1,23 +1,16 @@
 #include "fiscal/services/FiscNFeQRCode.h"
-#include "platform/Hexa.h"
-
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cctype>
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/services/FiscDFeServicos.h"
+#include "platform/Hexa.h"
 
 namespace {
-
-std::string Sha1Hex(const std::string& texto) {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), digest);
-    return ParaHexa(digest, sizeof digest);
-}
 
 // SP, PR and MS read the digest value (and, in version 1, the date) in lower-case hex.
 bool HexMinusculo(int cUF) { return cUF == 35 || cUF == 41 || cUF == 50; }
@@ -120,7 +113,7 @@ std::string TNFeQRCode::Versao1(const TCampos& c, double versaoBase) const {
               "&vICMS=" + Dinheiro(c.vICMS) + "&digVal=" + ParaHexa(c.digest, minusculo) + "&cIdToken=";
     const std::string base = Base(c.cUF, c.tpAmb, versaoBase);
     return base + (base.find('?') == std::string::npos ? "?" : "&") + params + id +
-           "&cHashQRCode=" + Sha1Hex(params + id + csc);
+           "&cHashQRCode=" + Sha1Hexa(params + id + csc);
 }
 
 std::string TNFeQRCode::Versao2(const TCampos& c, const std::string& digito, double versaoBase) const {
@@ -129,7 +122,7 @@ std::string TNFeQRCode::Versao2(const TCampos& c, const std::string& digito, dou
     std::string params = c.chave + "|" + digito + "|" + TpAmbToStr(c.tpAmb) + "|";
     if (Offline(c.chave))
         params += Dia(c.dEmi) + "|" + Dinheiro(c.vNF) + "|" + ParaHexa(c.digest, HexMinusculo(c.cUF)) + "|";
-    return ComP(Base(c.cUF, c.tpAmb, versaoBase)) + params + id + "|" + Sha1Hex(params + id + csc);
+    return ComP(Base(c.cUF, c.tpAmb, versaoBase)) + params + id + "|" + Sha1Hexa(params + id + csc);
 }
 
 std::string TNFeQRCode::Versao3(const TNFe& nfe) const {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFeDANFe.h"
@@ -273,6 +274,79 @@ TEST_F(Lista, FileNames) {
     nota.NFe.Ide.nNF += 1;
     nota.GerarXML();
     EXPECT_EQ(nota.NomeArq, (pasta_ / "x").string() + "/" + nota.NumID() + "-nfe.xml");
+}
+
+// There is no text layout: the list's file holds only its header line with
+// the number of notes, a note's file is empty and sits beside its XML name.
+TEST_F(Lista, TextFiles) {
+    TNotasFiscais& lista = nfe_.NotasFiscais();
+    ASSERT_TRUE(lista.GravarTXT());
+    EXPECT_EQ(LerArquivo(pasta_ / "docs" / "NFe.TXT"), "NOTA FISCAL|0\r\n");
+
+    NotaFiscal& nota = lista.Add();
+    EXPECT_EQ(Mensagem([&] { nota.GravarTXT(); }), "ID Inválido. Impossível Salvar XML");
+    nfefixtures::NFCeDinheiro(nota.NFe);
+    nota.GerarXML();
+    lista.Add();
+    ASSERT_TRUE(lista.GravarTXT((pasta_ / "lote" / "notas.txt").string()));
+    EXPECT_EQ(LerArquivo(pasta_ / "lote" / "notas.txt"), "NOTA FISCAL|2\r\n");
+
+    ASSERT_TRUE(nota.GravarTXT("", (pasta_ / "txt").string()));
+    EXPECT_EQ(nota.NomeArq, (pasta_ / "txt").string() + "/" + nota.NumID() + "-nfe.xml");
+    EXPECT_EQ(LerArquivo(pasta_ / "txt" / (nota.NumID() + "-nfe.txt")), "\r\n");
+    EXPECT_FALSE(fs::exists(nota.NomeArq));  // the XML itself is not written
+}
+
+// Writing XML reads it into the model: a signed text is also the signed XML,
+// so it is not signed again.
+TEST_F(Lista, WritingTheXmlProperty) {
+    NotaFiscal& a = nfe_.NotasFiscais().Add();
+    nfefixtures::NFCeDinheiro(a.NFe);
+    a.Assinar();
+    const std::string assinado = a.XMLAssinado();
+    NotaFiscal& b = nfe_.NotasFiscais().Add();
+    b.SetXML(RemoverDeclaracaoXML(assinado));
+    EXPECT_EQ(b.NumID(), a.NumID());
+    EXPECT_EQ(b.NFe.Total.ICMSTot.vNF, a.NFe.Total.ICMSTot.vNF);
+    EXPECT_EQ(b.XMLOriginal().rfind(CDeclaracaoXMLUTF8, 0), 0u);
+    EXPECT_EQ(b.XMLAssinado(), b.XMLOriginal());
+    NotaFiscal& c = nfe_.NotasFiscais().Add();
+    c.SetXML(a.GerarXML());  // generated again from the model: with its signature
+    EXPECT_EQ(c.XMLAssinado(), c.XMLOriginal());
+}
+
+// Each note is checked; a text shared by several failing notes is reported once.
+TEST_F(Lista, BusinessRulesOfEveryNote) {
+    TNotasFiscais& lista = nfe_.NotasFiscais();
+    std::string erros;
+    EXPECT_TRUE(lista.ValidarRegrasdeNegocios(erros));
+    EXPECT_EQ(erros, "");
+
+    const TDateTime agora = DataHoraAtualUF(nfe_.Configuracoes().WebServices().TimeZoneConf, "SP");
+    for (const char* cpf : {"", "52998224726", "11111111111"}) {
+        NotaFiscal& nota = lista.Add();
+        nfefixtures::NFCeDinheiro(nota.NFe);
+        nota.NFe.Ide.nNF = 200 + lista.Count();
+        nota.NFe.Ide.dEmi = agora;
+        nota.NFe.Dest.CNPJCPF = cpf;
+    }
+    lista.Assinar();
+    EXPECT_FALSE(lista.ValidarRegrasdeNegocios(erros));
+    EXPECT_EQ(lista[0].ErroRegrasdeNegocios, "");
+    EXPECT_EQ(lista[1].ErroRegrasdeNegocios, "237 - Rejeição: CPF do destinatário inválido");
+    EXPECT_EQ(erros, "237 - Rejeição: CPF do destinatário inválido\r\n");
+
+    // Sent to production, emitted yesterday: every broken rule of the note, one per line.
+    nfe_.Configuracoes().WebServices().Ambiente = taProducao;
+    lista[0].NFe.Ide.dEmi = agora - 1;
+    EXPECT_FALSE(lista[0].ValidarRegrasdeNegocios());
+    EXPECT_EQ(lista[0].ErroRegrasdeNegocios,
+              "252 - Rejeição: Ambiente informado diverge do Ambiente de recebimento\r\n"
+              "704 - Rejeição: NFC-e com Data-Hora de emissão atrasada");
+    erros = "Lote 1\r\n";
+    EXPECT_FALSE(lista.ValidarRegrasdeNegocios(erros));
+    EXPECT_EQ(erros,
+              "Lote 1\r\n" + lista[0].ErroRegrasdeNegocios + "\r\n" + lista[1].ErroRegrasdeNegocios + "\r\n");
 }
 
 TEST_F(Lista, PrintingGoesThroughTheLinkedLayout) {

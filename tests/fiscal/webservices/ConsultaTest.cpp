@@ -3,9 +3,11 @@
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "platform/DateTime.h"
 #include "tests/support/fiscal/NFeValidacao.h"
+#include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
 
 namespace webservices {
 namespace {
@@ -72,6 +74,7 @@ TEST_F(Consulta, AuthorisedNoteIsRebuiltFromTheAnswer) {
     ASSERT_EQ(salvos.size(), 1u);
     EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(salvos[0]), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
     EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());  // no events, no document with events
+    EXPECT_EQ(nfe->WebServices().Consulta.RetNFeDFe, "");
 }
 
 TEST_F(Consulta, CancelledDocumentWithItsEvents) {
@@ -104,6 +107,30 @@ TEST_F(Consulta, CancelledDocumentWithItsEvents) {
     ASSERT_EQ(eventos.size(), 1u);
     EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(eventos[0]), kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
     EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());
+}
+
+// An answer without the authorisation protocol leaves a cancelled note as it
+// was (AtualizarXMLCancelado off), yet the document with its events is still
+// built from the note's authorised XML; it is not saved, as nothing was updated.
+TEST_F(Consulta, DocumentWithEventsBuiltForANoteNotUpdated) {
+    const std::string chave = Emitir(true);
+    NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+    const std::string autorizado = nota.XMLOriginal();
+    fs::remove_all(dir / "nfe");
+    autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo,
+                          TAutoridadeFiscalTeste::TProgramacao(TAutoridadeFiscalTeste::TModo::SemProtocolo));
+    ASSERT_TRUE(nfe->Consultar());
+    TNFeConsulta& c = nfe->WebServices().Consulta;
+    EXPECT_EQ(c.cStat, 101);
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 101);
+    EXPECT_EQ(nota.XMLOriginal(), autorizado);
+    const std::string inicio = std::string(CDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"4.00\">" +
+                               ExtrairConteudoTag(autorizado, "nfeProc") + "</procNFe><procEventoNFe";
+    EXPECT_TRUE(c.RetNFeDFe.starts_with(inicio)) << c.RetNFeDFe;
+    EXPECT_TRUE(c.RetNFeDFe.ends_with("</procEventoNFe></NFeDFe>")) << c.RetNFeDFe;
+    EXPECT_NE(c.RetNFeDFe.find("<tpEvento>110111</tpEvento>"), std::string::npos);
+    EXPECT_TRUE(TLeituraNFe(c.RetNFeDFe).Valido());
+    EXPECT_TRUE(Arquivos(dir, chave + "-NFeDFe.xml").empty());
 }
 
 // With AtualizarXMLCancelado the loaded note takes the cancellation: its

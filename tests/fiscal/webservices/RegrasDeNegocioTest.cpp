@@ -68,11 +68,27 @@ TEST_F(RegrasDeNegocio, EachBrokenRuleIsRefusedWithItsOfficialCode) {
         NotaFiscal& nota = NovaNota();
         nota.NFe.Dest.indIEDest = inNaoContribuinte;
         c.quebrar(nota.NFe);
+        // The note's own check, signed as it will go, foresees the authority's answer.
+        nota.Assinar();
+        EXPECT_FALSE(nota.ValidarRegrasdeNegocios());
+        EXPECT_TRUE(nota.ErroRegrasdeNegocios.starts_with(std::to_string(c.cStat) + " - " + c.xMotivo))
+            << nota.ErroRegrasdeNegocios;
         const std::string erro = Erro([&] { Enviar(); });
         EXPECT_EQ(nfe->WebServices().Enviar.cStat, c.cStat) << erro;
         EXPECT_TRUE(erro.starts_with(c.xMotivo)) << erro;
         EXPECT_FALSE(nota.Confirmada());
     }
+}
+
+TEST_F(RegrasDeNegocio, ASoundNoteIsPassedByItsOwnCheckAndAuthorised) {
+    NotaFiscal& nota = NovaNota();
+    EXPECT_FALSE(nota.ValidarRegrasdeNegocios());  // not signed yet: no QR code
+    EXPECT_EQ(nota.ErroRegrasdeNegocios, "394 - Nota Fiscal sem a informação do QR-Code");
+    nota.Assinar();
+    EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios;
+    EXPECT_EQ(nota.ErroRegrasdeNegocios, "");
+    ASSERT_TRUE(Enviar()) << nfe->WebServices().Enviar.xMotivo;
+    EXPECT_TRUE(nota.Confirmada());
 }
 
 // The machine's zone instead of the state's: under UTC a sale at 21:18 in

@@ -347,7 +347,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::s
                                                                       const TProgramacao* prog) {
     if (servico == StatusServico) return ResponderStatus(dados, prog);
     if (servico == Autorizacao) return ResponderAutorizacao(producao, dados, sujeito, prog);
-    if (servico == ConsultaProtocolo) return ResponderConsulta(dados);
+    if (servico == ConsultaProtocolo) return ResponderConsulta(dados, prog);
     if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
     if (servico == RetAutorizacao) return ResponderRecibo(dados, sujeito);
     if (servico == ConsultaCadastro) return ResponderCadastro(dados);
@@ -507,7 +507,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(b
             Elemento("cUF", cUF) + Elemento("dhRecbto", recebido) + prot + "</retEnviNFe>"};
 }
 
-TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderConsulta(const std::string& dados) {
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderConsulta(const std::string& dados,
+                                                                             const TProgramacao* prog) {
     const TXml pedido(dados);
     const std::string chave = pedido.Valor("chNFe");
     std::string corpo;
@@ -523,7 +524,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderConsulta(cons
             const bool cancelada = doc.cancelado;
             cStat = cancelada ? "101" : doc.protNFe.find("<cStat>150<") != std::string::npos ? "150" : "100";
             xMotivo = cancelada ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e";
-            corpo = doc.protNFe;
+            if (!prog || prog->Modo != TModo::SemProtocolo) corpo = doc.protNFe;
             for (const std::string& e : doc.eventos) corpo += e;
         }
     }

@@ -61,6 +61,7 @@ public:
         Cortar,        // half of the answer, then the connection closes
         Falha500,      // HTTP 500 with a SOAP Fault, nothing processed
         CorpoVazio,    // HTTP 200 without a body, nothing processed
+        SemProtocolo,  // protocol query: the situation and the events, without the protNFe group
     };
     struct TProgramacao {
         TProgramacao(TModo modo, int stat = 0, std::string motivo = {})
@@ -134,7 +135,7 @@ private:
                                    const TProgramacao* prog);
     // The business rules and the number's uniqueness: "" or "cStat|xMotivo".
     std::string RegraDeNegocio(bool producao, const std::string& dados, const std::string& chave);
-    TResposta ResponderConsulta(const std::string& dados);
+    TResposta ResponderConsulta(const std::string& dados, const TProgramacao* prog);
     TResposta ResponderInutilizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderEvento(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     // "" or the rejection (cStat|xMotivo) of an event (type, sequence, Id)

@@ -2,13 +2,13 @@
 
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
-#include <openssl/sha.h>
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <optional>
 #include <vector>
+
+#include "fiscal/nfe/FiscNFe.ValidarRegras.h"
 
 TLeituraNFe::TLeituraNFe(const std::string& texto)
     : FDoc(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "nfe.xml", nullptr, XML_PARSE_NONET)),
@@ -71,11 +71,12 @@ long long TLeituraNFe::Centavos(const std::string& texto) {
 
 namespace {
 
-using TDocumentoNFe = TLeituraNFe;
-
-long long Centavos(const std::string& texto) { return TLeituraNFe::Centavos(texto); }
-
-std::string Rejeicao(int cStat, const std::string& xMotivo) { return std::to_string(cStat) + "|" + xMotivo; }
+// An amount read by the authority; the schema check has already refused a
+// text that is not one.
+Currency Valor(const std::string& texto) {
+    const long long c = TLeituraNFe::Centavos(texto);
+    return Currency::FromRaw(c < 0 ? 0 : c * (Currency::Scale / 100));
+}
 
 double Numero(const std::string& texto) {
     double v = 0;
@@ -83,206 +84,108 @@ double Numero(const std::string& texto) {
     return v;
 }
 
-bool SoDigitos(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-bool TodosIguais(const std::string& s) { return s.find_first_not_of(s[0]) == std::string::npos; }
-
-// Check digits: CPF weights 10..2 and 11..2; CNPJ weights 2..9 from the right.
-bool CPFValido(const std::string& cpf) {
-    if (cpf.size() != 11 || !SoDigitos(cpf) || TodosIguais(cpf)) return false;
-    for (int n = 9; n <= 10; ++n) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i) soma += (cpf[i] - '0') * (n + 1 - i);
-        const int dv = (soma * 10) % 11 % 10;
-        if (dv != cpf[n] - '0') return false;
-    }
-    return true;
-}
-
-bool CNPJValido(const std::string& cnpj) {
-    if (cnpj.size() != 14 || !SoDigitos(cnpj) || TodosIguais(cnpj)) return false;
-    for (int n = 12; n <= 13; ++n) {
-        int soma = 0, peso = 2;
-        for (int i = n - 1; i >= 0; --i) {
-            soma += (cnpj[i] - '0') * peso;
-            peso = peso == 9 ? 2 : peso + 1;
-        }
-        const int r = soma % 11;
-        if ((r < 2 ? 0 : 11 - r) != cnpj[n] - '0') return false;
-    }
-    return true;
-}
-
 // The state's offset from UTC in minutes (no daylight saving since 2019).
 int FusoDaUF(int cUF) {
     switch (cUF) {
-    case 12: return -5 * 60;                                   // AC
+    case 12: return -5 * 60;                                      // AC
     case 11: case 13: case 14: case 50: case 51: return -4 * 60;  // RO AM RR MS MT
     default: return -3 * 60;
     }
 }
 
-// The instant of the wall time written in `dh`, read in the state's offset
-// (whatever offset the text carries); false when it is no date-time.
-bool InstanteNaUF(const std::string& dh, int cUF, std::time_t& instante) {
-    std::tm tm{};
-    if (dh.size() < 19) return false;
+// The wall time written in `dh`, whatever offset the text carries.
+std::optional<TDateTime> HoraEscrita(const std::string& dh) {
+    if (dh.size() < 19) return std::nullopt;
     auto campo = [&](size_t pos, size_t n) { return std::atoi(dh.substr(pos, n).c_str()); };
-    tm.tm_year = campo(0, 4) - 1900;
-    tm.tm_mon = campo(5, 2) - 1;
-    tm.tm_mday = campo(8, 2);
-    tm.tm_hour = campo(11, 2);
-    tm.tm_min = campo(14, 2);
-    tm.tm_sec = campo(17, 2);
-    instante = timegm(&tm) - FusoDaUF(cUF) * 60;
-    return true;
+    return EncodeDateTime(campo(0, 4), campo(5, 2), campo(8, 2), campo(11, 2), campo(14, 2), campo(17, 2));
 }
 
-std::string Ambiente(const TDocumentoNFe& d, const TContextoRegras& c) {
-    if (!c.tpAmb.empty() && d.Texto("infNFe/ide/tpAmb") != c.tpAmb)
-        return Rejeicao(252, "Rejeição: Ambiente informado diverge do Ambiente de recebimento");
-    return {};
+// The authority's clock as the wall time of the issuing state.
+TDateTime AgoraNaUF(std::time_t agora, int cUF) {
+    const std::time_t local = agora + FusoDaUF(cUF) * 60;
+    std::tm tm{};
+    gmtime_r(&local, &tm);
+    return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-std::string HoraEmissao(const TDocumentoNFe& d, const TContextoRegras& c) {
-    std::time_t emissao = 0;
-    if (!InstanteNaUF(d.Texto("infNFe/ide/dhEmi"), std::atoi(d.Texto("infNFe/ide/cUF").c_str()), emissao)) return {};
-    const std::time_t tolerancia = c.ToleranciaMinutos * 60;
-    if (emissao > c.Agora + tolerancia)
-        return Rejeicao(703, "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento");
-    if (d.Texto("infNFe/ide/mod") == "65" && d.Texto("infNFe/ide/tpEmis") == "1" && emissao < c.Agora - tolerancia)
-        return Rejeicao(704, "Rejeição: NFC-e com Data-Hora de emissão atrasada");
-    return {};
+std::optional<std::string> Opcional(const TLeituraNFe& d, const std::string& caminho) {
+    if (d.Nos(caminho).empty()) return std::nullopt;
+    return d.Texto(caminho);
 }
 
-std::string Partes(const TDocumentoNFe& d) {
-    if (!CNPJValido(d.Texto("infNFe/emit/CNPJ")) && d.Texto("infNFe/emit/CPF").empty())
-        return Rejeicao(207, "Rejeição: CNPJ do emitente inválido");
-    const std::string cnpj = d.Texto("infNFe/dest/CNPJ"), cpf = d.Texto("infNFe/dest/CPF");
-    if (!d.Nos("infNFe/dest/CNPJ").empty() && !CNPJValido(cnpj))
-        return Rejeicao(208, "Rejeição: CNPJ do destinatário inválido");
-    if (!d.Nos("infNFe/dest/CPF").empty() && !CPFValido(cpf))
-        return Rejeicao(237, "Rejeição: CPF do destinatário inválido");
-    return {};
-}
-
-std::string Itens(const TDocumentoNFe& d) {
+void LerItens(const TLeituraNFe& d, TDadosRegrasNFe& r) {
     for (xmlNodePtr det : d.Nos("infNFe/det")) {
-        const std::string nItem = "[nItem:" + d.Texto("@nItem", det) + "]";
-        const long long vProd = Centavos(d.Texto("prod/vProd", det));
-        const double calculado = Numero(d.Texto("prod/vUnCom", det)) * Numero(d.Texto("prod/qCom", det));
-        if (std::fabs(calculado * 100 - static_cast<double>(vProd)) > 1.0 + 1e-6)
-            return Rejeicao(629, "Rejeição: Valor do Produto difere do produto Valor Unitário de Comercialização e "
-                                 "Quantidade Comercial");
-        const std::string desconto = d.Texto("prod/vDesc", det);
-        // No catalogued code: the item would carry a negative value.
-        if (!desconto.empty() && Centavos(desconto) > vProd)
-            return Rejeicao(999, "Rejeição: Erro não catalogado (desconto maior que o valor do item " + nItem + ")");
+        TDadosRegrasNFe::TItem item;
+        item.nItem = std::atoi(d.Texto("@nItem", det).c_str());
+        item.vUnCom = Numero(d.Texto("prod/vUnCom", det));
+        item.qCom = Numero(d.Texto("prod/qCom", det));
+        item.vProd = Valor(d.Texto("prod/vProd", det));
+        item.vDesc = Valor(d.Texto("prod/vDesc", det));
+        item.vFrete = Valor(d.Texto("prod/vFrete", det));
+        item.vSeg = Valor(d.Texto("prod/vSeg", det));
+        item.vOutro = Valor(d.Texto("prod/vOutro", det));
+        item.vTotTrib = Valor(d.Texto("imposto/vTotTrib", det));
+        r.Itens.push_back(item);
     }
-    return {};
 }
 
-// ICMSTot's field against the sum of the items' field.
-long long SomaItens(const TDocumentoNFe& d, const std::string& campo) {
-    long long soma = 0;
-    for (xmlNodePtr det : d.Nos("infNFe/det")) {
-        const std::string v = d.Texto(campo, det);
-        if (!v.empty()) soma += Centavos(v);
-    }
-    return soma;
+void LerTotais(const TLeituraNFe& d, TDadosRegrasNFe& r) {
+    auto total = [&](const char* campo) { return Valor(d.Texto(std::string("infNFe/total/ICMSTot/") + campo)); };
+    r.vProd = total("vProd");
+    r.vDesc = total("vDesc");
+    r.vFrete = total("vFrete");
+    r.vSeg = total("vSeg");
+    r.vOutro = total("vOutro");
+    r.vNF = total("vNF");
+    r.vICMSDeson = total("vICMSDeson");
+    r.vST = total("vST");
+    r.vFCPST = total("vFCPST");
+    r.vII = total("vII");
+    r.vIPI = total("vIPI");
+    r.vIPIDevol = total("vIPIDevol");
+    if (const auto v = Opcional(d, "infNFe/total/ICMSTot/vTotTrib")) r.vTotTrib = Valor(*v);
 }
 
-std::string Totais(const TDocumentoNFe& d) {
-    auto total = [&](const char* campo) { return Centavos(d.Texto(std::string("infNFe/total/ICMSTot/") + campo)); };
-    if (total("vProd") != SomaItens(d, "prod/vProd"))
-        return Rejeicao(564, "Rejeição: Total do Produto / Serviço difere do somatório dos itens");
-    if (total("vDesc") != SomaItens(d, "prod/vDesc"))
-        return Rejeicao(537, "Rejeição: Total do Desconto difere do somatório dos itens");
-    if (total("vFrete") != SomaItens(d, "prod/vFrete"))
-        return Rejeicao(535, "Rejeição: Total do Frete difere do somatório dos itens");
-    if (total("vSeg") != SomaItens(d, "prod/vSeg"))
-        return Rejeicao(536, "Rejeição: Total do Seguro difere do somatório dos itens");
-    if (total("vOutro") != SomaItens(d, "prod/vOutro"))
-        return Rejeicao(604, "Rejeição: Total do vOutro difere do somatório dos itens");
-    if (!d.Texto("infNFe/total/ICMSTot/vTotTrib").empty() && total("vTotTrib") != SomaItens(d, "imposto/vTotTrib"))
-        return Rejeicao(685, "Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens");
-    const long long vNF = total("vProd") - total("vDesc") - total("vICMSDeson") + total("vST") + total("vFCPST") +
-                          total("vFrete") + total("vSeg") + total("vOutro") + total("vII") + total("vIPI") +
-                          total("vIPIDevol");
-    if (total("vNF") != vNF)
-        return Rejeicao(610, "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.");
-    return {};
+void LerPagamentos(const TLeituraNFe& d, TDadosRegrasNFe& r) {
+    for (xmlNodePtr pag : d.Nos("infNFe/pag/detPag"))
+        r.Pagamentos.push_back({d.Texto("tPag", pag), Valor(d.Texto("vPag", pag)), !d.Nos("card", pag).empty(),
+                                d.Texto("card/tpIntegra", pag)});
+    r.vTroco = Valor(d.Texto("infNFe/pag/vTroco"));
 }
 
-std::string Pagamentos(const TDocumentoNFe& d) {
-    if (d.Texto("infNFe/ide/mod") != "65") return {};
-    long long pago = 0;
-    for (xmlNodePtr pag : d.Nos("infNFe/pag/detPag")) {
-        pago += Centavos(d.Texto("vPag", pag));
-        const std::string tPag = d.Texto("tPag", pag);
-        if (tPag != "03" && tPag != "04") continue;
-        if (d.Nos("card", pag).empty())
-            return Rejeicao(391, "Não informados os dados do cartão de crédito / débito nas Formas de Pagamento da "
-                                 "Nota Fiscal");
-        if (d.Texto("card/tpIntegra", pag).empty())
-            return Rejeicao(496, "Não informado o tipo de integração no pagamento com cartão de crédito / débito");
-    }
-    const std::string troco = d.Texto("infNFe/pag/vTroco");
-    if (pago - (troco.empty() ? 0 : Centavos(troco)) != Centavos(d.Texto("infNFe/total/ICMSTot/vNF")))
-        return Rejeicao(767, "Rejeição: NFC-e com somatório dos pagamentos diferente do total da Nota Fiscal");
-    return {};
-}
-
-// The on-line QR code of layout 2 ("...?p=key|2|tpAmb|idCSC|hash"), or the
-// off-line one with date, total and digest before the identifier.
-std::string QRCode(const TDocumentoNFe& d, const TContextoRegras& c) {
-    if (d.Texto("infNFe/ide/mod") != "65") return {};
-    const std::string qr = d.Texto("infNFeSupl/qrCode");
-    if (qr.empty()) return Rejeicao(394, "Nota Fiscal sem a informação do QR-Code");
-    const size_t p = qr.find("?p=");
-    if (p == std::string::npos) return {};  // another layout: not read here
-    const std::string parametros = qr.substr(p + 3);
-    const std::string chave = parametros.substr(0, parametros.find('|'));
-    const std::string id = d.Texto("infNFe/@Id");
-    if (chave.empty()) return Rejeicao(396, "Parâmetro do QR-Code inexistente (chAcesso)");
-    if ("NFe" + chave != id) return Rejeicao(397, "Parâmetro do QR-Code divergente da Nota Fiscal (chAcesso)");
-    const size_t ultimo = parametros.rfind('|');
-    const std::string semHash = parametros.substr(0, ultimo);
-    const int idCSC = std::atoi(semHash.substr(semHash.rfind('|') + 1).c_str());
-    const auto csc = c.CSCs.find(idCSC);
-    if (csc == c.CSCs.end())
-        return Rejeicao(462, "Código Identificador do CSC no QR-Code não cadastrado na SEFAZ");
-    if (Sha1Hexa(semHash + csc->second) != parametros.substr(ultimo + 1))
-        return Rejeicao(464, "Código de Hash no QR-Code difere do calculado");
-    return {};
+// The facts the rules read, taken from the received XML by the authority's
+// own reading, not by the system's reader.
+TDadosRegrasNFe LerDados(const TLeituraNFe& d) {
+    TDadosRegrasNFe r;
+    r.Id = d.Texto("infNFe/@Id");
+    r.modelo = d.Texto("infNFe/ide/mod");
+    r.tpAmb = d.Texto("infNFe/ide/tpAmb");
+    r.tpEmis = d.Texto("infNFe/ide/tpEmis");
+    r.cUF = std::atoi(d.Texto("infNFe/ide/cUF").c_str());
+    r.dhEmi = HoraEscrita(d.Texto("infNFe/ide/dhEmi"));
+    r.EmitCNPJ = d.Texto("infNFe/emit/CNPJ");
+    r.EmitCPF = d.Texto("infNFe/emit/CPF");
+    r.DestCNPJ = Opcional(d, "infNFe/dest/CNPJ");
+    r.DestCPF = Opcional(d, "infNFe/dest/CPF");
+    LerItens(d, r);
+    LerTotais(d, r);
+    LerPagamentos(d, r);
+    r.qrCode = d.Texto("infNFeSupl/qrCode");
+    return r;
 }
 
 } // namespace
 
-std::string Sha1Hexa(const std::string& texto) {
-    unsigned char d[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
-    static const char* hexa = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : d) r += {hexa[c >> 4], hexa[c & 15]};
-    return r;
-}
-
 std::string RegraViolada(const std::string& nfe, const TContextoRegras& contexto) {
-    const TDocumentoNFe d(nfe);
-    if (!d.Valido()) return Rejeicao(215, "Rejeição: Falha no schema XML");
-    const std::vector<std::function<std::string()>> regras{
-        [&] { return Ambiente(d, contexto); }, [&] { return HoraEmissao(d, contexto); },
-        [&] { return Partes(d); },             [&] { return Itens(d); },
-        [&] { return Totais(d); },             [&] { return Pagamentos(d); },
-        [&] { return QRCode(d, contexto); },
-    };
-    for (const auto& regra : regras)
-        if (std::string r = regra(); !r.empty()) return r;
-    return {};
+    const TLeituraNFe d(nfe);
+    if (!d.Valido()) return "215|Rejeição: Falha no schema XML";
+    const TDadosRegrasNFe dados = LerDados(d);
+    TContextoRegrasNFe c;
+    c.tpAmb = contexto.tpAmb;
+    c.CSCs = contexto.CSCs;
+    c.Agora = AgoraNaUF(contexto.Agora, dados.cUF);
+    c.ToleranciaMinutos = contexto.ToleranciaMinutos;
+    const std::vector<TRegraViolada> violadas = TNFeValidarRegras::Validar(dados, c);
+    if (violadas.empty()) return {};
+    return std::to_string(violadas.front().cStat) + "|" + violadas.front().xMotivo;
 }

@@ -1,15 +1,14 @@
 #pragma once
-// The business rules of the real tax authority that touch the NF-e/NFC-e of
-// this system, applied by the fake authority to each document it receives,
-// with the official rejection codes and texts: the environment, the emission
-// time against the authority's clock read in the issuing state's offset, the
-// check digits of the parties' CNPJ/CPF, the document totals against the sum
-// of the items, each item's value and discount, the payments against the
-// total and the change, the card data and the QR code with its CSC hash.
+// The fake authority's judgement of each document it receives: it reads the
+// facts with its own XPath reading and applies the system's table of the
+// authority's business rules (fiscal/nfe/FiscNFe.ValidarRegras), answering the
+// first broken one with its official code and text.
 #include <ctime>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "fiscal/base/FiscDFeUtil.h"
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -40,12 +39,10 @@ private:
 struct TContextoRegras {
     std::string tpAmb;                     // environment of the address the document came in on
     std::map<int, std::string> CSCs;       // the company's CSCs by identifier
-    std::time_t Agora = 0;                 // the authority's clock
+    std::time_t Agora = 0;                 // the authority's clock (UTC)
     int ToleranciaMinutos = 5;             // emission time ahead or behind the clock
 };
 
-// The SHA-1 of the text in upper-case hexadecimal, as the QR code's hash.
-std::string Sha1Hexa(const std::string& texto);
 
 // "" when the document (an NFe element) passes; else "cStat|xMotivo".
 std::string RegraViolada(const std::string& nfe, const TContextoRegras& contexto);
