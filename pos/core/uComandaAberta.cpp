@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/db/DbStatement.h"
+#include "platform/db/DbTransaction.h"
 
 namespace {
 
@@ -129,12 +130,17 @@ size_t TComandaAberta::IncluiLote(const TLinhaComanda* linhas, size_t quantas) {
     std::vector<TDbValue> valores;
     for (size_t l = 0; l < quantas; ++l)
         valores.insert(valores.end(), linhas[l].Valores.begin(), linhas[l].Valores.end());
-    TDbStatement lote(banco_);
-    lote.Prepare(transacao_, SqlLote(linhas, quantas));
-    lote.Execute(transacao_, valores);
-    std::vector<TDbValue> linha;
+    const std::string sql = SqlLote(linhas, quantas);
     size_t incluidas = 0;
-    while (lote.Fetch(linha)) incluidas = static_cast<size_t>(linha.back().AsInt64());
+    // A kept connection the server dropped meanwhile is made again, as for
+    // the other statements.
+    transacao_.RetryingLoss([&] {
+        TDbStatement lote(banco_);
+        lote.Prepare(transacao_, sql);
+        lote.Execute(transacao_, valores);
+        std::vector<TDbValue> linha;
+        while (lote.Fetch(linha)) incluidas = static_cast<size_t>(linha.back().AsInt64());
+    });
     return incluidas;
 }
 
