@@ -9,7 +9,8 @@
 // confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
 // or less, and nothing lost or doubled (rows stored = successful replies x 10);
 // sincronizardados with 500 products under 1 s. BM_ConfPedido_16Clientes_SemHttp
-// gives the share of the database alone (16 transactions committing at once).
+// gives the share of the database alone (16 transactions committing at once),
+// BM_ConfPedido_1Cliente_SemHttp that of one order at a time.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -289,6 +290,17 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
         25);
 }
 
+// One client's orders of 1 and of 10 lines handed to the data module, no
+// HTTP: the order of one line is about the floor of a commit (one
+// transaction of one row), and the difference the cost of the lines.
+void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
+    const std::string script = Pedido(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TDMRestServer modulo(Ambiente::Get().Conexoes());
+        if (modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) != PedidoOK) state.SkipWithError("confpedido falhou");
+    }
+}
+
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
     auto c = Ambiente::Get().Cliente(true);
     size_t bytes = 0;
@@ -313,5 +325,6 @@ BENCHMARK(BM_ConfPedido_16Clientes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,9 +1,13 @@
 #include "platform/report/ReportPainter.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include "platform/Exception.h"
 
@@ -11,11 +15,53 @@ namespace {
 
 QRectF Px(const QRectF& mm, double k) { return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k); }
 
+// The slant of an italic drawn from its upright face (about 11 degrees, as
+// the sans-serif italics lean).
+constexpr double Inclinacao = 0.2;
+
+// An italic text is drawn in its upright face, each line slanted about its
+// own baseline: the sans-serif italics are their upright letters slanted, and
+// a PDF then carries one face fewer (each face embedded costs more than the
+// rest of a small document). The lines are laid out as drawText lays them.
+void PintaInclinado(QPainter& p, const QRectF& caixa, int flags, QString texto) {
+    QFont reta = p.font();
+    reta.setItalic(false);
+    texto.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(texto, reta, p.device());
+    QTextOption opcao(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+    opcao.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(opcao);
+    const double entrelinha = QFontMetricsF(reta, p.device()).leading();
+    double altura = -entrelinha;
+    layout.beginLayout();
+    for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+        linha.setLineWidth(caixa.width());
+        altura = std::ceil(altura + entrelinha);  // on whole pixels
+        linha.setPosition(QPointF(0, altura));
+        altura += linha.height();
+    }
+    layout.endLayout();
+    double topo = caixa.top();
+    if (flags & Qt::AlignBottom) topo = caixa.bottom() - altura;
+    else if (flags & Qt::AlignVCenter) topo = caixa.center().y() - altura / 2;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine linha = layout.lineAt(i);
+        const double base = linha.y() + linha.ascent();
+        p.save();
+        p.translate(caixa.left(), topo + base);
+        p.setTransform(QTransform().shear(-Inclinacao, 0), true);
+        linha.draw(&p, QPointF(0, -base));
+        p.restore();
+    }
+}
+
 void PintaTexto(const TReportDocument& doc, size_t pagina, const TReportItem& item, QPainter& p, double k) {
     p.setFont(item.Fonte);
     p.setPen(item.Cor);
     int flags = item.Alinhamento | Qt::TextDontClip | (item.Quebra ? Qt::TextWordWrap : 0);
-    p.drawText(Px(item.Rect, k), flags, QString::fromStdString(doc.TextoFinal(item, pagina)));
+    const QString texto = QString::fromStdString(doc.TextoFinal(item, pagina));
+    if (item.Fonte.italic()) PintaInclinado(p, Px(item.Rect, k), flags, texto);
+    else p.drawText(Px(item.Rect, k), flags, texto);
 }
 
 void PintaForma(const TReportItem& item, QPainter& p, double k) {

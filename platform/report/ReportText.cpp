@@ -21,7 +21,12 @@ void TReportText::AntesDeImprimir() {
 
 double TReportText::AlturaAtual() const {
     if (!AutoAltura) return Rect.height();
-    return std::max(Rect.height(), TReportMetrics::AlturaTexto(Fonte, atual_, Rect.width(), Quebra));
+    const bool medido = medida_ && medida_->Texto == atual_ && medida_->Largura == Rect.width() &&
+                        medida_->Quebra == Quebra && medida_->Fonte == Fonte;
+    if (!medido)
+        medida_ = TMedida{atual_, Fonte, Rect.width(), Quebra,
+                          TReportMetrics::AlturaTexto(Fonte, atual_, Rect.width(), Quebra)};
+    return std::max(Rect.height(), medida_->Altura);
 }
 
 double TReportText::Base() const { return Rect.top() + AlturaAtual(); }

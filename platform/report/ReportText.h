@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/report/ReportElement.h"
@@ -40,8 +41,20 @@ protected:
     void AntesDeImprimir() override;
 
 private:
+    // A text growing to its lines is measured for its band's height and
+    // again where it is placed: the second time takes the first's measure
+    // when the text, font, width and wrapping are still those measured.
+    struct TMedida {
+        std::string Texto;
+        QFont Fonte;
+        double Largura = 0;
+        bool Quebra = false;
+        double Altura = 0;
+    };
+
     double AlturaAtual() const;
 
     std::string atual_;
     TReportValue valor_;
+    mutable std::optional<TMedida> medida_;
 };

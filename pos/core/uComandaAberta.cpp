@@ -1,6 +1,10 @@
 #include "pos/core/uComandaAberta.h"
 
+#include <algorithm>
 #include <functional>
+
+#include "platform/db/DbStatement.h"
+#include "platform/db/DbTransaction.h"
 
 namespace {
 
@@ -32,19 +36,24 @@ std::string SqlInclui(const std::vector<std::string>& colunas) {
            ") values (" + Lista(colunas.size(), Parametro) + ")";
 }
 
-// "insert into pedidotemp (CLIENTE, PRODUTO) select cast(:p0 as ...), cast(:p1
-// as ...) from rdb$database where <the product, waiter and tab exist and the
-// table is not negative>".
-std::string SqlIncluiConferida(const std::vector<std::string>& colunas) {
-    auto valor = [&colunas](size_t i) {
-        return "cast(" + Parametro(i) + " as type of column pedidotemp." + colunas[i] + ")";
-    };
+// Lines sent to the server in one statement: enough for the usual order in
+// one trip, few enough to keep the statement well inside the server's limits.
+constexpr size_t LinhasPorLote = 25;
+
+// The variable of line `l`'s column `c` in the batch's statement.
+std::string Variavel(size_t l, size_t c) { return "l" + std::to_string(l) + "c" + std::to_string(c); }
+
+// "insert into pedidotemp (CLIENTE, PRODUTO) select :l0c0, :l0c1 from
+// rdb$database where <the product, waiter and tab exist and the table is not
+// negative>", for line `l` of the batch.
+std::string SqlIncluiConferida(const std::vector<std::string>& colunas, size_t l) {
+    auto valor = [l](size_t c) { return ":" + Variavel(l, c); };
     auto coluna = [&](const char* nome) {
-        for (size_t i = 0; i < colunas.size(); ++i)
-            if (colunas[i] == nome) return valor(i);
+        for (size_t c = 0; c < colunas.size(); ++c)
+            if (colunas[c] == nome) return valor(c);
         return std::string("null");
     };
-    return "insert into pedidotemp (" + Lista(colunas.size(), [&](size_t i) { return colunas[i]; }) +
+    return "insert into pedidotemp (" + Lista(colunas.size(), [&](size_t c) { return colunas[c]; }) +
            ") select " + Lista(colunas.size(), valor) +
            " from rdb$database where exists (select 1 from produtos where codigo = " + coluna("PRODUTO") +
            ") and exists (select 1 from garcon where codigo = coalesce(" + coluna("GARCON") +
@@ -52,10 +61,28 @@ std::string SqlIncluiConferida(const std::vector<std::string>& colunas) {
            coluna("MESA") + ", 0) >= 0";
 }
 
+// One statement for the batch: its values come in as the block's
+// parameters (each of its column's type, one "?" each) and it returns the
+// count of lines stored.
+std::string SqlLote(const TLinhaComanda* linhas, size_t quantas) {
+    std::string parametros, corpo;
+    for (size_t l = 0; l < quantas; ++l) {
+        const std::vector<std::string>& colunas = linhas[l].Colunas;
+        for (size_t c = 0; c < colunas.size(); ++c)
+            parametros += (parametros.empty() ? "" : ", ") + Variavel(l, c) + " type of column pedidotemp." +
+                          colunas[c] + " = ?";
+        corpo += "  " + SqlIncluiConferida(colunas, l) + ";\n  incluidas = incluidas + row_count;\n";
+    }
+    return "execute block (" + parametros + ") returns (incluidas integer) as\nbegin\n  incluidas = 0;\n" + corpo +
+           "  suspend;\nend";
+}
+
 } // namespace
 
 TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
-    : pessoas_(banco, &transacao),
+    : banco_(banco),
+      transacao_(transacao),
+      pessoas_(banco, &transacao),
       linhas_(banco, &transacao),
       inclui_(banco, &transacao),
       apaga_(banco, &transacao),
@@ -92,9 +119,29 @@ void TComandaAberta::Inclui(const std::vector<std::string>& colunas, const std::
     ExecutaInclusao(SqlInclui(colunas), valores);
 }
 
-bool TComandaAberta::IncluiConferida(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores) {
-    ExecutaInclusao(SqlIncluiConferida(colunas), valores);
-    return inclui_.RowsAffected() == 1;
+size_t TComandaAberta::IncluiConferidas(const std::vector<TLinhaComanda>& linhas) {
+    size_t incluidas = 0;
+    for (size_t inicio = 0; inicio < linhas.size(); inicio += LinhasPorLote)
+        incluidas += IncluiLote(linhas.data() + inicio, std::min(LinhasPorLote, linhas.size() - inicio));
+    return incluidas;
+}
+
+size_t TComandaAberta::IncluiLote(const TLinhaComanda* linhas, size_t quantas) {
+    std::vector<TDbValue> valores;
+    for (size_t l = 0; l < quantas; ++l)
+        valores.insert(valores.end(), linhas[l].Valores.begin(), linhas[l].Valores.end());
+    const std::string sql = SqlLote(linhas, quantas);
+    size_t incluidas = 0;
+    // A kept connection the server dropped meanwhile is made again, as for
+    // the other statements.
+    transacao_.RetryingLoss([&] {
+        TDbStatement lote(banco_);
+        lote.Prepare(transacao_, sql);
+        lote.Execute(transacao_, valores);
+        std::vector<TDbValue> linha;
+        while (lote.Fetch(linha)) incluidas = static_cast<size_t>(linha.back().AsInt64());
+    });
+    return incluidas;
 }
 
 void TComandaAberta::ExecutaInclusao(const std::string& sql, const std::vector<TDbValue>& valores) {

@@ -19,6 +19,13 @@
 class TDbConnection;
 class TDbTransaction;
 
+// A line for a tab: pedidotemp's own column names (the caller vouches for
+// them) and one value for each.
+struct TLinhaComanda {
+    std::vector<std::string> Colunas;
+    std::vector<TDbValue> Valores;
+};
+
 class TComandaAberta {
 public:
     TComandaAberta(TDbConnection& banco, TDbTransaction& transacao);
@@ -35,11 +42,13 @@ public:
     // A new line: pedidotemp's own column names (the caller vouches for
     // them) and one value for each; the table's trigger fills the rest.
     void Inclui(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores);
-    // A new line as Inclui, stored only when its product, its waiter (none
-    // given: the counter's, 0) and its tab exist and its table is not
-    // negative, which the insert itself checks in the caller's transaction:
-    // false when nothing was stored.
-    bool IncluiConferida(const std::vector<std::string>& colunas, const std::vector<TDbValue>& valores);
+    // New lines as Inclui, each stored only when its product, its waiter
+    // (none given: the counter's, 0) and its tab exist and its table is not
+    // negative, which the inserts themselves check in the caller's
+    // transaction: the count of lines stored. The lines go to the server a
+    // batch at a time in one statement (an order's lines in one trip, not
+    // several trips a line).
+    size_t IncluiConferidas(const std::vector<TLinhaComanda>& linhas);
     // Deletes the line; false when there was none. Unmarked, it counts as cancelled.
     bool Apaga(const TDbValue& codigo);
     // Marks the line so its deletion is not a cancellation; false when the
@@ -57,5 +66,10 @@ private:
     // Prepares the insert when its text changed, binds :p0... and runs it.
     void ExecutaInclusao(const std::string& sql, const std::vector<TDbValue>& valores);
 
+    // Stores a batch of lines (at most LinhasPorLote) in one statement.
+    size_t IncluiLote(const TLinhaComanda* linhas, size_t quantas);
+
+    TDbConnection& banco_;
+    TDbTransaction& transacao_;
     TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_;
 };

@@ -7,7 +7,7 @@
 // on a worker (or at once) and writes the reply; then the next request (kept
 // alive and pipelined ones in order) or the close. It lives as long as an
 // operation of its own is pending (shared ownership by the handlers); all of
-// its work runs on its strand.
+// its work runs on the one thread of its socket's I/O context.
 #include <array>
 #include <memory>
 #include <optional>
@@ -23,13 +23,15 @@
 
 class TConexaoHttp : public std::enable_shared_from_this<TConexaoHttp> {
 public:
-    // The socket runs on a strand of its own.
+    // The socket's I/O context is run by one thread.
     TConexaoHttp(TServidorHttp& servidor, boost::asio::ip::tcp::socket socket);
     ~TConexaoHttp();
     TConexaoHttp(const TConexaoHttp&) = delete;
     TConexaoHttp& operator=(const TConexaoHttp&) = delete;
 
+    // Starts serving; on the connection's thread (Executor).
     void Inicia();
+    boost::asio::any_io_executor Executor() { return stream_.get_executor(); }
     // Closes the connection to make room for another (from any thread).
     void Despeja();
     TVagasConexao::TVaga& Vaga() { return vaga_; }

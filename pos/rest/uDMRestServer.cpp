@@ -188,9 +188,8 @@ void TDMRestServer::ExcluiLinha(const std::string& codigo) {
 }
 
 void TDMRestServer::GravaPedido(const TScriptPedido& script) {
-    for (const TInsercaoPedido& insercao : script.Insercoes())
-        if (!comanda.IncluiConferida(insercao.Colunas, insercao.Valores))
-            throw Exception("Pedido recusado: produto, garçom ou comanda inexistente, ou mesa negativa");
+    if (comanda.IncluiConferidas(script.Insercoes()) != script.Insercoes().size())
+        throw Exception("Pedido recusado: produto, garçom ou comanda inexistente, ou mesa negativa");
     transacao.CommitRetaining();
 }
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/db/DbValue.h"
-
 #include "platform/Exception.h"
+#include "platform/db/DbValue.h"
+#include "pos/core/uComandaAberta.h"
 
 // A field of the script the waiter must change, named in the message
 // ("o campo obs da linha 2 ...").
@@ -27,10 +27,9 @@ public:
     using Exception::Exception;
 };
 
-struct TInsercaoPedido {
-    std::vector<std::string> Colunas;  // the table's own names, upper case
-    std::vector<TDbValue> Valores;     // one per column
-};
+// One insert of the script: the table's own column names, upper case, and
+// one value for each.
+using TInsercaoPedido = TLinhaComanda;
 
 class TScriptPedido {
 public:

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include <boost/asio/strand.hpp>
+#include <boost/asio/post.hpp>
 
 #include "pos/rest/uConexaoHttp.h"
 
@@ -31,13 +31,30 @@ size_t ConexoesPermitidas(size_t conexoes) {
     return limite.rlim_cur > 2 * ReservaDeArquivos ? limite.rlim_cur - ReservaDeArquivos : limite.rlim_cur / 2;
 }
 
+int ThreadsES(int pedidas) {
+    if (pedidas > 0) return pedidas;
+    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Contexts each run by one thread (told so, none wakes another thread for
+// its work).
+std::vector<std::unique_ptr<boost::asio::io_context>> Contextos(int quantos) {
+    std::vector<std::unique_ptr<boost::asio::io_context>> contextos;
+    for (int i = 0; i < quantos; ++i) contextos.push_back(std::make_unique<boost::asio::io_context>(1));
+    return contextos;
+}
+
 } // namespace
 
 TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites)
     : tratadores_(std::move(tratadores)),
       limites_(limites),
       vagas_(ConexoesPermitidas(limites.Conexoes), limites.ConexoesPorEndereco),
+      contextos_(Contextos(ThreadsES(limites.ThreadsES))),
+      aceitador_(*contextos_.front()),
+      espera_(*contextos_.front()),
       trabalhadores_(static_cast<size_t>(limites.Trabalhadores)) {
+    for (const auto& contexto : contextos_) guardas_.emplace_back(contexto->get_executor());
     const tcp::endpoint local(tcp::v4(), static_cast<unsigned short>(porta));
     aceitador_.open(local.protocol());
     // A quick restart may take the port again; a port that something listens
@@ -47,11 +64,11 @@ TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp lim
     aceitador_.listen(asio::socket_base::max_listen_connections);
     porta_ = aceitador_.local_endpoint().port();
     Aceita();
-    for (int i = 0; i < limites_.ThreadsES; ++i) threads_.emplace_back([this] { io_.run(); });
+    for (const auto& contexto : contextos_) threads_.emplace_back([&contexto = *contexto] { contexto.run(); });
 }
 
 TServidorHttp::~TServidorHttp() {
-    io_.stop();
+    for (const auto& contexto : contextos_) contexto->stop();
     for (std::thread& t : threads_) t.join();
     // The requests running end; their replies are never written, and the
     // connections close with the I/O context.
@@ -59,7 +76,9 @@ TServidorHttp::~TServidorHttp() {
 }
 
 void TServidorHttp::Aceita() {
-    aceitador_.async_accept(asio::make_strand(io_), [this](const boost::system::error_code& ec, tcp::socket socket) {
+    TContexto& contexto = *contextos_[proximo_];
+    proximo_ = (proximo_ + 1) % contextos_.size();
+    aceitador_.async_accept(contexto, [this](const boost::system::error_code& ec, tcp::socket socket) {
         Aceitou(ec, std::move(socket));
     });
 }
@@ -76,7 +95,8 @@ void TServidorHttp::Aceitou(const boost::system::error_code& ec, tcp::socket soc
     }
     auto conexao = std::make_shared<TConexaoHttp>(*this, std::move(socket));
     std::shared_ptr<TConexaoHttp> despejada;
-    if (vagas_.Entra(*conexao, despejada)) conexao->Inicia();
+    // The connection starts on its own thread, where all its work runs.
+    if (vagas_.Entra(*conexao, despejada)) asio::post(conexao->Executor(), [conexao] { conexao->Inicia(); });
     // otherwise the socket closes here: every place is held by authenticated connections
     if (despejada) despejada->Despeja();
     Aceita();

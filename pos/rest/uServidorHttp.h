@@ -3,7 +3,11 @@
 // threads read and write every connection, so a connection that is idle or
 // slow holds no thread; each complete request runs on one of a pool of
 // workers, which may wait on the database without stopping the others, or,
-// when the handler waits on nothing, on the I/O thread at once.
+// when the handler waits on nothing, on the I/O thread at once. Each I/O
+// thread runs an I/O context of its own, and a connection stays on the one
+// it was accepted into: what arrives on it is read, answered at once and
+// written by the thread that was woken for it, with no hand-over between
+// threads; the connections are dealt to the threads in turn.
 //
 // Hostile or broken clients are bounded before they cost memory or service:
 // - a connection may wait idle for its next request a while (longer than the
@@ -35,12 +39,14 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -88,7 +94,7 @@ struct TLimitesHttp {
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
     std::chrono::milliseconds PrazoDescarte{2'000};   // reading what a refused client still sends
     int Trabalhadores = 32;
-    int ThreadsES = 2;
+    int ThreadsES = 0;  // 0: one a processor (at least 2)
 };
 
 class TServidorHttp {
@@ -123,14 +129,21 @@ private:
     void Aceita();
     void Aceitou(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
 
+    using TContexto = boost::asio::io_context;
+    using TGuarda = boost::asio::executor_work_guard<TContexto::executor_type>;
+
     const TTratadores tratadores_;
     const TLimitesHttp limites_;
     TVagasConexao vagas_;
     int porta_ = 0;
-    // The I/O objects and the workers end before the context they use.
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor aceitador_{io_};
-    boost::asio::steady_timer espera_{io_};
+    // The I/O objects and the workers end before the contexts they use; a
+    // connection's handlers are all on its own context, so the contexts may
+    // end in any order.
+    std::vector<std::unique_ptr<TContexto>> contextos_;  // the first also accepts
+    std::vector<TGuarda> guardas_;  // a context without connections waits for them
+    size_t proximo_ = 0;            // context of the next connection (accepting thread only)
+    boost::asio::ip::tcp::acceptor aceitador_;
+    boost::asio::steady_timer espera_;
     boost::asio::thread_pool trabalhadores_;
     std::vector<std::thread> threads_;
 };

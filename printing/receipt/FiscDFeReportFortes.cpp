@@ -87,15 +87,21 @@ QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double la
 
 std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte) {
     if (AText.find('|') == std::string::npos) return fiscstr::Trim(AText);
-    size_t n = utf8::Length(AText) + 1;
-    std::string resultado = Espalhar(AText, n);
-    for (;;) {
-        const std::string proximo = Espalhar(AText, n + 1);
-        if (TReportMetrics::LarguraTexto(AFonte, proximo) > largura)
-            return resultado;
-        resultado = proximo;
-        ++n;
+    // Each character more makes the text no narrower: the most characters
+    // that fit are found by doubling the step, then halving the gap (the
+    // text's own length plus one is kept even when it does not fit).
+    const auto cabe = [&](size_t n) { return TReportMetrics::LarguraTexto(AFonte, Espalhar(AText, n)) <= largura; };
+    size_t cabeEm = utf8::Length(AText) + 1, passo = 1;
+    while (cabe(cabeEm + passo)) {
+        cabeEm += passo;
+        passo *= 2;
     }
+    size_t passa = cabeEm + passo;
+    while (passa - cabeEm > 1) {
+        const size_t meio = cabeEm + (passa - cabeEm) / 2;
+        (cabe(meio) ? cabeEm : passa) = meio;
+    }
+    return Espalhar(AText, cabeEm);
 }
 
 std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto) {

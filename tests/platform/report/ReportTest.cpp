@@ -325,3 +325,33 @@ TEST_F(RelatorioTest, ImagemNitidaNaCaixa) {
 }
 
 } // namespace
+
+namespace {
+
+// An italic text is drawn from its upright face, slanted: its lines (broken
+// where they do not fit, and at line ends) fall where the upright text's
+// fall, and the PDF carries no italic face.
+TEST_F(RelatorioTest, ItalicoSaiDaFaceRetaInclinada) {
+    auto salva = [&](bool italico, const std::string& nome) {
+        TReport r;
+        r.Pagina = TReportPageSetup::Bobina(80);
+        TReportText& t = r.Titulo(30).Texto({0, 0, 60, 30}, "Emitido pelo sistema de ponto de venda para bares\nfim",
+                                            Qt::AlignRight | Qt::AlignVCenter);
+        t.Fonte = TReportMetrics::Fonte("Arial", 9, true);
+        t.Fonte.setItalic(italico);
+        t.Quebra = true;
+        const std::string pdf = pasta_ + nome;
+        r.SalvarPDF(pdf);
+        return pdf;
+    };
+    const std::string italico = salva(true, "italico.pdf"), reto = salva(false, "reto.pdf");
+    const std::string texto = Texto(italico);
+    EXPECT_TRUE(std::regex_search(texto, std::regex(R"(Emitido pelo sistema de ponto de\s+venda para bares\s+fim)")))
+        << texto;
+    EXPECT_EQ(texto, Texto(reto));
+    const std::string faces = SaidaComando("pdffonts " + Aspas(italico));
+    EXPECT_NE(faces.find("Bold"), std::string::npos) << faces;
+    EXPECT_EQ(faces.find("Italic"), std::string::npos) << faces;
+}
+
+} // namespace

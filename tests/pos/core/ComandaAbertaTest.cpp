@@ -64,3 +64,21 @@ TEST_F(ComandaAberta, MergeAndPeopleChangeMoveTheWholeTab) {
     comanda_->MudaPessoas(7, 6);
     EXPECT_EQ(comanda_->Pessoas(7), 6);
 }
+
+// Checked lines go to the server in batches: each batch counts only the lines
+// it stored, whatever columns each line names, so a refused line in a later
+// batch still shows in the count.
+TEST_F(ComandaAberta, CheckedLinesCountOnlyThoseStoredAcrossBatches) {
+    Executa("insert into clientes (codigo, nome, tipo) values (5, 'Mesa 5', 1)");
+    Executa("update or insert into garcon (codigo, nome) values (0, 'Balcão') matching (codigo)");
+    std::vector<TLinhaComanda> linhas;
+    for (int i = 0; i < 30; ++i)
+        linhas.push_back(i % 2 ? TLinhaComanda{{"CLIENTE", "PRODUTO"}, {5, 1}}
+                               : TLinhaComanda{{"CLIENTE", "PRODUTO", "QUANTIDADE", "OBS"},
+                                               {5, 1, Currency(2), std::string("sem gelo")}});
+    linhas[27] = {{"CLIENTE", "PRODUTO"}, {5, 777}};  // no such product
+    EXPECT_EQ(comanda_->IncluiConferidas(linhas), 29u);
+    EXPECT_EQ(Le("select count(*) from pedidotemp"), "29");
+    EXPECT_EQ(Le("select count(*) from pedidotemp where obs = 'sem gelo' and quantidade = 2"), "15");
+    EXPECT_EQ(comanda_->IncluiConferidas({}), 0u);
+}
