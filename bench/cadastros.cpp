@@ -1,6 +1,6 @@
 // The back office's registrations and lookups on a fresh embedded database:
 // the NCM lookup's first display over a full NCM table (about 15,000 rows),
-// target 400 ms.
+// target 400 ms. The reading of the table alone is measured beside it.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -53,7 +53,21 @@ void BM_PesqNCMPrimeiraExibicao(benchmark::State& state) {
     if (linhas != LinhasNCM) state.SkipWithError("a tabela NCM não veio inteira");
 }
 
+// The part of the first display that is the database's: reading the whole
+// table into the dataset.
+void BM_LeituraTabelaNCM(benchmark::State& state) {
+    AmbienteBench ambiente(AmbienteBench::TJanelas::Offscreen);
+    PreencheNCM(ambiente.Banco());
+    ambiente.EscreveRota();
+    TDM dm(ambiente.Pasta());
+    for (auto _ : state) {
+        dm.qNCM.Open();
+        dm.qNCM.Close();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PesqNCMPrimeiraExibicao)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LeituraTabelaNCM)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();
