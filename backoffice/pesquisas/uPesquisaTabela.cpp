@@ -35,6 +35,8 @@ TfPesquisaTabela::TfPesquisaTabela(TDbDataSet& dados, TDescricao d, QWidget* don
     lblTitulo = new QLabel(d.titulo);
     lblTitulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
     btnFechar = new QPushButton("Fechar");
+    // Enter belongs to the search box and the grid, never to a button.
+    btnFechar->setAutoDefault(false);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
     auto* cabecalho = new QHBoxLayout;
     cabecalho->addWidget(lblTitulo, 1);
