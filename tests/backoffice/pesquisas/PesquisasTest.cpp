@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,18 @@ TEST_F(PesquisasTest, TituloDaColunaOrdenaCrescenteDecrescenteECrescente) {
     f.btnSelecionarClick();
     ASSERT_TRUE(f.Resultado());
     EXPECT_EQ(f.Resultado()->Valor("NCM").AsString(), "22030000");
+}
+
+TEST_F(PesquisasTest, EnterNaCaixaPesquisaSemFecharAJanela) {
+    TfPesqNCM f;
+    f.show();
+    f.activateWindow();
+    f.edtValorPesquisa->setFocus();
+    f.edtValorPesquisa->setText("CERV");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.edtValorPesquisa, &enter);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(Coluna(f, 0), (Textos{"22030000"}));
 }
 
 TEST_F(PesquisasTest, NCMPoeZeroNaCaixaAoClicarComOpcaoCodigo) {
