@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "platform/db/DbMemTable.h"
-#include "pos/comum/uModeloDados.h"
+#include "platform/ui/uModeloDados.h"
 #include "pos/relatorios/urel.h"
 
 void CopiaOrdenado(TDbRecordSet& dados, const std::vector<std::string>& campos, TDbMemTable& destino) {

@@ -51,6 +51,7 @@ void TfPesqFiscal::FormShow() {
     resultado_.reset();
     edtValorPesquisa->clear();
     ExecutaComGuarda([this] { Pesquisa(); });
+    edtValorPesquisa->setFocus();
 }
 
 void TfPesqFiscal::Localiza(int opcao, const std::string& maiusculas, const std::string&) {

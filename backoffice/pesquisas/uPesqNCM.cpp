@@ -1,5 +1,7 @@
 #include "backoffice/pesquisas/uPesqNCM.h"
 
+#include <QLineEdit>
+
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 
@@ -39,6 +41,7 @@ void TfPesqNCM::FormShow() {
         dbgrd1->Mostra();
         MostraTotal();
     });
+    edtValorPesquisa->setFocus();
 }
 
 void TfPesqNCM::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {

@@ -1,9 +1,9 @@
 // Opens one back-office window on a fresh database with the demo rows, for
-// the real-display scenario tests/e2e/cadastros.sh: the window named on the
+// the real-display scenario tests/e2e/produtos.sh: the window named on the
 // command line is shown modally (real Qt dialogs, real input) and the
 // program ends when it closes.
 //
-//   telas_cadastro NOME_DA_CLASSE
+//   telas_produtos NOME_DA_CLASSE
 #include <QApplication>
 #include <QDialog>
 
@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/cadastros/cadProdutos.h"
+#include "backoffice/cadastros/cad_fiscal.h"
 #include "backoffice/pesquisas/uPesqCEST.h"
 #include "backoffice/pesquisas/uPesqCFOP.h"
 #include "backoffice/pesquisas/uPesqFiscal.h"
@@ -28,7 +30,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "uso: telas_cadastro NOME_DA_CLASSE\n");
+        std::fprintf(stderr, "uso: telas_produtos NOME_DA_CLASSE\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     Tdmrel relatorios(dm);
 
     const std::map<std::string, std::function<std::unique_ptr<QDialog>()>> janelas = {
+        {"TfcadProdutos", [&dm] { return std::make_unique<TfcadProdutos>(dm, nullptr); }},
+        {"Tfcad_fiscal", [&dm] { return std::make_unique<Tfcad_fiscal>(dm, nullptr); }},
         {"TfPesqNCM", [] { return std::make_unique<TfPesqNCM>(); }},
         {"TfPesqCEST", [] { return std::make_unique<TfPesqCEST>("2202"); }},
         {"TfPesqCFOP", [] { return std::make_unique<TfPesqCFOP>(""); }},

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The back office's lookups and registration forms on a real display, each
-# in its own run of TELAS (tests/e2e/telas_cadastro.cpp) on a fresh demo
+# in its own run of TELAS (tests/e2e/telas_produtos.cpp) on a fresh demo
 # database: opened, used with real mouse and keys, closed.
 #
-#   tests/e2e/cadastros.sh TELAS PASTA_DAS_FOTOS
+#   tests/e2e/produtos.sh TELAS PASTA_DAS_FOTOS
 #
 # Starts its own X server (Xvfb, 1366x768; on display :$PDV_E2E_DISPLAY when
 # set, otherwise a free one) with a window manager. Every step leaves a
@@ -17,7 +17,7 @@ for ferramenta in Xvfb openbox xdotool import; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
 done
 
-trabalho="$(mktemp -d /tmp/pdv-cadastros.XXXXXX)"
+trabalho="$(mktemp -d /tmp/pdv-produtos.XXXXXX)"
 rm -rf "$FOTOS"
 mkdir -p "$FOTOS"
 xvfb_pid="" wm_pid="" tela_pid=""
