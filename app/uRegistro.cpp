@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/cadastros/cadProdutos.h"
+#include "backoffice/cadastros/cad_fiscal.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -47,5 +49,13 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
+    });
+    RegistraFormulario("TfcadProdutos", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulos de dados não criados");
+        return std::make_unique<TfcadProdutos>(*DM, dono);
+    });
+    RegistraFormulario("Tfcad_fiscal", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulos de dados não criados");
+        return std::make_unique<Tfcad_fiscal>(*DM, dono);
     });
 }

@@ -15,14 +15,6 @@ bool Numerico(TFieldType t) {
 
 bool Data(TFieldType t) { return t == TFieldType::Date || t == TFieldType::Time || t == TFieldType::Timestamp; }
 
-// Nulls first; numbers and dates by value; texts byte by byte.
-bool Menor(const TDbValue& a, const TDbValue& b) {
-    if (a.IsNull() || b.IsNull()) return a.IsNull() && !b.IsNull();
-    if (Numerico(a.Type()) && Numerico(b.Type())) return a.AsDouble() < b.AsDouble();
-    if (Data(a.Type()) && Data(b.Type())) return a.AsDateTime().Value() < b.AsDateTime().Value();
-    return a.AsString() < b.AsString();
-}
-
 std::string Formata(const TDbValue& v, int casas) {
     if (v.IsNull()) return "";
     switch (v.Type()) {
@@ -47,6 +39,13 @@ std::string Formata(const TDbValue& v, int casas) {
 }
 
 } // namespace
+
+bool MenorValor(const TDbValue& a, const TDbValue& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() && !b.IsNull();
+    if (Numerico(a.Type()) && Numerico(b.Type())) return a.AsDouble() < b.AsDouble();
+    if (Data(a.Type()) && Data(b.Type())) return a.AsDateTime().Value() < b.AsDateTime().Value();
+    return a.AsString() < b.AsString();
+}
 
 TModeloDados::TModeloDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas, QObject* parent)
     : QAbstractTableModel(parent), dados_(dados), colunas_(std::move(colunas)), campos_(colunas_.size(), -1) {}
@@ -112,7 +111,7 @@ void TModeloDados::AplicaOrdem() {
     std::stable_sort(ordem_.begin(), ordem_.end(), [&](int a, int b) {
         const TDbValue& va = dados_.RowAt(a)[campo];
         const TDbValue& vb = dados_.RowAt(b)[campo];
-        return decrescente_ ? Menor(vb, va) : Menor(va, vb);
+        return decrescente_ ? MenorValor(vb, va) : MenorValor(va, vb);
     });
 }
 

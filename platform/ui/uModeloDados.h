@@ -21,6 +21,10 @@ struct TColunaGrade {
     int largura = 0;   // width in characters; 0: the title's
 };
 
+// The order of the grids' sorting: nulls first; numbers and dates by value;
+// texts byte by byte.
+bool MenorValor(const TDbValue& a, const TDbValue& b);
+
 class TModeloDados : public QAbstractTableModel {
     Q_OBJECT
 public:

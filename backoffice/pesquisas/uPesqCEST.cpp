@@ -1,0 +1,48 @@
+#include "backoffice/pesquisas/uPesqCEST.h"
+
+#include <QLineEdit>
+
+#include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+
+namespace {
+enum { PorCodigo, PorNCM, PorDescricao };
+}
+
+TfPesqCEST::TfPesqCEST(const std::string& textoInicial, QWidget* dono)
+    : TfPesquisaTabela(DM->qCEST,
+                       {.titulo = "Pesquisa CEST ( Código Especificador da Substituição Tributária )",
+                        .opcoes = {"&Código", "&NCM", "&Descrição"},
+                        .opcaoInicial = PorNCM,
+                        .colunas = {{"CEST", "CEST", -1, 8},
+                         {"NCM", "NCM", -1, 10},
+                         {"SEGMENTO", "Segmento", -1, 20},
+                         {"ITEM", "Item", -1, 5},
+                         {"DESCRICAO", "Descrição", -1, 80}},
+                        .teclado = true,
+                        .ordenaPorTitulo = true},
+                       dono),
+      textoInicial_(textoInicial) {}
+
+void TfPesqCEST::FormShow() {
+    resultado_.reset();
+    edtValorPesquisa->setText(QString::fromStdString(textoInicial_).toUpper());
+    ExecutaComGuarda([this] { Pesquisa(); });
+    edtValorPesquisa->setFocus();
+}
+
+void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
+    static const char* const sql[] = {
+        "select * from CEST where upper(CEST) like cast(:valor as varchar(1000)) order by CEST",
+        "select * from CEST where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",
+        "select * from CEST where upper(DESCRICAO) like cast(:valor as varchar(1000)) order by descricao",
+    };
+    Consulta(sql[opcao == PorCodigo || opcao == PorDescricao ? opcao : PorNCM], Contendo(maiusculas));
+}
+
+void TfPesqCEST::Seleciona() {
+    TEscolhaFiscal e;
+    e.Copia(Dados(), "CEST", "CEST");
+    resultado_ = std::move(e);
+    close();
+}

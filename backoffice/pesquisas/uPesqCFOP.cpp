@@ -1,0 +1,43 @@
+#include "backoffice/pesquisas/uPesqCFOP.h"
+
+#include <QLineEdit>
+
+#include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+
+namespace {
+enum { PorCodigo, PorNome };
+}
+
+TfPesqCFOP::TfPesqCFOP(const std::string& textoInicial, QWidget* dono)
+    : TfPesquisaTabela(DM->qCFOP,
+                       {.titulo = "Pesquisa CFOP ( Código Fiscal de Operações e Prestação )",
+                        .opcoes = {"&Código", "&Nome"},
+                        .opcaoInicial = PorNome,
+                        .colunas = {{"CFOP", "CFOP", -1, 5}, {"DESCRICAO", "Descrição", -1, 90}},
+                        .teclado = true,
+                        .ordenaPorTitulo = true},
+                       dono),
+      textoInicial_(textoInicial) {}
+
+void TfPesqCFOP::FormShow() {
+    resultado_.reset();
+    edtValorPesquisa->setText(QString::fromStdString(textoInicial_).toUpper());
+    ExecutaComGuarda([this] { Pesquisa(); });
+    edtValorPesquisa->setFocus();
+}
+
+void TfPesqCFOP::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
+    if (opcao == PorCodigo)
+        Consulta("select * from CFOP where UPPER(CFOP) = cast(:valor as varchar(100)) order by CFOP", digitado);
+    else
+        Consulta("select * from CFOP where UPPER(DESCRICAO) like cast(:valor as varchar(1000)) order by CFOP",
+                 Contendo(maiusculas));
+}
+
+void TfPesqCFOP::Seleciona() {
+    TEscolhaFiscal e;
+    e.Copia(Dados(), "CFOP", "CFOP");
+    resultado_ = std::move(e);
+    close();
+}

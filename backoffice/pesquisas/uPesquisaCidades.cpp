@@ -1,0 +1,43 @@
+#include "backoffice/pesquisas/uPesquisaCidades.h"
+
+#include <QLineEdit>
+
+#include "pos/core/udm.h"
+
+namespace {
+
+enum { PorIBGE, PorNome, PorUF };
+
+const std::string kSelect = "select c.nome, c.ibge, e.uf from cidades c left join estados e on(c.estado = e.id) ";
+
+} // namespace
+
+TfPesqCidades::TfPesqCidades(QWidget* dono)
+    : TfPesquisaTabela(DM->qPesqCidades,
+                       {.titulo = "Pesquisa Cidades",
+                        .opcoes = {"&IBGE", "&Nome", "&UF"},
+                        .opcaoInicial = PorNome,
+                        .colunas = {{"NOME", "Cidade", -1, 40}, {"IBGE", "IBGE", -1, 7}, {"UF", "UF", -1, 2}}},
+                       dono) {}
+
+void TfPesqCidades::FormShow() {
+    resultado_.reset();
+    MostraVazio();
+    edtValorPesquisa->setFocus();
+}
+
+void TfPesqCidades::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
+    static const char* const condicao[] = {
+        "where c.ibge like cast(:valor as varchar(1000))",
+        "where upper(c.nome) like cast(:valor as varchar(1000))",
+        "where e.uf like cast(:valor as varchar(1000))",
+    };
+    Consulta(kSelect + condicao[opcao == PorIBGE || opcao == PorUF ? opcao : PorNome] + " order by e.uf, c.nome",
+             Contendo(maiusculas));
+}
+
+void TfPesqCidades::Seleciona() {
+    resultado_ = TCidadeEscolhida{Dados().FieldByName("NOME").AsString(), Dados().FieldByName("IBGE").AsString(),
+                                  Dados().FieldByName("UF").AsString()};
+    close();
+}

@@ -1,0 +1,294 @@
+// Products: defaults of a new product, its code, barcode and CST before the
+// post, the sale price, the coupon name, the delete warning, the search with
+// the inactive filter, the lookups' picks, the combo items, the stock
+// adjustment and the stock listing, through the form.
+#include "backoffice/cadastros/cadProdutos.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "backoffice/cadastros/uPaginaFiscal.h"
+#include "backoffice/cadastros/uPrecoVenda.h"
+#include "backoffice/pesquisas/uPesqFiscal.h"
+#include "backoffice/pesquisas/uPesqNCM.h"
+#include "backoffice/pesquisas/uPesqProdutosCombo.h"
+#include "platform/report/Report.h"
+#include "pos/relatorios/udmrel.h"
+#include "tests/backoffice/cadastros/CadastroFixture.h"
+#include "tests/support/LeituraPdf.h"
+
+namespace {
+
+class CadProdutos : public CadastroTeste {
+protected:
+    void SetUp() override {
+        CadastroTeste::SetUp();
+        Grava("delete from it_combo");
+        Grava("delete from entrada");
+        Esvazia("produtos");
+        Grava("delete from fiscal");
+        Grava("delete from grupos");
+        Grava("delete from fornecedores");
+        Grava("insert into grupos (codigo, nome) values (1, 'BEBIDAS')");
+        Grava("insert into grupos (codigo, nome) values (2, 'PORÇÕES')");
+        Grava("insert into fornecedores (codigo, nome) values (1, 'DISTRIBUIDORA NORTE')");
+        Grava("insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, custo, venda, estoque, ativo) "
+              "values (3, '000003', 'CERVEJA LATA', 'CERVEJA', 1, 1, 3.25, 6, 10, 'S')");
+        Grava("insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, custo, venda, ativo) "
+              "values (5, '000005', 'SUCO DE UVA', 'SUCO', 1, 1, 2, 5, 'N')");
+        Grava("insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, custo, venda, ativo) "
+              "values (7, '000007', 'FRITAS', 'FRITAS', 2, 1, 8, 20, 'S')");
+    }
+    // Puts the new product's required fields.
+    void Requeridos(TfcadProdutos& f, const std::string& nome) {
+        Digita(f.dbedtNOME, nome);
+        dm_->qProdutos.FieldByName("GRUPO").SetInteger(1);
+        dm_->qProdutos.FieldByName("FORNECEDOR").SetInteger(1);
+    }
+};
+
+TEST_F(CadProdutos, PrimeiraExibicaoNaConsultaComOMaiorCodigo) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    EXPECT_EQ(f.windowTitle(), "Produtos");
+    EXPECT_EQ(f.pgPaginas->currentWidget(), f.pgConsulta);
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
+    EXPECT_EQ(f.dbedtNOME->text(), "FRITAS");
+    EXPECT_TRUE(f.ckInativos->isChecked());
+    EXPECT_FALSE(f.grpPrecos->isVisible());
+    // Browsing: the stock can be adjusted, the lookups wait for an edit.
+    EXPECT_TRUE(f.btAlteraQuant->isEnabled());
+    EXPECT_FALSE(f.btFiscal->isEnabled());
+    EXPECT_FALSE(f.paginaFiscal->btNCM->isEnabled());
+    f.acoes(2);
+    EXPECT_FALSE(f.btAlteraQuant->isEnabled());
+    EXPECT_TRUE(f.btFiscal->isEnabled());
+    EXPECT_TRUE(f.paginaFiscal->btcfop->isEnabled());
+    f.acoes(3);
+    EXPECT_TRUE(f.btAlteraQuant->isEnabled());
+}
+
+TEST_F(CadProdutos, NovoProdutoComPadroesCodigoBarrasECST) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    TDbDataSet& p = dm_->qProdutos;
+    const std::pair<const char*, const char*> textos[] = {
+        {"CALCULOSERVICO", "S"}, {"PESADO", "N"}, {"ALTERAVALOR", "N"}, {"CFOP", "5102"}, {"PROD_ORIG", "0"},
+        {"CSOSN", "102"},        {"UND", "UNID"}, {"CSTCOFINS", "07"},  {"CSTIPI", "52"},  {"CSTPIS", "07"},
+        {"CSTICMS", "90"},       {"OBS", "S"},    {"TIPOPIZZA", "N"},   {"ATIVO", "S"}};
+    for (const auto& [campo, valor] : textos) EXPECT_EQ(p.FieldByName(campo).AsString(), valor) << campo;
+    for (const char* campo : {"CUSTO", "LUCRO", "VENDA", "IDEAL", "CARGA", "ESTOQUE", "MINIMO", "MAXIMO", "PGARCON",
+                              "PATENDENTE", "COFINS", "PIS", "IPI", "PIZZAB", "PIZZAP", "PIZZAM", "PIZZAG", "PIZZAGG",
+                              "TABLET"})
+        EXPECT_EQ(p.FieldByName(campo).AsDouble(), 0) << campo;
+    EXPECT_EQ(f.focusWidget(), f.dbedtBARRAS);
+
+    Requeridos(f, "agua mineral");
+    f.acoes(4);
+    ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select codigo || '|' || barras || '|' || nome || '|' || cst from produtos "
+                        "where nome = 'AGUA MINERAL'"),
+              "8|000008|AGUA MINERAL|090");
+    // The next one takes the next code; a barcode typed stays.
+    f.acoes(1);
+    Requeridos(f, "gelo");
+    Digita(f.dbedtBARRAS, "7890000000017");
+    dm_->qProdutos.FieldByName("PROD_ORIG").SetString("1");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select codigo || '|' || barras || '|' || cst from produtos where nome = 'GELO'"),
+              "9|7890000000017|190");
+}
+
+TEST_F(CadProdutos, PrecoDeVendaSegueCustoLucroETributos) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(2);
+    struct {
+        const char* custo;
+        const char* lucro;
+        const char* carga;
+        const char* venda;
+    } casos[] = {{"10,00", "50", "0", "15,00"}, {"9,00", "0", "10", "10,00"}, {"0", "80", "30", "0,00"}};
+    for (const auto& c : casos) {
+        Digita(f.dbedtCUSTO, c.custo);
+        Digita(f.dbedtLUCRO, c.lucro);
+        Digita(f.dbedtCARGA, c.carga);
+        EXPECT_EQ(f.dbedtVENDA->text(), c.venda) << c.custo << " " << c.lucro << " " << c.carga;
+    }
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+
+    // A tax load of 100 % leaves the price as it was (here as computed while
+    // "10" was typed on the way to "100"), and says why.
+    Digita(f.dbedtCUSTO, "10,00");
+    Digita(f.dbedtLUCRO, "50");
+    Digita(f.dbedtCARGA, "100");
+    EXPECT_EQ(f.dbedtVENDA->text(), "16,67");
+    EXPECT_EQ(UltimoDialogo(), MsgCargaTributos);
+    // A price typed afterwards stands.
+    Digita(f.dbedtCARGA, "0");
+    Digita(f.dbedtVENDA, "16,50");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select venda from produtos where codigo = 7"), "16.50");
+
+    // Browsing: nothing is computed.
+    dialogos_->ClearShown();
+    f.dbedtCUSTO->setText("99");
+    EXPECT_EQ(dm_->qProdutos.FieldByName("VENDA").AsDouble(), 16.5);
+}
+
+TEST_F(CadProdutos, CupomVemDoNomeQuandoVazio) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.dbedtNOME, "abcdefghijklmnopqrst");
+    f.dbedtCPFCNPJ1Enter();
+    EXPECT_EQ(f.dbedtCUPOM->text(), "ABCDEFGHIJKLMNO");
+    f.acoes(3);
+    f.acoes(2);  // FRITAS keeps its coupon
+    Digita(f.dbedtNOME, "batata frita com queijo e bacon");
+    f.dbedtCPFCNPJ1Enter();
+    EXPECT_EQ(f.dbedtCUPOM->text(), "FRITAS");
+    f.acoes(3);
+}
+
+TEST_F(CadProdutos, ExclusaoAvisaEmQuatroLinhas) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    dialogos_->QueueAnswer(DialogResult::No);
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Exclusão");
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "CUIDADO!\rO produto pode ter histórico de vendas e será apagado também.\r"
+              "Não é aconselhável excluir o registro!\rConfirma a exclusão do registro?");
+    EXPECT_EQ(Committed("select count(*) from produtos"), "3");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f.acoes(5);
+    EXPECT_EQ(Committed("select count(*) from produtos where codigo = 7"), "0");
+}
+
+TEST_F(CadProdutos, PesquisaComESemInativos) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 1, "a");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 3");
+    f.ckInativos->setChecked(false);
+    Pesquisa(f, 1, "a");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 2");  // not SUCO DE UVA
+    EXPECT_EQ(dm_->qProdutos.FieldByName("NOME").AsString(), "CERVEJA LATA");
+    Pesquisa(f, 3, "");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
+    EXPECT_EQ(dm_->qProdutos.FieldByName("NOME").AsString(), "SUCO DE UVA");
+    Pesquisa(f, 0, "5");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+    Pesquisa(f, 1, "' or ''='");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+}
+
+TEST_F(CadProdutos, BuscarPadraoCopiaOPerfilFiscal) {
+    Grava("insert into fiscal (codigo, descricao, ncm, unidade, ex, ipfederal, ipestadual, ipmunicipal, ipimportado, "
+          "ipfonte, prod_orig, cest, cfop, csticms, icms, rdbc, cstpis, cstcofins, pis, cofins, cstipi, ipi, csosn, cst) "
+          "values (1, 'CERVEJA LATA', '22030000', 'L', 0, 13.45, 25, 0, 15.20, 'IBPT', '0', '0302100', '5405', '60', "
+          "0, 0, '04', '04', 0, 0, '53', 0, '500', '060')");
+    TfcadProdutos f(*dm_, nullptr);
+    f.ExibeModal = [](QDialog& d) {
+        d.show();
+        if (auto* p = qobject_cast<TfPesqFiscal*>(&d)) p->btnSelecionarClick();
+        d.close();
+    };
+    f.FormShow();
+    f.acoes(2);
+    f.btFiscalClick();
+    f.acoes(4);
+    ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select ncm || '|' || und || '|' || cfop || '|' || csosn || '|' || cst || '|' || "
+                        "ipinportado from produtos where codigo = 7"),
+              "22030000|L|5405|500|060|15.20");
+}
+
+TEST_F(CadProdutos, NCMEscolhidoSoEntraNoProdutoEmEdicao) {
+    Grava("insert into NCM (codigo, ex, descricao, nacionalfederal, estadual, municipal, fonte) "
+          "values ('20052000', 0, 'Batatas preparadas', 12, 18, 0, 'IBPT')");
+    TfcadProdutos f(*dm_, nullptr);
+    f.ExibeModal = [](QDialog& d) {
+        d.show();
+        if (auto* p = qobject_cast<TfPesqNCM*>(&d)) p->btnSelecionarClick();
+        d.close();
+    };
+    f.FormShow();
+    f.acoes(2);
+    f.paginaFiscal->btNCMClick();
+    EXPECT_EQ(f.paginaFiscal->dbedtNCM->text(), "20052000");
+    EXPECT_EQ(f.paginaFiscal->dbedtIPFEDERAL->text(), "12,00");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select ncm || '|' || ipestadual || '|' || ipfonte from produtos where codigo = 7"),
+              "20052000|18.00|IBPT");
+}
+
+TEST_F(CadProdutos, ComboAdicionaEExcluiItens) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.ExibeModal = [this](QDialog& d) {
+        d.show();
+        auto* p = qobject_cast<TfPesqProdutosCombo*>(&d);
+        ASSERT_TRUE(p);
+        p->SetOpcao(0);
+        p->edtValorPesquisa->setText("3");
+        p->btnlocalizarClick();
+        dialogos_->QueueInput("2");
+        p->btnSelecionarClick();
+        d.close();
+    };
+    f.FormShow();  // FRITAS, code 7
+    f.btAdicionarComboClick();
+    EXPECT_EQ(Committed("select produto || '|' || coditem || '|' || qtde from it_combo"), "7|3|2.000");
+    EXPECT_EQ(f.grdCombo->Modelo().rowCount(), 1);
+    EXPECT_EQ(f.grdCombo->Modelo().Texto(0, 1), "CERVEJA LATA");
+    EXPECT_EQ(f.grdCombo->Modelo().Texto(0, 2), "2,000");
+
+    dialogos_->QueueAnswer(DialogResult::No);
+    f.btExcluirComboClick();
+    EXPECT_EQ(UltimoDialogo(), "Deseja excluir o produto do combo?");
+    EXPECT_EQ(Committed("select count(*) from it_combo"), "1");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f.btExcluirComboClick();
+    EXPECT_EQ(Committed("select count(*) from it_combo"), "0");
+    EXPECT_EQ(f.grdCombo->Modelo().rowCount(), 0);
+    dialogos_->ClearShown();
+    f.btExcluirComboClick();  // empty list: nothing asked
+    EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+TEST_F(CadProdutos, AjusteDeEstoquePeloBotao) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 0, "3");
+    dialogos_->QueueInput("-2");
+    f.btAlteraQuantClick();
+    EXPECT_EQ(UltimoDialogo(), "Ajuste processado com sucesso!");
+    EXPECT_EQ(f.dbedtESTOQUE->text(), "8,000");
+    EXPECT_EQ(Committed("select quant || '|' || punit || '|' || nota || '|' || fornecedor from entrada"),
+              "-2.000|3.25|AJUSTE|0");
+}
+
+TEST_F(CadProdutos, ListagemDoEstoqueDaUltimaPesquisa) {
+    Tdmrel rel(*dm_);
+    TfcadProdutos f(*dm_, nullptr);
+    const std::string pdf = pasta_ + "estoque.pdf";
+    f.MostraRelatorio = [&](TReport& r) { r.SalvarPDF(pdf); };
+    f.FormShow();
+    Pesquisa(f, 1, "");
+    f.ListagemdoEstoque1Click();
+    const std::string texto = TextoPdf(pdf);
+    const size_t bebidas = texto.find("BEBIDAS"), porcoes = texto.find("PORÇÕES");
+    ASSERT_NE(bebidas, std::string::npos) << texto;
+    ASSERT_NE(porcoes, std::string::npos) << texto;
+    EXPECT_LT(bebidas, texto.find("CERVEJA LATA"));
+    EXPECT_LT(texto.find("SUCO DE UVA"), porcoes);
+    EXPECT_LT(porcoes, texto.find("FRITAS"));
+    EXPECT_NE(texto.find("Listados: 3"), std::string::npos);
+}
+
+} // namespace
