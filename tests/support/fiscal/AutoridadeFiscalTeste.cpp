@@ -704,6 +704,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderCadastro(cons
                "</ender></infCad>";
     return {std::string("<retConsCad xmlns=\"") + kNFe + "\" versao=\"2.00\"><infCons>" + inf +
             "</infCons></retConsCad>"};
+}
+
 namespace {
 
 // The request of the CSC administration, checked by hand: its schema is not
