@@ -146,6 +146,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     QPointer<QLineEdit> e(edit);
     auto mascara = std::make_shared<TDbMascara>(TDbMascara::Traduz(opcoes.mascara));
     if (!mascara->inputMask.isEmpty()) edit->setInputMask(mascara->inputMask);
+    mascaras_.emplace_back(e, mascara);
     if (opcoes.senha) edit->setEchoMode(QLineEdit::Password);
     // With a mask the blanks count (displayText); without, the text itself
     // (a password's displayText is only dots).
@@ -176,6 +177,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     });
     TLigacao l;
     l.campo = campo;
+    l.controle = edit;
     l.somenteLeitura = opcoes.somenteLeitura;
     l.mostra = [this, e, campo, opcoes, definicao] {
         if (!e) return;
@@ -199,6 +201,16 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         if (e) e->setReadOnly(!editavel);
     };
     Liga(std::move(l));
+}
+
+void TDbBinding::Mascara(QLineEdit* edit, const std::string& mascara) {
+    for (auto& [e, m] : mascaras_) {
+        if (e != edit) continue;
+        *m = TDbMascara::Traduz(mascara);
+        edit->setInputMask(m->inputMask);
+        for (TLigacao& l : ligacoes_)
+            if (l.controle == edit) l.mostra();
+    }
 }
 
 void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {

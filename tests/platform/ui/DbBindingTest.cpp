@@ -184,6 +184,16 @@ TEST_F(DbBindingTest, OQueEDigitadoEGravadoNoBanco) {
     EXPECT_EQ(senha_.text(), "");
 }
 
+TEST_F(DbBindingTest, MascaraTrocadaValeParaOQueEGravado) {
+    b_->Mascara(&cep_, "00.000-000;0;_");  // from now on without the literals
+    EXPECT_EQ(cep_.displayText(), "68.900-123");
+    dados_->Edit();
+    Digita(cep_, "01001000");
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "cep"), "01001000");
+}
+
 TEST_F(DbBindingTest, SenhaNaoDigitadaNaoMudaOCampo) {
     dados_->Edit();
     Digita(nome_, "AGUA");
