@@ -4,6 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/cadastros/cadAcabamento.h"
+#include "backoffice/cadastros/cadConvenios.h"
+#include "backoffice/cadastros/cadFormasPagto.h"
+#include "backoffice/cadastros/cadGarcon.h"
+#include "backoffice/cadastros/cadImpressoras.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -27,6 +32,15 @@ std::function<void(int)> AbreRecebimento(TfPrincipal& principal) {
     };
 }
 
+// A registration form of the back office, made on the one data module.
+template <class TCadastro>
+void RegistraCadastro(const char* classe) {
+    RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TCadastro>(*DM, dono);
+    });
+}
+
 } // namespace
 
 void RegistraVisoesEFormularios(TfPrincipal& principal) {
@@ -48,4 +62,9 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
     });
+    RegistraCadastro<TfcadAcabamento>("TfcadAcabamento");
+    RegistraCadastro<TfcadGarcon>("TfcadGarcon");
+    RegistraCadastro<TfcadFormasPagto>("TfcadFormasPagto");
+    RegistraCadastro<TfcadConvenios>("TfcadConvenios");
+    RegistraCadastro<TfcadImpressoras>("TfcadImpressoras");
 }
