@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -147,6 +148,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     auto mascara = std::make_shared<TDbMascara>(TDbMascara::Traduz(opcoes.mascara));
     if (!mascara->inputMask.isEmpty()) edit->setInputMask(mascara->inputMask);
     mascaras_.emplace_back(e, mascara);
+    edit->installEventFilter(this);
     if (opcoes.senha) edit->setEchoMode(QLineEdit::Password);
     // With a mask the blanks count (displayText); without, the text itself
     // (a password's displayText is only dots).
@@ -201,6 +203,16 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         if (e) e->setReadOnly(!editavel);
     };
     Liga(std::move(l));
+}
+
+bool TDbBinding::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonRelease || evento->type() == QEvent::FocusIn) {
+        for (auto& [e, m] : mascaras_)
+            if (e == objeto && !m->inputMask.isEmpty() && m->ParaGravar(e->displayText()).isEmpty() &&
+                !e->hasSelectedText())
+                e->setCursorPosition(0);
+    }
+    return QObject::eventFilter(objeto, evento);
 }
 
 void TDbBinding::Mascara(QLineEdit* edit, const std::string& mascara) {

@@ -86,6 +86,11 @@ public:
     void Grava();
     TDbRecordSet& Dados() { return dados_; }
 
+protected:
+    // A click into a masked edit with nothing typed puts the cursor on its
+    // first place, so the digits go where they belong.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     struct TLigacao {
         std::string campo;
