@@ -6,6 +6,11 @@
 
 #include "backoffice/cadastros/cadProdutos.h"
 #include "backoffice/cadastros/cad_fiscal.h"
+#include "backoffice/cadastros/cadAcabamento.h"
+#include "backoffice/cadastros/cadConvenios.h"
+#include "backoffice/cadastros/cadFormasPagto.h"
+#include "backoffice/cadastros/cadGarcon.h"
+#include "backoffice/cadastros/cadImpressoras.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -29,6 +34,15 @@ std::function<void(int)> AbreRecebimento(TfPrincipal& principal) {
     };
 }
 
+// A registration form of the back office, made on the one data module.
+template <class TCadastro>
+void RegistraCadastro(const char* classe) {
+    RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TCadastro>(*DM, dono);
+    });
+}
+
 } // namespace
 
 void RegistraVisoesEFormularios(TfPrincipal& principal) {
@@ -50,12 +64,11 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
     });
-    RegistraFormulario("TfcadProdutos", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulos de dados não criados");
-        return std::make_unique<TfcadProdutos>(*DM, dono);
-    });
-    RegistraFormulario("Tfcad_fiscal", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulos de dados não criados");
-        return std::make_unique<Tfcad_fiscal>(*DM, dono);
-    });
+    RegistraCadastro<TfcadProdutos>("TfcadProdutos");
+    RegistraCadastro<Tfcad_fiscal>("Tfcad_fiscal");
+    RegistraCadastro<TfcadAcabamento>("TfcadAcabamento");
+    RegistraCadastro<TfcadGarcon>("TfcadGarcon");
+    RegistraCadastro<TfcadFormasPagto>("TfcadFormasPagto");
+    RegistraCadastro<TfcadConvenios>("TfcadConvenios");
+    RegistraCadastro<TfcadImpressoras>("TfcadImpressoras");
 }

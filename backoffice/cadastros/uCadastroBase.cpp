@@ -338,7 +338,7 @@ void TfCadastroBase::ConfereObrigatorios() {
 }
 
 void TfCadastroBase::Excluir() {
-    if (!PodeExcluir()) return;
+    if (!dados_.Active() || dados_.IsEmpty() || !PodeExcluir()) return;  // nothing to delete
     if (!Dialogs().Ask(PerguntaExclusao(), "Exclusão")) return;
     dados_.Delete();
     dm_.transacao.CommitRetaining();

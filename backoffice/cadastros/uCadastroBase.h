@@ -25,13 +25,19 @@
 //                                                 // dataset operation succeeded
 //  2. Put the record's controls on pgCadastro through the binding `ligacoes`
 //     (TDbBinding: edits with masks and upper case, lists, lookups, flags,
-//     choices, pictures). Formulario() gives a two-column form layout on the
+//     choices, pictures), e.g.
+//       ligacoes->Edit(dbedtCODIGO, "CODIGO", TDbBinding::TEdit().Digitos(4).SomenteLeitura());
+//       ligacoes->Edit(dbedtCEP, "CEP", TDbBinding::TEdit().Mascara("00.000-000;1;_"));
+//       ligacoes->Lookup(dblkcbbFPAG_NFCE, "FPAG_NFCE", dm.qFpagNFCE, "CODIGO", "DESCRICAO");
+//     The code edit is read-only; controls are editable only while a record
+//     is inserted or edited. Formulario() gives a two-column form layout on the
 //     page and Campo(rotulo, controle) adds a row; a member with its own
 //     layout sets it on pgCadastro instead. Give every control an object
 //     name (the component's name) and an accessible name.
 //  3. Override only what differs (all optional):
 //       PrimeiroCampo(incluindo)  the control focused by "Incluir"/"Alterar"
-//       PodeExcluir()             false: "Excluir" does nothing (shows its own message)
+//       PodeExcluir()             false: "Excluir" does nothing (shows its own message);
+//                                 an empty dataset is never asked about
 //       PerguntaExclusao()        the delete question (title "Exclusão", No default)
 //       AntesDeGravar()           before the post (after the controls were written)
 //       DepoisDeGravar()          after the post, before the commit

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -146,6 +147,8 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     QPointer<QLineEdit> e(edit);
     auto mascara = std::make_shared<TDbMascara>(TDbMascara::Traduz(opcoes.mascara));
     if (!mascara->inputMask.isEmpty()) edit->setInputMask(mascara->inputMask);
+    mascaras_.emplace_back(e, mascara);
+    edit->installEventFilter(this);
     if (opcoes.senha) edit->setEchoMode(QLineEdit::Password);
     // With a mask the blanks count (displayText); without, the text itself
     // (a password's displayText is only dots).
@@ -176,6 +179,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     });
     TLigacao l;
     l.campo = campo;
+    l.controle = edit;
     l.somenteLeitura = opcoes.somenteLeitura;
     l.mostra = [this, e, campo, opcoes, definicao] {
         if (!e) return;
@@ -199,6 +203,26 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         if (e) e->setReadOnly(!editavel);
     };
     Liga(std::move(l));
+}
+
+bool TDbBinding::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonRelease || evento->type() == QEvent::FocusIn) {
+        for (auto& [e, m] : mascaras_)
+            if (e == objeto && !m->inputMask.isEmpty() && m->ParaGravar(e->displayText()).isEmpty() &&
+                !e->hasSelectedText())
+                e->setCursorPosition(0);
+    }
+    return QObject::eventFilter(objeto, evento);
+}
+
+void TDbBinding::Mascara(QLineEdit* edit, const std::string& mascara) {
+    for (auto& [e, m] : mascaras_) {
+        if (e != edit) continue;
+        *m = TDbMascara::Traduz(mascara);
+        edit->setInputMask(m->inputMask);
+        for (TLigacao& l : ligacoes_)
+            if (l.controle == edit) l.mostra();
+    }
 }
 
 void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ class QLineEdit;
 class QSpinBox;
 class QWidget;
 class TDbImagem;
+struct TDbMascara;
 
 class TDbBinding : public QObject {
     Q_OBJECT
@@ -58,6 +60,9 @@ public:
     };
     void Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes);
     void Edit(QLineEdit* edit, const std::string& campo) { Edit(edit, campo, TEdit{}); }
+    // Gives a bound edit another mask (a CPF or a CNPJ, by the kind of
+    // person) and shows its field again through it.
+    void Mascara(QLineEdit* edit, const std::string& mascara);
     // A whole number in a spin box.
     void Numero(QSpinBox* spin, const std::string& campo);
     // A flag: `marcado` when ticked, `desmarcado` when not.
@@ -81,9 +86,15 @@ public:
     void Grava();
     TDbRecordSet& Dados() { return dados_; }
 
+protected:
+    // A click into a masked edit with nothing typed puts the cursor on its
+    // first place, so the digits go where they belong.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     struct TLigacao {
         std::string campo;
+        QObject* controle = nullptr;  // set for edits (their mask may change)
         std::function<void()> mostra;
         std::function<void()> grava;
         std::function<void(bool)> habilita;
@@ -104,5 +115,6 @@ private:
     int vigia_;
     std::vector<std::pair<TDbRecordSet*, int>> outrasVigias_;
     std::vector<TLigacao> ligacoes_;
+    std::vector<std::pair<QPointer<QLineEdit>, std::shared_ptr<TDbMascara>>> mascaras_;
     std::string escrevendo_;  // the field a control is writing right now
 };

@@ -57,6 +57,8 @@ TEST_F(CadastroBase, TabelaVaziaEAlterarComecaUmNovo) {
     f.FormShow();
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
     EXPECT_EQ(f.dbedtDESCRICAO->text(), "");
+    f.acoes(5);  // nothing to delete: no question, no error
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     f.acoes(2);
     EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Insert);
     EXPECT_TRUE(f.GravarVisivel());

@@ -184,6 +184,25 @@ TEST_F(DbBindingTest, OQueEDigitadoEGravadoNoBanco) {
     EXPECT_EQ(senha_.text(), "");
 }
 
+TEST_F(DbBindingTest, MascaraTrocadaValeParaOQueEGravado) {
+    b_->Mascara(&cep_, "00.000-000;0;_");  // from now on without the literals
+    EXPECT_EQ(cep_.displayText(), "68.900-123");
+    dados_->Edit();
+    Digita(cep_, "01001000");
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "cep"), "01001000");
+}
+
+TEST_F(DbBindingTest, CliqueNoMeioDeUmaMascaraVaziaDigitaDoComeco) {
+    dados_->Next();  // no CEP
+    dados_->Edit();
+    cep_.resize(200, 30);
+    QTest::mouseClick(&cep_, Qt::LeftButton, Qt::NoModifier, QPoint(150, 15));
+    QTest::keyClicks(&cep_, "68900123");
+    EXPECT_EQ(cep_.displayText(), "68.900-123");
+}
+
 TEST_F(DbBindingTest, SenhaNaoDigitadaNaoMudaOCampo) {
     dados_->Edit();
     Digita(nome_, "AGUA");
