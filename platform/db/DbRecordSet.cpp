@@ -15,6 +15,21 @@ void TDbRecordSet::Fire(const TDbEvent& event) {
     if (event) event(*this);
 }
 
+int TDbRecordSet::AddWatcher(TDbWatcher watcher) {
+    watchers_.emplace_back(++nextWatcher_, std::move(watcher));
+    return nextWatcher_;
+}
+
+void TDbRecordSet::RemoveWatcher(int id) {
+    std::erase_if(watchers_, [id](const auto& w) { return w.first == id; });
+}
+
+void TDbRecordSet::Tell(TDataChange change, int field) {
+    // A copy: a watcher may add or remove watchers while it is told.
+    auto watchers = watchers_;
+    for (const auto& [id, watcher] : watchers) watcher(change, field);
+}
+
 void TDbRecordSet::CheckActive() const {
     if (!Active()) throw EDatabaseError("O conjunto de dados está fechado");
 }
@@ -51,6 +66,7 @@ void TDbRecordSet::ReloadRows() {
     while (fields_.size() < n) fields_.push_back(std::make_unique<TDbField>(*this, static_cast<int>(fields_.size())));
     state_ = TDataSetState::Browse;
     SetCurrent(0);
+    Tell(TDataChange::Data);
 }
 
 void TDbRecordSet::Open() {
@@ -75,6 +91,7 @@ void TDbRecordSet::Close() {
     eof_ = bof_ = true;
     Fire(AfterClose);
     NotifyDetails();
+    Tell(TDataChange::Data);
 }
 
 int TDbRecordSet::RecordCount() const {
@@ -97,6 +114,7 @@ void TDbRecordSet::SetCurrent(int index) {
 void TDbRecordSet::Scrolled() {
     Fire(AfterScroll);
     NotifyDetails();
+    Tell(TDataChange::Data);
 }
 
 void TDbRecordSet::GoTo(int index) {
@@ -180,6 +198,7 @@ void TDbRecordSet::StartInsert(int position) {
         throw;
     }
     Fire(AfterInsert);
+    Tell(TDataChange::State);
 }
 
 void TDbRecordSet::Append() { StartInsert(RecordCount()); }
@@ -198,6 +217,7 @@ void TDbRecordSet::Edit() {
     editRow_.assign(row, row + defs_.Count());
     modified_.assign(defs_.Count(), false);
     state_ = TDataSetState::Edit;
+    Tell(TDataChange::State);
 }
 
 bool TDbRecordSet::Modified() const {
@@ -208,6 +228,7 @@ bool TDbRecordSet::Modified() const {
 void TDbRecordSet::Post() {
     CheckActive();
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+    Tell(TDataChange::UpdateRecord);
     Fire(BeforePost);
     size_t n = defs_.Count();
     if (state_ == TDataSetState::Insert) {
@@ -225,6 +246,8 @@ void TDbRecordSet::Post() {
     eof_ = bof_ = false;
     editRow_.clear();
     Fire(AfterPost);
+    Tell(TDataChange::State);
+    Tell(TDataChange::Data);
 }
 
 void TDbRecordSet::Cancel() {
@@ -232,6 +255,8 @@ void TDbRecordSet::Cancel() {
     state_ = TDataSetState::Browse;
     editRow_.clear();
     Fire(AfterCancel);
+    Tell(TDataChange::State);
+    Tell(TDataChange::Data);
 }
 
 void TDbRecordSet::Delete() {
@@ -283,6 +308,7 @@ void TDbRecordSet::SetFieldValue(int index, const TDbValue& value) {
         throw EConvertError("Campo \"" + def.Name + "\": " + e.what());
     }
     modified_[index] = true;
+    Tell(TDataChange::Field, index);
 }
 
 void TDbRecordSet::SetMasterSource(TDbRecordSet* master) {

@@ -18,8 +18,16 @@
 
 enum class TDataSetState { Inactive, Browse, Insert, Edit };
 
+// What a watcher of a record set (a view bound to it) is told:
+// Data: opened, closed, moved, rows read again, a record posted or deleted;
+// State: editing or inserting started, or ended by post or cancel;
+// Field: one field of the record being edited got a value (its index given);
+// UpdateRecord: a post is about to start: views write what they hold.
+enum class TDataChange { Data, State, Field, UpdateRecord };
+
 class TDbRecordSet;
 using TDbEvent = std::function<void(TDbRecordSet&)>;
+using TDbWatcher = std::function<void(TDataChange change, int field)>;
 
 class TDbRecordSet {
 public:
@@ -31,6 +39,12 @@ public:
     TDbEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDbEvent BeforeInsert, OnNewRecord, AfterInsert, BeforeEdit;
     TDbEvent BeforePost, AfterPost, BeforeDelete, AfterDelete, AfterCancel, AfterScroll;
+
+    // Watchers, apart from the single events above (which belong to the
+    // record rules): any number of views may watch one record set. The id
+    // returned removes the watcher; a watcher must be removed before it dies.
+    int AddWatcher(TDbWatcher watcher);
+    void RemoveWatcher(int id);
 
     void Open();
     void Close();
@@ -102,6 +116,7 @@ private:
     void Fire(const TDbEvent& event);
     void Scrolled();
     void NotifyDetails();
+    void Tell(TDataChange change, int field = -1);
     void SetCurrent(int index);
 
     TDbFieldDefs defs_;
@@ -117,4 +132,6 @@ private:
     bool bof_ = true;
     TDbRecordSet* master_ = nullptr;
     std::vector<TDbRecordSet*> details_;
+    std::vector<std::pair<int, TDbWatcher>> watchers_;
+    int nextWatcher_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pos/comum/uModeloDados.h"
+#include "platform/ui/uModeloDados.h"
 
 class TGradeDados : public QTableView {
     Q_OBJECT

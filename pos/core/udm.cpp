@@ -6,7 +6,6 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoesSistema.h"
-#include "pos/receb/uDMRest.h"
 #include "pos/core/uStatus.h"
 
 TDM* DM = nullptr;
@@ -67,7 +66,6 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
     try {
         ConfiguraBanco();
         TestaConexao();
-        DMRest = std::make_unique<TDMRest>(rota, Banco, transacao);
     } catch (const std::exception& e) {
         try {
             Banco.Disconnect();

@@ -142,7 +142,9 @@ public:
     // Its mail sender: the back office sets the real server before sending.
     TFiscMail FiscMail1;
 
-    std::unique_ptr<TDMRest> DMRest;
+    // The loyalty client: created by the program's composition, which hands
+    // it in once the database is reachable; null when there is none.
+    TDMRest* DMRest = nullptr;
 
     // Folder of the program, with its trailing "/".
     std::string vcam;

@@ -10,7 +10,7 @@
 
 #include "platform/ui/ShellOpen.h"
 #include "pos/core/uFormularios.h"
-#include "pos/core/uRegistro.h"
+#include "app/uRegistro.h"
 #include "pos/nfce/useleDadosNFCe.h"
 #include "pos/principal/uPrincipal.h"
 #include "tests/pos/caixa/ConsultaFixture.h"

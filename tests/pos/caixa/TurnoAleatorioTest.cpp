@@ -21,7 +21,7 @@
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/comum/uGradeDados.h"
-#include "pos/comum/uModeloDados.h"
+#include "platform/ui/uModeloDados.h"
 #include "pos/comum/uSenhaMaster.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/receb/uRecebimento.h"

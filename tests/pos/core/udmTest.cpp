@@ -111,7 +111,6 @@ TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
               "O banco de dados \"/nao/existe/VANTORA.FDB\" não foi encontrado ou não pôde ser aberto. Confira "
               "BANCO em [CONEXAO] do rota.ini: é o caminho do banco no terminal servidor.");
     EXPECT_FALSE(dm.Banco.Connected());
-    EXPECT_EQ(dm.DMRest, nullptr);
     TIniFile ini(Rota());
     EXPECT_EQ(ini.ReadString("GRIDPRODUTOS", "LINHAS", ""), "6");
     EXPECT_EQ(ini.ReadString("FIDELIDADE", "CKNET", ""), "https://www.google.com");
@@ -209,10 +208,12 @@ TEST_F(BancoReal, StartsAgainstTheDatabaseAndReadsTheSettingsRow) {
     dm.Banco.Disconnect();
     EXPECT_FALSE(dm.qimpcaixa.Active());
 
-    ASSERT_NE(dm.DMRest, nullptr);
-    EXPECT_EQ(dm.DMRest->vPorta, 82);
-    EXPECT_EQ(dm.DMRest->vLogin, "belmor");
-    EXPECT_EQ(dm.DMRest->vSenha, "dorvanix@7304");
+    // The loyalty client the start-up hands in takes the defaults written.
+    EXPECT_EQ(dm.DMRest, nullptr);
+    TDMRest fidelidade(dm.rota, dm.Banco, dm.transacao);
+    EXPECT_EQ(fidelidade.vPorta, 82);
+    EXPECT_EQ(fidelidade.vLogin, "belmor");
+    EXPECT_EQ(fidelidade.vSenha, "dorvanix@7304");
     TIniFile ini(Rota());
     EXPECT_EQ(ini.ReadSection("FIDELIDADE"), (std::vector<std::string>{"GRUPO", "EMPRESA", "ATIVO", "RELOAD", "CKNET",
                                                                          "HOST", "PORTA", "LOGIN", "SENHA"}));

@@ -93,6 +93,7 @@ protected:
 
     void TearDown() override {
         recebimento_.reset();
+        fidelidade_.reset();
         dm_.reset();
         BancoReal::TearDown();
     }
@@ -107,6 +108,9 @@ protected:
                                              << "/\r\nEMPRESA=1\r\nGRUPO=1\r\n";
         dm_ = std::make_unique<TDM>(pasta_);
         ASSERT_FALSE(dm_->ConexaoFalhou());
+        // As the program's start-up does: the loyalty client handed in.
+        fidelidade_ = std::make_unique<TDMRest>(dm_->rota, dm_->Banco, dm_->transacao);
+        dm_->DMRest = fidelidade_.get();
     }
 
     // The payment form of the tab, read and ready.
@@ -172,6 +176,7 @@ protected:
 
     inline static std::unique_ptr<ServidorFidelidade> servidor_;
     std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TDMRest> fidelidade_;
     std::unique_ptr<TfRecebimento> recebimento_;
     std::deque<std::function<void(QDialog&)>> acoes_;
     std::vector<int> impressos_;

@@ -18,7 +18,7 @@
 #include "platform/DateTime.h"
 #include "platform/PasswordHash.h"
 #include "pos/core/uFormularios.h"
-#include "pos/core/uRegistro.h"
+#include "app/uRegistro.h"
 #include "pos/core/udm.h"
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/comum/uGradeBotoes.h"

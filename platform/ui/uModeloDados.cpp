@@ -1,4 +1,4 @@
-#include "pos/comum/uModeloDados.h"
+#include "platform/ui/uModeloDados.h"
 
 #include <algorithm>
 #include <numeric>
@@ -39,6 +39,8 @@ std::string Formata(const TDbValue& v, int casas) {
     case TFieldType::Integer:
     case TFieldType::Int64:
         return casas < 0 ? v.AsString() : FormatBR::Numero(v.AsDouble(), casas);
+    case TFieldType::Blob:
+        return "(BLOB)";  // a picture or other bytes: not text to show
     default:
         return v.AsString();
     }

@@ -1,4 +1,4 @@
-#include "pos/core/uRegistro.h"
+#include "app/uRegistro.h"
 
 #include <functional>
 #include <memory>

@@ -11,10 +11,11 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/vendas/uPesqProdutos.h"
 #include "pos/principal/uPrincipal.h"
-#include "pos/core/uRegistro.h"
+#include "app/uRegistro.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
+#include "pos/receb/uDMRest.h"
 #include "pos/relatorios/udmrel.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (dm->ConexaoFalhou()) return 1;
+    TDMRest fidelidade(dm->rota, dm->Banco, dm->transacao);
+    dm->DMRest = &fidelidade;
     // After the database client's own handlers, which would keep the program running.
     ExitOnTerminationSignal();
 

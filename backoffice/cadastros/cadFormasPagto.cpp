@@ -1,0 +1,101 @@
+#include "backoffice/cadastros/cadFormasPagto.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "platform/ui/DbImagem.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+TDescricaoCadastro Descricao(TDM& dm) {
+    TDescricaoCadastro d;
+    d.titulo = "Formas de Pagamento";
+    d.tabela = "formapagto";
+    d.dados = &dm.qFormasPagto;
+    d.pesquisa = {{"Có&digo", "codigo", TTipoPesquisa::Codigo}, {"&Descrição", "descricao", TTipoPesquisa::Texto}};
+    d.obrigatorios = {{"TIPO", "Tipo"}, {"VEZES", "Vezes"}, {"DESCONTO", "Desconto"}, {"SENHA", "Pedir Senha"}};
+    d.consultas = {&dm.qFpagNFCE};
+    d.ocultasNaGrade = {"FOTO"};
+    d.ocultaGravarDepois = true;
+    return d;
+}
+
+} // namespace
+
+TfcadFormasPagto::TfcadFormasPagto(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+    dbedtCODIGO = new QLineEdit(pgCadastro);
+    dbedtCODIGO->setObjectName("dbedtCODIGO");
+    dbedtCODIGO->setMaximumWidth(90);
+    ligacoes->Edit(dbedtCODIGO, "CODIGO", TDbBinding::TEdit().Digitos(3).SomenteLeitura());
+    Campo("Código:", dbedtCODIGO);
+
+    dbedtDESCRICAO = new QLineEdit(pgCadastro);
+    dbedtDESCRICAO->setObjectName("dbedtDESCRICAO");
+    ligacoes->Edit(dbedtDESCRICAO, "DESCRICAO");
+    Campo("Descrição:", dbedtDESCRICAO);
+
+    auto* tipo = new QGroupBox(" Tipo ", pgCadastro);
+    tipo->setObjectName("dbrgrpTIPO");
+    dbrgrpTIPO = new QButtonGroup(this);
+    rbCredito = new QRadioButton("Crédito", tipo);
+    rbDebito = new QRadioButton("Débito", tipo);
+    dbrgrpTIPO->addButton(rbCredito, 0);
+    dbrgrpTIPO->addButton(rbDebito, 1);
+    auto* tipos = new QHBoxLayout(tipo);
+    tipos->addWidget(rbCredito);
+    tipos->addWidget(rbDebito);
+    tipos->addStretch(1);
+    ligacoes->Opcoes(dbrgrpTIPO, "TIPO", {0, 1});
+    Formulario()->addRow(tipo);
+
+    dbspnVEZES = new QSpinBox(pgCadastro);
+    dbspnVEZES->setObjectName("dbspnVEZES");
+    dbspnVEZES->setRange(1, 99);
+    dbspnVEZES->setMaximumWidth(90);
+    ligacoes->Numero(dbspnVEZES, "VEZES");
+    Campo("Vezes:", dbspnVEZES);
+
+    dbedtDESCONTO = new QLineEdit(pgCadastro);
+    dbedtDESCONTO->setObjectName("dbedtDESCONTO");
+    dbedtDESCONTO->setMaximumWidth(120);
+    dbedtDESCONTO->setAlignment(Qt::AlignRight);
+    ligacoes->Edit(dbedtDESCONTO, "DESCONTO", TDbBinding::TEdit().Casas(2));
+    Campo("Desconto:", dbedtDESCONTO);
+
+    dbchkSENHA = new QCheckBox("Pedir Senha", pgCadastro);
+    dbchkSENHA->setObjectName("dbchkSENHA");
+    ligacoes->Marca(dbchkSENHA, "SENHA");
+    dbchkNFCE = new QCheckBox("Obrigatória NFCe", pgCadastro);
+    dbchkNFCE->setObjectName("dbchkNFCE");
+    ligacoes->Marca(dbchkNFCE, "NFCE");
+    auto* marcas = new QHBoxLayout;
+    marcas->addWidget(dbchkSENHA);
+    marcas->addWidget(dbchkNFCE);
+    marcas->addStretch(1);
+    Formulario()->addRow(marcas);
+
+    dblkcbbFPAG_NFCE = new QComboBox(pgCadastro);
+    dblkcbbFPAG_NFCE->setObjectName("dblkcbbFPAG_NFCE");
+    dblkcbbFPAG_NFCE->setMinimumWidth(300);
+    dblkcbbFPAG_NFCE->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ligacoes->Lookup(dblkcbbFPAG_NFCE, "FPAG_NFCE", dm.qFpagNFCE, "CODIGO", "DESCRICAO");
+    Campo("Forma de pagamento na NFC-e:", dblkcbbFPAG_NFCE);
+
+    dbimgFOTO = new TDbImagem(pgCadastro);
+    dbimgFOTO->setObjectName("dbimgFOTO");
+    dbimgFOTO->setAccessibleName("Imagem");
+    dbimgFOTO->setFixedSize(140, 140);
+    ligacoes->Imagem(dbimgFOTO, "FOTO");
+    auto* foto = new QHBoxLayout;
+    foto->addWidget(dbimgFOTO);
+    foto->addWidget(new QLabel("Botão direito do Mouse\npara opções.", pgCadastro));
+    foto->addStretch(1);
+    Campo("Imagem", foto);
+}

@@ -1,0 +1,418 @@
+#include "backoffice/cadastros/uCadastroBase.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/Exception.h"
+#include "platform/ui/DbNavegador.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/comum/uGradeDados.h"
+#include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAccessibleName(QString(texto).remove('&'));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(34);
+    return b;
+}
+
+// The code typed, or 999999 (which no record has) when the text is no whole number.
+int CodigoPesquisado(const std::string& texto) {
+    int n = 0;
+    const char* fim = texto.data() + texto.size();
+    auto [p, erro] = std::from_chars(texto.data(), fim, n);
+    return erro == std::errc() && p == fim && !texto.empty() ? n : 999999;
+}
+
+} // namespace
+
+TfCadastroBase::TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* dono)
+    : TFormulario(dono), dm_(dm), descricao_(std::move(descricao)), dados_(*descricao_.dados) {
+    ligacoes = new TDbBinding(dados_, this);
+    MontaTela();
+    vigia_ = dados_.AddWatcher([this](TDataChange mudanca, int) {
+        if (dbgrd1 && mudanca == TDataChange::Data) dbgrd1->Mostra();
+    });
+}
+
+TfCadastroBase::~TfCadastroBase() { dados_.RemoveWatcher(vigia_); }
+
+std::string TfCadastroBase::TextoTotal(int n) { return "Total de Registros Encontrados = " + std::to_string(n); }
+
+void TfCadastroBase::MontaTela() {
+    setWindowTitle(QString::fromStdString(descricao_.titulo));
+    setAccessibleName(QString::fromStdString(descricao_.titulo));
+    setModal(true);
+    pgPaginas = new QTabWidget(this);
+    pgPaginas->setObjectName("pgPaginas");
+    pgCadastro = new QWidget;
+    pgCadastro->setObjectName("pgCadastro");
+    pgPaginas->addTab(pgCadastro, "Cadastro");
+    pgPaginas->addTab(MontaConsulta(), "Consulta");
+
+    auto* corpo = new QHBoxLayout;
+    corpo->addWidget(pgPaginas, 1);
+    corpo->addWidget(MontaBotoes());
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(MontaCabecalho());
+    tudo->addLayout(corpo, 1);
+    resize(980, 620);
+}
+
+QWidget* TfCadastroBase::MontaCabecalho() {
+    auto* cabecalho = new QWidget(this);
+    cabecalho->setObjectName("pnlCabecalho");
+    cabecalho->setStyleSheet("#pnlCabecalho { background-color: #1E3A5F; } #lbl1 { color: white; }");
+    lbl1 = new QLabel(QString::fromStdString(descricao_.titulo), cabecalho);
+    lbl1->setObjectName("lbl1");
+    QFont f = lbl1->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    lbl1->setFont(f);
+    AdvMetroButton1 = Botao("Fechar", "AdvMetroButton1", cabecalho);
+    connect(AdvMetroButton1, &QPushButton::clicked, this, [this] { AdvMetroButton1Click(); });
+    auto* linha = new QHBoxLayout(cabecalho);
+    linha->addWidget(lbl1, 1);
+    linha->addWidget(AdvMetroButton1);
+    return cabecalho;
+}
+
+QWidget* TfCadastroBase::MontaBotoes() {
+    pnlBotoes = new QStackedWidget(this);
+    pnlBotoes->setFixedWidth(170);
+
+    pnl1 = new QWidget;
+    pnl1->setObjectName("pnl1");
+    advglwbtnbincluir = Botao("Incluir", "advglwbtnbincluir", pnl1);
+    advglwbtnbalterar = Botao("Alterar", "advglwbtnbalterar", pnl1);
+    advglwbtnbexcluir = Botao("Excluir", "advglwbtnbexcluir", pnl1);
+    advglwbtnblocalizar = Botao("Localizar", "advglwbtnblocalizar", pnl1);
+    advglwbtnbrelatorios = Botao("Relatórios", "advglwbtnbrelatorios", pnl1);
+    btnfirst = Botao("|<", "btnfirst", pnl1);
+    btnfirst->setToolTip("Primeiro registro");
+    btnfirst->setAccessibleName("Primeiro registro");
+    btnprior = Botao("<", "btnprior", pnl1);
+    btnprior->setToolTip("Registro anterior");
+    btnprior->setAccessibleName("Registro anterior");
+    btnnext = Botao(">", "btnnext", pnl1);
+    btnnext->setToolTip("Próximo registro");
+    btnnext->setAccessibleName("Próximo registro");
+    btnlast = Botao(">|", "btnlast", pnl1);
+    btnlast->setToolTip("Último registro");
+    btnlast->setAccessibleName("Último registro");
+    navegador_ = new TDbNavegador(dados_, btnprior, btnnext, this);
+
+    connect(advglwbtnbincluir, &QPushButton::clicked, this, [this] { acoes(1); });
+    connect(advglwbtnbalterar, &QPushButton::clicked, this, [this] { acoes(2); });
+    connect(advglwbtnbexcluir, &QPushButton::clicked, this, [this] { acoes(5); });
+    connect(advglwbtnblocalizar, &QPushButton::clicked, this, [this] { acoes(6); });
+    connect(advglwbtnbrelatorios, &QPushButton::clicked, this, [this] { ExecutaComGuarda([this] { Relatorios(); }); });
+    connect(btnfirst, &QPushButton::clicked, this, [this] { btnfirstClick(); });
+    connect(btnlast, &QPushButton::clicked, this, [this] { btnlastClick(); });
+
+    auto* coluna = new QVBoxLayout(pnl1);
+    for (QPushButton* b : {advglwbtnbincluir, advglwbtnbalterar, advglwbtnbexcluir, advglwbtnblocalizar,
+                           advglwbtnbrelatorios})
+        coluna->addWidget(b);
+    coluna->addStretch(1);
+    auto* setas = new QHBoxLayout;
+    for (QPushButton* b : {btnfirst, btnprior, btnnext, btnlast}) {
+        b->setMinimumWidth(30);
+        setas->addWidget(b);
+    }
+    coluna->addLayout(setas);
+
+    pgravar = new QWidget;
+    pgravar->setObjectName("pgravar");
+    advglwbtnbgravar = Botao("Gravar", "advglwbtnbgravar", pgravar);
+    advglwbtnbcancelar = Botao("Cancelar", "advglwbtnbcancelar", pgravar);
+    connect(advglwbtnbgravar, &QPushButton::clicked, this, [this] { acoes(4); });
+    connect(advglwbtnbcancelar, &QPushButton::clicked, this, [this] { acoes(3); });
+    auto* salvar = new QVBoxLayout(pgravar);
+    salvar->addWidget(advglwbtnbgravar);
+    salvar->addWidget(advglwbtnbcancelar);
+    salvar->addStretch(1);
+
+    pnlBotoes->addWidget(pnl1);
+    pnlBotoes->addWidget(pgravar);
+    return pnlBotoes;
+}
+
+QWidget* TfCadastroBase::MontaConsulta() {
+    pgConsulta = new QWidget;
+    pgConsulta->setObjectName("pgConsulta");
+    rgOpcao = new QGroupBox(" Filtrar por  ", pgConsulta);
+    rgOpcao->setObjectName("rgOpcao");
+    rgOpcaoBotoes = new QButtonGroup(this);
+    auto* opcoes = new QHBoxLayout(rgOpcao);
+    for (size_t i = 0; i < descricao_.pesquisa.size(); ++i) {
+        auto* opcao = new QRadioButton(QString::fromStdString(descricao_.pesquisa[i].rotulo), rgOpcao);
+        opcao->setAccessibleName(QString::fromStdString(descricao_.pesquisa[i].rotulo).remove('&'));
+        opcao->setObjectName(QString("rgOpcao%1").arg(i));
+        rgOpcaoBotoes->addButton(opcao, static_cast<int>(i));
+        opcoes->addWidget(opcao);
+    }
+    opcoes->addStretch(1);
+    SetOpcao(0);
+
+    auto* rotulo = new QLabel("Valor da pesquisa", pgConsulta);
+    edtValorPesquisa = new QLineEdit(pgConsulta);
+    edtValorPesquisa->setObjectName("edtValorPesquisa");
+    edtValorPesquisa->setAccessibleName("Valor da pesquisa");
+    rotulo->setBuddy(edtValorPesquisa);
+    edtValorPesquisa->installEventFilter(this);
+
+    pnlTotalReg = new QLabel(QString::fromStdString(TextoTotal(0)), pgConsulta);
+    pnlTotalReg->setObjectName("pnlTotalReg");
+    pnlTotalReg->setFrameShape(QFrame::StyledPanel);
+
+    auto* pagina = new QVBoxLayout(pgConsulta);
+    pagina->addWidget(rgOpcao);
+    pagina->addWidget(rotulo);
+    pagina->addWidget(edtValorPesquisa);
+    pagina->addStretch(0);
+    pagina->addWidget(pnlTotalReg);
+    return pgConsulta;
+}
+
+// The grid shows every column of the dataset, known once it is open.
+void TfCadastroBase::CriaGrade() {
+    if (dbgrd1) return;
+    std::vector<TColunaGrade> colunas;
+    for (const TDbFieldDef& d : dados_.FieldDefs()) {
+        const bool oculta = std::any_of(descricao_.ocultasNaGrade.begin(), descricao_.ocultasNaGrade.end(),
+                                        [&](const std::string& c) { return TDbFieldDefs::Upper(c) == TDbFieldDefs::Upper(d.Name); });
+        if (oculta) continue;
+        // Four-place numbers (percentages, amounts) show two places, as on the record's page;
+        // texts get room for their size, up to 30 characters.
+        const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
+        const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
+        colunas.push_back({d.Name, d.Name, casas, texto ? std::min(d.Size, 30) : 0});
+    }
+    dbgrd1 = new TGradeDados(dados_, std::move(colunas), pgConsulta);
+    dbgrd1->setObjectName("dbgrd1");
+    dbgrd1->setAccessibleName("Registros encontrados");
+    connect(dbgrd1, &QAbstractItemView::doubleClicked, this, [this] { dbgrd1DblClick(); });
+    auto* pagina = static_cast<QVBoxLayout*>(pgConsulta->layout());
+    pagina->insertWidget(pagina->indexOf(pnlTotalReg), dbgrd1, 1);
+}
+
+QFormLayout* TfCadastroBase::Formulario() {
+    if (!formulario_) {
+        formulario_ = new QFormLayout(pgCadastro);
+        formulario_->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    }
+    return formulario_;
+}
+
+void TfCadastroBase::Campo(const char* rotulo, QWidget* controle) {
+    auto* r = new QLabel(rotulo, pgCadastro);
+    r->setBuddy(controle);
+    if (controle->accessibleName().isEmpty()) controle->setAccessibleName(QString(rotulo).remove(':').remove('&'));
+    Formulario()->addRow(r, controle);
+}
+
+void TfCadastroBase::Campo(const char* rotulo, QLayout* controles) { Formulario()->addRow(rotulo, controles); }
+
+bool TfCadastroBase::GravarVisivel() const { return pnlBotoes->currentWidget() == pgravar; }
+
+int TfCadastroBase::Opcao() const { return rgOpcaoBotoes->checkedId(); }
+
+void TfCadastroBase::SetOpcao(int opcao) {
+    if (auto* b = rgOpcaoBotoes->button(opcao)) b->setChecked(true);
+}
+
+void TfCadastroBase::MostraGravar(bool visivel) { pnlBotoes->setCurrentWidget(visivel ? pgravar : pnl1); }
+
+void TfCadastroBase::MostraCadastro() { pgPaginas->setCurrentWidget(pgCadastro); }
+
+void TfCadastroBase::MostraTotal() {
+    pnlTotalReg->setText(QString::fromStdString(TextoTotal(dados_.Active() ? dados_.RecordCount() : 0)));
+}
+
+void TfCadastroBase::Foca(bool incluindo) {
+    if (QWidget* campo = PrimeiroCampo(incluindo)) campo->setFocus();
+}
+
+void TfCadastroBase::FormShow() {
+    ExecutaComGuarda([this] {
+        MostraGravar(false);
+        for (TDbDataSet* q : descricao_.consultas) q->Open();
+        AoMostrar();
+        dados_.Close();
+        dados_.SetSQL("select * from " + descricao_.tabela + " where codigo = (select max(codigo) from " +
+                      descricao_.tabela + ")");
+        dados_.Open();
+        dados_.Last();
+        dados_.First();
+        CriaGrade();
+        dbgrd1->Mostra();
+        MostraTotal();
+        EnterPassaAdiante();
+        pgPaginas->setCurrentWidget(descricao_.abreEmConsulta ? pgConsulta : pgCadastro);
+    });
+}
+
+void TfCadastroBase::FormClose() {
+    ExecutaComGuarda([this] {
+        dados_.Close();
+        for (TDbDataSet* q : descricao_.consultas) q->Close();
+        AoFechar();
+    });
+}
+
+void TfCadastroBase::acoes(int acao) {
+    ExecutaComGuarda([this, acao] {
+        switch (acao) {
+        case 1: Incluir(); break;
+        case 2: Alterar(); break;
+        case 3: Cancelar(); break;
+        case 4: Gravar(); break;
+        case 5: Excluir(); break;
+        case 6: Localizar(); break;
+        default: break;
+        }
+    });
+}
+
+void TfCadastroBase::Incluir() {
+    MostraCadastro();
+    MostraGravar(true);
+    dados_.Insert();
+    Foca(true);
+}
+
+void TfCadastroBase::Alterar() {
+    MostraCadastro();
+    MostraGravar(true);
+    dados_.Edit();
+    Foca(false);
+}
+
+void TfCadastroBase::Cancelar() {
+    MostraCadastro();
+    if (!descricao_.ocultaGravarDepois) MostraGravar(false);
+    dados_.Cancel();
+    MostraGravar(false);
+}
+
+void TfCadastroBase::Gravar() {
+    MostraCadastro();
+    if (!descricao_.ocultaGravarDepois) MostraGravar(false);
+    ligacoes->Grava();
+    ConfereObrigatorios();
+    AntesDeGravar();
+    dados_.Post();
+    DepoisDeGravar();
+    dm_.transacao.CommitRetaining();
+    MostraGravar(false);
+}
+
+void TfCadastroBase::ConfereObrigatorios() {
+    for (const TCampoObrigatorio& o : descricao_.obrigatorios) {
+        const TDbField& f = dados_.FieldByName(o.campo);
+        if (f.IsNull() || (f.DataType() == TFieldType::String && f.AsString().find_first_not_of(' ') == std::string::npos))
+            throw Exception("O campo \"" + o.rotulo + "\" deve ser preenchido.");
+    }
+}
+
+void TfCadastroBase::Excluir() {
+    if (!PodeExcluir()) return;
+    if (!Dialogs().Ask(PerguntaExclusao(), "Exclusão")) return;
+    dados_.Delete();
+    dm_.transacao.CommitRetaining();
+}
+
+void TfCadastroBase::Localizar() {
+    pgPaginas->setCurrentWidget(pgConsulta);
+    edtValorPesquisa->setFocus();
+}
+
+void TfCadastroBase::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) {
+    const TOpcaoPesquisa& o = descricao_.pesquisa.at(static_cast<size_t>(opcao));
+    const std::string base = "select * from " + descricao_.tabela + " where ";
+    // The pattern is typed text: as long as the user likes, never cut to the column's size.
+    const std::string padrao = " like cast(:valor as varchar(1000))";
+    switch (o.tipo) {
+    case TTipoPesquisa::Codigo:
+        q.SetSQL(base + o.coluna + " = :valor");
+        q.ParamByName("valor").SetValue(TDbValue(CodigoPesquisado(texto)));
+        break;
+    case TTipoPesquisa::Texto:
+        q.SetSQL(base + "upper(" + o.coluna + ")" + padrao);
+        q.ParamByName("valor").SetValue(TDbValue("%" + QString::fromStdString(texto).toUpper().toStdString() + "%"));
+        break;
+    case TTipoPesquisa::Literal:
+        q.SetSQL(base + o.coluna + padrao);
+        q.ParamByName("valor").SetValue(TDbValue("%" + texto + "%"));
+        break;
+    }
+}
+
+void TfCadastroBase::Pesquisa() {
+    const int opcao = std::max(Opcao(), 0);
+    if (descricao_.pesquisa.empty()) return;
+    dados_.Close();
+    MontaPesquisa(dados_, opcao, edtValorPesquisa->text().trimmed().toStdString());
+    dados_.Open();
+    dados_.Last();
+    dados_.First();
+    MostraTotal();
+}
+
+void TfCadastroBase::edtValorPesquisaKeyPress() { ExecutaComGuarda([this] { Pesquisa(); }); }
+
+void TfCadastroBase::dbgrd1DblClick() { MostraCadastro(); }
+
+void TfCadastroBase::btnfirstClick() { ExecutaComGuarda([this] { dados_.First(); }); }
+
+void TfCadastroBase::btnlastClick() { ExecutaComGuarda([this] { dados_.Last(); }); }
+
+void TfCadastroBase::AdvMetroButton1Click() { close(); }
+
+// Enter in a record control moves to the next control instead of reaching
+// the dialog (which would press a button or close it).
+void TfCadastroBase::EnterPassaAdiante() {
+    for (QWidget* w : pgCadastro->findChildren<QWidget*>()) {
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+            qobject_cast<QAbstractButton*>(w)) {
+            w->removeEventFilter(this);
+            w->installEventFilter(this);
+        }
+    }
+}
+
+bool TfCadastroBase::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            if (objeto == edtValorPesquisa)
+                edtValorPesquisaKeyPress();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return TFormulario::eventFilter(objeto, evento);
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The shape every registration form of the back office shares: a header
+// with the title and a close button, the page "Cadastro" with the record's
+// controls, the page "Consulta" with the search (options, search box, grid
+// and count), the button column ("Incluir", "Alterar", "Excluir",
+// "Localizar", "Relatórios", first/last, previous/next) and the save panel
+// ("Gravar"/"Cancelar") that covers the column while a record is edited.
+// The record lives in one dataset of TDM; the record rules (defaults, new
+// codes, what happens after post, delete and close) are the data module's.
+//
+// Writing a member (e.g. cadAcabamento.cpp):
+//  1. Derive from TfCadastroBase; the constructor takes (TDM& dm, QWidget* dono)
+//     and hands the base its description:
+//       TDescricaoCadastro d;
+//       d.titulo = "Acabamentos";                 // header, window title
+//       d.tabela = "acabamento";                  // first display and search
+//       d.dados = &dm.qAcabamento;                // the record's dataset
+//       d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
+//                     {"&Descrição", "descricao", TTipoPesquisa::Texto}};
+//       d.obrigatorios = {{"DESCRICAO", "Descrição"}};  // refused empty on save
+//       d.consultas = {&dm.qFpagNFCE};            // lookups opened at show, closed at close
+//       d.abreEmConsulta = false;                 // products, groups, tax profiles: true
+//       d.ocultasNaGrade = {"SENHA"};             // columns the grid never shows
+//       d.ocultaGravarDepois = false;             // hide the save panel only after the
+//                                                 // dataset operation succeeded
+//  2. Put the record's controls on pgCadastro through the binding `ligacoes`
+//     (TDbBinding: edits with masks and upper case, lists, lookups, flags,
+//     choices, pictures). Formulario() gives a two-column form layout on the
+//     page and Campo(rotulo, controle) adds a row; a member with its own
+//     layout sets it on pgCadastro instead. Give every control an object
+//     name (the component's name) and an accessible name.
+//  3. Override only what differs (all optional):
+//       PrimeiroCampo(incluindo)  the control focused by "Incluir"/"Alterar"
+//       PodeExcluir()             false: "Excluir" does nothing (shows its own message)
+//       PerguntaExclusao()        the delete question (title "Exclusão", No default)
+//       AntesDeGravar()           before the post (after the controls were written)
+//       DepoisDeGravar()          after the post, before the commit
+//       Relatorios()              the button "Relatórios" (nothing by default)
+//       MontaPesquisa(q, opcao, texto)  the search statement (products)
+//       AoMostrar(), AoFechar()   extra steps of the first display and of closing
+//     acoes(int) itself is virtual for a member whose actions differ wholly;
+//     the standard steps stay reachable as Incluir(), Alterar(), Cancelar(),
+//     Gravar(), Excluir(), Localizar().
+//  4. Register the class by name in app/uRegistro.cpp.
+//
+// Every action runs inside the handler guard: an error is shown and the
+// shared transaction rolled back (retaining); a refused post leaves the
+// record in editing. Save and delete commit the shared transaction
+// (retaining); cancel commits nothing.
+#include <QDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/DbDataSet.h"
+#include "platform/ui/DbBinding.h"
+#include "pos/core/uFormulario.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class TDM;
+class TDbNavegador;
+class TGradeDados;
+
+enum class TTipoPesquisa {
+    Codigo,  // the text as a whole number (999999 when it is none), equal
+    Texto,   // upper(column) contains the text in capitals
+    Literal, // column contains the text as typed (CPF/CNPJ)
+};
+
+struct TOpcaoPesquisa {
+    std::string rotulo;  // "&Nome"
+    std::string coluna;  // "nome"
+    TTipoPesquisa tipo = TTipoPesquisa::Texto;
+};
+
+struct TCampoObrigatorio {
+    std::string campo;   // "NOME"
+    std::string rotulo;  // "Nome"
+};
+
+struct TDescricaoCadastro {
+    std::string titulo;
+    std::string tabela;
+    TDbDataSet* dados = nullptr;
+    std::vector<TOpcaoPesquisa> pesquisa;
+    std::vector<TCampoObrigatorio> obrigatorios;
+    std::vector<TDbDataSet*> consultas;
+    bool abreEmConsulta = false;
+    std::vector<std::string> ocultasNaGrade;
+    bool ocultaGravarDepois = false;
+};
+
+class TfCadastroBase : public TFormulario<QDialog> {
+    Q_OBJECT
+public:
+    TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* dono);
+    ~TfCadastroBase() override;
+
+    // 1 Incluir, 2 Alterar, 3 Cancelar, 4 Gravar, 5 Excluir, 6 Localizar;
+    // each inside the handler guard.
+    virtual void acoes(int acao);
+    void FormShow() override;
+    void FormClose() override;
+    // Enter in the search box: runs the search of the option chosen.
+    void edtValorPesquisaKeyPress();
+    void dbgrd1DblClick();
+    void btnfirstClick();
+    void btnlastClick();
+    void AdvMetroButton1Click();
+
+    // The count panel's text for n records.
+    static std::string TextoTotal(int n);
+
+    // Controls (component names).
+    QLabel* lbl1;
+    QPushButton* AdvMetroButton1;
+    QStackedWidget* pnlBotoes;  // holds pnl1 and pgravar, one over the other
+    QWidget* pnl1;
+    QPushButton* advglwbtnbincluir;
+    QPushButton* advglwbtnbalterar;
+    QPushButton* advglwbtnbexcluir;
+    QPushButton* advglwbtnblocalizar;
+    QPushButton* advglwbtnbrelatorios;
+    QPushButton* btnfirst;
+    QPushButton* btnlast;
+    QPushButton* btnprior;
+    QPushButton* btnnext;
+    QWidget* pgravar;
+    QPushButton* advglwbtnbgravar;
+    QPushButton* advglwbtnbcancelar;
+    QTabWidget* pgPaginas;
+    QWidget* pgCadastro;
+    QWidget* pgConsulta;
+    QGroupBox* rgOpcao;
+    QButtonGroup* rgOpcaoBotoes;  // ids 0.. in the order of the options
+    QLineEdit* edtValorPesquisa;
+    TGradeDados* dbgrd1 = nullptr;  // made at the first display (it shows every column)
+    QLabel* pnlTotalReg;
+
+    bool GravarVisivel() const;
+    int Opcao() const;
+    void SetOpcao(int opcao);
+
+protected:
+    // Standard steps of the actions.
+    void Incluir();
+    void Alterar();
+    void Cancelar();
+    void Gravar();
+    void Excluir();
+    void Localizar();
+    void Pesquisa();
+
+    virtual QWidget* PrimeiroCampo(bool incluindo) { return nullptr; }
+    virtual bool PodeExcluir() { return true; }
+    virtual std::string PerguntaExclusao() { return "Confirma a exclusão do registro?"; }
+    virtual void AntesDeGravar() {}
+    virtual void DepoisDeGravar() {}
+    virtual void Relatorios() {}
+    // Gives q (closed) the search statement with its values bound.
+    virtual void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto);
+    virtual void AoMostrar() {}
+    virtual void AoFechar() {}
+
+    // A form layout on pgCadastro (made on first use) and one row of it.
+    QFormLayout* Formulario();
+    void Campo(const char* rotulo, QWidget* controle);
+    void Campo(const char* rotulo, QLayout* controles);
+
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+    TDM& dm_;
+    TDescricaoCadastro descricao_;
+    TDbDataSet& dados_;
+    TDbBinding* ligacoes;
+
+private:
+    void MontaTela();
+    QWidget* MontaCabecalho();
+    QWidget* MontaBotoes();
+    QWidget* MontaConsulta();
+    void MostraGravar(bool visivel);
+    void MostraCadastro();
+    void Foca(bool incluindo);
+    void CriaGrade();
+    void ConfereObrigatorios();
+    void MostraTotal();
+    void EnterPassaAdiante();
+
+    QFormLayout* formulario_ = nullptr;
+    TDbNavegador* navegador_ = nullptr;
+    int vigia_;
+};

@@ -1,0 +1,395 @@
+#include "platform/ui/DbBinding.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/ui/DbImagem.h"
+#include "platform/ui/DbMascara.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+bool Inteiro(TFieldType t) {
+    return t == TFieldType::SmallInt || t == TFieldType::Integer || t == TFieldType::Int64;
+}
+
+bool Fracionario(TFieldType t) { return t == TFieldType::Numeric || t == TFieldType::Double; }
+
+int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
+    if (opcoes.casas >= 0) return opcoes.casas;
+    return def.Type == TFieldType::Numeric ? def.Scale : 2;
+}
+
+QString Texto(const TDbValue& v, const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
+    if (v.IsNull()) return {};
+    if (Inteiro(def.Type) && opcoes.digitos > 0)
+        return QString::number(v.AsInt64()).rightJustified(opcoes.digitos, '0');
+    if (Fracionario(def.Type)) return QString::fromStdString(FormatBR::Numero(v.AsDouble(), Casas(def, opcoes), false));
+    if (def.Type == TFieldType::Date) return QString::fromStdString(FormatBR::Data(v.AsDateTime()));
+    if (def.Type == TFieldType::Timestamp) return QString::fromStdString(FormatBR::DataHora(v.AsDateTime()));
+    return QString::fromStdString(v.AsString());
+}
+
+// The value of a typed text for the field; EConvertError naming the field
+// when the text is no value of its kind.
+TDbValue Valor(const QString& texto, const TDbFieldDef& def) {
+    const std::string t = texto.trimmed().toStdString();
+    if (t.empty()) return TDbValue::Null(def.Type, def.Scale);
+    try {
+        if (Inteiro(def.Type)) {
+            double n = FormatBR::ParaNumero(t);
+            if (n != std::floor(n)) throw EConvertError(t);
+            return TDbValue(static_cast<std::int64_t>(n));
+        }
+        if (Fracionario(def.Type)) return TDbValue(FormatBR::ParaNumero(t));
+        if (def.Type == TFieldType::Date) return TDbValue::DateValue(FormatBR::ParaData(t));
+        if (def.Type == TFieldType::Timestamp) return TDbValue(FormatBR::ParaData(t));
+    } catch (const EConvertError&) {
+        throw EConvertError("\"" + t + "\" não é um valor válido para o campo " + def.Name + ".");
+    }
+    return TDbValue(texto.toStdString());
+}
+
+} // namespace
+
+TDbBinding::TDbBinding(TDbRecordSet& dados, QObject* parent)
+    : QObject(parent), dados_(dados),
+      vigia_(dados.AddWatcher([this](TDataChange mudanca, int campo) { Avisado(mudanca, campo); })) {}
+
+TDbBinding::~TDbBinding() {
+    dados_.RemoveWatcher(vigia_);
+    for (auto& [origem, vigia] : outrasVigias_) origem->RemoveWatcher(vigia);
+}
+
+bool TDbBinding::Editando() const {
+    return dados_.State() == TDataSetState::Edit || dados_.State() == TDataSetState::Insert;
+}
+
+const TDbValue& TDbBinding::Valor(const std::string& campo) const {
+    static const TDbValue nulo;
+    if (!dados_.Active()) return nulo;
+    int i = dados_.FieldDefs().IndexOf(campo);
+    return i < 0 ? nulo : dados_.CurrentValue(i);
+}
+
+void TDbBinding::Escreve(const std::string& campo, const TDbValue& valor) {
+    if (!Editando()) return;
+    escrevendo_ = campo;
+    try {
+        dados_.FieldByName(campo).SetValue(valor);
+    } catch (...) {
+        escrevendo_.clear();
+        throw;
+    }
+    escrevendo_.clear();
+}
+
+void TDbBinding::EscreveDoControle(const std::string& campo, const std::function<TDbValue()>& valor) {
+    try {
+        Escreve(campo, valor());
+    } catch (const std::exception& e) {
+        Dialogs().ShowTyped(MessageType::Error, e.what());
+        Mostra();
+    }
+}
+
+void TDbBinding::Liga(TLigacao ligacao) {
+    ligacoes_.push_back(std::move(ligacao));
+    TLigacao& l = ligacoes_.back();
+    l.mostra();
+    l.habilita(Editando() && !l.somenteLeitura);
+}
+
+void TDbBinding::Avisado(TDataChange mudanca, int campo) {
+    switch (mudanca) {
+    case TDataChange::UpdateRecord:
+        Grava();
+        break;
+    case TDataChange::Field: {
+        const std::string nome = TDbFieldDefs::Upper(dados_.FieldDefs()[campo].Name);
+        for (TLigacao& l : ligacoes_)
+            if (TDbFieldDefs::Upper(l.campo) == nome && l.campo != escrevendo_) l.mostra();
+        break;
+    }
+    case TDataChange::Data:
+    case TDataChange::State:
+        Mostra();
+        Habilita();
+        break;
+    }
+}
+
+void TDbBinding::Mostra() {
+    for (TLigacao& l : ligacoes_) l.mostra();
+}
+
+void TDbBinding::Grava() {
+    if (!Editando()) return;
+    for (TLigacao& l : ligacoes_)
+        if (!l.somenteLeitura) l.grava();
+}
+
+void TDbBinding::Habilita() {
+    const bool editando = Editando();
+    for (TLigacao& l : ligacoes_) l.habilita(editando && !l.somenteLeitura);
+}
+
+void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
+    QPointer<QLineEdit> e(edit);
+    auto mascara = std::make_shared<TDbMascara>(TDbMascara::Traduz(opcoes.mascara));
+    if (!mascara->inputMask.isEmpty()) edit->setInputMask(mascara->inputMask);
+    if (opcoes.senha) edit->setEchoMode(QLineEdit::Password);
+    // With a mask the blanks count (displayText); without, the text itself
+    // (a password's displayText is only dots).
+    auto digitado = [e, mascara] {
+        return mascara->inputMask.isEmpty() ? e->text() : mascara->ParaGravar(e->displayText());
+    };
+    auto definicao = [this, campo]() -> const TDbFieldDef* {
+        int i = dados_.FieldDefs().IndexOf(campo);
+        return i < 0 ? nullptr : &dados_.FieldDefs()[i];
+    };
+    if (opcoes.maiusculas && mascara->inputMask.isEmpty()) {
+        connect(edit, &QLineEdit::textEdited, this, [e](const QString& t) {
+            const QString maiusculo = t.toUpper();
+            if (maiusculo == t) return;
+            const int cursor = e->cursorPosition();
+            e->setText(maiusculo);
+            e->setCursorPosition(cursor);
+        });
+    }
+    // A valid value reaches its field while it is typed; a half-typed one waits for the post.
+    connect(edit, &QLineEdit::textEdited, this, [this, campo, digitado, definicao, opcoes] {
+        const TDbFieldDef* def = definicao();
+        if (!def || !Editando() || (opcoes.senha && digitado().isEmpty())) return;
+        try {
+            Escreve(campo, ::Valor(digitado(), *def));
+        } catch (const std::exception&) {
+        }
+    });
+    TLigacao l;
+    l.campo = campo;
+    l.somenteLeitura = opcoes.somenteLeitura;
+    l.mostra = [this, e, campo, opcoes, definicao] {
+        if (!e) return;
+        const TDbFieldDef* def = definicao();
+        // The field's size, unless the member set a shorter limit.
+        if (def && (def->Type == TFieldType::String || def->Type == TFieldType::FixedChar) && def->Size > 0 && e->inputMask().isEmpty() &&
+            e->maxLength() == 32767 /* Qt's default */)
+            e->setMaxLength(def->Size);
+        if (opcoes.senha || !def)
+            e->clear();
+        else
+            e->setText(Texto(Valor(campo), *def, opcoes));
+        e->setCursorPosition(0);
+    };
+    l.grava = [this, e, campo, opcoes, digitado, definicao] {
+        const TDbFieldDef* def = definicao();
+        if (!e || !def || (opcoes.senha && digitado().isEmpty())) return;
+        Escreve(campo, ::Valor(digitado(), *def));
+    };
+    l.habilita = [e](bool editavel) {
+        if (e) e->setReadOnly(!editavel);
+    };
+    Liga(std::move(l));
+}
+
+void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {
+    QPointer<QSpinBox> s(spin);
+    connect(spin, &QSpinBox::valueChanged, this, [this, s, campo](int valor) {
+        if (s && s->isEnabled()) EscreveDoControle(campo, [valor] { return TDbValue(valor); });
+    });
+    TLigacao l;
+    l.campo = campo;
+    l.mostra = [this, s, campo] {
+        if (!s) return;
+        const TDbValue& v = Valor(campo);
+        const QSignalBlocker bloqueio(s);
+        s->setValue(v.IsNull() ? s->minimum() : v.AsInteger());
+    };
+    l.grava = [this, s, campo] {
+        if (s) Escreve(campo, TDbValue(s->value()));
+    };
+    l.habilita = [s](bool editavel) {
+        if (s) s->setEnabled(editavel);
+    };
+    Liga(std::move(l));
+}
+
+void TDbBinding::Marca(QCheckBox* marca, const std::string& campo, std::string marcado, std::string desmarcado) {
+    QPointer<QCheckBox> m(marca);
+    connect(marca, &QCheckBox::clicked, this, [this, campo, marcado, desmarcado](bool ligado) {
+        EscreveDoControle(campo, [=] { return TDbValue(ligado ? marcado : desmarcado); });
+    });
+    TLigacao l;
+    l.campo = campo;
+    l.mostra = [this, m, campo, marcado] {
+        if (m) m->setChecked(!Valor(campo).IsNull() && Valor(campo).AsString() == marcado);
+    };
+    l.grava = [this, m, campo, marcado, desmarcado] {
+        if (m) Escreve(campo, TDbValue(m->isChecked() ? marcado : desmarcado));
+    };
+    l.habilita = [m](bool editavel) {
+        if (m) m->setEnabled(editavel);
+    };
+    Liga(std::move(l));
+}
+
+void TDbBinding::Opcoes(QButtonGroup* grupo, const std::string& campo, std::vector<TDbValue> valores) {
+    QPointer<QButtonGroup> g(grupo);
+    connect(grupo, &QButtonGroup::idClicked, this, [this, campo, valores](int id) {
+        if (id >= 0 && id < static_cast<int>(valores.size())) EscreveDoControle(campo, [&] { return valores[id]; });
+    });
+    TLigacao l;
+    l.campo = campo;
+    l.mostra = [this, g, campo, valores] {
+        if (!g) return;
+        const TDbValue& v = Valor(campo);
+        int escolhido = -1;
+        for (size_t i = 0; i < valores.size() && !v.IsNull(); ++i)
+            if (valores[i].AsString() == v.AsString()) escolhido = static_cast<int>(i);
+        // Exclusive groups cannot show "none" while one stays checked.
+        g->setExclusive(false);
+        for (QAbstractButton* b : g->buttons()) b->setChecked(g->id(b) == escolhido);
+        g->setExclusive(true);
+    };
+    l.grava = [this, g, campo, valores] {
+        if (!g) return;
+        int id = g->checkedId();
+        if (id >= 0 && id < static_cast<int>(valores.size())) Escreve(campo, valores[id]);
+    };
+    l.habilita = [g](bool editavel) {
+        if (g)
+            for (QAbstractButton* b : g->buttons()) b->setEnabled(editavel);
+    };
+    Liga(std::move(l));
+}
+
+void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
+                       std::vector<std::pair<std::string, TDbValue>> itens) {
+    QPointer<QComboBox> c(lista);
+    auto valores = std::make_shared<std::vector<TDbValue>>();
+    {
+        const QSignalBlocker bloqueio(lista);
+        lista->clear();
+        for (auto& [texto, valor] : itens) {
+            lista->addItem(QString::fromStdString(texto));
+            valores->push_back(valor);
+        }
+    }
+    // What the combo holds: the value of the item shown, or the free text typed.
+    auto escolhido = [c, valores]() -> TDbValue {
+        const int i = c->currentIndex();
+        if (c->isEditable()) {
+            const QString t = c->currentText().trimmed();
+            if (i >= 0 && c->itemText(i) == c->currentText()) return (*valores)[i];
+            return t.isEmpty() ? TDbValue() : TDbValue(t.toStdString());
+        }
+        return i >= 0 ? (*valores)[i] : TDbValue();
+    };
+    connect(lista, &QComboBox::activated, this, [this, campo, escolhido] { EscreveDoControle(campo, escolhido); });
+    if (lista->isEditable())
+        connect(lista, &QComboBox::editTextChanged, this, [this, c, campo, escolhido] {
+            if (c && c->isEnabled()) EscreveDoControle(campo, escolhido);
+        });
+    TLigacao l;
+    l.campo = campo;
+    l.mostra = [this, c, campo, valores] {
+        if (!c) return;
+        const TDbValue& v = Valor(campo);
+        const QSignalBlocker bloqueio(c);
+        int achado = -1;
+        for (size_t i = 0; i < valores->size() && !v.IsNull(); ++i)
+            if ((*valores)[i].AsString() == v.AsString()) achado = static_cast<int>(i);
+        c->setCurrentIndex(achado);
+        if (c->isEditable()) c->setEditText(achado >= 0 ? c->itemText(achado) : QString::fromStdString(v.IsNull() ? "" : v.AsString()));
+    };
+    l.grava = [this, c, campo, escolhido] {
+        if (c) Escreve(campo, escolhido());
+    };
+    l.habilita = [c](bool editavel) {
+        if (c) c->setEnabled(editavel);
+    };
+    Liga(std::move(l));
+}
+
+void TDbBinding::Lookup(QComboBox* lista, const std::string& campo, TDbRecordSet& origem, const std::string& chave,
+                        const std::string& mostrado) {
+    QPointer<QComboBox> c(lista);
+    auto chaves = std::make_shared<std::vector<TDbValue>>();
+    // The items: the rows of the other record set as it is now.
+    auto carrega = [c, chaves, &origem, chave, mostrado] {
+        if (!c) return;
+        const QSignalBlocker bloqueio(c);
+        c->clear();
+        chaves->clear();
+        if (!origem.Active()) return;
+        const int k = origem.FieldDefs().IndexOf(chave);
+        const int m = origem.FieldDefs().IndexOf(mostrado);
+        if (k < 0 || m < 0) return;
+        for (int i = 0; i < origem.RecordCount(); ++i) {
+            const TDbValue* linha = origem.RowAt(i);
+            c->addItem(QString::fromStdString(linha[m].IsNull() ? "" : linha[m].AsString()));
+            chaves->push_back(linha[k]);
+        }
+    };
+    TLigacao l;
+    l.campo = campo;
+    l.mostra = [this, c, campo, chaves] {
+        if (!c) return;
+        const TDbValue& v = Valor(campo);
+        int achado = -1;
+        for (size_t i = 0; i < chaves->size() && !v.IsNull(); ++i)
+            if ((*chaves)[i].AsString() == v.AsString()) achado = static_cast<int>(i);
+        const QSignalBlocker bloqueio(c);
+        c->setCurrentIndex(achado);
+    };
+    l.grava = [this, c, campo, chaves] {
+        if (!c) return;
+        const int i = c->currentIndex();
+        Escreve(campo, i >= 0 ? (*chaves)[i] : TDbValue());
+    };
+    l.habilita = [c](bool editavel) {
+        if (c) c->setEnabled(editavel);
+    };
+    connect(lista, &QComboBox::activated, this, [this, chaves, campo](int i) {
+        if (i >= 0 && i < static_cast<int>(chaves->size()))
+            EscreveDoControle(campo, [&] { return (*chaves)[i]; });
+    });
+    carrega();
+    auto mostra = l.mostra;
+    outrasVigias_.emplace_back(&origem, origem.AddWatcher([carrega, mostra](TDataChange m, int) {
+        if (m != TDataChange::Data) return;
+        carrega();
+        mostra();
+    }));
+    Liga(std::move(l));
+}
+
+void TDbBinding::Imagem(TDbImagem* imagem, const std::string& campo) {
+    QPointer<TDbImagem> im(imagem);
+    connect(imagem, &TDbImagem::Alterada, this, [this, im, campo] {
+        if (!im) return;
+        const QByteArray& b = im->Bytes();
+        EscreveDoControle(campo, [&] { return b.isEmpty() ? TDbValue() : TDbValue::BlobValue(b.toStdString(), false); });
+    });
+    TLigacao l;
+    l.campo = campo;
+    l.mostra = [this, im, campo] {
+        if (!im) return;
+        const TDbValue& v = Valor(campo);
+        im->Mostra(v.IsNull() ? QByteArray() : QByteArray::fromStdString(v.AsBlob()));
+    };
+    l.grava = [] {};  // the picture reaches its field when it is loaded or cleared
+    l.habilita = [im](bool editavel) {
+        if (im) im->setEnabled(editavel);
+    };
+    Liga(std::move(l));
+}

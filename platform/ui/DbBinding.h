@@ -1,0 +1,108 @@
+#pragma once
+// The data-aware controls of one form over one record set. Each control
+// shows a field of the current record and writes into it:
+//  - the controls follow the record set: opening, closing, moving, a new
+//    record (with its defaults), a cancel and a field set by code show at once;
+//  - a control's change reaches its field as soon as it is a valid value
+//    (a half-typed number waits), and every control is written once more
+//    when a post starts, so what the user sees is what is posted; a value
+//    that does not fit its field then stops the post with a clear message;
+//  - controls are editable only while the record is being edited or
+//    inserted (the form's "Alterar"/"Incluir" starts that), never by typing.
+// Fields are found by name whenever they are used, so the record set may be
+// closed, given another statement and opened again.
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/DbRecordSet.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+class TDbImagem;
+
+class TDbBinding : public QObject {
+    Q_OBJECT
+public:
+    explicit TDbBinding(TDbRecordSet& dados, QObject* parent = nullptr);
+    ~TDbBinding() override;
+
+    struct TEdit {
+        bool maiusculas = true;      // typed letters become capitals
+        std::string mascara;         // edit mask (see TDbMascara), e.g. "00.000-000;1;_"
+        int digitos = 0;             // a whole number shown with leading zeros to this width
+        int casas = -1;              // places of a number; -1: the field's own (2 for floating point)
+        bool somenteLeitura = false; // shown, never written (a code the database gives)
+        // A password: never shown (the field keeps a hash), typed hidden;
+        // an edit left empty leaves the field as it is.
+        bool senha = false;
+
+        // Written as TEdit().Digitos(4).SomenteLeitura(), and so on.
+        TEdit& Mascara(std::string m) { mascara = std::move(m); return *this; }
+        // The registrations' date mask.
+        TEdit& Data() { return Mascara("!99/99/0000;1;_"); }
+        TEdit& Digitos(int n) { digitos = n; return *this; }
+        TEdit& Casas(int n) { casas = n; return *this; }
+        TEdit& SomenteLeitura() { somenteLeitura = true; return *this; }
+        TEdit& Senha() { senha = true; return *this; }
+        TEdit& SemMaiusculas() { maiusculas = false; return *this; }
+    };
+    void Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes);
+    void Edit(QLineEdit* edit, const std::string& campo) { Edit(edit, campo, TEdit{}); }
+    // A whole number in a spin box.
+    void Numero(QSpinBox* spin, const std::string& campo);
+    // A flag: `marcado` when ticked, `desmarcado` when not.
+    void Marca(QCheckBox* marca, const std::string& campo, std::string marcado = "S", std::string desmarcado = "N");
+    // A choice: the button of id i stores valores[i]; a value of no button
+    // shows none ticked.
+    void Opcoes(QButtonGroup* grupo, const std::string& campo, std::vector<TDbValue> valores);
+    // A list of fixed items (shown text, stored value). An editable combo
+    // also stores free text typed into it, as typed (port names, queue names).
+    void Lista(QComboBox* lista, const std::string& campo, std::vector<std::pair<std::string, TDbValue>> itens);
+    // A list read from another record set: shows `mostrado`, stores `chave`.
+    // The list follows that record set (opened, closed, read again).
+    void Lookup(QComboBox* lista, const std::string& campo, TDbRecordSet& origem, const std::string& chave,
+                const std::string& mostrado);
+    // A picture in a blob field.
+    void Imagem(TDbImagem* imagem, const std::string& campo);
+
+    // The current record into every control.
+    void Mostra();
+    // Every control into the current record (edit or insert state only).
+    void Grava();
+    TDbRecordSet& Dados() { return dados_; }
+
+private:
+    struct TLigacao {
+        std::string campo;
+        std::function<void()> mostra;
+        std::function<void()> grava;
+        std::function<void(bool)> habilita;
+        bool somenteLeitura = false;
+    };
+    void Liga(TLigacao ligacao);
+    void Avisado(TDataChange mudanca, int campo);
+    bool Editando() const;
+    void Habilita();
+    const TDbValue& Valor(const std::string& campo) const;
+    // Writes a control's value into its field (edit or insert state only).
+    void Escreve(const std::string& campo, const TDbValue& valor);
+    // The same from a control's signal: a refused value is shown as an
+    // error and the control shows the field again (nothing may throw into Qt).
+    void EscreveDoControle(const std::string& campo, const std::function<TDbValue()>& valor);
+
+    TDbRecordSet& dados_;
+    int vigia_;
+    std::vector<std::pair<TDbRecordSet*, int>> outrasVigias_;
+    std::vector<TLigacao> ligacoes_;
+    std::string escrevendo_;  // the field a control is writing right now
+};

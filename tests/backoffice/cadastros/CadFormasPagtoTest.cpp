@@ -1,0 +1,81 @@
+// Payment forms: defaults, the NFC-e payment code list, the delete question,
+// and that save and delete are committed at once.
+#include "backoffice/cadastros/cadFormasPagto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "tests/backoffice/cadastros/CadastroFixture.h"
+
+namespace {
+
+class CadFormasPagto : public CadastroTeste {
+protected:
+    void SetUp() override {
+        CadastroTeste::SetUp();
+        Esvazia("formapagto");
+    }
+};
+
+TEST_F(CadFormasPagto, NovaFormaComCodigoDaNFCeGravadaEConfirmada) {
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    EXPECT_TRUE(dm_->qFpagNFCE.Active());
+    EXPECT_EQ(f.dblkcbbFPAG_NFCE->itemText(0), "Dinheiro");
+    EXPECT_EQ(f.dblkcbbFPAG_NFCE->count(), dm_->qFpagNFCE.RecordCount());
+
+    f.acoes(1);
+    EXPECT_TRUE(f.rbCredito->isChecked());
+    EXPECT_EQ(f.dbspnVEZES->value(), 1);
+    EXPECT_FALSE(f.dbchkSENHA->isChecked());
+    EXPECT_EQ(f.dbedtDESCONTO->text(), "0,00");
+    Digita(f.dbedtDESCRICAO, "cartão débito");
+    f.rbDebito->click();
+    Digita(f.dbedtDESCONTO, "15,5");
+    f.dbchkSENHA->click();
+    f.dbchkNFCE->click();
+    f.dbspnVEZES->setValue(2);
+    f.dblkcbbFPAG_NFCE->setCurrentIndex(f.dblkcbbFPAG_NFCE->findText("Cartão de Crédito"));
+    f.acoes(4);
+    ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_FALSE(f.GravarVisivel());
+    // Committed: another terminal sees it at once.
+    EXPECT_EQ(Linhas("select codigo, descricao, tipo, vezes, desconto, senha, nfce, fpag_nfce from formapagto"),
+              std::vector<std::string>{"1|CARTÃO DÉBITO|1|2|15.5000|S|S|2"});
+
+    f.FormClose();
+    EXPECT_FALSE(dm_->qFpagNFCE.Active());
+    EXPECT_FALSE(dm_->qFormasPagto.Active());
+}
+
+TEST_F(CadFormasPagto, ExcluirPerguntaComOTextoDaFormaEConfirma) {
+    Grava("insert into formapagto (codigo, descricao) values (3, 'PIX')");
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a da Forma de Pagamento?");
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Exclusão");
+    EXPECT_EQ(Committed("select count(*) from formapagto"), "1");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f.acoes(5);
+    EXPECT_EQ(Committed("select count(*) from formapagto"), "0");
+}
+
+TEST_F(CadFormasPagto, GravacaoRecusadaMantemOPainelDeGravar) {
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    f.dbedtDESCONTO->clear();
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "O campo \"Desconto\" deve ser preenchido.");
+    EXPECT_TRUE(f.GravarVisivel());  // this form hides it only after the post
+    Digita(f.dbedtDESCONTO, "0");
+    f.acoes(4);
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(Committed("select count(*) from formapagto"), "1");
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// What the registration form tests share: the data module on a database of
+// the suite, the member's table emptied before each test, typing into a
+// control key by key, and the dialogs recorded and answered.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+#include "backoffice/cadastros/uCadastroBase.h"
+#include "tests/support/pos/udmFixture.h"
+
+class CadastroTeste : public ModuloDados {
+protected:
+    // Empties the table and sets its code generator back (committed), so
+    // the next code is the highest stored plus one.
+    void Esvazia(const std::string& tabela) {
+        Grava("delete from " + tabela);
+        Grava("set generator gen_" + tabela + " to 0");
+    }
+    // A text as an SQL literal, for the rows a test writes.
+    static std::string Literal(const std::string& texto) {
+        std::string r = "'";
+        for (char c : texto) r += c == '\'' ? std::string("''") : std::string(1, c);
+        return r + "'";
+    }
+
+    // Replaces what the control holds by the text, typed key by key.
+    static void Digita(QWidget* controle, const std::string& texto) {
+        if (auto* e = qobject_cast<QLineEdit*>(controle)) {
+            e->setFocus();
+            e->selectAll();
+            e->del();
+            e->setCursorPosition(0);
+        }
+        for (QChar c : QString::fromStdString(texto)) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(controle, &tecla);
+        }
+    }
+    static void Tecla(QWidget* controle, int tecla) {
+        QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QApplication::sendEvent(controle, &evento);
+    }
+    // Searches with the option and the text as the user does (Enter in the box).
+    static void Pesquisa(TfCadastroBase& f, int opcao, const std::string& texto) {
+        f.acoes(6);
+        f.SetOpcao(opcao);
+        f.edtValorPesquisa->setText(QString::fromStdString(texto));
+        Tecla(f.edtValorPesquisa, Qt::Key_Return);
+    }
+    static std::string Total(const TfCadastroBase& f) { return f.pnlTotalReg->text().toStdString(); }
+    // The last dialog shown, "" when none.
+    std::string UltimoDialogo() const {
+        return dialogos_->Shown().empty() ? "" : dialogos_->Shown().back().text;
+    }
+};

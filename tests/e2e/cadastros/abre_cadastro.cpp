@@ -1,0 +1,135 @@
+// Opens one registration form on a fresh database of its own, for the
+// real-display scenario (cadastros.sh):
+//
+//   abre_cadastro CLASSE ARQUIVO_POSICOES
+//
+// While the form is open, ARQUIVO_POSICOES holds one line per visible named
+// control: its object name and the screen point at its centre, so the
+// script clicks real controls with real mouse events. The dialogs are Qt's
+// own. When the form closes, the rows of its table are printed
+// ("linhas: N", after "linhas no início: N") and the database removed.
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "backoffice/cadastros/cadAcabamento.h"
+#include "backoffice/cadastros/cadConvenios.h"
+#include "backoffice/cadastros/cadFormasPagto.h"
+#include "backoffice/cadastros/cadGarcon.h"
+#include "backoffice/cadastros/cadImpressoras.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/ui/TraducoesQt.h"
+#include "pos/core/udm.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+using TFabrica = std::function<std::unique_ptr<TfCadastroBase>(TDM&)>;
+
+struct TForm {
+    TFabrica cria;
+    const char* tabela;
+};
+
+const std::map<std::string, TForm>& Formularios() {
+    static const std::map<std::string, TForm> f = {
+        {"TfcadAcabamento", {[](TDM& dm) { return std::make_unique<TfcadAcabamento>(dm, nullptr); }, "acabamento"}},
+        {"TfcadGarcon", {[](TDM& dm) { return std::make_unique<TfcadGarcon>(dm, nullptr); }, "garcon"}},
+        {"TfcadFormasPagto", {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto"}},
+        {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
+        {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
+    };
+    return f;
+}
+
+void Executa(TDbConnection& c, const std::string& sql) {
+    TDbTransaction t(c);
+    TDbQuery q(c, &t);
+    q.SetSQL(sql);
+    q.ExecSQL();
+    t.Commit();
+}
+
+// A few rows, so the first display and the search have something to show.
+void Semeia(TDbConnection& c) {
+    for (const char* sql : {
+             "insert into acabamento values (1, 'SEM CEBOLA')",
+             "insert into acabamento values (2, 'BEM PASSADO')",
+             "insert into garcon (codigo, nome, telefones, datacad, comissao) values (1, 'ANA', '3222-1000', "
+             "'2024-01-02', 10)",
+             "insert into convenios (codigo, cadastro, nome, diapagto, cnpj) values (1, '2024-01-02', "
+             "'PADARIA CENTRAL', 5, '12.345.678/0001-95')",
+             "insert into impressoras (codigo, nome, local, porta, caixa) values (1, 'CAIXA', 'BALCÃO', 'COM1', 'S')",
+         })
+        Executa(c, sql);
+}
+
+int Linhas(TDbConnection& c, const std::string& tabela) {
+    TDbQuery q(c);
+    q.SetSQL("select count(*) from " + tabela);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+void EscrevePosicoes(const QString& arquivo) {
+    QFile f(arquivo + ".novo");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QTextStream s(&f);
+    for (QWidget* janela : QApplication::topLevelWidgets()) {
+        if (!janela->isVisible()) continue;
+        const QList<QWidget*> controles = janela->findChildren<QWidget*>();
+        for (QWidget* w : controles) {
+            if (w->objectName().isEmpty() || !w->isVisible()) continue;
+            const QPoint centro = w->mapToGlobal(w->rect().center());
+            s << w->objectName() << ' ' << centro.x() << ' ' << centro.y() << '\n';
+        }
+    }
+    s.flush();
+    f.close();
+    QFile::remove(arquivo);
+    QFile::rename(arquivo + ".novo", arquivo);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3 || !Formularios().count(argv[1])) {
+        std::cerr << "uso: abre_cadastro CLASSE ARQUIVO_POSICOES\n";
+        return 2;
+    }
+    CarregarTraducoesQt(app);
+    const TForm& escolhido = Formularios().at(argv[1]);
+    TempDatabase banco;
+    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+    {
+        auto c = banco.Connect();
+        Semeia(*c);
+    }
+    std::ofstream(banco.Folder() + "/rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n";
+    int linhas = 0;
+    {
+        TDM dm(banco.Folder() + "/");
+        if (dm.ConexaoFalhou()) return 1;
+        std::cout << "linhas no início: " << Linhas(dm.Banco, escolhido.tabela) << std::endl;
+        auto form = escolhido.cria(dm);
+        const QString posicoes = QString::fromLocal8Bit(argv[2]);
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, [&] { EscrevePosicoes(posicoes); });
+        relogio.start(150);
+        form->exec();
+        relogio.stop();
+        linhas = Linhas(dm.Banco, escolhido.tabela);
+    }
+    std::cout << "linhas: " << linhas << std::endl;
+    return 0;
+}

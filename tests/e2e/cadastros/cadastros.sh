@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The small registration forms on a real display, with real input events.
+#
+#   tests/e2e/cadastros/cadastros.sh ABRE_CADASTRO PASTA_DAS_FOTOS
+#
+# Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
+# one) with a window manager. For each form, ABRE_CADASTRO opens it on a
+# fresh database and tells where its controls are; the script clicks them
+# with the mouse and types with the keyboard: first display, "Incluir",
+# a new record typed and saved, the search by its text with Enter, the
+# delete question (Qt's own box, answered No with Escape), "Fechar". It
+# checks that exactly one row was written and that the form window fits the
+# screen. Every step leaves a screenshot in PASTA_DAS_FOTOS.
+set -euo pipefail
+
+readonly ABRE="$1" FOTOS="$2"
+readonly PRAZO=30
+
+for ferramenta in Xvfb openbox xdotool import; do
+  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
+done
+
+trabalho="$(mktemp -d /tmp/pdv-cadastros.XXXXXX)"
+rm -rf "$FOTOS"
+mkdir -p "$FOTOS"
+xvfb_pid="" wm_pid="" form_pid=""
+
+encerra() {
+  local rc=$?
+  for pid in "$form_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
+  done
+  wait 2> /dev/null || true
+  rm -rf "$trabalho"
+  exit $rc
+}
+trap encerra EXIT
+
+nome_foto=""
+passo=0
+foto() {
+  passo=$((passo + 1))
+  import -window root "$(printf '%s/%s-%02d-%s.png' "$FOTOS" "$nome_foto" "$passo" "$1")"
+}
+
+falha() {
+  echo "FALHOU ($nome_foto): $*" >&2
+  foto falha || true
+  exit 1
+}
+
+espera_janela() {
+  local padrao="$1" fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    w="$(xdotool search --onlyvisible --name "$padrao" 2> /dev/null | head -n1 || true)"
+    [[ -n "$w" ]] && { echo "$w"; return 0; }
+    [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && falha "o formulário terminou esperando '$padrao'"
+    sleep 0.1
+  done
+  falha "a janela '$padrao' não apareceu em ${PRAZO}s"
+}
+
+espera_sumir() {
+  local padrao="$1" fim=$((SECONDS + PRAZO))
+  while ((SECONDS < fim)); do
+    xdotool search --onlyvisible --name "$padrao" > /dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  falha "a janela '$padrao' não fechou em ${PRAZO}s"
+}
+
+# The screen point of a visible control, by its object name.
+ponto() {
+  local nome="$1" fim=$((SECONDS + PRAZO)) linha
+  while ((SECONDS < fim)); do
+    linha="$(grep -m1 "^$nome " "$trabalho/posicoes" 2> /dev/null || true)"
+    [[ -n "$linha" ]] && { echo "${linha#* }"; return 0; }
+    sleep 0.1
+  done
+  falha "o controle '$nome' não ficou visível"
+}
+
+clica() {
+  local xy
+  xy="$(ponto "$1")"
+  # shellcheck disable=SC2086
+  xdotool mousemove $xy click 1
+  sleep 0.3
+}
+
+# ---- the display ---------------------------------------------------------------
+
+if [[ -n "${PDV_XVFB_DISPLAY:-}" ]]; then
+  Xvfb ":$PDV_XVFB_DISPLAY" -screen 0 1366x768x24 -nolisten tcp > "$trabalho/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  echo "$PDV_XVFB_DISPLAY" > "$trabalho/display"
+else
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3> "$trabalho/display" > "$trabalho/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+fi
+for _ in $(seq 100); do [[ -s "$trabalho/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$trabalho/display")"
+for _ in $(seq 100); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do [[ -e "$trabalho/wm-pronto" ]] && break; sleep 0.1; done
+unset QT_QPA_PLATFORM
+
+# ---- one form ------------------------------------------------------------------
+
+# cenario CLASSE TITULO ENTERS_ANTES_DO_TEXTO [COM_IMAGEM]
+cenario() {
+  local classe="$1" titulo="$2" enters="$3" imagem="${4:-}" janela geometria largura altura x y
+  nome_foto="$classe"
+  passo=0
+  rm -f "$trabalho/posicoes"
+  "$ABRE" "$classe" "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
+  form_pid=$!
+  janela="$(espera_janela "^$titulo\$")"
+  ponto advglwbtnbincluir > /dev/null
+  foto inicio
+
+  # The whole window on the screen.
+  eval "$(xdotool getwindowgeometry --shell "$janela")"
+  largura=$WIDTH altura=$HEIGHT x=$X y=$Y
+  ((x >= 0 && y >= 0 && x + largura <= 1366 && y + altura <= 768)) ||
+    falha "a janela ${largura}x${altura}+${x}+${y} não cabe na tela"
+
+  clica advglwbtnbincluir
+  foto incluir
+  if [[ -n "$imagem" ]]; then
+    local xy
+    xy="$(ponto dbimgFOTO)"
+    # shellcheck disable=SC2086
+    xdotool mousemove $xy click 3
+    sleep 0.5
+    foto menu-imagem
+    xdotool key Escape
+    sleep 0.3
+    clica dbedtCODIGO  # back on the record: the field after the code gets the text
+    xdotool key Tab
+  fi
+  for _ in $(seq "$enters"); do xdotool key Return; done
+  xdotool type --delay 30 "teste e2e"
+  xdotool key Return  # to the next control
+  sleep 0.3
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null  # the button column is back
+  foto gravado
+
+  clica advglwbtnblocalizar
+  clica rgOpcao1
+  clica edtValorPesquisa
+  xdotool type --delay 30 "e2e"
+  xdotool key Return
+  sleep 0.5
+  foto pesquisa
+  clica advglwbtnbexcluir
+  espera_janela "^Exclusão\$" > /dev/null
+  foto pergunta
+  xdotool key Escape  # No, the default
+  espera_sumir "^Exclusão\$"
+  clica AdvMetroButton1
+  wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/erros")"
+  form_pid=""
+  local antes depois
+  antes="$(sed -n 's/^linhas no início: //p' "$trabalho/saida")"
+  depois="$(sed -n 's/^linhas: //p' "$trabalho/saida")"
+  [[ "$depois" == "$((antes + 1))" ]] || falha "esperava $((antes + 1)) linhas, há '$depois'"
+  echo "ok: $classe ($antes -> $depois linhas)"
+}
+
+cenario TfcadAcabamento "Acabamentos" 0
+cenario TfcadGarcon "Garçon" 0 imagem
+cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem
+cenario TfcadConvenios "Convênios" 1
+cenario TfcadImpressoras "Impressoras" 0
