@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/cadastros/cadCliente.h"
+#include "backoffice/cadastros/cadFornecedores.h"
+#include "backoffice/cadastros/cadGrupos.h"
+#include "backoffice/cadastros/cadUsuarios.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -48,4 +52,9 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
     });
+    RegistraFormulario("TfcadUsuarios", [](QWidget* dono) { return std::make_unique<TfcadUsuarios>(*DM, dono); });
+    RegistraFormulario("TfcadGrupos", [](QWidget* dono) { return std::make_unique<TfcadGrupos>(*DM, dono); });
+    RegistraFormulario("TfcadCliente", [](QWidget* dono) { return std::make_unique<TfcadCliente>(*DM, dono); });
+    RegistraFormulario("TfcadFornecedores",
+                       [](QWidget* dono) { return std::make_unique<TfcadFornecedores>(*DM, dono); });
 }

@@ -146,6 +146,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     QPointer<QLineEdit> e(edit);
     auto mascara = std::make_shared<TDbMascara>(TDbMascara::Traduz(opcoes.mascara));
     if (!mascara->inputMask.isEmpty()) edit->setInputMask(mascara->inputMask);
+    mascaras_.push_back({e, campo, mascara});
     if (opcoes.senha) edit->setEchoMode(QLineEdit::Password);
     // With a mask the blanks count (displayText); without, the text itself
     // (a password's displayText is only dots).
@@ -199,6 +200,17 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         if (e) e->setReadOnly(!editavel);
     };
     Liga(std::move(l));
+}
+
+void TDbBinding::Mascara(QLineEdit* edit, const std::string& mascara) {
+    for (TMascaraEdit& m : mascaras_) {
+        if (m.edit != edit) continue;
+        *m.mascara = TDbMascara::Traduz(mascara);
+        if (edit->inputMask() != m.mascara->inputMask) edit->setInputMask(m.mascara->inputMask);
+        for (TLigacao& l : ligacoes_)
+            if (l.campo == m.campo) l.mostra();
+        return;
+    }
 }
 
 void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ class QLineEdit;
 class QSpinBox;
 class QWidget;
 class TDbImagem;
+struct TDbMascara;
 
 class TDbBinding : public QObject {
     Q_OBJECT
@@ -58,6 +60,10 @@ public:
     };
     void Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes);
     void Edit(QLineEdit* edit, const std::string& campo) { Edit(edit, campo, TEdit{}); }
+    // Gives a bound edit another mask ("" removes it) and shows its field
+    // again through it: a field whose mask depends on the record (a CPF or a
+    // CNPJ by person type).
+    void Mascara(QLineEdit* edit, const std::string& mascara);
     // A whole number in a spin box.
     void Numero(QSpinBox* spin, const std::string& campo);
     // A flag: `marcado` when ticked, `desmarcado` when not.
@@ -104,5 +110,11 @@ private:
     int vigia_;
     std::vector<std::pair<TDbRecordSet*, int>> outrasVigias_;
     std::vector<TLigacao> ligacoes_;
+    struct TMascaraEdit {
+        QPointer<QLineEdit> edit;
+        std::string campo;
+        std::shared_ptr<TDbMascara> mascara;
+    };
+    std::vector<TMascaraEdit> mascaras_;
     std::string escrevendo_;  // the field a control is writing right now
 };
