@@ -51,6 +51,7 @@ QGroupBox* Opcoes(const char* titulo, const char* nome, std::initializer_list<co
     int id = 0;
     for (const char* rotulo : rotulos) {
         auto* opcao = new QRadioButton(rotulo, caixa);
+        opcao->setObjectName(QString(nome) + QString::number(id));
         opcao->setAccessibleName(rotulo);
         botoes->addButton(opcao, id++);
         linha->addWidget(opcao);

@@ -52,6 +52,7 @@ TfcadFornecedores::TfcadFornecedores(TDM& dm, QWidget* dono) : TfCadastroBase(dm
     int id = 0;
     for (const char* rotulo : {"Física", "Jurídica"}) {
         auto* opcao = new QRadioButton(rotulo, dbrgrpPESSOA);
+        opcao->setObjectName("dbrgrpPESSOA" + QString::number(id));
         opcao->setAccessibleName(rotulo);
         dbrgrpPESSOABotoes->addButton(opcao, id++);
         pessoas->addWidget(opcao);

@@ -53,6 +53,7 @@ TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descri
     dbchkBLOQUEIO = new QCheckBox("Usuário Master (Acesso a tudo)", pgCadastro);
     dbchkBLOQUEIO->setObjectName("dbchkBLOQUEIO");
     ligacoes->Marca(dbchkBLOQUEIO, "MASTER");
+    dbchkBLOQUEIO->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // clickable where it shows
     connect(dbchkBLOQUEIO, &QCheckBox::clicked, this, [this] { dbchkBLOQUEIOClick(); });
     Formulario()->addRow(dbchkBLOQUEIO);
 

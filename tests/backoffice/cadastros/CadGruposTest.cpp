@@ -122,6 +122,27 @@ TEST_F(CadGrupos, ComplementIsAddedChangedAndDeletedThroughItsPanel) {
     EXPECT_EQ(Committed("select count(*) from complementos where grupo = 1"), "0");
 }
 
+TEST_F(CadGrupos, ANewGroupShowsNoneOfThePreviousGroupsComplements) {
+    GravaTodos({"insert into grupos (codigo, nome) values (1, 'BEBIDAS')",
+                "insert into complementos (codigo, grupo, descricao) values (1, 1, 'GELO')"});
+    TfcadGrupos f(*dm_, nullptr);
+    f.FormShow();
+    ASSERT_EQ(f.DBGrid1->model()->rowCount(), 1);
+    f.acoes(1);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 0);
+    Digita(f.dbedtNOME, "PORÇÕES");
+    f.acoes(4);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 0);
+    f.btIncluirComp->click();
+    Digita(f.edtDescricaoComp, "BACON");
+    f.btGravaComp->click();
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(Linhas("select descricao from complementos where grupo = 2"), std::vector<std::string>{"BACON"});
+    f.acoes(1);
+    f.acoes(3);  // cancelled: back on the new group and its one complement
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+}
+
 TEST_F(CadGrupos, WithoutGroupsNovoSaysTheTableIsEmpty) {
     TfcadGrupos f(*dm_, nullptr);
     f.FormShow();
