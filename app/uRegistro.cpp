@@ -11,6 +11,10 @@
 #include "backoffice/cadastros/cadFormasPagto.h"
 #include "backoffice/cadastros/cadGarcon.h"
 #include "backoffice/cadastros/cadImpressoras.h"
+#include "backoffice/cadastros/cadCliente.h"
+#include "backoffice/cadastros/cadFornecedores.h"
+#include "backoffice/cadastros/cadGrupos.h"
+#include "backoffice/cadastros/cadUsuarios.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -71,4 +75,8 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraCadastro<TfcadFormasPagto>("TfcadFormasPagto");
     RegistraCadastro<TfcadConvenios>("TfcadConvenios");
     RegistraCadastro<TfcadImpressoras>("TfcadImpressoras");
+    RegistraCadastro<TfcadUsuarios>("TfcadUsuarios");
+    RegistraCadastro<TfcadGrupos>("TfcadGrupos");
+    RegistraCadastro<TfcadCliente>("TfcadCliente");
+    RegistraCadastro<TfcadFornecedores>("TfcadFornecedores");
 }

@@ -198,6 +198,7 @@ void TDbRecordSet::StartInsert(int position) {
         throw;
     }
     Fire(AfterInsert);
+    NotifyDetails();
     Tell(TDataChange::State);
 }
 
@@ -246,6 +247,7 @@ void TDbRecordSet::Post() {
     eof_ = bof_ = false;
     editRow_.clear();
     Fire(AfterPost);
+    NotifyDetails();
     Tell(TDataChange::State);
     Tell(TDataChange::Data);
 }
@@ -255,6 +257,7 @@ void TDbRecordSet::Cancel() {
     state_ = TDataSetState::Browse;
     editRow_.clear();
     Fire(AfterCancel);
+    NotifyDetails();
     Tell(TDataChange::State);
     Tell(TDataChange::Data);
 }

@@ -88,7 +88,8 @@ public:
     void CheckActive() const;  // raises when closed
 
     // Makes this record set follow `master`: it is told (MasterChanged) after
-    // the master opens, closes or moves. nullptr unlinks.
+    // the master opens, closes or moves, and after it starts inserting (a
+    // new record has no details), posts or cancels. nullptr unlinks.
     void SetMasterSource(TDbRecordSet* master);
     TDbRecordSet* MasterSource() const { return master_; }
 

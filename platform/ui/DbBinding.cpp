@@ -147,7 +147,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     QPointer<QLineEdit> e(edit);
     auto mascara = std::make_shared<TDbMascara>(TDbMascara::Traduz(opcoes.mascara));
     if (!mascara->inputMask.isEmpty()) edit->setInputMask(mascara->inputMask);
-    mascaras_.emplace_back(e, mascara);
+    mascaras_.push_back({e, campo, mascara});
     edit->installEventFilter(this);
     if (opcoes.senha) edit->setEchoMode(QLineEdit::Password);
     // With a mask the blanks count (displayText); without, the text itself
@@ -207,21 +207,22 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
 
 bool TDbBinding::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::MouseButtonRelease || evento->type() == QEvent::FocusIn) {
-        for (auto& [e, m] : mascaras_)
-            if (e == objeto && !m->inputMask.isEmpty() && m->ParaGravar(e->displayText()).isEmpty() &&
-                !e->hasSelectedText())
-                e->setCursorPosition(0);
+        for (TMascaraEdit& m : mascaras_)
+            if (m.edit == objeto && !m.mascara->inputMask.isEmpty() &&
+                m.mascara->ParaGravar(m.edit->displayText()).isEmpty() && !m.edit->hasSelectedText())
+                m.edit->setCursorPosition(0);
     }
     return QObject::eventFilter(objeto, evento);
 }
 
 void TDbBinding::Mascara(QLineEdit* edit, const std::string& mascara) {
-    for (auto& [e, m] : mascaras_) {
-        if (e != edit) continue;
-        *m = TDbMascara::Traduz(mascara);
-        edit->setInputMask(m->inputMask);
+    for (TMascaraEdit& m : mascaras_) {
+        if (m.edit != edit) continue;
+        *m.mascara = TDbMascara::Traduz(mascara);
+        if (edit->inputMask() != m.mascara->inputMask) edit->setInputMask(m.mascara->inputMask);
         for (TLigacao& l : ligacoes_)
-            if (l.controle == edit) l.mostra();
+            if (l.campo == m.campo) l.mostra();
+        return;
     }
 }
 

@@ -60,8 +60,9 @@ public:
     };
     void Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes);
     void Edit(QLineEdit* edit, const std::string& campo) { Edit(edit, campo, TEdit{}); }
-    // Gives a bound edit another mask (a CPF or a CNPJ, by the kind of
-    // person) and shows its field again through it.
+    // Gives a bound edit another mask ("" removes it) and shows its field
+    // again through it: a field whose mask depends on the record (a CPF or a
+    // CNPJ by person type).
     void Mascara(QLineEdit* edit, const std::string& mascara);
     // A whole number in a spin box.
     void Numero(QSpinBox* spin, const std::string& campo);
@@ -115,6 +116,11 @@ private:
     int vigia_;
     std::vector<std::pair<TDbRecordSet*, int>> outrasVigias_;
     std::vector<TLigacao> ligacoes_;
-    std::vector<std::pair<QPointer<QLineEdit>, std::shared_ptr<TDbMascara>>> mascaras_;
+    struct TMascaraEdit {
+        QPointer<QLineEdit> edit;
+        std::string campo;
+        std::shared_ptr<TDbMascara> mascara;
+    };
+    std::vector<TMascaraEdit> mascaras_;
     std::string escrevendo_;  // the field a control is writing right now
 };

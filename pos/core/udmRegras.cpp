@@ -6,8 +6,10 @@
 
 #include "platform/DateTime.h"
 #include "platform/PasswordHash.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
+#include "pos/core/uDireitosUsuario.h"
 
 namespace {
 
@@ -31,12 +33,6 @@ std::string CstDe(TDbRecordSet& q) {
     return RemoveEspacos(q.FieldByName("PROD_ORIG").AsString()) + RemoveEspacos(q.FieldByName("CSTICMS").AsString());
 }
 
-const char* const Direitos[] = {
-    "GRUPOS",   "ESTOQUE",     "ACABAMENTO", "VENDAS",       "GARCON",        "USUARIOS",
-    "PRODUTOS", "PEDIDOS",     "CLIENTES",   "OPERACIONAL",  "CONVENIOS",     "FPAGAMENTOS",
-    "ENTRASAICAIXA", "CONFIGURACAO", "IMPRESSORAS", "CANCPEDIDOS", "PEDIDORAPIDO",
-};
-
 // A password column keeps only hashes: a value typed in the clear is
 // replaced by its hash before it is written; an empty one stays empty.
 void GuardaHash(TDbRecordSet& q, const char* campo) {
@@ -59,7 +55,9 @@ void TDM::LigaCadastros() {
     Cadastro(qFormasPagto, "select * from formapagto order by descricao", "formapagto",
              {{"TIPO", 0}, {"VEZES", 1}, {"SENHA", "N"}, {"DESCONTO", 0}});
     Cadastro(qFornecedores, "select * from fornecedores", "fornecedores");
+    ExigePreenchidos(qFornecedores.BeforePost, {{"NOME", "Nome/Razão"}, {"PESSOA", "Pessoa"}});
     Cadastro(qGrupos, "select * from grupos order by nome", "grupos");
+    ExigePreenchidos(qGrupos.BeforePost, {{"NOME", "Nome/Razão"}});
     Cadastro(qImpressoras, "select * from impressoras", "impressoras",
              {{"VIAS", 1}, {"PORTA", "COM1"}, {"CAIXA", "N"}, {"LINHAS", 3}, {"COLUNAS", 44}, {"GAVETA", "N"},
               {"MODELO", 0}, {"VELOCIDADE", "115200"}, {"FABRICANTE", "OUTROS"}, {"GUILHOTINA", "N"}});
@@ -70,6 +68,7 @@ void TDM::LigaCadastros() {
         Atribui(r, {{"GRUPO", qGrupos.FieldByName("CODIGO").Value()}, {"VALOR", 0}, {"ATIVO", "S"}});
     };
     qComplementos.BeforePost = [](TDbRecordSet& r) { NovoCodigo(r, "Complementos", false); };
+    ExigePreenchidos(qComplementos.BeforePost, {{"GRUPO", "Grupo"}, {"DESCRICAO", "Descrição"}, {"ATIVO", "Ativo"}});
     ConfirmaAoGravar(qComplementos, transacao);
 }
 
@@ -121,18 +120,22 @@ void TDM::LigaPessoas() {
         if (CampoVazio(r.FieldByName("SOCIO").AsString()))
             r.FieldByName("SOCIO").SetString(ZerosEsquerda(codigo.AsInteger(), 6));
     };
+    ExigePreenchidos(qClientes.BeforePost, {{"TIPO", "Tipo de Cadastro"},
+                                            {"PESSOA", "Pessoa"},
+                                            {"NOME", "Nome/Razão"},
+                                            {"CONVENIO", "Convênio"},
+                                            {"BLOQUEIO", "Cliente não autorizado a consumir"},
+                                            {"ATIVARPROMOCAO", "Ativar promoção"}});
 
     Cadastro(qGarcon, "SELECT * FROM GARCON order by nome", "garcon", {{"COMISSAO", 0}});
     DepoisDe(qGarcon.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("DATACAD").SetDateTime(Date()); });
 
     Cadastro(qUsuarios, "select * from usuarios", "usuarios", {{"MASTER", "N"}});
-    DepoisDe(qUsuarios.OnNewRecord, [](TDbRecordSet& r) {
-        for (const char* direito : Direitos) r.FieldByName(direito).SetString("N");
-    });
-    DepoisDe(qUsuarios.BeforePost, [](TDbRecordSet& r) {
-        std::string valor = r.FieldByName("MASTER").AsString() == "S" ? "S" : "N";
-        for (const char* direito : Direitos) r.FieldByName(direito).SetString(valor);
-    });
+    DepoisDe(qUsuarios.OnNewRecord, [](TDbRecordSet& r) { MarcaDireitos(r, false); });
+    // The rights of a saved user are all or none, following MASTER.
+    DepoisDe(qUsuarios.BeforePost,
+             [](TDbRecordSet& r) { MarcaDireitos(r, r.FieldByName("MASTER").AsString() == "S"); });
+    ExigePreenchidos(qUsuarios.BeforePost, {{"LOGIN", "Login"}, {"SENHA", "Senha"}});
 }
 
 void TDM::LigaSenhas() {
@@ -162,6 +165,17 @@ void DepoisDe(TDbEvent& evento, TDbEvent regra) {
     evento = [anterior = std::move(evento), regra = std::move(regra)](TDbRecordSet& r) {
         if (anterior) anterior(r);
         regra(r);
+    };
+}
+
+void ExigePreenchidos(TDbEvent& antesDeGravar, TObrigatorios campos) {
+    antesDeGravar = [campos = std::move(campos), anterior = std::move(antesDeGravar)](TDbRecordSet& r) {
+        for (const auto& [campo, rotulo] : campos) {
+            const TDbField& f = r.FieldByName(campo);
+            if (f.IsNull() || CampoVazio(f.AsString()))
+                throw EDatabaseError(std::string("O campo \"") + rotulo + "\" deve ser preenchido.");
+        }
+        if (anterior) anterior(r);
     };
 }
 

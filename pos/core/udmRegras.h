@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the record rules of TDM's datasets share (udmRegras*.cpp): default
-// values of a new record, the next code of a new record, chaining a rule
-// after another, and committing a dataset's own writes.
+// values of a new record, the next code of a new record, required fields,
+// chaining a rule after another, and committing a dataset's own writes.
 #include <utility>
 #include <vector>
 
@@ -26,6 +26,15 @@ void NovoCodigo(TDbRecordSet& q, const char* tabela, bool soVazio);
 
 // Runs `regra` after the rule the event already has.
 void DepoisDe(TDbEvent& evento, TDbEvent regra);
+
+// Fields a record cannot be posted without, each with the label the user
+// knows it by.
+using TObrigatorios = std::vector<std::pair<const char*, const char*>>;
+
+// Refuses the post, before the rules the event already has run, while one of
+// the fields is null or blank: EDatabaseError "O campo "Nome" deve ser
+// preenchido." naming the first such field.
+void ExigePreenchidos(TDbEvent& antesDeGravar, TObrigatorios campos);
 
 // Commits (commit-retaining) the shared transaction after every post and
 // every delete of the dataset, so its rows do not wait for other work.

@@ -21,10 +21,14 @@
 #include <memory>
 
 #include "backoffice/cadastros/cadAcabamento.h"
+#include "backoffice/cadastros/cadCliente.h"
 #include "backoffice/cadastros/cadConvenios.h"
 #include "backoffice/cadastros/cadFormasPagto.h"
+#include "backoffice/cadastros/cadFornecedores.h"
 #include "backoffice/cadastros/cadGarcon.h"
+#include "backoffice/cadastros/cadGrupos.h"
 #include "backoffice/cadastros/cadImpressoras.h"
+#include "backoffice/cadastros/cadUsuarios.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/TraducoesQt.h"
@@ -47,6 +51,11 @@ const std::map<std::string, TForm>& Formularios() {
         {"TfcadFormasPagto", {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto"}},
         {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
         {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
+        {"TfcadUsuarios", {[](TDM& dm) { return std::make_unique<TfcadUsuarios>(dm, nullptr); }, "usuarios"}},
+        {"TfcadGrupos", {[](TDM& dm) { return std::make_unique<TfcadGrupos>(dm, nullptr); }, "grupos"}},
+        {"TfcadCliente", {[](TDM& dm) { return std::make_unique<TfcadCliente>(dm, nullptr); }, "clientes"}},
+        {"TfcadFornecedores",
+         {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
     };
     return f;
 }
@@ -69,6 +78,13 @@ void Semeia(TDbConnection& c) {
              "insert into convenios (codigo, cadastro, nome, diapagto, cnpj) values (1, '2024-01-02', "
              "'PADARIA CENTRAL', 5, '12.345.678/0001-95')",
              "insert into impressoras (codigo, nome, local, porta, caixa) values (1, 'CAIXA', 'BALCÃO', 'COM1', 'S')",
+             "insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', 'x', 'S')",
+             "insert into grupos (codigo, nome) values (1, 'BEBIDAS')",
+             "insert into complementos (codigo, grupo, descricao, valor, ativo) values (1, 1, 'GELO', 0, 'S')",
+             "insert into complementos (codigo, grupo, descricao, valor, ativo) values (2, 1, 'LIMÃO', 1.5, 'N')",
+             "insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (1, 1, 'MARIA', 1, '52998224725')",
+             "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
+             "'11.222.333/0001-81')",
          })
         Executa(c, sql);
 }

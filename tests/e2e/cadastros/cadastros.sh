@@ -108,9 +108,10 @@ unset QT_QPA_PLATFORM
 
 # ---- one form ------------------------------------------------------------------
 
-# cenario CLASSE TITULO ENTERS_ANTES_DO_TEXTO [COM_IMAGEM]
-cenario() {
-  local classe="$1" titulo="$2" enters="$3" imagem="${4:-}" janela geometria largura altura x y
+# abre CLASSE TITULO: starts the form on its database and waits for its
+# window, which must fit the screen.
+abre() {
+  local classe="$1" titulo="$2" janela
   nome_foto="$classe"
   passo=0
   rm -f "$trabalho/posicoes"
@@ -119,12 +120,36 @@ cenario() {
   janela="$(espera_janela "^$titulo\$")"
   ponto advglwbtnbincluir > /dev/null
   foto inicio
-
-  # The whole window on the screen.
   eval "$(xdotool getwindowgeometry --shell "$janela")"
-  largura=$WIDTH altura=$HEIGHT x=$X y=$Y
-  ((x >= 0 && y >= 0 && x + largura <= 1366 && y + altura <= 768)) ||
-    falha "a janela ${largura}x${altura}+${x}+${y} não cabe na tela"
+  ((X >= 0 && Y >= 0 && X + WIDTH <= 1366 && Y + HEIGHT <= 768)) ||
+    falha "a janela ${WIDTH}x${HEIGHT}+${X}+${Y} não cabe na tela"
+}
+
+# pergunta_exclusao: "Excluir" asks in Qt's own box, answered No with Escape.
+pergunta_exclusao() {
+  clica advglwbtnbexcluir
+  espera_janela "^Exclusão\$" > /dev/null
+  foto pergunta
+  xdotool key Escape  # No, the default
+  espera_sumir "^Exclusão\$"
+}
+
+# fecha CLASSE: "Fechar"; the form's table has exactly one row more.
+fecha() {
+  local classe="$1" antes depois
+  clica AdvMetroButton1
+  wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/erros")"
+  form_pid=""
+  antes="$(sed -n 's/^linhas no início: //p' "$trabalho/saida")"
+  depois="$(sed -n 's/^linhas: //p' "$trabalho/saida")"
+  [[ "$depois" == "$((antes + 1))" ]] || falha "esperava $((antes + 1)) linhas, há '$depois'"
+  echo "ok: $classe ($antes -> $depois linhas)"
+}
+
+# cenario CLASSE TITULO ENTERS_ANTES_DO_TEXTO [COM_IMAGEM]
+cenario() {
+  local classe="$1" titulo="$2" enters="$3" imagem="${4:-}"
+  abre "$classe" "$titulo"
 
   clica advglwbtnbincluir
   foto incluir
@@ -156,19 +181,19 @@ cenario() {
   xdotool key Return
   sleep 0.5
   foto pesquisa
-  clica advglwbtnbexcluir
-  espera_janela "^Exclusão\$" > /dev/null
-  foto pergunta
-  xdotool key Escape  # No, the default
-  espera_sumir "^Exclusão\$"
-  clica AdvMetroButton1
-  wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/erros")"
-  form_pid=""
-  local antes depois
-  antes="$(sed -n 's/^linhas no início: //p' "$trabalho/saida")"
-  depois="$(sed -n 's/^linhas: //p' "$trabalho/saida")"
-  [[ "$depois" == "$((antes + 1))" ]] || falha "esperava $((antes + 1)) linhas, há '$depois'"
-  echo "ok: $classe ($antes -> $depois linhas)"
+  pergunta_exclusao
+  fecha "$classe"
+}
+
+# pesquisa OPCAO TEXTO: the search page, the option and the text with Enter.
+pesquisa() {
+  clica advglwbtnblocalizar
+  clica "rgOpcao$1"
+  clica edtValorPesquisa
+  xdotool type --delay 30 "$2"
+  xdotool key Return
+  sleep 0.5
+  foto pesquisa
 }
 
 cenario TfcadAcabamento "Acabamentos" 0
@@ -176,3 +201,83 @@ cenario TfcadGarcon "Garçon" 0 imagem
 cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem
 cenario TfcadConvenios "Convênios" 1
 cenario TfcadImpressoras "Impressoras" 0
+
+# Users: login and password typed, the master box ticks every right.
+abre TfcadUsuarios "Usuários do Sistema"
+clica advglwbtnbincluir
+xdotool type --delay 30 "caixa2"
+xdotool key Return  # to the password
+xdotool type --delay 30 "abc123"
+clica dbchkBLOQUEIO  # the box itself: the control is only as wide as its text
+sleep 0.3
+foto digitado
+clica advglwbtnbgravar
+ponto advglwbtnbincluir > /dev/null
+foto gravado
+pesquisa 1 "cai"
+pergunta_exclusao
+fecha TfcadUsuarios
+
+# Groups: a new group, then a complement through its own panel.
+abre TfcadGrupos "Grupos"
+clica advglwbtnbincluir
+xdotool type --delay 30 "porcoes"
+foto digitado
+clica advglwbtnbgravar
+ponto advglwbtnbincluir > /dev/null
+clica btIncluirComp
+ponto btGravaComp > /dev/null
+xdotool type --delay 30 "bacon extra"
+clica edtValorComp
+xdotool key ctrl+a
+xdotool type --delay 30 "4,50"
+foto complemento
+clica btGravaComp
+sleep 0.5
+foto complemento-gravado
+pesquisa 1 "porc"
+pergunta_exclusao
+fecha TfcadGrupos
+
+# Clients: a legal person, the CNPJ typed into its mask, the agreement chosen.
+abre TfcadCliente "Clientes"
+clica advglwbtnbincluir
+xdotool type --delay 30 "teste e2e ltda"
+clica dbrgrpPESSOA1
+clica dbedtCPFCNPJ1
+xdotool key Home
+xdotool type --delay 30 "11444777000161"
+clica dblkcbbCONVENIO
+sleep 0.3
+xdotool key Down Return
+sleep 0.3
+foto digitado
+clica advglwbtnbgravar
+ponto advglwbtnbincluir > /dev/null
+foto gravado
+clica advglwbtnblocalizar
+clica rgOpcao2
+clica edtValorPesquisa
+xdotool type --delay 30 "444777"
+clica btnLocalizar
+sleep 0.5
+foto pesquisa
+pergunta_exclusao
+fecha TfcadCliente
+
+# Suppliers: a legal person, the CNPJ stored with its punctuation.
+abre TfcadFornecedores "Fornecedores"
+clica advglwbtnbincluir
+xdotool type --delay 30 "distribuidora e2e"
+clica dbrgrpPESSOA1
+clica edtCPFCNPG
+xdotool key Home
+xdotool type --delay 30 "11444777000161"
+sleep 0.3
+foto digitado
+clica advglwbtnbgravar
+ponto advglwbtnbincluir > /dev/null
+foto gravado
+pesquisa 2 "444.777"
+pergunta_exclusao
+fecha TfcadFornecedores

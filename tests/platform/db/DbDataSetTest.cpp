@@ -214,6 +214,36 @@ TEST_F(DbDataSetTest, MasterDetailFollowsTheMasterRecord) {
     EXPECT_FALSE(produtos.Active());
 }
 
+// A master record being inserted has no details yet; once posted it shows
+// those of its key, and a cancelled insert brings back the details of the
+// record the master returns to.
+TEST_F(DbDataSetTest, DetailFollowsAMasterRecordInsertedPostedOrCancelled) {
+    TDbDataSet grupos(*conn_);
+    grupos.SetSQL("select codigo, nome from grupos order by codigo");
+    TDbDataSet produtos(*conn_);
+    produtos.SetSQL("select * from produtos where grupo = :codigo order by codigo");
+    produtos.SetMaster(&grupos);
+    grupos.Open();
+    ASSERT_EQ(produtos.RecordCount(), 2);
+
+    TDbQuery ins(*conn_);
+    ins.SetSQL("insert into produtos (codigo, grupo, nome) values (20, 9, 'Pastel')");
+    ins.ExecSQL();
+    grupos.Append();
+    EXPECT_TRUE(produtos.IsEmpty()) << "a new group has no products of the previous one";
+    grupos.FieldByName("codigo").SetInteger(9);
+    grupos.FieldByName("nome").SetString("Salgados");
+    grupos.Post();
+    ASSERT_EQ(produtos.RecordCount(), 1);
+    EXPECT_EQ(produtos.FieldByName("nome").AsString(), "Pastel");
+
+    grupos.Append();
+    EXPECT_TRUE(produtos.IsEmpty());
+    grupos.Cancel();
+    EXPECT_EQ(grupos.FieldByName("codigo").AsInteger(), 9);
+    EXPECT_EQ(produtos.RecordCount(), 1);
+}
+
 TEST_F(DbDataSetTest, RefreshKeepsThePositionByKey) {
     TDbDataSet ds(*conn_);
     ds.SetSQL("select * from produtos order by nome");

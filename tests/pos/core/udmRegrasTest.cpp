@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/db/EDatabaseError.h"
 #include "tests/support/pos/udmFixture.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::vector<CasoCadastro> Casos() {
         {"qFormasPagto", &TDM::qFormasPagto, "formapagto", {{"DESCRICAO", "Pix"}},
          {{"TIPO", 0}, {"VEZES", 1}, {"SENHA", "N"}, {"DESCONTO", 0}}, "select * from formapagto order by descricao",
          true},
-        {"qFornecedores", &TDM::qFornecedores, "fornecedores", {{"NOME", "Distribuidora"}}, {},
+        {"qFornecedores", &TDM::qFornecedores, "fornecedores", {{"NOME", "Distribuidora"}, {"PESSOA", "J"}}, {},
          "select * from fornecedores", true},
         {"qGarcon", &TDM::qGarcon, "garcon", {{"NOME", "Zé"}}, {{"DATACAD", Hoje()}, {"COMISSAO", 0}},
          "SELECT * FROM GARCON order by nome", true},
@@ -157,6 +158,69 @@ TEST_F(CadastrosDM, ComplementsFollowTheGroupAndAreCommittedAtOnce) {
 
     dm_->qGrupos.Close();
     EXPECT_FALSE(dm_->qComplementos.Active());
+}
+
+// A record missing one of its required fields is refused before anything is
+// written, with the field named as the form labels it, and stays in insert
+// state so nothing typed is lost; blank text counts as missing.
+TEST_F(CadastrosDM, RequiredFieldsRefuseThePostAndKeepTheRecord) {
+    // Complements commit what is pending: the group goes away at the end.
+    Executa("insert into grupos (codigo, nome) values (90, 'Lanches')");
+    dm_->qGrupos.Open();
+    ASSERT_TRUE(dm_->qGrupos.Locate("CODIGO", 90));
+    struct Caso {
+        TDbDataSet TDM::*membro;
+        const char* tabela;
+        TValores completo;
+        const char* campo;
+        TDbValue vazio;
+        const char* rotulo;
+    };
+    const TValores usuario{{"LOGIN", "ANA"}, {"SENHA", "1234"}};
+    const TValores cliente{{"NOME", "Maria"}, {"CONVENIO", 1}};
+    const TValores fornecedor{{"NOME", "Atacadão"}, {"PESSOA", "J"}};
+    const TValores grupo{{"NOME", "Bebidas"}};
+    const TValores complemento{{"DESCRICAO", "Bacon"}};
+    const std::vector<Caso> casos{
+        {&TDM::qUsuarios, "usuarios", usuario, "LOGIN", TDbValue(""), "Login"},
+        {&TDM::qUsuarios, "usuarios", usuario, "SENHA", TDbValue("   "), "Senha"},
+        {&TDM::qClientes, "clientes", cliente, "NOME", TDbValue(), "Nome/Razão"},
+        {&TDM::qClientes, "clientes", cliente, "PESSOA", TDbValue(""), "Pessoa"},
+        {&TDM::qClientes, "clientes", cliente, "CONVENIO", TDbValue(), "Convênio"},
+        {&TDM::qClientes, "clientes", cliente, "TIPO", TDbValue(), "Tipo de Cadastro"},
+        {&TDM::qFornecedores, "fornecedores", fornecedor, "NOME", TDbValue(" "), "Nome/Razão"},
+        {&TDM::qFornecedores, "fornecedores", fornecedor, "PESSOA", TDbValue(), "Pessoa"},
+        {&TDM::qGrupos, "grupos", grupo, "NOME", TDbValue(""), "Nome/Razão"},
+        {&TDM::qComplementos, "complementos", complemento, "DESCRICAO", TDbValue(), "Descrição"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.tabela) + "." + caso.campo);
+        TDbDataSet& q = (*dm_).*caso.membro;
+        if (!q.Active()) q.Open();
+        const std::string antes = Consulta(std::string("select count(*) from ") + caso.tabela);
+        q.Append();
+        Preenche(q, caso.completo);
+        q.FieldByName(caso.campo).SetValue(caso.vazio);
+        try {
+            q.Post();
+            ADD_FAILURE() << "posted without " << caso.campo;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("O campo \"") + caso.rotulo + "\" deve ser preenchido.");
+        }
+        EXPECT_EQ(q.State(), TDataSetState::Insert);
+        EXPECT_TRUE(q.FieldByName("CODIGO").IsNull()) << "no code is taken by a refused post";
+        EXPECT_EQ(Consulta(std::string("select count(*) from ") + caso.tabela), antes);
+        // Filled in, the same record is saved.
+        Preenche(q, caso.completo);
+        if (caso.campo == std::string("PESSOA")) q.FieldByName("PESSOA").SetString("F");
+        if (caso.campo == std::string("TIPO")) q.FieldByName("TIPO").SetInteger(1);
+        q.Post();
+        EXPECT_FALSE(q.FieldByName("CODIGO").IsNull());
+        q.Delete();
+    }
+    dm_->qGrupos.Close();
+    Executa("delete from grupos where codigo = 90");
+    dm_->transacao.CommitRetaining();
 }
 
 TEST_F(CadastrosDM, ComboItemsFollowTheCurrentProduct) {

@@ -283,6 +283,7 @@ TEST_F(BancoReal, NewRegistrationsGetTheirCodesAndDerivedColumns) {
     EXPECT_FALSE(dm.qClientes.FieldByName("CADASTRO").IsNull());
     dm.qClientes.FieldByName("TIPO").SetInteger(3);
     dm.qClientes.FieldByName("NOME").SetString("Cartão");
+    dm.qClientes.FieldByName("CONVENIO").SetInteger(1);
     dm.qClientes.Post();
     EXPECT_EQ(dm.qClientes.FieldByName("CODIGO").AsInteger(), 12);
     EXPECT_EQ(dm.qClientes.FieldByName("SOCIO").AsString(), "000012");

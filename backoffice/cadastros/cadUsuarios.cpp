@@ -1,0 +1,82 @@
+#include "backoffice/cadastros/cadUsuarios.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include "pos/core/uDireitosUsuario.h"
+#include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+
+namespace {
+
+TDescricaoCadastro Descricao(TDM& dm) {
+    TDescricaoCadastro d;
+    d.titulo = "Usuários do Sistema";
+    d.tabela = "usuarios";
+    d.dados = &dm.qUsuarios;
+    d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo}, {"&Login", "login", TTipoPesquisa::Texto}};
+    // The stored password (a hash) is shown nowhere.
+    d.ocultasNaGrade = {"SENHA"};
+    return d;
+}
+
+QLineEdit* Edit(const char* nome, QWidget* pai) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    return e;
+}
+
+} // namespace
+
+TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+    dbedtCODIGO = Edit("dbedtCODIGO", pgCadastro);
+    dbedtCODIGO->setMaximumWidth(90);
+    ligacoes->Edit(dbedtCODIGO, "CODIGO", {.digitos = 4, .somenteLeitura = true});
+    Campo("Código:", dbedtCODIGO);
+
+    edtLOGIN = Edit("edtLOGIN", pgCadastro);
+    edtLOGIN->setMaxLength(15);
+    edtLOGIN->setMaximumWidth(260);
+    ligacoes->Edit(edtLOGIN, "LOGIN");
+    Campo("Login:", edtLOGIN);
+
+    edtSENHA = Edit("edtSENHA", pgCadastro);
+    edtSENHA->setMaxLength(10);
+    edtSENHA->setMaximumWidth(260);
+    edtSENHA->setPlaceholderText("(mantém a senha atual)");
+    ligacoes->Edit(edtSENHA, "SENHA", {.senha = true});
+    Campo("Senha:", edtSENHA);
+
+    dbchkBLOQUEIO = new QCheckBox("Usuário Master (Acesso a tudo)", pgCadastro);
+    dbchkBLOQUEIO->setObjectName("dbchkBLOQUEIO");
+    ligacoes->Marca(dbchkBLOQUEIO, "MASTER");
+    dbchkBLOQUEIO->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // clickable where it shows
+    connect(dbchkBLOQUEIO, &QCheckBox::clicked, this, [this] { dbchkBLOQUEIOClick(); });
+    Formulario()->addRow(dbchkBLOQUEIO);
+
+    auto* acessos = new QGroupBox("Acessos do Usuário", pgCadastro);
+    acessos->setObjectName("gbAcessos");
+    auto* grade = new QGridLayout(acessos);
+    constexpr int colunas = 3;
+    int i = 0;
+    for (const TDireitoUsuario& d : DireitosUsuario()) {
+        auto* marca = new QCheckBox(QString::fromUtf8(d.legenda), acessos);
+        marca->setObjectName(QString("dbchk") + d.campo);
+        ligacoes->Marca(marca, d.campo);
+        grade->addWidget(marca, i / colunas, i % colunas);
+        dbchkDireitos.push_back(marca);
+        ++i;
+    }
+    Formulario()->addRow(acessos);
+}
+
+void TfcadUsuarios::dbchkBLOQUEIOClick() {
+    ExecutaComGuarda([this] {
+        const TDataSetState estado = dados_.State();
+        if (estado != TDataSetState::Edit && estado != TDataSetState::Insert) return;
+        MarcaDireitos(dados_, dbchkBLOQUEIO->isChecked());
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Users of the system: the login, the password and the rights the
+// management menu checks. The password is never shown: its edit starts
+// empty, a password typed there replaces the stored one (the data module
+// keeps only its hash) and an edit left empty keeps it. The master box ticks
+// or clears every right at once; on save the data module sets every right
+// from it, so a user holds all rights or none.
+#include <vector>
+
+#include "backoffice/cadastros/uCadastroBase.h"
+
+class QCheckBox;
+
+class TfcadUsuarios : public TfCadastroBase {
+    Q_OBJECT
+public:
+    TfcadUsuarios(TDM& dm, QWidget* dono);
+
+    // The master box clicked: while the user is edited or inserted, every
+    // right takes its state; otherwise nothing changes.
+    void dbchkBLOQUEIOClick();
+
+    QLineEdit* dbedtCODIGO;
+    QLineEdit* edtLOGIN;
+    QLineEdit* edtSENHA;
+    QCheckBox* dbchkBLOQUEIO;               // MASTER
+    std::vector<QCheckBox*> dbchkDireitos;  // in the order of DireitosUsuario()
+
+protected:
+    QWidget* PrimeiroCampo(bool) override { return edtLOGIN; }
+};

@@ -1,0 +1,157 @@
+// The clients form: codes within the type, the CPF/CNPJ mask and storage,
+// the check of its digits, the delete rule and the search.
+#include "backoffice/cadastros/cadCliente.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+
+#include "tests/backoffice/cadastros/CadastroFixture.h"
+
+namespace {
+
+// Shows the form as the menu does and gives it the focus, so that entering
+// an edit is an event as it is for the user.
+void MostraAtiva(QWidget& f) {
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+}
+
+class CadCliente : public CadastroTeste {
+protected:
+    void SetUp() override {
+        CadastroTeste::SetUp();
+        Grava("delete from clientes");
+        Esvazia("convenios");
+        Grava("insert into convenios (codigo, nome) values (1, 'PARTICULAR')");
+    }
+    void Cliente(int tipo, int codigo, const std::string& nome, const std::string& cpfcnpj = "") {
+        Grava("insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (" + std::to_string(codigo) + ", " +
+              std::to_string(tipo) + ", " + Literal(nome) + ", 1, " + Literal(cpfcnpj) + ")");
+    }
+};
+
+TEST_F(CadCliente, NewClientCountsWithinItsTypeAndGetsItsMemberNumber) {
+    Cliente(1, 70, "FICHA");
+    Cliente(2, 40, "FIEL");
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    EXPECT_EQ(f.windowTitle(), "Clientes");
+    EXPECT_TRUE(dm_->qConvenios.Active()) << "the agreement list is open";
+    f.acoes(1);
+    EXPECT_EQ(f.focusWidget(), f.dbedtNOME);
+    EXPECT_TRUE(f.dbrgrpTIPOBotoes->button(0)->isChecked()) << "Ficha Consumo";
+    EXPECT_TRUE(f.dbrgrpPESSOABotoes->button(0)->isChecked()) << "Física";
+    EXPECT_TRUE(f.dbchkBLOQUEIO->isChecked());
+    f.dbrgrpTIPOBotoes->button(1)->click();
+    Digita(f.dbedtNOME, "joana");
+    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    f.acoes(4);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(Linhas("select codigo, socio, nome, pessoa, bloqueio from clientes where tipo = 2 order by codigo"),
+              (std::vector<std::string>{"40||FIEL|F|S", "41|000041|JOANA|F|S"}));
+    EXPECT_EQ(f.dbedtCODIGO->text(), "000041");
+    f.FormClose();
+    EXPECT_FALSE(dm_->qConvenios.Active());
+}
+
+TEST_F(CadCliente, AgreementAndNameAreRequired) {
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.dbedtNOME, "JOANA");
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "O campo \"Convênio\" deve ser preenchido.");
+    EXPECT_EQ(dm_->qClientes.State(), TDataSetState::Insert);
+    EXPECT_TRUE(f.GravarVisivel()) << "the panel stays while the client is refused";
+    EXPECT_EQ(f.dbedtNOME->text(), "JOANA");
+    EXPECT_EQ(Committed("select count(*) from clientes"), "0");
+}
+
+TEST_F(CadCliente, CpfCnpjMaskFollowsThePersonTypeAndOnlyDigitsAreStored) {
+    TfcadCliente f(*dm_, nullptr);
+    MostraAtiva(f);  // entering an edit needs a window with the focus
+    f.acoes(1);
+    Digita(f.dbedtNOME, "ACME");
+    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    f.dbedtCPFCNPJ1->setFocus();  // entering the edit
+    EXPECT_EQ(f.dbedtCPFCNPJ1->inputMask().left(14), "999.999.999-99");
+    f.dbrgrpPESSOABotoes->button(1)->click();  // "Jurídica"
+    EXPECT_EQ(f.dbedtCPFCNPJ1->inputMask().left(18), "99.999.999/9999-99");
+    Digita(f.dbedtCPFCNPJ1, "11222333000181");
+    EXPECT_EQ(f.dbedtCPFCNPJ1->text().toStdString().substr(0, 18), "11.222.333/0001-81");
+    f.acoes(4);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select cpfcnpj from clientes"), "11222333000181");
+
+    // Browsing too: every entry takes the mask of the stored type.
+    f.dbedtNOME->setFocus();
+    f.dbedtCPFCNPJ1->setFocus();
+    EXPECT_EQ(f.dbedtCPFCNPJ1->inputMask().left(18), "99.999.999/9999-99");
+}
+
+TEST_F(CadCliente, WrongCheckDigitsAreNotSaved) {
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.dbedtNOME, "ANA");
+    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    Digita(f.dbedtCPFCNPJ1, "52998224724");
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "Dígito verificador do CPF inválido");
+    EXPECT_EQ(dm_->qClientes.State(), TDataSetState::Insert);
+    EXPECT_TRUE(f.GravarVisivel());
+    EXPECT_EQ(Committed("select count(*) from clientes"), "0");
+    Digita(f.dbedtCPFCNPJ1, "52998224725");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select cpfcnpj from clientes"), "52998224725");
+}
+
+TEST_F(CadCliente, DeleteOnlyAClientWithACodeAboveZero) {
+    Cliente(1, 0, "CONSUMIDOR");
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    ASSERT_EQ(dm_->qClientes.FieldByName("CODIGO").AsInteger(), 0);
+    f.acoes(5);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << "code 0: nothing is asked";
+    EXPECT_EQ(Committed("select count(*) from clientes"), "1");
+
+    Cliente(1, 5, "MARIA");
+    f.FormShow();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Exclusão");
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do cliente?");
+    EXPECT_EQ(Committed("select count(*) from clientes where codigo = 5"), "0");
+}
+
+TEST_F(CadCliente, SearchByNameAndByCpfCnpjAsTyped) {
+    Cliente(1, 1, "D'AVILA LTDA", "11222333000181");
+    Cliente(1, 2, "AÇÃO SOCIAL", "52998224725");
+    Cliente(2, 3, "DAVI", "");
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 1, "D'AV");
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
+    EXPECT_EQ(dm_->qClientes.FieldByName("NOME").AsString(), "D'AVILA LTDA");
+    Pesquisa(f, 1, "ação");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
+    Pesquisa(f, 2, "333000");
+    EXPECT_EQ(dm_->qClientes.FieldByName("CODIGO").AsInteger(), 1);
+    // Clients keep digits only: the punctuated number is not in them.
+    Pesquisa(f, 2, "222.333");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+    // The button "Localizar" runs the same search.
+    f.SetOpcao(1);
+    f.edtValorPesquisa->setText("avi");
+    f.btnLocalizar->click();
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 2");
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The users form: the password kept as a hash and never shown, the master
+// box and the rights, required fields and the search.
+#include "backoffice/cadastros/cadUsuarios.h"
+
+#include <QCheckBox>
+
+#include "platform/PasswordHash.h"
+#include "pos/comum/uGradeDados.h"
+#include "pos/core/uDireitosUsuario.h"
+#include "tests/backoffice/cadastros/CadastroFixture.h"
+
+namespace {
+
+class CadUsuarios : public CadastroTeste {
+protected:
+    void SetUp() override {
+        CadastroTeste::SetUp();
+        Esvazia("usuarios");
+    }
+    std::string Direitos(const std::string& login) {
+        std::string colunas;
+        for (const TDireitoUsuario& d : DireitosUsuario()) colunas += std::string(colunas.empty() ? "" : " || ") + d.campo;
+        return Committed("select " + colunas + " from usuarios where login = " + Literal(login));
+    }
+    std::string Senha(const std::string& login) {
+        return Committed("select senha from usuarios where login = " + Literal(login));
+    }
+};
+
+TEST_F(CadUsuarios, NewUserPasswordIsStoredAsTheHashOfWhatWasTypedInCapitals) {
+    Grava("insert into usuarios (codigo, login, senha) values (3, 'ANA', 'x')");
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    EXPECT_EQ(f.windowTitle(), "Usuários do Sistema");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
+    f.acoes(1);
+    EXPECT_EQ(f.focusWidget(), f.edtLOGIN);
+    Digita(f.edtLOGIN, "bia");
+    Digita(f.edtSENHA, "abc");
+    EXPECT_EQ(f.edtSENHA->echoMode(), QLineEdit::Password);
+    // Ticking some rights without MASTER: the save leaves none.
+    f.dbchkDireitos[0]->click();
+    f.dbchkDireitos[5]->click();
+    f.acoes(4);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(f.dbedtCODIGO->text(), "0004");
+    const std::string guardada = Senha("BIA");
+    EXPECT_TRUE(PasswordHash::IsHash(guardada));
+    EXPECT_TRUE(PasswordHash::Verify("ABC", guardada));
+    EXPECT_FALSE(PasswordHash::Verify("abc", guardada));
+    EXPECT_EQ(Direitos("BIA"), std::string(17, 'N'));
+    // Nothing of the password is on screen: not in its edit, not in the grid.
+    EXPECT_EQ(f.edtSENHA->text(), "");
+    for (int c = 0; c < f.dbgrd1->model()->columnCount(); ++c)
+        EXPECT_NE(f.dbgrd1->model()->headerData(c, Qt::Horizontal).toString().toUpper(), "SENHA");
+}
+
+TEST_F(CadUsuarios, EditingKeepsThePasswordUnlessANewOneIsTyped) {
+    Grava("insert into usuarios (codigo, login, senha) values (1, 'ANA', '" + PasswordHash::Hash("1234", 1000) + "')");
+    const std::string antes = Senha("ANA");
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(2);
+    EXPECT_EQ(f.edtSENHA->text(), "") << "the stored hash is never shown";
+    Digita(f.edtLOGIN, "ANA PAULA");
+    f.acoes(4);
+    EXPECT_EQ(Senha("ANA PAULA"), antes);
+
+    f.acoes(2);
+    Digita(f.edtSENHA, "nova");
+    f.acoes(4);
+    EXPECT_NE(Senha("ANA PAULA"), antes);
+    EXPECT_TRUE(PasswordHash::Verify("NOVA", Senha("ANA PAULA")));
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+}
+
+TEST_F(CadUsuarios, MasterBoxSetsEveryRightOnlyWhileEditing) {
+    Grava("insert into usuarios (codigo, login, senha) values (1, 'ANA', 'x')");
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    // Browsing: nothing changes.
+    f.dbchkBLOQUEIO->click();
+    f.dbchkBLOQUEIOClick();
+    EXPECT_EQ(dm_->qUsuarios.State(), TDataSetState::Browse);
+    EXPECT_EQ(dm_->qUsuarios.FieldByName("MASTER").AsString(), "N");
+    for (QCheckBox* c : f.dbchkDireitos) EXPECT_FALSE(c->isChecked());
+
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    for (QCheckBox* c : f.dbchkDireitos) EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
+    for (const TDireitoUsuario& d : DireitosUsuario()) EXPECT_EQ(dm_->qUsuarios.FieldByName(d.campo).AsString(), "S");
+    f.dbchkBLOQUEIO->click();
+    for (QCheckBox* c : f.dbchkDireitos) EXPECT_FALSE(c->isChecked());
+    f.dbchkBLOQUEIO->click();
+    f.dbchkDireitos[3]->click();  // one right cleared by hand: MASTER still rules on save
+    f.acoes(4);
+    EXPECT_EQ(Committed("select master from usuarios where codigo = 1"), "S");
+    EXPECT_EQ(Direitos("ANA"), std::string(17, 'S'));
+}
+
+TEST_F(CadUsuarios, LoginAndPasswordAreRequired) {
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.edtSENHA, "123");
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "O campo \"Login\" deve ser preenchido.");
+    EXPECT_EQ(dm_->qUsuarios.State(), TDataSetState::Insert);
+    f.acoes(2);  // "Alterar" brings the save panel back without leaving the insert
+    EXPECT_TRUE(f.GravarVisivel());
+    Digita(f.edtLOGIN, "CAIO");
+    Digita(f.edtSENHA, "");
+    dm_->qUsuarios.FieldByName("SENHA").Clear();
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "O campo \"Senha\" deve ser preenchido.");
+    EXPECT_EQ(Committed("select count(*) from usuarios"), "0");
+    Digita(f.edtSENHA, "9");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select count(*) from usuarios"), "1");
+}
+
+TEST_F(CadUsuarios, SearchByCodeAndLogin) {
+    GravaTodos({"insert into usuarios (codigo, login, senha) values (1, 'ANA', 'x')",
+                "insert into usuarios (codigo, login, senha) values (2, 'MARIANA', 'x')",
+                "insert into usuarios (codigo, login, senha) values (3, 'JOÃO', 'x')"});
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 1, "ana");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 2");
+    Pesquisa(f, 1, "joão");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
+    Pesquisa(f, 0, "2");
+    EXPECT_EQ(dm_->qUsuarios.FieldByName("LOGIN").AsString(), "MARIANA");
+    Pesquisa(f, 0, "dois");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+}
+
+} // namespace
