@@ -33,7 +33,10 @@ TfStatusResposta::TfStatusResposta(QWidget* dono) : QDialog(dono) {
     resize(760, 520);
 }
 
-void TfStatusResposta::Adiciona(const std::string& linha) { MemoDados->appendPlainText(QString::fromStdString(linha)); }
+void TfStatusResposta::Adiciona(const std::string& linha) {
+    linhas_.push_back(QString::fromStdString(linha));
+    MemoDados->setPlainText(linhas_.join('\n'));
+}
 
 std::string TfStatusResposta::Texto() const { return MemoDados->toPlainText().toStdString(); }
 

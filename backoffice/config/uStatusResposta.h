@@ -2,6 +2,7 @@
 // The answer window of the fiscal operations: the authority's answer in a
 // read-only memo that fills the window, and an OK button that closes it.
 #include <QDialog>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ public:
 
     QPlainTextEdit* MemoDados;
     QPushButton* btnOK;
+
+private:
+    QStringList linhas_;  // the memo's lines, an empty first one kept
 };
 
 // Creates the window with these lines, shows it modally and frees it.
