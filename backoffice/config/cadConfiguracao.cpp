@@ -249,7 +249,7 @@ void TfcadConfiguracao::MontaTela() {
     tudo->addLayout(cabecalho);
     tudo->addWidget(pgPaginas, 1);
     tudo->addLayout(botoes);
-    resize(1240, 700);
+    resize(1240, 640);
 }
 
 QWidget* TfcadConfiguracao::MontaCadastro() {
@@ -428,28 +428,39 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
     ds1->Lista(cbSSL, "WSSSL", tipos);
     Rotulo(ws, "SSLType", cbSSL);
 
-    auto* arquivos = Formulario();
+    // The folders in two columns of label and picker.
+    auto* arquivos = new QGridLayout;
+    int posicao = 0;
+    auto pasta = [&](const char* rotulo, QWidget* linha) {
+        auto* r = new QLabel(QString::fromUtf8(rotulo));
+        arquivos->addWidget(r, posicao / 2, (posicao % 2) * 2, Qt::AlignRight);
+        arquivos->addWidget(linha, posicao / 2, (posicao % 2) * 2 + 1);
+        ++posicao;
+    };
     QWidget* linha = nullptr;
     Pasta("edtARQ_DIRNFE", "ARQ_DIRNFE", linha);
-    Rotulo(arquivos, "Pasta de Arquivos da NFCe", linha);
+    pasta("Pasta de Arquivos da NFCe", linha);
     Pasta("edtARQ_DIRCANCELADAS", "ARQ_DIRCANCELADAS", linha);
-    Rotulo(arquivos, "Pasta de Arquivos das NFCe Canceladas", linha);
+    pasta("Pasta de Arquivos das NFCe Canceladas", linha);
     Pasta("edtARQ_DIRCCE", "ARQ_DIRCCE", linha);
-    Rotulo(arquivos, "Pasta de Arquivos CCe - Carta de Correção", linha);
+    pasta("Pasta de Arquivos CCe - Carta de Correção", linha);
     Pasta("edtARQ_DIRDEPC", "ARQ_DIRDEPC", linha);
-    Rotulo(arquivos, "Pasta de Arquivos DPEC", linha);
+    pasta("Pasta de Arquivos DPEC", linha);
     Pasta("edtARQ_DIRINUTILIZADAS", "ARQ_DIRINUTILIZADAS", linha);
-    Rotulo(arquivos, "Pasta de Arquivos Inutilização", linha);
+    pasta("Pasta de Arquivos Inutilização", linha);
     Pasta("edtARQ_DIREVENTO", "ARQ_DIREVENTO", linha);
-    Rotulo(arquivos, "Pasta de Arquivos Eventos", linha);
+    pasta("Pasta de Arquivos Eventos", linha);
     Pasta("edtGERAL_DIRSCHEMAS", "GERAL_DIRSCHEMAS", linha);
-    Rotulo(arquivos, "Pasta de Arquivos dos Shemas", linha);
+    pasta("Pasta de Arquivos dos Shemas", linha);
     edtLogo = Edita("edtDANFE_LOGO", "DANFE_LOGO", 200, TDbBinding::TEdit().SemMaiusculas());
     QPushButton* btDir8 = BotaoPicker("btDir8", "Selecione o Logo");
     btDir.push_back(btDir8);
     connect(btDir8, &QPushButton::clicked, this, &TfcadConfiguracao::btDir8Click);
-    Rotulo(arquivos, "Logotipo da NFCe", Linha(edtLogo, btDir8));
-    auto* opcoesArquivos = new QGridLayout;
+    linha = new QWidget;
+    linha->setLayout(Linha(edtLogo, btDir8));
+    pasta("Logotipo da NFCe", linha);
+    arquivos->setColumnStretch(1, 1);
+    arquivos->setColumnStretch(3, 1);
     const std::vector<QCheckBox*> marcas = {
         Marca("cbARQ_SALVAR", "ARQ_SALVAR", "Salvar Arquivos em Pastas Separadas"),
         Marca("cbARQ_PASTAMENSAL", "ARQ_PASTAMENSAL", "Criar Pastas Mensalmente"),
@@ -457,20 +468,23 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
         Marca("cbARQ_SEPARARCNPJ", "ARQ_SEPARARCNPJ", "Separar Arquivos por CNPJ"),
         Marca("cbARQ_SEPARARMODELO", "ARQ_SEPARARMODELO", "Separar Por Modelo de DF"),
         Marca("cbARQ_SALVARPATCHEVENTO", "ARQ_SALVARPATCHEVENTO", "Salvar Arquivos de Eventos")};
+    auto* opcoesArquivos = new QGridLayout;
     for (size_t i = 0; i < marcas.size(); ++i)
-        opcoesArquivos->addWidget(marcas[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
-    arquivos->addRow(opcoesArquivos);
+        opcoesArquivos->addWidget(marcas[i], static_cast<int>(i / 3), static_cast<int>(i % 3));
+    arquivos->addLayout(opcoesArquivos, (posicao + 1) / 2, 0, 1, 4);
 
-    auto* esquerda = new QVBoxLayout;
-    esquerda->addWidget(Grupo("Numeração", numeracao));
-    esquerda->addWidget(Grupo("Certificado", certificado));
-    esquerda->addWidget(Grupo("WebService", ws));
-    esquerda->addStretch();
+    auto* meio = new QVBoxLayout;
+    meio->addWidget(Grupo("Certificado", certificado));
+    meio->addWidget(Grupo("WebService", ws));
+    meio->addStretch();
+    auto* cima = new QHBoxLayout;
+    cima->addWidget(Grupo("Numeração", numeracao), 1, Qt::AlignTop);
+    cima->addLayout(meio, 1);
     auto* pagina = new QWidget;
-    auto* l = new QHBoxLayout(pagina);
-    l->addLayout(esquerda, 2);
-    auto* g = Grupo("Arquivos", arquivos);
-    l->addWidget(g, 3, Qt::AlignTop);
+    auto* l = new QVBoxLayout(pagina);
+    l->addLayout(cima);
+    l->addWidget(Grupo("Arquivos", arquivos));
+    l->addStretch();
     return pagina;
 }
 
