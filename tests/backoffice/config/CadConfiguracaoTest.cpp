@@ -56,7 +56,8 @@ protected:
         std::string sql = "update configuracao set empresa = 'BAR DO ZE', endereco = 'RUA A', servico = 10, "
                           "vcouvert = 0, danfe_copias = 1, promocao = 1, visitas = 0, descpromo = 0, pontovalor = 0, "
                           "limitepontos = 0, aliquota_simples = 0, cert_senha = 'Cert#Segredo', "
-                          "geral_token = 'CSC#Segredo', smtpsenha = 'Smtp#Segredo'";
+                          "geral_token = 'CSC#Segredo', smtpsenha = 'Smtp#Segredo', "
+                          "smtpmensagem = 'Segue a nota.' || ascii_char(13) || ascii_char(10) || 'Obrigado!'";
         for (const auto& [coluna, valor] : Ocultas) sql += ", " + coluna + " = '" + valor + "'";
         sql += ", senhacouvert = '" + PasswordHash::Hash("couvert") + "'";
         Grava(sql);
