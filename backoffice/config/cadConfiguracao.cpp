@@ -389,8 +389,10 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
 
     auto* certificado = Formulario();
     edtCertSerie = Edita("edtCERT_SERIE", "CERT_SERIE", 100);
-    btcert1 = BotaoPicker("btcert1", "Certificados da pasta Certificados");
-    btcert2 = BotaoPicker("btcert2", "Selecionar certificado");
+    btcert1 = Botao("Da pasta...", "btcert1");
+    btcert1->setToolTip("Lista os certificados da pasta Certificados que abrem com a senha");
+    btcert2 = Botao("Escolher...", "btcert2");
+    btcert2->setToolTip("Escolhe um certificado da pasta Certificados ou de um token");
     connect(btcert1, &QPushButton::clicked, this, &TfcadConfiguracao::btcert1Click);
     connect(btcert2, &QPushButton::clicked, this, &TfcadConfiguracao::btcert2Click);
     auto* serie = new QHBoxLayout;

@@ -7,7 +7,7 @@
 # one) with a window manager. ABRE_CONFIGURACAO opens the form on a fresh
 # database with the fake tax authority and tells where its controls are; the
 # script clicks through every page, changes the company name and the REST
-# port, saves (Qt's own message box, answered with Enter), asks the service
+# port, picks the certificate from the store list, saves (Qt's own message box, answered with Enter), asks the service
 # status (the answer window, closed with its OK) and closes the form. It
 # checks the window fits the screen and what was saved. Every step leaves a
 # screenshot in PASTA_DAS_FOTOS.
@@ -120,6 +120,14 @@ for aba in 1 2 3 4 5; do
   foto "pagina-$aba"
 done
 digita edtPortaRDW 9095
+clica aba1
+clica btcert1
+lista="$(espera_janela "^Selecione o Certificado\$")"
+sleep 0.5
+cabe_na_tela "$lista"
+foto certificados
+clica btnOK
+sleep 0.3
 clica aba0
 digita edtEMPRESA "BAR BOA MESA"
 foto digitado
@@ -139,6 +147,13 @@ foto resposta
 clica btnOK
 sleep 0.3
 foto fechou-resposta
+
+clica btValidade
+espera_janela "^abre_configuracao\$" > /dev/null
+sleep 0.5
+foto validade
+xdotool key Return
+sleep 0.3
 
 clica AdvMetroButton1
 fim=$((SECONDS + PRAZO))
