@@ -15,6 +15,7 @@
 #include "backoffice/cadastros/cadFornecedores.h"
 #include "backoffice/cadastros/cadGrupos.h"
 #include "backoffice/cadastros/cadUsuarios.h"
+#include "backoffice/config/cadConfiguracao.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -63,6 +64,10 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         p.VendaRapidaDoMapa = [&principal] { return principal.VendaRapidaDoMapa(); };
         p.AbreRecebimento = AbreRecebimento(principal);
         return std::make_unique<TfMapaPedidos>(std::move(p), pai);
+    });
+    RegistraFormulario("TfcadConfiguracao", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfcadConfiguracao>(*DM, dono);
     });
     RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");

@@ -329,13 +329,15 @@ void TfCadastroBase::Gravar() {
     MostraGravar(false);
 }
 
-void TfCadastroBase::ConfereObrigatorios() {
-    for (const TCampoObrigatorio& o : descricao_.obrigatorios) {
-        const TDbField& f = dados_.FieldByName(o.campo);
+void ConfereCamposObrigatorios(TDbRecordSet& dados, const std::vector<TCampoObrigatorio>& obrigatorios) {
+    for (const TCampoObrigatorio& o : obrigatorios) {
+        const TDbField& f = dados.FieldByName(o.campo);
         if (f.IsNull() || (f.DataType() == TFieldType::String && f.AsString().find_first_not_of(' ') == std::string::npos))
             throw Exception("O campo \"" + o.rotulo + "\" deve ser preenchido.");
     }
 }
+
+void TfCadastroBase::ConfereObrigatorios() { ConfereCamposObrigatorios(dados_, descricao_.obrigatorios); }
 
 void TfCadastroBase::Excluir() {
     if (!dados_.Active() || dados_.IsEmpty() || !PodeExcluir()) return;  // nothing to delete

@@ -92,6 +92,10 @@ struct TCampoObrigatorio {
     std::string rotulo;  // "Nome"
 };
 
+// Raises "O campo "<rótulo>" deve ser preenchido." for the first field that
+// is null or, for text, blank.
+void ConfereCamposObrigatorios(TDbRecordSet& dados, const std::vector<TCampoObrigatorio>& obrigatorios);
+
 struct TDescricaoCadastro {
     std::string titulo;
     std::string tabela;

@@ -1,0 +1,929 @@
+#include "backoffice/config/cadConfiguracao.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "backoffice/cadastros/uCadastroBase.h"
+#include "backoffice/config/USeleCertificado.h"
+#include "backoffice/config/uFuncoesFiscais.h"
+#include "backoffice/config/uStatusResposta.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/DbImagem.h"
+#include "platform/ui/Dialogs.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "printing/device/FiscDevice.h"
+#include "printing/device/FiscDeviceRaw.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/core/uGuarda.h"
+#include "pos/core/uServidorRest.h"
+#include "pos/core/udm.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QPushButton* Botao(const char* texto, const char* nome, QWidget* pai = nullptr) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    b->setObjectName(nome);
+    b->setAccessibleName(QString::fromUtf8(texto).remove('&'));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+QPushButton* BotaoPicker(const char* nome, const char* dica) {
+    QPushButton* b = Botao("...", nome);
+    b->setToolTip(QString::fromUtf8(dica));
+    b->setAccessibleName(QString::fromUtf8(dica));
+    b->setFixedWidth(36);
+    return b;
+}
+
+QHBoxLayout* Linha(QWidget* a, QWidget* b) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(a, 1);
+    l->addWidget(b);
+    return l;
+}
+
+QGroupBox* Grupo(const char* titulo, QLayout* conteudo) {
+    auto* g = new QGroupBox(QString::fromUtf8(titulo));
+    g->setLayout(conteudo);
+    return g;
+}
+
+QFormLayout* Formulario() {
+    auto* f = new QFormLayout;
+    f->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return f;
+}
+
+void Rotulo(QFormLayout* f, const char* rotulo, QWidget* controle) { f->addRow(QString::fromUtf8(rotulo), controle); }
+void Rotulo(QFormLayout* f, const char* rotulo, QLayout* controles) { f->addRow(QString::fromUtf8(rotulo), controles); }
+
+std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+
+// The machine's first IPv4 address that is not the loopback's; empty when none.
+std::string IPLocal() {
+    ifaddrs* lista = nullptr;
+    if (getifaddrs(&lista) != 0) return {};
+    std::string ip;
+    for (ifaddrs* i = lista; i && ip.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if ((ntohl(a->sin_addr.s_addr) >> 24) == 127) continue;
+        char texto[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &a->sin_addr, texto, sizeof texto)) ip = texto;
+    }
+    freeifaddrs(lista);
+    return ip;
+}
+
+// rota.ini as it was before a save, to put back when the save fails.
+class TCopiaArquivo {
+public:
+    explicit TCopiaArquivo(fs::path arquivo) : arquivo_(std::move(arquivo)) {
+        existia_ = fs::exists(arquivo_);
+        if (!existia_) return;
+        if ((fs::status(arquivo_).permissions() & fs::perms::owner_write) == fs::perms::none)
+            throw Exception("O arquivo " + arquivo_.filename().string() +
+                            " está protegido contra gravação: as configurações não foram gravadas.");
+        std::ifstream f(arquivo_, std::ios::binary);
+        conteudo_.assign(std::istreambuf_iterator<char>(f), {});
+        if (!f.good() && !f.eof()) throw Exception("Não foi possível ler " + arquivo_.string());
+    }
+    void Restaura() const noexcept {
+        std::error_code erro;
+        if (!existia_) {
+            fs::remove(arquivo_, erro);
+            return;
+        }
+        std::ofstream f(arquivo_, std::ios::binary | std::ios::trunc);
+        f.write(conteudo_.data(), static_cast<std::streamsize>(conteudo_.size()));
+    }
+
+private:
+    fs::path arquivo_;
+    bool existia_ = false;
+    std::string conteudo_;
+};
+
+} // namespace
+
+const std::vector<std::string>& TfcadConfiguracao::TiposSSL() {
+    static const std::vector<std::string> nomes = {"LT_all",    "LT_SSLv2",   "LT_SSLv3",   "LT_TLSv1",
+                                                   "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
+    return nomes;
+}
+
+TfcadConfiguracao::TfcadConfiguracao(TDM& dm, QWidget* dono) : TFormulario(dono), dm_(dm) {
+    ds1 = new TDbBinding(dm_.qConfig, this);
+    MontaTela();
+    vigia_ = dm_.qConfig.AddWatcher([this](TDataChange mudanca, int) {
+        if (mudanca == TDataChange::State) ds1StateChange();
+    });
+    ds1StateChange();
+}
+
+TfcadConfiguracao::~TfcadConfiguracao() { dm_.qConfig.RemoveWatcher(vigia_); }
+
+QLineEdit* TfcadConfiguracao::Edita(const char* nome, const char* campo, int tamanho, TDbBinding::TEdit opcoes) {
+    auto* e = new QLineEdit;
+    e->setObjectName(nome);
+    if (tamanho > 0) e->setMaxLength(tamanho);
+    ds1->Edit(e, campo, opcoes);
+    e->installEventFilter(this);
+    return e;
+}
+
+// Shown as dots: the field keeps the value itself, which the fiscal
+// component and the mail sender need.
+QLineEdit* TfcadConfiguracao::EditaSegredo(const char* nome, const char* campo, int tamanho) {
+    QLineEdit* e = Edita(nome, campo, tamanho, TDbBinding::TEdit().SemMaiusculas());
+    e->setEchoMode(QLineEdit::Password);
+    e->setContextMenuPolicy(Qt::NoContextMenu);
+    return e;
+}
+
+QCheckBox* TfcadConfiguracao::Marca(const char* nome, const char* campo, const char* texto) {
+    auto* c = new QCheckBox(QString::fromUtf8(texto));
+    c->setObjectName(nome);
+    ds1->Marca(c, campo);
+    return c;
+}
+
+QLineEdit* TfcadConfiguracao::Pasta(const char* nome, const char* campo, QWidget*& linha) {
+    QLineEdit* e = Edita(nome, campo, 200, TDbBinding::TEdit().SemMaiusculas());
+    const std::string nomeBotao = "btDir" + std::to_string(btDir.size() + 1);
+    QPushButton* b = BotaoPicker(nomeBotao.c_str(), "Selecionar pasta");
+    btDir.push_back(b);
+    connect(b, &QPushButton::clicked, this, [this, e] { btDirClick(e); });
+    linha = new QWidget;
+    linha->setLayout(Linha(e, b));
+    return e;
+}
+
+void TfcadConfiguracao::MontaTela() {
+    setObjectName("fcadConfiguracao");
+    setWindowTitle("Configurações");
+    setAccessibleName("Configurações");
+    setModal(true);
+
+    auto* cabecalho = new QHBoxLayout;
+    lbl1 = new QLabel("Configurações");
+    lbl1->setObjectName("lbl1");
+    QFont grande = lbl1->font();
+    grande.setPointSize(grande.pointSize() + 5);
+    grande.setBold(true);
+    lbl1->setFont(grande);
+    AdvMetroButton1 = Botao("X", "AdvMetroButton1");
+    AdvMetroButton1->setAccessibleName("Fechar");
+    AdvMetroButton1->setToolTip("Fechar");
+    AdvMetroButton1->setFixedWidth(40);
+    connect(AdvMetroButton1, &QPushButton::clicked, this, &TfcadConfiguracao::AdvMetroButton1Click);
+    cabecalho->addWidget(lbl1, 1);
+    cabecalho->addWidget(AdvMetroButton1);
+
+    pgPaginas = new QTabWidget;
+    pgPaginas->setObjectName("pgPaginas");
+    TabCadastro = MontaCadastro();
+    TabNFCe = MontaNFCe();
+    TabSheet1 = MontaMEI();
+    TabFiscais = MontaFiscais();
+    TabTerminal = MontaTerminal();
+    pgMobile = MontaMobile();
+    pgPaginas->addTab(TabCadastro, "Cadastro");
+    pgPaginas->addTab(TabNFCe, "NFCe");
+    pgPaginas->addTab(TabSheet1, "MEI");
+    pgPaginas->addTab(TabFiscais, "Funções Fiscais");
+    pgPaginas->addTab(TabTerminal, "Terminal");
+    pgPaginas->addTab(pgMobile, "Comanda Mobile");
+    connect(pgPaginas, &QTabWidget::currentChanged, this, [this](int) {
+        if (pgPaginas->currentWidget() == TabSheet1) TabSheet1Enter();
+        if (pgPaginas->currentWidget() == pgMobile) pgMobileShow();
+    });
+
+    btnEditar = Botao("Alterar", "btnEditar");
+    advglwbtnbgravar = Botao("Gravar", "advglwbtnbgravar");
+    advglwbtnbcancelar = Botao("Cancelar", "advglwbtnbcancelar");
+    for (QPushButton* b : {btnEditar, advglwbtnbgravar, advglwbtnbcancelar}) b->setMinimumWidth(110);
+    connect(btnEditar, &QPushButton::clicked, this, &TfcadConfiguracao::btnEditarClick);
+    connect(advglwbtnbgravar, &QPushButton::clicked, this, &TfcadConfiguracao::advglwbtnbgravarClick);
+    connect(advglwbtnbcancelar, &QPushButton::clicked, this, &TfcadConfiguracao::advglwbtnbcancelarClick);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btnEditar);
+    botoes->addWidget(advglwbtnbgravar);
+    botoes->addWidget(advglwbtnbcancelar);
+
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(cabecalho);
+    tudo->addWidget(pgPaginas, 1);
+    tudo->addLayout(botoes);
+    resize(1240, 640);
+}
+
+QWidget* TfcadConfiguracao::MontaCadastro() {
+    auto* empresa = Formulario();
+    Rotulo(empresa, "Razão Social:", Edita("edtEMPRESA", "EMPRESA", 60));
+    Rotulo(empresa, "Fantasia:", Edita("edtFANTASIA", "FANTASIA", 60));
+    Rotulo(empresa, "CNPJ:", Edita("edtCNPJ", "CNPJ", 18));
+    Rotulo(empresa, "I.E:", Edita("edtIE", "IE", 20));
+    Rotulo(empresa, "Endereço:", Edita("edtENDERECO", "ENDERECO", 60));
+    Rotulo(empresa, "Número: ", Edita("edtNUMERO", "NUMERO", 10));
+    Rotulo(empresa, "Complemento:", Edita("edtCOMPLEMENTO", "COMPLEMENTO", 80));
+    Rotulo(empresa, "Bairro:", Edita("edtBAIRRO", "BAIRRO", 50));
+    sb_cidades = BotaoPicker("sb_cidades", "Pesquisa Cidade");
+    connect(sb_cidades, &QPushButton::clicked, this, &TfcadConfiguracao::sb_cidadesClick);
+    auto* cidade = new QHBoxLayout;
+    cidade->addWidget(Edita("edtCIDADE", "CIDADE", 50, TDbBinding::TEdit().SomenteLeitura()), 1);
+    cidade->addWidget(new QLabel("UF:"));
+    QLineEdit* uf = Edita("edtUF", "UF", 2, TDbBinding::TEdit().SomenteLeitura());
+    uf->setMaximumWidth(44);
+    cidade->addWidget(uf);
+    cidade->addWidget(sb_cidades);
+    Rotulo(empresa, "Cidade:", cidade);
+    Rotulo(empresa, "CEP:", Edita("edtCEP", "CEP", 8, TDbBinding::TEdit().Digitos(8)));
+    Rotulo(empresa, "Telefone:", Edita("edtTELEFONE", "TELEFONE", 20));
+    Rotulo(empresa, "Mensagem:", Edita("edtMENSAGEM", "MENSAGEM", 30));
+    auto* logo = new TDbImagem;
+    logo->setObjectName("imgLOGOTIPO");
+    logo->setFixedSize(150, 90);
+    logo->setFrameShape(QFrame::Box);
+    logo->setToolTip("Clique com o botão direito para carregar ou limpar a imagem");
+    ds1->Imagem(logo, "LOGOTIPO");
+    Rotulo(empresa, "Foto/Logotipo", logo);
+
+    auto* salao = Formulario();
+    Rotulo(salao, "M. Serviço:", Edita("edtMSNSERVICO", "MSNSERVICO", 15));
+    Rotulo(salao, "% Serviço:", Edita("edtSERVICO", "SERVICO", 0, TDbBinding::TEdit().Casas(2)));
+    Rotulo(salao, "Valor Couvert:", Edita("edtVCOUVERT", "VCOUVERT", 0, TDbBinding::TEdit().Casas(2)));
+    auto* flags = new QGridLayout;
+    const std::vector<QCheckBox*> marcas = {
+        Marca("cbCOBRARSERVICO", "COBRARSERVICO", "Cobrar Serviço"),
+        Marca("cbCOUVERT", "COUVERT", "Cobrar Couvert"),
+        Marca("cbABREMESA", "ABREMESA", "Permite abrir mesa sem cadastro"),
+        Marca("cbCUPONTELA", "CUPONTELA", "Imprimi cupom na tela"),
+        Marca("cbESTOQUE", "ESTOQUE", "Controlar estoque"),
+        Marca("cbIMPCAIXA", "IMPCAIXA", "Imprimi caixa ao fechar"),
+        Marca("cbIMPCANCELAMENTO", "IMPCANCELAMENTO", "Imprimi cancelamento"),
+        Marca("cbTABLETPF", "TABLETPF", "Pré-fechamento p/Tablet"),
+        Marca("cbPEDISENHACOUVERT", "PEDISENHACOUVERT", "Pede Senha Couvert"),
+        Marca("cbATIVAPROMO", "ATIVAPROMO", "Ativar promoção")};
+    for (size_t i = 0; i < marcas.size(); ++i) flags->addWidget(marcas[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+    salao->addRow(flags);
+    auto* promocao = new QButtonGroup(this);
+    promocao->setObjectName("rgPROMOCAO");
+    auto* opcoes = new QHBoxLayout;
+    for (auto [id, texto] : {std::pair{0, "Quantidade de Visitas"}, std::pair{1, "Acúmulo de Pontos"}}) {
+        auto* r = new QRadioButton(QString::fromUtf8(texto));
+        promocao->addButton(r, id);
+        opcoes->addWidget(r);
+    }
+    ds1->Opcoes(promocao, "PROMOCAO", {1, 2});
+    salao->addRow(Grupo(" Opções de Promoção ", opcoes));
+    auto* visitas = Formulario();
+    Rotulo(visitas, "Qtd: ", Edita("edtVISITAS", "VISITAS", 0));
+    Rotulo(visitas, "Desconto:", Edita("edtDESCPROMO", "DESCPROMO", 0, TDbBinding::TEdit().Casas(2)));
+    auto* pontos = Formulario();
+    Rotulo(pontos, "R$/Ponto:", Edita("edtPONTOVALOR", "PONTOVALOR", 0, TDbBinding::TEdit().Casas(2)));
+    Rotulo(pontos, "Limite Resg.:", Edita("edtLIMITEPONTOS", "LIMITEPONTOS", 0));
+    auto* promos = new QHBoxLayout;
+    promos->addWidget(Grupo(" Promoção por visitas ", visitas));
+    promos->addWidget(Grupo(" Promoção acúmulo de pontos ", pontos));
+    salao->addRow(promos);
+    auto* forma = new QComboBox;
+    forma->setObjectName("cbFORMAPAGTO");
+    ds1->Lookup(forma, "FORMAPAGTO", dm_.qFormasPagto, "CODIGO", "DESCRICAO");
+    Rotulo(salao, "Forma de Pagto Vinculada", forma);
+    Rotulo(salao, "Senha Master:", Edita("edtSENHAMASTER", "SENHAMASTER", 15, TDbBinding::TEdit().Senha()));
+    Rotulo(salao, "Senha Couvert:", Edita("edtSENHACOUVERT", "SENHACOUVERT", 20, TDbBinding::TEdit().Senha()));
+
+    auto* banco = Formulario();
+    edtBanco = new QLineEdit;
+    edtBanco->setObjectName("edtBanco");
+    btn1 = BotaoPicker("btn1", "Procurar banco de dados");
+    connect(btn1, &QPushButton::clicked, this, &TfcadConfiguracao::btn1Click);
+    Rotulo(banco, "Dados:", Linha(edtBanco, btn1));
+    edtServidor = new QLineEdit;
+    edtServidor->setObjectName("edtServidor");
+    Rotulo(banco, "Servidor:", edtServidor);
+    edtPorta = new QLineEdit;
+    edtPorta->setObjectName("edtPorta");
+    // Digits and "*" only; Backspace, Enter and Escape work as usual.
+    edtPorta->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9*]*"), edtPorta));
+    Rotulo(banco, "Porta:", edtPorta);
+
+    auto* fidelidade = Formulario();
+    edtGrupo = new QLineEdit;
+    edtGrupo->setObjectName("edtGrupo");
+    Rotulo(fidelidade, "Cód. Grupo: ", edtGrupo);
+    edtEmpresaFidelidade = new QLineEdit;
+    edtEmpresaFidelidade->setObjectName("edtEmpresa");
+    Rotulo(fidelidade, "Cód. Empresa: ", edtEmpresaFidelidade);
+    cbFidelidade = new QCheckBox("Ativar");
+    cbFidelidade->setObjectName("cbFidelidade");
+    connect(cbFidelidade, &QCheckBox::clicked, this, &TfcadConfiguracao::cbFidelidadeClick);
+    fidelidade->addRow(cbFidelidade);
+
+    auto* direita = new QVBoxLayout;
+    auto* painelBanco = Grupo("Banco de Dados", banco);
+    painelBanco->setObjectName("pnlBanco");
+    direita->addWidget(painelBanco);
+    direita->addWidget(Grupo(" Cartão Fidelidade ", fidelidade));
+    direita->addStretch();
+
+    auto* pagina = new QWidget;
+    auto* l = new QHBoxLayout(pagina);
+    l->addWidget(Grupo("Empresa", empresa), 5);
+    l->addWidget(Grupo("Salão", salao), 5);
+    l->addLayout(direita, 3);
+    return pagina;
+}
+
+QWidget* TfcadConfiguracao::MontaNFCe() {
+    auto* numeracao = Formulario();
+    Rotulo(numeracao, "Número:", Edita("edtGERAL_NFCE", "GERAL_NFCE", 0));
+    Rotulo(numeracao, "Lote:", Edita("edtGERAL_LOTE", "GERAL_LOTE", 0));
+    Rotulo(numeracao, "Série: ", Edita("edtGERAL_SERIE", "GERAL_SERIE", 0));
+    Rotulo(numeracao, "ID Token:", Edita("edtGERAL_IDTOKEN", "GERAL_IDTOKEN", 6, TDbBinding::TEdit().SemMaiusculas()));
+    Rotulo(numeracao, "Token/CSC:", EditaSegredo("edtGERAL_TOKEN", "GERAL_TOKEN", 60));
+    Rotulo(numeracao, "Alíquota Simples",
+           Edita("edtALIQUOTA_SIMPLES", "ALIQUOTA_SIMPLES", 0, TDbBinding::TEdit().Casas(2)));
+    auto* copias = new QSpinBox;
+    copias->setObjectName("spDANFE_COPIAS");
+    copias->setRange(1, 10);
+    ds1->Numero(copias, "DANFE_COPIAS");
+    Rotulo(numeracao, "Número de Cópias", copias);
+    numeracao->addRow(Marca("cbGERAL_ATUXML", "GERAL_ATUXML", "Atualizar XML"));
+    numeracao->addRow(Marca("cbGERAL_EXIBIRERROSHEMA", "GERAL_EXIBIRERROSHEMA", "Exibir Erro Schema"));
+
+    auto* certificado = Formulario();
+    edtCertSerie = Edita("edtCERT_SERIE", "CERT_SERIE", 100);
+    btcert1 = Botao("Da pasta...", "btcert1");
+    btcert1->setToolTip("Lista os certificados da pasta Certificados que abrem com a senha");
+    btcert2 = Botao("Escolher...", "btcert2");
+    btcert2->setToolTip("Escolhe um certificado da pasta Certificados ou de um token");
+    connect(btcert1, &QPushButton::clicked, this, &TfcadConfiguracao::btcert1Click);
+    connect(btcert2, &QPushButton::clicked, this, &TfcadConfiguracao::btcert2Click);
+    auto* serie = new QHBoxLayout;
+    serie->addWidget(edtCertSerie, 1);
+    serie->addWidget(btcert1);
+    serie->addWidget(btcert2);
+    Rotulo(certificado, "Número de Série:", serie);
+    edtCertSenha = EditaSegredo("edtCERT_SENHA", "CERT_SENHA", 20);
+    Rotulo(certificado, "Senha:", edtCertSenha);
+    btValidade = Botao("Data de Validade", "btValidade");
+    btStatus = Botao("Status do WebSerice", "btStatus");
+    connect(btValidade, &QPushButton::clicked, this, &TfcadConfiguracao::btValidadeClick);
+    connect(btStatus, &QPushButton::clicked, this, &TfcadConfiguracao::btStatusClick);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btValidade);
+    botoes->addWidget(btStatus);
+    certificado->addRow(botoes);
+
+    auto* ws = Formulario();
+    auto* ambiente = new QButtonGroup(this);
+    ambiente->setObjectName("rgWS_AMBIENTE");
+    auto* opcoes = new QHBoxLayout;
+    for (auto [id, texto] : {std::pair{0, "Produção"}, std::pair{1, "Homologação"}}) {
+        auto* r = new QRadioButton(QString::fromUtf8(texto));
+        ambiente->addButton(r, id);
+        opcoes->addWidget(r);
+    }
+    ds1->Opcoes(ambiente, "WS_AMBIENTE", {1, 2});
+    ws->addRow(Grupo(" Ambiente ", opcoes));
+    ws->addRow(Marca("cbWS_VISUALIZAR", "WS_VISUALIZAR", "Visualizar Mensagens"));
+    cbSSL = new QComboBox;
+    cbSSL->setObjectName("cbSSL");
+    std::vector<std::pair<std::string, TDbValue>> tipos;
+    for (size_t i = 0; i < TiposSSL().size(); ++i) tipos.emplace_back(TiposSSL()[i], TDbValue(static_cast<int>(i)));
+    ds1->Lista(cbSSL, "WSSSL", tipos);
+    Rotulo(ws, "SSLType", cbSSL);
+
+    // The folders in two columns of label and picker.
+    auto* arquivos = new QGridLayout;
+    int posicao = 0;
+    auto pasta = [&](const char* rotulo, QWidget* linha) {
+        auto* r = new QLabel(QString::fromUtf8(rotulo));
+        arquivos->addWidget(r, posicao / 2, (posicao % 2) * 2, Qt::AlignRight);
+        arquivos->addWidget(linha, posicao / 2, (posicao % 2) * 2 + 1);
+        ++posicao;
+    };
+    QWidget* linha = nullptr;
+    Pasta("edtARQ_DIRNFE", "ARQ_DIRNFE", linha);
+    pasta("Pasta de Arquivos da NFCe", linha);
+    Pasta("edtARQ_DIRCANCELADAS", "ARQ_DIRCANCELADAS", linha);
+    pasta("Pasta de Arquivos das NFCe Canceladas", linha);
+    Pasta("edtARQ_DIRCCE", "ARQ_DIRCCE", linha);
+    pasta("Pasta de Arquivos CCe - Carta de Correção", linha);
+    Pasta("edtARQ_DIRDEPC", "ARQ_DIRDEPC", linha);
+    pasta("Pasta de Arquivos DPEC", linha);
+    Pasta("edtARQ_DIRINUTILIZADAS", "ARQ_DIRINUTILIZADAS", linha);
+    pasta("Pasta de Arquivos Inutilização", linha);
+    Pasta("edtARQ_DIREVENTO", "ARQ_DIREVENTO", linha);
+    pasta("Pasta de Arquivos Eventos", linha);
+    Pasta("edtGERAL_DIRSCHEMAS", "GERAL_DIRSCHEMAS", linha);
+    pasta("Pasta de Arquivos dos Shemas", linha);
+    edtLogo = Edita("edtDANFE_LOGO", "DANFE_LOGO", 200, TDbBinding::TEdit().SemMaiusculas());
+    QPushButton* btDir8 = BotaoPicker("btDir8", "Selecione o Logo");
+    btDir.push_back(btDir8);
+    connect(btDir8, &QPushButton::clicked, this, &TfcadConfiguracao::btDir8Click);
+    linha = new QWidget;
+    linha->setLayout(Linha(edtLogo, btDir8));
+    pasta("Logotipo da NFCe", linha);
+    arquivos->setColumnStretch(1, 1);
+    arquivos->setColumnStretch(3, 1);
+    const std::vector<QCheckBox*> marcas = {
+        Marca("cbARQ_SALVAR", "ARQ_SALVAR", "Salvar Arquivos em Pastas Separadas"),
+        Marca("cbARQ_PASTAMENSAL", "ARQ_PASTAMENSAL", "Criar Pastas Mensalmente"),
+        Marca("cbARQ_ADDLITERAL", "ARQ_ADDLITERAL", "Adicionar Literal no Nome das Pastas"),
+        Marca("cbARQ_SEPARARCNPJ", "ARQ_SEPARARCNPJ", "Separar Arquivos por CNPJ"),
+        Marca("cbARQ_SEPARARMODELO", "ARQ_SEPARARMODELO", "Separar Por Modelo de DF"),
+        Marca("cbARQ_SALVARPATCHEVENTO", "ARQ_SALVARPATCHEVENTO", "Salvar Arquivos de Eventos")};
+    auto* opcoesArquivos = new QGridLayout;
+    for (size_t i = 0; i < marcas.size(); ++i)
+        opcoesArquivos->addWidget(marcas[i], static_cast<int>(i / 3), static_cast<int>(i % 3));
+    arquivos->addLayout(opcoesArquivos, (posicao + 1) / 2, 0, 1, 4);
+
+    auto* meio = new QVBoxLayout;
+    meio->addWidget(Grupo("Certificado", certificado));
+    meio->addWidget(Grupo("WebService", ws));
+    meio->addStretch();
+    auto* cima = new QHBoxLayout;
+    cima->addWidget(Grupo("Numeração", numeracao), 1, Qt::AlignTop);
+    cima->addLayout(meio, 1);
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addLayout(cima);
+    l->addWidget(Grupo("Arquivos", arquivos));
+    l->addStretch();
+    return pagina;
+}
+
+QWidget* TfcadConfiguracao::MontaMEI() {
+    auto* texto = new QLabel(
+        "O Microempreendedor Individual (MEI) pode estar dispensado da emissão de NFC-e ou CF-e nas vendas ao "
+        "consumidor final, conforme a legislação do seu estado.\n\n"
+        "Quem é obrigado a emitir o documento fiscal e não o emite está sujeito a multas e outras penalidades "
+        "previstas na legislação tributária.");
+    texto->setWordWrap(true);
+    cbMEI = Marca("cbMEI", "MEI", "Não sou obrigado a emitir NFCe ou CFe.");
+    connect(cbMEI, &QCheckBox::clicked, this, &TfcadConfiguracao::cbMEIClick);
+    auto* crt = new QButtonGroup(this);
+    crt->setObjectName("rgCRT");
+    auto* opcoes = new QVBoxLayout;
+    for (auto [id, t] : {std::pair{0, "Simples Nacional"}, std::pair{1, "Simples Nacional - Excesso Receita"},
+                         std::pair{2, "Tributação Normal"}}) {
+        auto* r = new QRadioButton(QString::fromUtf8(t));
+        crt->addButton(r, id);
+        opcoes->addWidget(r);
+    }
+    ds1->Opcoes(crt, "CRT", {1, 2, 3});
+    grpCRT = Grupo(" Enquadramento Tributário ", opcoes);
+    grpCRT->setObjectName("grpCRT");
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addWidget(texto);
+    l->addWidget(cbMEI);
+    l->addWidget(grpCRT);
+    l->addStretch();
+    return pagina;
+}
+
+QWidget* TfcadConfiguracao::MontaFiscais() {
+    auto* email = Formulario();
+    Rotulo(email, "Servidor SMTP", Edita("edtSMTPHOST", "SMTPHOST", 150, TDbBinding::TEdit().SemMaiusculas()));
+    Rotulo(email, "Porta", Edita("edtSMTPPORTA", "SMTPPORTA", 10));
+    Rotulo(email, "Usuário", Edita("edtSMTPUSER", "SMTPUSER", 80, TDbBinding::TEdit().SemMaiusculas()));
+    Rotulo(email, "Senha", EditaSegredo("edtSMTPSENHA", "SMTPSENHA", 30));
+    Rotulo(email, "Assunto", Edita("edtSMTPASSUNTO", "SMTPASSUNTO", 150, TDbBinding::TEdit().SemMaiusculas()));
+    Rotulo(email, "Email Emissor", Edita("edtSMTPEMAIL", "SMTPEMAIL", 100, TDbBinding::TEdit().SemMaiusculas()));
+    // The long message is kept as typed, through a plain edit of one paragraph.
+    Rotulo(email, "Mensagem", Edita("edtSMTPMENSAGEM", "SMTPMENSAGEM", 0, TDbBinding::TEdit().SemMaiusculas()));
+    email->addRow(Marca("cbSMTPSEGURO", "SMTPSEGURO", "Conexão Segura (SSL)"));
+    email->addRow(Marca("cbSMTPTLS", "SMTPTLS", "Requer autenticação (TLS)"));
+
+    btnInutilizar = Botao("Inutilizar Numeração", "btnInutilizar");
+    JvTransparentButton1 = Botao("Consultar pela Chave", "JvTransparentButton1");
+    btnCancChave = Botao("Cancelamento pela Chave", "btnCancChave");
+    btnCancXML = Botao("Cancelamento pelo XML", "btnCancXML");
+    connect(btnInutilizar, &QPushButton::clicked, this, &TfcadConfiguracao::btnInutilizarClick);
+    connect(JvTransparentButton1, &QPushButton::clicked, this, &TfcadConfiguracao::JvTransparentButton1Click);
+    connect(btnCancChave, &QPushButton::clicked, this, &TfcadConfiguracao::btnCancChaveClick);
+    connect(btnCancXML, &QPushButton::clicked, this, &TfcadConfiguracao::btnCancXMLClick);
+    auto* consultas = new QVBoxLayout;
+    consultas->addWidget(JvTransparentButton1);
+    consultas->addStretch();
+    auto* cancelamentos = new QVBoxLayout;
+    cancelamentos->addWidget(btnInutilizar);
+    cancelamentos->addWidget(btnCancChave);
+    cancelamentos->addWidget(btnCancXML);
+    cancelamentos->addStretch();
+
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(Grupo(" Consultas ", consultas));
+    direita->addWidget(Grupo(" Cancelamentos e Inutilização NFCe ", cancelamentos));
+    direita->addStretch();
+    auto* pagina = new QWidget;
+    auto* l = new QHBoxLayout(pagina);
+    l->addWidget(Grupo(" Configuração para envio de NFCe por Email ", email), 3, Qt::AlignTop);
+    l->addLayout(direita, 2);
+    return pagina;
+}
+
+QWidget* TfcadConfiguracao::MontaTerminal() {
+    auto* f = Formulario();
+    cbComportamento = new QComboBox;
+    cbComportamento->setObjectName("cbComportamento");
+    cbComportamento->addItems({"SERVIDOR", "CLIENTE"});
+    Rotulo(f, "Comportamento", cbComportamento);
+    ckImpLocal = new QCheckBox("Impressora do caixa será local");
+    ckImpLocal->setObjectName("ckImpLocal");
+    f->addRow(ckImpLocal);
+    cbImpressora = new QComboBox;
+    cbImpressora->setObjectName("cbImpressora");
+    cbImpressora->setEditable(true);
+    cbImpressora->setToolTip("As filas de impressão (CUPS) e as portas encontradas neste computador");
+    Rotulo(f, "Impressora", cbImpressora);
+    ckVisualizar = new QCheckBox("Visualizar antes de imprimir");
+    ckVisualizar->setObjectName("ckVisualizar");
+    f->addRow(ckVisualizar);
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    auto* g = Grupo("Terminal", f);
+    g->setMaximumWidth(640);
+    l->addWidget(g);
+    l->addStretch();
+    return pagina;
+}
+
+QWidget* TfcadConfiguracao::MontaMobile() {
+    auto* f = Formulario();
+    edtPortaRDW = new QLineEdit("8082");
+    edtPortaRDW->setObjectName("edtPortaRDW");
+    edtPortaRDW->setMaximumWidth(120);
+    Rotulo(f, "Porta:", edtPortaRDW);
+    swAbreRDW = new QCheckBox;
+    swAbreRDW->setObjectName("swAbreRDW");
+    swAbreRDW->setAccessibleName("Abrir ao iniciar");
+    Rotulo(f, "Abrir ao iniciar:", swAbreRDW);
+    lblIP = new QLabel("IP: ");
+    lblIP->setObjectName("lblIP");
+    QFont grande = lblIP->font();
+    grande.setPointSize(grande.pointSize() + 4);
+    grande.setBold(true);
+    lblIP->setFont(grande);
+    auto* endereco = new QLabel("O aplicativo Comanda Mobile dos garçons se conecta a este terminal pelo endereço IP e "
+                                "pela porta acima; os aparelhos devem estar na mesma rede do terminal.");
+    endereco->setObjectName("lblEndereco");
+    endereco->setWordWrap(true);
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    auto* g = Grupo("Comanda Mobile", f);
+    g->setMaximumWidth(640);
+    l->addWidget(g);
+    l->addWidget(lblIP);
+    l->addWidget(endereco);
+    l->addStretch();
+    return pagina;
+}
+
+// ---- display, editing, closing
+
+void TfcadConfiguracao::LeRota() {
+    const TIniFile ini(dm_.vcam + "rota.ini");
+    edtBanco->setText(QString::fromStdString(ini.ReadString("CONEXAO", "BANCO", "")));
+    edtServidor->setText(QString::fromStdString(ini.ReadString("CONEXAO", "SERVIDOR", "")));
+    edtPorta->setText(QString::fromStdString(ini.ReadString("CONEXAO", "PORTA", "")));
+    cbComportamento->setCurrentText(QString::fromStdString(ini.ReadString("CONEXAO", "MODULO", "")));
+    ckImpLocal->setChecked(ini.ReadString("IMPRESSAO", "CAIXA", "") != "Servidor");
+    ckVisualizar->setChecked(ini.ReadString("IMPRESSAO", "VISUALIZAR", "") == "S");
+    swAbreRDW->setChecked(ini.ReadString("RDW", "Abre", "S") == "S");
+    edtPortaRDW->setText(QString::number(ini.ReadInteger("RDW", "Porta", 8082)));
+    cbImpressora->clear();
+    cbImpressora->setCurrentText(QString::fromStdString(ini.ReadString("IMPRESSAO", "PRINTNOME", "")));
+}
+
+void TfcadConfiguracao::FormShow() {
+    ExecutaComGuarda([this] {
+        LeRota();
+        edtGrupo->setText(QString::number(dm_.rota.vGrupo));
+        edtEmpresaFidelidade->setText(QString::number(dm_.rota.vEmpresa));
+        vckFidelidade = dm_.rota.vFidelidade;
+        cbFidelidade->setChecked(vckFidelidade == "S");
+        if (!dm_.qFormasPagto.Active()) dm_.qFormasPagto.Open();
+        if (!dm_.qConfig.Active()) dm_.qConfig.Open();
+        CarregaImpressoras();
+        cbMEIClick();
+        pgPaginas->setCurrentWidget(TabCadastro);
+        ds1StateChange();
+    });
+}
+
+void TfcadConfiguracao::FormClose() {
+    ExecutaComGuarda([this] {
+        dm_.qConfig.Close();
+        dm_.qFormasPagto.Close();
+    });
+}
+
+void TfcadConfiguracao::AdvMetroButton1Click() { close(); }
+
+// The printer list: the CUPS queues and the ports the device layer finds; its
+// text stays the saved name, even of a printer no longer there.
+void TfcadConfiguracao::CarregaImpressoras() {
+    const QString atual = cbImpressora->currentText();
+    std::vector<std::string> nomes;
+    try {
+        nomes = TFiscDeviceRaw::Filas();
+    } catch (const std::exception&) {
+        nomes.clear();  // no print server: the ports alone
+    }
+    try {
+        TFiscDevice dispositivo;
+        std::vector<std::string> portas;
+        dispositivo.AcharPortas(portas);
+        for (const std::string& p : portas)
+            if (std::find(nomes.begin(), nomes.end(), p) == nomes.end()) nomes.push_back(p);
+    } catch (const std::exception&) {
+        // the queues alone
+    }
+    cbImpressora->clear();
+    for (const std::string& n : nomes) cbImpressora->addItem(QString::fromStdString(n));
+    cbImpressora->setCurrentText(atual);
+}
+
+void TfcadConfiguracao::ds1StateChange() {
+    const TDataSetState estado = dm_.qConfig.State();
+    const bool editando = estado == TDataSetState::Edit || estado == TDataSetState::Insert;
+    btnEditar->setEnabled(!editando);
+    for (QWidget* w : std::initializer_list<QWidget*>{advglwbtnbgravar, advglwbtnbcancelar, edtBanco, edtServidor,
+                                                      edtPorta, sb_cidades, btcert1, btcert2})
+        w->setEnabled(editando);
+    for (QPushButton* b : btDir) b->setEnabled(editando);
+    btValidade->setEnabled(!editando);
+    btStatus->setEnabled(!editando);
+}
+
+void TfcadConfiguracao::btnEditarClick() {
+    ExecutaComGuarda([this] {
+        if (!dm_.qConfig.Active()) dm_.qConfig.Open();
+        dm_.qConfig.Edit();
+    });
+}
+
+void TfcadConfiguracao::advglwbtnbcancelarClick() {
+    ExecutaComGuarda([this] { dm_.qConfig.Cancel(); });
+}
+
+void TfcadConfiguracao::advglwbtnbgravarClick() {
+    ExecutaComGuarda([this] {
+        Gravar();
+        Dialogs().ShowMessage("As configurações só terã efeito depois da reinicialização do sistema!");
+    });
+}
+
+void TfcadConfiguracao::ConfereObrigatorios() {
+    ConfereCamposObrigatorios(dm_.qConfig, {{"EMPRESA", "Razão Social"},
+                                            {"ENDERECO", "Endereço"},
+                                            {"SERVICO", "% Serviço"},
+                                            {"VCOUVERT", "Valor Couvert"},
+                                            {"PROMOCAO", "Opções de Promoção"},
+                                            {"VISITAS", "Qtd"},
+                                            {"DESCPROMO", "Desconto"},
+                                            {"PONTOVALOR", "R$/Ponto"},
+                                            {"LIMITEPONTOS", "Limite Resg."},
+                                            {"ALIQUOTA_SIMPLES", "Alíquota Simples"},
+                                            {"DANFE_COPIAS", "Número de Cópias"}});
+}
+
+// Everything is checked before anything is written; rota.ini is put back as
+// it was when the row cannot be saved, so the two never disagree.
+void TfcadConfiguracao::Gravar() {
+    ds1->Grava();
+    ConfereObrigatorios();
+    const int porta = LeInteiro(Texto(edtPortaRDW));
+    const int grupo = LeInteiro(Texto(edtGrupo));
+    const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));
+    const fs::path arquivo = dm_.vcam + "rota.ini";
+    const TCopiaArquivo copia(arquivo);
+    try {
+        GravaRota();
+        dm_.qConfig.Post();
+        dm_.transacao.CommitRetaining();
+    } catch (...) {
+        copia.Restaura();
+        throw;
+    }
+    std::error_code erro;
+    fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write, erro);
+    if (porta != dm_.rota.vPortaRDW) {
+        TServidorRest* servidor = ServidorRest();
+        if (servidor && servidor->Active()) servidor->Stop();
+        dm_.rota.vPortaRDW = porta;
+    }
+    dm_.rota.vGrupo = grupo;
+    dm_.rota.vEmpresa = empresa;
+    dm_.rota.vFidelidade = vckFidelidade;
+}
+
+void TfcadConfiguracao::GravaRota() {
+    TIniFile ini(dm_.vcam + "rota.ini");
+    const TRota& r = dm_.rota;
+    auto grava = [&ini](const char* secao, const char* chave, const std::string& novo, const std::string& lido) {
+        if (novo != lido) ini.WriteString(secao, chave, novo);
+    };
+    grava("CONEXAO", "BANCO", Texto(edtBanco), r.vbanco);
+    grava("CONEXAO", "SERVIDOR", Texto(edtServidor), r.vserver);
+    grava("CONEXAO", "PORTA", Texto(edtPorta), r.vporta);
+    grava("CONEXAO", "MODULO", cbComportamento->currentText().toStdString(), r.vmodulo);
+    grava("IMPRESSAO", "CAIXA", ckImpLocal->isChecked() ? "Local" : "Servidor", r.vimpcaixa);
+    grava("IMPRESSAO", "PRINTNOME", cbImpressora->currentText().toStdString(), r.vimpcaixaNome);
+    grava("IMPRESSAO", "VISUALIZAR", ckVisualizar->isChecked() ? "S" : "N", r.vimpcaixaVisualizar);
+    const int porta = LeInteiro(Texto(edtPortaRDW));
+    if (porta != r.vPortaRDW) ini.WriteInteger("RDW", "Porta", porta);
+    if (!swAbreRDW->isChecked() && r.vAbreRDW == "S") ini.WriteString("RDW", "Abre", "N");
+    if (swAbreRDW->isChecked() && r.vAbreRDW == "N") ini.WriteString("RDW", "Abre", "S");
+    const int grupo = LeInteiro(Texto(edtGrupo));
+    if (grupo != r.vGrupo) ini.WriteInteger("FIDELIDADE", "GRUPO", grupo);
+    const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));
+    if (empresa != r.vEmpresa) ini.WriteInteger("FIDELIDADE", "EMPRESA", empresa);
+    if (vckFidelidade != r.vFidelidade) ini.WriteString("FIDELIDADE", "ATIVO", vckFidelidade);
+}
+
+// ---- pickers
+
+void TfcadConfiguracao::btn1Click() {
+    if (dm_.qConfig.State() != TDataSetState::Edit) return;
+    const QString arquivo = QFileDialog::getOpenFileName(this, "Procurando Banco de Dados", edtBanco->text(),
+                                                         "Firebird (*.fdb *.gdb)");
+    if (!arquivo.isEmpty()) edtBanco->setText(arquivo);
+}
+
+void TfcadConfiguracao::btDirClick(QLineEdit* edit) {
+    const QString inicio = edit->text().isEmpty() ? QString::fromStdString(dm_.vcam) : edit->text();
+    const QString pasta = QFileDialog::getExistingDirectory(this, "Selecione a pasta", inicio);
+    if (pasta.isEmpty()) return;
+    ExecutaComGuarda([this, edit, pasta] {
+        edit->setText(pasta);
+        ds1->Grava();
+    });
+}
+
+void TfcadConfiguracao::btDir8Click() {
+    const QString arquivo =
+        QFileDialog::getOpenFileName(this, "Selecione o Logo", QString::fromStdString(dm_.vcam),
+                                     "Arquivos BMP (*.bmp);;Todos os Arquivos (*)");
+    if (arquivo.isEmpty()) return;
+    ExecutaComGuarda([this, arquivo] {
+        edtLogo->setText(arquivo);
+        ds1->Grava();
+    });
+}
+
+// The city lookup: the name typed (part of it) and one of the cities found.
+void TfcadConfiguracao::sb_cidadesClick() {
+    ExecutaComGuarda([this] {
+        std::string nome;
+        if (!Dialogs().InputText("Pesquisa Cidades", "Nome da cidade:", false, nome)) return;
+        TDbQuery q(dm_.Banco);
+        q.SetSQL("select c.nome, e.uf from cidades c left join estados e on (c.estado = e.id) "
+                 "where upper(c.nome) like :nome order by e.uf, c.nome");
+        q.ParamByName("nome").SetString("%" + QString::fromStdString(nome).toUpper().toStdString() + "%");
+        q.Open();
+        std::vector<std::pair<std::string, std::string>> cidades;
+        std::vector<std::string> itens;
+        for (; !q.Eof(); q.Next()) {
+            cidades.emplace_back(q.FieldByName("NOME").AsString(), q.FieldByName("UF").AsString());
+            itens.push_back(cidades.back().first + " - " + cidades.back().second);
+        }
+        q.Close();
+        if (itens.empty()) {
+            Dialogs().ShowMessage("Nenhuma cidade encontrada.");
+            return;
+        }
+        const auto escolha = Dialogs().ChooseItem("Pesquisa Cidades", "Selecione a cidade:", itens);
+        if (!escolha) return;
+        dm_.qConfig.FieldByName("CIDADE").SetString(cidades[*escolha].first);
+        dm_.qConfig.FieldByName("UF").SetString(cidades[*escolha].second);
+    });
+}
+
+// ---- other handlers
+
+void TfcadConfiguracao::cbMEIClick() { grpCRT->setVisible(!cbMEI->isChecked()); }
+
+void TfcadConfiguracao::TabSheet1Enter() { cbMEIClick(); }
+
+void TfcadConfiguracao::cbFidelidadeClick() { vckFidelidade = cbFidelidade->isChecked() ? "S" : "N"; }
+
+void TfcadConfiguracao::pgMobileShow() {
+    const std::string ip = IPLocal();
+    lblIP->setText(QString::fromStdString("IP: " + (ip.empty() ? std::string("sem rede") : ip)));
+}
+
+// Enter in an edit of the row moves to the next control.
+bool TfcadConfiguracao::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+// ---- fiscal buttons
+
+void TfcadConfiguracao::Responde(const std::optional<std::vector<std::string>>& linhas) {
+    if (linhas) MostraResposta(*linhas, this);
+}
+
+void TfcadConfiguracao::btStatusClick() {
+    ExecutaComGuarda([this] { Responde(funcoesfiscais::StatusServico(dm_)); });
+}
+
+void TfcadConfiguracao::btValidadeClick() {
+    ExecutaComGuarda([this] {
+        Dialogs().ShowMessage(funcoesfiscais::DataValidade(dm_, dm_.qConfig.FieldByName("CERT_SERIE").AsString(),
+                                                           dm_.qConfig.FieldByName("CERT_SENHA").AsString()));
+    });
+}
+
+void TfcadConfiguracao::btcert1Click() {
+    ExecutaComGuarda([this] {
+        ds1->Grava();
+        const auto lista = funcoesfiscais::CertificadosDaStore(dm_, dm_.qConfig.FieldByName("CERT_SENHA").AsString());
+        if (lista.empty()) {
+            Dialogs().ShowMessage("Nenhum certificado encontrado na pasta Certificados que abra com a senha informada.");
+            return;
+        }
+        TfrSelecionarCertificado janela(lista, this);
+        if (janela.exec() != QDialog::Accepted || janela.Serie().empty()) return;
+        dm_.qConfig.FieldByName("CERT_SERIE").SetString(janela.Serie());
+    });
+}
+
+void TfcadConfiguracao::btcert2Click() {
+    ExecutaComGuarda([this] {
+        ds1->Grava();
+        dm_.NFCe.Configuracoes().Certificados().SetSenha(dm_.qConfig.FieldByName("CERT_SENHA").AsString());
+        const std::string serie = dm_.NFCe.SSL().SelecionarCertificado();
+        if (!serie.empty()) dm_.qConfig.FieldByName("CERT_SERIE").SetString(serie);
+    });
+}
+
+void TfcadConfiguracao::btnInutilizarClick() {
+    ExecutaComGuarda([this] { Responde(funcoesfiscais::Inutilizar(dm_)); });
+}
+
+void TfcadConfiguracao::JvTransparentButton1Click() {
+    ExecutaComGuarda([this] { Responde(funcoesfiscais::ConsultarPelaChave(dm_)); });
+}
+
+void TfcadConfiguracao::btnCancChaveClick() {
+    ExecutaComGuarda([this] { Responde(funcoesfiscais::CancelarPelaChave(dm_)); });
+}
+
+void TfcadConfiguracao::btnCancXMLClick() {
+    ExecutaComGuarda([this] {
+        Responde(funcoesfiscais::CancelarPeloXML(dm_, [this](const std::string& pasta) -> std::optional<std::string> {
+            const QString arquivo = QFileDialog::getOpenFileName(
+                this, "Selecione a NFE", QString::fromStdString(pasta),
+                "Arquivos NFE (*-nfe.XML *-nfe.xml);;Arquivos XML (*.XML *.xml);;Todos os Arquivos (*)");
+            if (arquivo.isEmpty()) return std::nullopt;
+            return arquivo.toStdString();
+        }));
+    });
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The settings form: the single settings row (company, sales floor,
+// promotions, supervisor passwords, NFC-e numbering, certificate, folders,
+// web services, tax regime, e-mail account) and this terminal's own keys of
+// rota.ini (database connection, role, cashier's printer, the waiters' REST
+// server, the loyalty card), with the fiscal operations of the company.
+//
+// "Alterar" puts the row into editing; "Gravar" saves the row and the
+// rota.ini keys together: the keys of rota.ini are written only where they
+// differ from what the data module read at start, the row is posted and
+// committed, and when any step fails neither rota.ini nor the row keeps a
+// change (the file is put back as it was, the row stays in editing).
+// Secrets are masked on screen: the certificate password, the CSC and the
+// SMTP password are shown as dots; the supervisor passwords keep hashes.
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/DbBinding.h"
+#include "pos/core/uFormulario.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TDM;
+
+class TfcadConfiguracao : public TFormulario<QDialog> {
+    Q_OBJECT
+public:
+    TfcadConfiguracao(TDM& dm, QWidget* dono);
+    ~TfcadConfiguracao() override;
+
+    // The SSL type names, in the order of the enumeration (WSSSL stores the index).
+    static const std::vector<std::string>& TiposSSL();
+
+    void FormShow() override;
+    void FormClose() override;
+    void AdvMetroButton1Click();
+    void btnEditarClick();
+    void advglwbtnbgravarClick();
+    void advglwbtnbcancelarClick();
+    void ds1StateChange();
+    void btn1Click();
+    void sb_cidadesClick();
+    void btDirClick(QLineEdit* edit);  // the six file folders and the schema folder
+    void btDir8Click();
+    void cbMEIClick();
+    void TabSheet1Enter();
+    void cbFidelidadeClick();
+    void pgMobileShow();
+    void CarregaImpressoras();
+    // The fiscal buttons.
+    void btStatusClick();
+    void btValidadeClick();
+    void btcert1Click();
+    void btcert2Click();
+    void btnInutilizarClick();
+    void JvTransparentButton1Click();
+    void btnCancChaveClick();
+    void btnCancXMLClick();
+
+    // Header and buttons.
+    QLabel* lbl1;
+    QPushButton* AdvMetroButton1;
+    QPushButton* btnEditar;
+    QPushButton* advglwbtnbgravar;
+    QPushButton* advglwbtnbcancelar;
+    QTabWidget* pgPaginas;
+    QWidget* TabCadastro;
+    QWidget* TabNFCe;
+    QWidget* TabSheet1;  // "MEI"
+    QWidget* TabFiscais;
+    QWidget* TabTerminal;
+    QWidget* pgMobile;
+
+    // Terminal keys of rota.ini.
+    QLineEdit* edtBanco;
+    QPushButton* btn1;
+    QLineEdit* edtServidor;
+    QLineEdit* edtPorta;
+    QComboBox* cbComportamento;
+    QCheckBox* ckImpLocal;
+    QComboBox* cbImpressora;
+    QCheckBox* ckVisualizar;
+    QLineEdit* edtPortaRDW;
+    QCheckBox* swAbreRDW;
+    QLabel* lblIP;
+    QLineEdit* edtGrupo;
+    QLineEdit* edtEmpresaFidelidade;
+    QCheckBox* cbFidelidade;
+    std::string vckFidelidade;
+
+    // Row controls reached by the handlers.
+    QPushButton* sb_cidades;
+    QLineEdit* edtCertSerie;
+    QLineEdit* edtCertSenha;
+    QPushButton* btcert1;
+    QPushButton* btcert2;
+    QPushButton* btValidade;
+    QPushButton* btStatus;
+    std::vector<QPushButton*> btDir;  // btDir1 .. btDir8
+    QLineEdit* edtLogo;
+    QComboBox* cbSSL;
+    QCheckBox* cbMEI;
+    QGroupBox* grpCRT;
+    QPushButton* btnInutilizar;
+    QPushButton* JvTransparentButton1;
+    QPushButton* btnCancChave;
+    QPushButton* btnCancXML;
+
+    TDbBinding* ds1;
+
+private:
+    void MontaTela();
+    QWidget* MontaCadastro();
+    QWidget* MontaNFCe();
+    QWidget* MontaMEI();
+    QWidget* MontaFiscais();
+    QWidget* MontaTerminal();
+    QWidget* MontaMobile();
+    QLineEdit* Edita(const char* nome, const char* campo, int tamanho, TDbBinding::TEdit opcoes = {});
+    QLineEdit* EditaSegredo(const char* nome, const char* campo, int tamanho);
+    QCheckBox* Marca(const char* nome, const char* campo, const char* texto);
+    QLineEdit* Pasta(const char* nome, const char* campo, QWidget*& linha);
+    void LeRota();
+    void Gravar();
+    void GravaRota();
+    void ConfereObrigatorios();
+    void Responde(const std::optional<std::vector<std::string>>& linhas);
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+    TDM& dm_;
+    int vigia_ = 0;
+};

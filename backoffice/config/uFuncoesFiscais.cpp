@@ -1,0 +1,184 @@
+#include "backoffice/config/uFuncoesFiscais.h"
+
+#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "fiscal/services/FiscNFe.NotasFiscais.h"
+#include "fiscal/services/FiscNFeWebServices.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/DateTime.h"
+#include "platform/FormatBR.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/comum/uCampoNumerico.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/udm.h"
+#include "pos/nfce/uConfiguraNFCe.h"
+
+namespace funcoesfiscais {
+namespace {
+
+const char* const ErroConfiguracao = "Erro ao carregar configurações!";
+const char* const TituloCancelamento = "WebServices Eventos: Cancelamento";
+const char* const PromptLote = "Identificador de controle do Lote de envio do Evento";
+
+// The settings row into the component; on failure the user is told (the
+// reason may name a secret's source, so only the fixed text is shown).
+bool Configura() {
+    std::string erro;
+    if (ConfiguraNFCe(erro)) return true;
+    Mensagem(1, ErroConfiguracao);
+    return false;
+}
+
+// The answers of a sequence of input boxes; nothing when one was cancelled.
+std::optional<std::vector<std::string>> Pergunta(const std::string& titulo,
+                                                 const std::vector<std::pair<std::string, std::string>>& perguntas) {
+    std::vector<std::string> respostas;
+    for (const auto& [prompt, inicial] : perguntas) {
+        std::string valor = inicial;
+        if (!Dialogs().InputText(titulo, prompt, false, valor)) return std::nullopt;
+        respostas.push_back(valor);
+    }
+    return respostas;
+}
+
+void NovoCancelamento(TDM& dm, const std::string& justificativa, const std::string& chave, const std::string& autor,
+                      const std::string& protocolo) {
+    dm.NFCe.EventoNFe().Evento.Clear();
+    EventoNFe::TInfEvento& ev = dm.NFCe.EventoNFe().Evento.New().InfEvento;
+    ev.chNFe = chave;
+    ev.CNPJ = autor;
+    ev.dhEvento = Now();
+    ev.tpEvento = teCancelamento;
+    ev.nSeqEvento = 1;
+    ev.versaoEvento = "1.00";
+    ev.detEvento.xJust = justificativa;
+    ev.detEvento.nProt = protocolo;
+}
+
+} // namespace
+
+std::string AutorDaChave(const std::string& chave) { return chave.size() > 6 ? chave.substr(6, 14) : std::string(); }
+
+TResposta StatusServico(TDM& dm) {
+    if (!Configura()) return std::nullopt;
+    dm.NFCe.Configuracoes().WebServices().Visualizar = true;
+    TNFeStatusServico& s = dm.NFCe.WebServices().StatusServico;
+    s.Executar();
+    return std::vector<std::string>{"",
+                                    "Status Serviço",
+                                    "tpAmb: " + TpAmbToStr(s.tpAmb),
+                                    "verAplic: " + s.verAplic,
+                                    "cStat: " + std::to_string(s.cStat),
+                                    "xMotivo: " + s.xMotivo,
+                                    "cUF: " + std::to_string(s.cUF),
+                                    "dhRecbto: " + FormatBR::DataHora(s.dhRecbto),
+                                    "tMed: " + std::to_string(s.TMed),
+                                    "xObs: " + s.xObs};
+}
+
+std::string DataValidade(TDM& dm, const std::string& serie, const std::string& senha) {
+    TCertificadosConf& c = dm.NFCe.Configuracoes().Certificados();
+    c.SetArquivoPFX("");
+    c.SetNumeroSerie(serie);
+    c.SetSenha(senha);
+    return FormatBR::Data(dm.NFCe.SSL().CertDataVenc());
+}
+
+std::vector<TDadosCertificado> CertificadosDaStore(TDM& dm, const std::string& senha) {
+    dm.NFCe.Configuracoes().Certificados().SetSenha(senha);
+    dm.NFCe.SSL().LerCertificadosStore();
+    std::vector<TDadosCertificado> lista;
+    for (const TDadosCertificado& d : dm.NFCe.SSL().ListaCertificados())
+        if (!d.CNPJ.empty()) lista.push_back(d);
+    return lista;
+}
+
+TResposta Inutilizar(TDM& dm) {
+    const auto r = Pergunta("WebServices Inutilização ", {{"Ano", ""},
+                                                           {"Modelo", ""},
+                                                           {"Serie", ""},
+                                                           {"Número Inicial", ""},
+                                                           {"Número Final", ""},
+                                                           {"Justificativa", ""}});
+    if (!r) return std::nullopt;
+    if (!Configura()) return std::nullopt;
+    const int ano = LeInteiro((*r)[0]), modelo = LeInteiro((*r)[1]), serie = LeInteiro((*r)[2]);
+    const int inicial = LeInteiro((*r)[3]), final = LeInteiro((*r)[4]);
+    dm.NFCe.WebServices().Inutiliza(dm.qConfig.FieldByName("CNPJ").AsString(), (*r)[5], ano, modelo, serie, inicial,
+                                    final);
+    const TNFeInutilizacao& i = dm.NFCe.WebServices().Inutilizacao;
+    return std::vector<std::string>{"",
+                                    "Inutilização",
+                                    "tpAmb: " + TpAmbToStr(i.TpAmb),
+                                    "verAplic: " + i.verAplic,
+                                    "cStat: " + std::to_string(i.cStat),
+                                    "xMotivo: " + i.xMotivo,
+                                    "cUF: " + std::to_string(i.cUF),
+                                    "Ano: " + std::to_string(i.Ano),
+                                    "CNPJ: " + i.CNPJ,
+                                    "Modelo: " + std::to_string(i.Modelo),
+                                    "Serie: " + std::to_string(i.Serie),
+                                    "NumeroInicial: " + std::to_string(i.NumeroInicial),
+                                    "NumeroFinal: " + std::to_string(i.NumeroFinal),
+                                    "dhRecbto: " + FormatBR::DataHora(i.dhRecbto),
+                                    "Protocolo: " + i.Protocolo};
+}
+
+TResposta ConsultarPelaChave(TDM& dm) {
+    const auto r = Pergunta("WebServices Consultar", {{"Chave da NF-e:", ""}});
+    if (!r) return std::nullopt;
+    if (!Configura()) return std::nullopt;
+    dm.NFCe.NotasFiscais().Clear();
+    TNFeConsulta& c = dm.NFCe.WebServices().Consulta;
+    c.SetNFeChave((*r)[0]);
+    c.Executar();
+    return std::vector<std::string>{"", "Consulta NFCe", c.RetWS, "************-------------****************",
+                                    c.RetornoWS};
+}
+
+TResposta CancelarPelaChave(TDM& dm) {
+    std::string chave;
+    if (!Dialogs().InputText(TituloCancelamento, "Chave da NF-e", false, chave)) return std::nullopt;
+    chave = SoNumeros(chave);
+    const auto r = Pergunta(TituloCancelamento, {{PromptLote, "1"},
+                                                 {"CNPJ ou o CPF do autor do Evento", AutorDaChave(chave)},
+                                                 {"Protocolo de Autorização", ""},
+                                                 {"Justificativa do Cancelamento", "Justificativa do Cancelamento"}});
+    if (!r) return std::nullopt;
+    if (!Configura()) return std::nullopt;
+    const int lote = LeInteiro((*r)[0]);
+    // A note of an earlier operation would make the event look for the key
+    // among the loaded notes.
+    dm.NFCe.NotasFiscais().Clear();
+    NovoCancelamento(dm, (*r)[3], chave, (*r)[1], (*r)[2]);
+    dm.NFCe.EnviarEvento(lote);
+    const TNFeEnvEvento& e = dm.NFCe.WebServices().EnvEvento;
+    return std::vector<std::string>{"", "Cancelamento NFCe", e.RetWS, "************-------------*****************",
+                                    e.RetornoWS};
+}
+
+TResposta CancelarPeloXML(TDM& dm, const TEscolheArquivo& escolheArquivo) {
+    if (!Configura()) return std::nullopt;
+    const auto arquivo = escolheArquivo(dm.NFCe.Configuracoes().Arquivos().PathSalvar());
+    if (!arquivo) return std::nullopt;
+    dm.NFCe.NotasFiscais().Clear();
+    dm.NFCe.NotasFiscais().LoadFromFile(*arquivo);
+    const auto r = Pergunta(TituloCancelamento, {{PromptLote, "1"}, {"Justificativa", ""}});
+    if (!r) return std::nullopt;
+    const int lote = LeInteiro((*r)[0]);
+    NovoCancelamento(dm, (*r)[1], "", "", "");
+    dm.NFCe.EventoNFe().idLote = lote;
+    dm.NFCe.EnviarEvento(lote);
+    const TNFeEnvEvento& e = dm.NFCe.WebServices().EnvEvento;
+    const auto& eventos = dm.NFCe.EventoNFe().Evento;
+    const std::string protocolo = eventos.Count() > 0 ? eventos.Items(0).RetInfEvento.nProt : std::string();
+    const char* const separador = "************-------------*****************";
+    return std::vector<std::string>{"",        "Cancelamento NFCe pelo XML",
+                                    e.RetWS,   separador,
+                                    e.RetornoWS, separador,
+                                    "Código de Retorno: " + std::to_string(e.cStat),
+                                    "Protocolo: " + protocolo};
+}
+
+} // namespace funcoesfiscais

@@ -1,0 +1,356 @@
+// The settings form on a real database and a real rota.ini: what a save
+// writes (and only that), what it compares with, the secrets, and a save
+// that fails leaving both the row and the file as they were.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "backoffice/config/cadConfiguracao.h"
+#include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
+#include "platform/db/DbTransaction.h"
+#include "pos/core/uServidorRest.h"
+#include "tests/support/pos/udmFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Columns of the settings row the form never shows, with a value each.
+const std::map<std::string, std::string> Ocultas = {
+    {"BANCO", "C:\\DADOS\\VANTORA.FDB"}, {"CODCIDADE", "3550308"}, {"CERT_CAMINHO", "/opt/cert.pfx"},
+    {"GERAL_DIRSALVAR", "/srv/salvar"},  {"WS_UF", "SP"},           {"PROXY_HOST", "proxy.local"},
+    {"PROXY_PORTA", "3128"},             {"PROXY_USER", "joao"},    {"PROXY_SENHA", "Proxy#Segredo"},
+    {"MAIL_HOST", "smtp.massa"},         {"MAIL_SENHA", "Mail#Segredo"}, {"ARQ_EMISSAOPATCHNFE", "S"},
+};
+
+class ServidorFalso : public TServidorRest {
+public:
+    void Start(int port) override { porta_ = port, ativo_ = true; }
+    void Stop() override { ativo_ = false, ++paradas; }
+    bool Active() const override { return ativo_; }
+    int Port() const override { return porta_; }
+    int paradas = 0;
+
+private:
+    bool ativo_ = false;
+    int porta_ = 0;
+};
+
+class CadConfiguracaoTest : public ModuloDados {
+protected:
+    void SetUp() override {
+        std::string sql = "update configuracao set empresa = 'BAR DO ZE', endereco = 'RUA A', servico = 10, "
+                          "vcouvert = 0, danfe_copias = 1, promocao = 1, visitas = 0, descpromo = 0, pontovalor = 0, "
+                          "limitepontos = 0, aliquota_simples = 0, cert_senha = 'Cert#Segredo', "
+                          "geral_token = 'CSC#Segredo', smtpsenha = 'Smtp#Segredo', "
+                          "smtpmensagem = 'Segue a nota.' || ascii_char(13) || ascii_char(10) || 'Obrigado!'";
+        for (const auto& [coluna, valor] : Ocultas) sql += ", " + coluna + " = '" + valor + "'";
+        sql += ", senhacouvert = '" + PasswordHash::Hash("couvert") + "'";
+        Grava(sql);
+        ModuloDados::SetUp();
+        // The file as the data module left it, plus a key and a comment of another program.
+        std::ofstream(Rota(), std::ios::app) << "; mantido pela instalacao\r\n[OUTRO]\r\nChave=valor\r\n";
+        form_ = std::make_unique<TfcadConfiguracao>(*dm_, nullptr);
+        form_->show();
+        antes_ = LeRota();
+    }
+    void TearDown() override {
+        form_.reset();
+        ModuloDados::TearDown();
+    }
+    template <class T>
+    T* Controle(const char* nome) const {
+        T* c = form_->findChild<T*>(nome);
+        EXPECT_TRUE(c) << nome;
+        return c;
+    }
+    void Altera(const char* nome, const std::string& texto) const {
+        QLineEdit* e = Controle<QLineEdit>(nome);
+        e->setText(QString::fromStdString(texto));
+        e->editingFinished();
+    }
+    std::string Ini(const char* secao, const char* chave) const {
+        return TIniFile(Rota()).ReadString(secao, chave, "<nada>");
+    }
+    std::string UltimaMensagem() const { return dialogos_->Shown().empty() ? "" : dialogos_->Shown().back().text; }
+
+    std::unique_ptr<TfcadConfiguracao> form_;
+    std::string antes_;
+};
+
+TEST_F(CadConfiguracaoTest, SavingUntouchedChangesNeitherTheFileNorTheRow) {
+    const auto linha = Linhas("select * from configuracao");
+    form_->btnEditarClick();
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(UltimaMensagem(), "As configurações só terã efeito depois da reinicialização do sistema!");
+    EXPECT_EQ(LeRota(), antes_);
+    // Only flags never set read as "not ticked" and are stored so.
+    const auto depois = Linhas("select * from configuracao");
+    ASSERT_EQ(depois.size(), 1u);
+    QStringList a = QString::fromStdString(linha[0]).split('|'), d = QString::fromStdString(depois[0]).split('|');
+    ASSERT_EQ(a.size(), d.size());
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i] != d[i]) EXPECT_TRUE(a[i].isEmpty() && d[i] == "N") << i << ": " << a[i].toStdString() << " -> " << d[i].toStdString();
+    EXPECT_EQ(dm_->qConfig.State(), TDataSetState::Browse);
+    EXPECT_FALSE(form_->advglwbtnbgravar->isEnabled());
+    EXPECT_TRUE(form_->btnEditar->isEnabled());
+}
+
+// Every control of the row reaches its column, the columns the form does not
+// show keep their values, and rota.ini gets the terminal's keys and nothing
+// else: another program's key and comment stay, the file is the owner's alone.
+TEST_F(CadConfiguracaoTest, SavingWritesTheRowColumnsAndTheTerminalKeysOnly) {
+    form_->btnEditarClick();
+    Altera("edtEMPRESA", "BOA MESA LTDA");
+    Altera("edtCNPJ", "11.222.333/0001-81");
+    Altera("edtGERAL_SERIE", "3");
+    Altera("edtARQ_DIRNFE", "/srv/nfce");
+    Altera("edtSMTPHOST", "smtp.boamesa.com.br");
+    Controle<QCheckBox>("cbESTOQUE")->click();
+    Controle<QComboBox>("cbSSL")->setCurrentIndex(6);
+    form_->edtServidor->setText("192.168.0.10");
+    form_->edtPorta->setText("3051");
+    form_->cbComportamento->setCurrentText("CLIENTE");
+    form_->ckImpLocal->setChecked(false);
+    form_->cbImpressora->setCurrentText("Caixa-Termica");
+    form_->ckVisualizar->setChecked(true);
+    form_->edtPortaRDW->setText("9090");
+    form_->swAbreRDW->setChecked(false);
+    form_->edtGrupo->setText("12");
+    form_->edtEmpresaFidelidade->setText("34");
+    form_->cbFidelidade->click();
+    form_->advglwbtnbgravarClick();
+    ASSERT_EQ(UltimaMensagem(), "As configurações só terã efeito depois da reinicialização do sistema!");
+
+    EXPECT_EQ(Consulta("select empresa || '|' || cnpj || '|' || geral_serie || '|' || arq_dirnfe || '|' || smtphost "
+                       "|| '|' || estoque || '|' || wsssl from configuracao"),
+              "BOA MESA LTDA|11.222.333/0001-81|3|/srv/nfce|smtp.boamesa.com.br|S|6");
+    for (const auto& [coluna, valor] : Ocultas)
+        EXPECT_EQ(Consulta("select " + coluna + " from configuracao"), valor) << coluna;
+
+    const std::map<std::pair<std::string, std::string>, std::string> esperadas = {
+        {{"CONEXAO", "SERVIDOR"}, "192.168.0.10"}, {{"CONEXAO", "PORTA"}, "3051"},
+        {{"CONEXAO", "MODULO"}, "CLIENTE"},        {{"IMPRESSAO", "CAIXA"}, "Servidor"},
+        {{"IMPRESSAO", "PRINTNOME"}, "Caixa-Termica"}, {{"IMPRESSAO", "VISUALIZAR"}, "S"},
+        {{"RDW", "Porta"}, "9090"},                {{"RDW", "Abre"}, "N"},
+        {{"FIDELIDADE", "GRUPO"}, "12"},           {{"FIDELIDADE", "EMPRESA"}, "34"},
+        {{"FIDELIDADE", "ATIVO"}, dm_->rota.vFidelidade}};
+    for (const auto& [chave, valor] : esperadas) EXPECT_EQ(Ini(chave.first.c_str(), chave.second.c_str()), valor);
+    // Every other key of the file reads as before.
+    const TIniFile antes = [&] {
+        std::ofstream(pasta_ + "antes.ini", std::ios::binary) << antes_;
+        return TIniFile(pasta_ + "antes.ini");
+    }();
+    const TIniFile depois(Rota());
+    for (const std::string& secao : antes.ReadSections())
+        for (const std::string& chave : antes.ReadSection(secao))
+            if (!esperadas.count({secao, chave}))
+                EXPECT_EQ(depois.ReadString(secao, chave, "<nada>"), antes.ReadString(secao, chave, "")) << secao << chave;
+    std::vector<std::string> secoes = antes.ReadSections();
+    secoes.push_back("RDW");  // new to this file
+    EXPECT_EQ(depois.ReadSections(), secoes);
+    EXPECT_NE(LeRota().find("; mantido pela instalacao"), std::string::npos);
+    EXPECT_EQ(Ini("OUTRO", "Chave"), "valor");
+    EXPECT_EQ(fs::status(Rota()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The loyalty values and the REST port are taken at once.
+    EXPECT_EQ(dm_->rota.vGrupo, 12);
+    EXPECT_EQ(dm_->rota.vEmpresa, 34);
+    EXPECT_EQ(dm_->rota.vPortaRDW, 9090);
+}
+
+// The secrets are dots on screen and reach neither rota.ini nor the record
+// of the dialogs; the supervisor passwords keep hashes.
+TEST_F(CadConfiguracaoTest, SecretsAreMaskedAndStayInTheRow) {
+    dialogos_->SetLogFile(pasta_ + "dialogos.log");
+    for (const char* nome : {"edtCERT_SENHA", "edtGERAL_TOKEN", "edtSMTPSENHA", "edtSENHAMASTER", "edtSENHACOUVERT"})
+        EXPECT_EQ(Controle<QLineEdit>(nome)->echoMode(), QLineEdit::Password) << nome;
+    form_->btnEditarClick();
+    Altera("edtSENHAMASTER", "Mestre#123");
+    Altera("edtCERT_SENHA", "Novo#Cert");
+    form_->edtPortaRDW->setText("9191");
+    form_->advglwbtnbgravarClick();
+    const std::string master = Consulta("select senhamaster from configuracao");
+    EXPECT_TRUE(PasswordHash::IsHash(master)) << master;
+    EXPECT_TRUE(PasswordHash::Verify("Mestre#123", master));
+    EXPECT_EQ(Consulta("select cert_senha from configuracao"), "Novo#Cert");
+    std::stringstream log;
+    log << std::ifstream(pasta_ + "dialogos.log").rdbuf();
+    for (const char* segredo : {"Mestre#123", "Novo#Cert", "Cert#Segredo", "CSC#Segredo", "Smtp#Segredo",
+                                "Proxy#Segredo", "Mail#Segredo"}) {
+        EXPECT_EQ(LeRota().find(segredo), std::string::npos) << segredo;
+        EXPECT_EQ(log.str().find(segredo), std::string::npos) << segredo;
+    }
+}
+
+// The keys are compared with what the data module read at start, never with
+// what the last save wrote.
+TEST_F(CadConfiguracaoTest, KeysAreComparedWithTheValuesReadAtStart) {
+    const std::string inicial = dm_->rota.vserver;
+    form_->btnEditarClick();
+    form_->edtServidor->setText("servidor-novo");
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Ini("CONEXAO", "SERVIDOR"), "servidor-novo");
+    form_->btnEditarClick();
+    form_->edtServidor->setText(QString::fromStdString(inicial));
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Ini("CONEXAO", "SERVIDOR"), "servidor-novo");
+
+    struct TCaso {
+        std::string lido;  // Abre as the data module read it
+        bool ligado;       // the switch at save
+        std::string arquivo;
+    };
+    for (const TCaso& c : {TCaso{"S", false, "N"}, TCaso{"S", true, "X"}, TCaso{"N", true, "S"}, TCaso{"N", false, "X"}}) {
+        TIniFile(Rota()).WriteString("RDW", "Abre", "X");
+        dm_->rota.vAbreRDW = c.lido;
+        form_->btnEditarClick();
+        form_->swAbreRDW->setChecked(c.ligado);
+        form_->advglwbtnbgravarClick();
+        EXPECT_EQ(Ini("RDW", "Abre"), c.arquivo) << c.lido << c.ligado;
+    }
+}
+
+TEST_F(CadConfiguracaoTest, ANewRestPortStopsTheRunningServer) {
+    ServidorFalso servidor;
+    DefineServidorRest(&servidor);
+    servidor.Start(dm_->rota.vPortaRDW);
+    form_->btnEditarClick();
+    form_->edtPortaRDW->setText("9393");
+    form_->advglwbtnbgravarClick();
+    DefineServidorRest(nullptr);
+    EXPECT_EQ(servidor.paradas, 1);
+    EXPECT_FALSE(servidor.Active());
+    EXPECT_EQ(dm_->rota.vPortaRDW, 9393);
+}
+
+// A save that fails says so and leaves the file and the row as they were;
+// the row stays in editing with what was typed.
+TEST_F(CadConfiguracaoTest, AFailedSaveLeavesFileAndRowAsTheyWere) {
+    const auto linha = Linhas("select * from configuracao");
+    struct TCaso {
+        const char* nome;
+        std::function<void()> prepara;
+        std::function<void()> desfaz;
+        std::string mensagem;  // the start of the error shown
+    };
+    std::unique_ptr<TDbConnection> outra;
+    std::unique_ptr<TDbTransaction> trava;
+    const std::vector<TCaso> casos = {
+        {"required column empty", [&] { Altera("edtEMPRESA", ""); }, [] {}, "O campo \"Razão Social\" deve ser preenchido."},
+        {"port not a number", [&] { form_->edtPortaRDW->setText("80a"); },
+         [&] { form_->edtPortaRDW->setText("8082"); }, "'80a' não é um número inteiro válido"},
+        {"read-only rota.ini", [&] { chmod(Rota().c_str(), 0400); }, [&] { chmod(Rota().c_str(), 0600); },
+         "O arquivo rota.ini está protegido contra gravação"},
+        {"row locked by another terminal",
+         [&] {
+             outra = db_->Connect();
+             trava = std::make_unique<TDbTransaction>(*outra);
+             TDbQuery q(*outra, trava.get());
+             q.SetSQL("update configuracao set telefone = '1' where codigo = 1");
+             q.ExecSQL();
+         },
+         [&] {
+             trava->Rollback();
+             trava.reset();
+             outra.reset();
+         },
+         ""},
+    };
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    for (const TCaso& c : casos) {
+        form_->btnEditarClick();
+        Altera("edtFANTASIA", "NOVA FANTASIA");
+        form_->edtServidor->setText("servidor-novo");
+        form_->swAbreRDW->setChecked(false);
+        c.prepara();
+        dialogos_->ClearShown();
+        form_->advglwbtnbgravarClick();
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.nome;
+        EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error) << c.nome;
+        EXPECT_TRUE(dialogos_->Shown()[0].text.starts_with(c.mensagem)) << c.nome << ": " << dialogos_->Shown()[0].text;
+        c.desfaz();
+        EXPECT_EQ(LeRota(), antes_) << c.nome;
+        EXPECT_EQ(Linhas("select * from configuracao"), linha) << c.nome;
+        EXPECT_EQ(dm_->qConfig.State(), TDataSetState::Edit) << c.nome;
+        EXPECT_EQ(Controle<QLineEdit>("edtFANTASIA")->text(), "NOVA FANTASIA") << c.nome;
+        form_->advglwbtnbcancelarClick();
+        Altera("edtEMPRESA", "BAR DO ZE");
+    }
+}
+
+TEST_F(CadConfiguracaoTest, DisplayRules) {
+    // The tax regime shows only for a company that must issue.
+    form_->btnEditarClick();
+    QCheckBox* mei = form_->cbMEI;
+    if (mei->isChecked()) mei->click();
+    EXPECT_FALSE(form_->grpCRT->isHidden());
+    mei->click();
+    EXPECT_TRUE(form_->grpCRT->isHidden());
+    form_->pgPaginas->setCurrentWidget(form_->TabSheet1);
+    EXPECT_TRUE(form_->grpCRT->isHidden());
+    form_->advglwbtnbcancelarClick();
+
+    // Pickers and saving only while editing; validity and status only while browsing.
+    EXPECT_FALSE(form_->btcert1->isEnabled());
+    EXPECT_TRUE(form_->btStatus->isEnabled());
+    form_->btnEditarClick();
+    EXPECT_TRUE(form_->btcert1->isEnabled());
+    EXPECT_TRUE(form_->btDir[7]->isEnabled());
+    EXPECT_FALSE(form_->btValidade->isEnabled());
+    form_->advglwbtnbcancelarClick();
+
+    // A CAIXA key missing reads as a local printer; the saved printer name
+    // stays the list's text even when no such printer exists.
+    TIniFile ini(Rota());
+    ini.DeleteKey("IMPRESSAO", "CAIXA");
+    ini.WriteString("IMPRESSAO", "PRINTNOME", "Impressora-Removida");
+    form_->hide();
+    form_->show();
+    EXPECT_TRUE(form_->ckImpLocal->isChecked());
+    EXPECT_EQ(form_->cbImpressora->currentText(), "Impressora-Removida");
+    EXPECT_EQ(form_->cbSSL->count(), 8);
+    EXPECT_EQ(form_->cbSSL->itemText(0), "LT_all");
+    EXPECT_EQ(form_->cbSSL->itemText(7), "LT_SSHv2");
+
+    // The database port takes digits and "*" only.
+    form_->btnEditarClick();
+    form_->edtPorta->clear();
+    QLineEdit* porta = form_->edtPorta;
+    for (const char* t : {"30", "a", "5", "*", "-"}) porta->insert(t);
+    EXPECT_EQ(porta->text(), "305*");
+    form_->advglwbtnbcancelarClick();
+}
+
+// The city lookup binds the typed text and writes name and state.
+TEST_F(CadConfiguracaoTest, CityLookupWritesNameAndState) {
+    GravaTodos({"delete from cidades", "delete from estados",
+                "insert into estados (id, uf, nome) values (35, 'SP', 'SAO PAULO')",
+                "insert into cidades (nome, ibge, estado) values ('SANTA BARBARA D''OESTE', '3545803', 35)",
+                "insert into cidades (nome, ibge, estado) values ('SANTOS', '3548500', 35)"});
+    form_->btnEditarClick();
+    dialogos_->QueueInput("d'oeste");
+    dialogos_->QueueInput("SANTA BARBARA D'OESTE - SP");
+    form_->sb_cidadesClick();
+    EXPECT_EQ(Controle<QLineEdit>("edtCIDADE")->text(), "SANTA BARBARA D'OESTE");
+    EXPECT_EQ(Controle<QLineEdit>("edtUF")->text(), "SP");
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Consulta("select cidade || '|' || uf || '|' || codcidade from configuracao"),
+              "SANTA BARBARA D'OESTE|SP|3550308");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// Opens the settings form on a fresh database of its own, with the fake tax
+// authority on 127.0.0.1 and the test PKI's certificate in the store, for
+// the real-display scenario (configuracao.sh):
+//
+//   abre_configuracao ARQUIVO_POSICOES
+//
+// While the form is open, ARQUIVO_POSICOES holds one line per visible named
+// control of every window (the answer window too): its object name and the
+// screen point at its centre, so the script clicks real controls. The
+// dialogs are Qt's own. When the form closes, the saved company name and the
+// rota.ini keys of the REST server are printed.
+#include <QApplication>
+#include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "backoffice/config/cadConfiguracao.h"
+#include "fiscal/services/FiscNFe.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/IniFile.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/ui/TraducoesQt.h"
+#include "pos/core/udm.h"
+#include "tests/support/TempDatabase.h"
+#include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Executa(TDbConnection& c, const std::string& sql) {
+    TDbTransaction t(c);
+    TDbQuery q(c, &t);
+    q.SetSQL(sql);
+    q.ExecSQL();
+    t.Commit();
+}
+
+std::string Consulta(TDbConnection& c, const std::string& sql) {
+    TDbQuery q(c);
+    q.SetSQL(sql);
+    q.Open();
+    return q.IsEmpty() ? "" : q.Fields(0).AsString();
+}
+
+void EscrevePosicoes(const QString& arquivo) {
+    QFile f(arquivo + ".novo");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QTextStream s(&f);
+    for (QWidget* janela : QApplication::topLevelWidgets()) {
+        if (!janela->isVisible()) continue;
+        for (QWidget* w : janela->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisible()) continue;
+            const QPoint centro = w->mapToGlobal(w->rect().center());
+            s << w->objectName() << ' ' << centro.x() << ' ' << centro.y() << '\n';
+        }
+        // The page tabs, as "aba0", "aba1", ...
+        for (QTabWidget* paginas : janela->findChildren<QTabWidget*>()) {
+            if (!paginas->isVisible()) continue;
+            QTabBar* barra = paginas->tabBar();
+            for (int i = 0; i < barra->count(); ++i) {
+                const QPoint centro = barra->mapToGlobal(barra->tabRect(i).center());
+                s << "aba" << i << ' ' << centro.x() << ' ' << centro.y() << '\n';
+            }
+        }
+    }
+    s.flush();
+    f.close();
+    QFile::remove(arquivo);
+    QFile::rename(arquivo + ".novo", arquivo);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::cerr << "uso: abre_configuracao ARQUIVO_POSICOES\n";
+        return 2;
+    }
+    CarregarTraducoesQt(app);
+    TInstalacaoFiscalTeste instalacao("configuracao-e2e");
+    const fs::path pasta = instalacao.Pasta();
+    fs::copy_file(instalacao.Pki().ClientePfx, pasta / "store" / "empresa.pfx");
+    TempDatabase banco;
+    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+    {
+        auto c = banco.Connect();
+        Executa(*c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
+        Executa(*c,
+                "insert into configuracao (codigo, empresa, fantasia, cnpj, endereco, numero, bairro, cidade, uf, "
+                "cep, servico, vcouvert, mensagem, ws_uf, ws_ambiente, wsssl, geral_serie, geral_idtoken, "
+                "geral_token, cert_senha, cert_serie, arq_dirnfe, geral_dirschemas, smtphost, smtpsenha) values "
+                "(1, 'BAR E RESTAURANTE BOA MESA LTDA', 'Boa Mesa', '11.222.333/0001-81', 'RUA AUGUSTA', '1500', "
+                "'CONSOLAÇÃO', 'SÃO PAULO', 'SP', 1304001, 10, 5, 'VOLTE SEMPRE', 'SP', 2, 5, 2, '1', "
+                "'0123456789ABCDEF0123456789ABCDEF0123', '" + std::string(TPkiTeste::Senha) + "', '" +
+                    instalacao.Pki().ClienteSerie + "', '" + (pasta / "nfe").string() + "', '" PDV_SOURCE_DIR
+                "/resources/schemas/PL_010_V1.30', 'smtp.boamesa.com.br', 'Smtp#Segredo')");
+    }
+    std::ofstream(banco.Folder() + "/rota.ini")
+        << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n; outro programa\r\n[OUTRO]\r\nChave=1\r\n";
+    {
+        TDM dm(banco.Folder() + "/");
+        if (dm.ConexaoFalhou()) return 1;
+        dm.NFCe.SSL().PastaCertificados = (pasta / "store").string();
+        dm.NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
+        TfcadConfiguracao form(dm, nullptr);
+        const QString posicoes = QString::fromLocal8Bit(argv[1]);
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, [&] { EscrevePosicoes(posicoes); });
+        relogio.start(150);
+        form.exec();
+        relogio.stop();
+        std::cout << "empresa: " << Consulta(dm.Banco, "select empresa from configuracao") << std::endl;
+    }
+    const TIniFile rota(banco.Folder() + "/rota.ini");
+    std::cout << "RDW.Porta: " << rota.ReadString("RDW", "Porta", "") << std::endl;
+    std::cout << "OUTRO.Chave: " << rota.ReadString("OUTRO", "Chave", "") << std::endl;
+    return 0;
+}
