@@ -37,15 +37,14 @@ QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
     return b;
 }
 
-// The code typed, or 999999 (which no record has) when the text is no whole number.
-int CodigoPesquisado(const std::string& texto) {
+} // namespace
+
+int TfCadastroBase::CodigoPesquisado(const std::string& texto) {
     int n = 0;
     const char* fim = texto.data() + texto.size();
     auto [p, erro] = std::from_chars(texto.data(), fim, n);
     return erro == std::errc() && p == fim && !texto.empty() ? n : 999999;
 }
-
-} // namespace
 
 TfCadastroBase::TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* dono)
     : TFormulario(dono), dm_(dm), descricao_(std::move(descricao)), dados_(*descricao_.dados) {
@@ -255,14 +254,18 @@ void TfCadastroBase::Foca(bool incluindo) {
     if (QWidget* campo = PrimeiroCampo(incluindo)) campo->setFocus();
 }
 
+void TfCadastroBase::PrimeiraLista(TDbDataSet& q) {
+    q.SetSQL("select * from " + descricao_.tabela + " where codigo = (select max(codigo) from " + descricao_.tabela +
+             ")");
+}
+
 void TfCadastroBase::FormShow() {
     ExecutaComGuarda([this] {
         MostraGravar(false);
         for (TDbDataSet* q : descricao_.consultas) q->Open();
         AoMostrar();
         dados_.Close();
-        dados_.SetSQL("select * from " + descricao_.tabela + " where codigo = (select max(codigo) from " +
-                      descricao_.tabela + ")");
+        PrimeiraLista(dados_);
         dados_.Open();
         dados_.Last();
         dados_.First();

@@ -38,6 +38,8 @@
 //       Relatorios()              the button "Relatórios" (nothing by default)
 //       MontaPesquisa(q, opcao, texto)  the search statement (products)
 //       AoMostrar(), AoFechar()   extra steps of the first display and of closing
+//       PrimeiraLista(q)          the statement of the first display (the record
+//                                 with the highest code)
 //     acoes(int) itself is virtual for a member whose actions differ wholly;
 //     the standard steps stay reachable as Incluir(), Alterar(), Cancelar(),
 //     Gravar(), Excluir(), Localizar().
@@ -118,6 +120,8 @@ public:
 
     // The count panel's text for n records.
     static std::string TextoTotal(int n);
+    // The code typed, or 999999 (which no record has) when the text is no whole number.
+    static int CodigoPesquisado(const std::string& texto);
 
     // Controls (component names).
     QLabel* lbl1;
@@ -169,6 +173,10 @@ protected:
     virtual void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto);
     virtual void AoMostrar() {}
     virtual void AoFechar() {}
+    // Gives q (closed) the statement of the first display.
+    virtual void PrimeiraLista(TDbDataSet& q);
+    void MostraGravar(bool visivel);
+    void MostraTotal();
 
     // A form layout on pgCadastro (made on first use) and one row of it.
     QFormLayout* Formulario();
@@ -187,12 +195,10 @@ private:
     QWidget* MontaCabecalho();
     QWidget* MontaBotoes();
     QWidget* MontaConsulta();
-    void MostraGravar(bool visivel);
     void MostraCadastro();
     void Foca(bool incluindo);
     void CriaGrade();
     void ConfereObrigatorios();
-    void MostraTotal();
     void EnterPassaAdiante();
 
     QFormLayout* formulario_ = nullptr;
