@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/estoque/cadEntrada.h"
+#include "backoffice/estoque/uImportaNCM.h"
+#include "backoffice/financeiro/cadApagar.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -47,5 +50,21 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
+    });
+    RegistraFormulario("TfcadEntrada", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfcadEntrada>(*DM, dono);
+    });
+    RegistraFormulario("TfcadApagar", [&principal](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        TCaixaApagar caixa;
+        caixa.vcaixaaberto = [&principal] { return principal.vcaixaaberto; };
+        caixa.vncaixa = [&principal] { return principal.vncaixa; };
+        return std::make_unique<TfcadApagar>(*DM, std::move(caixa), dono);
+    });
+    // The menu's "Tabela NCM" opens the approximate-tax table import.
+    RegistraFormulario("TfCadNCM", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfImportaNCM>(*DM, dono);
     });
 }

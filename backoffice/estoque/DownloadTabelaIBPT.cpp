@@ -56,6 +56,9 @@ std::string Baixa(const TDownloadTabelaIBPT& o) {
     curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c.get(), CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    // The authorities come from TAutoridadesTLS, not from a file curl reads.
+    curl_easy_setopt(c.get(), CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c.get(), CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(c.get(), CURLOPT_SSL_CTX_FUNCTION, Autoridades);
     curl_easy_setopt(c.get(), CURLOPT_SSL_CTX_DATA, &o.pastaCA);
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT_MS, o.tempoConexaoMs);

@@ -151,6 +151,10 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
             continue;
         }
         if (linha.empty()) break;
+        // The published file ends every line with a line break: a last line
+        // without one is a file that did not arrive whole.
+        if (ultima)
+            throw Exception("O arquivo da tabela IBPT está incompleto (a última linha foi cortada).");
         bool fechada = Separa(linha, campos);
         if (!fechada || campos.size() != CamposPorLinha) {
             std::string outra = linha;
@@ -158,8 +162,6 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
             fechada = Separa(outra, campos);
         }
         if (!fechada || campos.size() != CamposPorLinha) {
-            // The last line cut short: the file did not arrive whole.
-            if (ultima) throw Exception("O arquivo da tabela IBPT está incompleto (a última linha foi cortada).");
             ++t.ignoradas;
             continue;
         }

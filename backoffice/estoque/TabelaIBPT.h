@@ -9,7 +9,7 @@
 // LeTabelaIBPT reads the text only (no file, no database): a line with
 // another number of fields or an empty kind is skipped, an empty line ends the
 // reading, the rows keep the file's order. A text that is not the table (no
-// such header, a file cut in the middle, an encoding that is neither) raises
+// such header, a last line without its line break (a file cut short), an encoding that is neither) raises
 // Exception with the reason in Portuguese.
 #include <optional>
 #include <string>
