@@ -303,6 +303,7 @@ void TfcadApagar::btnPagarClick() {
     edtValor->setText(QString::fromStdString(FormatBR::Numero(q.FieldByName("VALOR").AsDouble(), 2)));
     edtDatapag->setDate(QDataDe(Hoje()));
     CalculaAPagar();
+    pgPaginas->setCurrentWidget(pgCadastro);
     pnlPagamento->setVisible(true);
     pnlPagamento->raise();
     edtAcrescimo->setFocus();
