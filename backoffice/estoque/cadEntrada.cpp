@@ -432,11 +432,15 @@ void TfcadEntrada::GravaNovas() {
         TDbStatement insere(dm_.Banco);
         insere.Prepare(dm_.transacao,
                        "insert into entrada (data, produto, quant, punit, nota, fornecedor) values (?, ?, ?, ?, ?, ?)");
-        std::vector<TDbValue> valores;
-        for (tbitens.First(); !tbitens.Eof(); tbitens.Next()) {
-            valores = {tbitens.FieldByName("Data").Value(), tbitens.FieldByName("codprod").Value(),
-                       tbitens.FieldByName("quant").Value(), tbitens.FieldByName("punit").Value(),
-                       tbitens.FieldByName("nota").Value(), tbitens.FieldByName("codfor").Value()};
+        // The stored rows are read in place: moving the table's cursor would
+        // redraw the grid for every line.
+        std::vector<int> campos;
+        for (const char* campo : {"Data", "codprod", "quant", "punit", "nota", "codfor"})
+            campos.push_back(tbitens.FieldDefs().IndexOf(campo));
+        std::vector<TDbValue> valores(campos.size());
+        for (int linha = 0; linha < tbitens.RecordCount(); ++linha) {
+            const TDbValue* registro = tbitens.RowAt(linha);
+            for (size_t i = 0; i < campos.size(); ++i) valores[i] = registro[campos[i]];
             insere.Execute(dm_.transacao, valores);
         }
         dm_.transacao.CommitRetaining();
