@@ -187,7 +187,6 @@ QWidget* TfcadEntrada::MontaNovos() {
     connect(edtcusto, &QDoubleSpinBox::valueChanged, this, [this] { AtualizaTotal(edtquant, edtcusto, edtTotal, edtcusto); });
     connect(edtprod, &QLineEdit::textChanged, this, [this] { Colore(edtprod, CampoVazio(edtprod->text().toStdString())); });
     connect(edtnota, &QLineEdit::textChanged, this, [this] { Colore(edtnota, CampoVazio(edtnota->text().toStdString())); });
-    connect(edtprod, &QLineEdit::returnPressed, this, [this] { ExecutaComGuarda([this] { ProcuraProduto(); }); });
     AtualizaTotal(edtquant, edtcusto, edtTotal, nullptr);
     return w;
 }
@@ -229,7 +228,10 @@ QWidget* TfcadEntrada::MontaAlteracao() {
             [this] { Colore(edtcodprodalt, CampoVazio(edtcodprodalt->text().toStdString())); });
     connect(edtNotaAlt, &QLineEdit::textChanged, this,
             [this] { Colore(edtNotaAlt, CampoVazio(edtNotaAlt->text().toStdString())); });
-    connect(edtcodprodalt, &QLineEdit::returnPressed, this, [this] { ExecutaComGuarda([this] { ProcuraProduto(); }); });
+    // Enter moves to the next field here too (the product code looks the product up).
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c))
+            c->installEventFilter(this);
     return w;
 }
 
@@ -301,6 +303,28 @@ void TfcadEntrada::AoMostrar() {
     tbitens.Open();
     grdItens->Mostra();
     SoUmaAba(pgConsulta);
+}
+
+bool TfcadEntrada::eventFilter(QObject* objeto, QEvent* evento) {
+    if ((objeto == edtprod || objeto == edtcodprodalt) && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            ExecutaComGuarda([this] { ProcuraProduto(); });
+            return true;
+        }
+    }
+    return TfCadastroBase::eventFilter(objeto, evento);
+}
+
+void TfcadEntrada::FormShow() {
+    TfCadastroBase::FormShow();
+    if (!dbgrd1) return;
+    dbgrd1->resizeColumnsToContents();
+    if (!duploCliqueLigado_) {
+        // A double click on the list edits the entry.
+        connect(dbgrd1, &QAbstractItemView::doubleClicked, this, [this] { acoes(2); });
+        duploCliqueLigado_ = true;
+    }
 }
 
 void TfcadEntrada::acoes(int acao) {

@@ -21,6 +21,7 @@ public:
     ~TfcadEntrada() override;
 
     void acoes(int acao) override;
+    void FormShow() override;
     void btnincprodClick();     // "Processar ítem"
     void ExcluiItem();          // "Excluir Ítem"
     void ExcluiTodos();         // "Ecluir Todos"
@@ -65,6 +66,7 @@ protected:
     void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) override;
     void AoMostrar() override;
     std::string PerguntaExclusao() override { return "Confirma a exclusão da Entrada?"; }
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     QWidget* MontaNovos();
@@ -80,4 +82,6 @@ private:
     void GravaAlteracao();
     void VoltaAConsulta();
     int CodigoFornecedor(const QComboBox* combo);
+
+    bool duploCliqueLigado_ = false;
 };

@@ -219,6 +219,7 @@ void TfcadApagar::FormShow() {
         corLigada_ = true;
         dbgrd1->Mostra();
     }
+    if (dbgrd1) dbgrd1->resizeColumnsToContents();
 }
 
 QColor TfcadApagar::CorDaConta(int registro) const {

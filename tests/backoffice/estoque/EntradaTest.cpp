@@ -182,6 +182,14 @@ TEST_F(Entrada, ErrosAoProcessarEGravar) {
     EXPECT_EQ(f_->tbitens.RecordCount(), 0);
     EXPECT_NE(UltimoDialogo().find("Fornecedor não cadastrado"), std::string::npos) << UltimoDialogo();
 
+    // Enter in the code field looks the product up (by code or bar code).
+    f_->cbxFornecedores->setCurrentIndex(0);
+    Digita(f_->edtprod, "7891000100103");
+    Tecla(f_->edtprod, Qt::Key_Return);
+    EXPECT_EQ(f_->edtprod->text(), "7891000100103");
+    EXPECT_EQ(f_->lblProduto->text(), "CERVEJA LATA");
+    EXPECT_EQ(f_->edtcusto->value(), 3.5);
+
     // A product not found opens the picker with the code; its choice is looked up.
     std::string pedido;
     f_->EscolheProduto = [&pedido](const std::string& texto) {
