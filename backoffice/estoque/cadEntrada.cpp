@@ -392,7 +392,9 @@ void TfcadEntrada::ProcuraProduto() {
     vcusto = q.FieldByName("CUSTO").AsDouble();
     (vacao == 0 ? edtcusto : edtcustoAlt)->setValue(vcusto);
     (vacao == 0 ? lblProduto : lblProdutoAlt)->setText(QString::fromStdString(q.FieldByName("NOME").AsString()));
-    (vacao == 0 ? edtquant : edtquantAlt)->setFocus();
+    QDoubleSpinBox* quantidade = vacao == 0 ? edtquant : edtquantAlt;
+    quantidade->setFocus();
+    quantidade->selectAll();
 }
 
 int TfcadEntrada::CodigoFornecedor(const QComboBox* combo) {
