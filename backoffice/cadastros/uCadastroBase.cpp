@@ -207,7 +207,10 @@ void TfCadastroBase::CriaGrade() {
         // texts get room for their size, up to 30 characters.
         const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
         const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
-        colunas.push_back({d.Name, d.Name, casas, texto ? std::min(d.Size, 30) : 0});
+        std::string titulo = d.Name;
+        for (const auto& [campo, t] : descricao_.titulosNaGrade)
+            if (TDbFieldDefs::Upper(campo) == TDbFieldDefs::Upper(d.Name)) titulo = t;
+        colunas.push_back({d.Name, titulo, casas, texto ? std::min(d.Size, 30) : 0});
     }
     dbgrd1 = new TGradeDados(dados_, std::move(colunas), pgConsulta);
     dbgrd1->setObjectName("dbgrd1");

@@ -23,6 +23,7 @@
 //       d.ocultasNaGrade = {"SENHA"};             // columns the grid never shows
 //       d.ocultaGravarDepois = false;             // hide the save panel only after the
 //                                                 // dataset operation succeeded
+//       d.titulosNaGrade = {{"CODPROD", "Cód.Produto"}};  // grid titles other than the field's name
 //  2. Put the record's controls on pgCadastro through the binding `ligacoes`
 //     (TDbBinding: edits with masks and upper case, lists, lookups, flags,
 //     choices, pictures). Formulario() gives a two-column form layout on the
@@ -55,6 +56,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DbDataSet.h"
@@ -98,6 +100,7 @@ struct TDescricaoCadastro {
     bool abreEmConsulta = false;
     std::vector<std::string> ocultasNaGrade;
     bool ocultaGravarDepois = false;
+    std::vector<std::pair<std::string, std::string>> titulosNaGrade;  // field -> column title (else the field's name)
 };
 
 class TfCadastroBase : public TFormulario<QDialog> {

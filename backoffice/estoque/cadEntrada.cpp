@@ -39,6 +39,10 @@ TDescricaoCadastro Descricao(TDM& dm) {
                   {"&Nota Fiscal", "e.nota", TTipoPesquisa::Texto},
                   {"&Fornecedor", "f.nome", TTipoPesquisa::Texto}};
     d.abreEmConsulta = true;
+    d.titulosNaGrade = {{"CODIGO", "Código"},         {"DATA", "Data"},
+                        {"CODPROD", "Cód.Produto"},   {"PRODUTO", "Produto"},
+                        {"NOTA", "Nota Fiscal"},      {"CODFORNECEDOR", "Cód.Fornecedor"},
+                        {"FORNECEDOR", "Fornecedor"}};
     return d;
 }
 

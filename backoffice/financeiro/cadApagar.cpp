@@ -180,6 +180,8 @@ void TfcadApagar::MontaConsulta() {
     // The list of bills has its own buttons in place of the search.
     rgOpcao->setVisible(false);
     edtValorPesquisa->setVisible(false);
+    for (QLabel* l : pgConsulta->findChildren<QLabel*>())
+        if (l->buddy() == edtValorPesquisa || l->text() == "Valor da pesquisa") l->setVisible(false);
     auto* barra = new QHBoxLayout;
     btnTodas = Botao("Todas", "btnTodas", pgConsulta);
     btnVencidas = Botao("Vencidas", "btnVencidas", pgConsulta);

@@ -2,11 +2,14 @@
 // number of them) with the stock moved by the database, deletion moving it
 // back, the edit page, searches, the product picker and the errors.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTabWidget>
 
 #include "backoffice/estoque/cadEntrada.h"
+#include "backoffice/estoque/cons_produtos_entrada.h"
+#include "pos/comum/uGradeDados.h"
 #include "platform/DateTime.h"
 #include "platform/FormatBR.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
@@ -202,6 +205,37 @@ TEST_F(Entrada, ErrosAoProcessarEGravar) {
     EXPECT_EQ(f_->edtprod->text(), "20");
     EXPECT_EQ(f_->lblProduto->text(), "REFRIGERANTE 2L");
     EXPECT_EQ(f_->vcodprod, 20);
+}
+
+TEST_F(Entrada, SeletorDeProdutos) {
+    Tfcons_produtos_entrada p(*dm_, "lata", nullptr);
+    p.FormShow();  // searches at once by description
+    EXPECT_EQ(dm_->qProdutos.RecordCount(), 1);
+    const struct {
+        int campo;
+        const char* texto;
+        int achados;
+    } casos[] = {{0, "a", 3}, {1, "20", 1}, {2, "789490", 1}, {0, "x' or '1'='1", 0}, {1, "999999", 0}};
+    for (const auto& c : casos) {
+        p.cbxCampo->setCurrentIndex(c.campo);
+        p.edtValor->setText(c.texto);
+        Tecla(p.edtValor, Qt::Key_Return);
+        EXPECT_EQ(dm_->qProdutos.Active() ? dm_->qProdutos.RecordCount() : -1, c.achados) << c.texto;
+    }
+    // No row: "Incluir" does nothing.
+    p.btnIncluirClick();
+    EXPECT_FALSE(p.Escolhido());
+    // A code that is no whole number.
+    p.cbxCampo->setCurrentIndex(1);
+    p.edtValor->setText("2x");
+    Tecla(p.edtValor, Qt::Key_Return);
+    EXPECT_EQ(UltimoDialogo(), "Verifique o código Informado!");
+    EXPECT_FALSE(dm_->qProdutos.Active());
+    // Enter on the grid picks the current row.
+    p.edtValor->setText("30");
+    Tecla(p.edtValor, Qt::Key_Return);
+    Tecla(p.grdProdutos, Qt::Key_Return);
+    EXPECT_EQ(p.Escolhido(), std::optional<int>(30));
 }
 
 } // namespace
