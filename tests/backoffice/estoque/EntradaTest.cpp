@@ -99,6 +99,13 @@ TEST_F(Entrada, CustoQueArredondaIgualNaoPergunta) {
     EXPECT_EQ(f_->tbitens.RecordCount(), 1);
     // The registration's cost is not changed by the screen.
     EXPECT_EQ(Committed("select custo from produtos where codigo = 20"), "10.00");
+    // The grid's menu: one line, then all.
+    Linha("20", 2, 10);
+    Linha("20", 3, 10);
+    f_->ExcluiItem();
+    EXPECT_EQ(f_->tbitens.RecordCount(), 2);
+    f_->ExcluiTodos();
+    EXPECT_EQ(f_->tbitens.RecordCount(), 0);
 }
 
 TEST_F(Entrada, GrandesNumerosAspasEBarras) {
