@@ -1,7 +1,7 @@
 #pragma once
 // The landscape list of the bills now in the payables screen's list:
 // "RELATÓRIO DE CONTAS A PAGAR", the filter line the screen sets and the
-// issue time; one line per bill on alternating shaded bands; the sums of
+// time it was made; one line per bill on alternating shaded bands; the sums of
 // value, discount, surcharge and paid under their columns and "Listados #
 // Registros".
 #include <functional>
