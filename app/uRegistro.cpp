@@ -16,6 +16,9 @@
 #include "backoffice/cadastros/cadGrupos.h"
 #include "backoffice/cadastros/cadUsuarios.h"
 #include "backoffice/config/cadConfiguracao.h"
+#include "backoffice/estoque/cadEntrada.h"
+#include "backoffice/estoque/uImportaNCM.h"
+#include "backoffice/financeiro/cadApagar.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -84,4 +87,20 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraCadastro<TfcadGrupos>("TfcadGrupos");
     RegistraCadastro<TfcadCliente>("TfcadCliente");
     RegistraCadastro<TfcadFornecedores>("TfcadFornecedores");
+    RegistraFormulario("TfcadEntrada", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfcadEntrada>(*DM, dono);
+    });
+    RegistraFormulario("TfcadApagar", [&principal](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        TCaixaApagar caixa;
+        caixa.vcaixaaberto = [&principal] { return principal.vcaixaaberto; };
+        caixa.vncaixa = [&principal] { return principal.vncaixa; };
+        return std::make_unique<TfcadApagar>(*DM, std::move(caixa), dono);
+    });
+    // The menu's "Tabela NCM" opens the approximate-tax table import.
+    RegistraFormulario("TfCadNCM", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfImportaNCM>(*DM, dono);
+    });
 }

@@ -160,6 +160,7 @@ CREATE TABLE configuracao (
   PONTOVALOR             D_MONEY DEFAULT 0,
   LIMITEPONTOS           INTEGER DEFAULT 0,
   FORMAPAGTO             INTEGER,
+  URLIBPT                VARCHAR(250),          -- HTTPS address of the approximate-tax table (CSV)
   CONSTRAINT PK_CONFIGURACAO PRIMARY KEY (CODIGO)
 );
 

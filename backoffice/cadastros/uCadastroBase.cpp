@@ -37,15 +37,14 @@ QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
     return b;
 }
 
-// The code typed, or 999999 (which no record has) when the text is no whole number.
-int CodigoPesquisado(const std::string& texto) {
+} // namespace
+
+int TfCadastroBase::CodigoPesquisado(const std::string& texto) {
     int n = 0;
     const char* fim = texto.data() + texto.size();
     auto [p, erro] = std::from_chars(texto.data(), fim, n);
     return erro == std::errc() && p == fim && !texto.empty() ? n : 999999;
 }
-
-} // namespace
 
 TfCadastroBase::TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* dono)
     : TFormulario(dono), dm_(dm), descricao_(std::move(descricao)), dados_(*descricao_.dados) {
@@ -208,7 +207,10 @@ void TfCadastroBase::CriaGrade() {
         // texts get room for their size, up to 30 characters.
         const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
         const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
-        colunas.push_back({d.Name, d.Name, casas, texto ? std::min(d.Size, 30) : 0});
+        std::string titulo = d.Name;
+        for (const auto& [campo, t] : descricao_.titulosNaGrade)
+            if (TDbFieldDefs::Upper(campo) == TDbFieldDefs::Upper(d.Name)) titulo = t;
+        colunas.push_back({d.Name, titulo, casas, texto ? std::min(d.Size, 30) : 0});
     }
     dbgrd1 = new TGradeDados(dados_, std::move(colunas), pgConsulta);
     dbgrd1->setObjectName("dbgrd1");
@@ -255,14 +257,18 @@ void TfCadastroBase::Foca(bool incluindo) {
     if (QWidget* campo = PrimeiroCampo(incluindo)) campo->setFocus();
 }
 
+void TfCadastroBase::PrimeiraLista(TDbDataSet& q) {
+    q.SetSQL("select * from " + descricao_.tabela + " where codigo = (select max(codigo) from " + descricao_.tabela +
+             ")");
+}
+
 void TfCadastroBase::FormShow() {
     ExecutaComGuarda([this] {
         MostraGravar(false);
         for (TDbDataSet* q : descricao_.consultas) q->Open();
         AoMostrar();
         dados_.Close();
-        dados_.SetSQL("select * from " + descricao_.tabela + " where codigo = (select max(codigo) from " +
-                      descricao_.tabela + ")");
+        PrimeiraLista(dados_);
         dados_.Open();
         dados_.Last();
         dados_.First();

@@ -23,6 +23,7 @@
 //       d.ocultasNaGrade = {"SENHA"};             // columns the grid never shows
 //       d.ocultaGravarDepois = false;             // hide the save panel only after the
 //                                                 // dataset operation succeeded
+//       d.titulosNaGrade = {{"CODPROD", "Cód.Produto"}};  // grid titles other than the field's name
 //  2. Put the record's controls on pgCadastro through the binding `ligacoes`
 //     (TDbBinding: edits with masks and upper case, lists, lookups, flags,
 //     choices, pictures), e.g.
@@ -44,6 +45,8 @@
 //       Relatorios()              the button "Relatórios" (nothing by default)
 //       MontaPesquisa(q, opcao, texto)  the search statement (products)
 //       AoMostrar(), AoFechar()   extra steps of the first display and of closing
+//       PrimeiraLista(q)          the statement of the first display (the record
+//                                 with the highest code)
 //     acoes(int) itself is virtual for a member whose actions differ wholly;
 //     the standard steps stay reachable as Incluir(), Alterar(), Cancelar(),
 //     Gravar(), Excluir(), Localizar().
@@ -59,6 +62,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DbDataSet.h"
@@ -106,6 +110,7 @@ struct TDescricaoCadastro {
     bool abreEmConsulta = false;
     std::vector<std::string> ocultasNaGrade;
     bool ocultaGravarDepois = false;
+    std::vector<std::pair<std::string, std::string>> titulosNaGrade;  // field -> column title (else the field's name)
 };
 
 class TfCadastroBase : public TFormulario<QDialog> {
@@ -128,6 +133,8 @@ public:
 
     // The count panel's text for n records.
     static std::string TextoTotal(int n);
+    // The code typed, or 999999 (which no record has) when the text is no whole number.
+    static int CodigoPesquisado(const std::string& texto);
 
     // Controls (component names).
     QLabel* lbl1;
@@ -179,6 +186,10 @@ protected:
     virtual void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto);
     virtual void AoMostrar() {}
     virtual void AoFechar() {}
+    // Gives q (closed) the statement of the first display.
+    virtual void PrimeiraLista(TDbDataSet& q);
+    void MostraGravar(bool visivel);
+    void MostraTotal();
 
     // A form layout on pgCadastro (made on first use) and one row of it.
     QFormLayout* Formulario();
@@ -197,12 +208,10 @@ private:
     QWidget* MontaCabecalho();
     QWidget* MontaBotoes();
     QWidget* MontaConsulta();
-    void MostraGravar(bool visivel);
     void MostraCadastro();
     void Foca(bool incluindo);
     void CriaGrade();
     void ConfereObrigatorios();
-    void MostraTotal();
     void EnterPassaAdiante();
 
     QFormLayout* formulario_ = nullptr;

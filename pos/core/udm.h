@@ -87,6 +87,7 @@ public:
     TDbDataSet qIt_Combo{Banco};      // of the current product of qProdutos
     TDbDataSet qUsuarios{Banco};
     TDbDataSet qentradas{Banco};      // stock entries with product and supplier names
+    static const char* const SqlEntradas;  // its statement, to which a condition is added
 
     // Cash register: supplies and withdrawals of the register :caixa, with
     // their record rules (a new row belongs to the register open when it is

@@ -43,6 +43,12 @@ void GuardaHash(TDbRecordSet& q, const char* campo) {
 
 } // namespace
 
+const char* const TDM::SqlEntradas =
+    "select e.codigo, e.data, p.codigo as codprod, p.nome as produto, e.quant, e.punit, e.ptotal, "
+    "e.nota, f.codigo as codfornecedor, f.nome as fornecedor from entrada e "
+    "inner join produtos p on(e.produto = p.codigo) "
+    "inner join fornecedores f on (e.fornecedor = f.codigo)";
+
 void TDM::LigaCadastros() {
     Cadastro(qAcabamento, "select * from acabamento", "acabamento");
     Cadastro(qApagar, "select * from apagar", "Apagar",
@@ -92,10 +98,7 @@ void TDM::LigaProdutos() {
     qIt_Combo.SetMaster(&qProdutos);
 
     // The goods receipt adds its condition ("where ...") and deletes the current entry.
-    qentradas.SetSQL("select e.codigo, e.data, p.codigo as codprod, p.nome as produto, e.quant, e.punit, e.ptotal, "
-                     "e.nota, f.codigo as codfornecedor, f.nome as fornecedor from entrada e "
-                     "inner join produtos p on(e.produto = p.codigo) "
-                     "inner join fornecedores f on (e.fornecedor = f.codigo)");
+    qentradas.SetSQL(SqlEntradas);
     qentradas.UpdateTableName = "entrada";
 
     Cadastro(qFiscal, "select * from fiscal", "fiscal",

@@ -1,0 +1,103 @@
+#include "backoffice/estoque/DownloadTabelaIBPT.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "fiscal/ssl/FiscAutoridadesTLS.h"
+#include "platform/Exception.h"
+
+namespace {
+
+struct TRecebido {
+    std::string corpo;
+    long limite = 0;
+    bool excedeu = false;
+};
+
+size_t Acumula(char* dados, size_t tamanho, size_t n, void* destino) {
+    auto* r = static_cast<TRecebido*>(destino);
+    if (static_cast<long>(r->corpo.size() + tamanho * n) > r->limite) {
+        r->excedeu = true;
+        return 0;
+    }
+    r->corpo.append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+CURLcode Autoridades(CURL*, void* sslctx, void* pasta) {
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslctx),
+                           TAutoridadesTLS::Obter(*static_cast<const std::string*>(pasta)));
+    return CURLE_OK;
+}
+
+struct TLiberaCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+std::string Baixa(const TDownloadTabelaIBPT& o) {
+    if (o.url.empty()) throw Exception("O endereço da tabela IBPT não está configurado.");
+    if (o.url.rfind("https://", 0) != 0) throw Exception("O endereço da tabela IBPT deve começar por https://.");
+    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::unique_ptr<CURL, TLiberaCurl> c(iniciado ? curl_easy_init() : nullptr);
+    if (!c) throw Exception("Não foi possível iniciar a conexão HTTPS.");
+    TRecebido r;
+    r.limite = o.tamanhoMaximo;
+    char erro[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c.get(), CURLOPT_URL, o.url.c_str());
+    curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c.get(), CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    // The authorities come from TAutoridadesTLS, not from a file curl reads.
+    curl_easy_setopt(c.get(), CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c.get(), CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_CTX_FUNCTION, Autoridades);
+    curl_easy_setopt(c.get(), CURLOPT_SSL_CTX_DATA, &o.pastaCA);
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT_MS, o.tempoConexaoMs);
+    curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, o.tempoTotalMs);
+    curl_easy_setopt(c.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, Acumula);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &r);
+    const CURLcode codigo = curl_easy_perform(c.get());
+    if (r.excedeu) throw Exception("O servidor enviou um arquivo grande demais para ser a tabela IBPT.");
+    if (codigo != CURLE_OK) throw Exception(std::string(*erro ? erro : curl_easy_strerror(codigo)));
+    long status = 0;
+    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) throw Exception("O servidor respondeu HTTP " + std::to_string(status) + ".");
+    return std::move(r.corpo);
+}
+
+void Grava(const std::string& arquivo, const std::string& conteudo) {
+    const std::string temporario = arquivo + ".tmp";
+    {
+        std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+        f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+        f.close();
+        if (!f) throw Exception("Não foi possível gravar o arquivo " + arquivo + ".");
+    }
+    std::error_code e;
+    std::filesystem::rename(temporario, arquivo, e);
+    if (e) {
+        std::filesystem::remove(temporario, e);
+        throw Exception("Não foi possível gravar o arquivo " + arquivo + ".");
+    }
+}
+
+} // namespace
+
+TTabelaIBPT BaixaTabelaIBPT(const TDownloadTabelaIBPT& opcoes, const std::string& arquivo) {
+    const std::string conteudo = Baixa(opcoes);
+    TTabelaIBPT tabela = LeTabelaIBPT(conteudo);
+    if (tabela.linhas.empty()) throw Exception("O arquivo recebido não tem linhas da tabela IBPT.");
+    Grava(arquivo, conteudo);
+    return tabela;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Goods receipt ("Entrada de Produtos"): each entry is one product received
+// from one supplier on one date under one invoice, with a quantity and a
+// unit cost (table entrada; the database moves the product's stock on every
+// insert, change and delete). New entries are gathered as lines of the
+// memory table tbitens and saved together, any number of them, in one
+// transaction; an existing entry is changed on the page "Ateração".
+#include <QDoubleSpinBox>
+
+#include "backoffice/cadastros/uCadastroBase.h"
+#include "platform/db/DbMemTable.h"
+
+class QComboBox;
+class QDateEdit;
+class QMenu;
+
+class TfcadEntrada : public TfCadastroBase {
+    Q_OBJECT
+public:
+    TfcadEntrada(TDM& dm, QWidget* dono);
+    ~TfcadEntrada() override;
+
+    void acoes(int acao) override;
+    void FormShow() override;
+    void btnincprodClick();     // "Processar ítem"
+    void ExcluiItem();          // "Excluir Ítem"
+    void ExcluiTodos();         // "Ecluir Todos"
+    // Enter in the product code field of the page (new or edit).
+    void ProcuraProduto();
+    // The product picker, opened when the code is not found; its choice, or
+    // nothing. Tests put their own.
+    std::function<std::optional<int>(const std::string& texto)> EscolheProduto;
+
+    TDbMemTable tbitens;
+    int vacao = 0;
+    int vcodprod = 0;
+    double vcusto = 0;
+
+    // "Cadastro": new lines.
+    QDateEdit* edtdata;
+    QComboBox* cbxFornecedores;
+    QLineEdit* edtnota;
+    QLineEdit* edtprod;
+    QLabel* lblProduto;
+    QDoubleSpinBox* edtquant;
+    QDoubleSpinBox* edtcusto;
+    QLineEdit* edtTotal;
+    QPushButton* btnincprod;
+    TGradeDados* grdItens;
+    QMenu* mnuItens;
+    // "Ateração": the entry under edit.
+    QWidget* pgAlteracao;
+    QDateEdit* dataalt;
+    QLineEdit* edtNotaAlt;
+    QComboBox* cbaFornecedores;
+    QLineEdit* edtcodprodalt;
+    QLabel* lblProdutoAlt;
+    QDoubleSpinBox* edtquantAlt;
+    QDoubleSpinBox* edtcustoAlt;
+    QLineEdit* edtTotalAlt;
+    QLineEdit* edtcodalt;  // hidden: the code of the entry under edit
+    QLabel* lblDica;
+
+protected:
+    void PrimeiraLista(TDbDataSet& q) override;
+    void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) override;
+    void AoMostrar() override;
+    std::string PerguntaExclusao() override { return "Confirma a exclusão da Entrada?"; }
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QWidget* MontaNovos();
+    QWidget* MontaAlteracao();
+    void SoUmaAba(QWidget* pagina);
+    void PreencheFornecedores(QComboBox* combo);
+    void MostraDica();
+    void AtualizaTotal(QDoubleSpinBox* quant, QDoubleSpinBox* custo, QLineEdit* total, QObject* mudou);
+    void Entra();
+    void Altera();
+    void Grava();
+    void GravaNovas();
+    void GravaAlteracao();
+    void VoltaAConsulta();
+    int CodigoFornecedor(const QComboBox* combo);
+
+    bool duploCliqueLigado_ = false;
+};

@@ -1,0 +1,248 @@
+// Goods receipt on a real database: lines gathered and saved together (any
+// number of them) with the stock moved by the database, deletion moving it
+// back, the edit page, searches, the product picker and the errors.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "backoffice/estoque/cadEntrada.h"
+#include "backoffice/estoque/cons_produtos_entrada.h"
+#include "pos/comum/uGradeDados.h"
+#include "platform/DateTime.h"
+#include "platform/FormatBR.h"
+#include "tests/backoffice/cadastros/CadastroFixture.h"
+
+namespace {
+
+class Entrada : public CadastroTeste {
+protected:
+    void SetUp() override {
+        CadastroTeste::SetUp();
+        Esvazia("entrada");
+        GravaTodos({"delete from produtos", "delete from fornecedores",
+                    "insert into fornecedores (codigo, nome) values (1, 'ATACADO BOM PRECO')",
+                    "insert into fornecedores (codigo, nome) values (2, 'DISTRIBUIDORA D''OESTE')",
+                    "insert into produtos (codigo, nome, custo, estoque, barras) values (10, 'CERVEJA LATA', 3.50, 0, '7891000100103')",
+                    "insert into produtos (codigo, nome, custo, estoque, barras) values (20, 'REFRIGERANTE 2L', 10.00, 5, '7894900011517')",
+                    "insert into produtos (codigo, nome, custo, estoque, barras) values (30, 'AGUA MINERAL', 1.20, 0, '7896000000030')"});
+        f_ = std::make_unique<TfcadEntrada>(*dm_, nullptr);
+        f_->FormShow();
+    }
+    void TearDown() override {
+        f_.reset();
+        CadastroTeste::TearDown();
+    }
+    // Types the product and processes one line with the quantity and cost.
+    void Linha(const std::string& produto, double quant, double custo) {
+        f_->edtprod->setText(QString::fromStdString(produto));
+        f_->ProcuraProduto();
+        f_->edtquant->setValue(quant);
+        f_->edtcusto->setValue(custo);
+        f_->btnincprodClick();
+    }
+    static std::string Estoque(int produto) {
+        return Consulta("select estoque from produtos where codigo = " + std::to_string(produto));
+    }
+    std::unique_ptr<TfcadEntrada> f_;
+};
+
+TEST_F(Entrada, TrezentasLinhasGravadasJuntasMovemOEstoque) {
+    f_->acoes(1);
+    f_->edtnota->setText("NF 123");
+    const char* produtos[] = {"10", "20", "30"};
+    for (int i = 0; i < 300; ++i) {
+        dialogos_->QueueAnswer(DialogResult::Yes);  // a cost that differs from the registration
+        Linha(produtos[i % 3], 1.5, 2.25);
+    }
+    ASSERT_EQ(f_->tbitens.RecordCount(), 300);
+    f_->acoes(4);
+    EXPECT_EQ(Committed("select count(*) from entrada"), "300");
+    EXPECT_EQ(Committed("select sum(ptotal) from entrada"), "1014.00");  // 300 x 3.38 (1.5 x 2.25 rounded)
+    EXPECT_EQ(Estoque(10), "150.000");
+    EXPECT_EQ(Estoque(20), "155.000");
+    EXPECT_EQ(Estoque(30), "150.000");
+    EXPECT_EQ(f_->tbitens.RecordCount(), 0);
+    EXPECT_EQ(f_->pgPaginas->currentWidget(), f_->pgConsulta);
+    EXPECT_FALSE(f_->GravarVisivel());
+    EXPECT_EQ(Committed("select distinct nota || '|' || fornecedor from entrada"), "NF 123|1");
+}
+
+TEST_F(Entrada, ExcluirDevolveOEstoque) {
+    f_->acoes(1);
+    Linha("10", 24, 3.5);
+    Linha("10", 6, 3.5);  // the same product twice: two lines, two entries
+    f_->acoes(4);
+    EXPECT_EQ(Committed("select count(*) from entrada"), "2");
+    EXPECT_EQ(Estoque(10), "30.000");
+    Pesquisa(*f_, 3, "bom preco");
+    EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 2");
+    dialogos_->QueueAnswer(DialogResult::No);
+    f_->acoes(5);
+    EXPECT_EQ(Committed("select count(*) from entrada"), "2");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->acoes(5);
+    EXPECT_EQ(UltimoDialogo(), "Confirma a exclusão da Entrada?");
+    EXPECT_EQ(Committed("select count(*) from entrada"), "1");
+    EXPECT_EQ(Estoque(10), Committed("select quant from entrada"));
+}
+
+TEST_F(Entrada, CustoQueArredondaIgualNaoPergunta) {
+    f_->acoes(1);
+    Linha("20", 1, 10.004);  // 10,00 as registered
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(f_->tbitens.RecordCount(), 1);
+    dialogos_->QueueAnswer(DialogResult::No);
+    Linha("20", 1, 10.01);
+    EXPECT_EQ(UltimoDialogo(), "O valor do custo difere do cadastro! Confirma ajustar cadastro?");
+    EXPECT_EQ(f_->tbitens.RecordCount(), 1);
+    // The registration's cost is not changed by the screen.
+    EXPECT_EQ(Committed("select custo from produtos where codigo = 20"), "10.00");
+    // The grid's menu: one line, then all.
+    Linha("20", 2, 10);
+    Linha("20", 3, 10);
+    f_->ExcluiItem();
+    EXPECT_EQ(f_->tbitens.RecordCount(), 2);
+    f_->ExcluiTodos();
+    EXPECT_EQ(f_->tbitens.RecordCount(), 0);
+}
+
+TEST_F(Entrada, GrandesNumerosAspasEBarras) {
+    f_->acoes(1);
+    f_->cbxFornecedores->setCurrentText("DISTRIBUIDORA D'OESTE");
+    f_->edtnota->setText("NF D'AGUA 1");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    Linha("7896000000030", 1234.5, 1500.75);  // by bar code
+    EXPECT_EQ(f_->edtTotal->text().toStdString(), "1.852.675,88");
+    f_->acoes(4);
+    EXPECT_EQ(Linhas("select produto, quant, punit, ptotal, nota, fornecedor from entrada"),
+              std::vector<std::string>{"30|1234.500|1500.75|1852675.88|NF D'AGUA 1|2"});
+    EXPECT_EQ(Estoque(30), "1234.500");
+}
+
+TEST_F(Entrada, AlteracaoMantemOuTrocaOProduto) {
+    f_->acoes(1);
+    Linha("10", 10, 3.5);
+    f_->acoes(4);
+    Pesquisa(*f_, 0, Committed("select codigo from entrada"));
+    ASSERT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
+
+    // Nothing of the product touched: it stays; a new quantity and invoice.
+    f_->acoes(2);
+    EXPECT_EQ(f_->pgPaginas->currentWidget(), f_->pgAlteracao);
+    EXPECT_EQ(f_->lblProdutoAlt->text(), "CERVEJA LATA");
+    f_->edtquantAlt->setValue(1200);
+    f_->edtNotaAlt->setText("NF O'BRIEN");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "Atualização realizada com sucesso!");
+    EXPECT_EQ(Linhas("select produto, quant, ptotal, nota from entrada"),
+              std::vector<std::string>{"10|1200.000|4200.00|NF O'BRIEN"});
+    EXPECT_EQ(Estoque(10), "1200.000");
+
+    // Another product looked up on the edit page: the entry and both stocks move.
+    f_->acoes(2);
+    f_->edtcodprodalt->setText("30");
+    f_->ProcuraProduto();
+    f_->edtquantAlt->setValue(1200);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->acoes(4);
+    EXPECT_EQ(Committed("select produto from entrada"), "30");
+    EXPECT_EQ(Estoque(10), "0.000");
+    EXPECT_EQ(Estoque(30), "1200.000");
+}
+
+TEST_F(Entrada, PesquisasEPrimeiraLista) {
+    f_->acoes(1);
+    f_->edtnota->setText("A-1");
+    Linha("10", 1, 3.5);
+    f_->edtnota->setText("B-2");
+    Linha("30", 1, 1.2);
+    f_->acoes(4);
+    TfcadEntrada outra(*dm_, nullptr);
+    outra.FormShow();
+    EXPECT_EQ(Total(outra), "Total de Registros Encontrados = 1");  // the highest code
+    EXPECT_EQ(outra.Opcao(), 1);
+    EXPECT_EQ(outra.lblDica->text().toStdString().rfind("O Data deve ser informada nesse formato: ", 0), 0u);
+    const struct {
+        int opcao;
+        std::string texto;
+        int achados;
+    } casos[] = {{0, "abc", 0}, {1, FormatBR::Data(Date()), 2}, {1, "01/01/2001", 0}, {1, "não é data", 2},
+                 {2, "b-", 1},  {2, "'", 0},                     {3, "atacado", 2},     {3, "x' or '1'='1", 0}};
+    for (const auto& c : casos) {
+        Pesquisa(outra, c.opcao, c.texto);
+        EXPECT_EQ(Total(outra), "Total de Registros Encontrados = " + std::to_string(c.achados))
+            << c.opcao << " " << c.texto;
+    }
+}
+
+TEST_F(Entrada, ErrosAoProcessarEGravar) {
+    f_->acoes(1);
+    f_->acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "Não existe ítens a serem processados!");
+
+    // A supplier name that is not registered: no line.
+    f_->cbxFornecedores->setEditable(true);
+    f_->cbxFornecedores->setCurrentText("NINGUEM");
+    f_->edtprod->setText("10");
+    f_->ProcuraProduto();
+    f_->btnincprod->click();
+    EXPECT_EQ(f_->tbitens.RecordCount(), 0);
+    EXPECT_NE(UltimoDialogo().find("Fornecedor não cadastrado"), std::string::npos) << UltimoDialogo();
+
+    // Enter in the code field looks the product up (by code or bar code).
+    f_->cbxFornecedores->setCurrentIndex(0);
+    Digita(f_->edtprod, "7891000100103");
+    Tecla(f_->edtprod, Qt::Key_Return);
+    EXPECT_EQ(f_->edtprod->text(), "7891000100103");
+    EXPECT_EQ(f_->lblProduto->text(), "CERVEJA LATA");
+    EXPECT_EQ(f_->edtcusto->value(), 3.5);
+
+    // A product not found opens the picker with the code; its choice is looked up.
+    std::string pedido;
+    f_->EscolheProduto = [&pedido](const std::string& texto) {
+        pedido = texto;
+        return std::optional<int>(20);
+    };
+    f_->edtprod->setText("777");
+    f_->ProcuraProduto();
+    EXPECT_EQ(pedido, "777");
+    EXPECT_EQ(f_->edtprod->text(), "20");
+    EXPECT_EQ(f_->lblProduto->text(), "REFRIGERANTE 2L");
+    EXPECT_EQ(f_->vcodprod, 20);
+}
+
+TEST_F(Entrada, SeletorDeProdutos) {
+    Tfcons_produtos_entrada p(*dm_, "lata", nullptr);
+    p.FormShow();  // searches at once by description
+    EXPECT_EQ(dm_->qProdutos.RecordCount(), 1);
+    const struct {
+        int campo;
+        const char* texto;
+        int achados;
+    } casos[] = {{0, "a", 3}, {1, "20", 1}, {2, "789490", 1}, {0, "x' or '1'='1", 0}, {1, "999999", 0}};
+    for (const auto& c : casos) {
+        p.cbxCampo->setCurrentIndex(c.campo);
+        p.edtValor->setText(c.texto);
+        Tecla(p.edtValor, Qt::Key_Return);
+        EXPECT_EQ(dm_->qProdutos.Active() ? dm_->qProdutos.RecordCount() : -1, c.achados) << c.texto;
+    }
+    // No row: "Incluir" does nothing.
+    p.btnIncluirClick();
+    EXPECT_FALSE(p.Escolhido());
+    // A code that is no whole number.
+    p.cbxCampo->setCurrentIndex(1);
+    p.edtValor->setText("2x");
+    Tecla(p.edtValor, Qt::Key_Return);
+    EXPECT_EQ(UltimoDialogo(), "Verifique o código Informado!");
+    EXPECT_FALSE(dm_->qProdutos.Active());
+    // Enter on the grid picks the current row.
+    p.edtValor->setText("30");
+    Tecla(p.edtValor, Qt::Key_Return);
+    Tecla(p.grdProdutos, Qt::Key_Return);
+    EXPECT_EQ(p.Escolhido(), std::optional<int>(30));
+}
+
+} // namespace

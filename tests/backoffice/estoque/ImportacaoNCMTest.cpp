@@ -1,0 +1,225 @@
+// The approximate-tax table import on a real database: the table replaced in
+// one transaction, rows the database refuses left out, broken files and
+// failed downloads leaving the old table whole, and the download from an
+// HTTPS server on 127.0.0.1 whose certificate is checked.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "backoffice/estoque/ImportacaoNCM.h"
+#include "backoffice/estoque/uImportaNCM.h"
+#include "tests/support/PkiTeste.h"
+#include "tests/support/ServidorHttpsTeste.h"
+#include "tests/support/pos/udmFixture.h"
+
+namespace {
+
+const std::string Cabecalho = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+                              "vigenciainicio;vigenciafim;chave;versao;fonte\n";
+
+std::string Linha(const std::string& codigo, const std::string& ex, const std::string& descricao,
+                  const std::string& versao = "25.2.F") {
+    return codigo + ";" + ex + ";0;" + descricao + ";13,45;15,45;18,00;0,00;01/07/2025;31/12/2025;A1B2C3;" + versao +
+           ";IBPT/empresometro.com.br\n";
+}
+
+const std::string Nova = Cabecalho + Linha("01012100", "", "Cavalos reprodutores de raça pura") +
+                         Linha("01012900", "01", "Outros cavalos") +
+                         Linha("22021000", "", "Águas com adição de açúcar, É GELADA");
+
+class ImportacaoNCM : public ModuloDados {
+protected:
+    void SetUp() override {
+        ModuloDados::SetUp();
+        Grava("delete from ncm");
+        Grava("insert into ncm (codigo, ex, descricao, nacionalfederal, importadosfederal, estadual, municipal, versao) "
+              "values ('99999999', 0, 'TABELA ANTIGA', 1, 2, 3, 4, '24.1.A')");
+    }
+    std::string Arquivo(const std::string& nome, const std::string& conteudo) {
+        const std::string caminho = pasta_ + nome;
+        std::ofstream(caminho, std::ios::binary) << conteudo;
+        return caminho;
+    }
+    // Imports the file through the screen's "Arquivo" method.
+    void ImportaArquivo(TfImportaNCM& f, const std::string& caminho) {
+        f.rgMetodo->button(0)->setChecked(true);
+        f.EscolheArquivo = [caminho] { return caminho; };
+        f.BtnAtualizaNCMClick();
+    }
+    static std::vector<std::string> Tabela() {
+        return Linhas("select codigo, ex, descricao, nacionalfederal, importadosfederal, estadual, municipal, "
+                      "vigenciainicio, vigenciafim, versao, fonte from ncm order by codigo, ex");
+    }
+    const std::vector<std::string> antiga_{"99999999|0|TABELA ANTIGA|1.00|2.00|3.00|4.00|||24.1.A|"};
+};
+
+TEST_F(ImportacaoNCM, ArquivoSubstituiATabelaEMostraAVersao) {
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 1 )");
+    ImportaArquivo(f, Arquivo("ibpt.csv", Nova));
+    EXPECT_EQ(Tabela(), (std::vector<std::string>{
+                            "01012100|0|Cavalos reprodutores de raca pura|13.45|15.45|18.00|0.00|2025-07-01|2025-12-31|"
+                            "25.2.F|IBPT/empresometro.com.br",
+                            "01012900|1|Outros cavalos|13.45|15.45|18.00|0.00|2025-07-01|2025-12-31|25.2.F|"
+                            "IBPT/empresometro.com.br",
+                            "22021000|0|Aguas com adicao de acucar, E GELADA|13.45|15.45|18.00|0.00|2025-07-01|"
+                            "2025-12-31|25.2.F|IBPT/empresometro.com.br"}));
+    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso");
+    EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 3 )");
+    EXPECT_EQ(f.stbPainel[1]->text().toStdString(), "Versão : 25.2.F");
+    EXPECT_EQ(f.stbPainel[2]->text().toStdString(), "Vigência de 01/07/2025 até 31/12/2025");
+    EXPECT_EQ(f.pbProgresso->value(), 3);
+    EXPECT_TRUE(f.BtnAtualizaNCM->isEnabled());
+    EXPECT_FALSE(f.lblAguarde->isVisible());
+
+    // The same file again: the same rows, not twice as many.
+    const auto primeira = Tabela();
+    ImportaArquivo(f, Arquivo("ibpt.csv", Nova));
+    EXPECT_EQ(Tabela(), primeira);
+}
+
+TEST_F(ImportacaoNCM, ArquivosQuebradosDeixamATabelaAntiga) {
+    const std::string truncado = Nova.substr(0, Nova.size() - 25);
+    std::string utf16;
+    for (char c : Nova) utf16 += std::string{c, '\0'};
+    const struct {
+        const char* nome;
+        std::string conteudo;
+        bool avisa;
+    } casos[] = {
+        {"truncado", truncado, true},
+        {"outro cabeçalho", "ncm;aliquota\n01012100;13,45\n", true},
+        {"UTF-16", utf16, true},
+        {"vazio", "", true},
+        {"só linhas de 12 campos", Cabecalho + "01012100;;0;X;1;2;3;4;01/07/2025;31/12/2025;K;V\n", false},
+    };
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        ImportaArquivo(f, Arquivo("quebrado.csv", c.conteudo));
+        EXPECT_EQ(Tabela(), antiga_) << c.nome;
+        if (c.avisa) {
+            ASSERT_FALSE(dialogos_->Shown().empty()) << c.nome;
+            EXPECT_EQ(dialogos_->Shown().back().text.rfind("Erro ao Importar: ", 0), 0u) << c.nome;
+        } else {
+            EXPECT_TRUE(dialogos_->Shown().empty()) << c.nome;
+        }
+    }
+    // No file chosen, or a file that does not exist: nothing happens.
+    dialogos_->ClearShown();
+    ImportaArquivo(f, "");
+    ImportaArquivo(f, pasta_ + "nao-existe.csv");
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_EQ(Tabela(), antiga_);
+}
+
+TEST_F(ImportacaoNCM, LinhaRecusadaPeloBancoFicaDeForaEAsOutrasEntram) {
+    // A character the database's code page lacks cannot be stored.
+    const std::string arquivo = Cabecalho + Linha("01012100", "", "Cavalos") + Linha("01012900", "", "Emoji 😀") +
+                                Linha("01019000", "", "Asininos");
+    TTabelaIBPT t = LeTabelaIBPT(arquivo);
+    const auto r = SubstituiTabelaNCM(dm_->Banco, t);
+    EXPECT_EQ(r.gravadas, 2);
+    EXPECT_EQ(r.recusadas, 1);
+    EXPECT_EQ(Linhas("select codigo from ncm order by codigo"), (std::vector<std::string>{"01012100", "01019000"}));
+}
+
+TEST_F(ImportacaoNCM, FalhaNoMeioDesfazTudo) {
+    // A failure after the delete and two inserts: nothing of the new table, the old one whole.
+    TTabelaIBPT t = LeTabelaIBPT(Nova);
+    EXPECT_THROW(SubstituiTabelaNCM(dm_->Banco, t,
+                                    [](int i) {
+                                        if (i == 2) throw Exception("falha no meio");
+                                    }),
+                 Exception);
+    EXPECT_EQ(Tabela(), antiga_);
+}
+
+class DownloadNCM : public ImportacaoNCM {
+protected:
+    void SetUp() override {
+        ImportacaoNCM::SetUp();
+        const TPkiTeste& pki = TPkiTeste::Padrao();
+        std::filesystem::create_directories(pasta_ + "Certificados/ca");
+        std::filesystem::copy_file(pki.CaCert, pasta_ + "Certificados/ca/teste.pem");
+        servidor_ = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, ""});
+        auto& http = servidor_->Http();
+        http.Get("/tabela.csv", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Nova, "text/csv");
+        });
+        http.Get("/login.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>Faça login</body></html>", "text/html");
+        });
+        http.Get("/cortado.csv", [](const httplib::Request&, httplib::Response& res) {
+            TServidorHttpsTeste::CortarResposta(res, Nova.substr(0, 100), Nova.size());
+        });
+        servidor_->Iniciar();
+    }
+    void TearDown() override {
+        servidor_.reset();
+        ImportacaoNCM::TearDown();
+    }
+    void Endereco(const std::string& url) { Grava("update configuracao set urlibpt = '" + url + "' where codigo = 1"); }
+    std::string Baixado() const {
+        std::ifstream f(pasta_ + "tabelancm.csv", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    std::unique_ptr<TServidorHttpsTeste> servidor_;
+};
+
+TEST_F(DownloadNCM, OnlineBaixaGravaOArquivoEImporta) {
+    Endereco(servidor_->Url("/tabela.csv"));
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    f.BtnAtualizaNCMClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso");
+    EXPECT_EQ(Tabela().size(), 3u);
+    EXPECT_EQ(Baixado(), Nova);
+}
+
+TEST_F(DownloadNCM, DownloadQueFalhaNaoMudaNada) {
+    std::ofstream(pasta_ + "tabelancm.csv") << "arquivo anterior";
+    const TPkiTeste& pki = TPkiTeste::Padrao();
+    TServidorHttpsTeste estranho({pki.ServidorOutraCaCert, pki.ServidorOutraCaChave, ""});
+    estranho.Http().Get("/tabela.csv", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(Nova, "text/csv");
+    });
+    estranho.Iniciar();
+    const struct {
+        const char* nome;
+        std::string url;
+        const char* motivo;
+    } casos[] = {
+        {"sem endereço", "", "não está configurado"},
+        {"http sem TLS", "http://127.0.0.1:1/tabela.csv", "https://"},
+        {"certificado de autoridade desconhecida", estranho.Url("/tabela.csv"), "certificate"},
+        {"nome do servidor diferente", servidor_->Url("/tabela.csv", "localhost"), ""},
+        {"página que não é a tabela", servidor_->Url("/login.html"), "cabeçalho"},
+        {"não encontrado", servidor_->Url("/nada.csv"), "HTTP 404"},
+        {"resposta cortada", servidor_->Url("/cortado.csv"), ""},
+    };
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    for (const auto& c : casos) {
+        Endereco(c.url);
+        dialogos_->ClearShown();
+        f.BtnAtualizaNCMClick();
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.nome;
+        const std::string texto = dialogos_->Shown()[0].text;
+        EXPECT_EQ(texto.rfind("Não Foi Possivel Fazer o download do novo arquivo, tente novamente mais tarde!\n", 0),
+                  0u)
+            << c.nome << ": " << texto;
+        EXPECT_NE(texto.find(c.motivo), std::string::npos) << c.nome << ": " << texto;
+        EXPECT_EQ(Tabela(), antiga_) << c.nome;
+        EXPECT_EQ(Baixado(), "arquivo anterior") << c.nome;
+    }
+}
+
+} // namespace

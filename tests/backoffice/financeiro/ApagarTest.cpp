@@ -1,0 +1,207 @@
+// Accounts payable on a real database with a fixed "today": the lists by due
+// state and period, payments (amount, register booking, refusals), what the
+// register closing reads, and the landscape list read back from its PDF.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+
+#include <filesystem>
+
+#include "backoffice/financeiro/cadApagar.h"
+#include "backoffice/financeiro/urelApagar.h"
+#include "pos/comum/uGradeDados.h"
+#include "platform/DateTime.h"
+#include "tests/backoffice/cadastros/CadastroFixture.h"
+#include "tests/support/LeituraPdf.h"
+
+namespace {
+
+// 15/03/2025 is "today" for every test.
+const TDateTime Hoje = EncodeDate(2025, 3, 15);
+
+class Apagar : public CadastroTeste {
+protected:
+    void SetUp() override {
+        CadastroTeste::SetUp();
+        Esvazia("apagar");
+        GravaTodos({"insert into apagar (codigo, vencimento, nomefor, referencia, valor) values "
+                    "(1, '2025-03-10', 'LUZ SA', 'ENERGIA FEV', 100.00)",
+                    "insert into apagar (codigo, vencimento, nomefor, referencia, valor) values "
+                    "(2, '2025-03-15', 'AGUA SA', 'AGUA MAR', 250.40)",
+                    "insert into apagar (codigo, vencimento, nomefor, referencia, valor) values "
+                    "(3, '2025-03-16', 'ALUGUEL LTDA', 'ALUGUEL ABR', 1500.00)",
+                    "insert into apagar (codigo, vencimento, nomefor, referencia, valor, datapag, pago, caixa) values "
+                    "(4, '2025-03-01', 'GAS SA', 'GAS', 80.00, '2025-03-02', 80.00, 'N')"});
+        TCaixaApagar caixa;
+        caixa.vcaixaaberto = [this] { return caixaAberto_; };
+        caixa.vncaixa = [] { return 7; };
+        f_ = std::make_unique<TfcadApagar>(*dm_, caixa, nullptr);
+        f_->Hoje = [] { return Hoje; };
+        f_->FormShow();
+    }
+    void TearDown() override {
+        f_.reset();
+        CadastroTeste::TearDown();
+    }
+    std::vector<std::string> Codigos() {
+        std::vector<std::string> r;
+        TDbDataSet& q = dm_->qApagar;
+        for (q.First(); !q.Eof(); q.Next()) r.push_back(q.FieldByName("CODIGO").AsString());
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    void Periodo(int diaIni, int diaFim) {
+        f_->edataini->setDate(QDate(2025, 3, diaIni));
+        f_->edatafim->setDate(QDate(2025, 3, diaFim));
+    }
+    void Vai(int codigo) { ASSERT_TRUE(dm_->qApagar.Locate("CODIGO", TDbValue(codigo))); }
+    // Pays the current bill with the panel's values; Yes to the question.
+    void Paga(double acrescimo, double desconto, bool noCaixa) {
+        f_->btnPagarClick();
+        f_->edtAcrescimo->setValue(acrescimo);
+        f_->edtDesconto->setValue(desconto);
+        f_->ckCaixa->setChecked(noCaixa);
+        dialogos_->QueueAnswer(DialogResult::Yes);
+        f_->btnConfirmarClick();
+    }
+    std::string caixaAberto_ = "S";
+    std::unique_ptr<TfcadApagar> f_;
+};
+
+TEST_F(Apagar, ListasPorSituacaoEPeriodo) {
+    // On show: unpaid, due today or earlier; not tomorrow's, not the paid one.
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 2");
+    EXPECT_EQ(f_->edataini->date(), QDate(2025, 3, 15));
+
+    const struct {
+        QPushButton* botao;
+        int ini, fim;
+        std::vector<std::string> codigos;
+        std::string filtro;
+    } casos[] = {
+        {f_->btnTodas, 1, 31, {"1", "2", "3", "4"}, "Todas : Período de 01/03/2025 até 31/03/2025"},
+        // Unpaid inside the period, also those due after today.
+        {f_->btnVencidas, 1, 31, {"1", "2", "3"}, "Vencidas : Período de 01/03/2025 até 31/03/2025"},
+        {f_->btnVencidas, 11, 20, {"2", "3"}, "Vencidas : Período de 11/03/2025 até 20/03/2025"},
+        {f_->btnVencendoHoje, 1, 1, {"2"}, "Vencendo Hoje : 15/03/2025"},
+        {f_->btnPagas, 1, 31, {"4"}, "Pagas : Período de 01/03/2025 até 31/03/2025"},
+        {f_->btnPagas, 3, 31, {}, "Pagas : Período de 03/03/2025 até 31/03/2025"},
+    };
+    for (const auto& c : casos) {
+        Periodo(c.ini, c.fim);
+        c.botao->click();
+        EXPECT_EQ(Codigos(), c.codigos) << c.filtro;
+        EXPECT_EQ(f_->Relatorio().lblFiltro, c.filtro);
+    }
+}
+
+TEST_F(Apagar, CoresDaLista) {
+    f_->btnTodas->click();
+    Periodo(1, 31);
+    f_->btnTodas->click();
+    auto& modelo = f_->dbgrd1->Modelo();
+    std::map<std::string, QColor> cores;
+    for (int r = 0; r < modelo.rowCount(); ++r) {
+        const int registro = modelo.Registro(r);
+        cores[dm_->qApagar.RowAt(registro)[0].AsString()] = modelo.CorDaLinha(registro);
+    }
+    EXPECT_EQ(cores["1"], QColor(230, 60, 60));   // overdue
+    EXPECT_EQ(cores["2"], QColor(Qt::yellow));    // due today
+    EXPECT_FALSE(cores["3"].isValid());           // due later
+    EXPECT_EQ(cores["4"], QColor(0, 160, 0));     // paid
+}
+
+TEST_F(Apagar, PagamentoComAcrescimoEDescontoNoCaixa) {
+    Vai(1);
+    f_->btnPagarClick();
+    EXPECT_TRUE(f_->pnlPagamento->isVisibleTo(f_.get()));
+    EXPECT_EQ(f_->edtApagar->text().toStdString(), "100,00");
+    EXPECT_EQ(f_->edtDatapag->date(), QDate(2025, 3, 15));
+    f_->edtAcrescimo->setValue(2.5);
+    f_->edtDesconto->setValue(10);
+    EXPECT_EQ(f_->edtApagar->text().toStdString(), "92,50");
+    // No to the question: nothing changes and the panel stays.
+    dialogos_->QueueAnswer(DialogResult::No);
+    f_->btnConfirmarClick();
+    EXPECT_EQ(UltimoDialogo(), "Confirma o pagamento da conta?");
+    EXPECT_EQ(Committed("select datapag from apagar where codigo = 1"), "");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->btnConfirmarClick();
+    EXPECT_FALSE(f_->pnlPagamento->isVisibleTo(f_.get()));
+    EXPECT_EQ(Linhas("select datapag, acrescimo, desconto, pago, caixa, codcaixa from apagar where codigo = 1"),
+              std::vector<std::string>{"2025-03-15|2.50|10.00|92.50|S|7"});
+
+    // Paid already.
+    f_->btnPagarClick();
+    EXPECT_EQ(UltimoDialogo(), "Conta já paga!");
+}
+
+TEST_F(Apagar, ValoresDoPagamentoAnteriorECaixaNaoMarcado) {
+    Vai(1);
+    Paga(5, 1, true);
+    // The next payment opens with the surcharge and discount as they stand.
+    Vai(2);
+    f_->btnPagarClick();
+    EXPECT_EQ(f_->edtApagar->text().toStdString(), "254,40");
+    f_->btnCancelarPagClick();
+    EXPECT_FALSE(f_->pnlPagamento->isVisibleTo(f_.get()));
+    Paga(0, 0, false);
+    EXPECT_EQ(Linhas("select pago, caixa, codcaixa from apagar where codigo = 2"),
+              std::vector<std::string>{"250.40|N|7"});
+    // What the register closing subtracts: booked payments of register 7 only.
+    EXPECT_EQ(Committed("select sum(a.pago) from apagar a where a.codcaixa = 7 and a.caixa = 'S'"), "104.00");
+}
+
+TEST_F(Apagar, PagamentosRecusados) {
+    Vai(1);
+    caixaAberto_ = "N";
+    Paga(0, 0, true);
+    EXPECT_EQ(UltimoDialogo(), "Não existe Caixa aberto!");
+    EXPECT_TRUE(f_->pnlPagamento->isVisibleTo(f_.get()));
+    // A discount larger than the bill would make a negative payment.
+    f_->ckCaixa->setChecked(false);
+    f_->edtDesconto->setValue(150);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->btnConfirmarClick();
+    EXPECT_NE(UltimoDialogo().find("desconto não pode ser maior"), std::string::npos) << UltimoDialogo();
+    EXPECT_EQ(Committed("select count(*) from apagar where datapag is not null"), "1");
+}
+
+TEST_F(Apagar, IncluirGravarEExcluir) {
+    f_->acoes(1);
+    EXPECT_FALSE(f_->btnPagar->isEnabled());
+    Digita(f_->dbedtNOMEFOR, "internet rapida");
+    Digita(f_->dbedtVALOR, "199,90");
+    f_->dbedtVENCIMENTO->setCursorPosition(0);
+    Digita(f_->dbedtVENCIMENTO, "20032025");
+    Digita(f_->dbedtREFERENCIA, "plano mensal");
+    f_->acoes(4);
+    ASSERT_TRUE(f_->btnPagar->isEnabled()) << UltimoDialogo();
+    EXPECT_EQ(Linhas("select codigo, vencimento, nomefor, valor, acrescimo, desconto, pago, caixa from apagar "
+                     "where codigo = 5"),
+              std::vector<std::string>{"5|2025-03-20|INTERNET RAPIDA|199.90|0.00|0.00|0.00|N"});
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->acoes(5);
+    EXPECT_EQ(UltimoDialogo(), "Confirma a exclusão da conta?");
+    EXPECT_EQ(Committed("select count(*) from apagar where codigo = 5"), "0");
+}
+
+TEST_F(Apagar, RelatorioEmPaisagemComTotais) {
+    Periodo(1, 31);
+    f_->btnTodas->click();
+    TrelApagar& r = f_->Relatorio();
+    r.Agora = [] { return EncodeDateTime(2025, 3, 15, 9, 30, 0); };
+    const std::string pdf = pasta_ + "apagar.pdf";
+    r.rel.SalvarPDF(pdf);
+    const auto [largura, altura] = TamanhoPdf(pdf);
+    EXPECT_GT(largura, altura);
+    const std::string texto = TextoPdf(pdf);
+    for (const char* esperado :
+         {"RELATÓRIO DE CONTAS A PAGAR", "Todas : Período de 01/03/2025 até 31/03/2025", "Emitido: 15/03/2025 09:30:00",
+          "Vencimento", "Fornecedor", "Referência", "Acréscimo", "Data Pagto", "ALUGUEL LTDA", "ENERGIA FEV",
+          "1.930,40", "80,00", "Listados 4 Registros", "02/03/2025"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+}
+
+} // namespace
