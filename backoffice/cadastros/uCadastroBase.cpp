@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "backoffice/pesquisas/uTextoPesquisa.h"
 #include "platform/Exception.h"
 #include "platform/ui/DbNavegador.h"
 #include "platform/ui/Dialogs.h"
@@ -38,13 +39,6 @@ QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
 }
 
 } // namespace
-
-int TfCadastroBase::CodigoPesquisado(const std::string& texto) {
-    int n = 0;
-    const char* fim = texto.data() + texto.size();
-    auto [p, erro] = std::from_chars(texto.data(), fim, n);
-    return erro == std::errc() && p == fim && !texto.empty() ? n : 999999;
-}
 
 TfCadastroBase::TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* dono)
     : TFormulario(dono), dm_(dm), descricao_(std::move(descricao)), dados_(*descricao_.dados) {
@@ -335,15 +329,7 @@ void TfCadastroBase::Gravar() {
     MostraGravar(false);
 }
 
-void ConfereCamposObrigatorios(TDbRecordSet& dados, const std::vector<TCampoObrigatorio>& obrigatorios) {
-    for (const TCampoObrigatorio& o : obrigatorios) {
-        const TDbField& f = dados.FieldByName(o.campo);
-        if (f.IsNull() || (f.DataType() == TFieldType::String && f.AsString().find_first_not_of(' ') == std::string::npos))
-            throw Exception("O campo \"" + o.rotulo + "\" deve ser preenchido.");
-    }
-}
-
-void TfCadastroBase::ConfereObrigatorios() { ConfereCamposObrigatorios(dados_, descricao_.obrigatorios); }
+void TfCadastroBase::ConfereObrigatorios() { udm::ConfereObrigatorios(dados_, descricao_.obrigatorios); }
 
 void TfCadastroBase::Excluir() {
     if (!dados_.Active() || dados_.IsEmpty() || !PodeExcluir()) return;  // nothing to delete

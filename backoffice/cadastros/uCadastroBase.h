@@ -68,6 +68,7 @@
 #include "platform/db/DbDataSet.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"
+#include "pos/core/udmRegras.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -91,21 +92,12 @@ struct TOpcaoPesquisa {
     TTipoPesquisa tipo = TTipoPesquisa::Texto;
 };
 
-struct TCampoObrigatorio {
-    std::string campo;   // "NOME"
-    std::string rotulo;  // "Nome"
-};
-
-// Raises "O campo "<rótulo>" deve ser preenchido." for the first field that
-// is null or, for text, blank.
-void ConfereCamposObrigatorios(TDbRecordSet& dados, const std::vector<TCampoObrigatorio>& obrigatorios);
-
 struct TDescricaoCadastro {
     std::string titulo;
     std::string tabela;
     TDbDataSet* dados = nullptr;
     std::vector<TOpcaoPesquisa> pesquisa;
-    std::vector<TCampoObrigatorio> obrigatorios;
+    udm::TObrigatorios obrigatorios;  // field and the label the user knows it by
     std::vector<TDbDataSet*> consultas;
     bool abreEmConsulta = false;
     std::vector<std::string> ocultasNaGrade;
@@ -133,8 +125,6 @@ public:
 
     // The count panel's text for n records.
     static std::string TextoTotal(int n);
-    // The code typed, or 999999 (which no record has) when the text is no whole number.
-    static int CodigoPesquisado(const std::string& texto);
 
     // Controls (component names).
     QLabel* lbl1;

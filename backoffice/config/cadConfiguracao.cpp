@@ -32,6 +32,7 @@
 #include "backoffice/config/USeleCertificado.h"
 #include "backoffice/config/uFuncoesFiscais.h"
 #include "backoffice/config/uStatusResposta.h"
+#include "pos/core/udmRegras.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbQuery.h"
@@ -714,17 +715,17 @@ void TfcadConfiguracao::advglwbtnbgravarClick() {
 }
 
 void TfcadConfiguracao::ConfereObrigatorios() {
-    ConfereCamposObrigatorios(dm_.qConfig, {{"EMPRESA", "Razão Social"},
-                                            {"ENDERECO", "Endereço"},
-                                            {"SERVICO", "% Serviço"},
-                                            {"VCOUVERT", "Valor Couvert"},
-                                            {"PROMOCAO", "Opções de Promoção"},
-                                            {"VISITAS", "Qtd"},
-                                            {"DESCPROMO", "Desconto"},
-                                            {"PONTOVALOR", "R$/Ponto"},
-                                            {"LIMITEPONTOS", "Limite Resg."},
-                                            {"ALIQUOTA_SIMPLES", "Alíquota Simples"},
-                                            {"DANFE_COPIAS", "Número de Cópias"}});
+    udm::ConfereObrigatorios(dm_.qConfig, {{"EMPRESA", "Razão Social"},
+                                           {"ENDERECO", "Endereço"},
+                                           {"SERVICO", "% Serviço"},
+                                           {"VCOUVERT", "Valor Couvert"},
+                                           {"PROMOCAO", "Opções de Promoção"},
+                                           {"VISITAS", "Qtd"},
+                                           {"DESCPROMO", "Desconto"},
+                                           {"PONTOVALOR", "R$/Ponto"},
+                                           {"LIMITEPONTOS", "Limite Resg."},
+                                           {"ALIQUOTA_SIMPLES", "Alíquota Simples"},
+                                           {"DANFE_COPIAS", "Número de Cópias"}});
 }
 
 // Everything is checked before anything is written; rota.ini is put back as

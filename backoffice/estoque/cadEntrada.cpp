@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "backoffice/estoque/cons_produtos_entrada.h"
+#include "backoffice/pesquisas/uTextoPesquisa.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "backoffice/cadastros/uCadastroBase.h"
+#include "backoffice/pesquisas/uTextoPesquisa.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uGuarda.h"
@@ -69,7 +69,7 @@ void Tfcons_produtos_entrada::Pesquisa() {
         q.Close();
         switch (cbxCampo->currentIndex()) {
         case 1: {
-            const int codigo = TfCadastroBase::CodigoPesquisado(texto);
+            const int codigo = CodigoPesquisado(texto);
             if (codigo == 999999 && texto != "999999") {
                 grdProdutos->Mostra();
                 Dialogs().ShowTyped(MessageType::Error, "Verifique o código Informado!");

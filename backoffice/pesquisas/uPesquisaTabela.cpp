@@ -17,15 +17,6 @@
 #include "pos/comum/uTeclado.h"
 #include "pos/core/uGuarda.h"
 
-int CodigoPesquisado(const std::string& texto) {
-    int codigo = 0;
-    const char* fim = texto.data() + texto.size();
-    const auto [p, erro] = std::from_chars(texto.data(), fim, codigo);
-    return erro == std::errc() && p == fim && !texto.empty() ? codigo : 999999;
-}
-
-std::string Contendo(const std::string& texto) { return "%" + texto + "%"; }
-
 TfPesquisaTabela::TfPesquisaTabela(TDbDataSet& dados, TDescricao d, QWidget* dono)
     : TFormulario(dono), AdvGlowButton1(nullptr), Teclado(nullptr), dados_(dados), sqlBase_(dados.SQL()),
       enterNaGradeSeleciona_(d.enterNaGradeSeleciona), zeroAoClicar_(d.zeroAoClicar), zeroAoEntrar_(d.zeroAoEntrar) {

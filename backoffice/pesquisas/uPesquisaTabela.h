@@ -16,6 +16,7 @@
 
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uFormulario.h"
+#include "backoffice/pesquisas/uTextoPesquisa.h"
 
 class QButtonGroup;
 class QLabel;
@@ -91,8 +92,3 @@ private:
     bool zeroAoEntrar_;
 };
 
-// The text as a whole number for a code search; 999999 (a code no table
-// holds) when it is not one.
-int CodigoPesquisado(const std::string& texto);
-// "%" + text + "%", for a like with the text anywhere.
-std::string Contendo(const std::string& texto);

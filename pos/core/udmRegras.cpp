@@ -171,13 +171,17 @@ void DepoisDe(TDbEvent& evento, TDbEvent regra) {
     };
 }
 
+void ConfereObrigatorios(TDbRecordSet& r, const TObrigatorios& campos) {
+    for (const auto& [campo, rotulo] : campos) {
+        const TDbField& f = r.FieldByName(campo);
+        if (f.IsNull() || CampoVazio(f.AsString()))
+            throw EDatabaseError(std::string("O campo \"") + rotulo + "\" deve ser preenchido.");
+    }
+}
+
 void ExigePreenchidos(TDbEvent& antesDeGravar, TObrigatorios campos) {
     antesDeGravar = [campos = std::move(campos), anterior = std::move(antesDeGravar)](TDbRecordSet& r) {
-        for (const auto& [campo, rotulo] : campos) {
-            const TDbField& f = r.FieldByName(campo);
-            if (f.IsNull() || CampoVazio(f.AsString()))
-                throw EDatabaseError(std::string("O campo \"") + rotulo + "\" deve ser preenchido.");
-        }
+        ConfereObrigatorios(r, campos);
         if (anterior) anterior(r);
     };
 }

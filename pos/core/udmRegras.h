@@ -31,9 +31,12 @@ void DepoisDe(TDbEvent& evento, TDbEvent regra);
 // knows it by.
 using TObrigatorios = std::vector<std::pair<const char*, const char*>>;
 
+// Raises EDatabaseError "O campo "Nome" deve ser preenchido." naming the
+// first of the fields that is null or blank in the current record.
+void ConfereObrigatorios(TDbRecordSet& r, const TObrigatorios& campos);
+
 // Refuses the post, before the rules the event already has run, while one of
-// the fields is null or blank: EDatabaseError "O campo "Nome" deve ser
-// preenchido." naming the first such field.
+// the fields is null or blank (ConfereObrigatorios).
 void ExigePreenchidos(TDbEvent& antesDeGravar, TObrigatorios campos);
 
 // Commits (commit-retaining) the shared transaction after every post and
