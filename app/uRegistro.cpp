@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/nfce/envioemail.h"
+#include "backoffice/nfce/uPesqNFCe.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -47,5 +49,13 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
+    });
+    RegistraFormulario("TfPesqNFCe", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfPesqNFCe>(*DM, dono);
+    });
+    RegistraFormulario("Tfenvioemail", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<Tfenvioemail>(*DM, dono);
     });
 }
