@@ -300,7 +300,9 @@ void Tfenvioemail::BitBtn1Click() {
 }
 
 void Tfenvioemail::Envia() {
-    if (!dm_.qConfig.Active()) dm_.qConfig.Open();
+    // The account as the settings hold it now.
+    dm_.qConfig.Close();
+    dm_.qConfig.Open();
     TDbDataSet& c = dm_.qConfig;
     TFiscMail mail;
     mail.Host = c.FieldByName("MAIL_HOST").AsString();

@@ -477,8 +477,10 @@ void TfPesqNFCe::EnviaEmail() {
     TNotasFiscais& lista = dm_.NFCe.NotasFiscais();
     lista.Clear();
     lista.LoadFromFile(xml);
+    // The settings as they are now: another terminal may have changed them.
     TDbDataSet& config = dm_.qConfig;
-    if (!config.Active()) config.Open();
+    config.Close();
+    config.Open();
     std::vector<std::string> mensagem;
     {
         const std::string texto = config.FieldByName("SMTPMENSAGEM").AsString();
