@@ -161,12 +161,14 @@ void BM_PdfsDoPeriodo(benchmark::State& state) {
     fs::create_directories(destino);
     f.EscolhePasta = [&]() -> std::optional<std::string> { return destino; };
     double ms = 0;
+    int vezes = 0;
     for (auto _ : state) {
+        ++vezes;
         const auto inicio = std::chrono::steady_clock::now();
         f.Button1Click();
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
     }
-    state.counters["ms_por_documento"] = benchmark::Counter(ms / Documentos, benchmark::Counter::kAvgIterations);
+    state.counters["ms_por_documento"] = ms / (static_cast<double>(vezes) * Documentos);
     int pdfs = 0;
     for (const auto& e : fs::directory_iterator(destino)) pdfs += e.path().extension() == ".pdf";
     state.counters["pdfs"] = pdfs;

@@ -44,8 +44,9 @@ const char* const Aberturas[] = {
     "Enviamos em anexo os arquivo XML dos NFCe's Cancelados, emitidos no período de ",
 };
 
-QPushButton* Botao(const char* texto, QWidget* dono, std::function<void()> acao) {
+QPushButton* Botao(const char* nome, const char* texto, QWidget* dono, std::function<void()> acao) {
     auto* b = new QPushButton(QString::fromUtf8(texto), dono);
+    b->setObjectName(nome);
     b->setMinimumHeight(34);
     QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
     return b;
@@ -110,6 +111,7 @@ Tfenvioemail::~Tfenvioemail() = default;
 void Tfenvioemail::MontaTela() {
     auto* raiz = new QVBoxLayout(this);
     paginas = new QTabWidget;
+    paginas->setObjectName("paginas");
     paginas->addTab(PaginaConsulta(), QString::fromUtf8("Consulta NFCe's"));
     paginas->addTab(PaginaEnvio(), QString::fromUtf8("Enviar por email"));
     raiz->addWidget(paginas);
@@ -143,15 +145,15 @@ QWidget* Tfenvioemail::PaginaConsulta() {
     lp->addWidget(new QLabel(QString::fromUtf8("até")));
     lp->addWidget(edatafim);
     linha->addWidget(periodo);
-    linha->addWidget(Botao("Filtrar", this, [this] { btfiltrarClick(); }));
-    linha->addWidget(Botao("Enviar Todos", this, [this] { BitBtn3Click(); }));
-    linha->addWidget(Botao("Enviar Selecionados", this, [this] { BitBtn4Click(); }));
-    linha->addWidget(Botao("Sair", this, [this] { close(); }));
+    linha->addWidget(Botao("btfiltrar", "Filtrar", this, [this] { btfiltrarClick(); }));
+    linha->addWidget(Botao("BitBtn3", "Enviar Todos", this, [this] { BitBtn3Click(); }));
+    linha->addWidget(Botao("BitBtn4", "Enviar Selecionados", this, [this] { BitBtn4Click(); }));
+    linha->addWidget(Botao("btnSair", "Sair", this, [this] { close(); }));
     linha->addStretch();
     v->addLayout(linha);
     grade = new TGradeDados(dm_.qconsNFCe,
                             {{"EMISSAO", "Emissão", -1, 16},
-                             {"AMBIENTE", "Ambiente", -1, 12},
+                             {"AMBIENTE", "Ambiente", -1, 14},
                              {"CHAVE", "Chave", -1, 44},
                              {"NUMEROSERIE", "Número e Série", -1, 13},
                              {"LOTE", "Lote", -1, 9},
@@ -196,11 +198,11 @@ QWidget* Tfenvioemail::PaginaEnvio() {
     form->addRow("Mensagem :", Mensagem);
     v->addWidget(destinatario);
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Botao("Enviar", this, [this] { BitBtn1Click(); }));
-    botoes->addWidget(Botao("Cancelar", this, [this] { close(); }));
-    botoes->addWidget(Botao("Gerar Arquivo Zipado", this, [this] { BitBtn6Click(); }));
-    botoes->addWidget(Botao("Copiar Arquivos", this, [this] { BitBtn7Click(); }));
-    botoes->addWidget(Botao("Gerar PDF", this, [this] { Button1Click(); }));
+    botoes->addWidget(Botao("BitBtn1", "Enviar", this, [this] { BitBtn1Click(); }));
+    botoes->addWidget(Botao("btnCancelar", "Cancelar", this, [this] { close(); }));
+    botoes->addWidget(Botao("BitBtn6", "Gerar Arquivo Zipado", this, [this] { BitBtn6Click(); }));
+    botoes->addWidget(Botao("BitBtn7", "Copiar Arquivos", this, [this] { BitBtn7Click(); }));
+    botoes->addWidget(Botao("Button1", "Gerar PDF", this, [this] { Button1Click(); }));
     botoes->addStretch();
     v->addLayout(botoes);
     gradeAnexos = new TGradeDados(tbanexos, {{"ARQUIVO", "Arquivo", -1, 120}}, pagina);

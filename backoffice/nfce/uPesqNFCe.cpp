@@ -40,7 +40,7 @@ std::vector<TColunaGrade> Colunas() {
             {"NUMEROSERIE", "Número e Série", -1, 13},
             {"LOTE", "Lote", -1, 9},
             {"MODELO", "Modelo DF"},
-            {"AMBIENTE", "Ambiente", -1, 12},
+            {"AMBIENTE", "Ambiente", -1, 14},
             {"TIPOEMISSAO", "Tipo Emissão"},
             {"PAGAMENTO", "Pagamento"},
             {"NOME", "Nome do Cliente", -1, 30},
@@ -141,6 +141,12 @@ void TfPesqNFCe::MontaTela() {
     btnPrint = Botao("Imprimir NFCe", this, [this] { btnPrintClick(); });
     btnConsulta = Botao("Consulta NFCe", this, [this] { btnConsultaClick(); });
     AdvGlowButton1 = Botao("Enviar NFCe por Email", this, [this] { AdvGlowButton1Click(); });
+    btnlocalizar->setObjectName("btnlocalizar");
+    btnEnviar->setObjectName("btnEnviar");
+    btnCancelar->setObjectName("btnCancelar");
+    btnPrint->setObjectName("btnPrint");
+    btnConsulta->setObjectName("btnConsulta");
+    AdvGlowButton1->setObjectName("AdvGlowButton1");
     for (QPushButton* b : {btnlocalizar, btnEnviar, btnCancelar, btnPrint, btnConsulta, AdvGlowButton1}) {
         b->setMinimumHeight(40);
         linha->addWidget(b);
