@@ -33,7 +33,7 @@ constexpr double SegundosPorDia = 86400.0;
 constexpr int PrazoCancelamento = 30 * 60;  // seconds
 
 std::vector<TColunaGrade> Colunas() {
-    return {{"CODIGO", "Código"},
+    return {{"CODIGO", "Código", -1, 9, 9},
             {"TIPONOTA", "Tipo"},
             {"OPERACAO", "Operação"},
             {"EMISSAO", "Emissão", -1, 16},

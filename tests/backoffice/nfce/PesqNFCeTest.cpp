@@ -90,6 +90,7 @@ TEST_F(PesqNFCeTest, ListsTheDayColouredAndSortsByAColumnTitle) {
     EXPECT_TRUE(m.Texto(0, 3).ends_with("-09:05")) << m.Texto(0, 3);
     EXPECT_EQ(m.Texto(0, 3).size(), 16u);
     EXPECT_EQ(m.Texto(1, 4), "000000006-001");
+    EXPECT_EQ(m.Texto(1, 0), "000000902");
     EXPECT_EQ(m.Texto(1, 9), "A PRAZO");
     EXPECT_EQ(m.Texto(1, 8), "OFF-LINE");
     EXPECT_EQ(m.Texto(1, 7), "PRODUÇÃO");
