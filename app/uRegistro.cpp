@@ -19,6 +19,8 @@
 #include "backoffice/estoque/cadEntrada.h"
 #include "backoffice/estoque/uImportaNCM.h"
 #include "backoffice/financeiro/cadApagar.h"
+#include "backoffice/nfce/envioemail.h"
+#include "backoffice/nfce/uPesqNFCe.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -102,5 +104,12 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraFormulario("TfCadNCM", [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM) throw Exception("Módulo de dados não criado");
         return std::make_unique<TfImportaNCM>(*DM, dono);
+    RegistraFormulario("TfPesqNFCe", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfPesqNFCe>(*DM, dono);
+    });
+    RegistraFormulario("Tfenvioemail", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<Tfenvioemail>(*DM, dono);
     });
 }

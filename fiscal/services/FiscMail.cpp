@@ -65,6 +65,24 @@ void Verificar(CURLcode codigo, const char* erro) {
     throw EFiscDFeException(std::string("Erro ao enviar e-mail: ") + (erro && *erro ? erro : curl_easy_strerror(codigo)));
 }
 
+// The failures that come before the message is handed over.
+bool ErroDeConexao(CURLcode codigo) {
+    switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 curl_mimepart* NovaParte(curl_mime* mime) {
     curl_mimepart* parte = curl_mime_addpart(mime);
     if (!parte) throw EFiscDFeException("Sem memória para montar o e-mail");
@@ -206,5 +224,7 @@ void TFiscMail::EnviaUmaVez() const {
         curl_mime_encoder(parte, "base64");
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
-    Verificar(curl_easy_perform(c), erro);
+    const CURLcode resultado = curl_easy_perform(c);
+    FFalhouConexao = ErroDeConexao(resultado);
+    Verificar(resultado, erro);
 }

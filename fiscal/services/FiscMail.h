@@ -47,6 +47,10 @@ public:
     // Raises EFiscDFeException with the transport's reason when the server
     // does not take the message.
     void Send();
+    // After a failed Send: true when it failed before any message was
+    // handed over (the server not reached, the secure channel or the login
+    // refused), false when the server refused or lost the message itself.
+    bool FalhouConexao() const { return FFalhouConexao; }
 
 private:
     struct TAnexo {
@@ -67,4 +71,5 @@ private:
     std::vector<std::string> FPara, FParaNomes;
     std::vector<std::string> FCC, FBCC, FReplyTo;
     std::vector<TAnexo> FAnexos;
+    mutable bool FFalhouConexao = false;
 };

@@ -64,15 +64,23 @@ const TDbValue* TModeloDados::Valor(int linha, int coluna) const {
     return &dados_.RowAt(ordem_[linha])[campos_[coluna]];
 }
 
+std::string TModeloDados::TextoDe(const TDbValue& v, int coluna) const {
+    std::string texto = Formata(v, colunas_[coluna].casas);
+    const size_t digitos = static_cast<size_t>(colunas_[coluna].digitos);
+    if (digitos > texto.size() && !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos)
+        texto.insert(0, digitos - texto.size(), '0');
+    return texto;
+}
+
 std::string TModeloDados::Texto(int linha, int coluna) const {
     const TDbValue* v = Valor(linha, coluna);
-    return v ? Formata(*v, colunas_[coluna].casas) : "";
+    return v ? TextoDe(*v, coluna) : "";
 }
 
 QVariant TModeloDados::data(const QModelIndex& indice, int papel) const {
     const TDbValue* v = Valor(indice.row(), indice.column());
     if (!v) return {};
-    if (papel == Qt::DisplayRole) return QString::fromStdString(Formata(*v, colunas_[indice.column()].casas));
+    if (papel == Qt::DisplayRole) return QString::fromStdString(TextoDe(*v, indice.column()));
     if (papel == Qt::TextAlignmentRole && Numerico(v->Type()))
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     if (papel == Qt::BackgroundRole && CorDaLinha) {

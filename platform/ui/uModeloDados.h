@@ -19,6 +19,7 @@ struct TColunaGrade {
     std::string titulo;
     int casas = -1;    // places of a number column; -1: whole numbers as they are, NUMERIC with 2
     int largura = 0;   // width in characters; 0: the title's
+    int digitos = 0;   // whole numbers with at least this many digits, zeros on the left
 };
 
 // The order of the grids' sorting: nulls first; numbers and dates by value;
@@ -56,6 +57,7 @@ public:
 
 private:
     const TDbValue* Valor(int linha, int coluna) const;
+    std::string TextoDe(const TDbValue& v, int coluna) const;
     void AplicaOrdem();
 
     TDbRecordSet& dados_;

@@ -29,6 +29,7 @@
 #include "pos/comum/uSenhaMaster.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
@@ -539,6 +540,7 @@ void Tfrel_caixa::btnGerarNFCeClick() {
         if (!PedidoAtual()) return;
         if (dm_.qResumoPedidos.FieldByName("NFCE").AsString() != "Não") {
             Dialogs().ShowMessage("Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!");
+            AbreFormulario("TfPesqNFCe", "NFCe", this);
             return;
         }
         auto temInternet = [this] {

@@ -87,11 +87,10 @@ void ApagaNFCe(TDbTransaction& t, int codigo) {
     t.CommitRetaining();
 }
 
-// The authorisation and the receipt queued for the print server, in one
-// commit: the answer is never stored without its receipt (unless no paper
-// receipt is wanted).
-void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
-                      bool enfileirarCupom = true) {
+} // namespace
+
+void GravaAutorizacaoNFCe(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
+                          bool enfileirarCupom) {
     nota.GravarXML();  // the authorised wrapper in place of the signed document
     const TProcNFe& proc = nota.NFe.procNFe;
     DM->vxml = nota.NomeArq;
@@ -106,6 +105,13 @@ void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std
              {"codigo", codigo}});
     if (enfileirarCupom) Executa(t, SqlImpressao, {{"xml", nota.NomeArq}});
     t.CommitRetaining();
+}
+
+namespace {
+
+void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
+                      bool enfileirarCupom = true) {
+    GravaAutorizacaoNFCe(t, codigo, nota, recibo, enfileirarCupom);
 }
 
 bool RejeicaoDefinitiva(int cStat) { return cStat >= 200 && cStat != Duplicidade; }
@@ -341,6 +347,61 @@ bool ResolvePendente(int codigo) {
 }
 
 } // namespace
+
+bool ResolveNFCePendente(int codigo) {
+    std::string erro;
+    if (!ConfiguraNFCe(erro)) throw Exception("Erro ao carregar configurações da NFCe! " + erro);
+    return ResolvePendente(codigo);
+}
+
+std::string ReenviaNFCe(int codigo) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select xml, lote from nfce where codigo = :codigo and status = 'O'");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
+    const std::string xml = q.FieldByName("XML").AsString();
+    const int lote = q.FieldByName("LOTE").AsInteger();
+    q.Close();
+    TFiscNFe& nfce = DM->NFCe;
+    TNotasFiscais& lista = nfce.NotasFiscais();
+    lista.Clear();
+    if (!std::filesystem::is_regular_file(xml) || !lista.LoadFromFile(xml))
+        throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
+    // Committed 'R' before it leaves: a lost answer is resolved by the
+    // protocol query, as the counter's are.
+    Executa(DM->transacao, "update nfce set status = 'R' where codigo = :codigo", {{"codigo", codigo}});
+    Confirma(codigo);
+    auto voltaOffLine = [codigo](const std::string& motivo) {
+        Executa(DM->transacao, "update nfce set status = 'O', mensagem = :mensagem where codigo = :codigo",
+                {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+        DM->transacao.CommitRetaining();
+    };
+    try {
+        nfce.Enviar(lote, false, true, false);
+    } catch (const std::exception& e) {
+        const int cStat = nfce.WebServices().Enviar.cStat;
+        const int interno = nfce.SSL().InternalErrorCode();
+        const std::string motivo = Motivo(e, interno);
+        lista.Clear();
+        if (RejeicaoDefinitiva(cStat) || interno == NomeNaoResolvido || interno == ConexaoFalhou) {
+            voltaOffLine(motivo);
+            throw Exception("A NFC-e não foi autorizada: " + motivo);
+        }
+        Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+        DM->transacao.CommitRetaining();
+        throw Exception("A NFC-e foi enviada e a SEFAZ não respondeu (" + motivo +
+                        "). Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
+    }
+    const std::string retorno = nfce.WebServices().Enviar.RetWS;
+    NotaFiscal& nota = lista.Items(0);
+    if (TFiscNFe::CstatProcessado(nota.NFe.procNFe.cStat))
+        GravaAutorizacao(DM->transacao, codigo, nota, nfce.WebServices().Retorno.Recibo);
+    else
+        voltaOffLine(nota.NFe.procNFe.xMotivo);
+    lista.Clear();
+    return retorno;
+}
 
 bool ConsultaNFCePendente() {
     std::string erro;

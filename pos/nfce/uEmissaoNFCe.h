@@ -49,6 +49,30 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 bool ConsultaNFCePendente();
 void ConsultaNFCePendentes();
 
+// One row left 'R' asked to the authority now, as ConsultaNFCePendente asks
+// them (the fiscal component configured first; a failure raises): false
+// when another terminal holds it or it is no longer 'R'.
+bool ResolveNFCePendente(int codigo);
+
+// Sends again the document of an off-line row ('O') from its XML file with
+// the row's batch number. The row is committed 'R' before sending, so a lost
+// answer is resolved by the protocol query like the counter's; an
+// authorisation (100 or 150) is stored in its own commit with the receipt
+// queued; a refusal, or a request that never left the terminal, puts the row
+// back 'O' and raises with the reason; no answer leaves it 'R' and raises.
+// Returns the authority's raw answer.
+std::string ReenviaNFCe(int codigo);
+
+class NotaFiscal;
+class TDbTransaction;
+
+// Stores an authorisation in one commit of its own: status 'A', key,
+// protocol, receipt number, XML file (the authorised wrapper written) and
+// PDF path, with the receipt queued for the print-server program unless
+// `enfileirarCupom` is false.
+void GravaAutorizacaoNFCe(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
+                          bool enfileirarCupom = true);
+
 class QDialog;
 
 // The NFC-e of an order from the close-out or the cash-register

@@ -239,9 +239,19 @@ TEST_F(ConsultaFixture, WithoutASupervisorPasswordNoSaleIsDeleted) {
 TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneAsksTheBuyersData) {
     Abre();
     VaiParaPedido(503);
+    // The cashier is taken to the NFC-e screen, by its registered name.
+    int telasNFCe = 0;
+    RegistraFormulario("TfPesqNFCe", [&](QWidget*) {
+        ++telasNFCe;
+        auto tela = std::make_unique<QDialog>();
+        QTimer::singleShot(0, tela.get(), &QDialog::reject);
+        return tela;
+    });
     form_->btnGerarNFCeClick();
+    RegistraFormulario("TfPesqNFCe", nullptr);
     EXPECT_TRUE(
         Mostrou(DialogKind::Message, "Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!"));
+    EXPECT_EQ(telasNFCe, 1);
     dialogos_->ClearShown();
     VaiParaPedido(501);
     int pedidos = 0;

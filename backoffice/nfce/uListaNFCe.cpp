@@ -1,0 +1,36 @@
+#include "backoffice/nfce/uListaNFCe.h"
+
+#include "platform/Exception.h"
+#include "platform/db/DbDataSet.h"
+
+void AbreListaNFCe(TDbDataSet& lista, const std::string& sqlBase, TDateTime ini, TDateTime fim,
+                   const std::string& status) {
+    std::string texto = sqlBase;
+    if (!status.empty()) {
+        const size_t ordem = texto.rfind(" order by ");
+        if (ordem == std::string::npos) throw Exception("Consulta de NFC-e sem ordenação");
+        texto.insert(ordem, " and n.status = :status");
+    }
+    if (lista.SQL() != texto)
+        lista.SetSQL(texto);
+    else
+        lista.Close();
+    if (!status.empty()) lista.ParamByName("status").SetString(status);
+    lista.ParamByName("dtini").SetDate(ini);
+    lista.ParamByName("dtfim").SetDate(fim);
+    lista.Open();
+}
+
+QColor CorDaNFCe(const std::string& status) {
+    if (status == "R") return QColor(Qt::white);
+    if (status == "A") return QColor(173, 241, 216);
+    if (status == "N") return QColor(253, 172, 186);
+    return QColor(255, 255, 0);
+}
+
+TDateTime ParaData(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
+
+QDate ParaQDate(TDateTime d) {
+    const TDateParts p = DecodeDateTime(d);
+    return QDate(p.year, p.month, p.day);
+}

@@ -1,0 +1,522 @@
+#include "backoffice/nfce/uPesqNFCe.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
+
+#include "backoffice/nfce/uListaNFCe.h"
+#include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "fiscal/services/FiscNFeWebServices.h"
+#include "platform/Exception.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/comum/uGradeDados.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+#include "pos/nfce/uConfiguraNFCe.h"
+#include "pos/nfce/uEmissaoNFCe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const ObserveStatus = "Observe o Status da NFCe!";
+constexpr double SegundosPorDia = 86400.0;
+constexpr int PrazoCancelamento = 30 * 60;  // seconds
+
+std::vector<TColunaGrade> Colunas() {
+    return {{"CODIGO", "Código", -1, 9, 9},
+            {"TIPONOTA", "Tipo"},
+            {"OPERACAO", "Operação"},
+            {"EMISSAO", "Emissão", -1, 16},
+            {"NUMEROSERIE", "Número e Série", -1, 13},
+            {"LOTE", "Lote", -1, 9},
+            {"MODELO", "Modelo DF"},
+            {"AMBIENTE", "Ambiente", -1, 14},
+            {"TIPOEMISSAO", "Tipo Emissão"},
+            {"PAGAMENTO", "Pagamento"},
+            {"NOME", "Nome do Cliente", -1, 30},
+            {"CPF", "CPF", -1, 14},
+            {"CHAVE", "Chave", -1, 44},
+            {"PROTOCOLO", "Protocolo", -1, 15},
+            {"RECIBO", "Recibo", -1, 15},
+            {"TOTAL", "TOTAL", 2},
+            {"SERVICO", "SERVICO", 2},
+            {"COUVERT", "COUVERT", 2},
+            {"APAGAR", "APAGAR", 2},
+            {"DESCPERC", "DESCPERC", 2},
+            {"DESCONTO", "DESCONTO", 2},
+            {"PAGO", "PAGO", 2},
+            {"TROCO", "TROCO", 2}};
+}
+
+QPushButton* Botao(const char* texto, QWidget* dono, std::function<void()> acao) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), dono);
+    QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
+    return b;
+}
+
+QLabel* Legenda(const char* texto, const QColor& cor) {
+    auto* l = new QLabel(QString::fromUtf8(texto));
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(110);
+    l->setFrameShape(QFrame::Panel);
+    if (cor.isValid()) l->setStyleSheet(QString("background-color: %1; color: black;").arg(cor.name()));
+    return l;
+}
+
+// The cancellation protocol inside an authority's answer: the nProt of its
+// (last) event answer.
+std::string ProtocoloDoEvento(const std::string& resposta) {
+    const size_t evento = resposta.rfind("<retEvento");
+    if (evento == std::string::npos) return {};
+    const size_t a = resposta.find("<nProt>", evento);
+    if (a == std::string::npos) return {};
+    const size_t b = resposta.find("</nProt>", a);
+    return b == std::string::npos ? std::string() : resposta.substr(a + 7, b - a - 7);
+}
+
+// Keeps the cancellation next to the document before the row changes: the
+// event the authority registered, in the event folder (the component's own
+// copy, when it saves events, stays where it is).
+void GuardaEvento(TFiscNFe& nfce, const std::string& xmlNota, const std::string& chave, const std::string& texto) {
+    std::string pasta = nfce.Configuracoes().Arquivos().PathEvento;
+    if (pasta.empty()) pasta = fs::path(xmlNota).parent_path().string();
+    fs::create_directories(pasta);
+    const fs::path arquivo = fs::path(pasta) / (SoNumeros(chave) + "-110111-procEventoNFe.xml");
+    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
+    saida << texto;
+    saida.close();
+    if (!saida) throw Exception("Não foi possível gravar o evento de cancelamento em " + arquivo.string());
+}
+
+} // namespace
+
+TfPesqNFCe::TfPesqNFCe(TDM& dm, QWidget* dono) : TFormulario<QDialog>(dono), dm_(dm) {
+    setObjectName("fPesqNFCe");
+    setWindowTitle(QString::fromUtf8("Pesquisa NFCe's"));
+    MontaTela();
+}
+
+void TfPesqNFCe::MontaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    auto* topo = new QHBoxLayout;
+    auto* titulo = new QLabel(QString::fromUtf8("Pesquisa NFCe's"));
+    QFont f = titulo->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    titulo->setFont(f);
+    topo->addWidget(titulo);
+    topo->addStretch();
+    topo->addWidget(Botao("Fechar", this, [this] { close(); }));
+    raiz->addLayout(topo);
+
+    auto* linha = new QHBoxLayout;
+    auto* periodo = new QGroupBox(QString::fromUtf8(" Informe o Período "));
+    auto* lp = new QHBoxLayout(periodo);
+    dataini = new QDateEdit;
+    datafim = new QDateEdit;
+    dataini->setObjectName("dataini");
+    datafim->setObjectName("datafim");
+    for (QDateEdit* d : {dataini, datafim}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd/MM/yyyy");
+    }
+    lp->addWidget(new QLabel("De"));
+    lp->addWidget(dataini);
+    lp->addWidget(new QLabel(QString::fromUtf8("até")));
+    lp->addWidget(datafim);
+    linha->addWidget(periodo);
+    btnlocalizar = Botao("Localizar", this, [this] { btnlocalizarClick(); });
+    btnEnviar = Botao("Enviar NFCe", this, [this] { btnEnviarClick(); });
+    btnCancelar = Botao("Cancelar NFCe", this, [this] { btnCancelarClick(); });
+    btnPrint = Botao("Imprimir NFCe", this, [this] { btnPrintClick(); });
+    btnConsulta = Botao("Consulta NFCe", this, [this] { btnConsultaClick(); });
+    AdvGlowButton1 = Botao("Enviar NFCe por Email", this, [this] { AdvGlowButton1Click(); });
+    btnlocalizar->setObjectName("btnlocalizar");
+    btnEnviar->setObjectName("btnEnviar");
+    btnCancelar->setObjectName("btnCancelar");
+    btnPrint->setObjectName("btnPrint");
+    btnConsulta->setObjectName("btnConsulta");
+    AdvGlowButton1->setObjectName("AdvGlowButton1");
+    for (QPushButton* b : {btnlocalizar, btnEnviar, btnCancelar, btnPrint, btnConsulta, AdvGlowButton1}) {
+        b->setMinimumHeight(40);
+        linha->addWidget(b);
+    }
+    linha->addStretch();
+    raiz->addLayout(linha);
+
+    auto* legenda = new QHBoxLayout;
+    legenda->addWidget(Legenda("Rascunho", QColor()));
+    legenda->addWidget(Legenda("Autorizadas", CorDaNFCe("A")));
+    legenda->addWidget(Legenda("Off-Line", CorDaNFCe("O")));
+    legenda->addWidget(Legenda("Rejeitadas", CorDaNFCe("N")));
+    legenda->addStretch();
+    raiz->addLayout(legenda);
+
+    gridNFCe = new TGradeDados(dm_.qconsNFCe, Colunas(), this);
+    gridNFCe->setObjectName("gridNFCe");
+    gridNFCe->Modelo().CorDaLinha = [this](int registro) {
+        const TDbValue* linha = dm_.qconsNFCe.RowAt(registro);
+        TDbField* status = dm_.qconsNFCe.FindField("STATUS");
+        return CorDaNFCe(status ? linha[status->Index()].AsString() : std::string());
+    };
+    raiz->addWidget(gridNFCe, 1);
+    pnlTotalReg = new QLabel;
+    pnlTotalReg->setObjectName("pnlTotalReg");
+    raiz->addWidget(pnlTotalReg);
+    resize(1340, 700);
+}
+
+void TfPesqNFCe::FormShow() {
+    const QDate hoje = ParaQDate(Date());
+    dataini->setDate(hoje);
+    datafim->setDate(hoje);
+    btnlocalizarClick();
+}
+
+void TfPesqNFCe::FormClose() { dm_.qconsNFCe.Close(); }
+
+void TfPesqNFCe::btnlocalizarClick() {
+    ExecutaComGuarda([this] { Localiza(); });
+}
+
+void TfPesqNFCe::Localiza() {
+    AbreListaNFCe(dm_.qconsNFCe, dm_.qconsNFCe.SQL(), ParaData(dataini->date()), ParaData(datafim->date()));
+    gridNFCe->Mostra();
+    pnlTotalReg->setText(
+        QString::fromUtf8("Total de Registros Encontrados = %1").arg(dm_.qconsNFCe.RecordCount()));
+}
+
+std::string TfPesqNFCe::Campo(const char* nome) const {
+    return dm_.qconsNFCe.Active() && !dm_.qconsNFCe.IsEmpty() ? dm_.qconsNFCe.FieldByName(nome).AsString()
+                                                              : std::string();
+}
+
+int TfPesqNFCe::Codigo() const {
+    return dm_.qconsNFCe.Active() && !dm_.qconsNFCe.IsEmpty() ? dm_.qconsNFCe.FieldByName("CODIGO").AsInteger() : 0;
+}
+
+// The fiscal component from the settings row; a failure is told.
+bool TfPesqNFCe::Configura() {
+    std::string erro;
+    if (ConfiguraNFCe(erro)) return true;
+    Mensagem(1, "Erro ao carregar configurações da NFCe! " + erro);
+    return false;
+}
+
+bool TfPesqNFCe::DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTime agora) {
+    if (emissao.size() < 16) return false;
+    TDateTime quando;
+    try {
+        quando = EncodeDateTime(std::stoi(emissao.substr(6, 4)), std::stoi(emissao.substr(3, 2)),
+                                std::stoi(emissao.substr(0, 2)), std::stoi(emissao.substr(11, 2)),
+                                std::stoi(emissao.substr(14, 2)), 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const TDateParts e = DecodeDateTime(quando), a = DecodeDateTime(agora);
+    if (e.year != a.year || e.month != a.month || e.day != a.day) return false;
+    const double segundos = (agora.Value() - quando.Value()) * SegundosPorDia;
+    return segundos <= PrazoCancelamento + 0.5;
+}
+
+// ---- send again
+
+void TfPesqNFCe::btnEnviarClick() {
+    ExecutaComGuarda([this] {
+        if (!Codigo()) return;
+        if (Campo("STATUS") != "O") {
+            Dialogs().ShowMessage(ObserveStatus);
+            return;
+        }
+        if (!Configura()) return;
+        const int codigo = Codigo();
+        std::string retorno;
+        try {
+            retorno = ReenviaNFCe(codigo);
+        } catch (...) {
+            dm_.qconsNFCe.Refresh();
+            gridNFCe->Mostra();
+            throw;
+        }
+        dm_.qconsNFCe.Refresh();
+        gridNFCe->Mostra();
+        Dialogs().MessageBox(retorno, "Resposta da SEFAZ", DialogButtons::Ok, DialogIcon::Information);
+    });
+}
+
+// ---- cancel
+
+void TfPesqNFCe::btnCancelarClick() {
+    ExecutaComGuarda([this] { Cancela(); });
+}
+
+void TfPesqNFCe::Cancela() {
+    if (!Codigo()) return;
+    if (!DentroDoPrazoDeCancelamento(Campo("EMISSAO"), Agora())) {
+        Dialogs().ShowMessage("A NFCe só poderá ser cancelada até 30 minutos após a emissão!");
+        return;
+    }
+    if (!Dialogs().Ask("Confirma o cancelamento da NFCe?", "Cancelamento NFCe")) return;
+    if (Campo("STATUS") != "A") {
+        Dialogs().ShowMessage(ObserveStatus);
+        return;
+    }
+    std::string motivo = "Erro nos valores informados";
+    if (!Dialogs().InputText("Cancelamento de NFCe", "Motivo:", false, motivo)) return;
+    const std::string xml = Campo("XML");
+    if (!fs::is_regular_file(xml)) {
+        Mensagem(1, "Arquivo não existe! " + xml);
+        return;
+    }
+    if (!Configura()) return;
+    const int codigo = Codigo();
+    const int lote = std::stoi("0" + SoNumeros(Campo("LOTE")));
+    TFiscNFe& nfce = dm_.NFCe;
+    try {
+        EnviaCancelamento(codigo, lote, xml, motivo);
+    } catch (const std::exception& e) {
+        nfce.EventoNFe().Evento.Clear();
+        nfce.NotasFiscais().Clear();
+        dm_.transacao.RollbackRetaining();
+        Mensagem(1, std::string("Erro ao cancelar NFCe! (") + e.what() + ")");
+    }
+    dm_.qconsNFCe.Refresh();
+    gridNFCe->Mostra();
+}
+
+void TfPesqNFCe::EnviaCancelamento(int codigo, int lote, const std::string& xml, const std::string& motivo) {
+    TFiscNFe& nfce = dm_.NFCe;
+    TNotasFiscais& lista = nfce.NotasFiscais();
+    lista.Clear();
+    lista.LoadFromFile(xml);
+    TEventoNFe& eventos = nfce.EventoNFe();
+    eventos.Evento.Clear();
+    eventos.idLote = lote;
+    EventoNFe::TInfEvento& ev = eventos.Evento.New().InfEvento;
+    ev.dhEvento = Now();
+    ev.tpEvento = teCancelamento;
+    ev.detEvento.xJust = motivo;
+    TNFeEnvEvento& envio = nfce.WebServices().EnvEvento;
+    try {
+        nfce.EnviarEvento(lote);
+    } catch (const std::exception&) {
+        // No answer at all: the authority may have registered it; ask.
+        if (envio.cStat == 0 && envio.EventoRetorno.retEvento.Count() == 0) {
+            if (!ConfereCancelamentoPerdido(codigo)) throw;
+            eventos.Evento.Clear();
+            lista.Clear();
+            Dialogs().ShowMessage("NFCe cancelada com sucesso!");
+            return;
+        }
+        if (envio.EventoRetorno.retEvento.Count() == 0) {
+            eventos.Evento.Clear();
+            lista.Clear();
+            Dialogs().ShowMessage("Erro no cancelamento:" + envio.xMotivo);
+            return;
+        }
+    }
+    const EventoNFe::TRetInfEvento& r = envio.EventoRetorno.retEvento.Items(0).RetInfEvento;
+    if (r.cStat == 135 || r.cStat == 136 || r.cStat == 155) {
+        if (r.NomeArquivo.empty() || !fs::is_regular_file(r.NomeArquivo))
+            GuardaEvento(nfce, xml, lista.Items(0).NumID(), r.XML.empty() ? envio.RetWS : r.XML);
+        GravaCancelamento(codigo, r.nProt);
+        Dialogs().ShowMessage("NFCe cancelada com sucesso!");
+    } else {
+        Dialogs().ShowMessage("Erro no cancelamento:" + r.xMotivo);
+    }
+    eventos.Evento.Clear();
+    lista.Clear();
+}
+
+void TfPesqNFCe::GravaCancelamento(int codigo, const std::string& protocolo) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("update NFCE set protocolo = :protocolo, status = 'C' where codigo = :codigo");
+    q.ParamByName("protocolo").SetString(protocolo);
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.ExecSQL();
+    dm_.transacao.CommitRetaining();
+}
+
+// The cancellation whose answer was lost, asked to the authority by the
+// loaded document: true when the authority has it cancelled (then stored).
+bool TfPesqNFCe::ConfereCancelamentoPerdido(int codigo) {
+    TFiscNFe& nfce = dm_.NFCe;
+    TNFeConsulta& consulta = nfce.WebServices().Consulta;
+    consulta.Clear();
+    try {
+        nfce.Consultar();
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!TFiscNFe::CstatCancelada(consulta.cStat)) return false;
+    NotaFiscal& nota = nfce.NotasFiscais().Items(0);
+    GuardaEvento(nfce, nota.NomeArq, nota.NumID(), consulta.RetWS);
+    GravaCancelamento(codigo, ProtocoloDoEvento(consulta.RetWS));
+    return true;
+}
+
+// ---- consult
+
+void TfPesqNFCe::btnConsultaClick() {
+    ExecutaComGuarda([this] { Consulta(); });
+}
+
+void TfPesqNFCe::Consulta() {
+    if (!Codigo()) return;
+    if (!Configura()) return;
+    const int codigo = Codigo();
+    if (Campo("STATUS") == "R") {
+        ConsultaRascunho(codigo);
+        return;
+    }
+    TFiscNFe& nfce = dm_.NFCe;
+    TNotasFiscais& lista = nfce.NotasFiscais();
+    lista.Clear();
+    lista.LoadFromFile(Campo("XML"));
+    TNFeConsulta& consulta = nfce.WebServices().Consulta;
+    consulta.Clear();
+    nfce.Consultar();
+    lista.Clear();
+    if (TFiscNFe::CstatCancelada(consulta.cStat) && Campo("STATUS") == "A") {
+        // A cancellation whose answer was lost earlier: the row follows.
+        GuardaEvento(nfce, Campo("XML"), Campo("CHAVE"), consulta.RetWS);
+        GravaCancelamento(codigo, ProtocoloDoEvento(consulta.RetWS));
+        dm_.qconsNFCe.Refresh();
+        gridNFCe->Mostra();
+    }
+    if (TFiscNFe::CstatProcessado(consulta.cStat))
+        Dialogs().ShowMessage("NFCe Autorizada!");
+    else
+        Dialogs().ShowMessage("Motivo: " + consulta.XMotivo);
+}
+
+// A draft left without an answer: resolved by the protocol query as the
+// counter resolves it, and its DANFE written when it was authorised.
+void TfPesqNFCe::ConsultaRascunho(int codigo) {
+    const bool consultada = ResolveNFCePendente(codigo);
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select status, xml, mensagem from nfce where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    std::string texto;
+    if (q.IsEmpty()) {
+        texto = "A SEFAZ não recebeu esta NFC-e: o rascunho foi excluído e o pedido pode ter a NFC-e emitida de novo.";
+    } else if (q.FieldByName("STATUS").AsString() == "A") {
+        if (!q.FieldByName("XML").AsString().empty()) GeraPdf(q.FieldByName("XML").AsString());
+        texto = "NFCe Autorizada!";
+    } else if (!consultada) {
+        texto = "A NFC-e está sendo enviada ou consultada por outro terminal. Tente de novo em instantes.";
+    } else {
+        texto = "Motivo: " + q.FieldByName("MENSAGEM").AsString();
+    }
+    q.Close();
+    dm_.qconsNFCe.Refresh();
+    gridNFCe->Mostra();
+    Dialogs().ShowMessage(texto);
+}
+
+void TfPesqNFCe::GeraPdf(const std::string& xml) {
+    TNotasFiscais& lista = dm_.NFCe.NotasFiscais();
+    lista.Clear();
+    lista.LoadFromFile(xml);
+    lista.ImprimirPDF();
+    lista.Clear();
+}
+
+// ---- print queue
+
+void TfPesqNFCe::btnPrintClick() {
+    ExecutaComGuarda([this] {
+        if (!Codigo()) return;
+        if (!ExisteNaLista(Campo("STATUS"), {"A", "O"})) {
+            Dialogs().ShowMessage(ObserveStatus);
+            return;
+        }
+        try {
+            EnfileiraImpressao(Campo("XML"));
+            Dialogs().ShowMessage("NFCe enviada para o servidor de impressão!");
+        } catch (const std::exception&) {
+            dm_.transacao.RollbackRetaining();
+            Dialogs().ShowMessage("Erro ao enviar NFCe para o servidor de impressão!");
+        }
+    });
+}
+
+void TfPesqNFCe::EnfileiraImpressao(const std::string& xml) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("insert into nfce_impressao values(null, :xml)");
+    q.ParamByName("xml").SetString(xml);
+    q.ExecSQL();
+    dm_.transacao.CommitRetaining();
+}
+
+// ---- e-mail of one document
+
+void TfPesqNFCe::AdvGlowButton1Click() {
+    ExecutaComGuarda([this] { EnviaEmail(); });
+}
+
+void TfPesqNFCe::EnviaEmail() {
+    if (!Codigo()) return;
+    std::string erro;
+    if (!ConfiguraNFCe(erro)) {
+        Mensagem(1, "Erro ao carregar configurações da NFCe!");
+        return;
+    }
+    const std::string xml = Campo("XML");
+    if (!fs::is_regular_file(xml)) {
+        Dialogs().ShowMessage("Arquivo não existe!");
+        return;
+    }
+    std::string para;
+    if (!Dialogs().InputText("Enviar Email", "Email de destino", false, para)) return;
+    TNotasFiscais& lista = dm_.NFCe.NotasFiscais();
+    lista.Clear();
+    lista.LoadFromFile(xml);
+    // The settings as they are now: another terminal may have changed them.
+    TDbDataSet& config = dm_.qConfig;
+    config.Close();
+    config.Open();
+    std::vector<std::string> mensagem;
+    {
+        const std::string texto = config.FieldByName("SMTPMENSAGEM").AsString();
+        size_t inicio = 0;
+        while (inicio <= texto.size()) {
+            const size_t fim = texto.find('\n', inicio);
+            std::string linha = texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+            mensagem.push_back(linha);
+            if (fim == std::string::npos) break;
+            inicio = fim + 1;
+        }
+    }
+    TFiscMail& mail = dm_.FiscMail1;
+    mail.Host = config.FieldByName("SMTPHOST").AsString();
+    mail.Port = std::stoi("0" + SoNumeros(config.FieldByName("SMTPPORTA").AsString()));
+    mail.Username = config.FieldByName("SMTPUSER").AsString();
+    mail.Password = config.FieldByName("SMTPSENHA").AsString();
+    mail.From = RemoveEspacos(config.FieldByName("SMTPEMAIL").AsString());
+    mail.SetSSL = config.FieldByName("SMTPSEGURO").AsString() == "S";
+    mail.SetTLS = config.FieldByName("SMTPTLS").AsString() == "S";
+    mail.ReadingConfirmation = false;
+    mail.FromName = config.FieldByName("EMPRESA").AsString();
+    try {
+        lista.Items(0).EnviarEmail(para, config.FieldByName("SMTPASSUNTO").AsString(), &mensagem, true, nullptr,
+                                   nullptr, nullptr, true);
+    } catch (...) {
+        lista.Clear();
+        throw;
+    }
+    lista.Clear();
+    Dialogs().ShowMessage("Email enviado com sucesso!");
+}

@@ -1,0 +1,74 @@
+#pragma once
+// NFC-e management: the NFC-e documents of a period, coloured by status and
+// sorted by a click on a column title, and what can be done with the one
+// under the cursor: send an off-line one again, cancel an authorised one
+// (within 30 minutes of its emission, with a reason), consult it at the tax
+// authority (a draft left without an answer is resolved there), queue a
+// paper copy for the print-server program and e-mail it with its DANFE.
+// Works on the data module's list query qconsNFCe and fiscal component.
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "pos/core/uFormulario.h"
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class TDM;
+class TGradeDados;
+
+class TfPesqNFCe : public TFormulario<QDialog> {
+    Q_OBJECT
+public:
+    TfPesqNFCe(TDM& dm, QWidget* dono);
+
+    void FormShow() override;
+    void FormClose() override;
+
+    void btnlocalizarClick();
+    void btnEnviarClick();
+    void btnCancelarClick();
+    void btnPrintClick();
+    void btnConsultaClick();
+    void AdvGlowButton1Click();
+
+    // True when an NFC-e emitted at `emissao` ("dd/mm/aaaa-hh:mm", as the
+    // list shows it) may still be cancelled at `agora`: the same day and at
+    // most 30 minutes after.
+    static bool DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTime agora);
+
+    // The clock of the cancellation rule.
+    std::function<TDateTime()> Agora = [] { return Now(); };
+
+    QDateEdit* dataini;
+    QDateEdit* datafim;
+    QPushButton* btnlocalizar;
+    QPushButton* btnEnviar;
+    QPushButton* btnCancelar;
+    QPushButton* btnPrint;
+    QPushButton* btnConsulta;
+    QPushButton* AdvGlowButton1;
+    TGradeDados* gridNFCe;
+    QLabel* pnlTotalReg;
+
+private:
+    void MontaTela();
+    void Localiza();
+    std::string Campo(const char* nome) const;
+    int Codigo() const;
+    bool Configura();
+    void Cancela();
+    void EnviaCancelamento(int codigo, int lote, const std::string& xml, const std::string& motivo);
+    void GravaCancelamento(int codigo, const std::string& protocolo);
+    bool ConfereCancelamentoPerdido(int codigo);
+    void Consulta();
+    void ConsultaRascunho(int codigo);
+    void EnfileiraImpressao(const std::string& xml);
+    void EnviaEmail();
+    void GeraPdf(const std::string& xml);
+
+    TDM& dm_;
+};

@@ -1,0 +1,296 @@
+// The NFC-e management screen against the fake tax authority: list, colours,
+// print queue, send again, cancel (with a lost answer too), consult of a
+// draft left without an answer, and the e-mail of one document.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QLabel>
+
+#include <filesystem>
+
+#include "backoffice/nfce/uListaNFCe.h"
+#include "backoffice/nfce/uPesqNFCe.h"
+#include "platform/FormatBR.h"
+#include "pos/comum/uGradeDados.h"
+#include "tests/backoffice/nfce/GestaoNFCeFixture.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/LeituraPdf.h"
+#include "tests/support/SaidaComando.h"
+#include "tests/support/ServidorSmtpTeste.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PrazoCancelamentoNFCe, ThirtyMinutesOnTheSameDay) {
+    const struct {
+        const char* emissao;
+        TDateTime agora;
+        bool pode;
+    } casos[] = {
+        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 0, 0), true},
+        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 30, 0), true},
+        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 30, 1), false},
+        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 31, 0), false},
+        {"12/12/2026-23:50", EncodeDateTime(2026, 12, 13, 0, 5, 0), false},
+        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 14, 10, 0, 0), false},
+        {"", EncodeDateTime(2026, 12, 13, 10, 0, 0), false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TfPesqNFCe::DentroDoPrazoDeCancelamento(c.emissao, c.agora), c.pode)
+            << c.emissao << " " << FormatBR::DataHora(c.agora);
+}
+
+TEST(CorDaNFCe, ByStatus) {
+    EXPECT_EQ(CorDaNFCe("R"), QColor(Qt::white));
+    EXPECT_EQ(CorDaNFCe("A"), QColor(173, 241, 216));
+    EXPECT_EQ(CorDaNFCe("N"), QColor(253, 172, 186));
+    for (const char* s : {"O", "C", "X", ""}) EXPECT_EQ(CorDaNFCe(s), QColor(255, 255, 0)) << s;
+}
+
+class PesqNFCeTest : public GestaoNFCeFixture {
+protected:
+    void SetUp() override {
+        GestaoNFCeFixture::SetUp();
+        tela_ = std::make_unique<TfPesqNFCe>(*dm_, nullptr);
+    }
+    void TearDown() override {
+        tela_.reset();
+        GestaoNFCeFixture::TearDown();
+    }
+    // The screen shown on today, on the row of `codigo`.
+    void Mostra(int codigo) {
+        tela_->FormShow();
+        ASSERT_TRUE(dm_->qconsNFCe.Locate("CODIGO", TDbValue(codigo)));
+        tela_->gridNFCe->SelecionaLinha(tela_->gridNFCe->Modelo().Linha(dm_->qconsNFCe.RecNo() - 1));
+        ASSERT_EQ(dm_->qconsNFCe.FieldByName("CODIGO").AsInteger(), codigo);
+        dialogos_->ClearShown();
+    }
+    std::unique_ptr<TfPesqNFCe> tela_;
+};
+
+TEST_F(PesqNFCeTest, ListsTheDayColouredAndSortsByAColumnTitle) {
+    GravaTodos({
+        "insert into nfce (codigo, numero, serie, lote, data, hora, status, nome, indpag, tiponota, tipoemissao, "
+        "ambiente) values (901, 5, 1, 3, current_date, '09:05:00', 'R', 'BRUNA', 0, 1, 0, 2)",
+        "insert into nfce (codigo, numero, serie, lote, data, hora, status, nome, indpag, tiponota, tipoemissao, "
+        "ambiente) values (902, 6, 1, 4, current_date, '09:06:00', 'A', 'ANA', 1, 0, 9, 1)",
+        "insert into nfce (codigo, numero, serie, data, hora, status, nome) "
+        "values (903, 7, 1, current_date, '09:07:00', 'C', 'CARLA')",
+        "insert into nfce (codigo, numero, serie, data, hora, status, nome) "
+        "values (904, 8, 1, current_date - 1, '09:08:00', 'A', 'ONTEM')",
+    });
+    tela_->FormShow();
+    EXPECT_EQ(tela_->pnlTotalReg->text().toStdString(), "Total de Registros Encontrados = 3");
+    TModeloDados& m = tela_->gridNFCe->Modelo();
+    auto cor = [&](int linha) { return m.data(m.index(linha, 0), Qt::BackgroundRole).value<QColor>(); };
+    EXPECT_EQ(cor(0), QColor(Qt::white));
+    EXPECT_EQ(cor(1), QColor(173, 241, 216));
+    EXPECT_EQ(cor(2), QColor(255, 255, 0));
+    EXPECT_TRUE(m.Texto(0, 3).ends_with("-09:05")) << m.Texto(0, 3);
+    EXPECT_EQ(m.Texto(0, 3).size(), 16u);
+    EXPECT_EQ(m.Texto(1, 4), "000000006-001");
+    EXPECT_EQ(m.Texto(1, 0), "000000902");
+    EXPECT_EQ(m.Texto(1, 9), "A PRAZO");
+    EXPECT_EQ(m.Texto(1, 8), "OFF-LINE");
+    EXPECT_EQ(m.Texto(1, 7), "PRODUÇÃO");
+
+    const int nome = 10;
+    for (const char* esperado : {"NOME", "NOME:D", "NOME"}) {
+        tela_->gridNFCe->ClicaTitulo(nome);
+        EXPECT_EQ(tela_->gridNFCe->Indice(), esperado);
+    }
+    EXPECT_EQ(m.Texto(0, nome), "ANA");
+
+    tela_->dataini->setDate(QDate(2001, 1, 1));
+    tela_->datafim->setDate(QDate(2001, 1, 31));
+    tela_->btnlocalizarClick();
+    EXPECT_EQ(tela_->pnlTotalReg->text().toStdString(), "Total de Registros Encontrados = 0");
+}
+
+TEST_F(PesqNFCeTest, PrintQueuesOneRequestPerClickOnlyForAuthorisedOrOffLine) {
+    GravaTodos({"insert into nfce (codigo, data, hora, status, xml) values (1, current_date, current_time, 'A', "
+                "'/pasta/d''agua.xml')",
+                "insert into nfce (codigo, data, hora, status, xml) values (2, current_date, current_time, 'C', "
+                "'/pasta/c.xml')"});
+    Mostra(1);
+    tela_->btnPrintClick();
+    tela_->btnPrintClick();
+    EXPECT_EQ(Linhas("select xml from nfce_impressao order by codigo"),
+              (std::vector<std::string>{"/pasta/d'agua.xml", "/pasta/d'agua.xml"}));
+    EXPECT_TRUE(Mostrou("NFCe enviada para o servidor de impressão!"));
+    Mostra(2);
+    tela_->btnPrintClick();
+    tela_->btnEnviarClick();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Observe o Status da NFCe!", "Observe o Status da NFCe!"}));
+    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "2");
+}
+
+TEST_F(PesqNFCeTest, CancelsAnAuthorisedNFCeStoringTheEventFirst) {
+    const int codigo = Emite(40);
+    ASSERT_EQ(Status(codigo), "A");
+    Mostra(codigo);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueInput("Cliente desistiu da compra");
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Confirma o cancelamento da NFCe?", "Motivo:",
+                                                     "NFCe cancelada com sucesso!"}));
+    EXPECT_EQ(Status(codigo), "C");
+    const std::string protocolo = Consulta("select protocolo from nfce where codigo = " + std::to_string(codigo));
+    EXPECT_EQ(protocolo.size(), 15u);
+    EXPECT_NE(protocolo, autoridade_->ProtocoloDe(Consulta("select chave from nfce")));
+    const auto eventos = autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento);
+    ASSERT_EQ(eventos.size(), 1u);
+    EXPECT_NE(eventos[0].Dados.find("<xJust>Cliente desistiu da compra</xJust>"), std::string::npos);
+    // The registered event is on disk.
+    bool achou = false;
+    for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
+        if (e.path().string().ends_with("procEventoNFe.xml") &&
+            LerArquivo(e.path()).find(protocolo) != std::string::npos)
+            achou = true;
+    EXPECT_TRUE(achou);
+
+    // Cancelled: yellow, and neither printed nor sent again; consulted, the
+    // authority says so.
+    Mostra(codigo);
+    EXPECT_EQ(CorDaNFCe(dm_->qconsNFCe.FieldByName("STATUS").AsString()), QColor(255, 255, 0));
+    tela_->btnPrintClick();
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Observe o Status da NFCe!",
+                                                     "Motivo: Cancelamento de NF-e homologado"}));
+}
+
+TEST_F(PesqNFCeTest, CancelRulesComeInTheirOrder) {
+    const int codigo = Emite(41);
+    Mostra(codigo);
+    // Past the 30 minutes: refused before any question.
+    tela_->Agora = [] { return Now() + 31.0 / 1440; };
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"A NFCe só poderá ser cancelada até 30 minutos após a emissão!"});
+    // An off-line row within the time: the question first, then the status.
+    tela_->Agora = [] { return Now(); };
+    Grava("update nfce set status = 'O' where codigo = " + std::to_string(codigo));
+    Mostra(codigo);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Confirma o cancelamento da NFCe?", "Observe o Status da NFCe!"}));
+    // Answered No, or the reason cancelled: nothing is sent.
+    Grava("update nfce set status = 'A' where codigo = " + std::to_string(codigo));
+    Mostra(codigo);
+    dialogos_->QueueAnswer(DialogResult::No);
+    tela_->btnCancelarClick();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueInput(std::nullopt);
+    tela_->btnCancelarClick();
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+    EXPECT_EQ(Status(codigo), "A");
+}
+
+TEST_F(PesqNFCeTest, ACancellationWhoseAnswerIsLostIsResolvedByQuery) {
+    const int codigo = Emite(42);
+    Mostra(codigo);
+    autoridade_->Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {TModo::Cortar});
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueInput("Erro nos valores informados");
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Status(codigo), "C") << ::testing::PrintToString(Mostrados());
+    EXPECT_TRUE(Mostrou("NFCe cancelada com sucesso!"));
+    EXPECT_EQ(Consulta("select protocolo from nfce where codigo = " + std::to_string(codigo)).size(), 15u);
+}
+
+TEST_F(PesqNFCeTest, ACancellationRefusedLeavesTheRowAuthorised) {
+    const int codigo = Emite(43);
+    Mostra(codigo);
+    autoridade_->Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {TModo::Rejeitar, 501, "Rejeição: Prazo de "
+                                                                                          "cancelamento superior"});
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueInput("Erro nos valores informados");
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Status(codigo), "A");
+    ASSERT_FALSE(Mostrados().empty());
+    EXPECT_TRUE(Mostrados().back().starts_with("Erro no cancelamento:")) << Mostrados().back();
+}
+
+TEST_F(PesqNFCeTest, ConsultResolvesADraftWhoseAnswerWasLostAndWritesItsPdf) {
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Cortar});
+    const int codigo = Emite(44);
+    ASSERT_EQ(Status(codigo), "R");
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"NFCe Autorizada!"});
+    EXPECT_EQ(Status(codigo), "A");
+    const std::string chave = Consulta("select chave from nfce");
+    EXPECT_EQ(Consulta("select protocolo from nfce"), autoridade_->ProtocoloDe(chave));
+    const std::string pdf = Consulta("select pdf from nfce");
+    ASSERT_TRUE(fs::is_regular_file(pdf)) << pdf;
+    EXPECT_NE(SaidaComando("pdfinfo " + Aspas(pdf)).find("Pages:"), std::string::npos);
+    EXPECT_NE(QRCodesPdf(pdf).find(chave), std::string::npos);
+    EXPECT_NE(TextoPdf(pdf).find(autoridade_->ProtocoloDe(chave)), std::string::npos);
+
+    // An authorised row consulted again changes nothing.
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"NFCe Autorizada!"});
+    EXPECT_EQ(Status(codigo), "A");
+}
+
+TEST_F(PesqNFCeTest, SendAgainAuthorisesAnOffLineDocumentAndQueuesItsReceipt) {
+    // A document signed and kept whose sending never reached the authority.
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    const int codigo = Emite(45);
+    ASSERT_EQ(Status(codigo), "R");
+    Grava("update nfce set status = 'O' where codigo = " + std::to_string(codigo));
+    Grava("delete from nfce_impressao");
+    Mostra(codigo);
+    tela_->btnEnviarClick();
+    EXPECT_EQ(Status(codigo), "A") << ::testing::PrintToString(Mostrados());
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].title, "Resposta da SEFAZ");
+    EXPECT_NE(dialogos_->Shown()[0].text.find("<cStat>100</cStat>"), std::string::npos);
+    const std::string chave = Consulta("select chave from nfce");
+    EXPECT_EQ(Consulta("select protocolo from nfce"), autoridade_->ProtocoloDe(chave));
+    EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{Consulta("select xml from nfce")});
+}
+
+TEST_F(PesqNFCeTest, SendAgainRefusedLeavesTheRowOffLine) {
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    const int codigo = Emite(46);
+    Grava("update nfce set status = 'O' where codigo = " + std::to_string(codigo));
+    Mostra(codigo);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Rejeitar, 539, "Rejeição: Duplicidade de "
+                                                                                      "NF-e com diferença na Chave"});
+    tela_->btnEnviarClick();
+    EXPECT_EQ(Status(codigo), "O");
+    ASSERT_EQ(Mostrados().size(), 1u);
+    EXPECT_NE(Mostrados()[0].find("Duplicidade de NF-e com diferença na Chave"), std::string::npos) << Mostrados()[0];
+}
+
+TEST_F(PesqNFCeTest, EmailsTheDocumentWithItsXmlAndPdf) {
+    const int codigo = Emite(47);
+    TServidorSmtpTeste smtp;
+    smtp.ExigirLogin("nfce@boamesa.com.br", "s3nh@");
+    Grava("update configuracao set smtphost = '127.0.0.1', smtpporta = '" + std::to_string(smtp.Porta()) +
+          "', smtpuser = 'nfce@boamesa.com.br', smtpsenha = 's3nh@', smtpemail = '  nfce@boamesa.com.br ', "
+          "smtpassunto = 'Sua NFC-e', smtpmensagem = 'Obrigado pela preferência!', smtpseguro = 'N', smtptls = 'N'");
+    Mostra(codigo);
+    dialogos_->QueueInput("cliente@exemplo.com.br");
+    tela_->AdvGlowButton1Click();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Email de destino", "Email enviado com sucesso!"}));
+    const auto msgs = smtp.Mensagens();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].de, "nfce@boamesa.com.br");
+    EXPECT_EQ(msgs[0].para, std::vector<std::string>{"cliente@exemplo.com.br"});
+    const std::string chave = Consulta("select chave from nfce");
+    EXPECT_NE(msgs[0].dados.find(chave + "-nfe.xml"), std::string::npos);
+    EXPECT_NE(msgs[0].dados.find(".pdf"), std::string::npos);
+    EXPECT_NE(msgs[0].dados.find("Subject: Sua NFC-e"), std::string::npos);
+
+    // A file gone from disk: said, nothing asked or sent.
+    fs::remove(Consulta("select xml from nfce"));
+    Mostra(codigo);
+    tela_->AdvGlowButton1Click();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"Arquivo não existe!"});
+    EXPECT_EQ(smtp.Mensagens().size(), 1u);
+}
+
+} // namespace
