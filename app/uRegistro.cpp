@@ -44,12 +44,12 @@ std::function<void(int)> AbreRecebimento(TfPrincipal& principal) {
     };
 }
 
-// A registration form of the back office, made on the one data module.
-template <class TCadastro>
-void RegistraCadastro(const char* classe) {
+// A back-office form made on the one data module.
+template <class TForm>
+void RegistraDoDM(const char* classe) {
     RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<TCadastro>(*DM, dono);
+        return std::make_unique<TForm>(*DM, dono);
     });
 }
 
@@ -70,29 +70,23 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         p.AbreRecebimento = AbreRecebimento(principal);
         return std::make_unique<TfMapaPedidos>(std::move(p), pai);
     });
-    RegistraFormulario("TfcadConfiguracao", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<TfcadConfiguracao>(*DM, dono);
-    });
+    RegistraDoDM<TfcadConfiguracao>("TfcadConfiguracao");
     RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
     });
-    RegistraCadastro<TfcadProdutos>("TfcadProdutos");
-    RegistraCadastro<Tfcad_fiscal>("Tfcad_fiscal");
-    RegistraCadastro<TfcadAcabamento>("TfcadAcabamento");
-    RegistraCadastro<TfcadGarcon>("TfcadGarcon");
-    RegistraCadastro<TfcadFormasPagto>("TfcadFormasPagto");
-    RegistraCadastro<TfcadConvenios>("TfcadConvenios");
-    RegistraCadastro<TfcadImpressoras>("TfcadImpressoras");
-    RegistraCadastro<TfcadUsuarios>("TfcadUsuarios");
-    RegistraCadastro<TfcadGrupos>("TfcadGrupos");
-    RegistraCadastro<TfcadCliente>("TfcadCliente");
-    RegistraCadastro<TfcadFornecedores>("TfcadFornecedores");
-    RegistraFormulario("TfcadEntrada", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<TfcadEntrada>(*DM, dono);
-    });
+    RegistraDoDM<TfcadProdutos>("TfcadProdutos");
+    RegistraDoDM<Tfcad_fiscal>("Tfcad_fiscal");
+    RegistraDoDM<TfcadAcabamento>("TfcadAcabamento");
+    RegistraDoDM<TfcadGarcon>("TfcadGarcon");
+    RegistraDoDM<TfcadFormasPagto>("TfcadFormasPagto");
+    RegistraDoDM<TfcadConvenios>("TfcadConvenios");
+    RegistraDoDM<TfcadImpressoras>("TfcadImpressoras");
+    RegistraDoDM<TfcadUsuarios>("TfcadUsuarios");
+    RegistraDoDM<TfcadGrupos>("TfcadGrupos");
+    RegistraDoDM<TfcadCliente>("TfcadCliente");
+    RegistraDoDM<TfcadFornecedores>("TfcadFornecedores");
+    RegistraDoDM<TfcadEntrada>("TfcadEntrada");
     RegistraFormulario("TfcadApagar", [&principal](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM) throw Exception("Módulo de dados não criado");
         TCaixaApagar caixa;
@@ -101,15 +95,7 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         return std::make_unique<TfcadApagar>(*DM, std::move(caixa), dono);
     });
     // The menu's "Tabela NCM" opens the approximate-tax table import.
-    RegistraFormulario("TfCadNCM", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<TfImportaNCM>(*DM, dono);
-    RegistraFormulario("TfPesqNFCe", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<TfPesqNFCe>(*DM, dono);
-    });
-    RegistraFormulario("Tfenvioemail", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<Tfenvioemail>(*DM, dono);
-    });
+    RegistraDoDM<TfImportaNCM>("TfCadNCM");
+    RegistraDoDM<TfPesqNFCe>("TfPesqNFCe");
+    RegistraDoDM<Tfenvioemail>("Tfenvioemail");
 }
