@@ -5,7 +5,7 @@
 #
 #   tests/e2e/produtos.sh TELAS PASTA_DAS_FOTOS
 #
-# Starts its own X server (Xvfb, 1366x768; on display :$PDV_E2E_DISPLAY when
+# Starts its own X server (Xvfb, 1366x768; on display :$PDV_XVFB_DISPLAY when
 # set, otherwise a free one) with a window manager. Every step leaves a
 # screenshot in PASTA_DAS_FOTOS; windows are awaited by their titles.
 set -euo pipefail
@@ -13,48 +13,9 @@ set -euo pipefail
 readonly TELAS="$1" FOTOS="$2"
 readonly PRAZO=30
 
-for ferramenta in Xvfb openbox xdotool import; do
-  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
-done
-
-trabalho="$(mktemp -d /tmp/pdv-produtos.XXXXXX)"
-rm -rf "$FOTOS"
-mkdir -p "$FOTOS"
-xvfb_pid="" wm_pid="" tela_pid=""
-
-encerra() {
-  local rc=$?
-  for pid in "$tela_pid" "$wm_pid" "$xvfb_pid"; do
-    [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
-  done
-  wait 2> /dev/null || true
-  rm -rf "$trabalho"
-  exit $rc
-}
-trap encerra EXIT
-
-passo=0
-foto() {
-  passo=$((passo + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
-}
-
-falha() {
-  echo "FALHOU: $*" >&2
-  foto falha || true
-  exit 1
-}
-
-# The id of the visible window whose title matches, once it is on screen.
-espera() {
-  local padrao="$1" fim=$((SECONDS + PRAZO)) w
-  while ((SECONDS < fim)); do
-    w="$(xdotool search --onlyvisible --name "$padrao" 2> /dev/null | head -n1)"
-    [[ -n "$w" ]] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  falha "a janela '$padrao' não apareceu em ${PRAZO}s"
-}
+# shellcheck source=tests/e2e/comum.sh
+source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
+inicia_trabalho pdv-produtos
 
 # The window has the focus and has painted.
 ativa() {
@@ -80,37 +41,23 @@ digita() { xdotool type --delay 40 "$1"; sleep 0.2; }
 # Starts TELAS with a window class and returns its window, active.
 abre() {
   "$TELAS" "$1" > "$trabalho/$1.log" 2>&1 &
-  tela_pid=$!
-  janela="$(espera "$2")"
+  form_pid=$!
+  janela="$(espera_janela "$2")"
   ativa "$janela"
 }
 
 # The program ended by itself (its window closed) with success.
 terminou() {
   local fim=$((SECONDS + PRAZO))
-  while kill -0 "$tela_pid" 2> /dev/null; do
+  while kill -0 "$form_pid" 2> /dev/null; do
     ((SECONDS < fim)) || falha "a janela de $1 não fechou"
     sleep 0.1
   done
-  wait "$tela_pid" || falha "$1 terminou com erro: $(cat "$trabalho/$1.log")"
-  tela_pid=""
+  wait "$form_pid" || falha "$1 terminou com erro: $(cat "$trabalho/$1.log")"
+  form_pid=""
 }
 
-if [[ -n "${PDV_E2E_DISPLAY:-}" ]]; then
-  Xvfb ":$PDV_E2E_DISPLAY" -screen 0 1366x768x24 -nolisten tcp > "$trabalho/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$PDV_E2E_DISPLAY"
-  sleep 1
-else
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3> "$trabalho/display" > "$trabalho/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -s "$trabalho/display" ]] && break; sleep 0.1; done
-  [[ -s "$trabalho/display" ]] || falha "o Xvfb não começou"
-  export DISPLAY=":$(head -n1 "$trabalho/display")"
-fi
-openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do [[ -e "$trabalho/wm-pronto" ]] && break; sleep 0.1; done
+inicia_tela
 
 # ---- lookups ---------------------------------------------------------------
 # Points are given from the window position xdotool reports.
@@ -157,7 +104,7 @@ foto combo-todos
 tecla Down
 tecla Down
 tecla Return
-q="$(espera "^Informe a quantidade")"
+q="$(espera_janela "^Informe a quantidade")"
 ativa "$q"
 foto combo-quantidade
 digita "2"
@@ -187,7 +134,7 @@ clica "$janela" 1022 234   # "Relatórios"
 foto produtos-relatorios
 tecla Down
 tecla Return               # "Listagem do Estoque"
-previa="$(espera "^LISTAGEM DE PRODUTOS")"
+previa="$(espera_janela "^LISTAGEM DE PRODUTOS")"
 ativa "$previa"
 foto produtos-listagem
 tecla Escape

@@ -9,9 +9,6 @@
 // own. When the form closes, the rows of its table are printed
 // ("linhas: N", after "linhas no início: N") and the database removed.
 #include <QApplication>
-#include <QFile>
-#include <QTextStream>
-#include <QTimer>
 #include <QWidget>
 
 #include <fstream>
@@ -34,6 +31,7 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/PosicoesControles.h"
 
 namespace {
 
@@ -96,24 +94,6 @@ int Linhas(TDbConnection& c, const std::string& tabela) {
     return q.Fields(0).AsInteger();
 }
 
-void EscrevePosicoes(const QString& arquivo) {
-    QFile f(arquivo + ".novo");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    QTextStream s(&f);
-    for (QWidget* janela : QApplication::topLevelWidgets()) {
-        if (!janela->isVisible()) continue;
-        const QList<QWidget*> controles = janela->findChildren<QWidget*>();
-        for (QWidget* w : controles) {
-            if (w->objectName().isEmpty() || !w->isVisible()) continue;
-            const QPoint centro = w->mapToGlobal(w->rect().center());
-            s << w->objectName() << ' ' << centro.x() << ' ' << centro.y() << '\n';
-        }
-    }
-    s.flush();
-    f.close();
-    QFile::remove(arquivo);
-    QFile::rename(arquivo + ".novo", arquivo);
-}
 
 } // namespace
 
@@ -139,11 +119,7 @@ int main(int argc, char** argv) {
         std::cout << "linhas no início: " << Linhas(dm.Banco, escolhido.tabela) << std::endl;
         auto form = escolhido.cria(dm);
         const QString posicoes = QString::fromLocal8Bit(argv[2]);
-        QTimer relogio;
-        QObject::connect(&relogio, &QTimer::timeout, [&] { EscrevePosicoes(posicoes); });
-        relogio.start(150);
-        form->exec();
-        relogio.stop();
+        ExecutaMostrandoPosicoes(*form, posicoes);
         linhas = Linhas(dm.Banco, escolhido.tabela);
     }
     std::cout << "linhas: " << linhas << std::endl;

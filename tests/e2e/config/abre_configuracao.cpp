@@ -10,11 +10,8 @@
 // dialogs are Qt's own. When the form closes, the saved company name and the
 // rota.ini keys of the REST server are printed.
 #include <QApplication>
-#include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextStream>
-#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -31,6 +28,7 @@
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "tests/e2e/PosicoesControles.h"
 
 namespace {
 
@@ -51,32 +49,6 @@ std::string Consulta(TDbConnection& c, const std::string& sql) {
     return q.IsEmpty() ? "" : q.Fields(0).AsString();
 }
 
-void EscrevePosicoes(const QString& arquivo) {
-    QFile f(arquivo + ".novo");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    QTextStream s(&f);
-    for (QWidget* janela : QApplication::topLevelWidgets()) {
-        if (!janela->isVisible()) continue;
-        for (QWidget* w : janela->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || !w->isVisible()) continue;
-            const QPoint centro = w->mapToGlobal(w->rect().center());
-            s << w->objectName() << ' ' << centro.x() << ' ' << centro.y() << '\n';
-        }
-        // The page tabs, as "aba0", "aba1", ...
-        for (QTabWidget* paginas : janela->findChildren<QTabWidget*>()) {
-            if (!paginas->isVisible()) continue;
-            QTabBar* barra = paginas->tabBar();
-            for (int i = 0; i < barra->count(); ++i) {
-                const QPoint centro = barra->mapToGlobal(barra->tabRect(i).center());
-                s << "aba" << i << ' ' << centro.x() << ' ' << centro.y() << '\n';
-            }
-        }
-    }
-    s.flush();
-    f.close();
-    QFile::remove(arquivo);
-    QFile::rename(arquivo + ".novo", arquivo);
-}
 
 } // namespace
 
@@ -114,11 +86,7 @@ int main(int argc, char** argv) {
         dm.NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
         TfcadConfiguracao form(dm, nullptr);
         const QString posicoes = QString::fromLocal8Bit(argv[1]);
-        QTimer relogio;
-        QObject::connect(&relogio, &QTimer::timeout, [&] { EscrevePosicoes(posicoes); });
-        relogio.start(150);
-        form.exec();
-        relogio.stop();
+        ExecutaMostrandoPosicoes(form, posicoes);
         std::cout << "empresa: " << Consulta(dm.Banco, "select empresa from configuracao") << std::endl;
     }
     const TIniFile rota(banco.Folder() + "/rota.ini");

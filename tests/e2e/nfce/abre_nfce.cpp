@@ -8,9 +8,6 @@
 // named control with the screen point at its centre. When it closes, the
 // print requests queued are printed ("impressoes: N").
 #include <QApplication>
-#include <QFile>
-#include <QTextStream>
-#include <QTimer>
 #include <QWidget>
 
 #include <fstream>
@@ -24,6 +21,7 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/PosicoesControles.h"
 
 namespace {
 
@@ -60,23 +58,6 @@ void Semeia(TDbConnection& c) {
     t.Commit();
 }
 
-void EscrevePosicoes(const QString& arquivo) {
-    QFile f(arquivo + ".novo");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    QTextStream s(&f);
-    for (QWidget* janela : QApplication::topLevelWidgets()) {
-        if (!janela->isVisible()) continue;
-        for (QWidget* w : janela->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || !w->isVisible()) continue;
-            const QPoint centro = w->mapToGlobal(w->rect().center());
-            s << w->objectName() << ' ' << centro.x() << ' ' << centro.y() << '\n';
-        }
-    }
-    s.flush();
-    f.close();
-    QFile::remove(arquivo);
-    QFile::rename(arquivo + ".novo", arquivo);
-}
 
 } // namespace
 
@@ -105,11 +86,7 @@ int main(int argc, char** argv) {
         else
             form = std::make_unique<Tfenvioemail>(dm, nullptr);
         const QString posicoes = QString::fromLocal8Bit(argv[2]);
-        QTimer relogio;
-        QObject::connect(&relogio, &QTimer::timeout, [&] { EscrevePosicoes(posicoes); });
-        relogio.start(150);
-        form->exec();
-        relogio.stop();
+        ExecutaMostrandoPosicoes(*form, posicoes);
         TDbQuery q(dm.Banco);
         q.SetSQL("select count(*) from nfce_impressao");
         q.Open();
