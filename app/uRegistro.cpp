@@ -4,6 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "backoffice/dashboard/uDashBoard.h"
+#include "backoffice/relatorios/uFiltraFichaProd.h"
+#include "backoffice/relatorios/uconsCancelamentos.h"
+#include "backoffice/relatorios/uconsComGarcon.h"
+#include "backoffice/relatorios/uconsCompras.h"
+#include "backoffice/relatorios/uconsMaisVendidos.h"
+#include "backoffice/relatorios/uconsPerdas.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -27,6 +34,31 @@ std::function<void(int)> AbreRecebimento(TfPrincipal& principal) {
     };
 }
 
+// A report screen of the back office, made on the data module and the report module.
+template <class Tela>
+void RegistraRelatorio(const char* classe) {
+    RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
+        return std::make_unique<Tela>(*DM, *dmrel, dono);
+    });
+}
+
+void RegistraRelatoriosEDashBoard(TfPrincipal& principal) {
+    RegistraRelatorio<TfconsPerdas>("TfconsPerdas");
+    RegistraRelatorio<TfconsCancelamentos>("TfconsCancelamentos");
+    RegistraRelatorio<TfconsMaisVendidos>("TfconsMaisVendidos");
+    RegistraRelatorio<TfconsCompras>("TfconsCompras");
+    RegistraRelatorio<TfconsComGarcon>("TfconsComGarcon");
+    RegistraFormulario("TfFiltraFichaProd", [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfFiltraFichaProd>(*DM, dono);
+    });
+    RegistraVisao("TfDashBoard", [&principal](QWidget* pai) -> std::unique_ptr<QWidget> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfDashBoard>(*DM, [&principal] { return principal.vncaixa; }, pai);
+    });
+}
+
 } // namespace
 
 void RegistraVisoesEFormularios(TfPrincipal& principal) {
@@ -48,4 +80,5 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
         return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
     });
+    RegistraRelatoriosEDashBoard(principal);
 }
