@@ -7,6 +7,8 @@
 #include <QChartView>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLocale>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr int kIntervalo = 5000;
+constexpr int kLegendaProdutos = 12;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -35,10 +38,18 @@ Currency Dinheiro(TDbRecordSet& q, const char* campo) {
 }
 
 // A slice labelled with its name and its amount ("DINHEIRO: 1.234,50").
-void Fatia(QPieSeries& pizza, const std::string& rotulo, Currency valor) {
-    auto* s = pizza.append(Q(rotulo + ": " + FormatBR::Numero(valor)), valor.ToDouble());
+QPieSlice* Fatia(const std::string& rotulo, Currency valor) {
+    auto* s = new QPieSlice(Q(rotulo + ": " + FormatBR::Numero(valor)), valor.ToDouble());
     s->setProperty("rotulo", Q(rotulo));
     s->setProperty("valor", QVariant::fromValue<qlonglong>(valor.Raw()));
+    return s;
+}
+
+// The slices replace those of the pie at once (one by one, the legend is
+// laid out again for each).
+void Preenche(QPieSeries& pizza, const QList<QPieSlice*>& fatias) {
+    pizza.clear();
+    pizza.append(fatias);
 }
 
 } // namespace
@@ -196,25 +207,20 @@ void TfDashBoard::AtualizaGraficos() {
 
 void TfDashBoard::CarregaVendas(int caixa) {
     TDbQuery& q = Abre("select * from graf_rec_vendas(:caixa)", caixa);
-    pieVendas->clear();
     const Currency aberto = q.Eof() ? Currency() : Dinheiro(q, "ABERTO");
     const Currency recebido = q.Eof() ? Currency() : Dinheiro(q, "RECEBIDO");
-    Fatia(*pieVendas, "Em Aberto", aberto);
-    Fatia(*pieVendas, "Recebidas", recebido);
+    Preenche(*pieVendas, {Fatia("Em Aberto", aberto), Fatia("Recebidas", recebido)});
 }
 
 void TfDashBoard::CarregaFaturamento(int caixa) {
     TDbQuery& q = Abre("select * from graf_faturamento(:caixa)", caixa);
-    pieFaturamento->clear();
     Currency vendas, servico, couvert;
     if (!q.Eof()) {
         vendas = Dinheiro(q, "VENDAS");
         servico = Dinheiro(q, "SERVICO");
         couvert = Dinheiro(q, "COUVERT");
     }
-    Fatia(*pieFaturamento, "Vendas", vendas);
-    Fatia(*pieFaturamento, "Serviço", servico);
-    Fatia(*pieFaturamento, "Couvert", couvert);
+    Preenche(*pieFaturamento, {Fatia("Vendas", vendas), Fatia("Serviço", servico), Fatia("Couvert", couvert)});
     chartFaturamento->setTitle(Q("Total Faturado => " + FormatBR::Moeda(vendas + servico + couvert)));
 }
 
@@ -223,20 +229,25 @@ void TfDashBoard::CarregaProdutos(int caixa) {
     qProdutos.Close();
     qProdutos.ParamByName("caixa").SetInteger(caixa);
     qProdutos.Open();
-    pieProdutos->clear();
+    QList<QPieSlice*> fatias;
     for (qProdutos.First(); !qProdutos.Eof(); qProdutos.Next())
-        Fatia(*pieProdutos, qProdutos.FieldByName("PRODUTO").AsString(), Dinheiro(qProdutos, "TOTAL"));
+        fatias << Fatia(qProdutos.FieldByName("PRODUTO").AsString(), Dinheiro(qProdutos, "TOTAL"));
+    Preenche(*pieProdutos, fatias);
+    // Every product is a slice; the legend names the largest ones, as many as it can show legibly.
+    const QList<QLegendMarker*> marcas = chartProdutos->legend()->markers(pieProdutos);
+    for (int i = kLegendaProdutos; i < marcas.size(); ++i) marcas[i]->setVisible(false);
 }
 
 void TfDashBoard::CarregaRecebimentos(int caixa) {
     TDbQuery& q = Abre("select * from graf_recebimentos(:caixa)", caixa);
-    pieRecebimentos->clear();
+    QList<QPieSlice*> fatias;
     Currency total;
     for (; !q.Eof(); q.Next()) {
         const Currency v = Dinheiro(q, "VALOR");
-        Fatia(*pieRecebimentos, q.FieldByName("FORMA").AsString(), v);
+        fatias << Fatia(q.FieldByName("FORMA").AsString(), v);
         total += v;
     }
+    Preenche(*pieRecebimentos, fatias);
     chartRecebimentos->setTitle(Q("Total em Caixa => " + FormatBR::Moeda(total)));
 }
 
