@@ -81,6 +81,8 @@ TfDashBoard::TfDashBoard(TDM& dm, std::function<int()> vncaixa, QWidget* parent)
     barras->append(barRecebido);
     barras->setLabelsVisible(true);
     barras->setLabelsFormat("@value");
+    barras->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    for (QBarSet* b : {barAberto, barRecebido}) b->setLabelColor(Qt::black);
 
     auto* grade = new QGridLayout;
     grade->setSpacing(4);
@@ -101,7 +103,7 @@ TfDashBoard::TfDashBoard(TDM& dm, std::function<int()> vncaixa, QWidget* parent)
     chartGarcons->addSeries(barras);
     eixoGarcons_ = new QBarCategoryAxis;
     eixoValores_ = new QValueAxis;
-    eixoValores_->setLabelFormat("%.2f");
+    eixoValores_->setLabelFormat("%.0f");
     chartGarcons->addAxis(eixoGarcons_, Qt::AlignBottom);
     chartGarcons->addAxis(eixoValores_, Qt::AlignLeft);
     barras->attachAxis(eixoGarcons_);
@@ -115,7 +117,7 @@ TfDashBoard::TfDashBoard(TDM& dm, std::function<int()> vncaixa, QWidget* parent)
                                                          {"PUNITARIO", "P.Unit.", 2},
                                                          {"QUANTIDADE", "Qtde", 3},
                                                          {"PTOTAL", "Total", 2},
-                                                         {"DATACANC", "Data"},
+                                                         {"DATACANC", "Data", -1, 11},
                                                          {"HORACANC", "Hora"},
                                                          {"GARCON", "Garçon", -1, 15}});
     gridCancelamentos->setObjectName("gridCancelamentos");
@@ -269,6 +271,7 @@ void TfDashBoard::CarregaGarcons(int caixa) {
     eixoGarcons_->clear();
     eixoGarcons_->append(nomes);
     eixoValores_->setRange(0, maior > Currency() ? maior.ToDouble() * 1.15 : 1);
+    eixoValores_->applyNiceNumbers();
     chartGarcons->setTitle(
         Q("Total em Aberto => " + FormatBR::Moeda(aberto) + " - Recebidos => " + FormatBR::Moeda(fechado)));
 }

@@ -64,7 +64,7 @@ TfFiltraFichaProd::TfFiltraFichaProd(TDM& dm, QWidget* parent) : TFormulario<QDi
     topo->addStretch(1);
     tudo->addLayout(topo);
 
-    grid = new TGradeDados(dm_.qFichaProd, {{"DATA", "Data"},
+    grid = new TGradeDados(dm_.qFichaProd, {{"DATA", "Data", -1, 11},
                                             {"OPERACAO", "Operação", -1, 15},
                                             {"NOTA", "Documento", -1, 20},
                                             {"QUANTIDADE", "Quantidade", 3},

@@ -5,7 +5,7 @@
 
 TfconsCancelamentos::TfconsCancelamentos(TDM& dm, Tdmrel& rel, QWidget* parent)
     : TfConsPeriodo(dm, rel, "Cancelamentos", "fconsCancelamentos", dm.qconsCancelamentos,
-                    {{"DATA", "Data"},
+                    {{"DATA", "Data", -1, 11},
                      {"HORA", "Hora"},
                      {"CODCLI", "Cód.Cli"},
                      {"CLIENTE", "Nome do Cliente", -1, 20},
@@ -13,7 +13,7 @@ TfconsCancelamentos::TfconsCancelamentos(TDM& dm, Tdmrel& rel, QWidget* parent)
                      {"GARCON", "Garçon", -1, 15},
                      {"CODPROD", "Cód.Prod"},
                      {"PRODUTO", "Produto", -1, 25},
-                     {"DATACANC", "Data Cancelamento"},
+                     {"DATACANC", "Data Cancelamento", -1, 16},
                      {"HORACANC", "Hora Canc."},
                      {"RESPONSAVEL", "Responsável", -1, 12},
                      {"CAIXA", "Caixa"},

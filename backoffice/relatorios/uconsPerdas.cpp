@@ -5,7 +5,7 @@
 
 TfconsPerdas::TfconsPerdas(TDM& dm, Tdmrel& rel, QWidget* parent)
     : TfConsPeriodo(dm, rel, "Perdas", "fconsPerdas", dm.qconsPerdas,
-                    {{"DATA", "Data"},
+                    {{"DATA", "Data", -1, 11},
                      {"HORA", "Hora"},
                      {"GARCON", "Garçon", -1, 20},
                      {"CODPROD", "Cód.Produto"},
