@@ -21,6 +21,13 @@
 #include "backoffice/financeiro/cadApagar.h"
 #include "backoffice/nfce/envioemail.h"
 #include "backoffice/nfce/uPesqNFCe.h"
+#include "backoffice/dashboard/uDashBoard.h"
+#include "backoffice/relatorios/uFiltraFichaProd.h"
+#include "backoffice/relatorios/uconsCancelamentos.h"
+#include "backoffice/relatorios/uconsComGarcon.h"
+#include "backoffice/relatorios/uconsCompras.h"
+#include "backoffice/relatorios/uconsMaisVendidos.h"
+#include "backoffice/relatorios/uconsPerdas.h"
 #include "platform/Exception.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/core/uFormularios.h"
@@ -50,6 +57,15 @@ void RegistraDoDM(const char* classe) {
     RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
         if (!DM) throw Exception("Módulo de dados não criado");
         return std::make_unique<TForm>(*DM, dono);
+    });
+}
+
+// A report screen of the back office, made on the data module and the report module.
+template <class Tela>
+void RegistraRelatorio(const char* classe) {
+    RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
+        if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
+        return std::make_unique<Tela>(*DM, *dmrel, dono);
     });
 }
 
@@ -98,4 +114,14 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraDoDM<TfImportaNCM>("TfCadNCM");
     RegistraDoDM<TfPesqNFCe>("TfPesqNFCe");
     RegistraDoDM<Tfenvioemail>("Tfenvioemail");
+    RegistraRelatorio<TfconsPerdas>("TfconsPerdas");
+    RegistraRelatorio<TfconsCancelamentos>("TfconsCancelamentos");
+    RegistraRelatorio<TfconsMaisVendidos>("TfconsMaisVendidos");
+    RegistraRelatorio<TfconsCompras>("TfconsCompras");
+    RegistraRelatorio<TfconsComGarcon>("TfconsComGarcon");
+    RegistraDoDM<TfFiltraFichaProd>("TfFiltraFichaProd");
+    RegistraVisao("TfDashBoard", [&principal](QWidget* pai) -> std::unique_ptr<QWidget> {
+        if (!DM) throw Exception("Módulo de dados não criado");
+        return std::make_unique<TfDashBoard>(*DM, [&principal] { return principal.vncaixa; }, pai);
+    });
 }

@@ -13,7 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev curl
   libzxing-dev libjpeg-dev zlib1g-dev libminizip-dev
   libboost-dev libcpp-httplib-dev nlohmann-json3-dev
-  libcups2-dev libxlsxwriter-dev
+  libcups2-dev libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
   locales procps ccache python3 socat

@@ -87,6 +87,10 @@ QVariant TModeloDados::data(const QModelIndex& indice, int papel) const {
         QColor cor = CorDaLinha(ordem_[indice.row()]);
         if (cor.isValid()) return cor;
     }
+    if (papel == Qt::ForegroundRole && CorDoTexto) {
+        QColor cor = CorDoTexto(ordem_[indice.row()]);
+        if (cor.isValid()) return cor;
+    }
     return {};
 }
 

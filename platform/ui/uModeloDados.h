@@ -54,6 +54,9 @@ public:
 
     // The background of a record's row; an invalid colour keeps the grid's.
     std::function<QColor(int registro)> CorDaLinha;
+    // The text colour of a record's row; an invalid colour keeps the grid's
+    // (a selected row keeps the grid's highlighted text).
+    std::function<QColor(int registro)> CorDoTexto;
 
 private:
     const TDbValue* Valor(int linha, int coluna) const;

@@ -1,0 +1,253 @@
+// The dashboard on a register of 300 orders (seeded at random, the seed
+// printed): every chart's figures equal the same sums taken by SQL from the
+// tables; an empty register; the refresh timer through show and close; a
+// failing refresh that pauses the timer and is told once.
+#include <QBarSet>
+#include <QChart>
+#include <QPieSeries>
+#include <QTimer>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+
+#include "backoffice/dashboard/uDashBoard.h"
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "pos/comum/uGradeDados.h"
+#include "tests/support/pos/udmFixture.h"
+
+namespace {
+
+constexpr int kCaixa = 1, kCaixaVazio = 2, kPedidos = 300;
+
+class DashBoard : public ModuloDados {
+protected:
+    static void SetUpTestSuite() {
+        ModuloDados::SetUpTestSuite();
+        Grava("insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
+        Grava("insert into formapagto (codigo, descricao, tipo) values (2, 'CARTÃO', 0)");
+        Grava("insert into formapagto (codigo, descricao, tipo) values (3, 'PIX', 0)");
+        Grava("insert into formapagto (codigo, descricao, tipo) values (4, 'DESCONTO', 1)");
+        for (int g = 1; g <= 5; ++g)
+            Grava("insert into garcon (codigo, nome, comissao) values (" + std::to_string(g) + ", 'Garçom " +
+                  std::to_string(g) + "', 10)");
+        Grava("insert into garcon (codigo, nome, comissao) values (9, 'Sem Vendas', 10)");
+        for (int p = 1; p <= 12; ++p)
+            Grava("insert into produtos (codigo, nome, cupom, venda, custo) values (" + std::to_string(p) +
+                  ", 'Produto " + std::to_string(p) + "', 'PROD" + std::to_string(p) + "', " +
+                  std::to_string(3 + p) + ".50, 2)");
+        Grava("insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-05-10', '18:00:00', 'A')");
+        Grava("insert into caixa (codigo, dataabertura, horaabertura, sit) values (2, '2024-05-09', '18:00:00', 'F')");
+        Preenche();
+    }
+
+    // 300 closed orders of 1 to 4 lines, each paid by one or two forms, cash
+    // with change; open tabs; cancellations; a waiter's line of value zero.
+    static void Preenche() {
+        const char* env = std::getenv("PDV_SEMENTE");
+        const unsigned semente = env ? std::strtoul(env, nullptr, 10) : std::random_device{}();
+        std::printf("semente: %u (PDV_SEMENTE=%u repete)\n", semente, semente);
+        std::mt19937 r(semente);
+        auto n = [&r](int a, int b) { return std::uniform_int_distribution<int>(a, b)(r); };
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery item(*c, &t), pedido(*c, &t), pag(*c, &t);
+        item.SetSQL("insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, garcon, pedido) "
+                    "values (0, '2024-05-10', '20:00:00', :p, :u, :q, :g, :ped)");
+        pedido.SetSQL("insert into pedido values (:c, '2024-05-10', '21:00:00', :c, :t, 0, 0, :t, :pago, :troco, 1, "
+                      "0, 0, 1)");
+        pag.SetSQL("insert into pagcaixa values (:f, :v, 1, :ped, 1)");
+        for (int ped = 1; ped <= kPedidos; ++ped) {
+            Currency total;
+            for (int l = n(1, 4); l > 0; --l) {
+                const int p = n(1, 12), q = n(1, 3);
+                const Currency u = Currency::FromRaw((3 + p) * 10000LL + 5000);
+                item.ParamByName("p") = p;
+                item.ParamByName("u") = u;
+                item.ParamByName("q") = q;
+                item.ParamByName("g") = n(1, 5);
+                item.ParamByName("ped") = ped;
+                item.ExecSQL();
+                total += u * q;
+            }
+            Currency troco;
+            const int forma = n(1, 3);
+            if (forma == 1) troco = Currency::FromRaw(n(0, 20) * 10000LL);
+            pedido.ParamByName("c") = ped;
+            pedido.ParamByName("t") = total;
+            pedido.ParamByName("pago") = total + troco;
+            pedido.ParamByName("troco") = troco;
+            pedido.ExecSQL();
+            pag.ParamByName("f") = forma;
+            pag.ParamByName("v") = total + troco;
+            pag.ParamByName("ped") = ped;
+            pag.ExecSQL();
+        }
+        TDbQuery q(*c, &t);
+        for (const char* sql : {
+                 "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (501, 1, 1, 2, 4.50, 1)",
+                 "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (501, 2, 5, 1, 8.50, 1)",
+                 "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (502, 3, 7, 3, 10.50, 1)",
+                 "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (503, 9, 2, 1, 0, 1)",
+                 "insert into pedidoscanc (codigo, data, hora, cliente, garcon, produto, quantidade, punitario, ptotal, "
+                 "mesa, datacanc, horacanc, responsavel, caixa) values (1, '2024-05-10', '20:00:00', 501, 1, 3, 1, 6.50, "
+                 "6.50, 12, '2024-05-10', '20:05:00', 'gerente', 1)",
+                 "insert into pedidoscanc (codigo, data, hora, cliente, garcon, produto, quantidade, punitario, ptotal, "
+                 "mesa, datacanc, horacanc, responsavel, caixa) values (2, '2024-05-10', '21:00:00', 502, 2, 4, 2, 7.50, "
+                 "15, 3, '2024-05-10', '21:02:00', 'gerente', 1)",
+             }) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        }
+        t.Commit();
+    }
+
+    static Currency Soma(const std::string& sql) {
+        const std::string v = Consulta(sql, "0");
+        return Currency::FromString(v.empty() ? "0" : v);
+    }
+    static std::map<std::string, Currency> Fatias(const QPieSeries* pizza) {
+        std::map<std::string, Currency> m;
+        for (const auto& f : TfDashBoard::Fatias(pizza)) m[f.rotulo] = f.valor;
+        return m;
+    }
+    static std::map<std::string, Currency> Linhas(const std::string& sql) {
+        std::map<std::string, Currency> m;
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        for (; !q.Eof(); q.Next()) m[q.Fields(0).AsString()] = q.Fields(1).AsCurrency();
+        return m;
+    }
+};
+
+TEST_F(DashBoard, FigurasIguaisAsSomasDoRegistro) {
+    TfDashBoard d(*dm_, [] { return kCaixa; });
+    d.AtualizaGraficos();
+
+    const Currency recebido = Soma("select sum(apagar) from pedido where caixa = 1");
+    const Currency aberto = Soma("select sum(ptotal) from pedidotemp where caixa = 1");
+    EXPECT_EQ(Fatias(d.pieVendas), (std::map<std::string, Currency>{{"Em Aberto", aberto}, {"Recebidas", recebido}}));
+
+    const Currency vendas = Soma("select sum(total) from pedido where caixa = 1");
+    EXPECT_EQ(vendas, Soma("select sum(ptotal) from itenspedido"));
+    EXPECT_EQ(Fatias(d.pieFaturamento)["Vendas"], vendas);
+    EXPECT_EQ(d.Titulo(d.chartFaturamento), "Total Faturado => " + FormatBR::Moeda(vendas));
+
+    EXPECT_EQ(Fatias(d.pieProdutos),
+              Linhas("select 'PROD' || produto, sum(ptotal) from itenspedido group by produto"));
+    const auto produtos = TfDashBoard::Fatias(d.pieProdutos);
+    for (size_t i = 1; i < produtos.size(); ++i) EXPECT_GE(produtos[i - 1].valor, produtos[i].valor) << "largest first";
+
+    // Cash less the change given.
+    auto recebimentos = Linhas(
+        "select f.descricao, sum(pc.valor) - case when pc.forma = 1 then (select sum(troco) from pedido where caixa = 1) "
+        "else 0 end from pagcaixa pc join formapagto f on f.codigo = pc.forma where pc.caixa = 1 group by pc.forma, "
+        "f.descricao");
+    EXPECT_EQ(Fatias(d.pieRecebimentos), recebimentos);
+    Currency emCaixa;
+    for (auto& [forma, v] : recebimentos) emCaixa += v;
+    EXPECT_EQ(emCaixa, recebido);
+    EXPECT_EQ(d.Titulo(d.chartRecebimentos), "Total em Caixa => " + FormatBR::Moeda(emCaixa));
+
+    // Waiters with something open or received; the one whose only line is worth nothing is left out.
+    const auto fechado = Linhas("select g.nome, sum(i.ptotal) from itenspedido i join garcon g on g.codigo = i.garcon "
+                                "group by g.nome");
+    const auto abertoGarcon = Linhas("select g.nome, sum(pt.ptotal) from pedidotemp pt join garcon g on g.codigo = "
+                                     "pt.garcon group by g.nome");
+    const auto nomes = d.Garcons();
+    ASSERT_EQ(nomes.size(), 5u);
+    EXPECT_EQ(std::count(nomes.begin(), nomes.end(), "Sem Vendas"), 0);
+    const auto a = TfDashBoard::Barras(d.barAberto), f = TfDashBoard::Barras(d.barRecebido);
+    for (size_t i = 0; i < nomes.size(); ++i) {
+        EXPECT_EQ(f[i], fechado.at(nomes[i])) << nomes[i];
+        EXPECT_EQ(a[i], abertoGarcon.count(nomes[i]) ? abertoGarcon.at(nomes[i]) : Currency()) << nomes[i];
+    }
+    EXPECT_EQ(d.Titulo(d.chartGarcons),
+              "Total em Aberto => " + FormatBR::Moeda(aberto) + " - Recebidos => " + FormatBR::Moeda(vendas));
+
+    ASSERT_EQ(d.gridCancelamentos->Modelo().rowCount(), 2);
+    EXPECT_EQ(d.gridCancelamentos->Modelo().Texto(1, 3), "Produto 4");
+    EXPECT_EQ(d.gridCancelamentos->Modelo().Texto(1, 6), "15,00");
+    EXPECT_FALSE(dm_->qmuda.Active()) << "the scratch query is left closed";
+}
+
+TEST_F(DashBoard, CaixaSemVendas) {
+    TfDashBoard d(*dm_, [] { return kCaixaVazio; });
+    d.AtualizaGraficos();
+    EXPECT_EQ(Fatias(d.pieVendas), (std::map<std::string, Currency>{{"Em Aberto", {}}, {"Recebidas", {}}}));
+    EXPECT_EQ(d.Titulo(d.chartFaturamento), "Total Faturado => R$ 0,00");
+    EXPECT_TRUE(TfDashBoard::Fatias(d.pieProdutos).empty());
+    EXPECT_TRUE(TfDashBoard::Fatias(d.pieRecebimentos).empty());
+    EXPECT_EQ(d.Titulo(d.chartRecebimentos), "Total em Caixa => R$ 0,00");
+    EXPECT_TRUE(d.Garcons().empty());
+    EXPECT_EQ(d.Titulo(d.chartGarcons), "Total em Aberto => R$ 0,00 - Recebidos => R$ 0,00");
+    EXPECT_EQ(d.gridCancelamentos->Modelo().rowCount(), 0);
+}
+
+TEST_F(DashBoard, TimerDoMostrarAoFechar) {
+    int caixa = kCaixaVazio;
+    TfDashBoard d(*dm_, [&caixa] { return caixa; });
+    EXPECT_FALSE(d.Trelod->isActive()) << "off at creation";
+    EXPECT_EQ(d.Trelod->interval(), 5000);
+    d.show();
+    EXPECT_TRUE(d.Trelod->isActive());
+    EXPECT_TRUE(d.Garcons().empty());
+    d.close();
+    EXPECT_FALSE(d.Trelod->isActive());
+
+    caixa = kCaixa;  // what shows on the next showing, at once
+    d.show();
+    EXPECT_EQ(d.Garcons().size(), 5u);
+    EXPECT_TRUE(d.Trelod->isActive());
+    d.TrelodTimer();
+    EXPECT_TRUE(d.Trelod->isActive()) << "runs again after a tick";
+    d.close();
+}
+
+// Records whether the dashboard's timer ran while each error dialog was open.
+class DialogosComTimer : public ScriptedDialogs {
+public:
+    QTimer* timer = nullptr;
+    std::vector<bool> ativoNoDialogo;
+    DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons b,
+                            DialogIcon icon) override {
+        ativoNoDialogo.push_back(timer && timer->isActive());
+        return ScriptedDialogs::MessageBox(text, title, b, icon);
+    }
+};
+
+TEST_F(DashBoard, FalhaNaoEmpilhaDialogos) {
+    auto dialogos = std::make_unique<DialogosComTimer>();
+    DialogosComTimer* dlg = dialogos.get();
+    auto anteriores = SetDialogs(std::move(dialogos));
+    bool falha = false;
+    TfDashBoard d(*dm_, [&falha] {
+        if (falha) throw Exception("Conexão com o banco de dados perdida");
+        return kCaixa;
+    });
+    dlg->timer = d.Trelod;
+    d.show();
+    falha = true;
+    d.TrelodTimer();
+    d.TrelodTimer();  // the same failure again: not told twice
+    d.TrelodTimer();
+    ASSERT_EQ(dlg->ativoNoDialogo.size(), 1u);
+    EXPECT_FALSE(dlg->ativoNoDialogo[0]) << "the timer pauses while the error is on screen";
+    EXPECT_EQ(dlg->Shown().back().text, "Conexão com o banco de dados perdida");
+    EXPECT_TRUE(d.Trelod->isActive()) << "and runs again after";
+    EXPECT_EQ(d.Garcons().size(), 5u) << "the last figures stay";
+
+    falha = false;
+    d.TrelodTimer();
+    falha = true;
+    d.TrelodTimer();  // after a success, a new failure is told again
+    EXPECT_EQ(dlg->ativoNoDialogo.size(), 2u);
+    EXPECT_FALSE(dm_->qmuda.Active());
+    d.close();
+    SetDialogs(std::move(anteriores));
+}
+
+} // namespace

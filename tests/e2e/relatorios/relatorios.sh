@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The report screens and the dashboard on a real display, with real input.
+#
+#   tests/e2e/relatorios/relatorios.sh ABRE_RELATORIO PASTA_DAS_FOTOS
+#
+# Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
+# one) with a window manager. Each screen is opened by ABRE_RELATORIO on a
+# database with today's sales; the script clicks "Localizar" (or types the
+# product code and clicks "Filtrar"), opens the print preview and closes it,
+# and checks that the window fits the screen. Every step leaves a screenshot
+# in PASTA_DAS_FOTOS.
+set -euo pipefail
+
+readonly ABRE="$1" FOTOS="$2"
+readonly PRAZO=30
+
+# shellcheck source=tests/e2e/comum.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../comum.sh"
+# shellcheck source=tests/e2e/controles.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../controles.sh"
+inicia_trabalho pdv-relatorios
+
+# ---- the display ---------------------------------------------------------------
+
+inicia_tela
+
+# ---- one screen ----------------------------------------------------------------
+
+abre() {
+  local classe="$1" titulo="$2"
+  nome_foto="$classe"
+  passo=0
+  rm -f "$trabalho/posicoes"
+  "$ABRE" "$classe" "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
+  form_pid=$!
+  janela="$(espera_janela "^$titulo\$")"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$janela")"
+  ((X >= 0 && Y >= 0 && X + WIDTH <= 1366 && Y + HEIGHT <= 768)) ||
+    falha "a janela ${WIDTH}x${HEIGHT}+${X}+${Y} não cabe na tela"
+  foto inicio
+}
+
+# The print preview of the report, looked at and closed with Escape.
+previa() {
+  espera_janela "$1" > /dev/null
+  sleep 1
+  foto previa
+  xdotool key Escape
+  sleep 0.5
+}
+
+fecha() {
+  clica btnFechar
+  wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
+  form_pid=""
+}
+
+periodo() {
+  local classe="$1" titulo="$2" relatorio="$3"
+  abre "$classe" "$titulo"
+  clica btnLocalizar
+  foto localizar
+  grep -q "^pnlTotal " "$trabalho/posicoes" || falha "sem painel de contagem"
+  clica btnImprimir
+  previa "$relatorio"
+  fecha
+}
+
+periodo TfconsPerdas "Perdas" "LISTAGEM DAS PERDAS"
+periodo TfconsCancelamentos "Cancelamentos" "LISTAGEM DOS CANCELAMENTOS"
+periodo TfconsComGarcon "Comissão dos garçons" "COMISSÃO DOS GARÇONS"
+
+abre TfconsMaisVendidos "Mais Vendidos"
+clica btnLocalizar
+foto localizar
+clica btnImprimir
+foto menu
+xdotool key Down Down Return
+previa "Relatório de Vendas e Lucratividade"
+fecha
+
+abre TfconsCompras "Sugestão de Compras"
+clica rgOpcao3
+clica btnLocalizar
+foto localizar
+clica btnImprimir
+previa "SUGESTÃO DE COMPRAS"
+fecha
+
+abre TfFiltraFichaProd "Ficha do Produto"
+clica edtCodigo
+xdotool type --delay 80 "1"
+clica btnFiltrar
+foto filtrar
+fecha
+
+abre TfDashBoard "DashBoard"
+sleep 6   # one refresh of the timer
+foto atualizado
+xdotool key Escape
+wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
+form_pid=""
+echo "ok: $(ls "$FOTOS" | wc -l) fotos em $FOTOS"
