@@ -65,6 +65,11 @@ sleep 0.5
 
 clica aba1
 clica btStatus
+# With "Visualizar" on, the exchange's summary comes first in a message box.
+resumo="$(espera_janela "^abre_configuracao\$")"
+sleep 0.5
+foto resumo-da-troca
+xdotool windowactivate --sync "$resumo" key Return
 resposta="$(espera_janela "^Status WebService\$")"
 sleep 0.5
 cabe_na_tela "$resposta"
