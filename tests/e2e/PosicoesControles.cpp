@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,15 @@ void EscrevePosicoes(const QString& arquivo) {
             if (w->objectName().isEmpty() || !w->isVisible()) continue;
             const QPoint centro = w->mapToGlobal(w->rect().center());
             s << w->objectName() << ' ' << centro.x() << ' ' << centro.y() << '\n';
+        }
+        // The page tabs, as "aba0", "aba1", ...
+        for (QTabWidget* paginas : janela->findChildren<QTabWidget*>()) {
+            if (!paginas->isVisible()) continue;
+            QTabBar* barra = paginas->tabBar();
+            for (int i = 0; i < barra->count(); ++i) {
+                const QPoint centro = barra->mapToGlobal(barra->tabRect(i).center());
+                s << "aba" << i << ' ' << centro.x() << ' ' << centro.y() << '\n';
+            }
         }
     }
     s.flush();

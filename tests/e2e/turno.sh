@@ -392,13 +392,13 @@ reabre_com_venda_rapida() {
   foto ajuste-da-tela
   tecla Escape
   espera_sumir '^Ajuste da Tela'
-  # "DashBoard" answers too (the dashboard is not in this version: it says so).
+  # "DashBoard" answers too: the open register's dashboard in the main
+  # window, refreshed by its timer without an error.
   clica 601 58
-  w="$(espera '^Erro$')"
-  ativa "$w"
+  sleep 6
   foto dashboard
-  tecla Return
-  espera_sumir '^Erro$'
+  xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1 && falha "o DashBoard mostrou um erro"
+  true
 }
 
 # F12 on the quick sale processes the order: the tab's payment follows.

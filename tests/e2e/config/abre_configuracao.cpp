@@ -10,8 +10,6 @@
 // dialogs are Qt's own. When the form closes, the saved company name and the
 // rota.ini keys of the REST server are printed.
 #include <QApplication>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QWidget>
 
 #include <filesystem>
