@@ -1,9 +1,10 @@
 #pragma once
 // Printers: the cashier's printer for the closing report and the printers
 // the kitchen and bar tickets of each product go to. The port list offers
-// the spec's names and the ports the device layer finds on this machine
-// (serial ports, USB printers, print queues); any other port the device
-// layer understands ("TCP:host:porta", "RAW:fila", "/dev/usb/lp0") may be typed.
+// the usual port names (COM1..., LPT1...) and the ports the device layer
+// finds on this machine (serial ports, USB printers, print queues); any
+// other port the device layer understands ("TCP:host:porta", "RAW:fila",
+// "/dev/usb/lp0") may be typed.
 #include <string>
 #include <vector>
 

@@ -2,8 +2,8 @@
 // by one NSU and by access key; documents unpacked and saved in the download
 // folders; the refusals.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
+#include "tests/support/fiscal/GzipTeste.h"
 
-#include <zlib.h>
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/nfe/FiscNFe.RetDistDFeInt.h"
@@ -126,20 +126,6 @@ TEST_F(DistribuicaoDFe, Refusals) {
     EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "123", "0"); }), "CNPJ/CPF do interessado inválido: 123");
     EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 3u);
     EXPECT_EQ(nfe->Status(), stIdle);
-}
-
-std::string Gzip(const std::string& bytes) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    std::string saida(deflateBound(&z, bytes.size()), '\0');
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = static_cast<uInt>(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(z.total_out);
-    deflateEnd(&z);
-    return saida;
 }
 
 TEST(RetDistDFeInt, ADocumentThatDoesNotUnpackFailsTheWholeBatch) {

@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <ctime>
@@ -21,6 +20,7 @@
 #include "tests/support/ServidorHttpsTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
+#include "tests/support/fiscal/GzipTeste.h"
 
 namespace fs = std::filesystem;
 
@@ -718,20 +718,6 @@ bool PedidoCSCValido(const std::string& dados, const std::string& indOp) {
         "</dadosCsc>)?</admCscNFCe>");
     const bool comDados = dados.find("<dadosCsc>") != std::string::npos;
     return std::regex_match(dados, forma) && comDados == (indOp == "3");
-}
-
-std::string Gzip(const std::string& bytes) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    std::string saida(deflateBound(&z, bytes.size()), '\0');
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = static_cast<uInt>(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(z.total_out);
-    deflateEnd(&z);
-    return saida;
 }
 
 std::string NSU15(long long n) {
