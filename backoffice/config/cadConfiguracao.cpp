@@ -32,10 +32,10 @@
 #include "backoffice/config/USeleCertificado.h"
 #include "backoffice/config/uFuncoesFiscais.h"
 #include "backoffice/config/uStatusResposta.h"
+#include "backoffice/pesquisas/uPesquisaCidades.h"
 #include "pos/core/udmRegras.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "platform/db/DbQuery.h"
 #include "platform/ui/DbImagem.h"
 #include "platform/ui/Dialogs.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
@@ -812,31 +812,15 @@ void TfcadConfiguracao::btDir8Click() {
     });
 }
 
-// The city lookup: the name typed (part of it) and one of the cities found.
+// The city lookup; the city picked goes into the row's city and state.
 void TfcadConfiguracao::sb_cidadesClick() {
-    ExecutaComGuarda([this] {
-        std::string nome;
-        if (!Dialogs().InputText("Pesquisa Cidades", "Nome da cidade:", false, nome)) return;
-        TDbQuery q(dm_.Banco);
-        q.SetSQL("select c.nome, e.uf from cidades c left join estados e on (c.estado = e.id) "
-                 "where upper(c.nome) like :nome order by e.uf, c.nome");
-        q.ParamByName("nome").SetString("%" + QString::fromStdString(nome).toUpper().toStdString() + "%");
-        q.Open();
-        std::vector<std::pair<std::string, std::string>> cidades;
-        std::vector<std::string> itens;
-        for (; !q.Eof(); q.Next()) {
-            cidades.emplace_back(q.FieldByName("NOME").AsString(), q.FieldByName("UF").AsString());
-            itens.push_back(cidades.back().first + " - " + cidades.back().second);
-        }
-        q.Close();
-        if (itens.empty()) {
-            Dialogs().ShowMessage("Nenhuma cidade encontrada.");
-            return;
-        }
-        const auto escolha = Dialogs().ChooseItem("Pesquisa Cidades", "Selecione a cidade:", itens);
-        if (!escolha) return;
-        dm_.qConfig.FieldByName("CIDADE").SetString(cidades[*escolha].first);
-        dm_.qConfig.FieldByName("UF").SetString(cidades[*escolha].second);
+    TfPesqCidades pesquisa(this);
+    pesquisa.exec();
+    const std::optional<TCidadeEscolhida>& cidade = pesquisa.Resultado();
+    if (!cidade) return;
+    ExecutaComGuarda([this, &cidade] {
+        dm_.qConfig.FieldByName("CIDADE").SetString(cidade->Nome);
+        dm_.qConfig.FieldByName("UF").SetString(cidade->UF);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The answer window of the fiscal operations: the authority's answer in a
-// read-only memo that fills the window, and an OK button that closes it.
+// The answer window of the fiscal operations (the settings form's and the
+// NFC-e management screen's): the authority's answer in a read-only memo
+// that fills the window, and an OK button that closes it.
 #include <QDialog>
 #include <QStringList>
 

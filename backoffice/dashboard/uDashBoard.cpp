@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
@@ -270,8 +271,9 @@ void TfDashBoard::CarregaGarcons(int caixa) {
     }
     eixoGarcons_->clear();
     eixoGarcons_->append(nomes);
-    eixoValores_->setRange(0, maior > Currency() ? maior.ToDouble() * 1.15 : 1);
-    eixoValores_->applyNiceNumbers();
+    const TEscala escala = EscalaValores(maior);
+    eixoValores_->setRange(0, escala.Maximo);
+    eixoValores_->setTickCount(escala.Marcas);
     chartGarcons->setTitle(
         Q("Total em Aberto => " + FormatBR::Moeda(aberto) + " - Recebidos => " + FormatBR::Moeda(fechado)));
 }
@@ -298,6 +300,22 @@ std::vector<std::string> TfDashBoard::Garcons() const {
     std::vector<std::string> r;
     for (const QString& s : eixoGarcons_->categories()) r.push_back(s.toStdString());
     return r;
+}
+
+TfDashBoard::TEscala TfDashBoard::EscalaValores(Currency maior) {
+    constexpr int kPassos = 5;
+    const double topo = maior > Currency() ? maior.ToDouble() * 1.15 : kPassos;
+    const double bruto = topo / kPassos;
+    const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
+    double passo = 10 * potencia;
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * potencia >= bruto) {
+            passo = m * potencia;
+            break;
+        }
+    passo = std::max(passo, 1.0);
+    const int passos = static_cast<int>(std::ceil(topo / passo - 1e-9));
+    return {passos * passo, passos + 1};
 }
 
 std::vector<Currency> TfDashBoard::Barras(const QBarSet* barras) {

@@ -56,6 +56,15 @@ public:
     std::vector<std::string> Garcons() const;
     static std::vector<Currency> Barras(const QBarSet* barras);
 
+    // The waiters' value axis: from 0 to `Maximo` in whole steps of 1, 2 or
+    // 5 times a power of ten, with room above the tallest bar; 0 to 5 when
+    // there is no bar. `Marcas` counts the ticks, both ends included.
+    struct TEscala {
+        double Maximo;
+        int Marcas;
+    };
+    static TEscala EscalaValores(Currency maior);
+
     QLabel* lblCabecalho;
     QChart* chartVendas;
     QChart* chartFaturamento;

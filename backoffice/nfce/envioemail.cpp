@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "backoffice/nfce/uArquivoZip.h"
 #include "backoffice/nfce/uListaNFCe.h"
 #include "fiscal/services/FiscMail.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/zip/ArquivoZip.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/uGuarda.h"

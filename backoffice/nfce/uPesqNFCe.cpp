@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backoffice/config/uStatusResposta.h"
 #include "backoffice/nfce/uListaNFCe.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
@@ -250,7 +251,7 @@ void TfPesqNFCe::btnEnviarClick() {
         }
         dm_.qconsNFCe.Refresh();
         gridNFCe->Mostra();
-        Dialogs().MessageBox(retorno, "Resposta da SEFAZ", DialogButtons::Ok, DialogIcon::Information);
+        MostraResposta({retorno}, this);
     });
 }
 

@@ -26,6 +26,7 @@ TfPesquisaTabela::TfPesquisaTabela(TDbDataSet& dados, TDescricao d, QWidget* don
     lblTitulo = new QLabel(d.titulo);
     lblTitulo->setStyleSheet("font-size: 14pt; font-weight: bold;");
     btnFechar = new QPushButton("Fechar");
+    btnFechar->setObjectName("btnFechar");
     // Enter belongs to the search box and the grid, never to a button.
     btnFechar->setAutoDefault(false);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
@@ -45,6 +46,7 @@ TfPesquisaTabela::TfPesquisaTabela(TDbDataSet& dados, TDescricao d, QWidget* don
     SetOpcao(d.opcaoInicial);
 
     edtValorPesquisa = new QLineEdit;
+    edtValorPesquisa->setObjectName("edtValorPesquisa");
     edtValorPesquisa->setAccessibleName("Valor da pesquisa");
     edtValorPesquisa->installEventFilter(this);
     connect(edtValorPesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -56,9 +58,11 @@ TfPesquisaTabela::TfPesquisaTabela(TDbDataSet& dados, TDescricao d, QWidget* don
     });
     connect(edtValorPesquisa, &QLineEdit::returnPressed, this, [this] { btnlocalizarClick(); });
     btnlocalizar = new QPushButton("Localizar");
+    btnlocalizar->setObjectName("btnlocalizar");
     btnlocalizar->setAutoDefault(false);
     connect(btnlocalizar, &QPushButton::clicked, this, [this] { btnlocalizarClick(); });
     btnSelecionar = new QPushButton("Selecionar");
+    btnSelecionar->setObjectName("btnSelecionar");
     btnSelecionar->setAutoDefault(false);
     connect(btnSelecionar, &QPushButton::clicked, this, [this] { btnSelecionarClick(); });
     auto* busca = new QHBoxLayout;
@@ -74,6 +78,7 @@ TfPesquisaTabela::TfPesquisaTabela(TDbDataSet& dados, TDescricao d, QWidget* don
     }
 
     dbgrd1 = new TGradeDados(dados, std::move(d.colunas));
+    dbgrd1->setObjectName("dbgrd1");
     dbgrd1->setAccessibleName("Resultado da pesquisa");
     // The row under the cursor in the lookups' own colour (red 0, green 204, blue 255).
     dbgrd1->setStyleSheet("QTableView::item:selected { background-color: rgb(0, 204, 255); color: black; }");

@@ -19,10 +19,12 @@
 #include <sstream>
 
 #include "backoffice/config/cadConfiguracao.h"
+#include "backoffice/pesquisas/uPesquisaCidades.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uServidorRest.h"
+#include "tests/platform/ui/ModalDriver.h"
 #include "tests/support/pos/udmFixture.h"
 
 namespace {
@@ -336,15 +338,30 @@ TEST_F(CadConfiguracaoTest, DisplayRules) {
     form_->advglwbtnbcancelarClick();
 }
 
-// The city lookup binds the typed text and writes name and state.
+// The city button opens the back office's city lookup: closed without a pick
+// it writes nothing; a pick writes the city's name and state into the row,
+// and the municipality code (a column the form does not show) stays as it was.
 TEST_F(CadConfiguracaoTest, CityLookupWritesNameAndState) {
     GravaTodos({"delete from cidades", "delete from estados",
                 "insert into estados (id, uf, nome) values (35, 'SP', 'SAO PAULO')",
                 "insert into cidades (nome, ibge, estado) values ('SANTA BARBARA D''OESTE', '3545803', 35)",
                 "insert into cidades (nome, ibge, estado) values ('SANTOS', '3548500', 35)"});
     form_->btnEditarClick();
-    dialogos_->QueueInput("d'oeste");
-    dialogos_->QueueInput("SANTA BARBARA D'OESTE - SP");
+    const QString cidadeAntes = Controle<QLineEdit>("edtCIDADE")->text();
+    std::string titulo;
+    WhenModalShown<TfPesqCidades>([&](TfPesqCidades* pesquisa) {
+        titulo = pesquisa->windowTitle().toStdString();
+        pesquisa->close();
+    });
+    form_->sb_cidadesClick();
+    EXPECT_EQ(titulo, "Pesquisa Cidades");
+    EXPECT_EQ(Controle<QLineEdit>("edtCIDADE")->text(), cidadeAntes);
+
+    WhenModalShown<TfPesqCidades>([](TfPesqCidades* pesquisa) {
+        pesquisa->edtValorPesquisa->setText("d'oeste");
+        pesquisa->btnlocalizarClick();
+        pesquisa->btnSelecionarClick();
+    });
     form_->sb_cidadesClick();
     EXPECT_EQ(Controle<QLineEdit>("edtCIDADE")->text(), "SANTA BARBARA D'OESTE");
     EXPECT_EQ(Controle<QLineEdit>("edtUF")->text(), "SP");

@@ -3,11 +3,6 @@
 // real database and the certificates of the test PKI in the store folder.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTimer>
-
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -19,6 +14,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/FormatBR.h"
 #include "pos/nfce/uEmissaoNFCe.h"
+#include "tests/backoffice/config/JanelaResposta.h"
 #include "tests/pos/nfce/NFCeFixture.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 
@@ -30,26 +26,6 @@ using TModo = TAutoridadeFiscalTeste::TModo;
 bool Contem(const std::vector<std::string>& linhas, const std::string& texto) {
     return std::any_of(linhas.begin(), linhas.end(),
                        [&](const std::string& l) { return l.find(texto) != std::string::npos; });
-}
-
-// Runs the action; the answer window it opens is read and closed with OK.
-// The window's title and memo are checked on the way.
-std::string TextoDaResposta(const std::function<void()>& acao) {
-    std::string mostrado;
-    QTimer vigia;
-    vigia.setInterval(20);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        auto* janela = qobject_cast<TfStatusResposta*>(QApplication::activeModalWidget());
-        if (!janela) return;
-        vigia.stop();
-        EXPECT_EQ(janela->windowTitle(), "Status WebService");
-        EXPECT_TRUE(janela->MemoDados->isReadOnly());
-        mostrado = janela->Texto();
-        janela->btnOK->click();
-    });
-    vigia.start();
-    acao();
-    return mostrado;
 }
 
 class FuncoesFiscaisTest : public NFCeFixture {

@@ -1,12 +1,16 @@
 // The dashboard on a register of 300 orders (seeded at random, the seed
 // printed): every chart's figures equal the same sums taken by SQL from the
 // tables; an empty register; the refresh timer through show and close; a
-// failing refresh that pauses the timer and is told once.
+// failing refresh that pauses the timer and is told once; the waiters'
+// value axis in whole numbers.
 #include <QBarSet>
 #include <QChart>
 #include <QPieSeries>
 #include <QTimer>
+#include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -112,6 +116,10 @@ protected:
         for (const auto& f : TfDashBoard::Fatias(pizza)) m[f.rotulo] = f.valor;
         return m;
     }
+    static const QValueAxis* EixoValores(const TfDashBoard& d) {
+        const auto eixos = d.chartGarcons->axes(Qt::Vertical);
+        return eixos.isEmpty() ? nullptr : qobject_cast<const QValueAxis*>(eixos.first());
+    }
     static std::map<std::string, Currency> Linhas(const std::string& sql) {
         std::map<std::string, Currency> m;
         auto c = db_->Connect();
@@ -167,6 +175,9 @@ TEST_F(DashBoard, FigurasIguaisAsSomasDoRegistro) {
     }
     EXPECT_EQ(d.Titulo(d.chartGarcons),
               "Total em Aberto => " + FormatBR::Moeda(aberto) + " - Recebidos => " + FormatBR::Moeda(vendas));
+    const QValueAxis* eixo = EixoValores(d);
+    ASSERT_TRUE(eixo);
+    for (size_t i = 0; i < nomes.size(); ++i) EXPECT_GT(eixo->max(), std::max(a[i], f[i]).ToDouble()) << nomes[i];
 
     ASSERT_EQ(d.gridCancelamentos->Modelo().rowCount(), 2);
     EXPECT_EQ(d.gridCancelamentos->Modelo().Texto(1, 3), "Produto 4");
@@ -184,7 +195,36 @@ TEST_F(DashBoard, CaixaSemVendas) {
     EXPECT_EQ(d.Titulo(d.chartRecebimentos), "Total em Caixa => R$ 0,00");
     EXPECT_TRUE(d.Garcons().empty());
     EXPECT_EQ(d.Titulo(d.chartGarcons), "Total em Aberto => R$ 0,00 - Recebidos => R$ 0,00");
+    // A clean axis with no bar: 0, 1, ..., 5.
+    const QValueAxis* eixo = EixoValores(d);
+    ASSERT_TRUE(eixo);
+    EXPECT_EQ(eixo->min(), 0);
+    EXPECT_EQ(eixo->max(), 5);
+    EXPECT_EQ(eixo->tickCount(), 6);
     EXPECT_EQ(d.gridCancelamentos->Modelo().rowCount(), 0);
+}
+
+// Every tick of the waiters' axis is a whole number (the labels show no
+// decimals), the top leaves room above the tallest bar and at most one step
+// more, and the axis keeps a handful of ticks.
+TEST(EscalaDosGarcons, MarcasInteirasComFolgaAcimaDaMaiorBarra) {
+    for (const long long centavos : {0LL, 1LL, 50LL, 100LL, 300LL, 999LL, 25000LL, 123456LL, 9876543LL}) {
+        const Currency maior = Currency::FromRaw(centavos * 100);
+        const TfDashBoard::TEscala e = TfDashBoard::EscalaValores(maior);
+        const std::string caso = FormatBR::Numero(maior);
+        ASSERT_GE(e.Marcas, 2) << caso;
+        EXPECT_LE(e.Marcas, 7) << caso;
+        const double passo = e.Maximo / (e.Marcas - 1);
+        EXPECT_GE(passo, 1) << caso;
+        EXPECT_EQ(passo, std::round(passo)) << caso;
+        const double folga = maior.ToDouble() * 1.15;
+        EXPECT_GE(e.Maximo, folga) << caso;
+        if (maior > Currency()) {
+            EXPECT_LT(e.Maximo - passo, folga) << caso;
+        }
+    }
+    EXPECT_EQ(TfDashBoard::EscalaValores(Currency()).Maximo, 5);
+    EXPECT_EQ(TfDashBoard::EscalaValores(Currency()).Marcas, 6);
 }
 
 TEST_F(DashBoard, TimerDoMostrarAoFechar) {

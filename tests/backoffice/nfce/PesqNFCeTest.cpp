@@ -12,6 +12,7 @@
 #include "backoffice/nfce/uPesqNFCe.h"
 #include "platform/FormatBR.h"
 #include "pos/comum/uGradeDados.h"
+#include "tests/backoffice/config/JanelaResposta.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
@@ -242,11 +243,11 @@ TEST_F(PesqNFCeTest, SendAgainAuthorisesAnOffLineDocumentAndQueuesItsReceipt) {
     Grava("update nfce set status = 'O' where codigo = " + std::to_string(codigo));
     Grava("delete from nfce_impressao");
     Mostra(codigo);
-    tela_->btnEnviarClick();
+    // The authority's answer in the fiscal answer window, nothing else shown.
+    const std::string resposta = TextoDaResposta([&] { tela_->btnEnviarClick(); });
     EXPECT_EQ(Status(codigo), "A") << ::testing::PrintToString(Mostrados());
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
-    EXPECT_EQ(dialogos_->Shown()[0].title, "Resposta da SEFAZ");
-    EXPECT_NE(dialogos_->Shown()[0].text.find("<cStat>100</cStat>"), std::string::npos);
+    EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+    EXPECT_TRUE(dialogos_->Shown().empty()) << ::testing::PrintToString(Mostrados());
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select protocolo from nfce"), autoridade_->ProtocoloDe(chave));
     EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{Consulta("select xml from nfce")});

@@ -7,7 +7,8 @@
 # one) with a window manager. ABRE_CONFIGURACAO opens the form on a fresh
 # database with the fake tax authority and tells where its controls are; the
 # script clicks through every page, changes the company name and the REST
-# port, picks the certificate from the store list, saves (Qt's own message box, answered with Enter), asks the service
+# port, picks the certificate from the store list and the city from the city
+# lookup, saves (Qt's own message box, answered with Enter), asks the service
 # status (the answer window, closed with its OK) and closes the form. It
 # checks the window fits the screen and what was saved. Every step leaves a
 # screenshot in PASTA_DAS_FOTOS.
@@ -54,6 +55,17 @@ foto certificados
 clica btnOK
 sleep 0.3
 clica aba0
+clica sb_cidades
+cidades="$(espera_janela "^Pesquisa Cidades\$")"
+sleep 0.5
+cabe_na_tela "$cidades"
+xdotool type --delay 20 "santos"
+xdotool key Return
+sleep 0.5
+foto cidades
+clica btnSelecionar
+espera_sumir "^Pesquisa Cidades\$"
+sleep 0.3
 digita edtEMPRESA "BAR BOA MESA"
 foto digitado
 clica advglwbtnbgravar
@@ -95,6 +107,7 @@ wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/err
 form_pid=""
 saida="$(cat "$trabalho/saida")"
 grep -qx "empresa: BAR BOA MESA" <<< "$saida" || falha "empresa não gravada: $saida"
+grep -qx "cidade: SANTOS|SP|3550308" <<< "$saida" || falha "cidade não gravada: $saida"
 grep -qx "RDW.Porta: 9095" <<< "$saida" || falha "porta não gravada: $saida"
 grep -qx "OUTRO.Chave: 1" <<< "$saida" || falha "chave de outro programa perdida: $saida"
 echo "configuracao: ok"

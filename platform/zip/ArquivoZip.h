@@ -1,7 +1,8 @@
 #pragma once
 // A ZIP archive written with minizip: files added one by one, compressed
-// with Deflate, under the names given. The archive replaces an existing
-// file of the same name; a failure raises Exception with the reason.
+// with Deflate, under the names given (marked as UTF-8) and with each
+// file's date of last change. The archive replaces an existing file of the
+// same name; a failure raises Exception with the reason.
 #include <string>
 
 class TArquivoZip {
