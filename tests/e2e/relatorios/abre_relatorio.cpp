@@ -5,7 +5,8 @@
 //
 // The database holds today's sales, losses, cancellations, stock entries
 // and an open register with its orders and open tabs, so each screen's
-// default period lists something. While the window is open,
+// default period lists something; a second, closed register has nothing (the
+// empty dashboard, TfDashBoardVazio). While the window is open,
 // ARQUIVO_POSICOES holds one line per visible named control (its object
 // name and the screen point at its centre). The dialogs are Qt's own.
 #include <QApplication>
@@ -44,17 +45,19 @@ TFabrica Tela_() {
     return [](TDM& dm, Tdmrel& rel) { return std::make_unique<Tela>(dm, rel); };
 }
 
-// The dashboard in a window of its own, as the main window's central panel
-// holds it; Escape closes it.
-std::unique_ptr<QWidget> JanelaDashBoard(TDM& dm, Tdmrel&) {
-    auto janela = std::make_unique<QDialog>();
-    janela->setWindowTitle("DashBoard");
-    auto* l = new QVBoxLayout(janela.get());
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* d = new TfDashBoard(dm, [] { return 1; }, janela.get());
-    l->addWidget(d);
-    janela->resize(1340, 660);
-    return janela;
+// The dashboard of register `caixa` in a window of its own, as the main
+// window's central panel holds it; Escape closes it.
+TFabrica JanelaDashBoard(int caixa) {
+    return [caixa](TDM& dm, Tdmrel&) -> std::unique_ptr<QWidget> {
+        auto janela = std::make_unique<QDialog>();
+        janela->setWindowTitle("DashBoard");
+        auto* l = new QVBoxLayout(janela.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* d = new TfDashBoard(dm, [caixa] { return caixa; }, janela.get());
+        l->addWidget(d);
+        janela->resize(1340, 660);
+        return janela;
+    };
 }
 
 const std::map<std::string, TFabrica>& Telas() {
@@ -65,7 +68,9 @@ const std::map<std::string, TFabrica>& Telas() {
         {"TfconsComGarcon", Tela_<TfconsComGarcon>()},
         {"TfconsCompras", Tela_<TfconsCompras>()},
         {"TfFiltraFichaProd", [](TDM& dm, Tdmrel&) { return std::make_unique<TfFiltraFichaProd>(dm); }},
-        {"TfDashBoard", JanelaDashBoard},
+        {"TfDashBoard", JanelaDashBoard(1)},
+        // A register with nothing sold and nothing open.
+        {"TfDashBoardVazio", JanelaDashBoard(2)},
     };
     return t;
 }
@@ -97,6 +102,7 @@ void Semeia(TDbConnection& c) {
     x("insert into formapagto (codigo, descricao, tipo) values (3, 'PIX', 0)");
     x("insert into clientes (codigo, nome, tipo) values (5, 'Mesa 5', 1)");
     x("insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, current_date, '18:00:00', 'A')");
+    x("insert into caixa (codigo, dataabertura, horaabertura, sit) values (2, current_date - 1, '18:00:00', 'F')");
     x("insert into entrada (codigo, data, produto, quant, punit, ptotal, nota, fornecedor) "
       "values (1, current_date - 2, 1, 48, 3.50, 168, 'NF 4512', 1)");
     for (int o = 1; o <= 40; ++o) {

@@ -101,4 +101,9 @@ foto atualizado
 xdotool key Escape
 wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
 form_pid=""
+
+abre TfDashBoardVazio "DashBoard"  # nothing sold yet: empty charts, a clean axis
+xdotool key Escape
+wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
+form_pid=""
 echo "ok: $(ls "$FOTOS" | wc -l) fotos em $FOTOS"
