@@ -812,7 +812,9 @@ void TfcadConfiguracao::btDir8Click() {
     });
 }
 
-// The city lookup; the city picked goes into the row's city and state.
+// The city lookup; the city picked goes into the row's city, state and
+// municipality code (the issuer's municipality on the NFC-e), so the three
+// never disagree.
 void TfcadConfiguracao::sb_cidadesClick() {
     TfPesqCidades pesquisa(this);
     pesquisa.exec();
@@ -821,6 +823,7 @@ void TfcadConfiguracao::sb_cidadesClick() {
     ExecutaComGuarda([this, &cidade] {
         dm_.qConfig.FieldByName("CIDADE").SetString(cidade->Nome);
         dm_.qConfig.FieldByName("UF").SetString(cidade->UF);
+        dm_.qConfig.FieldByName("CODCIDADE").SetString(cidade->IBGE);
     });
 }
 

@@ -367,7 +367,7 @@ TEST_F(CadConfiguracaoTest, CityLookupWritesNameAndState) {
     EXPECT_EQ(Controle<QLineEdit>("edtUF")->text(), "SP");
     form_->advglwbtnbgravarClick();
     EXPECT_EQ(Consulta("select cidade || '|' || uf || '|' || codcidade from configuracao"),
-              "SANTA BARBARA D'OESTE|SP|3550308");
+              "SANTA BARBARA D'OESTE|SP|3545803");
 }
 
 } // namespace

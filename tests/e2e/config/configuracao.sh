@@ -107,7 +107,7 @@ wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/err
 form_pid=""
 saida="$(cat "$trabalho/saida")"
 grep -qx "empresa: BAR BOA MESA" <<< "$saida" || falha "empresa não gravada: $saida"
-grep -qx "cidade: SANTOS|SP|3550308" <<< "$saida" || falha "cidade não gravada: $saida"
+grep -qx "cidade: SANTOS|SP|3548500" <<< "$saida" || falha "cidade não gravada: $saida"
 grep -qx "RDW.Porta: 9095" <<< "$saida" || falha "porta não gravada: $saida"
 grep -qx "OUTRO.Chave: 1" <<< "$saida" || falha "chave de outro programa perdida: $saida"
 echo "configuracao: ok"
