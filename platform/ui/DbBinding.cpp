@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <cmath>
@@ -23,6 +25,13 @@ bool Inteiro(TFieldType t) {
 }
 
 bool Fracionario(TFieldType t) { return t == TFieldType::Numeric || t == TFieldType::Double; }
+
+// The open list as wide as its longest item, however narrow the closed box,
+// so that no choice is cut.
+void AlargaListaAberta(QComboBox* lista) {
+    QAbstractItemView* v = lista->view();
+    v->setMinimumWidth(v->sizeHintForColumn(0) + v->verticalScrollBar()->sizeHint().width() + 2 * v->frameWidth());
+}
 
 int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
     if (opcoes.casas >= 0) return opcoes.casas;
@@ -308,6 +317,7 @@ void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
             lista->addItem(QString::fromStdString(texto));
             valores->push_back(valor);
         }
+        AlargaListaAberta(lista);
     }
     // What the combo holds: the value of the item shown, or the free text typed.
     auto escolhido = [c, valores]() -> TDbValue {
@@ -364,6 +374,7 @@ void TDbBinding::Lookup(QComboBox* lista, const std::string& campo, TDbRecordSet
             c->addItem(QString::fromStdString(linha[m].IsNull() ? "" : linha[m].AsString()));
             chaves->push_back(linha[k]);
         }
+        AlargaListaAberta(c);
     };
     TLigacao l;
     l.campo = campo;
