@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -30,7 +31,11 @@ bool Fracionario(TFieldType t) { return t == TFieldType::Numeric || t == TFieldT
 // so that no choice is cut.
 void AlargaListaAberta(QComboBox* lista) {
     QAbstractItemView* v = lista->view();
-    v->setMinimumWidth(v->sizeHintForColumn(0) + v->verticalScrollBar()->sizeHint().width() + 2 * v->frameWidth());
+    int texto = 0;
+    for (int i = 0; i < lista->count(); ++i)
+        texto = std::max(texto, v->fontMetrics().horizontalAdvance(lista->itemText(i)));
+    constexpr int MargensDoItem = 12;
+    v->setMinimumWidth(texto + MargensDoItem + v->verticalScrollBar()->sizeHint().width() + 2 * v->frameWidth());
 }
 
 int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
