@@ -498,13 +498,14 @@ espera_sem_popup() {
   falha "o menu não fechou em ${PRAZO}s"
 }
 
-# The drop-down list at ($1, $2) opened and its item at ($3, $4) chosen; the
-# windows already on screen follow.
+# The drop-down list at ($1, $2) opened (its screenshot named $5 unless
+# empty) and its item at ($3, $4) chosen; the windows already on screen follow.
 escolhe() {
-  local x="$1" y="$2" ix="$3" iy="$4"
-  shift 4
+  local x="$1" y="$2" ix="$3" iy="$4" nome="$5"
+  shift 5
   clica "$x" "$y"
   espera_popup "$@"
+  [[ -z "$nome" ]] || foto "$nome"
   clica "$ix" "$iy"
   espera_sem_popup "$@"
 }
@@ -527,9 +528,9 @@ cadastra_produto() {
   clica 360 209   # Nome
   digita "ESCONDIDINHO DE CARNE SECA"
   clica 542 167  # Cupom: the name's first 15 letters on entering
-  escolhe 220 251 174 311 "$principal" "$menu" "$produtos"  # Grupo: PRATOS
-  escolhe 478 251 460 283 "$principal" "$menu" "$produtos"  # Fornecedor: DISTRIBUIDORA DEMONSTRAÇÃO LTDA
-  escolhe 674 251 660 283 "$principal" "$menu" "$produtos"  # Impressora: COZINHA
+  escolhe 220 251 174 311 "" "$principal" "$menu" "$produtos"  # Grupo: PRATOS
+  escolhe 478 251 460 283 produto-fornecedores "$principal" "$menu" "$produtos"  # Fornecedor: DISTRIBUIDORA DEMONSTRAÇÃO LTDA
+  escolhe 674 251 660 283 "" "$principal" "$menu" "$produtos"  # Impressora: COZINHA
   clica 674 293  # P. Venda
   tecla ctrl+a
   digita "32,50"
