@@ -159,6 +159,8 @@ QWidget* TfcadProdutos::MontaDadosCadastrais() {
     Celula(g, 0, 1, "Código de Barras:", dbedtBARRAS);
     dbedtCUPOM = NovoEdit(w, "dbedtCUPOM", "Cupom:");
     dbedtCUPOM->setMaxLength(15);
+    // Wide enough for the 15 capitals of a receipt name.
+    dbedtCUPOM->setMinimumWidth(dbedtCUPOM->fontMetrics().horizontalAdvance(QString(15, QChar('N'))) + 12);
     ligacoes->Edit(dbedtCUPOM, "CUPOM");
     dbedtCUPOM->installEventFilter(this);
     Celula(g, 0, 2, "Cupom:", dbedtCUPOM);
@@ -172,13 +174,14 @@ QWidget* TfcadProdutos::MontaDadosCadastrais() {
     Celula(g, 2, 0, "Grupo:", dblkcbbGRUPO);
     dblkcbbFORNECEDOR = NovaLista(w, "dblkcbbFORNECEDOR", "Fornecedor:");
     ligacoes->Lookup(dblkcbbFORNECEDOR, "FORNECEDOR", dm_.qFornecedores, "CODIGO", "NOME");
-    Celula(g, 2, 1, "Fornecedor:", dblkcbbFORNECEDOR);
+    // Two columns: a supplier's company name is long.
+    Celula(g, 2, 1, "Fornecedor:", dblkcbbFORNECEDOR, 2);
     dblkcbbIMPRESSORA = NovaLista(w, "dblkcbbIMPRESSORA", "Impressora:");
     ligacoes->Lookup(dblkcbbIMPRESSORA, "IMPRESSORA", dm_.qImpressoras, "CODIGO", "NOME");
-    Celula(g, 2, 2, "Impressora:", dblkcbbIMPRESSORA);
+    Celula(g, 2, 3, "Impressora:", dblkcbbIMPRESSORA);
     dblkcbbUND = NovaLista(w, "dblkcbbUND", "Unidade:");
     ligacoes->Lookup(dblkcbbUND, "UND", dm_.qUnidades, "CODIGO", "DESCRICAO");
-    Celula(g, 2, 3, "Unidade: ", dblkcbbUND);
+    Celula(g, 5, 2, "Unidade: ", dblkcbbUND);  // beside the stock levels it counts in
 
     struct TNumero {
         QLineEdit** edit;

@@ -4,9 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -23,6 +26,17 @@ bool Inteiro(TFieldType t) {
 }
 
 bool Fracionario(TFieldType t) { return t == TFieldType::Numeric || t == TFieldType::Double; }
+
+// The open list as wide as its longest item, however narrow the closed box,
+// so that no choice is cut.
+void AlargaListaAberta(QComboBox* lista) {
+    QAbstractItemView* v = lista->view();
+    int texto = 0;
+    for (int i = 0; i < lista->count(); ++i)
+        texto = std::max(texto, v->fontMetrics().horizontalAdvance(lista->itemText(i)));
+    constexpr int MargensDoItem = 12;
+    v->setMinimumWidth(texto + MargensDoItem + v->verticalScrollBar()->sizeHint().width() + 2 * v->frameWidth());
+}
 
 int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
     if (opcoes.casas >= 0) return opcoes.casas;
@@ -308,6 +322,7 @@ void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
             lista->addItem(QString::fromStdString(texto));
             valores->push_back(valor);
         }
+        AlargaListaAberta(lista);
     }
     // What the combo holds: the value of the item shown, or the free text typed.
     auto escolhido = [c, valores]() -> TDbValue {
@@ -364,6 +379,7 @@ void TDbBinding::Lookup(QComboBox* lista, const std::string& campo, TDbRecordSet
             c->addItem(QString::fromStdString(linha[m].IsNull() ? "" : linha[m].AsString()));
             chaves->push_back(linha[k]);
         }
+        AlargaListaAberta(c);
     };
     TLigacao l;
     l.campo = campo;

@@ -123,14 +123,14 @@ terminou TfPesqCidades
 abre TfcadProdutos "^Produtos$"
 foto produtos-consulta
 clica "$janela" 86 62      # page "Cadastro"
-clica "$janela" 1022 114   # "Alterar"
+clica "$janela" 1091 114   # "Alterar"
 clica "$janela" 433 268    # "% Lucro": the sale price follows
 tecla ctrl+a
 digita "50"
 clica "$janela" 41 537     # "Produto tipo Pizza": the size prices appear
 foto produtos-preco-e-pizza
-clica "$janela" 1022 74    # "Gravar"
-clica "$janela" 1022 234   # "Relatórios"
+clica "$janela" 1091 74    # "Gravar"
+clica "$janela" 1091 234   # "Relatórios"
 foto produtos-relatorios
 tecla Down
 tecla Return               # "Listagem do Estoque"
@@ -139,7 +139,7 @@ ativa "$previa"
 foto produtos-listagem
 tecla Escape
 ativa "$janela"
-clica "$janela" 1058 16    # "Fechar"
+clica "$janela" 1127 16    # "Fechar"
 terminou TfcadProdutos
 
 abre Tfcad_fiscal "^Dados Fiscais$"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One shift at the bar, played on the real program with real input events.
 #
-#   tests/e2e/turno.sh PDV PDVSENHA PASTA_DAS_FOTOS
+#   tests/e2e/turno.sh PDV PDVSENHA PASTA_DAS_FOTOS AUTORIDADE_FISCAL
 #
 # Starts its own X server (Xvfb, 1366x768, on a free display) with a window
 # manager, copies the program into a new program folder with a fresh demo
@@ -9,19 +9,24 @@
 # log in, open the register with a float typed on the keypad, sell by tile
 # and by code into a tab, see the tab on the orders map, ask for the
 # pre-closing bill, receive with two payment forms and change, close the
-# register, see Qt's own print dialog in Portuguese, end the program with
-# SIGTERM. It checks the database rows, the
-# closing report file and what the cashier printer printed. Every step leaves a screenshot in
-# PASTA_DAS_FOTOS; windows are awaited by their titles, never by sleeping.
-# Needs the Firebird server on 127.0.0.1 (scripts/start-firebird).
+# register, see Qt's own print dialog in Portuguese, register a new dish in
+# the back office's products form with its price, its tax profile and its
+# CFOP, sell it on the quick sale and close the sale with an NFC-e that the
+# fake tax authority (AUTORIDADE_FISCAL, tests/e2e/autoridade_fiscal.cpp,
+# serving the program folder) authorises, end the program with SIGTERM. It
+# checks the database rows, the closing report file, what the cashier
+# printer printed and the authorised NFC-e's XML the program stored. Every
+# step leaves a screenshot in PASTA_DAS_FOTOS; windows are awaited by their
+# titles, never by sleeping. Needs the Firebird server on 127.0.0.1
+# (scripts/start-firebird).
 set -euo pipefail
 
-readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" AUTORIDADE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
 readonly PRAZO=30  # seconds any one window may take to appear
 
-for ferramenta in Xvfb openbox xdotool import isql-fb; do
+for ferramenta in Xvfb openbox xdotool import isql-fb xmllint; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -29,10 +34,12 @@ trabalho="$(mktemp -d /tmp/pdv-turno.XXXXXX)"
 chmod 755 "$trabalho"  # the database server reads the database in it
 rm -rf "$FOTOS"
 mkdir -p "$FOTOS"
-xvfb_pid="" wm_pid="" pdv_pid=""
+xvfb_pid="" wm_pid="" pdv_pid="" autoridade_pid=""
 
 encerra() {
   local rc=$?
+  # The authority leaves on SIGTERM, taking its temporary folder with it.
+  [[ -n "$autoridade_pid" ]] && kill -TERM "$autoridade_pid" 2> /dev/null || true
   for pid in "$pdv_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
   done
@@ -174,6 +181,18 @@ PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-d
 chmod 755 "$pasta/DADOS"
 printf '[CONEXAO]\nSENHA=%s\n' "$SENHA_FB" > "$pasta/rota.ini"
 
+# The folder's fiscal installation (certificate store, service table sent to
+# the fake tax authority, the NFC-e settings in the database), made before the
+# program reads its settings; the authority serves until SIGTERM.
+"$AUTORIDADE" "$pasta" > "$trabalho/autoridade.log" 2>&1 &
+autoridade_pid=$!
+fim=$((SECONDS + PRAZO))
+until grep -qx pronto "$trabalho/autoridade.log"; do
+  kill -0 "$autoridade_pid" 2> /dev/null || falha "a autoridade fiscal terminou: $(cat "$trabalho/autoridade.log")"
+  ((SECONDS < fim)) || falha "a autoridade fiscal não ficou pronta em ${PRAZO}s"
+  sleep 0.1
+done
+
 # Starts the real program of the folder $1 on the display, its output in $2;
 # its pid in pdv_pid.
 inicia_pdv() {
@@ -288,8 +307,8 @@ tecla Return
 espera_sumir '^DINHEIRO'
 foto pagamentos
 clica 1027 676  # Confirmar (F12)
-# The debit card asks for the NFC-e: its data dialog. The demo has no
-# certificate: the cashier cancels it and the order stays without NFC-e.
+# The debit card asks for the NFC-e: its data dialog. The cashier cancels it
+# and the order stays without NFC-e.
 w="$(espera '^Dados para a NFCe')"
 ativa "$w"
 foto dados-nfce
@@ -463,9 +482,191 @@ dialogo_do_qt_em_portugues() {
   espera_sumir '^Menu Gerencial'
 }
 
+# ---- a dish registered in the back office, sold with its NFC-e ----------------
+
+# Until no pop-up of the program other than the given windows is on screen.
+espera_sem_popup() {
+  local fim=$((SECONDS + PRAZO)) w resta
+  while ((SECONDS < fim)); do
+    resta=""
+    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+      [[ " $* " != *" $w "* ]] && resta="$w"
+    done
+    [[ -z "$resta" ]] && return 0
+    sleep 0.1
+  done
+  falha "o menu não fechou em ${PRAZO}s"
+}
+
+# The drop-down list at ($1, $2) opened (its screenshot named $5 unless
+# empty) and its item at ($3, $4) chosen; the windows already on screen follow.
+escolhe() {
+  local x="$1" y="$2" ix="$3" iy="$4" nome="$5"
+  shift 5
+  clica "$x" "$y"
+  espera_popup "$@"
+  [[ -z "$nome" ]] || foto "$nome"
+  clica "$ix" "$iy"
+  espera_sem_popup "$@"
+}
+
+# The management menu's "Produtos": a new dish, its receipt name filled from
+# its name, its group, supplier, kitchen printer and price; on its fiscal
+# page the tax profile of meals taken with "Buscar Padrão" (NCM 21069090,
+# CSOSN 102) and the CFOP of the house's own production picked in the CFOP
+# lookup.
+cadastra_produto() {
+  local w menu produtos
+  clica 1306 58
+  menu="$(espera '^Menu Gerencial')"
+  ativa "$menu"
+  clica 328 122  # Produtos
+  produtos="$(espera '^Produtos$')"
+  ativa "$produtos"
+  foto produtos
+  clica 1167 114  # Incluir
+  clica 360 209   # Nome
+  digita "ESCONDIDINHO DE CARNE SECA"
+  clica 542 167  # Cupom: the name's first 15 letters on entering
+  escolhe 220 251 174 311 "" "$principal" "$menu" "$produtos"  # Grupo: PRATOS
+  escolhe 478 251 460 283 produto-fornecedores "$principal" "$menu" "$produtos"  # Fornecedor: DISTRIBUIDORA DEMONSTRAÇÃO LTDA
+  escolhe 674 251 660 283 "" "$principal" "$menu" "$produtos"  # Impressora: COZINHA
+  clica 674 293  # P. Venda
+  tecla ctrl+a
+  digita "32,50"
+  tecla Tab
+  foto produto-dados-cadastrais
+  clica 325 122  # .:: Dados Fiscais ::.
+  clica 155 153  # Buscar Padrão
+  w="$(espera '^Pesquisa Base Fiscal Padrão')"
+  ativa "$w"
+  digita "REFEI"
+  tecla Return
+  foto produto-perfil-fiscal
+  clica 1042 139  # Selecionar
+  espera_sumir '^Pesquisa Base Fiscal Padrão'
+  ativa "$produtos"
+  clica 1025 233  # the CFOP's "..."
+  w="$(espera '^Pesquisa CFOP')"
+  ativa "$w"
+  clica 606 139
+  digita "PRODU"
+  tecla Return
+  foto produto-cfop
+  clica 1042 139  # Selecionar
+  espera_sumir '^Pesquisa CFOP'
+  ativa "$produtos"
+  foto produto-dados-fiscais
+  clica 1167 114  # Gravar
+  confere "select codigo, cupom, grupo, fornecedor, impressora, venda, ncm, cfop, csosn, ipfederal
+           from produtos where nome = 'ESCONDIDINHO DE CARNE SECA';" \
+    "11 ESCONDIDINHO DE 4 1 2 32.50 21069090 5101 102 12.00"
+  foto produto-gravado
+  clica 1206 56  # Fechar
+  espera_sumir '^Produtos$'
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+}
+
+# The dish on the quick sale's tiles of its group, sold by its code into tab
+# 2 and received in cash with the NFC-e box ticked; the buyer's CPF and name
+# in the NFC-e data dialog; the authority authorises the NFC-e.
+vende_com_nfce() {
+  local w
+  clica 956 58  # Venda Rápida
+  clica 120 118
+  tecla ctrl+a
+  digita 2
+  tecla Tab
+  clica 611 159  # the group PRATOS: the new dish's tile with its price
+  foto venda-grupo-do-produto-novo
+  clica 905 148
+  digita 11
+  tecla Return
+  foto venda-do-produto-novo
+  clica 906 725  # (F12) Processar Pedido
+  w="$(espera '^Recebimento')"
+  ativa "$w"
+  clica 293 256  # DINHEIRO
+  w="$(espera '^DINHEIRO')"
+  ativa "$w"
+  digita 40
+  tecla Return
+  espera_sumir '^DINHEIRO'
+  clica 845 649  # NFCe
+  foto recebimento-com-nfce
+  clica 1027 676  # Confirmar (F12)
+  w="$(espera '^Dados para a NFCe')"
+  ativa "$w"
+  digita 12345678909
+  tecla Return
+  digita "MARIA DA SILVA"
+  foto dados-nfce-preenchidos
+  clica 676 397  # Confirmar
+  espera_sumir '^Dados para a NFCe'
+  espera_sumir '^Recebimento'
+  foto venda-com-nfce
+  confere "select count(*), sum(apagar), sum(pago), sum(troco) from pedido where cliente = 2;" "1 35.75 40.00 4.25"
+}
+
+# The text an XPath finds in the XML file $1, read without its namespace.
+no_xml() { sed 's/ xmlns="[^"]*"//g' "$1" | xmllint --xpath "string($2)" -; }
+
+# The NFC-e of tab 2's order: authorised in the database, its XML stored in
+# the program folder with the authority's protocol, the dish's item carrying
+# the NCM and CFOP of its registration; the receipt queued for printing.
+confere_nfce() {
+  local xml chave prot caminho obtido w menu status=0
+  confere "select n.status, n.numero, n.ambiente from nfce n join pedido p on p.codigo = n.pedido where p.cliente = 2;" \
+    "A 1 2"
+  read -r chave prot xml < <(sql "select chave, protocolo, xml from nfce where numero = 1;")
+  [[ "$xml" == "$pasta/NFCe/$chave-nfe.xml" ]] || falha "o XML da NFC-e foi gravado em '$xml'"
+  [[ -s "$xml" ]] || falha "o XML da NFC-e não existe: $xml"
+  local -rA esperado=(
+    ["//protNFe/infProt/cStat"]=100
+    ["//protNFe/infProt/chNFe"]="$chave"
+    ["//protNFe/infProt/nProt"]="$prot"
+    ["//det[prod/cProd='11']/prod/NCM"]=21069090
+    ["//det[prod/cProd='11']/prod/CFOP"]=5101
+    ["//det[prod/cProd='11']/prod/vProd"]=32.50
+    ["//dest/CPF"]=12345678909
+    ["//ICMSTot/vNF"]=35.75
+  )
+  for caminho in "${!esperado[@]}"; do
+    obtido="$(no_xml "$xml" "$caminho")"
+    [[ "$obtido" == "${esperado[$caminho]}" ]] ||
+      falha "no XML da NFC-e, $caminho = '$obtido', esperado '${esperado[$caminho]}'"
+  done
+  confere "select count(*) from nfce_impressao where xml = '$xml';" "1"
+  # The management menu's "NFCe" lists it.
+  clica 1306 58
+  menu="$(espera '^Menu Gerencial')"
+  ativa "$menu"
+  clica 860 452  # NFCe
+  w="$(espera "^Pesquisa NFCe's")"
+  ativa "$w"
+  foto nfce-na-pesquisa
+  tecla Escape
+  espera_sumir "^Pesquisa NFCe's"
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+  # The authority leaves cleanly, having authorised that key and answered
+  # within its own schemas.
+  kill -TERM "$autoridade_pid"
+  wait "$autoridade_pid" || status=$?
+  autoridade_pid=""
+  ((status == 0)) || falha "a autoridade fiscal terminou com $status: $(cat "$trabalho/autoridade.log")"
+  grep -qx "autorizada $chave" "$trabalho/autoridade.log" || falha "a autoridade não autorizou $chave"
+}
+
 reabre_com_venda_rapida
 f12_na_venda_rapida
 dialogo_do_qt_em_portugues
+cadastra_produto
+vende_com_nfce
+confere_nfce
 
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QButtonGroup>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -142,6 +145,29 @@ TEST_F(DbBindingTest, MostraORegistroAtualESegueOsMovimentos) {
     dados_->Close();
     EXPECT_EQ(nome_.text(), "");
     EXPECT_EQ(grupo_.currentIndex(), -1);
+}
+
+// A narrow list opens as wide as its longest item, read again with the rows,
+// in every style the login offers (some open the list only as wide as the box).
+TEST_F(DbBindingTest, ListaAbertaMostraOItemMaisLongoInteiro) {
+    const QString longo = QString::fromUtf8("REFEIÇÕES E PORÇÕES DA CASA");
+    {
+        auto c = db_->Connect();
+        TDbScript(*c).Execute("insert into grupos values (3, '" + longo.toStdString() + "'); commit;");
+    }
+    grupos_->Close();
+    grupos_->Open();
+    ASSERT_EQ(grupo_.count(), 3);
+    grupo_.setFixedWidth(60);
+    grupo_.show();
+    for (const QString& nome : QStyleFactory::keys()) {
+        std::unique_ptr<QStyle> estilo(QStyleFactory::create(nome));
+        grupo_.setStyle(estilo.get());
+        grupo_.showPopup();
+        EXPECT_GT(grupo_.view()->width(), grupo_.view()->fontMetrics().horizontalAdvance(longo)) << nome.toStdString();
+        grupo_.hidePopup();
+        grupo_.setStyle(nullptr);
+    }
 }
 
 TEST_F(DbBindingTest, SoEditaEnquantoORegistroEstaEmEdicao) {
