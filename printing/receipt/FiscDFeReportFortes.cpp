@@ -8,6 +8,7 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "fiscal/base/FiscStrUtil.h"
@@ -85,23 +86,34 @@ QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double la
     return fonte;
 }
 
-std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte) {
-    if (AText.find('|') == std::string::npos) return fiscstr::Trim(AText);
-    // Each character more makes the text no narrower: the most characters
-    // that fit are found by doubling the step, then halving the gap (the
-    // text's own length plus one is kept even when it does not fit).
-    const auto cabe = [&](size_t n) { return TReportMetrics::LarguraTexto(AFonte, Espalhar(AText, n)) <= largura; };
-    size_t cabeEm = utf8::Length(AText) + 1, passo = 1;
-    while (cabe(cabeEm + passo)) {
-        cabeEm += passo;
+std::size_t PrimeiroQuePassa(std::size_t de, std::size_t ate, const std::function<bool(std::size_t)>& passa) {
+    if (de >= ate) return ate;
+    if (passa(de)) return de;
+    std::size_t falha = de, acerto = ate, passo = 1;  // passa(falha) is false; acerto passes or is ate
+    while (falha + passo < ate) {
+        if (passa(falha + passo)) {
+            acerto = falha + passo;
+            break;
+        }
+        falha += passo;
         passo *= 2;
     }
-    size_t passa = cabeEm + passo;
-    while (passa - cabeEm > 1) {
-        const size_t meio = cabeEm + (passa - cabeEm) / 2;
-        (cabe(meio) ? cabeEm : passa) = meio;
+    while (acerto - falha > 1) {
+        const std::size_t meio = falha + (acerto - falha) / 2;
+        (passa(meio) ? acerto : falha) = meio;
     }
-    return Espalhar(AText, cabeEm);
+    return acerto;
+}
+
+std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte) {
+    if (AText.find('|') == std::string::npos) return fiscstr::Trim(AText);
+    // The most characters that fit (each character more makes the text no
+    // narrower); the text's own length plus one is kept even when it does
+    // not fit.
+    const auto passa = [&](std::size_t n) {
+        return TReportMetrics::LarguraTexto(AFonte, Espalhar(AText, n)) > largura;
+    };
+    return Espalhar(AText, PrimeiroQuePassa(utf8::Length(AText) + 2, SIZE_MAX, passa) - 1);
 }
 
 std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto) {

@@ -9,6 +9,8 @@
 class QPrinter;
 class TFiscDFeReport;
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,12 @@ std::shared_ptr<const QImage> CarregarLogo(const std::string& ALogo);
 // The font made smaller, one point at a time, while the text is wider than
 // `largura` millimetres and the size is above max(1, TamanhoMinimo).
 QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double largura, int TamanhoMinimo);
+
+// The first n from `de` on, below `ate`, for which `passa(n)` holds; `ate`
+// when none does. `passa` must be false up to some n and true from there on
+// (a text that only widens as it grows): the n is found by doubling the step,
+// then halving the gap, so a long search measures a few texts, not each one.
+std::size_t PrimeiroQuePassa(std::size_t de, std::size_t ate, const std::function<bool(std::size_t)>& passa);
 
 // The text with each "|" widened into blanks so that, in that font, it fills
 // `largura` millimetres as closely as it can without passing it.

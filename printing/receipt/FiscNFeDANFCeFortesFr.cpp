@@ -270,18 +270,18 @@ std::string TFiscNFeDANFCeFortesFr::LinhaItem1(int i) const {
                                 ? " " + C.FormatarQuantidade(p.qCom.ToDouble(), false) + " " + fiscstr::Trim(p.uCom) +
                                       " X " + C.FormatarValorUnitario(p.vUnCom) + " " + Valor(p.vProd)
                                 : "";
-    // The description slot grows until the line fills the width less 40 pixels.
+    // The description slot grows from 10 characters until the line fills the
+    // width less 40 pixels (999 at most).
     const double alvo = W - Mm(40);
     if (alvo <= 0) return {};
     const std::string desc = fiscstr::Trim(p.xProd);
-    std::string linha;
-    for (size_t n = 10; n < 1000; ++n) {
+    const auto linha = [&](std::size_t n) {
         std::string slot = utf8::Left(desc, n);
         slot += std::string(n - utf8::Length(slot), ' ');
-        linha = inicio + slot + fim;
-        if (TReportMetrics::LarguraTexto(C.FonteLinhaItem, linha) >= alvo) break;
-    }
-    return linha;
+        return inicio + slot + fim;
+    };
+    const auto enche = [&](std::size_t n) { return TReportMetrics::LarguraTexto(C.FonteLinhaItem, linha(n)) >= alvo; };
+    return linha(DFeReportFortes::PrimeiroQuePassa(10, 999, enche));
 }
 
 std::string TFiscNFeDANFCeFortesFr::LinhaItem2(int i) const {

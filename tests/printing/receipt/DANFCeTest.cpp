@@ -423,6 +423,28 @@ TEST(DANFCeTextos, PhonesPostcodesAndRegistrations) {
     EXPECT_EQ(DANFCeTextos::FormatarIE("123", "SP"), "123");
 }
 
+// The search of the item line's slot and the legend's spacing: the first
+// value that passes, at the ends and in between, as one step at a time finds.
+TEST(DANFCeTextos, FirstValueThatPassesAsASteppedSearchFindsIt) {
+    struct Caso {
+        std::size_t de, ate, limiar;
+    };
+    const Caso casos[] = {{10, 999, 0},   {10, 999, 10},  {10, 999, 11},  {10, 999, 12},   {10, 999, 37},
+                          {10, 999, 998}, {10, 999, 999}, {10, 999, 5000}, {10, 10, 3},    {0, 1, 0},
+                          {0, 1, 1},      {7, 8, 9},      {3, 1000000, 654321}};
+    for (const Caso& c : casos) {
+        std::size_t esperado = c.ate;
+        for (std::size_t n = c.de; n < c.ate; ++n)
+            if (n >= c.limiar) {
+                esperado = n;
+                break;
+            }
+        const auto passa = [&](std::size_t n) { return n >= c.limiar; };
+        EXPECT_EQ(DFeReportFortes::PrimeiroQuePassa(c.de, c.ate, passa), esperado)
+            << c.de << ".." << c.ate << " limiar " << c.limiar;
+    }
+}
+
 // Linked to the fiscal component: the list's notes, its QR code and its
 // line-break character.
 TEST_F(DANFCe, LinkedToTheFiscalComponent) {
