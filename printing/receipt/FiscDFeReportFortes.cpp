@@ -86,23 +86,39 @@ QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double la
     return fonte;
 }
 
-std::size_t PrimeiroQuePassa(std::size_t de, std::size_t ate, const std::function<bool(std::size_t)>& passa) {
+std::size_t PrimeiroQuePassa(std::size_t de, std::size_t ate, const std::function<bool(std::size_t)>& passa,
+                             std::size_t palpite) {
     if (de >= ate) return ate;
-    if (passa(de)) return de;
-    std::size_t falha = de, acerto = ate, passo = 1;  // passa(falha) is false; acerto passes or is ate
-    while (falha + passo < ate) {
-        if (passa(falha + passo)) {
-            acerto = falha + passo;
-            break;
+    // The answer lies in [baixo, alto]; alto passes, or is ate.
+    std::size_t baixo = de, alto = ate;
+    palpite = std::clamp(palpite, de, ate - 1);
+    if (passa(palpite)) {
+        alto = palpite;
+        for (std::size_t passo = 1; alto - baixo >= passo; passo *= 2) {
+            if (!passa(alto - passo)) {
+                baixo = alto - passo + 1;
+                break;
+            }
+            alto -= passo;
         }
-        falha += passo;
-        passo *= 2;
+    } else {
+        baixo = palpite + 1;
+        for (std::size_t passo = 1; baixo + passo - 1 < alto; passo *= 2) {
+            if (passa(baixo + passo - 1)) {
+                alto = baixo + passo - 1;
+                break;
+            }
+            baixo += passo;
+        }
     }
-    while (acerto - falha > 1) {
-        const std::size_t meio = falha + (acerto - falha) / 2;
-        (passa(meio) ? acerto : falha) = meio;
+    while (baixo < alto) {
+        const std::size_t meio = baixo + (alto - baixo) / 2;
+        if (passa(meio))
+            alto = meio;
+        else
+            baixo = meio + 1;
     }
-    return acerto;
+    return alto;
 }
 
 std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte) {

@@ -280,8 +280,14 @@ std::string TFiscNFeDANFCeFortesFr::LinhaItem1(int i) const {
         slot += std::string(n - utf8::Length(slot), ' ');
         return inicio + slot + fim;
     };
-    const auto enche = [&](std::size_t n) { return TReportMetrics::LarguraTexto(C.FonteLinhaItem, linha(n)) >= alvo; };
-    return linha(DFeReportFortes::PrimeiroQuePassa(10, 999, enche));
+    const auto largura = [&](std::size_t n) { return TReportMetrics::LarguraTexto(C.FonteLinhaItem, linha(n)); };
+    // The search starts where the width per character of the 10-character
+    // slot's line says the line fills the target.
+    const double minima = largura(10);
+    if (minima >= alvo) return linha(10);
+    const double faltam = (alvo - minima) * static_cast<double>(utf8::Length(linha(10))) / minima;
+    const auto palpite = static_cast<std::size_t>(std::ceil(std::min(faltam, 1000.0))) + 10;
+    return linha(DFeReportFortes::PrimeiroQuePassa(11, 999, [&](std::size_t n) { return largura(n) >= alvo; }, palpite));
 }
 
 std::string TFiscNFeDANFCeFortesFr::LinhaItem2(int i) const {

@@ -424,7 +424,8 @@ TEST(DANFCeTextos, PhonesPostcodesAndRegistrations) {
 }
 
 // The search of the item line's slot and the legend's spacing: the first
-// value that passes, at the ends and in between, as one step at a time finds.
+// value that passes, at the ends and in between, from any starting guess, as
+// one step at a time finds.
 TEST(DANFCeTextos, FirstValueThatPassesAsASteppedSearchFindsIt) {
     struct Caso {
         std::size_t de, ate, limiar;
@@ -440,8 +441,10 @@ TEST(DANFCeTextos, FirstValueThatPassesAsASteppedSearchFindsIt) {
                 break;
             }
         const auto passa = [&](std::size_t n) { return n >= c.limiar; };
-        EXPECT_EQ(DFeReportFortes::PrimeiroQuePassa(c.de, c.ate, passa), esperado)
-            << c.de << ".." << c.ate << " limiar " << c.limiar;
+        for (std::size_t palpite : {std::size_t{0}, c.de + 1, c.limiar - 1, c.limiar, c.limiar + 1, c.limiar + 40,
+                                    c.ate - 1, c.ate + 7})
+            EXPECT_EQ(DFeReportFortes::PrimeiroQuePassa(c.de, c.ate, passa, palpite), esperado)
+                << c.de << ".." << c.ate << " limiar " << c.limiar << " palpite " << palpite;
     }
 }
 
