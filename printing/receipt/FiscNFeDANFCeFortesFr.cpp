@@ -212,7 +212,7 @@ std::string TFiscNFeDANFCeFortesFr::Observacoes() const {
 // ---- sale receipt
 
 void TFiscNFeDANFCeFortesFr::Cabecalho() {
-    const auto logo = DFeReportFortes::CarregarLogo(C.Logo);
+    const auto logo = C.ImagemLogo();
     const std::string empresa = "CNPJ: " + FormatarCNPJ(N.Emit.CNPJCPF) + " " + N.Emit.xNome;
     TReportBand& b = FReport.Titulo(0.1);
     b.AutoAltura = true;

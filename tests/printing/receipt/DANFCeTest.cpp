@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QPrinter>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -231,6 +233,56 @@ TEST_F(DANFCe, LogoAtItsNaturalSizeWithExpandeLogoMarca) {
     danfe_.ExpandeLogoMarca = true;
     danfe_.ImprimirDANFEPDF(nota.get());
     EXPECT_NEAR(LarguraEscura(danfe_.ArquivoPDF(), pasta_ + "natural", 0, 40), 200, 3);
+}
+
+// The logo is decoded once for a run of documents, yet each document shows
+// the logo set when it is printed: other data, another file, the same file
+// written anew, none.
+TEST_F(DANFCe, EachDocumentOfARunCarriesTheLogoSetForIt) {
+    const auto imagens = [](const std::string& pdf) {
+        std::set<std::string> r;
+        std::istringstream lista(SaidaComando("pdfimages -list " + Aspas(pdf)));
+        std::string linha;
+        for (int i = 0; std::getline(lista, linha); ++i) {
+            std::istringstream campos(linha);
+            std::string pagina, numero, tipo, largura, altura;
+            if (i >= 2 && campos >> pagina >> numero >> tipo >> largura >> altura) r.insert(largura + "x" + altura);
+        }
+        return r;
+    };
+    const auto png = [](int largura, int altura) {
+        QImage imagem(largura, altura, QImage::Format_RGB32);
+        imagem.fill(Qt::darkBlue);
+        return imagem;
+    };
+    const auto dados = [&](int largura, int altura) {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        png(largura, altura).save(&b, "PNG");
+        return bytes.toStdString();
+    };
+    const std::string arquivo = pasta_ + "logo.png";
+    const std::function<void()> logos[] = {
+        [&] { danfe_.Logo = dados(200, 40); },
+        [&] { danfe_.Logo = dados(150, 50); },
+        [&] {
+            ASSERT_TRUE(png(120, 60).save(QString::fromStdString(arquivo)));
+            danfe_.Logo = arquivo;
+        },
+        [&] { ASSERT_TRUE(png(90, 30).save(QString::fromStdString(arquivo))); },
+        [&] { danfe_.Logo.clear(); },
+    };
+    const std::string esperados[] = {"200x40", "150x50", "120x60", "90x30", ""};
+    auto nota = Nota(2);
+    for (size_t i = 0; i < std::size(logos); ++i) {
+        logos[i]();
+        danfe_.ImprimirDANFEPDF(nota.get());
+        const std::set<std::string> achadas = imagens(danfe_.ArquivoPDF());
+        for (const std::string& outro : esperados)
+            EXPECT_EQ(achadas.count(outro), !outro.empty() && outro == esperados[i] ? 1u : 0u)
+                << "documento " << i << ", logo " << outro;
+    }
 }
 
 // The side QR block prints the consumer, number and protocol lines in bold
