@@ -270,11 +270,16 @@ std::string TFiscNFeDANFCeFortesFr::LinhaItem1(int i) const {
                                 ? " " + C.FormatarQuantidade(p.qCom.ToDouble(), false) + " " + fiscstr::Trim(p.uCom) +
                                       " X " + C.FormatarValorUnitario(p.vUnCom) + " " + Valor(p.vProd)
                                 : "";
-    // The description slot grows from 10 characters until the line fills the
-    // width less 40 pixels (999 at most).
+    return LinhaCheia(inicio, fiscstr::Trim(p.xProd), fim);
+}
+
+// The description slot is the description padded with blanks or cut to n
+// characters, n growing from 10 until the line fills the width less 40
+// pixels (999 at most); empty when that width is not positive.
+std::string TFiscNFeDANFCeFortesFr::LinhaCheia(const std::string& inicio, const std::string& desc,
+                                               const std::string& fim) const {
     const double alvo = W - Mm(40);
     if (alvo <= 0) return {};
-    const std::string desc = fiscstr::Trim(p.xProd);
     const auto linha = [&](std::size_t n) {
         std::string slot = utf8::Left(desc, n);
         slot += std::string(n - utf8::Length(slot), ' ');
