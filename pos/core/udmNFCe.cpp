@@ -11,13 +11,11 @@
 
 namespace {
 
-// Lucida Console with a character height of 9 pixels (its Linux equivalent,
-// DejaVu Sans Mono, comes through the report fonts' substitution).
-QFont FonteLinhaItem() {
-    QFont fonte = TReportMetrics::Fonte("Lucida Console");
-    fonte.setPixelSize(9);
-    return fonte;
-}
+// Lucida Console with a character height of 9 pixels at 96 per inch, 6.75
+// points (its Linux equivalent, DejaVu Sans Mono, comes through the report
+// fonts' substitution). In points, not device pixels: the receipt is measured
+// and drawn at 720 per inch, where 9 pixels would be a third of a millimetre.
+QFont FonteLinhaItem() { return TReportMetrics::Fonte("Lucida Console", 9 * 0.75); }
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "fiscal/base/FiscStrUtil.h"
@@ -85,23 +86,50 @@ QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double la
     return fonte;
 }
 
+std::size_t PrimeiroQuePassa(std::size_t de, std::size_t ate, const std::function<bool(std::size_t)>& passa,
+                             std::size_t palpite) {
+    if (de >= ate) return ate;
+    // The answer lies in [baixo, alto]; alto passes, or is ate.
+    std::size_t baixo = de, alto = ate;
+    palpite = std::clamp(palpite, de, ate - 1);
+    if (passa(palpite)) {
+        alto = palpite;
+        for (std::size_t passo = 1; alto - baixo >= passo; passo *= 2) {
+            if (!passa(alto - passo)) {
+                baixo = alto - passo + 1;
+                break;
+            }
+            alto -= passo;
+        }
+    } else {
+        baixo = palpite + 1;
+        for (std::size_t passo = 1; baixo + passo - 1 < alto; passo *= 2) {
+            if (passa(baixo + passo - 1)) {
+                alto = baixo + passo - 1;
+                break;
+            }
+            baixo += passo;
+        }
+    }
+    while (baixo < alto) {
+        const std::size_t meio = baixo + (alto - baixo) / 2;
+        if (passa(meio))
+            alto = meio;
+        else
+            baixo = meio + 1;
+    }
+    return alto;
+}
+
 std::string EspacejarTextoGrafico(const std::string& AText, double largura, const QFont& AFonte) {
     if (AText.find('|') == std::string::npos) return fiscstr::Trim(AText);
-    // Each character more makes the text no narrower: the most characters
-    // that fit are found by doubling the step, then halving the gap (the
-    // text's own length plus one is kept even when it does not fit).
-    const auto cabe = [&](size_t n) { return TReportMetrics::LarguraTexto(AFonte, Espalhar(AText, n)) <= largura; };
-    size_t cabeEm = utf8::Length(AText) + 1, passo = 1;
-    while (cabe(cabeEm + passo)) {
-        cabeEm += passo;
-        passo *= 2;
-    }
-    size_t passa = cabeEm + passo;
-    while (passa - cabeEm > 1) {
-        const size_t meio = cabeEm + (passa - cabeEm) / 2;
-        (cabe(meio) ? cabeEm : passa) = meio;
-    }
-    return Espalhar(AText, cabeEm);
+    // The most characters that fit (each character more makes the text no
+    // narrower); the text's own length plus one is kept even when it does
+    // not fit.
+    const auto passa = [&](std::size_t n) {
+        return TReportMetrics::LarguraTexto(AFonte, Espalhar(AText, n)) > largura;
+    };
+    return Espalhar(AText, PrimeiroQuePassa(utf8::Length(AText) + 2, SIZE_MAX, passa) - 1);
 }
 
 std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto) {

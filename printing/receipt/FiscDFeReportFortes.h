@@ -9,6 +9,8 @@
 class QPrinter;
 class TFiscDFeReport;
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,15 @@ std::shared_ptr<const QImage> CarregarLogo(const std::string& ALogo);
 // The font made smaller, one point at a time, while the text is wider than
 // `largura` millimetres and the size is above max(1, TamanhoMinimo).
 QFont DiminuirFonteSeNecessario(QFont fonte, const std::string& texto, double largura, int TamanhoMinimo);
+
+// The first n from `de` on, below `ate`, for which `passa(n)` holds; `ate`
+// when none does. `passa` must be false up to some n and true from there on
+// (a text that only widens as it grows). The search starts at `palpite` (`de`
+// when not given), doubles its step away from it while the answer lies
+// further, then halves the gap: a good guess costs two measures, a far
+// answer a few, never one per character.
+std::size_t PrimeiroQuePassa(std::size_t de, std::size_t ate, const std::function<bool(std::size_t)>& passa,
+                             std::size_t palpite = 0);
 
 // The text with each "|" widened into blanks so that, in that font, it fills
 // `largura` millimetres as closely as it can without passing it.

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "printing/receipt/FiscLogoCarregado.h"
 #include "printing/receipt/FiscNFeDANFCEClass.h"
 
 enum TFiscNFeDANFCeFiltro { fiNenhum, fiPDF, fiHTML };
@@ -33,6 +34,9 @@ public:
     void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) override;
     void ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe = nullptr) override;
 
+    // The picture of Logo, decoded once for a run of documents.
+    std::shared_ptr<const QImage> ImagemLogo() const { return FLogo.Imagem(Logo); }
+
 protected:
     std::string NomeClasse() const override { return "TFiscNFeDANFCeFortes"; }
 
@@ -43,4 +47,6 @@ private:
                   std::ostream* stream = nullptr);
     void AjustarReport(TReport& r, const TNFe& nfe, TLayout layout) const;
     std::string ArquivoDestino(const TNFe& nfe) const;
+
+    mutable TFiscLogoCarregado FLogo;
 };

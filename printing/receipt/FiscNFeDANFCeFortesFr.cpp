@@ -212,7 +212,7 @@ std::string TFiscNFeDANFCeFortesFr::Observacoes() const {
 // ---- sale receipt
 
 void TFiscNFeDANFCeFortesFr::Cabecalho() {
-    const auto logo = DFeReportFortes::CarregarLogo(C.Logo);
+    const auto logo = C.ImagemLogo();
     const std::string empresa = "CNPJ: " + FormatarCNPJ(N.Emit.CNPJCPF) + " " + N.Emit.xNome;
     TReportBand& b = FReport.Titulo(0.1);
     b.AutoAltura = true;
@@ -270,18 +270,29 @@ std::string TFiscNFeDANFCeFortesFr::LinhaItem1(int i) const {
                                 ? " " + C.FormatarQuantidade(p.qCom.ToDouble(), false) + " " + fiscstr::Trim(p.uCom) +
                                       " X " + C.FormatarValorUnitario(p.vUnCom) + " " + Valor(p.vProd)
                                 : "";
-    // The description slot grows until the line fills the width less 40 pixels.
+    return LinhaCheia(inicio, fiscstr::Trim(p.xProd), fim);
+}
+
+// The description slot is the description padded with blanks or cut to n
+// characters, n growing from 10 until the line fills the width less 40
+// pixels (999 at most); empty when that width is not positive.
+std::string TFiscNFeDANFCeFortesFr::LinhaCheia(const std::string& inicio, const std::string& desc,
+                                               const std::string& fim) const {
     const double alvo = W - Mm(40);
     if (alvo <= 0) return {};
-    const std::string desc = fiscstr::Trim(p.xProd);
-    std::string linha;
-    for (size_t n = 10; n < 1000; ++n) {
+    const auto linha = [&](std::size_t n) {
         std::string slot = utf8::Left(desc, n);
         slot += std::string(n - utf8::Length(slot), ' ');
-        linha = inicio + slot + fim;
-        if (TReportMetrics::LarguraTexto(C.FonteLinhaItem, linha) >= alvo) break;
-    }
-    return linha;
+        return inicio + slot + fim;
+    };
+    const auto largura = [&](std::size_t n) { return TReportMetrics::LarguraTexto(C.FonteLinhaItem, linha(n)); };
+    // The search starts where the width per character of the 10-character
+    // slot's line says the line fills the target.
+    const double minima = largura(10);
+    if (minima >= alvo) return linha(10);
+    const double faltam = (alvo - minima) * static_cast<double>(utf8::Length(linha(10))) / minima;
+    const auto palpite = static_cast<std::size_t>(std::ceil(std::min(faltam, 1000.0))) + 10;
+    return linha(DFeReportFortes::PrimeiroQuePassa(11, 999, [&](std::size_t n) { return largura(n) >= alvo; }, palpite));
 }
 
 std::string TFiscNFeDANFCeFortesFr::LinhaItem2(int i) const {

@@ -53,6 +53,7 @@ private:
     std::string Observacoes() const;
     std::string LinhaTributos() const;
     std::string LinhaItem1(int i) const;
+    std::string LinhaCheia(const std::string& inicio, const std::string& desc, const std::string& fim) const;
     std::string LinhaItem2(int i) const;
     bool Homologacao() const;
     bool Contingencia() const;

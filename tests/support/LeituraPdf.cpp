@@ -31,6 +31,17 @@ std::pair<double, double> TamanhoPdf(const std::string& pdf) {
     return {Numero(m[1]), Numero(m[2])};
 }
 
+double MenorPalavraPdf(const std::string& pdf) {
+    const std::string caixas = SaidaComando("pdftotext -bbox " + Aspas(pdf) + " -");
+    const std::regex palavra(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">)re");
+    double menor = 0;
+    for (auto i = std::sregex_iterator(caixas.begin(), caixas.end(), palavra); i != std::sregex_iterator(); ++i) {
+        const double altura = Numero((*i)[2]) - Numero((*i)[1]);
+        if (menor == 0 || altura < menor) menor = altura;
+    }
+    return menor;
+}
+
 int PaginasPdf(const std::string& pdf) {
     const std::string info = SaidaComando("pdfinfo " + Aspas(pdf));
     std::smatch m;

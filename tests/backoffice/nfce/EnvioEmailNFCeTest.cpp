@@ -296,6 +296,9 @@ TEST_F(EnvioEmailNFCeTest, PdfsOfThePeriodWithTheirQrCodes) {
         ASSERT_TRUE(fs::is_regular_file(pdf)) << pdf;
         EXPECT_NE(SaidaComando("pdfinfo " + Aspas(pdf.string())).find("Pages:"), std::string::npos);
         EXPECT_NE(QRCodesPdf(pdf.string()).find(chave), std::string::npos);
+        // The item lines too are readable: no word under the smallest font of
+        // the receipt (a line squeezed to fit stops at 5 points).
+        EXPECT_GT(MenorPalavraPdf(pdf.string()), 5.0) << TextoPdf(pdf.string());
     }
     EXPECT_EQ(DM->NFCe.NotasFiscais().Count(), 0);
 }

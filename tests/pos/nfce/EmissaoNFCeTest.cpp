@@ -110,9 +110,10 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
 }
 
 // The data module's own receipt: the one-line items use the receipt's whole
-// width (its margins and item font), and emission and authorisation are
-// printed in the same zone, São Paulo's, whatever the machine's zone.
-TEST_F(EmissaoNFCeTest, TheDataModulesReceiptShowsWholeDescriptionsAndTheStatesTime) {
+// width with its margins and its readable 9-pixel item font, and emission
+// and authorisation are printed in the same zone, São Paulo's, whatever the
+// machine's zone.
+TEST_F(EmissaoNFCeTest, TheDataModulesReceiptFillsItsWidthAndShowsTheStatesTime) {
     Grava("update produtos set nome = 'PORCAO DE CAMARAO A PAULISTA' where codigo = 2");
     PedidoCartaoEDinheiro();
     ASSERT_TRUE(Emite()) << ::testing::PrintToString(Mensagens());
@@ -123,7 +124,12 @@ TEST_F(EmissaoNFCeTest, TheDataModulesReceiptShowsWholeDescriptionsAndTheStatesT
     const std::string pdf = DM->DANFCeF.ArquivoPDF();
     lista.Clear();
     const std::string texto = TextoPdf(pdf);
-    EXPECT_NE(texto.find("PORCAO DE CAMARAO A PAULISTA"), std::string::npos) << texto;
+    // The description slot grows until the line fills the width less 40
+    // pixels: 20 characters here (17 with the default margins, 18 with the
+    // default item font, all of it with a font too small to read).
+    EXPECT_TRUE(std::regex_search(texto, std::regex("PORCAO DE CAMARAO A +1 PRATO X 30,00"))) << texto;
+    EXPECT_EQ(texto.find("PAULISTA"), std::string::npos) << texto;
+    EXPECT_GT(MenorPalavraPdf(pdf), 5.0);
     EXPECT_NE(SaidaComando("pdffonts " + Aspas(pdf)).find("DejaVuSansMono"), std::string::npos);
     std::smatch emissao, autorizacao;
     ASSERT_TRUE(std::regex_search(texto, emissao, std::regex(R"(Série \d+ (\d\d/\d\d/\d{4} \d\d:\d\d))"))) << texto;

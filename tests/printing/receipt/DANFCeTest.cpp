@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QImage>
 #include <QPrinter>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -233,6 +235,56 @@ TEST_F(DANFCe, LogoAtItsNaturalSizeWithExpandeLogoMarca) {
     EXPECT_NEAR(LarguraEscura(danfe_.ArquivoPDF(), pasta_ + "natural", 0, 40), 200, 3);
 }
 
+// The logo is decoded once for a run of documents, yet each document shows
+// the logo set when it is printed: other data, another file, the same file
+// written anew, none.
+TEST_F(DANFCe, EachDocumentOfARunCarriesTheLogoSetForIt) {
+    const auto imagens = [](const std::string& pdf) {
+        std::set<std::string> r;
+        std::istringstream lista(SaidaComando("pdfimages -list " + Aspas(pdf)));
+        std::string linha;
+        for (int i = 0; std::getline(lista, linha); ++i) {
+            std::istringstream campos(linha);
+            std::string pagina, numero, tipo, largura, altura;
+            if (i >= 2 && campos >> pagina >> numero >> tipo >> largura >> altura) r.insert(largura + "x" + altura);
+        }
+        return r;
+    };
+    const auto png = [](int largura, int altura) {
+        QImage imagem(largura, altura, QImage::Format_RGB32);
+        imagem.fill(Qt::darkBlue);
+        return imagem;
+    };
+    const auto dados = [&](int largura, int altura) {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        png(largura, altura).save(&b, "PNG");
+        return bytes.toStdString();
+    };
+    const std::string arquivo = pasta_ + "logo.png";
+    const std::function<void()> logos[] = {
+        [&] { danfe_.Logo = dados(200, 40); },
+        [&] { danfe_.Logo = dados(150, 50); },
+        [&] {
+            ASSERT_TRUE(png(120, 60).save(QString::fromStdString(arquivo)));
+            danfe_.Logo = arquivo;
+        },
+        [&] { ASSERT_TRUE(png(90, 30).save(QString::fromStdString(arquivo))); },
+        [&] { danfe_.Logo.clear(); },
+    };
+    const std::string esperados[] = {"200x40", "150x50", "120x60", "90x30", ""};
+    auto nota = Nota(2);
+    for (size_t i = 0; i < std::size(logos); ++i) {
+        logos[i]();
+        danfe_.ImprimirDANFEPDF(nota.get());
+        const std::set<std::string> achadas = imagens(danfe_.ArquivoPDF());
+        for (const std::string& outro : esperados)
+            EXPECT_EQ(achadas.count(outro), !outro.empty() && outro == esperados[i] ? 1u : 0u)
+                << "documento " << i << ", logo " << outro;
+    }
+}
+
 // The side QR block prints the consumer, number and protocol lines in bold
 // and the fiscal message plain; the cancelled receipt keeps its long
 // consultation line whole, in a smaller font.
@@ -421,6 +473,31 @@ TEST(DANFCeTextos, PhonesPostcodesAndRegistrations) {
     EXPECT_EQ(DANFCeTextos::FormatarIE("110042490114", "SP"), "110.042.490.114");
     EXPECT_EQ(DANFCeTextos::FormatarIE("isento", "SP"), "isento");
     EXPECT_EQ(DANFCeTextos::FormatarIE("123", "SP"), "123");
+}
+
+// The search of the item line's slot and the legend's spacing: the first
+// value that passes, at the ends and in between, from any starting guess, as
+// one step at a time finds.
+TEST(DANFCeTextos, FirstValueThatPassesAsASteppedSearchFindsIt) {
+    struct Caso {
+        std::size_t de, ate, limiar;
+    };
+    const Caso casos[] = {{10, 999, 0},   {10, 999, 10},  {10, 999, 11},  {10, 999, 12},   {10, 999, 37},
+                          {10, 999, 998}, {10, 999, 999}, {10, 999, 5000}, {10, 10, 3},    {0, 1, 0},
+                          {0, 1, 1},      {7, 8, 9},      {3, 1000000, 654321}};
+    for (const Caso& c : casos) {
+        std::size_t esperado = c.ate;
+        for (std::size_t n = c.de; n < c.ate; ++n)
+            if (n >= c.limiar) {
+                esperado = n;
+                break;
+            }
+        const auto passa = [&](std::size_t n) { return n >= c.limiar; };
+        for (std::size_t palpite : {std::size_t{0}, c.de + 1, c.limiar - 1, c.limiar, c.limiar + 1, c.limiar + 40,
+                                    c.ate - 1, c.ate + 7})
+            EXPECT_EQ(DFeReportFortes::PrimeiroQuePassa(c.de, c.ate, passa, palpite), esperado)
+                << c.de << ".." << c.ate << " limiar " << c.limiar << " palpite " << palpite;
+    }
 }
 
 // Linked to the fiscal component: the list's notes, its QR code and its
