@@ -57,6 +57,17 @@ public:
         return q.Fields(0).AsInteger();
     }
 
+    // Pages the server has written to and fetched from the database so far
+    // (its monitoring tables; each forced write is one synchronous write).
+    std::pair<double, double> Paginas() {
+        auto c = ambiente_.Banco().Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select io.mon$page_writes, io.mon$page_fetches from mon$database d "
+                 "join mon$io_stats io on io.mon$stat_id = d.mon$stat_id");
+        q.Open();
+        return {q.Fields(0).AsDouble(), q.Fields(1).AsDouble()};
+    }
+
 private:
     Ambiente()
         : modo_(TempDatabase::ServerListening() ? TempDatabase::TMode::Server : TempDatabase::TMode::Embedded),
@@ -293,12 +304,20 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
 // One client's orders of 1 and of 10 lines handed to the data module, no
 // HTTP: the order of one line is about the floor of a commit (one
 // transaction of one row), and the difference the cost of the lines.
+// The pages each order made the server write (each a synchronous write,
+// forced writes being on) and fetch are counted too: what the commit costs
+// whatever the machine's load.
 void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
     const std::string script = Pedido(static_cast<int>(state.range(0)));
+    const auto antes = Ambiente::Get().Paginas();
     for (auto _ : state) {
         TDMRestServer modulo(Ambiente::Get().Conexoes());
         if (modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) != PedidoOK) state.SkipWithError("confpedido falhou");
     }
+    const auto depois = Ambiente::Get().Paginas();
+    const double pedidos = static_cast<double>(state.iterations());
+    state.counters["paginas_gravadas_por_pedido"] = (depois.first - antes.first) / pedidos;
+    state.counters["paginas_lidas_por_pedido"] = (depois.second - antes.second) / pedidos;
 }
 
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
