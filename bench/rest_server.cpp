@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "bench/support/AmbienteBench.h"
@@ -231,12 +232,16 @@ using TEnvio = std::function<bool()>;
 // 16 clients at once, each placing 40 orders of 10 lines through the sender
 // `novoCliente` makes for it; the latency of every order is kept and the
 // percentiles reported, and the rows stored are checked against the orders
-// answered OK (nothing lost, nothing doubled).
-void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente, double metaP95) {
+// answered OK (nothing lost, nothing doubled). The verdict on the target
+// (p95 at `metaP95` or less, nothing lost or doubled) is printed only for
+// the variants the target names.
+void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente,
+                       std::optional<double> metaP95) {
     constexpr int Clientes = 16, PorCliente = 40;
     std::vector<double> latencias;
     std::atomic<int> erros{0}, aceitos{0};
     const int linhasAntes = Ambiente::Get().Linhas();
+    const auto paginasAntes = Ambiente::Get().Paginas();
     for (auto _ : state) {
         std::mutex m;
         std::vector<std::thread> clientes;
@@ -256,6 +261,8 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
         for (auto& t : clientes) t.join();
     }
     const int diferenca = Ambiente::Get().Linhas() - linhasAntes - aceitos * LinhasPorPedido;
+    state.counters["paginas_gravadas_por_pedido"] =
+        (Ambiente::Get().Paginas().first - paginasAntes.first) / static_cast<double>(latencias.size());
     std::sort(latencias.begin(), latencias.end());
     auto percentil = [&latencias](double p) { return latencias[static_cast<size_t>(p * (latencias.size() - 1))]; };
     state.counters["p50_ms"] = percentil(0.50);
@@ -265,8 +272,10 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());
     state.counters["servidor_fb"] = Ambiente::Get().Servidor() ? 1 : 0;
-    const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= metaP95;
-    state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
+    if (metaP95) {
+        const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= *metaP95;
+        state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
+    }
 }
 
 // Over HTTP, each client with its connection kept alive (target p95 25 ms)
@@ -283,7 +292,7 @@ void BM_ConfPedido_16Clientes(benchmark::State& state) {
                 return r && r->body == PedidoOK;
             };
         },
-        mantida ? 25 : 1e9);
+        mantida ? std::optional<double>(25) : std::nullopt);
 }
 
 // The same orders handed to the request's data module directly: the share of
@@ -298,7 +307,7 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
                 return modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) == PedidoOK;
             };
         },
-        25);
+        std::nullopt);
 }
 
 // One client's orders of 1 and of 10 lines handed to the data module, no
