@@ -7,10 +7,13 @@
 // per second a bare cpp-httplib "hello" server (TCP no-delay) gives the same
 // clients in the same run (BM_Teste_ContraHttplib prints the ratio);
 // confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
-// or less, and nothing lost or doubled (rows stored = successful replies x 10);
+// or less, and nothing lost or doubled (rows stored = successful replies x 10),
+// judged ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
 // sincronizardados with 500 products under 1 s. BM_ConfPedido_16Clientes_SemHttp
 // gives the share of the database alone (16 transactions committing at once),
-// BM_ConfPedido_1Cliente_SemHttp that of one order at a time.
+// BM_ConfPedido_1Cliente_SemHttp that of one order at a time. The order
+// benchmarks also count the pages the server wrote per order (forced writes:
+// each one a synchronous write, the floor of a commit whatever the load).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
