@@ -7,10 +7,13 @@
 // per second a bare cpp-httplib "hello" server (TCP no-delay) gives the same
 // clients in the same run (BM_Teste_ContraHttplib prints the ratio);
 // confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
-// or less, and nothing lost or doubled (rows stored = successful replies x 10);
+// or less, and nothing lost or doubled (rows stored = successful replies x 10),
+// judged ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
 // sincronizardados with 500 products under 1 s. BM_ConfPedido_16Clientes_SemHttp
 // gives the share of the database alone (16 transactions committing at once),
-// BM_ConfPedido_1Cliente_SemHttp that of one order at a time.
+// BM_ConfPedido_1Cliente_SemHttp that of one order at a time. The order
+// benchmarks also count the pages the server wrote per order (forced writes:
+// each one a synchronous write, the floor of a commit whatever the load).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "bench/support/AmbienteBench.h"
@@ -55,6 +59,17 @@ public:
         q.SetSQL("select count(*) from pedidotemp");
         q.Open();
         return q.Fields(0).AsInteger();
+    }
+
+    // Pages the server has written to and fetched from the database so far
+    // (its monitoring tables; each forced write is one synchronous write).
+    std::pair<double, double> Paginas() {
+        auto c = ambiente_.Banco().Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select io.mon$page_writes, io.mon$page_fetches from mon$database d "
+                 "join mon$io_stats io on io.mon$stat_id = d.mon$stat_id");
+        q.Open();
+        return {q.Fields(0).AsDouble(), q.Fields(1).AsDouble()};
     }
 
 private:
@@ -220,12 +235,16 @@ using TEnvio = std::function<bool()>;
 // 16 clients at once, each placing 40 orders of 10 lines through the sender
 // `novoCliente` makes for it; the latency of every order is kept and the
 // percentiles reported, and the rows stored are checked against the orders
-// answered OK (nothing lost, nothing doubled).
-void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente, double metaP95) {
+// answered OK (nothing lost, nothing doubled). The verdict on the target
+// (p95 at `metaP95` or less, nothing lost or doubled) is printed only for
+// the variants the target names.
+void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente,
+                       std::optional<double> metaP95) {
     constexpr int Clientes = 16, PorCliente = 40;
     std::vector<double> latencias;
     std::atomic<int> erros{0}, aceitos{0};
     const int linhasAntes = Ambiente::Get().Linhas();
+    const auto paginasAntes = Ambiente::Get().Paginas();
     for (auto _ : state) {
         std::mutex m;
         std::vector<std::thread> clientes;
@@ -245,6 +264,8 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
         for (auto& t : clientes) t.join();
     }
     const int diferenca = Ambiente::Get().Linhas() - linhasAntes - aceitos * LinhasPorPedido;
+    state.counters["paginas_gravadas_por_pedido"] =
+        (Ambiente::Get().Paginas().first - paginasAntes.first) / static_cast<double>(latencias.size());
     std::sort(latencias.begin(), latencias.end());
     auto percentil = [&latencias](double p) { return latencias[static_cast<size_t>(p * (latencias.size() - 1))]; };
     state.counters["p50_ms"] = percentil(0.50);
@@ -254,8 +275,10 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());
     state.counters["servidor_fb"] = Ambiente::Get().Servidor() ? 1 : 0;
-    const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= metaP95;
-    state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
+    if (metaP95) {
+        const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= *metaP95;
+        state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
+    }
 }
 
 // Over HTTP, each client with its connection kept alive (target p95 25 ms)
@@ -272,7 +295,7 @@ void BM_ConfPedido_16Clientes(benchmark::State& state) {
                 return r && r->body == PedidoOK;
             };
         },
-        mantida ? 25 : 1e9);
+        mantida ? std::optional<double>(25) : std::nullopt);
 }
 
 // The same orders handed to the request's data module directly: the share of
@@ -287,18 +310,26 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
                 return modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) == PedidoOK;
             };
         },
-        25);
+        std::nullopt);
 }
 
 // One client's orders of 1 and of 10 lines handed to the data module, no
 // HTTP: the order of one line is about the floor of a commit (one
 // transaction of one row), and the difference the cost of the lines.
+// The pages each order made the server write (each a synchronous write,
+// forced writes being on) and fetch are counted too: what the commit costs
+// whatever the machine's load.
 void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
     const std::string script = Pedido(static_cast<int>(state.range(0)));
+    const auto antes = Ambiente::Get().Paginas();
     for (auto _ : state) {
         TDMRestServer modulo(Ambiente::Get().Conexoes());
         if (modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) != PedidoOK) state.SkipWithError("confpedido falhou");
     }
+    const auto depois = Ambiente::Get().Paginas();
+    const double pedidos = static_cast<double>(state.iterations());
+    state.counters["paginas_gravadas_por_pedido"] = (depois.first - antes.first) / pedidos;
+    state.counters["paginas_lidas_por_pedido"] = (depois.second - antes.second) / pedidos;
 }
 
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {

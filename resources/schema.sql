@@ -1208,7 +1208,8 @@ SET TERM ; ^
 CREATE GENERATOR GEN_MAPA_MUDANCA;
 
 /*
- * One row for each change to what pedidos_abertos shows: CLIENTE the tab
+ * A row for the changes to what pedidos_abertos shows (one for the lines a
+ * transaction writes in a row for one tab, see mapa_muda): CLIENTE the tab
  * whose row may have changed, NULL when every tab may have (the service and
  * couvert settings, a product's service flag). Written by the triggers below
  * in the writer's own transaction, so a row becomes visible together with the
@@ -1225,11 +1226,31 @@ CREATE TABLE mapa_mudanca (
 
 SET TERM ^ ;
 
+/*
+ * Logs a change of the tab (NULL: every tab). The orders map only needs to
+ * know which tabs a transaction changed, so a transaction writing several
+ * lines of one tab in a row (an order of many lines) logs it once: the
+ * transaction's context remembers the last tab logged and the code of its
+ * row. The row is looked for again before it is trusted, so a statement that
+ * failed and took its row back with it does not hide the next change.
+ */
 CREATE PROCEDURE mapa_muda (CLIENTE INTEGER)
 AS
+  DECLARE prefixo VARCHAR(40);
+  DECLARE ultima VARCHAR(80);
+  DECLARE codigo BIGINT;
+  DECLARE anotada INTEGER;
 BEGIN
-  INSERT INTO mapa_mudanca (codigo, cliente)
-  VALUES (GEN_ID(GEN_MAPA_MUDANCA, 1), :cliente);
+  prefixo = CURRENT_TRANSACTION || ':' || COALESCE(CAST(:cliente AS VARCHAR(11)), '*') || ':';
+  ultima = RDB$GET_CONTEXT('USER_TRANSACTION', 'MAPA_MUDANCA');
+  IF (ultima STARTING WITH prefixo) THEN
+  BEGIN
+    codigo = CAST(SUBSTRING(ultima FROM CHAR_LENGTH(prefixo) + 1) AS BIGINT);
+    IF (EXISTS (SELECT 1 FROM mapa_mudanca WHERE codigo = :codigo)) THEN EXIT;
+  END
+  codigo = GEN_ID(GEN_MAPA_MUDANCA, 1);
+  INSERT INTO mapa_mudanca (codigo, cliente) VALUES (:codigo, :cliente);
+  anotada = RDB$SET_CONTEXT('USER_TRANSACTION', 'MAPA_MUDANCA', prefixo || codigo);
 END^
 
 CREATE TRIGGER pedidotemp_aiud_mapa FOR pedidotemp

@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
@@ -118,6 +119,7 @@ struct TAttachAttempt {
 TDbConnection::TDbConnection() = default;
 
 TDbConnection::~TDbConnection() {
+    kept_.clear();
     try {
         Disconnect();
     } catch (...) {
@@ -248,6 +250,21 @@ TDbTransaction& TDbConnection::DefaultTransaction() {
     if (defaultTransaction_) return *defaultTransaction_;
     if (!ownTransaction_) ownTransaction_ = std::make_unique<TDbTransaction>(*this);
     return *ownTransaction_;
+}
+
+TDbStatement& TDbConnection::KeptStatement(TDbTransaction& transaction, const std::string& sql) {
+    auto it = std::find_if(kept_.begin(), kept_.end(), [&](const auto& s) { return s->Sql() == sql; });
+    if (it == kept_.end()) {
+        auto statement = std::make_unique<TDbStatement>(*this);
+        statement->Prepare(transaction, sql);
+        kept_.push_front(std::move(statement));
+        if (kept_.size() > KeptStatementsMax) kept_.pop_back();
+        return *kept_.front();
+    }
+    kept_.splice(kept_.begin(), kept_, it);
+    TDbStatement& statement = *kept_.front();
+    if (!statement.Prepared()) statement.Prepare(transaction, sql);
+    return statement;
 }
 
 isc_db_handle* TDbConnection::Handle() {

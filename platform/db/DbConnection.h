@@ -14,11 +14,13 @@
 #include <ibase.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TFbApi;
+class TDbStatement;
 class TDbTransaction;
 
 struct TDbConnectionParams {
@@ -65,6 +67,15 @@ public:
     TDbTransaction& DefaultTransaction();
     void SetDefaultTransaction(TDbTransaction* transaction) { defaultTransaction_ = transaction; }
 
+    // A statement prepared on this connection for `sql` (prepared with
+    // `transaction` when it is not yet, or no longer after a break), kept for
+    // the next calls with the same text: work repeated on a long-lived
+    // connection is compiled by the server once, not at every call. The
+    // KeptStatementsMax texts used last are kept; the statement stays valid
+    // until the connection closes or KeptStatementsMax other texts are asked.
+    TDbStatement& KeptStatement(TDbTransaction& transaction, const std::string& sql);
+    static constexpr size_t KeptStatementsMax = 32;
+
     // For the layer's own classes.
     const TFbApi& Api();                 // loads Params.VendorLib on first use
     isc_db_handle* Handle();             // connects when not connected
@@ -91,4 +102,5 @@ private:
     std::vector<TDbConnectionClient*> clients_;
     TDbTransaction* defaultTransaction_ = nullptr;
     std::unique_ptr<TDbTransaction> ownTransaction_;
+    std::list<std::unique_ptr<TDbStatement>> kept_;  // the one used last first
 };

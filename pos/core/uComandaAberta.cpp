@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/db/DbConnection.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 
@@ -133,10 +134,11 @@ size_t TComandaAberta::IncluiLote(const TLinhaComanda* linhas, size_t quantas) {
     const std::string sql = SqlLote(linhas, quantas);
     size_t incluidas = 0;
     // A kept connection the server dropped meanwhile is made again, as for
-    // the other statements.
+    // the other statements. The statement stays prepared on the connection:
+    // its text depends only on the columns and the count of lines, so the
+    // next order of the same shape is not compiled again.
     transacao_.RetryingLoss([&] {
-        TDbStatement lote(banco_);
-        lote.Prepare(transacao_, sql);
+        TDbStatement& lote = banco_.KeptStatement(transacao_, sql);
         lote.Execute(transacao_, valores);
         std::vector<TDbValue> linha;
         while (lote.Fetch(linha)) incluidas = static_cast<size_t>(linha.back().AsInt64());

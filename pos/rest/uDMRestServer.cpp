@@ -190,7 +190,9 @@ void TDMRestServer::ExcluiLinha(const std::string& codigo) {
 void TDMRestServer::GravaPedido(const TScriptPedido& script) {
     if (comanda.IncluiConferidas(script.Insercoes()) != script.Insercoes().size())
         throw Exception("Pedido recusado: produto, garçom ou comanda inexistente, ou mesa negativa");
-    transacao.CommitRetaining();
+    // The request ends here: the transaction ends with its commit, with no
+    // rollback trip left for the module's end.
+    transacao.Commit();
 }
 
 std::string TDMRestServer::ConfirmaScript(const TParametrosRest& p) {

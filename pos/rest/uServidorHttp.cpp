@@ -31,9 +31,15 @@ size_t ConexoesPermitidas(size_t conexoes) {
     return limite.rlim_cur > 2 * ReservaDeArquivos ? limite.rlim_cur - ReservaDeArquivos : limite.rlim_cur / 2;
 }
 
+// I/O threads when none are asked for: one a processor, and no fewer than
+// the tablets a busy floor keeps talking at once. The system shares a loaded
+// machine (Firebird, the terminal's screens, other programs) by thread, so a
+// server with fewer threads than busy clients gets less than its share then.
+constexpr int ThreadsESMinimas = 16;
+
 int ThreadsES(int pedidas) {
     if (pedidas > 0) return pedidas;
-    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(ThreadsESMinimas, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // Contexts each run by one thread (told so, none wakes another thread for

@@ -94,7 +94,7 @@ struct TLimitesHttp {
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
     std::chrono::milliseconds PrazoDescarte{2'000};   // reading what a refused client still sends
     int Trabalhadores = 32;
-    int ThreadsES = 0;  // 0: one a processor (at least 2)
+    int ThreadsES = 0;  // 0: one a processor (at least 16)
 };
 
 class TServidorHttp {

@@ -2,6 +2,7 @@
 // field reading, error texts.
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbScript.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/SqlParamParser.h"
 #include "tests/support/TempDatabase.h"
@@ -179,6 +180,41 @@ TEST_F(DbQueryTest, PreparedOnceAndReExecutedWithNewValues) {
         EXPECT_EQ(q.FieldByName("v").AsString(), value);
         q.Close();
     }
+}
+
+// The statements a connection keeps: one per text, the same one handed
+// back (still prepared, across transactions), and no more than the cap held
+// on the server however many texts are asked.
+TEST_F(DbQueryTest, KeptStatementsArePreparedOncePerTextAndCapped) {
+    TDbTransaction t(*conn_);
+    auto valor = [&](TDbStatement& s, int n) {
+        s.Execute(t, {TDbValue(n)});
+        std::vector<TDbValue> linha;
+        while (s.Fetch(linha)) {
+        }
+        return linha.empty() ? -1 : static_cast<int>(linha.back().AsInt64());
+    };
+    auto texto = [](int i) { return "select cast(? as integer) + " + std::to_string(i) + " from rdb$database"; };
+    auto preparadas = [&] {
+        t.Commit();  // the monitoring tables are read as of the transaction's start
+        TDbQuery q(*conn_, &t);
+        q.SetSQL("select count(*) from mon$statements where mon$attachment_id = current_connection");
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+
+    TDbStatement& primeira = conn_->KeptStatement(t, texto(0));
+    EXPECT_EQ(valor(primeira, 5), 5);
+    t.Commit();
+    EXPECT_EQ(&conn_->KeptStatement(t, texto(0)), &primeira);
+    EXPECT_TRUE(primeira.Prepared());
+    EXPECT_EQ(valor(primeira, 7), 7);
+    EXPECT_NE(&conn_->KeptStatement(t, texto(1)), &primeira);
+
+    const int antes = preparadas();
+    for (int i = 0; i < 3 * static_cast<int>(TDbConnection::KeptStatementsMax); ++i)
+        EXPECT_EQ(valor(conn_->KeptStatement(t, texto(i)), 1), i + 1);
+    EXPECT_LE(preparadas(), antes - 2 + static_cast<int>(TDbConnection::KeptStatementsMax));
 }
 
 TEST_F(DbQueryTest, FirebirdErrorsCarryItsTextAndCodes) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/PeerCalado.h"
@@ -129,12 +130,24 @@ TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
     EXPECT_EQ(soma(), "1|4") << "the undone insert is not there, nothing is doubled";
     EXPECT_EQ(c->Losses(), 1);
 
-    // A unit that only read: the next statement connects again by itself.
+    // A unit that only read: the next statement connects again by itself; a
+    // statement the connection keeps is prepared again on the new one.
+    const std::string dobro = "select cast(? as integer) * 2 from rdb$database";
+    auto executaMantida = [&] {
+        TDbStatement& s = c->KeptStatement(t, dobro);
+        s.Execute(t, {TDbValue(21)});
+        std::vector<TDbValue> linha;
+        while (s.Fetch(linha)) {
+        }
+        return linha.at(0).AsInt64();
+    };
+    EXPECT_EQ(executaMantida(), 42);
     t.CommitRetaining();
     servidor.Parar();
     servidor.Iniciar();
     EXPECT_EQ(soma(), "1|4");
     EXPECT_EQ(c->Losses(), 2);
+    EXPECT_EQ(executaMantida(), 42);
 
     // While the server is down every try says the same, in Portuguese, and
     // counts as one break.

@@ -317,6 +317,45 @@ TEST_F(SchemaSalesTest, EntriesMoveTheStockAndFillTheirTotal) {
     EXPECT_EQ(One(*conn_, "select estoque from produtos where codigo = 20"), "0.000");
 }
 
+// The orders map's log names each tab once for the lines a transaction writes
+// for it in a row (an order of many lines), and again whenever that could
+// hide a change: another tab in between, a statement that failed and took
+// its row back with it, a new unit of work after a retaining commit.
+TEST(SchemaMapaTest, TheLogNamesATabOnceForTheLinesWrittenInARow) {
+    TempDatabase db;
+    db.RunScriptFile(kSchema);
+    auto c = db.Connect();
+    TDbTransaction t(*c);
+    c->SetDefaultTransaction(&t);
+    auto exec = [&](const std::string& sql) { TDbScript(*c, &t).Execute(sql); };
+    auto block = [&](const std::string& body) { TDbScript(*c, &t).ExecuteAsOne("execute block as begin " + body + " end"); };
+    auto linha = [](int cliente) {
+        return "insert into pedidotemp (cliente, produto, quantidade) values (" + std::to_string(cliente) + ", 1, 1);";
+    };
+    auto tabs = [&] {
+        TRow names;
+        for (const TRow& row : Rows(*c, "select cliente from mapa_mudanca order by codigo")) names.push_back(row[0]);
+        return names;
+    };
+
+    exec("insert into configuracao (codigo) values (1);");
+    block(linha(7) + linha(7) + linha(7));
+    exec(linha(7) + linha(8) + linha(7));
+    EXPECT_EQ(tabs(), (TRow{"7", "8", "7"}));
+
+    EXPECT_ANY_THROW(block(linha(9) + " exception caixa_fechado;"));
+    exec(linha(9));
+    EXPECT_EQ(tabs(), (TRow{"7", "8", "7", "9"}));
+
+    t.CommitRetaining();
+    exec(linha(9) + "update configuracao set servico = 12; update configuracao set servico = 11;");
+    exec("update pedidotemp set quantidade = 2 where cliente = 9;");
+    EXPECT_EQ(tabs(), (TRow{"7", "8", "7", "9", "9", "", "9"}));
+    EXPECT_EQ(One(*c, "select count(*) from pedidotemp"), "8");
+    t.Rollback();
+    c->SetDefaultTransaction(nullptr);
+}
+
 // The demo data loads on the schema and leaves the rows the program needs.
 TEST(SchemaDemoTest, DemoDataLoads) {
     TempDatabase db;
