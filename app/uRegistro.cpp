@@ -60,7 +60,7 @@ void RegistraDoDM(const char* classe) {
     });
 }
 
-// A report screen of the back office, made on the data module and the report module.
+// A report screen, made on the data module and the report module.
 template <class Tela>
 void RegistraRelatorio(const char* classe) {
     RegistraFormulario(classe, [](QWidget* dono) -> std::unique_ptr<QDialog> {
@@ -87,10 +87,7 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
         return std::make_unique<TfMapaPedidos>(std::move(p), pai);
     });
     RegistraDoDM<TfcadConfiguracao>("TfcadConfiguracao");
-    RegistraFormulario("Tfrel_caixa", [](QWidget* dono) -> std::unique_ptr<QDialog> {
-        if (!DM || !dmrel) throw Exception("Módulos de dados não criados");
-        return std::make_unique<Tfrel_caixa>(*DM, *dmrel, dono);
-    });
+    RegistraRelatorio<Tfrel_caixa>("Tfrel_caixa");
     RegistraDoDM<TfcadProdutos>("TfcadProdutos");
     RegistraDoDM<Tfcad_fiscal>("Tfcad_fiscal");
     RegistraDoDM<TfcadAcabamento>("TfcadAcabamento");

@@ -38,6 +38,15 @@ void AlargaListaAberta(QComboBox* lista) {
     v->setMinimumWidth(texto + MargensDoItem + v->verticalScrollBar()->sizeHint().width() + 2 * v->frameWidth());
 }
 
+// The index of the choice that holds `v` (compared as text; the last when
+// several do), -1 for none or for a null value.
+int IndiceDe(const std::vector<TDbValue>& valores, const TDbValue& v) {
+    if (v.IsNull()) return -1;
+    for (size_t i = valores.size(); i-- > 0;)
+        if (valores[i].AsString() == v.AsString()) return static_cast<int>(i);
+    return -1;
+}
+
 int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
     if (opcoes.casas >= 0) return opcoes.casas;
     return def.Type == TFieldType::Numeric ? def.Scale : 2;
@@ -290,10 +299,7 @@ void TDbBinding::Opcoes(QButtonGroup* grupo, const std::string& campo, std::vect
     l.campo = campo;
     l.mostra = [this, g, campo, valores] {
         if (!g) return;
-        const TDbValue& v = Valor(campo);
-        int escolhido = -1;
-        for (size_t i = 0; i < valores.size() && !v.IsNull(); ++i)
-            if (valores[i].AsString() == v.AsString()) escolhido = static_cast<int>(i);
+        const int escolhido = IndiceDe(valores, Valor(campo));
         // Exclusive groups cannot show "none" while one stays checked.
         g->setExclusive(false);
         for (QAbstractButton* b : g->buttons()) b->setChecked(g->id(b) == escolhido);
@@ -345,9 +351,7 @@ void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
         if (!c) return;
         const TDbValue& v = Valor(campo);
         const QSignalBlocker bloqueio(c);
-        int achado = -1;
-        for (size_t i = 0; i < valores->size() && !v.IsNull(); ++i)
-            if ((*valores)[i].AsString() == v.AsString()) achado = static_cast<int>(i);
+        const int achado = IndiceDe(*valores, v);
         c->setCurrentIndex(achado);
         if (c->isEditable()) c->setEditText(achado >= 0 ? c->itemText(achado) : QString::fromStdString(v.IsNull() ? "" : v.AsString()));
     };
@@ -385,10 +389,7 @@ void TDbBinding::Lookup(QComboBox* lista, const std::string& campo, TDbRecordSet
     l.campo = campo;
     l.mostra = [this, c, campo, chaves] {
         if (!c) return;
-        const TDbValue& v = Valor(campo);
-        int achado = -1;
-        for (size_t i = 0; i < chaves->size() && !v.IsNull(); ++i)
-            if ((*chaves)[i].AsString() == v.AsString()) achado = static_cast<int>(i);
+        const int achado = IndiceDe(*chaves, Valor(campo));
         const QSignalBlocker bloqueio(c);
         c->setCurrentIndex(achado);
     };

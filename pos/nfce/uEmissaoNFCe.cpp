@@ -87,10 +87,12 @@ void ApagaNFCe(TDbTransaction& t, int codigo) {
     t.CommitRetaining();
 }
 
-} // namespace
-
-void GravaAutorizacaoNFCe(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
-                          bool enfileirarCupom) {
+// The authorisation and the receipt queued for the print server, in one
+// commit of its own: status 'A', key, protocol, receipt number, XML file (the
+// authorised wrapper written) and PDF path; the answer is never stored
+// without its receipt (unless no paper receipt is wanted).
+void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
+                      bool enfileirarCupom = true) {
     nota.GravarXML();  // the authorised wrapper in place of the signed document
     const TProcNFe& proc = nota.NFe.procNFe;
     DM->vxml = nota.NomeArq;
@@ -105,13 +107,6 @@ void GravaAutorizacaoNFCe(TDbTransaction& t, int codigo, NotaFiscal& nota, const
              {"codigo", codigo}});
     if (enfileirarCupom) Executa(t, SqlImpressao, {{"xml", nota.NomeArq}});
     t.CommitRetaining();
-}
-
-namespace {
-
-void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
-                      bool enfileirarCupom = true) {
-    GravaAutorizacaoNFCe(t, codigo, nota, recibo, enfileirarCupom);
 }
 
 bool RejeicaoDefinitiva(int cStat) { return cStat >= 200 && cStat != Duplicidade; }

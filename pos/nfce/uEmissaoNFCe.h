@@ -63,16 +63,6 @@ bool ResolveNFCePendente(int codigo);
 // Returns the authority's raw answer.
 std::string ReenviaNFCe(int codigo);
 
-class NotaFiscal;
-class TDbTransaction;
-
-// Stores an authorisation in one commit of its own: status 'A', key,
-// protocol, receipt number, XML file (the authorised wrapper written) and
-// PDF path, with the receipt queued for the print-server program unless
-// `enfileirarCupom` is false.
-void GravaAutorizacaoNFCe(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
-                          bool enfileirarCupom = true);
-
 class QDialog;
 
 // The NFC-e of an order from the close-out or the cash-register
