@@ -23,27 +23,20 @@ TDescricaoCadastro Descricao(TDM& dm) {
 } // namespace
 
 TfcadConvenios::TfcadConvenios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
-    auto edita = [this](const char* nome, const char* campo, TDbBinding::TEdit opcoes, int largura) {
-        auto* e = new QLineEdit(pgCadastro);
-        e->setObjectName(nome);
-        if (largura) e->setMaximumWidth(largura);
-        ligacoes->Edit(e, campo, opcoes);
-        return e;
-    };
-    dbedtCODIGO = edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura(), 100);
-    edata_cadastro = edita("edata_cadastro", "CADASTRO", TDbBinding::TEdit().Data(), 110);
-    dbedtNOME = edita("dbedtNOME", "NOME", {}, 0);
-    dbedtDIAPAGTO = edita("dbedtDIAPAGTO", "DIAPAGTO", TDbBinding::TEdit().Digitos(2), 50);
-    dbedtCNPJ = edita("dbedtCNPJ", "CNPJ", TDbBinding::TEdit().Mascara("00.000.000/0000-00;1;_"), 170);
-    dbedtENDERECO = edita("dbedtENDERECO", "ENDERECO", {}, 0);
-    dbedtBAIRRO = edita("dbedtBAIRRO", "BAIRRO", {}, 0);
-    dbedtCIDADE = edita("dbedtCIDADE", "CIDADE", {}, 0);
-    dbedtUF = edita("dbedtUF", "UF", {}, 50);
-    dbedtCEP = edita("dbedtCEP", "CEP", TDbBinding::TEdit().Mascara("00.000-000;1;_"), 110);
-    dbedtTELEFONES = edita("dbedtTELEFONES", "TELEFONES", {}, 0);
-    dbedtCONTATO = edita("dbedtCONTATO", "CONTATO", {}, 0);
-    dbedtCARGO = edita("dbedtCARGO", "CARGO", {}, 0);
-    dbedtTELCONTATO = edita("dbedtTELCONTATO", "TELCONTATO", {}, 0);
+    dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura(), 100);
+    edata_cadastro = Edita("edata_cadastro", "CADASTRO", TDbBinding::TEdit().Data(), 110);
+    dbedtNOME = Edita("dbedtNOME", "NOME");
+    dbedtDIAPAGTO = Edita("dbedtDIAPAGTO", "DIAPAGTO", TDbBinding::TEdit().Digitos(2), 50);
+    dbedtCNPJ = Edita("dbedtCNPJ", "CNPJ", TDbBinding::TEdit().Mascara("00.000.000/0000-00;1;_"), 170);
+    dbedtENDERECO = Edita("dbedtENDERECO", "ENDERECO");
+    dbedtBAIRRO = Edita("dbedtBAIRRO", "BAIRRO");
+    dbedtCIDADE = Edita("dbedtCIDADE", "CIDADE");
+    dbedtUF = Edita("dbedtUF", "UF", {}, 50);
+    dbedtCEP = Edita("dbedtCEP", "CEP", TDbBinding::TEdit().Mascara("00.000-000;1;_"), 110);
+    dbedtTELEFONES = Edita("dbedtTELEFONES", "TELEFONES");
+    dbedtCONTATO = Edita("dbedtCONTATO", "CONTATO");
+    dbedtCARGO = Edita("dbedtCARGO", "CARGO");
+    dbedtTELCONTATO = Edita("dbedtTELCONTATO", "TELCONTATO");
 
     Campo("Código:", dbedtCODIGO);
     Campo("Data:", edata_cadastro);

@@ -34,9 +34,7 @@ bool Editando(const TDbRecordSet& q) {
 
 TfcadFornecedores::TfcadFornecedores(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
     auto edit = [this](const char* nome, const char* rotulo, const char* campo, TDbBinding::TEdit opcoes = {}) {
-        auto* e = new QLineEdit(pgCadastro);
-        e->setObjectName(nome);
-        ligacoes->Edit(e, campo, opcoes);
+        QLineEdit* e = Edita(nome, campo, opcoes);
         Campo(rotulo, e);
         return e;
     };

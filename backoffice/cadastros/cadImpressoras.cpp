@@ -77,13 +77,6 @@ std::vector<std::string> TfcadImpressoras::Portas(const std::vector<std::string>
 }
 
 TfcadImpressoras::TfcadImpressoras(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
-    auto edita = [this](const char* nome, const char* campo, TDbBinding::TEdit opcoes, int largura) {
-        auto* e = new QLineEdit(pgCadastro);
-        e->setObjectName(nome);
-        if (largura) e->setMaximumWidth(largura);
-        ligacoes->Edit(e, campo, opcoes);
-        return e;
-    };
     auto lista = [this](const char* nome, const char* campo, const std::vector<std::string>& itens, bool livre) {
         auto* c = new QComboBox(pgCadastro);
         c->setObjectName(nome);
@@ -91,9 +84,9 @@ TfcadImpressoras::TfcadImpressoras(TDM& dm, QWidget* dono) : TfCadastroBase(dm, 
         ligacoes->Lista(c, campo, Itens(itens));
         return c;
     };
-    dbedtCODIGO = edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(3).SomenteLeitura(), 80);
-    dbedtNOME = edita("dbedtNOME", "NOME", {}, 0);
-    dbedtLOCAL = edita("dbedtLOCAL", "LOCAL", {}, 0);
+    dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(3).SomenteLeitura(), 80);
+    dbedtNOME = Edita("dbedtNOME", "NOME");
+    dbedtLOCAL = Edita("dbedtLOCAL", "LOCAL");
     dbcbbFABRICANTE = lista("dbcbbFABRICANTE", "FABRICANTE",
                             {"DARUMA", "BEMATECH", "ELGIN", "EPSON", "WINDOWS", "OUTROS", "TECPRIMA"}, false);
     dbcbbPORTA = lista("dbcbbPORTA", "PORTA", Portas(PortasDestaMaquina()), true);
@@ -102,9 +95,9 @@ TfcadImpressoras::TfcadImpressoras(TDM& dm, QWidget* dono) : TfCadastroBase(dm, 
                             {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200",
                              "230400", "460800", "921600"},
                             false);
-    dbedtCOLUNAS = edita("dbedtCOLUNAS", "COLUNAS", TDbBinding::TEdit().Digitos(3), 60);
-    dbedtLINHAS = edita("dbedtLINHAS", "LINHAS", TDbBinding::TEdit().Digitos(2), 60);
-    dbedtVIAS = edita("dbedtVIAS", "VIAS", TDbBinding::TEdit().Digitos(2), 60);
+    dbedtCOLUNAS = Edita("dbedtCOLUNAS", "COLUNAS", TDbBinding::TEdit().Digitos(3), 60);
+    dbedtLINHAS = Edita("dbedtLINHAS", "LINHAS", TDbBinding::TEdit().Digitos(2), 60);
+    dbedtVIAS = Edita("dbedtVIAS", "VIAS", TDbBinding::TEdit().Digitos(2), 60);
 
     Campo("Código:", dbedtCODIGO);
     Campo("Nome:", dbedtNOME);

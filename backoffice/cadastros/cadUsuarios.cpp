@@ -23,31 +23,19 @@ TDescricaoCadastro Descricao(TDM& dm) {
     return d;
 }
 
-QLineEdit* Edit(const char* nome, QWidget* pai) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    return e;
-}
-
 } // namespace
 
 TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
-    dbedtCODIGO = Edit("dbedtCODIGO", pgCadastro);
-    dbedtCODIGO->setMaximumWidth(90);
-    ligacoes->Edit(dbedtCODIGO, "CODIGO", {.digitos = 4, .somenteLeitura = true});
+    dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", {.digitos = 4, .somenteLeitura = true}, 90);
     Campo("Código:", dbedtCODIGO);
 
-    edtLOGIN = Edit("edtLOGIN", pgCadastro);
+    edtLOGIN = Edita("edtLOGIN", "LOGIN", {}, 260);
     edtLOGIN->setMaxLength(15);
-    edtLOGIN->setMaximumWidth(260);
-    ligacoes->Edit(edtLOGIN, "LOGIN");
     Campo("Login:", edtLOGIN);
 
-    edtSENHA = Edit("edtSENHA", pgCadastro);
+    edtSENHA = Edita("edtSENHA", "SENHA", {.senha = true}, 260);
     edtSENHA->setMaxLength(10);
-    edtSENHA->setMaximumWidth(260);
     edtSENHA->setPlaceholderText("(mantém a senha atual)");
-    ligacoes->Edit(edtSENHA, "SENHA", {.senha = true});
     Campo("Senha:", edtSENHA);
 
     dbchkBLOQUEIO = new QCheckBox("Usuário Master (Acesso a tudo)", pgCadastro);

@@ -214,6 +214,14 @@ void TfCadastroBase::CriaGrade() {
     pagina->insertWidget(pagina->indexOf(pnlTotalReg), dbgrd1, 1);
 }
 
+QLineEdit* TfCadastroBase::Edita(const char* nome, const char* campo, TDbBinding::TEdit opcoes, int largura) {
+    auto* e = new QLineEdit(pgCadastro);
+    e->setObjectName(nome);
+    if (largura) e->setMaximumWidth(largura);
+    ligacoes->Edit(e, campo, opcoes);
+    return e;
+}
+
 QFormLayout* TfCadastroBase::Formulario() {
     if (!formulario_) {
         formulario_ = new QFormLayout(pgCadastro);

@@ -181,6 +181,9 @@ protected:
     void MostraGravar(bool visivel);
     void MostraTotal();
 
+    // A line edit on pgCadastro named `nome`, bound to `campo` (no wider
+    // than `largura` when given).
+    QLineEdit* Edita(const char* nome, const char* campo, TDbBinding::TEdit opcoes = {}, int largura = 0);
     // A form layout on pgCadastro (made on first use) and one row of it.
     QFormLayout* Formulario();
     void Campo(const char* rotulo, QWidget* controle);

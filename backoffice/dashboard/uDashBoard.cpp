@@ -25,6 +25,7 @@
 #include "pos/core/funcoes.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
+#include "pos/relatorios/uRelComum.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ constexpr int kIntervalo = 5000;
 constexpr int kLegendaProdutos = 12;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-Currency Dinheiro(TDbRecordSet& q, const char* campo) {
-    const TDbField& f = q.FieldByName(campo);
-    return f.IsNull() ? Currency() : f.AsCurrency();
-}
 
 // A slice labelled with its name and its amount ("DINHEIRO: 1.234,50").
 QPieSlice* Fatia(const std::string& rotulo, Currency valor) {
@@ -210,19 +206,14 @@ void TfDashBoard::AtualizaGraficos() {
 
 void TfDashBoard::CarregaVendas(int caixa) {
     TDbQuery& q = Abre("select * from graf_rec_vendas(:caixa)", caixa);
-    const Currency aberto = q.Eof() ? Currency() : Dinheiro(q, "ABERTO");
-    const Currency recebido = q.Eof() ? Currency() : Dinheiro(q, "RECEBIDO");
-    Preenche(*pieVendas, {Fatia("Em Aberto", aberto), Fatia("Recebidas", recebido)});
+    Preenche(*pieVendas,
+             {Fatia("Em Aberto", RelComum::Valor(q, "ABERTO")), Fatia("Recebidas", RelComum::Valor(q, "RECEBIDO"))});
 }
 
 void TfDashBoard::CarregaFaturamento(int caixa) {
     TDbQuery& q = Abre("select * from graf_faturamento(:caixa)", caixa);
-    Currency vendas, servico, couvert;
-    if (!q.Eof()) {
-        vendas = Dinheiro(q, "VENDAS");
-        servico = Dinheiro(q, "SERVICO");
-        couvert = Dinheiro(q, "COUVERT");
-    }
+    const Currency vendas = RelComum::Valor(q, "VENDAS"), servico = RelComum::Valor(q, "SERVICO"),
+                   couvert = RelComum::Valor(q, "COUVERT");
     Preenche(*pieFaturamento, {Fatia("Vendas", vendas), Fatia("Serviço", servico), Fatia("Couvert", couvert)});
     chartFaturamento->setTitle(Q("Total Faturado => " + FormatBR::Moeda(vendas + servico + couvert)));
 }
@@ -234,7 +225,7 @@ void TfDashBoard::CarregaProdutos(int caixa) {
     qProdutos.Open();
     QList<QPieSlice*> fatias;
     for (qProdutos.First(); !qProdutos.Eof(); qProdutos.Next())
-        fatias << Fatia(qProdutos.FieldByName("PRODUTO").AsString(), Dinheiro(qProdutos, "TOTAL"));
+        fatias << Fatia(qProdutos.FieldByName("PRODUTO").AsString(), RelComum::Valor(qProdutos, "TOTAL"));
     Preenche(*pieProdutos, fatias);
     // Every product is a slice; the legend names the largest ones, as many as it can show legibly.
     const QList<QLegendMarker*> marcas = chartProdutos->legend()->markers(pieProdutos);
@@ -246,7 +237,7 @@ void TfDashBoard::CarregaRecebimentos(int caixa) {
     QList<QPieSlice*> fatias;
     Currency total;
     for (; !q.Eof(); q.Next()) {
-        const Currency v = Dinheiro(q, "VALOR");
+        const Currency v = RelComum::Valor(q, "VALOR");
         fatias << Fatia(q.FieldByName("FORMA").AsString(), v);
         total += v;
     }
@@ -261,7 +252,7 @@ void TfDashBoard::CarregaGarcons(int caixa) {
     QStringList nomes;
     Currency aberto, fechado, maior;
     for (; !q.Eof(); q.Next()) {
-        const Currency a = Dinheiro(q, "ABERTO"), f = Dinheiro(q, "FECHADO");
+        const Currency a = RelComum::Valor(q, "ABERTO"), f = RelComum::Valor(q, "FECHADO");
         nomes << Q(q.FieldByName("GARCON").AsString());
         barAberto->append(a.ToDouble());
         barRecebido->append(f.ToDouble());

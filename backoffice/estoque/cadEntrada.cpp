@@ -143,22 +143,8 @@ QWidget* TfcadEntrada::MontaNovos() {
 
     auto* produto = new QGroupBox(" Produto ", w);
     auto* f = new QFormLayout(produto);
-    auto* codigo = new QHBoxLayout;
-    edtprod = Texto(produto, "edtprod", 20);
-    edtprod->setMaximumWidth(160);
-    lblProduto = new QLabel(produto);
-    lblProduto->setObjectName("lblProduto");
-    codigo->addWidget(edtprod);
-    codigo->addWidget(lblProduto, 1);
-    f->addRow("Código:", codigo);
-    edtquant = Numero(produto, "edtquant", 0.001, 1);
-    f->addRow("Quantidade:", edtquant);
-    edtcusto = Numero(produto, "edtcusto", 0, 0);
-    f->addRow("Custo Unitário:", edtcusto);
-    edtTotal = Texto(produto, "edtTotal");
-    edtTotal->setReadOnly(true);
-    edtTotal->setAlignment(Qt::AlignRight);
-    f->addRow("Total:", edtTotal);
+    std::tie(edtprod, lblProduto, edtquant, edtcusto, edtTotal) =
+        MontaItem(produto, *f, "Código:", {"edtprod", "lblProduto", "edtquant", "edtcusto", "edtTotal"});
     btnincprod = new QPushButton("Processar ítem", produto);
     btnincprod->setObjectName("btnincprod");
     btnincprod->setAutoDefault(false);
@@ -188,10 +174,7 @@ QWidget* TfcadEntrada::MontaNovos() {
             [this](const QPoint& p) { mnuItens->popup(grdItens->viewport()->mapToGlobal(p)); });
     v->addWidget(grdItens, 1);
 
-    connect(edtquant, &QDoubleSpinBox::valueChanged, this, [this] { AtualizaTotal(edtquant, edtcusto, edtTotal, edtquant); });
-    connect(edtcusto, &QDoubleSpinBox::valueChanged, this, [this] { AtualizaTotal(edtquant, edtcusto, edtTotal, edtcusto); });
-    connect(edtprod, &QLineEdit::textChanged, this, [this] { Colore(edtprod, CampoVazio(edtprod->text().toStdString())); });
-    connect(edtnota, &QLineEdit::textChanged, this, [this] { Colore(edtnota, CampoVazio(edtnota->text().toStdString())); });
+    ColoreSeVazio(edtnota);
     AtualizaTotal(edtquant, edtcusto, edtTotal, nullptr);
     return w;
 }
@@ -209,35 +192,42 @@ QWidget* TfcadEntrada::MontaAlteracao() {
     cbaFornecedores = new QComboBox(w);
     cbaFornecedores->setObjectName("cbaFornecedores");
     f->addRow("Fornecedor:", cbaFornecedores);
-    auto* codigo = new QHBoxLayout;
-    edtcodprodalt = Texto(w, "edtcodprodalt", 20);
-    edtcodprodalt->setMaximumWidth(160);
-    lblProdutoAlt = new QLabel(w);
-    lblProdutoAlt->setObjectName("lblProdutoAlt");
-    codigo->addWidget(edtcodprodalt);
-    codigo->addWidget(lblProdutoAlt, 1);
-    f->addRow("Produto:", codigo);
-    edtquantAlt = Numero(w, "edtquantAlt", 0.001, 1);
-    f->addRow("Quantidade:", edtquantAlt);
-    edtcustoAlt = Numero(w, "edtcustoAlt", 0, 0);
-    f->addRow("Custo Unitário:", edtcustoAlt);
-    edtTotalAlt = Texto(w, "edtTotalAlt");
-    edtTotalAlt->setReadOnly(true);
-    edtTotalAlt->setAlignment(Qt::AlignRight);
-    f->addRow("Total:", edtTotalAlt);
-    connect(edtquantAlt, &QDoubleSpinBox::valueChanged, this,
-            [this] { AtualizaTotal(edtquantAlt, edtcustoAlt, edtTotalAlt, edtquantAlt); });
-    connect(edtcustoAlt, &QDoubleSpinBox::valueChanged, this,
-            [this] { AtualizaTotal(edtquantAlt, edtcustoAlt, edtTotalAlt, edtcustoAlt); });
-    connect(edtcodprodalt, &QLineEdit::textChanged, this,
-            [this] { Colore(edtcodprodalt, CampoVazio(edtcodprodalt->text().toStdString())); });
-    connect(edtNotaAlt, &QLineEdit::textChanged, this,
-            [this] { Colore(edtNotaAlt, CampoVazio(edtNotaAlt->text().toStdString())); });
+    std::tie(edtcodprodalt, lblProdutoAlt, edtquantAlt, edtcustoAlt, edtTotalAlt) =
+        MontaItem(w, *f, "Produto:", {"edtcodprodalt", "lblProdutoAlt", "edtquantAlt", "edtcustoAlt", "edtTotalAlt"});
+    ColoreSeVazio(edtNotaAlt);
     // Enter moves to the next field here too (the product code looks the product up).
     for (QWidget* c : w->findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c))
             c->installEventFilter(this);
     return w;
+}
+
+TfcadEntrada::TCamposItem TfcadEntrada::MontaItem(QWidget* pai, QFormLayout& f, const char* rotulo,
+                                                  const std::array<const char*, 5>& nomes) {
+    auto* codigo = Texto(pai, nomes[0], 20);
+    codigo->setMaximumWidth(160);
+    auto* produto = new QLabel(pai);
+    produto->setObjectName(nomes[1]);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(codigo);
+    linha->addWidget(produto, 1);
+    f.addRow(rotulo, linha);
+    auto* quant = Numero(pai, nomes[2], 0.001, 1);
+    f.addRow("Quantidade:", quant);
+    auto* custo = Numero(pai, nomes[3], 0, 0);
+    f.addRow("Custo Unitário:", custo);
+    auto* total = Texto(pai, nomes[4]);
+    total->setReadOnly(true);
+    total->setAlignment(Qt::AlignRight);
+    f.addRow("Total:", total);
+    connect(quant, &QDoubleSpinBox::valueChanged, this, [=, this] { AtualizaTotal(quant, custo, total, quant); });
+    connect(custo, &QDoubleSpinBox::valueChanged, this, [=, this] { AtualizaTotal(quant, custo, total, custo); });
+    ColoreSeVazio(codigo);
+    return {codigo, produto, quant, custo, total};
+}
+
+void TfcadEntrada::ColoreSeVazio(QLineEdit* campo) {
+    connect(campo, &QLineEdit::textChanged, this, [campo] { Colore(campo, CampoVazio(campo->text().toStdString())); });
 }
 
 void TfcadEntrada::AtualizaTotal(QDoubleSpinBox* quant, QDoubleSpinBox* custo, QLineEdit* total, QObject* mudou) {

@@ -7,11 +7,15 @@
 // transaction; an existing entry is changed on the page "Ateração".
 #include <QDoubleSpinBox>
 
+#include <array>
+#include <tuple>
+
 #include "backoffice/cadastros/uCadastroBase.h"
 #include "platform/db/DbMemTable.h"
 
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QMenu;
 
 class TfcadEntrada : public TfCadastroBase {
@@ -71,6 +75,12 @@ protected:
 private:
     QWidget* MontaNovos();
     QWidget* MontaAlteracao();
+    // The product block both pages carry (code and name, quantity, unit
+    // cost, total), named `nomes` in that order; the total follows quantity
+    // and cost, and an empty code or a zero amount shows salmon.
+    using TCamposItem = std::tuple<QLineEdit*, QLabel*, QDoubleSpinBox*, QDoubleSpinBox*, QLineEdit*>;
+    TCamposItem MontaItem(QWidget* pai, QFormLayout& f, const char* rotulo, const std::array<const char*, 5>& nomes);
+    void ColoreSeVazio(QLineEdit* campo);
     void SoUmaAba(QWidget* pagina);
     void PreencheFornecedores(QComboBox* combo);
     void MostraDica();

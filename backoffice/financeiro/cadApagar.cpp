@@ -84,25 +84,17 @@ TfcadApagar::TfcadApagar(TDM& dm, TCaixaApagar caixa, QWidget* dono)
 TfcadApagar::~TfcadApagar() = default;
 
 void TfcadApagar::MontaCadastro() {
-    dbedtCODIGO = Edit(pgCadastro, "dbedtCODIGO");
-    dbedtCODIGO->setMaximumWidth(90);
-    ligacoes->Edit(dbedtCODIGO, "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura());
+    dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura(), 90);
     Campo("Código:", dbedtCODIGO);
-    dbedtNOMEFOR = Edit(pgCadastro, "dbedtNOMEFOR");
+    dbedtNOMEFOR = Edita("dbedtNOMEFOR", "NOMEFOR");
     dbedtNOMEFOR->setMaxLength(60);
-    ligacoes->Edit(dbedtNOMEFOR, "NOMEFOR");
     Campo("Fornecedor:", dbedtNOMEFOR);
-    dbedtVALOR = Edit(pgCadastro, "dbedtVALOR");
-    dbedtVALOR->setMaximumWidth(140);
-    ligacoes->Edit(dbedtVALOR, "VALOR", TDbBinding::TEdit().Casas(2));
+    dbedtVALOR = Edita("dbedtVALOR", "VALOR", TDbBinding::TEdit().Casas(2), 140);
     Campo("Valor:", dbedtVALOR);
-    dbedtVENCIMENTO = Edit(pgCadastro, "dbedtVENCIMENTO");
-    dbedtVENCIMENTO->setMaximumWidth(140);
-    ligacoes->Edit(dbedtVENCIMENTO, "VENCIMENTO", TDbBinding::TEdit().Data());
+    dbedtVENCIMENTO = Edita("dbedtVENCIMENTO", "VENCIMENTO", TDbBinding::TEdit().Data(), 140);
     Campo("Vencimento:", dbedtVENCIMENTO);
-    dbedtREFERENCIA = Edit(pgCadastro, "dbedtREFERENCIA");
+    dbedtREFERENCIA = Edita("dbedtREFERENCIA", "REFERENCIA");
     dbedtREFERENCIA->setMaxLength(150);
-    ligacoes->Edit(dbedtREFERENCIA, "REFERENCIA");
     Campo("Referência:", dbedtREFERENCIA);
     struct {
         QLineEdit** edit;
@@ -118,9 +110,7 @@ void TfcadApagar::MontaCadastro() {
         {&dbedtCAIXA, "dbedtCAIXA", "CAIXA", "Lançar no Caixa:", TDbBinding::TEdit().SomenteLeitura()},
     };
     for (auto& c : somenteLeitura) {
-        *c.edit = Edit(pgCadastro, c.nome);
-        (*c.edit)->setMaximumWidth(140);
-        ligacoes->Edit(*c.edit, c.campo, c.opcoes);
+        *c.edit = Edita(c.nome, c.campo, c.opcoes, 140);
         Campo(c.rotulo, *c.edit);
     }
     btnPagar = Botao("Pagar Conta", "btnPagar", pgCadastro);

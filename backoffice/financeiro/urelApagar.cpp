@@ -13,17 +13,18 @@ struct TColuna {
     double largura;
     TReportFormat formato;
     int alinhamento;
+    bool soma = false;  // summed under the column
 };
 
 const TColuna Colunas[] = {
     {"Vencimento", "VENCIMENTO", 24, TReportFormat::Data(), Esquerda},
     {"Fornecedor", "NOMEFOR", 60, {}, Esquerda},
     {"Referência", "REFERENCIA", 73, {}, Esquerda},
-    {"Valor", "VALOR", 24, TReportFormat::Numero(2), Direita},
-    {"Desconto", "DESCONTO", 22, TReportFormat::Numero(2), Direita},
-    {"Acréscimo", "ACRESCIMO", 22, TReportFormat::Numero(2), Direita},
+    {"Valor", "VALOR", 24, TReportFormat::Numero(2), Direita, true},
+    {"Desconto", "DESCONTO", 22, TReportFormat::Numero(2), Direita, true},
+    {"Acréscimo", "ACRESCIMO", 22, TReportFormat::Numero(2), Direita, true},
     {"Data Pagto", "DATAPAG", 24, TReportFormat::Data(), Centro},
-    {"Pago", "PAGO", 28, TReportFormat::Numero(2), Direita},
+    {"Pago", "PAGO", 28, TReportFormat::Numero(2), Direita, true},
 };
 
 } // namespace
@@ -75,8 +76,7 @@ void TrelApagar::Resumo() {
     double x = 0;
     TReportTotal* contagem = nullptr;
     for (const TColuna& c : ::Colunas) {
-        const std::string campo = c.campo;
-        if (campo == "VALOR" || campo == "DESCONTO" || campo == "ACRESCIMO" || campo == "PAGO") {
+        if (c.soma) {
             auto& total = s.Total(fonte_.Campo(c.campo));
             contagem = &total;
             r.Campo({x + 0.5, 1.5, c.largura - 1, 5}, total.CampoSoma(), TReportFormat::Numero(2), Direita).Fonte =

@@ -28,7 +28,6 @@ void TfPesqCEST::FormShow() {
     resultado_.reset();
     edtValorPesquisa->setText(QString::fromStdString(textoInicial_).toUpper());
     ExecutaComGuarda([this] { Pesquisa(); });
-    edtValorPesquisa->setFocus();
 }
 
 void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::string&) {

@@ -24,7 +24,6 @@ void TfPesqCFOP::FormShow() {
     resultado_.reset();
     edtValorPesquisa->setText(QString::fromStdString(textoInicial_).toUpper());
     ExecutaComGuarda([this] { Pesquisa(); });
-    edtValorPesquisa->setFocus();
 }
 
 void TfPesqCFOP::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {

@@ -51,7 +51,6 @@ void TfPesqFiscal::FormShow() {
     resultado_.reset();
     edtValorPesquisa->clear();
     ExecutaComGuarda([this] { Pesquisa(); });
-    edtValorPesquisa->setFocus();
 }
 
 void TfPesqFiscal::Localiza(int opcao, const std::string& maiusculas, const std::string&) {

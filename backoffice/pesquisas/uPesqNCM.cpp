@@ -1,7 +1,5 @@
 #include "backoffice/pesquisas/uPesqNCM.h"
 
-#include <QLineEdit>
-
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 
@@ -41,7 +39,6 @@ void TfPesqNCM::FormShow() {
         dbgrd1->Mostra();
         MostraTotal();
     });
-    edtValorPesquisa->setFocus();
 }
 
 void TfPesqNCM::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {

@@ -64,7 +64,6 @@ TfPesqProdutosCombo::TfPesqProdutosCombo(QWidget* dono)
 void TfPesqProdutosCombo::FormShow() {
     resultado_.reset();
     MostraVazio();
-    edtValorPesquisa->setFocus();
 }
 
 void TfPesqProdutosCombo::Localiza(int opcao, const std::string& maiusculas, const std::string&) {

@@ -23,7 +23,6 @@ TfPesqCidades::TfPesqCidades(QWidget* dono)
 void TfPesqCidades::FormShow() {
     resultado_.reset();
     MostraVazio();
-    edtValorPesquisa->setFocus();
 }
 
 void TfPesqCidades::Localiza(int opcao, const std::string& maiusculas, const std::string&) {

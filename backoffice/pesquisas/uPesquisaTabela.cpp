@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -154,6 +155,11 @@ void TfPesquisaTabela::FormClose() {
     dados_.Close();
     dados_.SetSQL(sqlBase_);
     dbgrd1->Mostra();
+}
+
+void TfPesquisaTabela::showEvent(QShowEvent* event) {
+    TFormulario::showEvent(event);
+    if (!event->spontaneous()) edtValorPesquisa->setFocus();
 }
 
 bool TfPesquisaTabela::eventFilter(QObject* objeto, QEvent* evento) {

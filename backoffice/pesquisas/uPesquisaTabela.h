@@ -83,6 +83,8 @@ protected:
     TDbDataSet& Dados() { return dados_; }
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // After the FormShow of each search: typing goes to the search box.
+    void showEvent(QShowEvent* event) override;
 
 private:
     TDbDataSet& dados_;
