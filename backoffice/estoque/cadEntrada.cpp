@@ -21,6 +21,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbStatement.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"
@@ -73,21 +74,6 @@ QLineEdit* Texto(QWidget* pai, const char* nome, int tamanho = 0) {
     return e;
 }
 
-QDateEdit* Data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(QDate::currentDate(), pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat("dd/MM/yyyy");
-    d->setCalendarPopup(true);
-    return d;
-}
-
-TDateTime DataDe(const QDateEdit* d) { return EncodeDate(d->date().year(), d->date().month(), d->date().day()); }
-
-QDate QDataDe(TDateTime t) {
-    const TDateParts p = DecodeDateTime(t);
-    return QDate(p.year, p.month, p.day);
-}
-
 double Total(const QDoubleSpinBox* quant, const QDoubleSpinBox* custo) {
     return Arredonda(2, quant->value() * custo->value());
 }
@@ -132,7 +118,8 @@ QWidget* TfcadEntrada::MontaNovos() {
     auto* w = new QWidget(pgCadastro);
     auto* v = new QVBoxLayout(w);
     auto* cabeca = new QFormLayout;
-    edtdata = Data(w, "edtdata");
+    edtdata = CampoData("edtdata", w);
+    edtdata->setDate(QDate::currentDate());
     cabeca->addRow("Data:", edtdata);
     cbxFornecedores = new QComboBox(w);
     cbxFornecedores->setObjectName("cbxFornecedores");
@@ -185,7 +172,8 @@ QWidget* TfcadEntrada::MontaAlteracao() {
     auto* f = new QFormLayout(w);
     edtcodalt = Texto(w, "edtcodalt");
     edtcodalt->setVisible(false);
-    dataalt = Data(w, "dataalt");
+    dataalt = CampoData("dataalt", w);
+    dataalt->setDate(QDate::currentDate());
     f->addRow("Data:", dataalt);
     edtNotaAlt = Texto(w, "edtNotaAlt", 50);
     f->addRow("Nota Fiscal:", edtNotaAlt);
@@ -354,7 +342,7 @@ void TfcadEntrada::Altera() {
     PreencheFornecedores(cbaFornecedores);
     cbaFornecedores->setCurrentText(QString::fromStdString(q.FieldByName("FORNECEDOR").AsString()));
     edtcodalt->setText(QString::number(q.FieldByName("CODIGO").AsInteger()));
-    dataalt->setDate(QDataDe(q.FieldByName("DATA").AsDateTime()));
+    dataalt->setDate(ParaQDate(q.FieldByName("DATA").AsDateTime()));
     edtNotaAlt->setText(QString::fromStdString(q.FieldByName("NOTA").AsString()));
     vcodprod = q.FieldByName("CODPROD").AsInteger();
     edtcodprodalt->setText(QString::number(vcodprod));
@@ -406,7 +394,7 @@ void TfcadEntrada::btnincprodClick() {
         return;
     const int fornecedor = CodigoFornecedor(cbxFornecedores);
     tbitens.Append();
-    tbitens.FieldByName("Data").SetDateTime(DataDe(edtdata));
+    tbitens.FieldByName("Data").SetDateTime(ParaData(edtdata->date()));
     tbitens.FieldByName("nota").SetString(edtnota->text().toStdString());
     tbitens.FieldByName("quant").SetDouble(edtquant->value());
     tbitens.FieldByName("codprod").SetInteger(vcodprod);
@@ -479,7 +467,7 @@ void TfcadEntrada::GravaAlteracao() {
         TDbQuery q(dm_.Banco, &dm_.transacao);
         q.SetSQL("update entrada set data = :data, produto = :produto, quant = :quant, punit = :punit, "
                  "ptotal = :ptotal, nota = :nota, fornecedor = :fornecedor where codigo = :codigo");
-        q.ParamByName("data").SetDate(DataDe(dataalt));
+        q.ParamByName("data").SetDate(ParaData(dataalt->date()));
         q.ParamByName("produto").SetInteger(vcodprod);
         q.ParamByName("quant").SetDouble(edtquantAlt->value());
         q.ParamByName("punit").SetDouble(edtcustoAlt->value());

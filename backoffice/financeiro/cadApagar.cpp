@@ -13,6 +13,7 @@
 #include "backoffice/financeiro/urelApagar.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"
@@ -37,21 +38,6 @@ QLineEdit* Edit(QWidget* pai, const char* nome) {
     e->setObjectName(nome);
     return e;
 }
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat("dd/MM/yyyy");
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QDate QDataDe(TDateTime t) {
-    const TDateParts p = DecodeDateTime(t);
-    return QDate(p.year, p.month, p.day);
-}
-
-TDateTime DataDe(const QDateEdit* d) { return EncodeDate(d->date().year(), d->date().month(), d->date().day()); }
 
 QDoubleSpinBox* Dinheiro(QWidget* pai, const char* nome) {
     auto* s = new QDoubleSpinBox(pai);
@@ -144,7 +130,7 @@ void TfcadApagar::MontaPagamento() {
     edtApagar->setAlignment(Qt::AlignRight);
     edtApagar->setStyleSheet("QLineEdit { color: red; background: yellow; font-weight: bold; }");
     f->addRow("Valor a Pagar :", edtApagar);
-    edtDatapag = Data(pnlPagamento, "edtDatapag");
+    edtDatapag = CampoData("edtDatapag", pnlPagamento);
     f->addRow("Data do Pagamento :", edtDatapag);
     ckCaixa = new QCheckBox(pnlPagamento);
     ckCaixa->setObjectName("ckCaixa");
@@ -180,8 +166,8 @@ void TfcadApagar::MontaConsulta() {
     for (QPushButton* b : {btnTodas, btnVencidas, btnVencendoHoje, btnPagas}) barra->addWidget(b);
     auto* periodo = new QGroupBox(" Vencimento  ", pgConsulta);
     auto* datas = new QHBoxLayout(periodo);
-    edataini = Data(periodo, "edataini");
-    edatafim = Data(periodo, "edatafim");
+    edataini = CampoData("edataini", periodo);
+    edatafim = CampoData("edatafim", periodo);
     datas->addWidget(new QLabel("De", periodo));
     datas->addWidget(edataini);
     datas->addWidget(new QLabel("até", periodo));
@@ -202,8 +188,8 @@ void TfcadApagar::PrimeiraLista(TDbDataSet& q) {
 }
 
 void TfcadApagar::FormShow() {
-    edataini->setDate(QDataDe(Hoje()));
-    edatafim->setDate(QDataDe(Hoje()));
+    edataini->setDate(ParaQDate(Hoje()));
+    edatafim->setDate(ParaQDate(Hoje()));
     pnlPagamento->setVisible(false);
     TfCadastroBase::FormShow();
     if (dbgrd1 && !corLigada_) {
@@ -239,8 +225,8 @@ void TfcadApagar::Lista(const std::string& sql, bool periodo, const std::string&
     q.Close();
     q.SetSQL(sql);
     if (periodo) {
-        q.ParamByName("dataini").SetDate(DataDe(edataini));
-        q.ParamByName("datafim").SetDate(DataDe(edatafim));
+        q.ParamByName("dataini").SetDate(ParaData(edataini->date()));
+        q.ParamByName("datafim").SetDate(ParaData(edatafim->date()));
     } else {
         q.ParamByName("hoje").SetDate(Hoje());
     }
@@ -294,7 +280,7 @@ void TfcadApagar::btnPagarClick() {
         return;
     }
     edtValor->setText(QString::fromStdString(FormatBR::Numero(q.FieldByName("VALOR").AsDouble(), 2)));
-    edtDatapag->setDate(QDataDe(Hoje()));
+    edtDatapag->setDate(ParaQDate(Hoje()));
     CalculaAPagar();
     pgPaginas->setCurrentWidget(pgCadastro);
     pnlPagamento->setVisible(true);
@@ -319,7 +305,7 @@ void TfcadApagar::btnConfirmarClick() {
     q.Edit();
     q.FieldByName("CODCAIXA").SetInteger(caixa_.vncaixa());
     q.FieldByName("CAIXA").SetString(noCaixa ? "S" : "N");
-    q.FieldByName("DATAPAG").SetDateTime(DataDe(edtDatapag));
+    q.FieldByName("DATAPAG").SetDateTime(ParaData(edtDatapag->date()));
     q.FieldByName("DESCONTO").SetDouble(edtDesconto->value());
     q.FieldByName("ACRESCIMO").SetDouble(edtAcrescimo->value());
     q.FieldByName("PAGO").SetDouble(pago);

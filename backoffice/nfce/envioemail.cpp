@@ -134,12 +134,8 @@ QWidget* Tfenvioemail::PaginaConsulta() {
     linha->addWidget(caixaFiltro);
     auto* periodo = new QGroupBox(QString::fromUtf8(" Período "));
     auto* lp = new QHBoxLayout(periodo);
-    edataini = new QDateEdit;
-    edatafim = new QDateEdit;
-    for (QDateEdit* d : {edataini, edatafim}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
+    edataini = CampoData();
+    edatafim = CampoData();
     lp->addWidget(new QLabel("De"));
     lp->addWidget(edataini);
     lp->addWidget(new QLabel(QString::fromUtf8("até")));

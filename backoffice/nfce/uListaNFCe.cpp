@@ -28,9 +28,3 @@ QColor CorDaNFCe(const std::string& status) {
     return QColor(255, 255, 0);
 }
 
-TDateTime ParaData(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
-
-QDate ParaQDate(TDateTime d) {
-    const TDateParts p = DecodeDateTime(d);
-    return QDate(p.year, p.month, p.day);
-}

@@ -1,13 +1,13 @@
 #pragma once
 // What the NFC-e management and the NFC-e files screens share: the list of
 // a period on the data module's list query (optionally of one status), the
-// colour of a row by its status and the conversion of the date pickers.
+// colour of a row by its status (the date pickers come from CampoData).
 #include <QColor>
-#include <QDate>
 
 #include <string>
 
 #include "platform/DateTime.h"
+#include "platform/ui/CampoData.h"
 
 class TDbDataSet;
 
@@ -21,5 +21,3 @@ void AbreListaNFCe(TDbDataSet& lista, const std::string& sqlBase, TDateTime ini,
 // 'R' white, 'A' light green, 'N' light pink, any other status yellow.
 QColor CorDaNFCe(const std::string& status);
 
-TDateTime ParaData(const QDate& d);
-QDate ParaQDate(TDateTime d);

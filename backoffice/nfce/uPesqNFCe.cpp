@@ -123,14 +123,8 @@ void TfPesqNFCe::MontaTela() {
     auto* linha = new QHBoxLayout;
     auto* periodo = new QGroupBox(QString::fromUtf8(" Informe o Período "));
     auto* lp = new QHBoxLayout(periodo);
-    dataini = new QDateEdit;
-    datafim = new QDateEdit;
-    dataini->setObjectName("dataini");
-    datafim->setObjectName("datafim");
-    for (QDateEdit* d : {dataini, datafim}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
+    dataini = CampoData("dataini");
+    datafim = CampoData("datafim");
     lp->addWidget(new QLabel("De"));
     lp->addWidget(dataini);
     lp->addWidget(new QLabel(QString::fromUtf8("até")));

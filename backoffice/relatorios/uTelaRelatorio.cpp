@@ -24,14 +24,6 @@ QLabel* BarraDeTitulo(QDialog& tela, const char* titulo, QVBoxLayout& layout) {
     return rotulo;
 }
 
-QDateEdit* CampoData(const char* nome) {
-    auto* d = new QDateEdit;
-    d->setObjectName(nome);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat("dd/MM/yyyy");
-    return d;
-}
-
 QPushButton* Botao(const char* texto, const char* nome, QWidget* dono, std::function<void()> acao) {
     auto* b = new QPushButton(QString::fromUtf8(texto));
     b->setObjectName(nome);
@@ -52,6 +44,5 @@ void MostraContagem(QLabel& painel, const TDbRecordSet& dados) {
     painel.setText(QString("Total de registros: %1").arg(dados.Active() ? dados.RecordCount() : 0));
 }
 
-TDateTime ParaData(const QDate& data) { return EncodeDate(data.year(), data.month(), data.day()); }
 
 } // namespace TelaRelatorio

@@ -1,14 +1,13 @@
 #pragma once
 // Pieces the report screens of the back office share: the title bar with
-// its close button, the date fields, the buttons, and the count panel
+// its close button, the date fields (CampoData), the buttons, and the count panel
 // ("Total de Registro: 0" until the first search, then "Total de
 // registros: N").
-#include <QDate>
 #include <QString>
 
 #include <functional>
 
-#include "platform/DateTime.h"
+#include "platform/ui/CampoData.h"
 
 class QDateEdit;
 class QDialog;
@@ -22,11 +21,8 @@ namespace TelaRelatorio {
 
 // A bold title with a close button ("X") at its right, added to `layout`.
 QLabel* BarraDeTitulo(QDialog& tela, const char* titulo, QVBoxLayout& layout);
-QDateEdit* CampoData(const char* nome);
 QPushButton* Botao(const char* texto, const char* nome, QWidget* dono, std::function<void()> acao);
 QLabel* PainelContagem();
 void MostraContagem(QLabel& painel, const TDbRecordSet& dados);
-
-TDateTime ParaData(const QDate& data);
 
 } // namespace TelaRelatorio

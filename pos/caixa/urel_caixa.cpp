@@ -23,6 +23,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/comum/uGradeDados.h"
@@ -52,13 +53,6 @@ const char* const SqlItensEstoque =
     "SELECT ri.codprod, ri.grupo, ri.produto, ri.inicial, ri.vendas, ri.final from rel_estoque re "
     "left join caixa cx on (re.caixa = cx.codigo) left join usuarios u on (re.usuario = u.codigo) "
     "inner join rel_it_estoque ri on (re.codigo = ri.codrel) where re.caixa = :caixa and ri.grupo in ( ";
-
-TDateTime ParaData(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
-
-QDate ParaQDate(TDateTime d) {
-    const TDateParts p = DecodeDateTime(d);
-    return {p.year, p.month, p.day};
-}
 
 QTime ParaQTime(TDateTime d) {
     const TDateParts p = DecodeDateTime(d);
@@ -138,12 +132,8 @@ Tfrel_caixa::~Tfrel_caixa() = default;
 
 QWidget* Tfrel_caixa::PaginaConsulta() {
     auto* pagina = new QWidget;
-    dtini = new QDateEdit;
-    dtfim = new QDateEdit;
-    for (QDateEdit* d : {dtini, dtfim}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
+    dtini = CampoData();
+    dtfim = CampoData();
     auto* periodo = new QGroupBox(" Informe o Período ");
     auto* linha = new QHBoxLayout(periodo);
     linha->addWidget(new QLabel("de"));
@@ -322,9 +312,7 @@ QWidget* Tfrel_caixa::EditorSangria() {
     edtCodigo = new QLineEdit;
     edtCodigo->setReadOnly(true);
     edtCodigo->setMaximumWidth(120);
-    edtData = new QDateEdit;
-    edtData->setDisplayFormat("dd/MM/yyyy");
-    edtData->setCalendarPopup(true);
+    edtData = CampoData();
     edtHora = new QTimeEdit;
     edtHora->setDisplayFormat("HH:mm:ss");
     auto* tipo = new QGroupBox(" Tipo ");
