@@ -50,6 +50,12 @@ bool TDFeWebService::Executar() {
     return resultado;
 }
 
+bool TDFeWebService::ExecutarComExcecao() {
+    const bool resultado = Executar();
+    if (!resultado) GerarException(Msg);
+    return resultado;
+}
+
 void TDFeWebService::ExecutarTroca(bool& resultado) {
     try {
         EnviarDados();

@@ -40,6 +40,9 @@ public:
     virtual void Clear();
     // The run; the service's success test.
     bool Executar();
+    // The run, a negative answer raised with its reason (Msg) through
+    // GerarException; false only when the component's log hook handles it.
+    bool ExecutarComExcecao();
 
     // Raises through the component (returns only when its log hook handles it).
     virtual void GerarException(const std::string& AMsg, const std::exception* E = nullptr);

@@ -257,7 +257,7 @@ void TFiscNFe::PrepararEvento(int indice) {
     ev.detEvento.nProt = nota->NFe.procNFe.nProt;
     if (!ev.detEvento.nProt.empty()) return;
     FWebServices->Consulta.SetNFeChave(ev.chNFe);
-    if (!FWebServices->Consulta.Executar()) GerarException(FWebServices->Consulta.Msg);
+    FWebServices->Consulta.ExecutarComExcecao();
     ev.detEvento.nProt = FWebServices->Consulta.Protocolo;
 }
 
@@ -274,9 +274,7 @@ bool TFiscNFe::EnviarEvento(std::int64_t idLote) {
     }
     FWebServices->EnvEvento.idLote = idLote;
     for (int i = 0; i < quantidade; ++i) PrepararEvento(i);
-    const bool resultado = FWebServices->EnvEvento.Executar();
-    if (!resultado) GerarException(FWebServices->EnvEvento.Msg);
-    return resultado;
+    return FWebServices->EnvEvento.ExecutarComExcecao();
 }
 
 bool TFiscNFe::Cancelamento(const std::string& AJustificativa, std::int64_t ALote) {
@@ -287,7 +285,7 @@ bool TFiscNFe::Cancelamento(const std::string& AJustificativa, std::int64_t ALot
     for (int i = 0; i < FNotasFiscais->Count(); ++i) {
         NotaFiscal& nota = FNotasFiscais->Items(i);
         FWebServices->Consulta.SetNFeChave(nota.NumID());
-        if (!FWebServices->Consulta.Executar()) GerarException(FWebServices->Consulta.Msg);
+        FWebServices->Consulta.ExecutarComExcecao();
         const std::string chave = FWebServices->Consulta.NFeChave();
         FEventoNFe->Evento.Clear();
         EventoNFe::TInfEvento& ev = FEventoNFe->Evento.New().InfEvento;
@@ -343,9 +341,7 @@ bool TFiscNFe::ConsultarCadastro(const std::string& AUF, const std::string& ACNP
     servico.CNPJ = ACNPJ;
     servico.IE = AIE;
     servico.CPF = ACPF;
-    const bool resultado = servico.Executar();
-    if (!resultado) GerarException(servico.Msg);
-    return resultado;
+    return servico.ExecutarComExcecao();
 }
 
 bool TFiscNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
@@ -355,9 +351,7 @@ bool TFiscNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AInd
     s.indOP = AIndOP;
     s.idCsc = AIdCSC;
     s.codigoCsc = ACodigoCSC;
-    const bool resultado = s.Executar();
-    if (!resultado) GerarException(s.Msg);
-    return resultado;
+    return s.ExecutarComExcecao();
 }
 
 bool TFiscNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
@@ -368,9 +362,7 @@ bool TFiscNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const
     s.ultNSU = AultNSU;
     s.NSU = ANSU;
     s.chNFe = AchNFe;
-    const bool resultado = s.Executar();
-    if (!resultado) GerarException(s.Msg);
-    return resultado;
+    return s.ExecutarComExcecao();
 }
 
 bool TFiscNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {

@@ -256,6 +256,6 @@ std::string TNFeConsulta::GerarMsgLog() {
     return "Versão Layout: " + versao + " \r\nIdentificador: " + FNFeChave + " \r\nAmbiente: " + TpAmbToStr(TpAmb) +
            " \r\nVersão Aplicativo: " + verAplic + " \r\nStatus Código: " + std::to_string(cStat) +
            " \r\nStatus Descrição: " + XMotivo + " \r\nUF: " + CodigoUFParaUF(cUF) + " \r\nChave Acesso: " +
-           FNFeChave + " \r\nRecebimento: " + (DhRecbto.Value() == 0 ? std::string() : FormatarDataHora(DhRecbto)) +
+           FNFeChave + " \r\nRecebimento: " + DataHoraOuVazio(DhRecbto) +
            " \r\nProtocolo: " + Protocolo + " \r\nDigest Value: " + FprotNFe->digVal + " \r\n";
 }

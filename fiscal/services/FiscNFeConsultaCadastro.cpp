@@ -86,6 +86,6 @@ bool TNFeConsultaCadastro::TratarResposta() {
 std::string TNFeConsultaCadastro::GerarMsgLog() {
     return "Versão Layout: " + versao + " \r\nVersão Aplicativo: " + verAplic + " \r\nStatus Código: " +
            std::to_string(cStat) + " \r\nStatus Descrição: " + xMotivo + " \r\nUF: " + CodigoUFParaUF(cUF) +
-           " \r\nConsulta: " + (dhCons.Value() == 0 ? std::string() : FormatarDataHora(dhCons)) +
+           " \r\nConsulta: " + DataHoraOuVazio(dhCons) +
            " \r\nCadastros: " + std::to_string(RetConsCad.InfCad.Count()) + " \r\n";
 }

@@ -210,7 +210,7 @@ std::string TNFeEnvEvento::GerarMsgLog() {
                       " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
     if (r.retEvento.Count() > 0) {
         const TDateTime d = r.retEvento.Items(0).RetInfEvento.dhRegEvento;
-        log += "Recebimento: " + (d.Value() == 0 ? std::string() : FormatarDataHora(d)) + " \r\n";
+        log += "Recebimento: " + DataHoraOuVazio(d) + " \r\n";
     }
     return log;
 }

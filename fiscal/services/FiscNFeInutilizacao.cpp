@@ -99,5 +99,5 @@ std::string TNFeInutilizacao::GerarMsgLog() {
     return "Versão Layout: " + versao + " \r\nAmbiente: " + TpAmbToStr(TpAmb) + " \r\nVersão Aplicativo: " + verAplic +
            " \r\nStatus Código: " + std::to_string(cStat) + " \r\nStatus Descrição: " + xMotivo +
            " \r\nUF: " + CodigoUFParaUF(cUF) + " \r\nRecebimento: " +
-           (dhRecbto.Value() == 0 ? std::string() : FormatarDataHora(dhRecbto)) + " \r\n";
+           DataHoraOuVazio(dhRecbto) + " \r\n";
 }

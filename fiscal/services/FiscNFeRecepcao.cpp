@@ -199,6 +199,6 @@ std::string TNFeRecepcao::GerarMsgLog() {
     return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
            r.verAplic + " \r\nStatus Código: " + std::to_string(r.protNFe.cStat) + " \r\nStatus Descrição: " +
            r.protNFe.xMotivo + " \r\nUF: " + CodigoUFParaUF(r.cUF) + " \r\ndhRecbto: " +
-           (r.dhRecbto.Value() == 0 ? std::string() : FormatarDataHora(r.dhRecbto)) + " \r\nchNFe: " + r.chNfe +
+           DataHoraOuVazio(r.dhRecbto) + " \r\nchNFe: " + r.chNfe +
            " \r\n";
 }

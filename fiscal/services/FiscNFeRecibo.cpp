@@ -54,7 +54,7 @@ std::string TNFeRecibo::GerarMsgLog() {
     return "Versão Layout: " + versao + " \r\nAmbiente: " + TpAmbToStr(TpAmb) + " \r\nVersão Aplicativo: " + verAplic +
            " \r\nRecibo: " + NFeRetorno.nRec + " \r\nStatus Código: " + std::to_string(cStat) +
            " \r\nStatus Descrição: " + xMotivo + " \r\nUF: " + CodigoUFParaUF(cUF) + " \r\nRecebimento: " +
-           (dhRecbto.Value() == 0 ? std::string() : FormatarDataHora(dhRecbto)) + " \r\n";
+           DataHoraOuVazio(dhRecbto) + " \r\n";
 }
 
 std::string TNFeRecibo::GerarPrefixoArquivo() { return fiscstr::ApenasNumeros(Recibo); }

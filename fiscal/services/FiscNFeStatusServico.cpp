@@ -11,8 +11,6 @@ namespace {
 // The host-name fragment of the SVRS endpoints in the service-address table.
 constexpr const char* CHostSVRS = "svrs.rs.gov.br";
 
-std::string DataHoraOuVazio(TDateTime d) { return d.Value() == 0 ? std::string() : FormatarDataHora(d); }
-
 }  // namespace
 
 void TNFeStatusServico::Clear() {

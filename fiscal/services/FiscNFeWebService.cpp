@@ -2,6 +2,7 @@
 
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscTimeZoneConf.h"
 #include "fiscal/model/FiscNFe.ProcNFe.h"
 #include "fiscal/services/FiscDFeSchemas.h"
@@ -43,6 +44,10 @@ void TNFeWebService::LerURL(const std::string& modelo, const std::string& uf, TF
     SoapAction.clear();
     FPNFe.LerServicoDeParams(modelo, uf, ambiente, LayOutToServico(Layout), versao, URL, Servico, SoapAction);
     VersaoServico = FormatarVersao(versao);
+}
+
+std::string TNFeWebService::DataHoraOuVazio(TDateTime d) {
+    return d.Value() == 0 ? std::string() : FormatarDataHora(d);
 }
 
 std::string TNFeWebService::UFParaServico(const std::string& uf) const {

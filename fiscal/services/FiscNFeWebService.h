@@ -6,6 +6,7 @@
 #include "fiscal/services/FiscDFeWebService.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/SSLTipos.h"
+#include "platform/DateTime.h"
 
 class TConfiguracoesNFe;
 class TProcNFe;
@@ -33,6 +34,8 @@ protected:
     std::string UFParaServico(const std::string& uf) const;
     // "NFe" or "NFCe" for a model code (the configured model when it names none).
     std::string NomeModelo(const std::string& codigo) const;
+    // A date-time as the runs' log lines show it; empty for none (zero).
+    static std::string DataHoraOuVazio(TDateTime d);
     // Copies the writer settings of the configuration into the options.
     template <class Opcoes>
     void CopiarOpcoes(Opcoes& o) const;

@@ -22,7 +22,7 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
     Enviar.SetLote(ALote);
     Enviar.Sincrono = ASincrono;
     Enviar.Zipado = AZipado;
-    if (!Enviar.Executar()) Enviar.GerarException(Enviar.Msg);
+    Enviar.ExecutarComExcecao();
     return ASincrono && (Enviar.Recibo().empty() || Enviar.cStat != 103);
 }
 
@@ -41,5 +41,5 @@ void TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJusti
     Inutilizacao.NumeroInicial = NumeroInicial;
     Inutilizacao.NumeroFinal = NumeroFinal;
     Inutilizacao.SetJustificativa(AJustificativa);
-    if (!Inutilizacao.Executar()) Inutilizacao.GerarException(Inutilizacao.Msg);
+    Inutilizacao.ExecutarComExcecao();
 }
