@@ -20,3 +20,13 @@ clica() {
   xdotool mousemove $xy click 1
   sleep 0.4
 }
+
+# abre_runner CLASSE TITULO: starts $ABRE with CLASSE and a fresh positions
+# file (its output in $trabalho/saida, errors in $trabalho/erros) and sets
+# `janela` to its window titled exactly TITULO.
+abre_runner() {
+  rm -f "$trabalho/posicoes"
+  "$ABRE" "$1" "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
+  form_pid=$!
+  janela="$(espera_janela "^$2\$")"
+}

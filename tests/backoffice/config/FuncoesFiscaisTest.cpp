@@ -15,7 +15,7 @@
 #include "platform/FormatBR.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/backoffice/config/JanelaResposta.h"
-#include "tests/pos/nfce/NFCeFixture.h"
+#include "tests/pos/nfce/NFCeAutoridadeFixture.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 
 namespace {
@@ -28,24 +28,8 @@ bool Contem(const std::vector<std::string>& linhas, const std::string& texto) {
                        [&](const std::string& l) { return l.find(texto) != std::string::npos; });
 }
 
-class FuncoesFiscaisTest : public NFCeFixture {
+class FuncoesFiscaisTest : public NFCeAutoridadeFixture {
 protected:
-    void SetUp() override {
-        NFCeFixture::SetUp();
-        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const fs::path pasta = instalacao_->Pasta();
-        fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
-        Grava(SqlEmpresa(pasta, instalacao_->Pki(), 2));
-        DM->NFCe.SSL().PastaCertificados = (pasta / "store").string();
-        DM->NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
-        autoridade_ = &instalacao_->Autoridade();
-    }
-    void TearDown() override {
-        for (const std::string& erro : autoridade_->ErrosInternos()) ADD_FAILURE() << erro;
-        NFCeFixture::TearDown();
-        instalacao_.reset();
-    }
     void Entradas(const std::vector<std::string>& textos) {
         for (const std::string& t : textos) dialogos_->QueueInput(t);
     }
@@ -63,9 +47,6 @@ protected:
             if (d.kind != DialogKind::Input) r.push_back(d.text);
         return r;
     }
-
-    std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
-    TAutoridadeFiscalTeste* autoridade_ = nullptr;
 };
 
 TEST_F(FuncoesFiscaisTest, ServiceStatusShowsTheAuthoritysAnswer) {

@@ -4,36 +4,19 @@
 // 127.0.0.1: the ground of the NFC-e management and NFC-e files tests.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "fiscal/services/FiscNFe.h"
-#include "fiscal/ssl/FiscDFeSSL.h"
 #include "pos/nfce/uEmissaoNFCe.h"
-#include "tests/pos/nfce/NFCeFixture.h"
-#include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "tests/pos/nfce/NFCeAutoridadeFixture.h"
 
-class GestaoNFCeFixture : public NFCeFixture {
+class GestaoNFCeFixture : public NFCeAutoridadeFixture {
 protected:
     using TModo = TAutoridadeFiscalTeste::TModo;
 
     void SetUp() override {
-        NFCeFixture::SetUp();
-        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
-            std::string("gestao-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const std::filesystem::path pasta = instalacao_->Pasta();
-        std::filesystem::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
-        Grava(SqlEmpresa(pasta, instalacao_->Pki(), 2));
+        NFCeAutoridadeFixture::SetUp();
         Grava("delete from nfce_impressao");
-        DM->NFCe.SSL().PastaCertificados = (pasta / "store").string();
-        DM->NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
-        autoridade_ = &instalacao_->Autoridade();
-    }
-    void TearDown() override {
-        for (const std::string& erro : autoridade_->ErrosInternos()) ADD_FAILURE() << erro;
-        NFCeFixture::TearDown();
-        instalacao_.reset();
     }
 
     // Order `pedido` (beer and dish, paid in cash) issued as the counter
@@ -56,7 +39,4 @@ protected:
             if (d.text == texto) return true;
         return false;
     }
-
-    std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
-    TAutoridadeFiscalTeste* autoridade_ = nullptr;
 };

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -31,6 +30,7 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/BancoRunner.h"
 #include "tests/e2e/PosicoesControles.h"
 
 namespace {
@@ -56,14 +56,6 @@ const std::map<std::string, TForm>& Formularios() {
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
     };
     return f;
-}
-
-void Executa(TDbConnection& c, const std::string& sql) {
-    TDbTransaction t(c);
-    TDbQuery q(c, &t);
-    q.SetSQL(sql);
-    q.ExecSQL();
-    t.Commit();
 }
 
 // A few rows, so the first display and the search have something to show.
@@ -106,12 +98,7 @@ int main(int argc, char** argv) {
     CarregarTraducoesQt(app);
     const TForm& escolhido = Formularios().at(argv[1]);
     TempDatabase banco;
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    {
-        auto c = banco.Connect();
-        Semeia(*c);
-    }
-    std::ofstream(banco.Folder() + "/rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n";
+    PreparaBanco(banco, Semeia);
     int linhas = 0;
     {
         TDM dm(banco.Folder() + "/");

@@ -34,15 +34,10 @@ abre() {
   local classe="$1" titulo="$2" janela
   nome_foto="$classe"
   passo=0
-  rm -f "$trabalho/posicoes"
-  "$ABRE" "$classe" "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
-  form_pid=$!
-  janela="$(espera_janela "^$titulo\$")"
+  abre_runner "$classe" "$titulo"
   ponto advglwbtnbincluir > /dev/null
   foto inicio
-  eval "$(xdotool getwindowgeometry --shell "$janela")"
-  ((X >= 0 && Y >= 0 && X + WIDTH <= 1366 && Y + HEIGHT <= 768)) ||
-    falha "a janela ${WIDTH}x${HEIGHT}+${X}+${Y} não cabe na tela"
+  cabe_na_tela "$janela"
 }
 
 # pergunta_exclusao: "Excluir" asks in Qt's own box, answered No with Escape.

@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "backoffice/config/cadConfiguracao.h"
@@ -26,20 +25,13 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/BancoRunner.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/e2e/PosicoesControles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void Executa(TDbConnection& c, const std::string& sql) {
-    TDbTransaction t(c);
-    TDbQuery q(c, &t);
-    q.SetSQL(sql);
-    q.ExecSQL();
-    t.Commit();
-}
 
 std::string Consulta(TDbConnection& c, const std::string& sql) {
     TDbQuery q(c);
@@ -62,14 +54,12 @@ int main(int argc, char** argv) {
     const fs::path pasta = instalacao.Pasta();
     fs::copy_file(instalacao.Pki().ClientePfx, pasta / "store" / "empresa.pfx");
     TempDatabase banco;
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    {
-        auto c = banco.Connect();
-        Executa(*c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
+    const auto semeia = [&](TDbConnection& c) {
+        Executa(c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
         for (const char* cidade : {"('3550308', 'SÃO PAULO', 35)", "('3548500', 'SANTOS', 35)",
                                    "('3548708', 'SÃO BERNARDO DO CAMPO', 35)", "('4205407', 'FLORIANÓPOLIS', 42)"})
-            Executa(*c, std::string("insert into cidades (ibge, nome, estado) values ") + cidade);
-        Executa(*c,
+            Executa(c, std::string("insert into cidades (ibge, nome, estado) values ") + cidade);
+        Executa(c,
                 "insert into configuracao (codigo, empresa, fantasia, cnpj, endereco, numero, bairro, cidade, uf, "
                 "codcidade, cep, servico, vcouvert, mensagem, ws_uf, ws_ambiente, wsssl, geral_serie, geral_idtoken, "
                 "geral_token, cert_senha, cert_serie, arq_dirnfe, geral_dirschemas, smtphost, smtpsenha) values "
@@ -78,9 +68,8 @@ int main(int argc, char** argv) {
                 "'0123456789ABCDEF0123456789ABCDEF0123', '" + std::string(TPkiTeste::Senha) + "', '" +
                     instalacao.Pki().ClienteSerie + "', '" + (pasta / "nfe").string() + "', '" PDV_SOURCE_DIR
                 "/resources/schemas/PL_010_V1.30', 'smtp.boamesa.com.br', 'Smtp#Segredo')");
-    }
-    std::ofstream(banco.Folder() + "/rota.ini")
-        << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n; outro programa\r\n[OUTRO]\r\nChave=1\r\n";
+    };
+    PreparaBanco(banco, semeia, "; outro programa\r\n[OUTRO]\r\nChave=1\r\n");
     {
         TDM dm(banco.Folder() + "/");
         if (dm.ConexaoFalhou()) return 1;

@@ -8,7 +8,6 @@
 // removed.
 #include <QApplication>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -20,6 +19,7 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/BancoRunner.h"
 
 namespace {
 
@@ -64,12 +64,7 @@ int main(int argc, char** argv) {
     }
     CarregarTraducoesQt(app);
     TempDatabase banco;
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    {
-        auto c = banco.Connect();
-        Semeia(*c);
-    }
-    std::ofstream(banco.Folder() + "/rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n";
+    PreparaBanco(banco, Semeia);
     TDM dm(banco.Folder() + "/");
     if (dm.ConexaoFalhou()) return 1;
     std::unique_ptr<QDialog> form;

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/BancoRunner.h"
 #include "tests/e2e/PosicoesControles.h"
 
 namespace {
@@ -70,12 +70,7 @@ int main(int argc, char** argv) {
     }
     CarregarTraducoesQt(app);
     TempDatabase banco;
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    {
-        auto c = banco.Connect();
-        Semeia(*c);
-    }
-    std::ofstream(banco.Folder() + "/rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n";
+    PreparaBanco(banco, Semeia);
     int impressoes = 0;
     {
         TDM dm(banco.Folder() + "/");

@@ -35,10 +35,7 @@ inicia_tela
 # ---- the management screen ----------------------------------------------------
 
 nome_foto="TfPesqNFCe"
-rm -f "$trabalho/posicoes"
-"$ABRE" TfPesqNFCe "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
-form_pid=$!
-janela="$(espera_janela "^Pesquisa NFCe's\$")"
+abre_runner TfPesqNFCe "Pesquisa NFCe's"
 ponto btnPrint > /dev/null
 sleep 0.5
 foto lista
@@ -65,10 +62,7 @@ echo "ok: TfPesqNFCe"
 # ---- the files screen ---------------------------------------------------------
 
 nome_foto="Tfenvioemail"
-rm -f "$trabalho/posicoes"
-"$ABRE" Tfenvioemail "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
-form_pid=$!
-janela="$(espera_janela "^Enviar NFCE's por email\$")"
+abre_runner Tfenvioemail "Enviar NFCE's por email"
 ponto btfiltrar > /dev/null
 sleep 0.5
 foto inicio

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -34,6 +33,7 @@
 #include "pos/core/udm.h"
 #include "pos/relatorios/udmrel.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/e2e/BancoRunner.h"
 #include "tests/e2e/PosicoesControles.h"
 
 namespace {
@@ -139,12 +139,7 @@ int main(int argc, char** argv) {
     }
     CarregarTraducoesQt(app);
     TempDatabase banco;
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
-    {
-        auto c = banco.Connect();
-        Semeia(*c);
-    }
-    std::ofstream(banco.Folder() + "/rota.ini") << "[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" << banco.Path() << "\r\n";
+    PreparaBanco(banco, Semeia);
     {
         TDM dm(banco.Folder() + "/");
         if (dm.ConexaoFalhou()) return 1;

@@ -30,14 +30,9 @@ abre() {
   local classe="$1" titulo="$2"
   nome_foto="$classe"
   passo=0
-  rm -f "$trabalho/posicoes"
-  "$ABRE" "$classe" "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
-  form_pid=$!
-  janela="$(espera_janela "^$titulo\$")"
+  abre_runner "$classe" "$titulo"
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$janela")"
-  ((X >= 0 && Y >= 0 && X + WIDTH <= 1366 && Y + HEIGHT <= 768)) ||
-    falha "a janela ${WIDTH}x${HEIGHT}+${X}+${Y} não cabe na tela"
+  cabe_na_tela "$janela"
   foto inicio
 }
 

@@ -18,12 +18,12 @@
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
-#include "fiscal/services/FiscDFeDANFe.h"
 #include "fiscal/services/FiscIntegrador.h"
 #include "fiscal/services/FiscNFe.h"
 #include "platform/DateTime.h"
 
 #include "tests/support/Arquivos.h"
+#include "tests/support/fiscal/LayoutTeste.h"
 
 namespace fs = std::filesystem;
 
@@ -58,28 +58,12 @@ protected:
 };
 
 // The receipt layout as the printing layer implements it, reduced to the link.
-class TLayoutLigado : public TFiscDFeDANFe {
+class TLayoutLigado : public TLayoutTeste {
 public:
-    void ImprimirDANFE(const TNFe*) override {}
-    void ImprimirDANFECancelado(const TNFe*) override {}
-    void ImprimirDANFEResumido(const TNFe*) override {}
-    void ImprimirDANFEPDF(const TNFe*) override {}
-    void ImprimirDANFEPDF(std::ostream&, const TNFe*) override {}
-    void ImprimirDANFEResumidoPDF(const TNFe*) override {}
-    void ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) override {}
     void ImprimirEVENTO(const TNFe*) override { chamadas.push_back("ImprimirEVENTO"); }
+    using TLayoutTeste::ImprimirEVENTOPDF;
     void ImprimirEVENTOPDF(const TNFe*) override { chamadas.push_back("ImprimirEVENTOPDF"); }
-    void ImprimirEVENTOPDF(std::ostream&, const TNFe*) override {}
-    const std::string& ArquivoPDF() const override { return pdf_; }
     std::vector<std::string> chamadas;
-    void SetIndexImpressaoIndividual(int) override {}
-    TFiscTipoImpressao TipoDANFE() const override { return tiNFCe; }
-    TFiscNFe* FiscNFe() const override { return componente_; }
-    void SetFiscNFe(TFiscNFe* c) override { componente_ = c; }
-
-private:
-    std::string pdf_;
-    TFiscNFe* componente_ = nullptr;
 };
 
 }  // namespace

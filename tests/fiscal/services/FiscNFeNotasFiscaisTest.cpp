@@ -14,7 +14,6 @@
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscXmlUtil.h"
-#include "fiscal/services/FiscDFeDANFe.h"
 #include "fiscal/services/FiscMail.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
@@ -24,6 +23,7 @@
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorSmtpTeste.h"
 #include "tests/support/fiscal/NFeFixtures.h"
+#include "tests/support/fiscal/LayoutTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 
 namespace fs = std::filesystem;
@@ -45,36 +45,23 @@ std::string Mensagem(const std::function<void()>& f) {
 
 // The receipt layout as the printing layer implements it: its PDF is a small
 // file in the given folder, named after the note's key.
-class TLayoutPDF : public TFiscDFeDANFe {
+class TLayoutPDF : public TLayoutTeste {
 public:
     explicit TLayoutPDF(fs::path pasta) : pasta_(std::move(pasta)) {}
     void ImprimirDANFE(const TNFe*) override { ++impressos; }
-    void ImprimirDANFECancelado(const TNFe*) override {}
-    void ImprimirDANFEResumido(const TNFe*) override {}
     void ImprimirDANFEPDF(const TNFe* nfe) override {
         fs::create_directories(pasta_);
         pdf_ = (pasta_ / (nfe ? nfe->infNFe.ID.substr(3) + "-nfe.pdf" : "lista.pdf")).string();
         std::ofstream(pdf_) << "%PDF-1.4 teste";
     }
     void ImprimirDANFEPDF(std::ostream& s, const TNFe*) override { s << "%PDF-1.4 teste"; }
-    void ImprimirDANFEResumidoPDF(const TNFe*) override {}
-    void ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) override {}
-    void ImprimirEVENTO(const TNFe*) override {}
-    void ImprimirEVENTOPDF(const TNFe*) override {}
-    void ImprimirEVENTOPDF(std::ostream&, const TNFe*) override {}
-    const std::string& ArquivoPDF() const override { return pdf_; }
     void SetIndexImpressaoIndividual(int i) override { indice = i; }
-    TFiscTipoImpressao TipoDANFE() const override { return tiNFCe; }
-    TFiscNFe* FiscNFe() const override { return componente_; }
-    void SetFiscNFe(TFiscNFe* c) override { componente_ = c; }
 
     int impressos = 0;
     int indice = -1;
 
 private:
     fs::path pasta_;
-    std::string pdf_;
-    TFiscNFe* componente_ = nullptr;
 };
 
 class Lista : public ::testing::Test {

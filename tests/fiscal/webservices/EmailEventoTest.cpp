@@ -5,43 +5,28 @@
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
-#include "fiscal/services/FiscDFeDANFe.h"
 #include "fiscal/services/FiscMail.h"
 #include "platform/DateTime.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorSmtpTeste.h"
+#include "tests/support/fiscal/LayoutTeste.h"
 
 namespace webservices {
 namespace {
 
 // The receipt layout reduced to the event's PDF: a small file in its folder.
-class TLayoutEventoPDF : public TFiscDFeDANFe {
+class TLayoutEventoPDF : public TLayoutTeste {
 public:
     explicit TLayoutEventoPDF(fs::path pasta) : pasta_(std::move(pasta)) {}
-    void ImprimirDANFE(const TNFe*) override {}
-    void ImprimirDANFECancelado(const TNFe*) override {}
-    void ImprimirDANFEResumido(const TNFe*) override {}
-    void ImprimirDANFEPDF(const TNFe*) override {}
-    void ImprimirDANFEPDF(std::ostream&, const TNFe*) override {}
-    void ImprimirDANFEResumidoPDF(const TNFe*) override {}
-    void ImprimirDANFEResumidoPDF(std::ostream&, const TNFe*) override {}
-    void ImprimirEVENTO(const TNFe*) override {}
+    using TLayoutTeste::ImprimirEVENTOPDF;
     void ImprimirEVENTOPDF(const TNFe*) override {
         fs::create_directories(pasta_);
         pdf_ = (pasta_ / "evento-cancelamento.pdf").string();
         std::ofstream(pdf_) << "%PDF-1.4 evento";
     }
-    void ImprimirEVENTOPDF(std::ostream&, const TNFe*) override {}
-    const std::string& ArquivoPDF() const override { return pdf_; }
-    void SetIndexImpressaoIndividual(int) override {}
-    TFiscTipoImpressao TipoDANFE() const override { return tiNFCe; }
-    TFiscNFe* FiscNFe() const override { return componente_; }
-    void SetFiscNFe(TFiscNFe* c) override { componente_ = c; }
 
 private:
     fs::path pasta_;
-    std::string pdf_;
-    TFiscNFe* componente_ = nullptr;
 };
 
 // The decoded content of the attachment of that file name ("" when absent).

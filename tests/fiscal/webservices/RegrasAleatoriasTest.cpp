@@ -5,20 +5,14 @@
 // the same document with one cent out of place is refused by the note's check
 // and by the authority with the same official code. The seed is printed;
 // PDV_SEMENTE replays a run, PDV_NOTAS sets the number of orders.
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
+#include "tests/support/SementeTeste.h"
 
 namespace webservices {
 namespace {
-
-unsigned long Ambiente(const char* nome, unsigned long padrao) {
-    const char* v = std::getenv(nome);
-    return v && *v ? std::strtoul(v, nullptr, 10) : padrao;
-}
 
 Currency Centavos(long long c) { return Currency::FromRaw(c * (Currency::Scale / 100)); }
 
@@ -107,10 +101,8 @@ protected:
 };
 
 TEST_F(RegrasAleatorias, RandomOrdersAddUpAndOneCentOutOfPlaceIsRefusedAlike) {
-    const unsigned long semente = Ambiente("PDV_SEMENTE", std::random_device{}());
+    const unsigned long semente = SementeDoTeste("RegrasAleatorias");
     const unsigned long notas = Ambiente("PDV_NOTAS", 15);
-    RecordProperty("semente", std::to_string(semente));
-    std::printf("RegrasAleatorias: semente %lu (repita com PDV_SEMENTE=%lu)\n", semente, semente);
     SCOPED_TRACE("semente " + std::to_string(semente));
     Sorteio sorteio(semente);
 

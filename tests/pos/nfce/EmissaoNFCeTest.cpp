@@ -15,7 +15,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/ui/InputLock.h"
 #include "pos/nfce/uEmissaoNFCe.h"
-#include "tests/pos/nfce/NFCeFixture.h"
+#include "tests/pos/nfce/NFCeAutoridadeFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/PortasLocais.h"
@@ -38,28 +38,15 @@ std::string Entre(const std::string& xml, const std::string& tag) {
     return xml.substr(i, xml.find("</" + tag + ">", i) - i);
 }
 
-class EmissaoNFCeTest : public NFCeFixture {
+class EmissaoNFCeTest : public NFCeAutoridadeFixture {
 protected:
     void SetUp() override {
-        NFCeFixture::SetUp();
-        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const fs::path pasta = instalacao_->Pasta();
-        fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
-        ConfiguraEmpresa();
+        NFCeAutoridadeFixture::SetUp();
         Grava("delete from nfce_impressao");
-        // Where an installation keeps them beside the program.
-        DM->NFCe.SSL().PastaCertificados = (pasta / "store").string();
-        DM->NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
-        autoridade_ = &instalacao_->Autoridade();
     }
-    // The company's fiscal settings as a shop in São Paulo keeps them.
-    void ConfiguraEmpresa() const { Grava(SqlEmpresa(instalacao_->Pasta(), instalacao_->Pki(), 2)); }
     void TearDown() override {
         EXPECT_FALSE(InputLock::IsLocked());
-        for (const std::string& erro : autoridade_->ErrosInternos()) ADD_FAILURE() << erro;
-        NFCeFixture::TearDown();
-        instalacao_.reset();
+        NFCeAutoridadeFixture::TearDown();
     }
     // Order 30: beer and dish with 10 % service, 2.00 off, paid with a
     // credit card and cash with change.
@@ -74,9 +61,6 @@ protected:
         for (const auto& d : dialogos_->Shown()) r.push_back(d.text);
         return r;
     }
-
-    std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
-    TAutoridadeFiscalTeste* autoridade_ = nullptr;
 };
 
 TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {

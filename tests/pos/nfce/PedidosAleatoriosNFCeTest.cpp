@@ -8,7 +8,6 @@
 // one and PDV_PEDIDOS sets how many orders run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -22,15 +21,11 @@
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
+#include "tests/support/SementeTeste.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-unsigned long Ambiente(const char* nome, unsigned long padrao) {
-    const char* v = std::getenv(nome);
-    return v && *v ? std::strtoul(v, nullptr, 10) : padrao;
-}
 
 std::string Reais(long long centavos) {
     std::string r = std::to_string(centavos / 100) + ".";
@@ -176,10 +171,8 @@ protected:
 };
 
 TEST_F(PedidosAleatoriosNFCeTest, EveryRandomOrderIsAuthorisedAndAddsUp) {
-    const unsigned long semente = Ambiente("PDV_SEMENTE", std::random_device{}());
+    const unsigned long semente = SementeDoTeste("PedidosAleatoriosNFCe");
     const unsigned long pedidos = Ambiente("PDV_PEDIDOS", 40);
-    RecordProperty("semente", std::to_string(semente));
-    std::printf("PedidosAleatoriosNFCe: semente %lu (repita com PDV_SEMENTE=%lu)\n", semente, semente);
     SCOPED_TRACE("semente " + std::to_string(semente));
     std::mt19937 g(semente);
     const int numeroInicial = std::stoi(Consulta("select geral_nfce from configuracao"));
