@@ -639,7 +639,9 @@ confere_nfce() {
       falha "no XML da NFC-e, $caminho = '$obtido', esperado '${esperado[$caminho]}'"
   done
   confere "select count(*) from nfce_impressao where xml = '$xml';" "1"
-  # The management menu's "NFCe" lists it.
+  # The management menu's "NFCe" lists it (from the main window, once the
+  # payment's windows have given it the focus back).
+  ativa "$principal"
   clica 1306 58
   menu="$(espera '^Menu Gerencial')"
   ativa "$menu"
