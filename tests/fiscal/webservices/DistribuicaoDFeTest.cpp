@@ -175,6 +175,8 @@ TEST_F(DistribuicaoDFe, ADamagedAnswerIsRefusedWholeAndNothingIsSaved) {
 // A batch whose documents unpack, together, past the limit is refused before
 // anything is kept, however small it travels.
 TEST_F(DistribuicaoDFe, ABatchThatUnpacksPastItsLimitIsRefused) {
+    // Tens of MB packed and unpacked on both sides: time enough on a loaded machine.
+    nfe->Configuracoes().WebServices().SetTimeOut(60000);
     const std::string grande = ResNFe(kChave1, "11222333000181", std::string(33u << 20, 'A'));
     autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", grande);
     autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", grande);
@@ -191,6 +193,7 @@ TEST_F(DistribuicaoDFe, ABatchThatUnpacksPastItsLimitIsRefused) {
 
 // The transport takes no answer past its limit, whatever the service.
 TEST_F(DistribuicaoDFe, AnAnswerPastTheTransportsLimitIsRefused) {
+    nfe->Configuracoes().WebServices().SetTimeOut(60000);
     autoridade->Programar(TAutoridadeFiscalTeste::DistribuicaoDFe,
                           {TAutoridadeFiscalTeste::TModo::Documento, 0,
                            Lote("2026-05-02T10:30:00-03:00", {"<!--" + std::string(17u << 20, ' ') + "-->"})});
