@@ -249,7 +249,8 @@ void TDFeHttpCurl::Execute() {
     HTTPResultCode = static_cast<int>(status);
     // After ten redirections the last one is the answer.
     if (rc == CURLE_TOO_MANY_REDIRECTS && status >= 300 && status < 400) rc = CURLE_OK;
-    if (trace.Ativo()) trace.Escrever("  Response Data: " + std::to_string(DataResp.size()) + " bytes\r\n" + MascararSegredos(DataResp));
+    if (trace.Ativo())
+        trace.Escrever("  Response Data: " + std::to_string(DataResp.size()) + " bytes\r\n" + MascararSegredos(DataResp));
     if (corpo.Excedido) {
         DataResp.clear();
         Falhar({12017, "a resposta do servidor passou de " + std::to_string(CMaximoResposta / (1024 * 1024)) +

@@ -29,8 +29,9 @@ std::string Escapado(const std::string& texto) {
 
 bool EsquemaAceita(const std::string& correcao) {
     const std::string det = "<detEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><descEvento>"
-                            "Carta de Correcao</descEvento><xCorrecao>" + Escapado(correcao) + "</xCorrecao><xCondUso>" +
-                            EventoNFe::CCondUsoCCe + "</xCondUso></detEvento>";
+                            "Carta de Correcao</descEvento><xCorrecao>" +
+                            Escapado(correcao) + "</xCorrecao><xCondUso>" + EventoNFe::CCondUsoCCe +
+                            "</xCondUso></detEvento>";
     return ErrosEsquemaXsd(det, kEsquema).empty();
 }
 

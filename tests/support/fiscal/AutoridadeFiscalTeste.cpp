@@ -98,7 +98,9 @@ std::string CNPJDoSujeito(const std::string& sujeito) {
 
 // The text of the n-th (from 0) element of that name, whole ("" when absent).
 std::string ElementoInteiro(const std::string& texto, const std::string& nome, int n = 0) {
-    const auto inicio = [&](size_t de) { return std::min(texto.find("<" + nome + " ", de), texto.find("<" + nome + ">", de)); };
+    const auto inicio = [&](size_t de) {
+        return std::min(texto.find("<" + nome + " ", de), texto.find("<" + nome + ">", de));
+    };
     size_t ini = inicio(0);
     for (int i = 0; i < n && ini != std::string::npos; ++i) ini = inicio(ini + 1);
     if (ini == std::string::npos) return {};
@@ -360,17 +362,18 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         std::lock_guard<std::mutex> l(FTrava);
         FPedidos.push_back(pedido);
         auto& fila = FProgramacao[servico];
-        if (!fila.empty()) {
+        // A broken envelope is not processed: the programmed answer waits for the next request.
+        if (falha.empty() && !fila.empty()) {
             prog = fila.front();
             fila.pop_front();
         }
     }
-    const std::string envelope = std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body>";
     if (!falha.empty()) {
         res.status = 400;
         res.set_content(falha, "application/soap+xml; charset=utf-8");
         return;
     }
+    const std::string envelope = std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body>";
     if (prog && prog->Modo == TModo::Falha500) {
         res.status = 500;
         res.set_content(Fault("soap:Receiver", "Erro interno no servidor"), "application/soap+xml; charset=utf-8");
@@ -380,7 +383,8 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
     const TResposta resposta =
         prog && prog->Modo == TModo::Documento
             ? TResposta{prog->xMotivo}
-            : Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
+            : Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req),
+                        prog ? &*prog : nullptr);
     if (!prog || prog->Modo != TModo::Documento) ConferirResposta(servico, resposta.Documento);
     const std::string resultado = servico == DistribuicaoDFe
                                       ? "<nfeDistDFeInteresseResponse xmlns=\"" + std::string(kNFe) + "/wsdl/" +
