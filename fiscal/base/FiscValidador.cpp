@@ -1,9 +1,11 @@
 #include "fiscal/base/FiscValidador.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "fiscal/base/FiscInscricaoEstadual.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -104,4 +106,44 @@ std::string ValidarDocumento(TFiscTipoDocumento tipo, std::string_view documento
     case TFiscTipoDocumento::docPrefixoGTIN: return ValidarPrefixoGTIN(documento);
     }
     return "Tipo de documento desconhecido";
+}
+
+namespace {
+
+// One character (its UTF-8 bytes) the text type refuses, named for the user.
+std::string NomeDoCaractere(const std::string& c) {
+    if (c == "\n" || c == "\r") return "quebra de linha";
+    if (c == "\t") return "tabulação";
+    if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x20) return "caractere de controle";
+    return "\"" + c + "\"";
+}
+
+// U+0020 to U+00FF: one byte from 0x20, or two bytes led by 0xC2 or 0xC3.
+bool CaractereAceito(const std::string& c) {
+    if (c.size() == 1) return static_cast<unsigned char>(c[0]) >= 0x20;
+    return c.size() == 2 && (static_cast<unsigned char>(c[0]) == 0xC2 || static_cast<unsigned char>(c[0]) == 0xC3);
+}
+
+}  // namespace
+
+std::string ProblemaTextoFiscal(std::string_view texto, size_t minimo, size_t maximo) {
+    const std::string t = utf8::FromWin1252(texto);
+    const size_t tamanho = utf8::Length(t);
+    if (tamanho < minimo || tamanho > maximo)
+        return "deve ter de " + std::to_string(minimo) + " a " + std::to_string(maximo) + " caracteres (tem " +
+               std::to_string(tamanho) + ")";
+    std::vector<std::string> recusados;
+    for (size_t i = 0; i < tamanho; ++i) {
+        const std::string c = utf8::Mid(t, i, 1);
+        const std::string nome = NomeDoCaractere(c);
+        if (!CaractereAceito(c) && std::find(recusados.begin(), recusados.end(), nome) == recusados.end())
+            recusados.push_back(nome);
+    }
+    if (!recusados.empty()) {
+        std::string lista;
+        for (const std::string& nome : recusados) lista += (lista.empty() ? "" : ", ") + nome;
+        return "tem o que a SEFAZ não aceita: " + lista;
+    }
+    if (!t.empty() && (t.front() == ' ' || t.back() == ' ')) return "não pode começar nem terminar com espaço";
+    return {};
 }

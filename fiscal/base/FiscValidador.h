@@ -16,3 +16,9 @@ std::string ValidarDocumento(TFiscTipoDocumento tipo, std::string_view documento
 // applied from the rightmost digit leftwards and repeated; r = sum mod 11; the
 // digit is 0 when r is 0 or 1, else 11 - r.
 int DigitoModulo11(std::string_view digitos, int pesoInicial = 2, int pesoFinal = 9);
+
+// What keeps a free text (a justification, a correction) off the tax
+// authority's text type: from `minimo` to `maximo` characters, each from
+// U+0020 to U+00FF (so no line break, tab or emoji), no blank at either end.
+// The reason in Portuguese, or "" when the text fits.
+std::string ProblemaTextoFiscal(std::string_view texto, size_t minimo, size_t maximo);

@@ -19,10 +19,10 @@ std::string TinutNFe::GerarXML() {
     const std::string ano4 = fiscstr::PoeZeros(std::to_string(ano), 4);
     IDInutilizacao = "ID" + Campo(cUF, 2) + ano4.substr(ano4.size() - 2) + (cpfMT ? "000" + D : D) +
                      Campo(modelo, 2) + Campo(serie, 3) + Campo(nNFIni, 9) + Campo(nNFFin, 9);
-    const int anoCurto = ano > 2000 ? ano - 2000 : ano;
+    const std::string anoCurto = ano4.substr(ano4.size() - 2);
     return "<inutNFe xmlns=\"" + NameSpaceURI + "\" versao=\"" + Versao + "\"><infInut Id=\"" + IDInutilizacao +
            "\"><tpAmb>" + TpAmbToStr(tpAmb) + "</tpAmb><xServ>INUTILIZAR</xServ><cUF>" + std::to_string(cUF) +
-           "</cUF><ano>" + std::to_string(anoCurto) + "</ano>" +
+           "</cUF><ano>" + anoCurto + "</ano>" +
            (cpfMT ? "<CPF>" + D + "</CPF>" : "<CNPJ>" + D + "</CNPJ>") + "<mod>" + std::to_string(modelo) +
            "</mod><serie>" + std::to_string(serie) + "</serie><nNFIni>" + std::to_string(nNFIni) +
            "</nNFIni><nNFFin>" + std::to_string(nNFFin) + "</nNFFin><xJust>" +

@@ -13,28 +13,34 @@ using namespace LeituraRetorno;
 
 namespace {
 
-// No document of the distribution comes near this; a larger one is refused
-// rather than let a hostile answer take the memory.
-constexpr size_t CMaximoDescompactado = 64u * 1024 * 1024;
+// The documents of one batch, unpacked, stay under this together: a batch
+// holds at most 50 documents of a few hundred KB, and an answer that unpacks
+// past it is refused rather than let it take the memory.
+constexpr size_t CMaximoLote = 64u * 1024 * 1024;
 
-// The bytes of a gzip stream; empty when they are not one.
-std::string Descompactar(const std::string& compactado) {
+enum class TDescompactacao { Ok, Invalido, Excedido };
+
+// The bytes of a gzip stream into `saida`, at most `limite` of them.
+TDescompactacao Descompactar(const std::string& compactado, size_t limite, std::string& saida) {
     z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return TDescompactacao::Invalido;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compactado.data()));
     z.avail_in = static_cast<uInt>(compactado.size());
-    std::string saida;
     char bloco[16384];
     int r = Z_OK;
-    while (r == Z_OK) {
+    while (r == Z_OK && saida.size() <= limite) {
         z.next_out = reinterpret_cast<Bytef*>(bloco);
         z.avail_out = sizeof bloco;
         r = inflate(&z, Z_NO_FLUSH);
         saida.append(bloco, sizeof bloco - z.avail_out);
-        if (saida.size() > CMaximoDescompactado) r = Z_MEM_ERROR;
     }
     inflateEnd(&z);
-    return r == Z_STREAM_END ? saida : std::string();
+    if (saida.size() > limite) return TDescompactacao::Excedido;
+    return r == Z_STREAM_END && !saida.empty() ? TDescompactacao::Ok : TDescompactacao::Invalido;
+}
+
+std::string Identificacao(const TDocZipDFe& doc, size_t posicao) {
+    return doc.NSU.empty() ? "sem NSU (posição " + std::to_string(posicao) + " do lote)" : "do NSU " + doc.NSU;
 }
 
 }  // namespace
@@ -42,7 +48,7 @@ std::string Descompactar(const std::string& compactado) {
 std::string TDocZipDFe::NomeSchema() const { return schema.substr(0, schema.find("_v")); }
 
 bool TRetDistDFeInt::LerXml() {
-    std::string nsuComFalha;
+    std::string falha;
     const bool lido = LerRetorno(XmlRetorno, [&](const TFiscXmlNode& raiz) {
         versao = Atributo(&raiz, "versao");
         tpAmb = Ambiente(&raiz);
@@ -53,26 +59,30 @@ bool TRetDistDFeInt::LerXml() {
         ultNSU = Texto(&raiz, "ultNSU");
         maxNSU = Texto(&raiz, "maxNSU");
         docZip.clear();
-        if (const TFiscXmlNode* lote = Filho(&raiz, "loteDistDFeInt")) {
-            for (const TFiscXmlNode* no : lote->Childrens().FindAllAnyNs("docZip")) {
-                TDocZipDFe doc{Atributo(no, "NSU"), Atributo(no, "schema"), {}};
-                try {
-                    doc.XML = Descompactar(DecodificarBase64(no->Content()));
-                } catch (const EFiscDFeException&) {
-                    doc.XML.clear();
-                }
-                if (doc.XML.empty()) {
-                    nsuComFalha = doc.NSU;
-                    return false;
-                }
-                docZip.push_back(std::move(doc));
+        const TFiscXmlNode* lote = Filho(&raiz, "loteDistDFeInt");
+        if (!lote) return true;
+        size_t total = 0;
+        for (const TFiscXmlNode* no : lote->Childrens().FindAllAnyNs("docZip")) {
+            TDocZipDFe doc{Atributo(no, "NSU"), Atributo(no, "schema"), {}};
+            TDescompactacao r = TDescompactacao::Invalido;
+            try {
+                r = Descompactar(DecodificarBase64(no->Content()), CMaximoLote - total, doc.XML);
+            } catch (const EFiscDFeException&) {
             }
+            if (r == TDescompactacao::Excedido)
+                falha = "Os documentos do lote passam de " + std::to_string(CMaximoLote / (1024 * 1024)) +
+                        " MiB descompactados: a resposta foi recusada";
+            else if (r == TDescompactacao::Invalido)
+                falha = "Documento " + Identificacao(doc, docZip.size() + 1) + " não pôde ser descompactado";
+            if (!falha.empty()) return false;
+            total += doc.XML.size();
+            docZip.push_back(std::move(doc));
         }
         return true;
     });
-    if (!nsuComFalha.empty()) {
+    if (!falha.empty()) {
         docZip.clear();
-        throw EFiscDFeException("Documento do NSU " + nsuComFalha + " não pôde ser descompactado");
+        throw EFiscDFeException(falha);
     }
     return lido;
 }

@@ -30,7 +30,9 @@ public:
     std::string maxNSU;
     std::vector<TDocZipDFe> docZip;
 
-    // False when the text does not parse. A document that does not unpack
-    // raises EFiscDFeException naming its NSU: a batch is never read in part.
+    // False when the text does not parse or a field does not read. A document
+    // that does not unpack (named by its NSU, or its place when it has none),
+    // or a batch that unpacks past 64 MiB, raises EFiscDFeException: a batch
+    // is never read in part.
     bool LerXml();
 };

@@ -108,7 +108,7 @@ void TRetEventoNFe::LerCabecalho(const TFiscXmlNode& no) {
 
 void TRetEventoNFe::LerResultado(const TFiscXmlNode& r) {
     TRetInfEvento& ret = retEvento.New().RetInfEvento;
-    ret.XML = r.OuterXml();
+    ret.XML = SerializarSemPrefixos(r);
     ret.Id = Atributo(r, "Id");
     ret.tpAmb = Codigo(StrToTpAmb, Texto(r, "tpAmb"));
     ret.verAplic = Texto(r, "verAplic");

@@ -9,6 +9,7 @@
 #include "fiscal/services/FiscDFeConfiguracoes.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8.h"
 #include "platform/os/ProgramFolder.h"
 
 namespace {
@@ -124,9 +125,11 @@ std::string TArquivosConf::PastaDownload(const std::string& xNome) {
     if (DownloadDFe.PathDownload.empty()) DownloadDFe.PathDownload = PathSalvar();
     std::string pasta = DownloadDFe.PathDownload;
     if (!DownloadDFe.SepararPorNome || xNome.empty()) return pasta;
-    // Bytes of accented letters (UTF-8, above 127) stay with the ASCII letters and digits.
+    // Bytes of accented letters (UTF-8, above 127) stay with the ASCII letters
+    // and digits; the layout's 60 characters at most, so the folder's name
+    // stays within the file system's 255 bytes.
     std::string nome;
-    for (const unsigned char c : xNome)
+    for (const unsigned char c : utf8::Left(utf8::FromWin1252(xNome), 60))
         if (std::isalnum(c) || c > 127) nome += static_cast<char>(c);
     return nome.empty() ? pasta : ComBarra(pasta) + nome;
 }

@@ -208,6 +208,11 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     VerificarSemResposta();
 }
 
+bool TDFeWebService::RespostaLida(bool lida) {
+    if (!lida) GerarException("A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro.");
+    return lida;
+}
+
 void TDFeWebService::VerificarSemResposta() {
     if (!RetWS.empty()) return;
     std::string texto = "Erro ao obter resposta do webservice.";

@@ -84,6 +84,9 @@ protected:
     // RetWS from the first of the result elements found in RetornoWS, then
     // the check for an empty answer.
     void ExtrairRetWS(const std::vector<std::string>& elementos);
+    // The reader's result: an answer not read whole is refused whole (raised
+    // through GerarException), never taken in part or as a success.
+    bool RespostaLida(bool lida);
 
     TFiscDFe& FPDFeOwner;
     TConfiguracoes& FPConfiguracoes;

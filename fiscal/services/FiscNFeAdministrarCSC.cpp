@@ -1,12 +1,11 @@
 #include "fiscal/services/FiscNFeAdministrarCSC.h"
 
-#include <regex>
-
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 #include "fiscal/xml/FiscXmlNode.h"
+#include "fiscal/xml/FiscMascaraSegredos.h"
 #include "fiscal/xml/FiscXmlNodeList.h"
 
 using namespace LeituraRetorno;
@@ -49,7 +48,7 @@ void TNFeAdministrarCSC::DefinirDadosMsg() {
 
 bool TNFeAdministrarCSC::TratarResposta() {
     ExtrairRetWS({"admCscNFCeResult", "nfeResultMsg"});
-    LerRetorno(RetWS, [this](const TFiscXmlNode& raiz) {
+    const bool lida = LerRetorno(RetWS, [this](const TFiscXmlNode& raiz) {
         versao = Atributo(&raiz, "versao");
         tpAmb = Ambiente(&raiz);
         bool ok = false;
@@ -61,6 +60,8 @@ bool TNFeAdministrarCSC::TratarResposta() {
             dadosCsc.push_back({Texto(no, "idCsc"), Texto(no, "codigoCsc")});
         return true;
     });
+    if (!lida) dadosCsc.clear();
+    if (!RespostaLida(lida)) return false;
     Msg = xMotivo;
     return Realizada(cStat);
 }
@@ -77,6 +78,5 @@ std::string TNFeAdministrarCSC::GerarMsgErro(const std::exception&) {
 }
 
 std::string TNFeAdministrarCSC::TextoParaSalvar(const std::string& conteudo) const {
-    static const std::regex codigo("(<(?:[A-Za-z0-9_]+:)?codigoCsc>)[^<]*(</(?:[A-Za-z0-9_]+:)?codigoCsc>)");
-    return std::regex_replace(conteudo, codigo, "$1********$2");
+    return MascararSegredos(conteudo);
 }

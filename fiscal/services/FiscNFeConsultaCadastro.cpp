@@ -71,8 +71,10 @@ void TNFeConsultaCadastro::DefinirDadosMsg() {
 
 bool TNFeConsultaCadastro::TratarResposta() {
     ExtrairRetWS({"consultaCadastro4Result", "consultaCadastro2Result", "nfeResultMsg"});
-    RetConsCad.XmlRetorno = RetWS;
-    RetConsCad.LerXml();
+    TRetConsCad lido;
+    lido.XmlRetorno = RetWS;
+    if (!RespostaLida(lido.LerXml())) return false;
+    RetConsCad = std::move(lido);
     versao = RetConsCad.versao;
     verAplic = RetConsCad.verAplic;
     cStat = RetConsCad.cStat;

@@ -13,6 +13,14 @@ std::string NSU15(const std::string& nsu) { return fiscstr::PoeZeros(fiscstr::Ap
 
 std::string Tag(const std::string& xml, const char* nome) { return fiscstr::Trim(ExtrairConteudoTag(xml, nome)); }
 
+// A number of the answer that goes into a file or folder name: its digits
+// when their count fits the layout, "" otherwise (a damaged answer names no
+// path of its own).
+std::string Numero(const std::string& texto, size_t minimo, size_t maximo) {
+    const std::string digitos = fiscstr::ApenasNumeros(texto);
+    return digitos.size() >= minimo && digitos.size() <= maximo ? digitos : std::string();
+}
+
 // The document's own date (emission or event), for the dated folder levels;
 // none (so today) when it has none that reads.
 TDateTime DataDoDocumento(const std::string& xml, const char* nome) {
@@ -76,30 +84,34 @@ void TNFeDistribuicaoDFe::DefinirEnvelopeSoap() {
 
 bool TNFeDistribuicaoDFe::TratarResposta() {
     ExtrairRetWS({"nfeDistDFeInteresseResult", "nfeResultMsg"});
-    retDistDFeInt.XmlRetorno = RetWS;
-    retDistDFeInt.LerXml();
+    TRetDistDFeInt lido;
+    lido.XmlRetorno = RetWS;
+    if (!RespostaLida(lido.LerXml())) return false;
+    retDistDFeInt = std::move(lido);
     Msg = retDistDFeInt.xMotivo;
     for (const TDocZipDFe& doc : retDistDFeInt.docZip)
         ArquivosSalvos.push_back(FPConfiguracoesNFe.Arquivos().Salvar ? SalvarDocumento(doc) : std::string());
     return retDistDFeInt.cStat == 137 || retDistDFeInt.cStat == 138;
 }
 
-// Names keep only the digits the answer gives (key, event type, sequence, NSU).
+// Names keep only the digits the answer gives (key, event type, sequence,
+// NSU), each within its layout's length.
 std::string TNFeDistribuicaoDFe::SalvarDocumento(const TDocZipDFe& doc) {
     TArquivosConfNFe& arq = FPConfiguracoesNFe.Arquivos();
     const std::string nome = doc.NomeSchema();
-    const std::string chave = fiscstr::ApenasNumeros(Tag(doc.XML, "chNFe"));
-    const std::string cnpj = Tag(doc.XML, "CNPJ").empty() ? Tag(doc.XML, "CPF") : Tag(doc.XML, "CNPJ");
+    const std::string chave = Numero(Tag(doc.XML, "chNFe"), 44, 44);
+    const std::string cnpj =
+        Tag(doc.XML, "CNPJ").empty() ? Numero(Tag(doc.XML, "CPF"), 11, 11) : Numero(Tag(doc.XML, "CNPJ"), 14, 14);
     std::string pasta, arquivo;
     if ((nome == "resEvento" || nome == "procEventoNFe") && !chave.empty()) {
         bool ok = false;
         const TFiscTipoEvento tipo = StrToTpEventoNFe(ok, Tag(doc.XML, "tpEvento"));
         pasta = arq.GetPathDownloadEvento(ok ? tipo : teNaoMapeado, "", cnpj, "", DataDoDocumento(doc.XML, "dhEvento"));
-        arquivo = chave + fiscstr::ApenasNumeros(Tag(doc.XML, "tpEvento")) +
-                  fiscstr::PoeZeros(fiscstr::ApenasNumeros(Tag(doc.XML, "nSeqEvento")), 2) + Sufixo(nome);
+        arquivo = chave + Numero(Tag(doc.XML, "tpEvento"), 6, 6) +
+                  fiscstr::PoeZeros(Numero(Tag(doc.XML, "nSeqEvento"), 1, 2), 2) + Sufixo(nome);
     } else {
         pasta = arq.GetPathDownload(Tag(doc.XML, "xNome"), cnpj, "", DataDoDocumento(doc.XML, "dhEmi"));
-        const std::string base = !chave.empty() ? chave : fiscstr::ApenasNumeros(doc.NSU);
+        const std::string base = !chave.empty() ? chave : Numero(doc.NSU, 1, 15);
         arquivo = base + Sufixo(nome);
     }
     FPNFe.Gravar(arquivo, doc.XML, pasta);

@@ -3,6 +3,7 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscValidador.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscDFeSchemas.h"
@@ -98,7 +99,18 @@ void TNFeEnvEvento::PreencherEnvio(TEventoNFe& envio) const {
     CopiarOpcoes(envio.Opcoes());
 }
 
+// A correction the authority would refuse, or that would have to be changed
+// to pass, is told to the user before anything is sent.
+void TNFeEnvEvento::ConferirCorrecoes() const {
+    for (const TInfEventoCollectionItem& item : FPEvento.Evento) {
+        if (item.InfEvento.tpEvento != teCCe) continue;
+        const std::string problema = ProblemaTextoFiscal(fiscstr::Trim(item.InfEvento.detEvento.xCorrecao), 15, 1000);
+        if (!problema.empty()) throw EFiscNFeException("O texto da Carta de Correção " + problema);
+    }
+}
+
 void TNFeEnvEvento::DefinirDadosMsg() {
+    ConferirCorrecoes();
     TEventoNFe envio;
     PreencherEnvio(envio);
     envio.GerarXml();
@@ -149,37 +161,48 @@ void TNFeEnvEvento::ValidarDetalhes(const std::string& gerado) {
 bool TNFeEnvEvento::TratarResposta() {
     FPEvento.idLote = idLote;
     ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
-    EventoRetorno.XmlRetorno = RetWS;
-    EventoRetorno.LerXml();
+    TRetEventoNFe lido;
+    lido.XmlRetorno = RetWS;
+    if (!RespostaLida(lido.LerXml())) return false;
+    EventoRetorno = std::move(lido);
     cStat = EventoRetorno.cStat;
     xMotivo = EventoRetorno.xMotivo;
     TpAmb = EventoRetorno.tpAmb;
     Msg = xMotivo;
     if (cStat != 128) return false;
-    // The answer's results, each infEvento element whole, in answer order.
-    std::vector<std::string> resultados;
-    for (size_t p = RetWS.find("<retEvento"); p != std::string::npos; p = RetWS.find("<retEvento", p + 1))
-        resultados.push_back(ExtrairConteudoTag(RetWS.substr(p), "infEvento", true));
+    std::vector<bool> usados(static_cast<size_t>(EventoRetorno.retEvento.Count()), false);
     for (int i = 0; i < FPEvento.Evento.Count(); ++i) {
         TInfEventoCollectionItem& evento = FPEvento.Evento.Items(i);
-        for (int j = 0; j < EventoRetorno.retEvento.Count(); ++j) {
-            const EventoNFe::TRetInfEvento& r = EventoRetorno.retEvento.Items(j).RetInfEvento;
-            if (r.chNFe != evento.InfEvento.chNFe) continue;
-            EventoNFe::TRetInfEvento& destino = evento.RetInfEvento;
-            destino.tpAmb = r.tpAmb;
-            destino.nProt = r.nProt;
-            destino.dhRegEvento = r.dhRegEvento;
-            destino.cStat = r.cStat;
-            destino.xMotivo = r.xMotivo;
-            if (Registrado(r.cStat) && j < static_cast<int>(resultados.size())) {
-                RegistrarEvento(i, resultados[static_cast<size_t>(j)]);
-                EventoRetorno.retEvento.Items(j).RetInfEvento.NomeArquivo = destino.NomeArquivo;
-                EventoRetorno.retEvento.Items(j).RetInfEvento.XML = destino.XML;
-            }
-            break;
+        const int j = ResultadoDoEvento(evento.InfEvento, usados);
+        if (j < 0) continue;
+        EventoNFe::TRetInfEvento& r = EventoRetorno.retEvento.Items(j).RetInfEvento;
+        EventoNFe::TRetInfEvento& destino = evento.RetInfEvento;
+        destino.tpAmb = r.tpAmb;
+        destino.nProt = r.nProt;
+        destino.dhRegEvento = r.dhRegEvento;
+        destino.cStat = r.cStat;
+        destino.xMotivo = r.xMotivo;
+        if (Registrado(r.cStat)) {
+            RegistrarEvento(i, r.XML);
+            r.NomeArquivo = destino.NomeArquivo;
+            r.XML = destino.XML;
         }
     }
     return true;
+}
+
+// The answer's result for the event: the first one not yet taken with its
+// key, type and sequence; -1 when the answer has none.
+int TNFeEnvEvento::ResultadoDoEvento(const EventoNFe::TInfEvento& evento, std::vector<bool>& usados) const {
+    for (int j = 0; j < EventoRetorno.retEvento.Count(); ++j) {
+        const EventoNFe::TRetInfEvento& r = EventoRetorno.retEvento.Items(j).RetInfEvento;
+        if (usados[static_cast<size_t>(j)] || r.chNFe != evento.chNFe || r.tpEvento != evento.tpEvento ||
+            r.nSeqEvento != evento.nSeqEvento)
+            continue;
+        usados[static_cast<size_t>(j)] = true;
+        return j;
+    }
+    return -1;
 }
 
 void TNFeEnvEvento::RegistrarEvento(int indice, const std::string& infEventoRetorno) {

@@ -5,6 +5,7 @@
 // saved on request. True when the batch was processed (128).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fiscal/nfe/FiscNFe.RetEnvEvento.h"
 #include "fiscal/services/FiscNFeWebService.h"
@@ -37,9 +38,11 @@ protected:
 private:
     void PreencherEnvio(TEventoNFe& envio) const;
     std::string AssinarEventos(const std::string& gerado);
+    void ConferirCorrecoes() const;
     void ValidarPedido();
     void ValidarDetalhes(const std::string& gerado);
     void RegistrarEvento(int indice, const std::string& infEventoRetorno);
+    int ResultadoDoEvento(const EventoNFe::TInfEvento& evento, std::vector<bool>& usados) const;
 
     TEventoNFe& FPEvento;
 };

@@ -3,6 +3,7 @@
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscValidador.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/nfe/FiscNFe.Inut.h"
 #include "fiscal/nfe/FiscNFe.RetInut.h"
@@ -16,6 +17,8 @@ void TNFeInutilizacao::SetJustificativa(const std::string& valor) {
     else if (utf8::Length(texto) < 15)
         GerarException("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo "
                        "15 caracteres");
+    else if (const std::string problema = ProblemaTextoFiscal(texto, 15, 255); !problema.empty())
+        GerarException("A Justificativa para Inutilização " + problema);
     FJustificativa = texto;
 }
 
@@ -44,7 +47,24 @@ void TNFeInutilizacao::DefinirURL() {
     LerURL(ModeloDFToNome(modelo), ws.UF(), ws.Ambiente, VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF));
 }
 
+// The range the authority's layout can take, checked before anything is sent.
+void TNFeInutilizacao::ConferirFaixa() const {
+    constexpr int CMaiorNumero = 999999999;
+    if (!((Ano >= 0 && Ano <= 99) || (Ano >= 2000 && Ano <= 2099)))
+        throw EFiscNFeException("Ano inválido para a inutilização: " + std::to_string(Ano) +
+                                " (informe o ano com dois ou quatro dígitos, de 2000 em diante)");
+    if (Serie < 0 || Serie > 999)
+        throw EFiscNFeException("Série inválida para a inutilização: " + std::to_string(Serie) + " (de 0 a 999)");
+    if (NumeroInicial < 1 || NumeroFinal < 1 || NumeroInicial > CMaiorNumero || NumeroFinal > CMaiorNumero)
+        throw EFiscNFeException("Os números da faixa a inutilizar vão de 1 a 999999999 (informados " +
+                                std::to_string(NumeroInicial) + " a " + std::to_string(NumeroFinal) + ")");
+    if (NumeroInicial > NumeroFinal)
+        throw EFiscNFeException("O número inicial (" + std::to_string(NumeroInicial) + ") é maior que o final (" +
+                                std::to_string(NumeroFinal) + ")");
+}
+
 void TNFeInutilizacao::DefinirDadosMsg() {
+    ConferirFaixa();
     const auto& ws = FPConfiguracoesNFe.WebServices();
     TinutNFe inut;
     inut.tpAmb = ws.Ambiente;
@@ -60,6 +80,8 @@ void TNFeInutilizacao::DefinirDadosMsg() {
     inut.NameSpaceURI = FPNFe.GetNameSpaceURI();
     const std::string texto = ConverterXMLParaUTF8(inut.GerarXML());
     AssinarDadosMsg(texto, "inutNFe", "infInut", "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
+    // The signed request goes inside the SOAP body, where no declaration may be.
+    DadosMsg = RemoverDeclaracaoXML(DadosMsg);
     ID = inut.IDInutilizacao;
 }
 
@@ -67,7 +89,7 @@ bool TNFeInutilizacao::TratarResposta() {
     ExtrairRetWS({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"});
     TRetInutNFe r;
     r.XmlRetorno = RetWS;
-    r.LerXml();
+    if (!RespostaLida(r.LerXml())) return false;
     versao = r.versao;
     TpAmb = r.tpAmb;
     verAplic = r.verAplic;
@@ -84,7 +106,7 @@ bool TNFeInutilizacao::TratarResposta() {
 void TNFeInutilizacao::GuardarProcessado() {
     auto& arquivos = FPConfiguracoesNFe.Arquivos();
     XML_ProcInutNFe = std::string(CDeclaracaoXMLUTF8) + "<ProcInutNFe versao=\"" + VersaoServico + "\" xmlns=\"" +
-                      FPNFe.GetNameSpaceURI() + "\">" + RemoverDeclaracaoXML(DadosMsg) + RetWS + "</ProcInutNFe>";
+                      FPNFe.GetNameSpaceURI() + "\">" + DadosMsg + RetWS + "</ProcInutNFe>";
     bool ok = false;
     const std::string modelo = ModeloDFToNome(StrToModeloDF(ok, std::to_string(Modelo)));
     std::string pasta = arquivos.GetPathInu(arquivos.SepararPorCNPJ ? CNPJ : "", "", modelo);

@@ -1,6 +1,8 @@
 #pragma once
 // The disablement of a range of numbers of one series and model (signed
 // inutNFe). True for 102; the processed document is kept for 102 and 563.
+// The year (two digits, or four from 2000), series, range and justification
+// are checked before anything is sent.
 #include <string>
 
 #include "fiscal/services/FiscNFeWebService.h"
@@ -17,7 +19,8 @@ public:
     int NumeroInicial = 0;
     int NumeroFinal = 0;
     const std::string& Justificativa() const { return FJustificativa; }
-    // Trimmed; raises when empty or shorter than 15 characters.
+    // Trimmed; raises when empty, shorter than 15 or longer than 255
+    // characters, or with a character the authority does not take.
     void SetJustificativa(const std::string& valor);
     std::string ID;
 
@@ -44,6 +47,8 @@ protected:
     std::string GerarPrefixoArquivo() override;
 
 private:
+    // Raises when the year, series or numbers are outside the layout.
+    void ConferirFaixa() const;
     void GuardarProcessado();
 
     std::string FJustificativa;

@@ -42,7 +42,7 @@ bool TNFeStatusServico::TratarResposta() {
     ExtrairRetWS({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
     TRetConsStatServ ret;
     ret.XmlRetorno = RetWS;
-    ret.LerXml();
+    if (!RespostaLida(ret.LerXml())) return false;
     versao = ret.versao;
     tpAmb = ret.tpAmb;
     verAplic = ret.verAplic;

@@ -11,6 +11,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscTraceHttp.h"
+#include "fiscal/xml/FiscMascaraSegredos.h"
 
 namespace {
 
@@ -60,8 +61,23 @@ CURLcode PrepararTLS(CURL*, void* sslctx, void* dados) {
     return CURLE_OK;
 }
 
+// No answer of a tax authority comes near this (a distribution batch of 50
+// documents is a few MB): a larger one is cut off rather than let it take
+// the memory.
+constexpr size_t CMaximoResposta = 16u * 1024 * 1024;
+
+struct TCorpoResposta {
+    std::string& Dados;
+    bool Excedido = false;
+};
+
 size_t Escrever(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    auto* corpo = static_cast<TCorpoResposta*>(destino);
+    if (corpo->Dados.size() + tamanho * n > CMaximoResposta) {
+        corpo->Excedido = true;
+        return 0;  // ends the transfer
+    }
+    corpo->Dados.append(dados, tamanho * n);
     return tamanho * n;
 }
 
@@ -160,7 +176,7 @@ int Rastrear(CURL*, curl_infotype tipo, char* dados, size_t n, void* destino) {
     case CURLINFO_TEXT: trace->Escrever(fiscstr::Trim(texto)); break;
     case CURLINFO_HEADER_OUT: trace->Escrever("Send\r\n" + TTraceHttp::SemCredenciais(texto)); break;
     case CURLINFO_DATA_OUT:
-        trace->Escrever("  SendData: " + std::to_string(n) + " bytes\r\n" + std::string(texto));
+        trace->Escrever("  SendData: " + std::to_string(n) + " bytes\r\n" + MascararSegredos(std::string(texto)));
         break;
     case CURLINFO_HEADER_IN: trace->Escrever("  Response Header: " + TTraceHttp::SemCredenciais(fiscstr::Trim(texto))); break;
     case CURLINFO_DATA_IN: trace->Escrever("  BytesRead: " + std::to_string(n)); break;
@@ -210,7 +226,8 @@ void TDFeHttpCurl::Execute() {
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Escrever);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &DataResp);
+    TCorpoResposta corpo{DataResp};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, Cabecalho);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &HeaderResp);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &FAbortar);
@@ -232,6 +249,12 @@ void TDFeHttpCurl::Execute() {
     HTTPResultCode = static_cast<int>(status);
     // After ten redirections the last one is the answer.
     if (rc == CURLE_TOO_MANY_REDIRECTS && status >= 300 && status < 400) rc = CURLE_OK;
-    if (trace.Ativo()) trace.Escrever("  Response Data: " + std::to_string(DataResp.size()) + " bytes\r\n" + DataResp);
+    if (trace.Ativo())
+        trace.Escrever("  Response Data: " + std::to_string(DataResp.size()) + " bytes\r\n" + MascararSegredos(DataResp));
+    if (corpo.Excedido) {
+        DataResp.clear();
+        Falhar({12017, "a resposta do servidor passou de " + std::to_string(CMaximoResposta / (1024 * 1024)) +
+                           " MiB e foi recusada"});
+    }
     if (rc != CURLE_OK) Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, tls.CertificadoPedido, erro}));
 }

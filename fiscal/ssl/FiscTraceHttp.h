@@ -1,8 +1,8 @@
 #pragma once
 // The optional trace of the HTTPS transport: one line per step appended to a
 // file, "hh:nn:ss:zzz - text". Credentials never reach it: the values of the
-// Authorization and Proxy-Authorization headers are written as "***". A file
-// that cannot be written is ignored.
+// Authorization and Proxy-Authorization headers are written as "***", and the
+// bodies go through MascararSegredos. A file that cannot be written is ignored.
 #include <string>
 #include <string_view>
 

@@ -163,6 +163,38 @@ const TFiscXmlNode* Filho(const TFiscXmlNode* node, const char* nome) {
 
 std::string Texto(const TFiscXmlNode* node) { return node ? fiscstr::Trim(node->Content()) : std::string(); }
 
+std::string Escapado(const xmlChar* texto, bool atributo) {
+    std::string r;
+    for (const char* c = reinterpret_cast<const char*>(texto); c && *c; ++c) {
+        switch (*c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += atributo ? "&quot;" : "\""; break;
+        default: r += *c;
+        }
+    }
+    return r;
+}
+
+void SemPrefixos(const xmlNode* no, std::string& saida) {
+    if (no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) {
+        saida += Escapado(no->content, false);
+        return;
+    }
+    if (no->type != XML_ELEMENT_NODE) return;
+    const std::string nome = reinterpret_cast<const char*>(no->name);
+    saida += "<" + nome;
+    for (const xmlAttr* a = no->properties; a; a = a->next) {
+        xmlChar* valor = xmlNodeListGetString(no->doc, a->children, 1);
+        saida += " " + std::string(reinterpret_cast<const char*>(a->name)) + "=\"" + Escapado(valor, true) + "\"";
+        xmlFree(valor);
+    }
+    saida += ">";
+    for (const xmlNode* filho = no->children; filho; filho = filho->next) SemPrefixos(filho, saida);
+    saida += "</" + nome + ">";
+}
+
 } // namespace
 
 std::string FiltrarTextoXml(bool RetirarEspacos, const std::string& Texto, bool RetirarAcentos,
@@ -173,6 +205,12 @@ std::string FiltrarTextoXml(bool RetirarEspacos, const std::string& Texto, bool 
 std::string FiltrarTextoGerador(bool RetirarEspacos, const std::string& Texto, bool RetirarAcentos,
                                 const std::string& QuebraLinha) {
     return Filtrar(RetirarEspacos, Texto, RetirarAcentos, true, QuebraLinha, true);
+}
+
+std::string SerializarSemPrefixos(const TFiscXmlNode& node) {
+    std::string saida;
+    SemPrefixos(node.XmlNode(), saida);
+    return saida;
 }
 
 std::string NormalizarTextoBooleano(const std::string& texto) {

@@ -29,6 +29,10 @@ TFiscValor ObterConteudoTag(const TFiscXmlNode* node, TFiscTipoCampo tipo);
 std::string ObterConteudoAtributo(const TFiscXmlAttribute* attribute);
 // The text of the child CNPJ, or, when blank, of the child CPF.
 std::string LerCNPJCPF(const TFiscXmlNode* node);
+// The element and its descendants as text with local names only (prefixes
+// and namespace declarations dropped, comments and processing instructions
+// left out), to be placed inside an element of the same namespace.
+std::string SerializarSemPrefixos(const TFiscXmlNode& node);
 // Fills the signature from a Signature element; nothing for nullptr.
 void LerSignature(const TFiscXmlNode* node, TSignature& signature);
 

@@ -105,6 +105,14 @@ TEST_F(FuncoesFiscaisTest, DisablementStopsBeforeSendingOnCancelOrBadNumber) {
     // A justification shorter than 15 characters is the component's refusal.
     Entradas({"26", "65", "2", "10", "12", "curta"});
     EXPECT_THROW(funcoesfiscais::Inutilizar(*DM), std::exception);
+    // A range the layout cannot take is the component's refusal, in Portuguese, for the form to show.
+    Entradas({"26", "65", "2", "12", "10", "Numeracao pulada por falha no sistema"});
+    try {
+        funcoesfiscais::Inutilizar(*DM);
+        ADD_FAILURE() << "sem recusa";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "O número inicial (12) é maior que o final (10)");
+    }
     EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).empty());
 }
 

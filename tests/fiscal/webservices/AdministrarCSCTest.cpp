@@ -80,5 +80,64 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
+// The codes of an answer are masked on the parsed answer, however it spells
+// them; a code of any length is masked without harm.
+TEST_F(AdministrarCSC, EverySpellingOfTheCodeIsMaskedInTheSavedFiles) {
+    nfe->Configuracoes().WebServices().Salvar = true;
+    const std::string segredo = "SEGREDO0123456789ABCDEFGHIJ";
+    const std::string longo(30000, 'K');
+    struct Caso {
+        const char* nome;
+        std::string dados;
+    };
+    const std::vector<Caso> casos{
+        {"plain", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + segredo + "</codigoCsc></dadosCsc>"},
+        {"CDATA", "<dadosCsc><idCsc>000001</idCsc><codigoCsc><![CDATA[" + segredo + "]]></codigoCsc></dadosCsc>"},
+        {"attribute", "<dadosCsc codigoCsc=\"" + segredo + "\"><idCsc>000001</idCsc></dadosCsc>"},
+        {"blank before >", "<dadosCsc><idCsc>000001</idCsc><codigoCsc >" + segredo + "</codigoCsc ></dadosCsc>"},
+        {"comment inside", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + segredo.substr(0, 13) + "<!-- -->" +
+                               segredo.substr(13) + "</codigoCsc></dadosCsc>"},
+        {"prefixed", "<dadosCsc><idCsc>000001</idCsc><x:codigoCsc xmlns:x=\"http://www.portalfiscal.inf.br/nfe\">" +
+                         segredo + "</x:codigoCsc></dadosCsc>"},
+        {"character reference", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>&#83;" + segredo.substr(1) +
+                                    "</codigoCsc></dadosCsc>"},
+        {"30,000 characters", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + longo + "</codigoCsc></dadosCsc>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(dir / "salvar");
+        autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0,
+                               "<retAdmCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2"
+                               "</tpAmb><indOp>1</indOp><cStat>150</cStat><xMotivo>Consulta CSC realizada com sucesso"
+                               "</xMotivo>" + c.dados + "</retAdmCscNFCe>"});
+        ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""));
+        const auto salvos = Arquivos(dir / "salvar", ".xml");
+        EXPECT_EQ(salvos.size(), 4u);  // the request and the answer, each alone and in its envelope
+        for (const fs::path& arquivo : salvos) {
+            const std::string texto = LerArquivo(arquivo);
+            EXPECT_EQ(texto.find(segredo.substr(13)), std::string::npos) << texto.substr(0, 2000);
+            EXPECT_EQ(texto.find("KKKKKKKK"), std::string::npos) << arquivo;
+            if (arquivo.filename().string().find("-ped-") == std::string::npos)
+                EXPECT_NE(texto.find("********"), std::string::npos) << texto.substr(0, 2000);
+        }
+    }
+}
+
+// The transport's trace writes the bodies with the codes masked as well.
+TEST_F(AdministrarCSC, TheHttpTraceMasksTheCodes) {
+    const std::string log = (dir / "http.log").string();
+    nfe->SSL().SSLHttpClass().LogFile = log;
+    ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""));
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, "OUTRO6789ABCDEF0"); }),
+              "Rejeição: CSC informado não confere com o CSC ativo do contribuinte");
+    const std::string texto = LerArquivo(log);
+    EXPECT_NE(texto.find("Response Data: "), std::string::npos);
+    EXPECT_NE(texto.find("<admCscNFCe"), std::string::npos) << "the bodies are still traced";
+    EXPECT_EQ(texto.find(kCscAtivo), std::string::npos);
+    EXPECT_EQ(texto.find("OUTRO6789ABCDEF0"), std::string::npos);
+    EXPECT_NE(texto.find("<codigoCsc>********</codigoCsc>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace webservices

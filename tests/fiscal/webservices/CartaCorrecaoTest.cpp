@@ -7,6 +7,7 @@
 
 #include "fiscal/nfe/FiscNFe.CartaCorrecao.h"
 #include "platform/DateTime.h"
+#include "platform/Utf8.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 
@@ -32,9 +33,11 @@ protected:
     }
     // One letter in the holder, as a screen would fill it (no conditions of use).
     void Carta(const std::string& chave, int sequencia, const std::string& correcao) {
-        TEventoNFe& cce = nfe->CartaCorrecao().CCe;
-        cce.Evento.Clear();
-        EventoNFe::TInfEvento& ev = cce.Evento.New().InfEvento;
+        nfe->CartaCorrecao().CCe.Evento.Clear();
+        MaisUmaCarta(chave, sequencia, correcao);
+    }
+    void MaisUmaCarta(const std::string& chave, int sequencia, const std::string& correcao) {
+        EventoNFe::TInfEvento& ev = nfe->CartaCorrecao().CCe.Evento.New().InfEvento;
         ev.chNFe = chave;
         ev.CNPJ = TPkiTeste::CNPJ;
         ev.dhEvento = Now();
@@ -42,7 +45,7 @@ protected:
         ev.versaoEvento = "1.00";
         ev.detEvento.xCorrecao = correcao;
     }
-    const TInfEventoCollectionItem& Resultado() { return nfe->EventoNFe().Evento.Items(0); }
+    const TInfEventoCollectionItem& Resultado(int i = 0) { return nfe->EventoNFe().Evento.Items(i); }
 };
 
 TEST_F(CartaCorrecao, ALetterIsRegisteredAndSavedAsItsProcessedEvent) {
@@ -141,9 +144,103 @@ TEST_F(CartaCorrecao, AnEmptyHolderOrALetterOffItsSchemaIsNeverSent) {
     EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }), "ERRO: Nenhum Evento adicionado ao Lote");
     const std::string chave = AutorizarNFe();
     Carta(chave, 1, "curta");  // a correction needs 15 characters at least
-    const std::string erro = Erro([&] { nfe->EnviarCartaCorrecao(1); });
-    EXPECT_TRUE(erro.starts_with("Falha na validação dos dados do Evento: ")) << erro;
+    EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }),
+              "O texto da Carta de Correção deve ter de 15 a 1000 caracteres (tem 5)");
     EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+}
+
+// The text goes as typed when the authority's text type takes it (accents
+// included); what it cannot take is told to the user, never changed.
+TEST_F(CartaCorrecao, TheTextIsSentAsTypedOrRefusedInPortuguese) {
+    const std::string chave = AutorizarNFe();
+    struct Caso {
+        const char* nome;
+        std::string texto, mensagem;
+    };
+    const std::string base = "Endereço do destinatário: Avenida São João, nº 900";
+    const std::vector<Caso> recusados{
+        {"emoji", base + " \xF0\x9F\x98\x80",
+         "O texto da Carta de Correção tem o que a SEFAZ não aceita: \"\xF0\x9F\x98\x80\""},
+        {"line break and tab", base + "\r\nbloco\tB",
+         "O texto da Carta de Correção tem o que a SEFAZ não aceita: quebra de linha, tabulação"},
+        {"beyond Latin-1", base + " \xE2\x80\x94 sala \xE2\x82\xAC",
+         "O texto da Carta de Correção tem o que a SEFAZ não aceita: \"\xE2\x80\x94\", \"\xE2\x82\xAC\""},
+        {"1001 characters", base + std::string(1001 - utf8::Length(base), '.'),
+         "O texto da Carta de Correção deve ter de 15 a 1000 caracteres (tem 1001)"},
+    };
+    for (const Caso& c : recusados) {
+        SCOPED_TRACE(c.nome);
+        Carta(chave, 1, c.texto);
+        EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }), c.mensagem);
+    }
+    EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+
+    int sequencia = 0;
+    for (const std::string& texto : {base, base + std::string(1000 - utf8::Length(base), '.')}) {
+        Carta(chave, ++sequencia, texto);
+        ASSERT_TRUE(nfe->EnviarCartaCorrecao(sequencia));
+        EXPECT_EQ(Resultado().RetInfEvento.cStat, 135) << Resultado().RetInfEvento.xMotivo;
+        EXPECT_NE(autoridade->Pedidos().back().Dados.find("<xCorrecao>" + texto + "</xCorrecao>"), std::string::npos);
+    }
+}
+
+// Two letters of one note in one batch: each takes the authority's result of
+// its own sequence and is saved with its own protocol.
+TEST_F(CartaCorrecao, EachLetterOfABatchTakesItsOwnResult) {
+    const std::string chave = AutorizarNFe();
+    Carta(chave, 1, "Quantidade de volumes transportados: 3");
+    MaisUmaCarta(chave, 2, "Peso bruto transportado: 12,500 kg");
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(7));
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const TInfEventoCollectionItem& item = Resultado(i);
+        ASSERT_EQ(item.RetInfEvento.cStat, 135) << item.RetInfEvento.xMotivo;
+        const std::string proc = LerArquivo(item.RetInfEvento.NomeArquivo);
+        EXPECT_NE(proc.find("<nSeqEvento>" + std::to_string(i + 1) + "</nSeqEvento><dhRegEvento>"), std::string::npos);
+        EXPECT_NE(proc.find("<nProt>" + item.RetInfEvento.nProt + "</nProt>"), std::string::npos);
+        EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procCCeNFe_v1.00.xsd"), std::vector<std::string>{});
+    }
+    EXPECT_NE(Resultado(0).RetInfEvento.nProt, Resultado(1).RetInfEvento.nProt);
+}
+
+// A processed batch written by hand: its results in the given order, each
+// with a protocol ending in its sequence, a comment and a CDATA that mention
+// retEvento, every element under the prefix `p` ("" for none).
+std::string LoteProcessado(const std::string& chave, const std::vector<int>& sequencias, const std::string& p) {
+    const auto e = [&](const std::string& nome, const std::string& valor) {
+        return "<" + p + nome + ">" + valor + "</" + p + nome + ">";
+    };
+    const std::string ns = p.empty() ? "xmlns" : "xmlns:" + p.substr(0, p.size() - 1);
+    std::string r = "<" + p + "retEnvEvento " + ns + "=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                    "<!-- <retEvento versao=\"1.00\"><infEvento> -->" + e("idLote", "7") + e("tpAmb", "2") +
+                    e("verAplic", "SEFAZ_SP") + e("cOrgao", "35") + e("cStat", "128") +
+                    e("xMotivo", "<![CDATA[Lote <retEvento> processado]]>");
+    for (int seq : sequencias)
+        r += "<" + p + "retEvento versao=\"1.00\"><" + p + "infEvento>" + e("tpAmb", "2") + e("verAplic", "SEFAZ_SP") +
+             e("cOrgao", "35") + e("cStat", "135") + e("xMotivo", "Evento registrado e vinculado a NF-e") +
+             e("chNFe", chave) + e("tpEvento", "110110") + e("xEvento", "Carta de Correção registrada") +
+             e("nSeqEvento", std::to_string(seq)) + e("dhRegEvento", "2026-05-02T10:30:00-03:00") +
+             e("nProt", "13526000000000" + std::to_string(seq)) + "</" + p + "infEvento></" + p + "retEvento>";
+    return r + "</" + p + "retEnvEvento>";
+}
+
+TEST_F(CartaCorrecao, ResultsAreMatchedOnTheParsedAnswerWhateverItsSpelling) {
+    const std::string chave = AutorizarNFe();
+    for (const std::string prefixo : {"", "ns2:"}) {
+        SCOPED_TRACE(prefixo);
+        Carta(chave, 1, "Quantidade de volumes transportados: 3");
+        MaisUmaCarta(chave, 2, "Peso bruto transportado: 12,500 kg");
+        autoridade->Programar(TAutoridadeFiscalTeste::RecepcaoEvento,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, LoteProcessado(chave, {2, 1}, prefixo)});
+        ASSERT_TRUE(nfe->EnviarCartaCorrecao(7));
+        for (int i : {0, 1}) {
+            const TInfEventoCollectionItem& item = Resultado(i);
+            EXPECT_EQ(item.RetInfEvento.nProt, "13526000000000" + std::to_string(i + 1));
+            const std::string proc = LerArquivo(item.RetInfEvento.NomeArquivo);
+            EXPECT_NE(proc.find("<nProt>" + item.RetInfEvento.nProt + "</nProt>"), std::string::npos) << proc;
+            EXPECT_EQ(ErrosEsquemaXsd(proc, kSchemas + "/procCCeNFe_v1.00.xsd"), std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace

@@ -93,5 +93,31 @@ TEST_F(ConsultaCadastro, WhatNeverLeavesTheComponent) {
     EXPECT_TRUE(autoridade->Pedidos().empty());
 }
 
+// An answer that does not read whole is refused whole: no "one record"
+// status without its record.
+TEST_F(ConsultaCadastro, AnAnswerThatDoesNotReadWholeIsRefused) {
+    const auto resposta = [](const std::string& dhCons) {
+        return "<retConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons><verAplic>SP"
+               "</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrência</xMotivo><UF>SP</UF>"
+               "<CNPJ>11222333000181</CNPJ><dhCons>" + dhCons + "</dhCons><cUF>35</cUF><infCad><IE>110042490114"
+               "</IE><CNPJ>11222333000181</CNPJ><UF>SP</UF><cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4"
+               "</indCredCTe><xNome>EMPRESA TESTE LTDA</xNome></infCad></infCons></retConsCad>";
+    };
+    const TNFeConsultaCadastro& s = nfe->WebServices().ConsultaCadastro;
+    autoridade->Programar(TAutoridadeFiscalTeste::ConsultaCadastro,
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta("2026-05-02T10:30:00-03:00")});
+    ASSERT_TRUE(nfe->ConsultarCadastro("SP", TPkiTeste::CNPJ, ""));
+    EXPECT_EQ(s.RetConsCad.InfCad.Count(), 1);
+    for (const std::string ruim : {"ontem", "2026-13-45T99:00:00-03:00"}) {
+        SCOPED_TRACE(ruim);
+        autoridade->Programar(TAutoridadeFiscalTeste::ConsultaCadastro,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ruim)});
+        EXPECT_EQ(Erro([&] { nfe->ConsultarCadastro("SP", TPkiTeste::CNPJ, ""); }),
+                  "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro.");
+        EXPECT_EQ(s.cStat, 0);
+        EXPECT_EQ(s.RetConsCad.InfCad.Count(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace webservices

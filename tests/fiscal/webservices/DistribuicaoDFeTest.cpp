@@ -128,6 +128,96 @@ TEST_F(DistribuicaoDFe, Refusals) {
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
+// A batch written by hand: the header with the given dhResp, then each docZip as given.
+std::string Lote(const std::string& dhResp, const std::vector<std::string>& docZips) {
+    std::string r = "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+                    "<verAplic>AN</verAplic><cStat>138</cStat><xMotivo>Documento localizado</xMotivo><dhResp>" +
+                    dhResp + "</dhResp><ultNSU>000000000000002</ultNSU><maxNSU>000000000000002</maxNSU>"
+                    "<loteDistDFeInt>";
+    for (const std::string& doc : docZips) r += doc;
+    return r + "</loteDistDFeInt></retDistDFeInt>";
+}
+
+std::string DocZip(const std::string& atributos, const std::string& conteudo) {
+    return "<docZip " + atributos + " schema=\"resNFe_v1.01.xsd\">" + conteudo + "</docZip>";
+}
+
+// Read whole or refused whole: no success with some of the documents, no
+// NSU advanced past one that was lost, nothing saved.
+TEST_F(DistribuicaoDFe, ADamagedAnswerIsRefusedWholeAndNothingIsSaved) {
+    const std::string bom = DocZip("NSU=\"000000000000001\"",
+                                   CodificarBase64(Gzip(ResNFe(kChave1, "11222333000181", "Loja"))));
+    struct Caso {
+        const char* nome;
+        std::string resposta, erro;
+    };
+    const std::vector<Caso> casos{
+        {"unreadable dhResp", Lote("ontem", {bom}),
+         "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro."},
+        {"a document that does not unpack, without NSU",
+         Lote("2026-05-02T10:30:00-03:00", {bom, DocZip("", CodificarBase64("<a>sem gzip</a>"))}),
+         "Documento sem NSU (posição 2 do lote) não pôde ser descompactado"},
+        {"an empty document", Lote("2026-05-02T10:30:00-03:00", {bom, DocZip("NSU=\"000000000000002\"", "")}),
+         "Documento do NSU 000000000000002 não pôde ser descompactado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        autoridade->Programar(TAutoridadeFiscalTeste::DistribuicaoDFe,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, c.resposta});
+        EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0"); }), c.erro);
+        EXPECT_EQ(s().retDistDFeInt.cStat, 0);
+        EXPECT_EQ(s().retDistDFeInt.ultNSU, "");
+        EXPECT_TRUE(s().retDistDFeInt.docZip.empty());
+        EXPECT_TRUE(Arquivos(dir, "-resNFe.xml").empty());
+    }
+}
+
+// A batch whose documents unpack, together, past the limit is refused before
+// anything is kept, however small it travels.
+TEST_F(DistribuicaoDFe, ABatchThatUnpacksPastItsLimitIsRefused) {
+    // Tens of MB packed and unpacked on both sides: time enough on a loaded machine.
+    nfe->Configuracoes().WebServices().SetTimeOut(60000);
+    const std::string grande = ResNFe(kChave1, "11222333000181", std::string(33u << 20, 'A'));
+    autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", grande);
+    autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", grande);
+    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0"); }),
+              "Os documentos do lote passam de 64 MiB descompactados: a resposta foi recusada");
+    EXPECT_TRUE(s().retDistDFeInt.docZip.empty());
+    EXPECT_TRUE(Arquivos(dir, "-resNFe.xml").empty());
+    // One of them alone is within it.
+    nfe->Configuracoes().Arquivos().Salvar = false;
+    ASSERT_TRUE(nfe->DistribuicaoDFePorNSU(35, "11222333000181", "1"));
+    ASSERT_EQ(s().retDistDFeInt.docZip.size(), 1u);
+    EXPECT_EQ(s().retDistDFeInt.docZip[0].XML.size(), grande.size());
+}
+
+// The transport takes no answer past its limit, whatever the service.
+TEST_F(DistribuicaoDFe, AnAnswerPastTheTransportsLimitIsRefused) {
+    nfe->Configuracoes().WebServices().SetTimeOut(60000);
+    autoridade->Programar(TAutoridadeFiscalTeste::DistribuicaoDFe,
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0,
+                           Lote("2026-05-02T10:30:00-03:00", {"<!--" + std::string(17u << 20, ' ') + "-->"})});
+    const std::string erro = Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0"); });
+    EXPECT_NE(erro.find("a resposta do servidor passou de 16 MiB e foi recusada"), std::string::npos) << erro;
+    EXPECT_TRUE(s().retDistDFeInt.docZip.empty());
+}
+
+// Names taken from a damaged answer stay within the file system's limits:
+// numbers of the wrong length name nothing, a company name is cut.
+TEST_F(DistribuicaoDFe, NamesFromADamagedAnswerAreBounded) {
+    nfe->Configuracoes().Arquivos().DownloadDFe.SepararPorNome = true;
+    nfe->Configuracoes().Arquivos().SepararPorCNPJ = true;
+    const std::string chave(300, '3'), cnpj(300, '1');
+    autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", ResNFe(chave, cnpj, std::string(1000, 'N') + "\xC3\xA7"));
+    ASSERT_TRUE(nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0"));
+    ASSERT_EQ(s().ArquivosSalvos.size(), 1u);
+    const fs::path salvo = s().ArquivosSalvos[0];
+    EXPECT_TRUE(fs::exists(salvo)) << salvo;
+    EXPECT_EQ(salvo.filename().string(), "000000000000001-resNFe.xml");
+    for (const fs::path& parte : salvo) EXPECT_LE(parte.string().size(), 255u) << salvo;
+    EXPECT_NE(salvo.string().find("/" + std::string(60, 'N') + "/"), std::string::npos) << salvo;
+}
+
 TEST(RetDistDFeInt, ADocumentThatDoesNotUnpackFailsTheWholeBatch) {
     const auto resposta = [](const std::string& segundo) {
         return "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"

@@ -55,5 +55,49 @@ TEST_F(EnvioWebService, ActionAndAddress) {
     EXPECT_EQ(Erro([&] { s().Executar(); }), "Erro ao obter resposta do webservice.");
 }
 
+// The authority reads the whole envelope as XML before anything else, as the
+// real one does: a broken frame is a SOAP Fault and nothing is processed.
+TEST_F(EnvioWebService, TheAuthorityFaultsAnEnvelopeItCannotRead) {
+    const std::string abre = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                             "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">";
+    const std::string pedido = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
+                               "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+    const std::string fecha = "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+    struct Caso {
+        const char* nome;
+        std::string envelope;
+    };
+    const std::vector<Caso> casos{
+        {"declaration inside the body",
+         std::string(CDeclaracaoXMLUTF8) + abre + std::string(CDeclaracaoXMLUTF8) + pedido + fecha},
+        {"not well-formed", abre + pedido + "</nfeDadosMsg></soap12:Body>"},
+        {"SOAP 1.1", "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                     "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" +
+                         pedido + "</nfeDadosMsg></soap:Body></soap:Envelope>"},
+        {"no body", "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">" + pedido +
+                        "</soap12:Envelope>"},
+        {"another service's operation",
+         "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+         "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" + pedido + fecha},
+        {"two documents", abre + pedido + pedido + fecha},
+        {"text beside the document", abre + "x" + pedido + fecha},
+    };
+    s().URLEnvio = autoridade->Url(TAutoridadeFiscalTeste::StatusServico);
+    s().SOAPActionEnvio = kAcao;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        s().XMLEnvio = c.envelope;
+        const std::string erro = Erro([&] { s().Executar(); });
+        EXPECT_NE(erro.find("400"), std::string::npos) << erro;
+        ASSERT_FALSE(autoridade->Pedidos().empty());
+        EXPECT_EQ(autoridade->Pedidos().back().Dados, "");
+    }
+    // The sound frame passes, with or without blanks between its elements.
+    s().XMLEnvio = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">\n  <soap12:Body>\n" +
+                   abre.substr(abre.find("<nfeDadosMsg")) + pedido + fecha;
+    ASSERT_TRUE(s().Executar());
+    EXPECT_EQ(autoridade->Pedidos().back().Dados, pedido);
+}
+
 }  // namespace
 }  // namespace webservices

@@ -3,6 +3,7 @@
 // before anything is sent.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include "platform/Utf8.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 
 namespace webservices {
@@ -70,6 +71,55 @@ TEST_F(Inutilizacao, RefusalsBeforeAndAfterSending) {
                           {TModo::Rejeitar, 241, "Rejeição: Um número da faixa já foi utilizado"});
     EXPECT_EQ(Erro([&] { Inutilizar(); }), "Rejeição: Um número da faixa já foi utilizado");
     EXPECT_TRUE(Arquivos(dir, "-procInutNFe.xml").empty());
+}
+
+// What the layout cannot take is told before anything is sent, in Portuguese,
+// instead of coming back as the authority's schema failure.
+TEST_F(Inutilizacao, YearSeriesRangeAndJustificationAreCheckedBeforeSending) {
+    struct Caso {
+        const char* nome;
+        int ano, serie, inicial, final;
+        std::string justificativa, mensagem;
+    };
+    const std::string just = "Falha no sistema na emissao";
+    const std::vector<Caso> casos{
+        {"year of the last century", 1999, 1, 10, 12, just,
+         "Ano inválido para a inutilização: 1999 (informe o ano com dois ou quatro dígitos, de 2000 em diante)"},
+        {"year of three digits", 100, 1, 10, 12, just,
+         "Ano inválido para a inutilização: 100 (informe o ano com dois ou quatro dígitos, de 2000 em diante)"},
+        {"series 1000", 26, 1000, 10, 12, just, "Série inválida para a inutilização: 1000 (de 0 a 999)"},
+        {"negative series", 26, -1, 10, 12, just, "Série inválida para a inutilização: -1 (de 0 a 999)"},
+        {"number 0", 26, 1, 0, 12, just, "Os números da faixa a inutilizar vão de 1 a 999999999 (informados 0 a 12)"},
+        {"ten digits", 26, 1, 10, 1000000000, just,
+         "Os números da faixa a inutilizar vão de 1 a 999999999 (informados 10 a 1000000000)"},
+        {"start above the end", 26, 1, 13, 12, just, "O número inicial (13) é maior que o final (12)"},
+        {"256 characters", 26, 1, 10, 12, std::string(256, 'x'),
+         "A Justificativa para Inutilização deve ter de 15 a 255 caracteres (tem 256)"},
+        {"line break", 26, 1, 10, 12, "Falha no sistema\nna emissao",
+         "A Justificativa para Inutilização tem o que a SEFAZ não aceita: quebra de linha"},
+        {"emoji", 26, 1, 10, 12, "Falha no sistema \xF0\x9F\x98\x80 na emissao",
+         "A Justificativa para Inutilização tem o que a SEFAZ não aceita: \"\xF0\x9F\x98\x80\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Erro([&] {
+                      nfe->WebServices().Inutiliza("11222333000181", c.justificativa, c.ano, 65, c.serie, c.inicial,
+                                                   c.final);
+                  }),
+                  c.mensagem);
+    }
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+
+    // The edges themselves pass, and the justification keeps its accents.
+    const std::string longa = "Numeração pulada por falha de comunicação " + std::string(213, 'x');
+    ASSERT_EQ(utf8::Length(longa), 255u);
+    ASSERT_EQ(Erro([&] { nfe->WebServices().Inutiliza("11222333000181", longa, 2026, 65, 999, 999999999, 999999999); }),
+              "");
+    EXPECT_EQ(nfe->WebServices().Inutilizacao.cStat, 102);
+    EXPECT_NE(autoridade->Pedidos().back().Dados.find("<ano>26</ano><CNPJ>11222333000181</CNPJ><mod>65</mod>"
+                                                      "<serie>999</serie><nNFIni>999999999</nNFIni><nNFFin>999999999"
+                                                      "</nNFFin><xJust>" + longa + "</xJust>"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/fiscal/AutoridadeFiscalTeste.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <unistd.h>
 
@@ -47,6 +48,9 @@ public:
     std::string Atributo(const std::string& elemento, const std::string& atributo) const {
         return Consultar("string(//*[local-name()='" + elemento + "']/@" + atributo + ")");
     }
+    int Quantos(const std::string& nome) const {
+        return std::stoi("0" + Consultar("string(count(//*[local-name()='" + nome + "']))"));
+    }
 
 private:
     std::string Consultar(const std::string& expressao) const {
@@ -92,10 +96,13 @@ std::string CNPJDoSujeito(const std::string& sujeito) {
     return dois == std::string::npos ? std::string() : Digitos(nome.substr(dois + 1));
 }
 
-// The text of the first element of that name, whole ("" when absent).
-std::string ElementoInteiro(const std::string& texto, const std::string& nome) {
-    const size_t ini = texto.find("<" + nome + " ") != std::string::npos ? texto.find("<" + nome + " ")
-                                                                          : texto.find("<" + nome + ">");
+// The text of the n-th (from 0) element of that name, whole ("" when absent).
+std::string ElementoInteiro(const std::string& texto, const std::string& nome, int n = 0) {
+    const auto inicio = [&](size_t de) {
+        return std::min(texto.find("<" + nome + " ", de), texto.find("<" + nome + ">", de));
+    };
+    size_t ini = inicio(0);
+    for (int i = 0; i < n && ini != std::string::npos; ++i) ini = inicio(ini + 1);
     if (ini == std::string::npos) return {};
     const size_t fim = texto.find("</" + nome + ">", ini);
     return fim == std::string::npos ? std::string() : texto.substr(ini, fim + nome.size() + 3 - ini);
@@ -268,49 +275,117 @@ void TAutoridadeFiscalTeste::Atender(const std::string& servico, bool producao, 
     FTempoProprio += std::chrono::steady_clock::now() - inicio;
 }
 
+namespace {
+
+constexpr const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+
+std::string Fault(const std::string& codigo, const std::string& motivo) {
+    return std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body><soap:Fault><soap:Code><soap:Value>" +
+            codigo + "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">" + motivo +
+            "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+}
+
+bool NoNamespace(const xmlNode* no, const char* nome, const std::string& ns) {
+    return no && no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST nome) && no->ns &&
+           ns == reinterpret_cast<const char*>(no->ns->href);
+}
+
+// The element children of a node (text between them must be blank).
+std::vector<xmlNode*> Elementos(const xmlNode* pai, bool& soBrancos) {
+    std::vector<xmlNode*> r;
+    for (xmlNode* c = pai->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) r.push_back(c);
+        else if (c->type == XML_TEXT_NODE && !xmlIsBlankNode(c)) soBrancos = false;
+    }
+    return r;
+}
+
+// The element as it stands in the envelope, in UTF-8.
+std::string Serializado(xmlNode* elemento) {
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", 0);
+    xmlSaveTree(ctxt, elemento);
+    xmlSaveClose(ctxt);
+    std::string texto(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return texto;
+}
+
+}  // namespace
+
+// The request read as the real server reads it: the whole body parsed as
+// XML, a SOAP 1.2 envelope whose body holds the service's operation element
+// with one request document. Any fault is answered as a SOAP Fault ("" when
+// the envelope is sound).
+std::string TAutoridadeFiscalTeste::LerEnvelope(const std::string& servico, const std::string& corpo,
+                                                std::string& dados) const {
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(corpo.data(), static_cast<int>(corpo.size()), "envelope.xml", nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    if (!doc) return Fault("soap:Sender", "O envelope SOAP não é um XML bem formado");
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (!raiz || !xmlStrEqual(raiz->name, BAD_CAST "Envelope") || !raiz->ns)
+        return Fault("soap:Sender", "O documento recebido não é um envelope SOAP");
+    if (!NoNamespace(raiz, "Envelope", kSoap12))
+        return Fault("soap:VersionMismatch", "Versão do envelope SOAP não suportada: use SOAP 1.2");
+    bool soBrancos = true;
+    std::vector<xmlNode*> partes = Elementos(raiz, soBrancos);
+    if (!partes.empty() && NoNamespace(partes.front(), "Header", kSoap12)) partes.erase(partes.begin());
+    if (partes.size() != 1 || !NoNamespace(partes.front(), "Body", kSoap12) || !soBrancos)
+        return Fault("soap:Sender", "Envelope SOAP sem o corpo (Body) ou com elementos fora dele");
+    const std::string wsdl = std::string(kNFe) + "/wsdl/" + servico;
+    std::vector<xmlNode*> operacao = Elementos(partes.front(), soBrancos);
+    if (servico == DistribuicaoDFe) {
+        if (operacao.size() != 1 || !NoNamespace(operacao.front(), "nfeDistDFeInteresse", wsdl))
+            return Fault("soap:Sender", "Operação desconhecida para o serviço " + servico);
+        operacao = Elementos(operacao.front(), soBrancos);
+    }
+    if (operacao.size() != 1 || !NoNamespace(operacao.front(), "nfeDadosMsg", wsdl))
+        return Fault("soap:Sender", "Envelope sem nfeDadosMsg do serviço " + servico);
+    const std::vector<xmlNode*> documento = Elementos(operacao.front(), soBrancos);
+    if (documento.size() != 1 || !soBrancos)
+        return Fault("soap:Sender", "nfeDadosMsg deve conter exatamente um documento XML");
+    dados = Serializado(documento.front());
+    return {};
+}
+
 void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao, const httplib::Request& req,
                                        httplib::Response& res) {
     const std::string tipo = req.get_header_value("Content-Type");
     const size_t acao = tipo.find("action=\"");
     TPedido pedido{servico, acao == std::string::npos ? "" : tipo.substr(acao + 8, tipo.find('"', acao + 8) - acao - 8),
                    req.body, ""};
-    const size_t abre = req.body.find("<nfeDadosMsg");
-    const size_t inicio = abre == std::string::npos ? abre : req.body.find('>', abre);
-    const size_t fim = req.body.rfind("</nfeDadosMsg>");
-    if (inicio != std::string::npos && fim != std::string::npos && fim > inicio)
-        pedido.Dados = req.body.substr(inicio + 1, fim - inicio - 1);
+    const std::string falha = LerEnvelope(servico, req.body, pedido.Dados);
     std::optional<TProgramacao> prog;
     {
         std::lock_guard<std::mutex> l(FTrava);
         FPedidos.push_back(pedido);
         auto& fila = FProgramacao[servico];
-        if (!fila.empty()) {
+        // A broken envelope is not processed: the programmed answer waits for the next request.
+        if (falha.empty() && !fila.empty()) {
             prog = fila.front();
             fila.pop_front();
         }
     }
-    const std::string envelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
+    if (!falha.empty()) {
+        res.status = 400;
+        res.set_content(falha, "application/soap+xml; charset=utf-8");
+        return;
+    }
+    const std::string envelope = std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body>";
     if (prog && prog->Modo == TModo::Falha500) {
         res.status = 500;
-        res.set_content(envelope + "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
-                                   "<soap:Reason><soap:Text xml:lang=\"pt-BR\">Erro interno no servidor</soap:Text>"
-                                   "</soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
-                        "application/soap+xml; charset=utf-8");
+        res.set_content(Fault("soap:Receiver", "Erro interno no servidor"), "application/soap+xml; charset=utf-8");
         return;
     }
     if (prog && prog->Modo == TModo::CorpoVazio) return;
-    const bool semOperacao = servico == DistribuicaoDFe && req.body.find("<nfeDistDFeInteresse") == std::string::npos;
-    if (pedido.Dados.empty() || semOperacao) {
-        res.status = 500;
-        res.set_content(envelope + "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
-                                   "<soap:Reason><soap:Text xml:lang=\"pt-BR\">Envelope sem nfeDadosMsg</soap:Text>"
-                                   "</soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
-                        "application/soap+xml; charset=utf-8");
-        return;
-    }
     const TResposta resposta =
-        Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
-    ConferirResposta(servico, resposta.Documento);
+        prog && prog->Modo == TModo::Documento
+            ? TResposta{prog->xMotivo}
+            : Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req),
+                        prog ? &*prog : nullptr);
+    if (!prog || prog->Modo != TModo::Documento) ConferirResposta(servico, resposta.Documento);
     const std::string resultado = servico == DistribuicaoDFe
                                       ? "<nfeDistDFeInteresseResponse xmlns=\"" + std::string(kNFe) + "/wsdl/" +
                                             servico + "\"><nfeDistDFeInteresseResult>" + resposta.Documento +
@@ -582,20 +657,32 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderEvento(const 
                                                                           const std::string& sujeito,
                                                                           const TProgramacao* prog) {
     const TXml pedido(dados);
-    const std::string chave = pedido.Valor("chNFe"), tpAmb = pedido.Valor("tpAmb");
-    const std::string tpEvento = pedido.Valor("tpEvento"), nSeqEvento = pedido.Valor("nSeqEvento");
+    const std::string tpAmb = pedido.Valor("tpAmb"), cOrgao = pedido.Valor("cOrgao");
     const std::string cabecalho = Elemento("idLote", pedido.Valor("idLote")) + Elemento("tpAmb", tpAmb) +
-                                  Elemento("verAplic", kVerAplic) + Elemento("cOrgao", pedido.Valor("cOrgao"));
+                                  Elemento("verAplic", kVerAplic) + Elemento("cOrgao", cOrgao);
     const std::string abre = std::string("<retEnvEvento xmlns=\"") + kNFe + "\" versao=\"1.00\">";
     const std::string erro = Verificar(RecepcaoEvento, dados, sujeito, pedido.Valor("CNPJ"));
     if (erro.starts_with("215"))
         return {abre + cabecalho + Elemento("cStat", "215") + Elemento("xMotivo", erro.substr(4)) + "</retEnvEvento>"};
+    std::string resultados;
+    for (int n = 0; n < pedido.Quantos("evento"); ++n)
+        resultados += ResultadoDoEvento(ElementoInteiro(dados, "evento", n), erro, prog);
+    return {abre + cabecalho + Elemento("cStat", "128") + Elemento("xMotivo", "Lote de Evento Processado") +
+            resultados + "</retEnvEvento>"};
+}
+
+std::string TAutoridadeFiscalTeste::ResultadoDoEvento(const std::string& evento, const std::string& erro,
+                                                      const TProgramacao* prog) {
+    const TXml pedido(evento);
+    const std::string chave = pedido.Valor("chNFe"), tpAmb = pedido.Valor("tpAmb");
+    const std::string tpEvento = pedido.Valor("tpEvento"), nSeqEvento = pedido.Valor("nSeqEvento");
     const bool cancelamento = tpEvento == "110111", carta = tpEvento == "110110";
     std::string cStat = "135", xMotivo = "Evento registrado e vinculado a NF-e";
     const std::string regra =
         !erro.empty() ? erro
-        : !cancelamento && !carta ? Rejeicao(491, "Rejeição: O tpEvento informado inválido")
-                                  : RegraDoEvento(chave, tpEvento, nSeqEvento, pedido.Atributo("infEvento", "Id"));
+        : !cancelamento && !carta
+            ? Rejeicao(491, "Rejeição: O tpEvento informado inválido")
+            : RegraDoEvento(chave, tpEvento, nSeqEvento, pedido.Atributo("infEvento", "Id"));
     if (!regra.empty()) {
         cStat = regra.substr(0, 3);
         xMotivo = regra.substr(4);
@@ -612,16 +699,15 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderEvento(const 
     if (registrado) inf += Elemento("nProt", NovoProtocolo());
     const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + inf + "</infEvento></retEvento>";
     if (registrado) {
-        std::string evento = ElementoInteiro(dados, "evento");
-        const std::string proc = "<procEventoNFe versao=\"1.00\">" + evento + ret + "</procEventoNFe>";
+        const std::string proc =
+            "<procEventoNFe versao=\"1.00\">" + evento + ret + "</procEventoNFe>";
         std::lock_guard<std::mutex> l(FTrava);
         TDocumento& doc = *FDocumentos[chave];
         doc.eventos.push_back(proc);
         doc.registrados.push_back(tpEvento + (nSeqEvento.size() < 2 ? "0" : "") + nSeqEvento);
         doc.cancelado = doc.cancelado || cancelamento;
     }
-    return {abre + cabecalho + Elemento("cStat", "128") + Elemento("xMotivo", "Lote de Evento Processado") + ret +
-            "</retEnvEvento>"};
+    return ret;
 }
 
 std::string TAutoridadeFiscalTeste::NovoRecibo(const std::string& cUF) {

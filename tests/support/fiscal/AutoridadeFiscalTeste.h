@@ -18,9 +18,14 @@
 // Its own answers are validated against the official answer schemas; an
 // answer that fails is listed in ErrosInternos (tests assert none).
 //
+// Every request is read as the real server reads it: the body must parse as
+// XML and be a SOAP 1.2 envelope whose Body holds the service's operation
+// element with exactly one request document; anything else is answered with
+// HTTP 400 and a SOAP Fault, nothing processed.
+//
 // A test can program the next answers of a service (a rejection, 150, a late
-// answer, a cut connection, a SOAP Fault, an empty body) and read every
-// request received.
+// answer, a cut connection, a SOAP Fault, an empty body, a document of its
+// own) and read every request received.
 #include <chrono>
 #include <deque>
 #include <map>
@@ -62,6 +67,7 @@ public:
         Falha500,      // HTTP 500 with a SOAP Fault, nothing processed
         CorpoVazio,    // HTTP 200 without a body, nothing processed
         SemProtocolo,  // protocol query: the situation and the events, without the protNFe group
+        Documento,     // the request is read, and the answer document is xMotivo as given (a damaged answer)
     };
     struct TProgramacao {
         TProgramacao(TModo modo, int stat = 0, std::string motivo = {})
@@ -128,6 +134,7 @@ private:
 
     void Atender(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
     void Responder(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
+    std::string LerEnvelope(const std::string& servico, const std::string& corpo, std::string& dados) const;
     TResposta Processar(const std::string& servico, bool producao, const std::string& dados,
                         const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
@@ -138,6 +145,8 @@ private:
     TResposta ResponderConsulta(const std::string& dados, const TProgramacao* prog);
     TResposta ResponderInutilizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderEvento(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
+    // The retEvento of one event element of the batch, registering it when it passes.
+    std::string ResultadoDoEvento(const std::string& evento, const std::string& erro, const TProgramacao* prog);
     // "" or the rejection (cStat|xMotivo) of an event (type, sequence, Id)
     // for the document of that key.
     std::string RegraDoEvento(const std::string& chave, const std::string& tpEvento, const std::string& nSeqEvento,

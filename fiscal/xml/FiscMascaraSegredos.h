@@ -1,0 +1,10 @@
+#pragma once
+// Secrets a message to or from the tax authority may carry (the CSC of the
+// NFC-e, `codigoCsc`) masked before the message is saved or traced. The
+// message is parsed and every element or attribute of that name, whatever
+// its prefix or spelling (CDATA, comments, entities inside), has its whole
+// content replaced; a text that mentions the name but does not parse is
+// withheld whole. A text that never mentions it comes back unchanged.
+#include <string>
+
+std::string MascararSegredos(const std::string& texto);
