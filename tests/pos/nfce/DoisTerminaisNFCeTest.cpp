@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
 
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uEmissaoNFCe.h"
@@ -65,7 +69,115 @@ TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingAtTheSameMomentBothGetTheirAuthoris
     ConfereInvariantes("dois terminais");
 }
 
-// A terminal of the test above: before each NFC-e it says it is ready and
+// A process paused and let go in bursts (20 to 150 ms stopped, 1 to 15 ms
+// running) until the object goes; it is left running.
+class TPausas {
+public:
+    TPausas(pid_t pid, unsigned semente)
+        : thread_([this, pid, semente] {
+              std::mt19937 sorteio(semente);
+              while (!fim_) {
+                  kill(pid, SIGSTOP);
+                  std::this_thread::sleep_for(
+                      std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 150)(sorteio)));
+                  kill(pid, SIGCONT);
+                  std::this_thread::sleep_for(
+                      std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 15)(sorteio)));
+              }
+          }) {}
+    ~TPausas() {
+        fim_ = true;
+        thread_.join();
+    }
+    TPausas(const TPausas&) = delete;
+    TPausas& operator=(const TPausas&) = delete;
+
+private:
+    std::atomic<bool> fim_{false};
+    std::thread thread_;
+};
+
+// One terminal paused and let go in bursts (SIGSTOP/SIGCONT) while it sends
+// off-line NFC-e again and issues new ones; this process is a second
+// terminal whose NFC-e management consults every draft ('R') in a loop,
+// with no age rule. The gaps between a terminal's commits are wide, and
+// yet no draft is taken from a live send: every authorisation keeps its one
+// 'A' row, and no off-line order loses its row. PDV_PAUSAS_SEMENTE replays
+// a seed.
+TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisation) {
+    const char* valor = getenv("PDV_PAUSAS_SEMENTE");
+    const unsigned semente = valor && *valor ? static_cast<unsigned>(std::atoi(valor))
+                                             : static_cast<unsigned>(std::random_device{}() & 0x7fffffff);
+    const std::string contexto = "semente " + std::to_string(semente) + " (PDV_PAUSAS_SEMENTE=" +
+                                 std::to_string(semente) + ")";
+    SCOPED_TRACE(contexto);
+    std::cout << "[          ] " << contexto << std::endl;
+    constexpr int Rodadas = 12;
+    Pedidos(3000, Rodadas);
+    OffLine(4000, Rodadas);
+    const auto numeros = Numeros(4000, Rodadas);
+
+    TTerminal terminal("DoisTerminaisNFCeTerminal.DISABLED_EnviaDeNovoEEmite",
+                       AmbienteTerminal(10000, "|3000|" + std::to_string(Rodadas)));
+    ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+    {
+        TDM dm(pasta_);
+        ASSERT_FALSE(dm.ConexaoFalhou());
+        Instala(dm, instalacao_->Pasta(), 10000);
+        {
+            TPausas pausas(terminal.Pid(), semente);
+            while (!terminal.Terminou())
+                for (const std::string& codigo : Linhas("select codigo from nfce where status = 'R'")) {
+                    try {
+                        ResolveNFCePendente(std::stoi(codigo));
+                    } catch (const std::exception&) {
+                        // The draft waits for the next turn.
+                    }
+                }
+        }
+        const int status = terminal.Espera();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Whatever is left waiting is resolved.
+        for (int i = 0; i < 5 && !Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
+            Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+            ConsultaNFCePendentes();
+        }
+    }
+    ConfereInvariantes(contexto);
+    ConfereOffLine(numeros);
+}
+
+// The paused terminal of the test above: in each round it sends the first
+// off-line NFC-e again and issues the next order's.
+TEST(DoisTerminaisNFCeTerminal, DISABLED_EnviaDeNovoEEmite) {
+    const char* valor = getenv(Ambiente);
+    ASSERT_NE(valor, nullptr);
+    const auto partes = Partes(valor);
+    const int primeiro = std::stoi(partes[3]);
+    const int rodadas = std::stoi(partes[4]);
+    auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
+    {
+        TDM dm(partes[0]);
+        ASSERT_FALSE(dm.ConexaoFalhou());
+        Instala(dm, partes[1], std::stoi(partes[2]));
+        for (int rodada = 0; rodada < rodadas; ++rodada) {
+            TDbQuery q(dm.Banco, &dm.transacao);
+            q.SetSQL("select first 1 codigo from nfce where status = 'O' order by codigo");
+            q.Open();
+            const int codigo = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            try {
+                if (codigo) ReenviaNFCe(codigo);
+            } catch (const std::exception&) {
+                // Told to the manager; the row stays as the failure left it.
+            }
+            EmitirNFCe(primeiro + rodada, "", "", Currency(), {});
+        }
+    }
+    SetDialogs(std::move(dialogos));
+}
+
+// A terminal of the first test: before each NFC-e it says it is ready and
 // waits to be let go; it reports every failure of an issue.
 TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
     const char* valor = getenv(Ambiente);

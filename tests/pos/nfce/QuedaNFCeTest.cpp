@@ -89,8 +89,9 @@ void ProgramaRespostas(TAutoridadeFiscalTeste& autoridade, std::mt19937& sorteio
 }
 
 // Hundreds of kills at random moments spread over whole runs of a terminal
-// (start, resolution of earlier rows, issue, storing of the answer), with
-// slow, late and cut answers mixed in. PDV_QUEDAS sets the number of kills
+// (start, resolution of earlier rows, sending an off-line NFC-e again,
+// issue, storing of the answer), with slow, late and cut answers mixed in;
+// no off-line NFC-e loses its row. PDV_QUEDAS sets the number of kills
 // (a shorter run by default), PDV_QUEDAS_SEMENTE replays a seed.
 TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     const int quedas = Variavel("PDV_QUEDAS", 60);
@@ -102,6 +103,9 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     std::mt19937 sorteio(semente);
     constexpr int PorTerminal = 2;
     Pedidos(100, PorTerminal * (quedas + 1));
+    const int offLine = quedas / 4 + 1;
+    OffLine(5000, offLine);
+    const auto numeros = Numeros(5000, offLine);
     TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
     const std::string ambiente = AmbienteTerminal(1000);
 
@@ -139,6 +143,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     SetDialogs(std::move(dialogos));
     EXPECT_FALSE(autoridade.ChavesAutorizadas().empty());
     ConfereInvariantes(contexto);
+    ConfereOffLine(numeros);
 }
 
 // The terminal that is killed: issues the NFC-e of order 30 and waits for
@@ -154,8 +159,8 @@ TEST(QuedaNFCeTerminal, DISABLED_Emite) {
     ADD_FAILURE() << "o terminal devia ter sido encerrado antes da resposta";
 }
 
-// A terminal's run: the rows left waiting resolved, then the NFC-e of the
-// next two orders without one.
+// A terminal's run: the rows left waiting resolved, the first off-line
+// NFC-e sent again, then the NFC-e of the next two orders without one.
 TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
     const char* valor = getenv(Ambiente);
     ASSERT_NE(valor, nullptr);
@@ -167,6 +172,15 @@ TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
         Instala(dm, partes[1], std::stoi(partes[2]));
         ConsultaNFCePendentes();
         TDbQuery q(dm.Banco, &dm.transacao);
+        q.SetSQL("select first 1 codigo from nfce where status = 'O' order by codigo");
+        q.Open();
+        const int offLine = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        try {
+            if (offLine) ReenviaNFCe(offLine);
+        } catch (const std::exception&) {
+            // Told to the manager; the row stays as the failure left it.
+        }
         q.SetSQL("select first 2 codigo from pedido p where not exists (select 1 from nfce n where n.pedido = "
                  "p.codigo) order by codigo");
         q.Open();

@@ -9,10 +9,12 @@
 // - no number used twice, no order authorised twice;
 // - every stored XML valid against the official schema and its signature
 //   verified by xmlsec1;
-// - no row left 'R'.
+// - no row left 'R'; a row left 'O' (off-line) was never authorised, and an
+//   off-line order keeps its row and number whatever happened.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/os/Spawn.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorFirebirdRede.h"
@@ -86,6 +89,12 @@ public:
         const int status = WaitProgram(pid_);
         pid_ = -1;
         return status;
+    }
+    // Whether it has ended, without waiting and without collecting it (its
+    // process id stays its own until Espera).
+    bool Terminou() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
     }
 
 private:
@@ -150,6 +159,44 @@ protected:
         GravaTodos(sql);
     }
 
+    // Off-line NFC-e of the closed orders `primeiro` .. `primeiro + n - 1`:
+    // issued while the authority failed before processing them, and left
+    // 'O' a day ago, with their keys and signed documents. A terminal of
+    // this process issues them (no other may run meanwhile).
+    void OffLine(int primeiro, int n) const {
+        Pedidos(primeiro, n);
+        TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
+        {
+            TDM dm(pasta_);
+            ASSERT_FALSE(dm.ConexaoFalhou());
+            Instala(dm, instalacao_->Pasta(), 10000);
+            for (int pedido = primeiro; pedido < primeiro + n; ++pedido) {
+                autoridade.Programar(TAutoridadeFiscalTeste::Autorizacao, {TAutoridadeFiscalTeste::TModo::Falha500});
+                ASSERT_TRUE(EmitirNFCe(pedido, "", "", Currency(), {})) << pedido;
+            }
+        }
+        dialogos_->ClearShown();
+        Grava("update nfce set status = 'O', criado = dateadd(-1 day to criado) where pedido between " +
+              std::to_string(primeiro) + " and " + std::to_string(primeiro + n - 1));
+    }
+    // Each order of `numeros` (Numeros) still has its one row and number:
+    // authorised since, or off-line still.
+    void ConfereOffLine(const std::map<int, std::string>& numeros) const {
+        for (const auto& [pedido, numero] : numeros) {
+            const auto linhas = Linhas("select numero from nfce where pedido = " + std::to_string(pedido));
+            EXPECT_EQ(linhas, std::vector<std::string>{numero}) << "o pedido off-line " << pedido
+                                                                << " perdeu sua linha ou seu número";
+        }
+    }
+    // The numbers of the orders' rows, by order.
+    std::map<int, std::string> Numeros(int primeiro, int n) const {
+        std::map<int, std::string> numeros;
+        for (const std::string& l : Linhas("select pedido, numero from nfce where pedido between " +
+                                           std::to_string(primeiro) + " and " + std::to_string(primeiro + n - 1)))
+            numeros[std::stoi(Partes(l)[0])] = Partes(l)[1];
+        return numeros;
+    }
+
     std::string AmbienteTerminal(int tempo, const std::string& extra = "") const {
         return pasta_ + "|" + instalacao_->Pasta().string() + "|" + std::to_string(tempo) + extra;
     }
@@ -159,8 +206,10 @@ protected:
     void ConfereInvariantes(const std::string& contexto) const {
         SCOPED_TRACE(contexto);
         TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
-        EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status <> 'A'"),
+        EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status not in ('A', 'O')"),
                   std::vector<std::string>{});
+        for (const std::string& chave : Linhas("select chave from nfce where status = 'O'"))
+            EXPECT_EQ(autoridade.ProtocoloDe(chave), "") << "autorizada e deixada off-line: " << chave;
         std::map<std::string, int> locais;  // key -> its 'A' rows
         std::set<std::string> pedidos, numeros;
         std::vector<std::string> arquivos;
