@@ -1,6 +1,6 @@
 // Two terminals issuing NFC-e at the same moment, round after round, on
-// one database of the Firebird server: every issue is authorised, and the
-// invariants of TerminaisNFCe hold. Each terminal is this test program run
+// one shop's database of the Firebird server: every issue is authorised, and
+// the invariants of TerminaisNFCe hold. Each terminal is this test program run
 // again on the disabled test below; before each round both wait on the test
 // process, which lets them go together.
 #include <fcntl.h>
@@ -34,39 +34,47 @@ bool Le(int fd) {
 
 bool Escreve(int fd) { return write(fd, "v", 1) == 1; }
 
+// Two terminals of a shop, the rounds of one test shared by shops that run
+// side by side.
 TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingAtTheSameMomentBothGetTheirAuthorisation) {
     constexpr int Rodadas = 200;
-    Pedidos(1000, Rodadas);
-    Pedidos(2000, Rodadas);
-    // Per terminal: "pronto" (terminal -> test) and "vai" (test -> terminal).
-    std::vector<std::string> fifos;
-    for (const char* nome : {"pronto0", "vai0", "pronto1", "vai1"}) {
-        fifos.push_back(pasta_ + nome);
-        ASSERT_EQ(mkfifo(fifos.back().c_str(), 0600), 0) << fifos.back();
-    }
-    TTerminal a("DoisTerminaisNFCeTerminal.DISABLED_Emite",
-                AmbienteTerminal(10000, "|" + fifos[0] + "|" + fifos[1] + "|1000|" + std::to_string(Rodadas)));
-    TTerminal b("DoisTerminaisNFCeTerminal.DISABLED_Emite",
-                AmbienteTerminal(10000, "|" + fifos[2] + "|" + fifos[3] + "|2000|" + std::to_string(Rodadas)));
-    ASSERT_TRUE(a.Iniciou() && b.Iniciou()) << a.Erro() << b.Erro();
-    std::vector<int> fds;
-    for (size_t i = 0; i < fifos.size(); ++i) fds.push_back(open(fifos[i].c_str(), i % 2 ? O_WRONLY : O_RDONLY));
-    for (int fd : fds) ASSERT_GE(fd, 0);
+    constexpr size_t Pistas = 4;
+    constexpr int PorLoja = Rodadas / static_cast<int>(Pistas);
+    Lojas(Pistas);
+    LadoALado(Pistas, [&](size_t p) {
+        const TLoja& loja = Loja(p);
+        loja.Pedidos(1000, PorLoja);
+        loja.Pedidos(2000, PorLoja);
+        // Per terminal: "pronto" (terminal -> test) and "vai" (test -> terminal).
+        std::vector<std::string> fifos;
+        for (const char* nome : {"pronto0", "vai0", "pronto1", "vai1"}) {
+            fifos.push_back(loja.Pasta() + nome);
+            ASSERT_EQ(mkfifo(fifos.back().c_str(), 0600), 0) << fifos.back();
+        }
+        TTerminal a("DoisTerminaisNFCeTerminal.DISABLED_Emite",
+                    loja.AmbienteTerminal(10000, "|" + fifos[0] + "|" + fifos[1] + "|1000|" + std::to_string(PorLoja)));
+        TTerminal b("DoisTerminaisNFCeTerminal.DISABLED_Emite",
+                    loja.AmbienteTerminal(10000, "|" + fifos[2] + "|" + fifos[3] + "|2000|" + std::to_string(PorLoja)));
+        ASSERT_TRUE(a.Iniciou() && b.Iniciou()) << a.Erro() << b.Erro();
+        std::vector<int> fds;
+        for (size_t i = 0; i < fifos.size(); ++i) fds.push_back(open(fifos[i].c_str(), i % 2 ? O_WRONLY : O_RDONLY));
+        for (int fd : fds) ASSERT_GE(fd, 0);
 
-    for (int rodada = 0; rodada < Rodadas; ++rodada) {
-        ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na rodada " << rodada;
-        ASSERT_TRUE(Escreve(fds[1]) && Escreve(fds[3]));
-    }
-    ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na última rodada";
-    for (int fd : fds) close(fd);
-    for (TTerminal* t : {&a, &b}) {
-        const int status = t->Espera();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+        for (int rodada = 0; rodada < PorLoja; ++rodada) {
+            ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na rodada " << rodada << " da loja " << p;
+            ASSERT_TRUE(Escreve(fds[1]) && Escreve(fds[3]));
+        }
+        ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na última rodada da loja " << p;
+        for (int fd : fds) close(fd);
+        for (TTerminal* t : {&a, &b}) {
+            const int status = t->Espera();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
 
-    EXPECT_EQ(Consulta("select count(*) from nfce where status = 'A'"), std::to_string(2 * Rodadas));
-    EXPECT_EQ(instalacao_->Autoridade().ChavesAutorizadas().size(), 2u * Rodadas);
-    ConfereInvariantes("dois terminais");
+        EXPECT_EQ(loja.Consulta("select count(*) from nfce where status = 'A'"), std::to_string(2 * PorLoja));
+        EXPECT_EQ(loja.Autoridade().ChavesAutorizadas().size(), 2u * PorLoja);
+        loja.ConfereInvariantes("dois terminais, loja " + std::to_string(p));
+    });
 }
 
 // A process paused and let go in bursts (20 to 150 ms stopped, 1 to 15 ms
@@ -113,21 +121,18 @@ TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisat
     SCOPED_TRACE(contexto);
     std::cout << "[          ] " << contexto << std::endl;
     constexpr int Rodadas = 12;
-    Pedidos(3000, Rodadas);
-    OffLine(4000, Rodadas);
-    const auto numeros = Numeros(4000, Rodadas);
+    const TLoja& loja = Loja();
+    loja.Pedidos(3000, Rodadas);
+    const auto offLine = loja.OffLine(4000, Rodadas);
 
     TTerminal terminal("DoisTerminaisNFCeTerminal.DISABLED_EnviaDeNovoEEmite",
-                       AmbienteTerminal(10000, "|3000|" + std::to_string(Rodadas)));
+                       loja.AmbienteTerminal(10000, "|3000|" + std::to_string(Rodadas)));
     ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
-    {
-        TDM dm(pasta_);
-        ASSERT_FALSE(dm.ConexaoFalhou());
-        Instala(dm, instalacao_->Pasta(), 10000);
+    loja.ComoTerminal(10000, [&] {
         {
             TPausas pausas(terminal.Pid(), semente);
             while (!terminal.Terminou())
-                for (const std::string& codigo : Linhas("select codigo from nfce where status = 'R'")) {
+                for (const std::string& codigo : loja.Linhas("select codigo from nfce where status = 'R'")) {
                     try {
                         ResolveNFCePendente(std::stoi(codigo));
                     } catch (const std::exception&) {
@@ -138,13 +143,13 @@ TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisat
         const int status = terminal.Espera();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         // Whatever is left waiting is resolved.
-        for (int i = 0; i < 5 && !Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
-            Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+        for (int i = 0; i < 5 && !loja.Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
+            loja.Envelhece();
             ConsultaNFCePendentes();
         }
-    }
-    ConfereInvariantes(contexto);
-    ConfereOffLine(numeros);
+    });
+    loja.ConfereInvariantes(contexto);
+    loja.ConfereOffLine(offLine);
 }
 
 // The paused terminal of the test above: in each round it sends the first
