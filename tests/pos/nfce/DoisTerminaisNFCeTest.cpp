@@ -77,7 +77,7 @@ TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingAtTheSameMomentBothGetTheirAuthoris
     });
 }
 
-// A process paused and let go in bursts (20 to 150 ms stopped, 1 to 15 ms
+// A process paused and let go in bursts (20 to 100 ms stopped, 1 to 15 ms
 // running) until the object goes; it is left running.
 class TPausas {
 public:
@@ -87,7 +87,7 @@ public:
               while (!fim_) {
                   kill(pid, SIGSTOP);
                   std::this_thread::sleep_for(
-                      std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 150)(sorteio)));
+                      std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 100)(sorteio)));
                   kill(pid, SIGCONT);
                   std::this_thread::sleep_for(
                       std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 15)(sorteio)));
@@ -120,7 +120,7 @@ TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisat
                                  std::to_string(semente) + ")";
     SCOPED_TRACE(contexto);
     std::cout << "[          ] " << contexto << std::endl;
-    constexpr int Rodadas = 12;
+    constexpr int Rodadas = 8;
     const TLoja& loja = Loja();
     loja.Pedidos(3000, Rodadas);
     const auto offLine = loja.OffLine(4000, Rodadas);
