@@ -198,7 +198,6 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
         lista.Validar();
         nota.GravarXML();
         Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", gravada.Codigo}});
-        Confirma(gravada.Codigo, nota.NumID());
     } catch (const std::exception& e) {
         const std::string detalhes = nota.ErroValidacaoCompleto.empty()
                                          ? ""
@@ -208,6 +207,8 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
         ApagaNFCe(DM->transacao, gravada.Codigo);
         throw Exception(e.what() + detalhes);
     }
+    // A row changed under the issue is not this issue's to delete.
+    Confirma(gravada.Codigo, nota.NumID());
     return nota;
 }
 
