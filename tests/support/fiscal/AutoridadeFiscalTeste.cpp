@@ -308,8 +308,8 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
                         "application/soap+xml; charset=utf-8");
         return;
     }
-    const TResposta resposta =
-        Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
+    const TResposta resposta = ProcessarEmOrdem(servico, producao, pedido.Dados,
+                                                TServidorHttpsTeste::SujeitoCliente(req), prog ? &*prog : nullptr);
     ConferirResposta(servico, resposta.Documento);
     const std::string resultado = servico == DistribuicaoDFe
                                       ? "<nfeDistDFeInteresseResponse xmlns=\"" + std::string(kNFe) + "/wsdl/" +
@@ -324,6 +324,32 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         return;
     }
     res.set_content(corpo, "application/soap+xml; charset=utf-8");
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ProcessarEmOrdem(const std::string& servico, bool producao,
+                                                                           const std::string& dados,
+                                                                           const std::string& sujeito,
+                                                                           const TProgramacao* prog) {
+    if (servico == ConsultaProtocolo) {
+        std::unique_lock<std::mutex> l(FTrava);
+        FLotesProcessados.wait(l, [this] { return FLotesEmProcesso == 0; });
+    }
+    if (servico != Autorizacao) return Processar(servico, producao, dados, sujeito, prog);
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        ++FLotesEmProcesso;
+    }
+    struct TFim {
+        TAutoridadeFiscalTeste& a;
+        ~TFim() {
+            {
+                std::lock_guard<std::mutex> l(a.FTrava);
+                --a.FLotesEmProcesso;
+            }
+            a.FLotesProcessados.notify_all();
+        }
+    } fim{*this};
+    return Processar(servico, producao, dados, sujeito, prog);
 }
 
 void TAutoridadeFiscalTeste::ConferirResposta(const std::string& servico, const std::string& resposta) {

@@ -22,6 +22,7 @@
 // answer, a cut connection, a SOAP Fault, an empty body) and read every
 // request received.
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -130,6 +131,12 @@ private:
     void Responder(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
     TResposta Processar(const std::string& servico, bool producao, const std::string& dados,
                         const std::string& sujeito, const TProgramacao* prog);
+    // Processar, with the authority's base consistent as a real one keeps it:
+    // a protocol query is answered after every batch received before it has
+    // been processed (a terminal killed while its batch is processed leaves
+    // no window in which the key is unknown).
+    TResposta ProcessarEmOrdem(const std::string& servico, bool producao, const std::string& dados,
+                               const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
     TResposta ResponderAutorizacao(bool producao, const std::string& dados, const std::string& sujeito,
                                    const TProgramacao* prog);
@@ -167,5 +174,7 @@ private:
     std::vector<std::string> FRecibos;
     std::vector<std::pair<std::string, std::string>> FDistribuicao;  // schema and XML, NSU = index + 1
     long long FSequencia = 0;
+    int FLotesEmProcesso = 0;  // authorisation batches being processed
+    std::condition_variable FLotesProcessados;
     std::chrono::nanoseconds FTempoProprio{0};
 };
