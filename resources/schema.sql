@@ -728,10 +728,25 @@ CREATE TABLE NFCE (
   CRIADO       TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
   CONSULTADO   TIMESTAMP,
   MENSAGEM     VARCHAR(250),
+  -- 'S' when the row's number is kept whatever its send gives: a document
+  -- sent again from the management screen; a refusal or a key the
+  -- authority does not know puts it back 'O' instead of deleting it.
+  ADIADA       D_FLAG DEFAULT 'N' NOT NULL,
   CONSTRAINT PK_NFCE PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_NFCE_PEDIDO ON NFCE (PEDIDO);
 CREATE INDEX IX_NFCE_DATA ON NFCE (DATA);
+
+-- The NFC-e rows a terminal is working on (issuing, sending again, asking
+-- the authority): the terminal inserts the row's code in a transaction of
+-- its own before anything else and never commits it, so the entry lives
+-- exactly as long as that terminal's work (a killed terminal's transaction
+-- is undone by the server). Another terminal that cannot insert the same
+-- code leaves the row alone. No row is ever committed here.
+CREATE TABLE NFCE_DONO (
+  CODIGO  INTEGER NOT NULL,
+  CONSTRAINT PK_NFCE_DONO PRIMARY KEY (CODIGO)
+);
 
 -- Items of an NFC-e, written whole in this column order.
 CREATE TABLE nfce_itens (

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "backoffice/config/uStatusResposta.h"
 #include "backoffice/nfce/uListaNFCe.h"
@@ -74,15 +75,29 @@ QLabel* Legenda(const char* texto, const QColor& cor) {
     return l;
 }
 
-// The cancellation protocol inside an authority's answer: the nProt of its
-// (last) event answer.
-std::string ProtocoloDoEvento(const std::string& resposta) {
-    const size_t evento = resposta.rfind("<retEvento");
-    if (evento == std::string::npos) return {};
-    const size_t a = resposta.find("<nProt>", evento);
-    if (a == std::string::npos) return {};
-    const size_t b = resposta.find("</nProt>", a);
-    return b == std::string::npos ? std::string() : resposta.substr(a + 7, b - a - 7);
+// The codes with which the authority registers an event.
+bool Registrado(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
+
+// "Duplicidade de Evento": this very event is registered already.
+constexpr int DuplicidadeDeEvento = 573;
+
+// The cancellation registered for the document, as the protocol query
+// returned it: its processed event (procEventoNFe) and protocol.
+struct TCancelamento {
+    std::string Evento;
+    std::string Protocolo;
+};
+std::optional<TCancelamento> CancelamentoDaConsulta(const TNFeConsulta& consulta) {
+    for (const std::string& evento : consulta.EventosProcessados()) {
+        TRetEventoNFe leitura;
+        leitura.XmlRetorno = evento;
+        if (!leitura.LerXml()) continue;
+        for (const TRetInfEventoCollectionItem& item : leitura.retEvento) {
+            const EventoNFe::TRetInfEvento& r = item.RetInfEvento;
+            if (r.tpEvento == teCancelamento && Registrado(r.cStat)) return TCancelamento{evento, r.nProt};
+        }
+    }
+    return std::nullopt;
 }
 
 // Keeps the cancellation next to the document before the row changes: the
@@ -321,16 +336,29 @@ void TfPesqNFCe::EnviaCancelamento(int codigo, int lote, const std::string& xml,
         }
     }
     const EventoNFe::TRetInfEvento& r = envio.EventoRetorno.retEvento.Items(0).RetInfEvento;
-    if (r.cStat == 135 || r.cStat == 136 || r.cStat == 155) {
-        if (r.NomeArquivo.empty() || !fs::is_regular_file(r.NomeArquivo))
-            GuardaEvento(nfce, xml, lista.Items(0).NumID(), r.XML.empty() ? envio.RetWS : r.XML);
+    if (Registrado(r.cStat)) {
+        if ((r.NomeArquivo.empty() || !fs::is_regular_file(r.NomeArquivo)) && !r.XML.empty())
+            GuardaEvento(nfce, xml, lista.Items(0).NumID(), r.XML);
         GravaCancelamento(codigo, r.nProt);
+        Dialogs().ShowMessage("NFCe cancelada com sucesso!");
+    } else if (r.cStat == DuplicidadeDeEvento && ConfereCancelamentoPerdido(codigo)) {
+        // Registered by an earlier try whose answer never arrived.
         Dialogs().ShowMessage("NFCe cancelada com sucesso!");
     } else {
         Dialogs().ShowMessage("Erro no cancelamento:" + r.xMotivo);
     }
     eventos.Evento.Clear();
     lista.Clear();
+}
+
+// The cancellation the protocol query found: its processed event kept next
+// to the document (when the answer holds it) and the row 'C' with its
+// protocol.
+void TfPesqNFCe::GuardaCancelamento(int codigo, const std::string& xmlNota, const std::string& chave) {
+    TFiscNFe& nfce = dm_.NFCe;
+    const auto cancelamento = CancelamentoDaConsulta(nfce.WebServices().Consulta);
+    if (cancelamento) GuardaEvento(nfce, xmlNota, chave, cancelamento->Evento);
+    GravaCancelamento(codigo, cancelamento ? cancelamento->Protocolo : nfce.WebServices().Consulta.Protocolo);
 }
 
 void TfPesqNFCe::GravaCancelamento(int codigo, const std::string& protocolo) {
@@ -355,8 +383,7 @@ bool TfPesqNFCe::ConfereCancelamentoPerdido(int codigo) {
     }
     if (!TFiscNFe::CstatCancelada(consulta.cStat)) return false;
     NotaFiscal& nota = nfce.NotasFiscais().Items(0);
-    GuardaEvento(nfce, nota.NomeArq, nota.NumID(), consulta.RetWS);
-    GravaCancelamento(codigo, ProtocoloDoEvento(consulta.RetWS));
+    GuardaCancelamento(codigo, nota.NomeArq, nota.NumID());
     return true;
 }
 
@@ -384,8 +411,7 @@ void TfPesqNFCe::Consulta() {
     lista.Clear();
     if (TFiscNFe::CstatCancelada(consulta.cStat) && Campo("STATUS") == "A") {
         // A cancellation whose answer was lost earlier: the row follows.
-        GuardaEvento(nfce, Campo("XML"), Campo("CHAVE"), consulta.RetWS);
-        GravaCancelamento(codigo, ProtocoloDoEvento(consulta.RetWS));
+        GuardaCancelamento(codigo, Campo("XML"), Campo("CHAVE"));
         dm_.qconsNFCe.Refresh();
         gridNFCe->Mostra();
     }

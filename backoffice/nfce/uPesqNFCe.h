@@ -62,6 +62,7 @@ private:
     bool Configura();
     void Cancela();
     void EnviaCancelamento(int codigo, int lote, const std::string& xml, const std::string& motivo);
+    void GuardaCancelamento(int codigo, const std::string& xmlNota, const std::string& chave);
     void GravaCancelamento(int codigo, const std::string& protocolo);
     bool ConfereCancelamentoPerdido(int codigo);
     void Consulta();

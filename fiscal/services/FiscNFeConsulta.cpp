@@ -120,9 +120,8 @@ bool TNFeConsulta::TratarResposta() {
                 AtualizarNota(FNotasFiscais.Items(i), r);
                 break;
             }
-    } else if (ExtrairEventos && FPConfiguracoesNFe.Arquivos().SalvarEvento) {
-        std::string bloco, versaoBloco;
-        if (BlocoEventos(bloco, versaoBloco)) SalvarEventos(bloco, versaoBloco);
+    } else if (ExtrairEventos) {
+        SalvarEventos();
     }
     return true;
 }
@@ -169,7 +168,7 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& nota, const TRetConsSitNFe& r) {
     }
     if (!atualizar || !FPConfiguracoesNFe.Arquivos().Salvar) return;
     SalvarArquivosNota(nota);
-    if (ExtrairEventos && !bloco.empty()) SalvarEventos(bloco, versaoBloco);
+    if (ExtrairEventos) SalvarEventos();
 }
 
 void TNFeConsulta::AtualizarProcNFe(NotaFiscal& nota, const TRetConsSitNFe& r, bool cancelado) {
@@ -228,16 +227,27 @@ bool TNFeConsulta::BlocoEventos(std::string& bloco, std::string& versaoBloco) co
     return true;
 }
 
-void TNFeConsulta::SalvarEventos(const std::string& bloco, const std::string& versaoBloco) {
-    auto& arquivos = FPConfiguracoesNFe.Arquivos();
+std::vector<std::string> TNFeConsulta::EventosProcessados() const {
+    std::string bloco, versaoBloco;
+    std::vector<std::string> eventos;
+    if (!BlocoEventos(bloco, versaoBloco)) return eventos;
     const std::string abre = "<procEventoNFe", fecha = "</procEventoNFe>";
     for (size_t p = bloco.find(abre); p != std::string::npos; p = bloco.find(abre, p + 1)) {
         const size_t inicioConteudo = bloco.find('>', p) + 1;
         const size_t fim = bloco.find(fecha, inicioConteudo);
         if (fim == std::string::npos) break;
         const std::string conteudo = bloco.substr(inicioConteudo, fim - inicioConteudo);
-        const std::string evento = "<procEventoNFe versao=\"" + versaoBloco + "\" xmlns=\"" + FPNFe.GetNameSpaceURI() +
-                                   "\">" + conteudo + "</procEventoNFe>";
+        eventos.push_back("<procEventoNFe versao=\"" + versaoBloco + "\" xmlns=\"" + FPNFe.GetNameSpaceURI() + "\">" +
+                          conteudo + "</procEventoNFe>");
+        p = fim;
+    }
+    return eventos;
+}
+
+void TNFeConsulta::SalvarEventos() {
+    auto& arquivos = FPConfiguracoesNFe.Arquivos();
+    if (!arquivos.SalvarEvento) return;
+    for (const std::string& evento : EventosProcessados()) {
         std::string nome = NomeDoEvento(evento);
         if (nome.empty()) nome = DataHoraParaTextoCompacto(Now());
         TRetEventoNFe leitura;
@@ -245,8 +255,7 @@ void TNFeConsulta::SalvarEventos(const std::string& bloco, const std::string& ve
         leitura.LerXml();
         const EventoNFe::TInfEvento& inf = leitura.InfEvento;
         const std::string pasta = arquivos.GetPathEvento(inf.tpEvento, inf.CNPJ, "", inf.dhEvento);
-        if (arquivos.SalvarEvento) FPNFe.Gravar(nome + "-procEventoNFe.xml", evento, pasta);
-        p = fim;
+        FPNFe.Gravar(nome + "-procEventoNFe.xml", evento, pasta);
     }
 }
 

@@ -6,6 +6,7 @@
 // document with its events and the event files are saved on request.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fiscal/model/FiscNFe.ProcNFe.h"
 #include "fiscal/nfe/FiscNFe.RetConsSit.h"
@@ -40,6 +41,10 @@ public:
 
     void Clear() override;
 
+    // Each processed event (procEventoNFe) of the last answer as a document
+    // of its own, with its namespace; none when the answer holds none.
+    std::vector<std::string> EventosProcessados() const;
+
 protected:
     std::string NomeClasse() const override { return "TNFeConsulta"; }
     void DefinirURL() override;
@@ -58,7 +63,8 @@ private:
     // The events of the answer (from the first procEventoNFe up to the end
     // of the answer's root) and their version; false when there are none.
     bool BlocoEventos(std::string& bloco, std::string& versaoBloco) const;
-    void SalvarEventos(const std::string& bloco, const std::string& versaoBloco);
+    // The answer's processed events, each in the event folder (when events are saved).
+    void SalvarEventos();
 
     TNotasFiscais& FNotasFiscais;
     std::string FNFeChave;

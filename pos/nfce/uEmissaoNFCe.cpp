@@ -16,6 +16,7 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
+#include "pos/nfce/uDonoNFCe.h"
 #include "pos/nfce/uRegistroNFCe.h"
 #include "pos/nfce/uRotinasNFCe.h"
 #include "pos/nfce/useleDadosNFCe.h"
@@ -23,13 +24,13 @@
 namespace {
 
 constexpr const char* SqlEnvio = "update NFCE set chave = :chave, xml = :xml where codigo = :codigo";
+// Only the row still waiting for this answer takes it.
 constexpr const char* SqlResposta =
     "update NFCE set chave = :chave, protocolo = :protocolo, recibo = :recibo, status = :status, pdf = :pdf, "
-    "xml = :xml, mensagem = :mensagem where codigo = :codigo";
+    "xml = :xml, mensagem = :mensagem where codigo = :codigo and status = 'R'";
 constexpr const char* SqlImpressao = "insert into nfce_impressao values(null, :xml)";
-// The issue holds its row locked from writing it to storing the answer: a
-// resolution on another terminal never touches it meanwhile.
-constexpr const char* SqlTrava = "select codigo from nfce where codigo = :codigo with lock";
+// What the issue finds of its row before sending, the row locked.
+constexpr const char* SqlTrava = "select status, chave from nfce where codigo = :codigo with lock";
 // Rows left 'R', on the database server's clock: those written less than
 // five minutes ago may still belong to a running issue and wait. The one
 // asked least recently comes first, so a row that never gets an answer does
@@ -38,11 +39,15 @@ constexpr const char* SqlPendentes =
     "select codigo from nfce where status = 'R' and criado < dateadd(-5 minute to current_timestamp) "
     "order by coalesce(consultado, criado), codigo";
 constexpr const char* SqlPendente =
-    "select codigo, pedido, numero, chave, xml, criado, "
+    "select codigo, pedido, numero, chave, xml, criado, adiada, "
     "iif(criado < dateadd(-1 day to current_timestamp), 1, 0) as atrasada "
     "from nfce where codigo = :codigo and status = 'R' with lock";
 constexpr const char* SqlEspera =
     "update nfce set consultado = current_timestamp, mensagem = :mensagem where codigo = :codigo";
+// A document sent again that did not go through: off-line again, with why.
+constexpr const char* SqlOffLine = "update nfce set status = 'O', mensagem = :mensagem where codigo = :codigo";
+constexpr const char* EmOutroTerminal =
+    "A NFC-e está sendo enviada ou consultada por outro terminal. Tente de novo em instantes.";
 // The authority does not know the key: it was never authorised.
 constexpr int NFCeInexistente = 217;
 // "Duplicidade de NF-e": this very key is authorised already.
@@ -62,21 +67,28 @@ struct TTravaEntrada {
     ~TTravaEntrada() { TravaEntrada("D"); }
 };
 
-void Executa(TDbTransaction& t, const std::string& sql,
-             const std::vector<std::pair<const char*, TDbValue>>& valores) {
+// Runs a statement; the rows it changed.
+long long Executa(TDbTransaction& t, const std::string& sql,
+                  const std::vector<std::pair<const char*, TDbValue>>& valores) {
     TDbQuery q(t.Connection(), &t);
     q.SetSQL(sql);
     for (const auto& [nome, valor] : valores) q.ParamByName(nome).SetValue(valor);
     q.ExecSQL();
+    return q.RowsAffected();
 }
 
-// Commits what the issue wrote and locks its row again.
-void Confirma(int codigo) {
+// Commits what the issue wrote, locks its row again and checks that it is
+// still the row the issue wrote: there, waiting ('R'), with `chave`.
+// Nothing is sent otherwise.
+void Confirma(int codigo, const std::string& chave) {
     DM->transacao.CommitRetaining();
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlTrava);
     q.ParamByName("codigo").SetInteger(codigo);
     q.Open();
+    if (q.IsEmpty() || q.FieldByName("STATUS").AsString() != "R" || q.FieldByName("CHAVE").AsString() != chave)
+        throw Exception("A NFC-e " + std::to_string(codigo) +
+                        " foi alterada por outro terminal antes do envio; nada foi enviado.");
 }
 
 // An NFC-e not authorised: its rows go, and the order can be issued again.
@@ -91,20 +103,26 @@ void ApagaNFCe(TDbTransaction& t, int codigo) {
 // commit of its own: status 'A', key, protocol, receipt number, XML file (the
 // authorised wrapper written) and PDF path; the answer is never stored
 // without its receipt (unless no paper receipt is wanted).
+// A row that no longer waits cannot take the authorisation: that is an
+// error for the caller, never a success with a receipt queued.
 void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
                       bool enfileirarCupom = true) {
     nota.GravarXML();  // the authorised wrapper in place of the signed document
     const TProcNFe& proc = nota.NFe.procNFe;
     DM->vxml = nota.NomeArq;
-    Executa(t, SqlResposta,
-            {{"chave", proc.chNFe},
-             {"protocolo", proc.nProt},
-             {"recibo", recibo},
-             {"status", "A"},
-             {"pdf", DM->DANFCeF.PathPDF() + proc.chNFe + "-nfe.pdf"},
-             {"xml", nota.NomeArq},
-             {"mensagem", TDbValue()},
-             {"codigo", codigo}});
+    const long long gravadas = Executa(t, SqlResposta,
+                                       {{"chave", proc.chNFe},
+                                        {"protocolo", proc.nProt},
+                                        {"recibo", recibo},
+                                        {"status", "A"},
+                                        {"pdf", DM->DANFCeF.PathPDF() + proc.chNFe + "-nfe.pdf"},
+                                        {"xml", nota.NomeArq},
+                                        {"mensagem", TDbValue()},
+                                        {"codigo", codigo}});
+    if (gravadas != 1)
+        throw Exception("A NFC-e de chave " + proc.chNFe + " foi autorizada (protocolo " + proc.nProt +
+                        "), mas sua linha " + std::to_string(codigo) +
+                        " não aguarda mais a resposta; a autorização não foi gravada.");
     if (enfileirarCupom) Executa(t, SqlImpressao, {{"xml", nota.NomeArq}});
     t.CommitRetaining();
 }
@@ -180,7 +198,6 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
         lista.Validar();
         nota.GravarXML();
         Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", gravada.Codigo}});
-        Confirma(gravada.Codigo);
     } catch (const std::exception& e) {
         const std::string detalhes = nota.ErroValidacaoCompleto.empty()
                                          ? ""
@@ -190,6 +207,8 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
         ApagaNFCe(DM->transacao, gravada.Codigo);
         throw Exception(e.what() + detalhes);
     }
+    // A row changed under the issue is not this issue's to delete.
+    Confirma(gravada.Codigo, nota.NumID());
     return nota;
 }
 
@@ -243,9 +262,21 @@ bool CarregaDocumento(TNotasFiscais& lista, const std::string& arquivo, const st
     return false;
 }
 
+// A row whose send did not go through: deleted, so that the order can be
+// issued again; one whose number is kept (sent again) goes back 'O'.
+void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo) {
+    const int codigo = linha.FieldByName("CODIGO").AsInteger();
+    if (linha.FieldByName("ADIADA").AsString() != "S") {
+        ApagaNFCe(t, codigo);
+        return;
+    }
+    Executa(t, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+    t.CommitRetaining();
+}
+
 // One row left 'R', locked on `t`, asked to the authority by the key stored
 // in it: authorised (the authorised XML rebuilt from the kept document and
-// the protocol), unknown to the authority (deleted), or still waiting, with
+// the protocol), unknown to the authority (Descarta), or still waiting, with
 // the reason and the time of the query. Returns what the cashier must know
 // of a row that has waited more than a day, else "".
 std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
@@ -255,7 +286,7 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     const std::string chave = linha.FieldByName("CHAVE").AsString();
     lista.Clear();
     if (chave.empty()) {  // never sent
-        ApagaNFCe(t, codigo);
+        Descarta(t, linha, "A NFC-e não foi enviada.");
         return {};
     }
     const bool temDocumento = CarregaDocumento(lista, linha.FieldByName("XML").AsString(), chave);
@@ -276,7 +307,7 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     }
     lista.Clear();
     if (consulta.cStat == NFCeInexistente) {
-        ApagaNFCe(t, codigo);
+        Descarta(t, linha, motivo);
         return {};
     }
     if (autorizada) {
@@ -314,9 +345,12 @@ std::vector<int> Pendentes() {
     return codigos;
 }
 
-// Resolves the pending row `codigo` unless another terminal holds it (its
-// issue or its resolution running): false then, or when it is gone.
+// Resolves the pending row `codigo` unless another terminal owns it (its
+// issue, its sending again or its resolution running): false then, or when
+// it is gone.
 bool ResolvePendente(int codigo) {
+    TDonoNFCe dono(DM->Banco);
+    if (!dono.Toma(codigo)) return false;
     TDbTransaction t(DM->Banco);
     t.LockTimeout = 1;
     TDbQuery q(DM->Banco, &t);
@@ -341,35 +375,32 @@ bool ResolvePendente(int codigo) {
     return true;
 }
 
-} // namespace
-
-bool ResolveNFCePendente(int codigo) {
-    std::string erro;
-    if (!ConfiguraNFCe(erro)) throw Exception("Erro ao carregar configurações da NFCe! " + erro);
-    return ResolvePendente(codigo);
-}
-
-std::string ReenviaNFCe(int codigo) {
+// The sending again of an off-line row this terminal owns.
+std::string EnviaDeNovo(int codigo) {
     TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("select xml, lote from nfce where codigo = :codigo and status = 'O'");
+    q.SetSQL("select xml, lote, chave from nfce where codigo = :codigo and status = 'O'");
     q.ParamByName("codigo").SetInteger(codigo);
     q.Open();
     if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
     const std::string xml = q.FieldByName("XML").AsString();
     const int lote = q.FieldByName("LOTE").AsInteger();
+    const std::string chave = q.FieldByName("CHAVE").AsString();
     q.Close();
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
     if (!std::filesystem::is_regular_file(xml) || !lista.LoadFromFile(xml))
         throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
-    // Committed 'R' before it leaves: a lost answer is resolved by the
-    // protocol query, as the counter's are.
-    Executa(DM->transacao, "update nfce set status = 'R' where codigo = :codigo", {{"codigo", codigo}});
-    Confirma(codigo);
+    // Committed 'R' before it leaves, young again and with its number kept:
+    // a lost answer is resolved by the protocol query as the counter's are,
+    // and a send that never arrived puts it back 'O' there too.
+    Executa(DM->transacao,
+            "update nfce set status = 'R', adiada = 'S', criado = current_timestamp where codigo = :codigo "
+            "and status = 'O'",
+            {{"codigo", codigo}});
+    Confirma(codigo, chave);
     auto voltaOffLine = [codigo](const std::string& motivo) {
-        Executa(DM->transacao, "update nfce set status = 'O', mensagem = :mensagem where codigo = :codigo",
-                {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+        Executa(DM->transacao, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
         DM->transacao.CommitRetaining();
     };
     try {
@@ -396,6 +427,26 @@ std::string ReenviaNFCe(int codigo) {
         voltaOffLine(nota.NFe.procNFe.xMotivo);
     lista.Clear();
     return retorno;
+}
+
+} // namespace
+
+bool ResolveNFCePendente(int codigo) {
+    std::string erro;
+    if (!ConfiguraNFCe(erro)) throw Exception("Erro ao carregar configurações da NFCe! " + erro);
+    return ResolvePendente(codigo);
+}
+
+std::string ReenviaNFCe(int codigo) {
+    TDonoNFCe dono(DM->Banco);
+    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
+    try {
+        return EnviaDeNovo(codigo);
+    } catch (...) {
+        DM->transacao.RollbackRetaining();
+        DM->NFCe.NotasFiscais().Clear();
+        throw;
+    }
 }
 
 bool ConsultaNFCePendente() {
@@ -431,9 +482,13 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
             Mensagem(1, "Erro: " + erro);
             return false;
         }
-        const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto).Grava();
+        // The row is this terminal's from before its first commit to its answer.
+        TDonoNFCe dono(DM->Banco);
+        const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto).Grava([&dono](int codigo) {
+            if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
+        });
         if (!gravada) return false;
-        Confirma(gravada->Codigo);
+        Confirma(gravada->Codigo, "");
         envio = Envia(*gravada, Prepara(*gravada, cartao), enfileirarCupom);
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();

@@ -14,8 +14,10 @@
 // - no answer (time-out, a cut connection, an answer that cannot be read,
 //   or "duplicidade" of this very key) leaves the rows 'R' with the reason:
 //   the protocol query of ConsultaNFCePendente resolves them later.
-// The issue's NFCE row stays locked from its writing to its answer, so no
-// other terminal's resolution takes it for a dead one.
+// The issue owns its NFCE row (TDonoNFCe) from before its first commit to
+// its answer, so no other terminal's resolution takes it for a dead one;
+// before sending, the row is checked to be still there, 'R', with the key
+// sent, and an authorisation that finds no waiting row is an error.
 // Keyboard and mouse stay locked while it runs.
 #include <functional>
 #include <string>
@@ -37,13 +39,14 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
                 const TCartaoNFCe& cartao, bool emitirAgora = true, bool enfileirarCupom = true);
 
 // The NFC-e rows left 'R' by an issue that got no answer, on the database
-// server's clock older than five minutes and not held by another terminal's
-// issue or resolution: each is asked to the authority by the key stored in
+// server's clock older than five minutes and not owned by another terminal
+// (TDonoNFCe): each is asked to the authority by the key stored in
 // it; an authorisation is stored as above (the authorised XML rebuilt from
 // the signed document kept in its file), a key the authority does not know
 // is deleted with its rows, and without an answer the row waits with the
 // reason and the time of the query (a row waiting for more than a day is
-// also told to the cashier). Rows never sent are deleted.
+// also told to the cashier). Rows never sent are deleted. A row sent again
+// (ADIADA) is never deleted: where a counter's row would go, it goes back 'O'.
 // ConsultaNFCePendente asks the one asked least recently (true when it
 // asked one); ConsultaNFCePendentes asks every one once.
 bool ConsultaNFCePendente();
@@ -51,16 +54,18 @@ void ConsultaNFCePendentes();
 
 // One row left 'R' asked to the authority now, as ConsultaNFCePendente asks
 // them (the fiscal component configured first; a failure raises): false
-// when another terminal holds it or it is no longer 'R'.
+// when another terminal owns it or it is no longer 'R'.
 bool ResolveNFCePendente(int codigo);
 
 // Sends again the document of an off-line row ('O') from its XML file with
-// the row's batch number. The row is committed 'R' before sending, so a lost
-// answer is resolved by the protocol query like the counter's; an
-// authorisation (100 or 150) is stored in its own commit with the receipt
-// queued; a refusal, or a request that never left the terminal, puts the row
-// back 'O' and raises with the reason; no answer leaves it 'R' and raises.
-// Returns the authority's raw answer.
+// the row's batch number, the row owned by this terminal meanwhile (another
+// terminal's work on it raises). The row is committed 'R' (its age reset,
+// its number kept: ADIADA) before sending, so a lost answer is resolved by
+// the protocol query like the counter's; an authorisation (100 or 150) is
+// stored in its own commit with the receipt queued; a refusal, a request
+// that never left the terminal, or (found by the query) one that never
+// arrived, puts the row back 'O', here raising with the reason; no answer
+// leaves it 'R' and raises. Returns the authority's raw answer.
 std::string ReenviaNFCe(int codigo);
 
 class QDialog;

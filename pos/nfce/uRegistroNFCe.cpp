@@ -50,7 +50,7 @@ TRegistroNFCe::TRegistroNFCe(int pedido, std::string cpf, std::string nome, Curr
       qpedido_(DM->Banco, &DM->transacao),
       qinsere_(DM->Banco, &DM->transacao) {}
 
-std::optional<TNFCeGravada> TRegistroNFCe::Grava() {
+std::optional<TNFCeGravada> TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDeGravar) {
     if (!LePedido()) return std::nullopt;
     LeLinhas();
     // A discount the items cannot carry is refused before a number is drawn.
@@ -59,6 +59,7 @@ std::optional<TNFCeGravada> TRegistroNFCe::Grava() {
     if (temTaxas_) valores.push_back(taxas_);
     partes_ = RateiaDesconto(desconto_, valores);
     nfce_.Codigo = static_cast<int>(ValorGenerator(DM->Banco, "GEN_NFCE"));
+    if (antesDeGravar) antesDeGravar(nfce_.Codigo);
     nfce_.Id = SorteiaId();
     nfce_.Numero = ProximaNFCe(DM->transacao);
     try {

@@ -7,6 +7,7 @@
 // one more item for the service charge and couvert together, and one
 // NFCE_PAGCAIXA row per payment (FormaDoPagamento), so that the payments
 // less the change make the document's total.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@ public:
     // Writes and commits the rows. Nothing when the order does not exist
     // (nothing drawn, nothing written). A failure rolls back (retaining)
     // what was written and is raised again; the number drawn stays spent.
-    std::optional<TNFCeGravada> Grava();
+    // `antesDeGravar`, when given, runs with the row's code once it is drawn
+    // and before anything is written (the issue takes the row's ownership
+    // there); what it raises stops the writing.
+    std::optional<TNFCeGravada> Grava(const std::function<void(int codigo)>& antesDeGravar = {});
 
 private:
     bool LePedido();

@@ -18,6 +18,7 @@
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorSmtpTeste.h"
+#include "tests/support/fiscal/NFeValidacao.h"
 
 namespace {
 
@@ -66,6 +67,25 @@ protected:
         tela_->gridNFCe->SelecionaLinha(tela_->gridNFCe->Modelo().Linha(dm_->qconsNFCe.RecNo() - 1));
         ASSERT_EQ(dm_->qconsNFCe.FieldByName("CODIGO").AsInteger(), codigo);
         dialogos_->ClearShown();
+    }
+    // Cancels the row under the cursor, confirmed with `motivo`.
+    void Cancela(const std::string& motivo) {
+        dialogos_->QueueAnswer(DialogResult::Yes);
+        dialogos_->QueueInput(motivo);
+        tela_->btnCancelarClick();
+    }
+    // The cancellation kept next to the documents for `chave` ("" when none).
+    std::string EventoGuardado(const std::string& chave) const {
+        for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
+            if (e.path().filename() == chave + "-110111-procEventoNFe.xml") return LerArquivo(e.path());
+        return {};
+    }
+    // A processed cancellation event, valid against the official schema.
+    static void ConfereEventoDeCancelamento(const std::string& xml, const std::string& protocolo) {
+        EXPECT_TRUE(xml.find("<procEventoNFe") != std::string::npos && xml.find("<retConsSitNFe") == std::string::npos)
+            << xml;
+        EXPECT_EQ(ErrosEsquemaXsd(xml, SchemasNFe + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
+        EXPECT_NE(xml.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << xml;
     }
     std::unique_ptr<TfPesqNFCe> tela_;
 };
@@ -196,7 +216,32 @@ TEST_F(PesqNFCeTest, ACancellationWhoseAnswerIsLostIsResolvedByQuery) {
     tela_->btnCancelarClick();
     EXPECT_EQ(Status(codigo), "C") << ::testing::PrintToString(Mostrados());
     EXPECT_TRUE(Mostrou("NFCe cancelada com sucesso!"));
-    EXPECT_EQ(Consulta("select protocolo from nfce where codigo = " + std::to_string(codigo)).size(), 15u);
+    const std::string protocolo = Consulta("select protocolo from nfce where codigo = " + std::to_string(codigo));
+    EXPECT_EQ(protocolo.size(), 15u);
+    // What is kept under the event's name is the event the query returned.
+    ConfereEventoDeCancelamento(EventoGuardado(Consulta("select chave from nfce")), protocolo);
+}
+
+// The terminal died after the authority registered the cancellation and
+// before its row changed: the cashier's retry meets "Duplicidade de Evento",
+// which the protocol query resolves.
+TEST_F(PesqNFCeTest, ARetryOfACancellationTheAuthorityAlreadyRegisteredCompletesIt) {
+    const int codigo = Emite(48);
+    const std::string autorizacao = Consulta("select protocolo from nfce");
+    Mostra(codigo);
+    Cancela("Cliente desistiu da compra");
+    ASSERT_EQ(Status(codigo), "C");
+    const std::string cancelamento = Consulta("select protocolo from nfce");
+    for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta() / "evento"))
+        if (e.is_regular_file()) fs::remove(e.path());
+    Grava("update nfce set status = 'A', protocolo = '" + autorizacao + "'");
+
+    Mostra(codigo);
+    Cancela("Cliente desistiu da compra");
+    EXPECT_EQ(Mostrados().back(), "NFCe cancelada com sucesso!") << ::testing::PrintToString(Mostrados());
+    EXPECT_EQ(Linhas("select status, protocolo from nfce"), std::vector<std::string>{"C|" + cancelamento});
+    ConfereEventoDeCancelamento(EventoGuardado(Consulta("select chave from nfce")), cancelamento);
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 2u);
 }
 
 TEST_F(PesqNFCeTest, ACancellationRefusedLeavesTheRowAuthorised) {
@@ -251,6 +296,31 @@ TEST_F(PesqNFCeTest, SendAgainAuthorisesAnOffLineDocumentAndQueuesItsReceipt) {
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select protocolo from nfce"), autoridade_->ProtocoloDe(chave));
     EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{Consulta("select xml from nfce")});
+}
+
+// Sent again and never processed (a SOAP Fault): the row waits 'R', young
+// again, so the counter's resolution leaves it to the live send; the
+// consultation that learns the authority never got it puts it back 'O' with
+// its number and rows, as a refusal would.
+TEST_F(PesqNFCeTest, ASendAgainThatNeverArrivedGoesBackOffLineKeepingItsNumber) {
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    const int codigo = Emite(49);
+    const std::string numero = Consulta("select numero from nfce");
+    Grava("update nfce set status = 'O', criado = dateadd(-1 day to criado)");
+    Mostra(codigo);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    tela_->btnEnviarClick();
+    EXPECT_EQ(Status(codigo), "R");
+
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Status(codigo), "R");
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).empty());
+
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"Motivo: Rejeição: NF-e não consta na base de dados da SEFAZ"});
+    EXPECT_EQ(Linhas("select status, numero from nfce"), std::vector<std::string>{"O|" + numero});
+    EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "2");
 }
 
 TEST_F(PesqNFCeTest, SendAgainRefusedLeavesTheRowOffLine) {

@@ -1,6 +1,6 @@
 // Two terminals issuing NFC-e at the same moment, round after round, on
-// one database of the Firebird server: every issue is authorised, and the
-// invariants of TerminaisNFCe hold. Each terminal is this test program run
+// one shop's database of the Firebird server: every issue is authorised, and
+// the invariants of TerminaisNFCe hold. Each terminal is this test program run
 // again on the disabled test below; before each round both wait on the test
 // process, which lets them go together.
 #include <fcntl.h>
@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
 
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uEmissaoNFCe.h"
@@ -30,42 +34,155 @@ bool Le(int fd) {
 
 bool Escreve(int fd) { return write(fd, "v", 1) == 1; }
 
+// Two terminals of a shop, the rounds of one test shared by shops that run
+// side by side.
 TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingAtTheSameMomentBothGetTheirAuthorisation) {
     constexpr int Rodadas = 200;
-    Pedidos(1000, Rodadas);
-    Pedidos(2000, Rodadas);
-    // Per terminal: "pronto" (terminal -> test) and "vai" (test -> terminal).
-    std::vector<std::string> fifos;
-    for (const char* nome : {"pronto0", "vai0", "pronto1", "vai1"}) {
-        fifos.push_back(pasta_ + nome);
-        ASSERT_EQ(mkfifo(fifos.back().c_str(), 0600), 0) << fifos.back();
-    }
-    TTerminal a("DoisTerminaisNFCeTerminal.DISABLED_Emite",
-                AmbienteTerminal(10000, "|" + fifos[0] + "|" + fifos[1] + "|1000|" + std::to_string(Rodadas)));
-    TTerminal b("DoisTerminaisNFCeTerminal.DISABLED_Emite",
-                AmbienteTerminal(10000, "|" + fifos[2] + "|" + fifos[3] + "|2000|" + std::to_string(Rodadas)));
-    ASSERT_TRUE(a.Iniciou() && b.Iniciou()) << a.Erro() << b.Erro();
-    std::vector<int> fds;
-    for (size_t i = 0; i < fifos.size(); ++i) fds.push_back(open(fifos[i].c_str(), i % 2 ? O_WRONLY : O_RDONLY));
-    for (int fd : fds) ASSERT_GE(fd, 0);
+    constexpr size_t Pistas = 4;
+    constexpr int PorLoja = Rodadas / static_cast<int>(Pistas);
+    Lojas(Pistas);
+    LadoALado(Pistas, [&](size_t p) {
+        const TLoja& loja = Loja(p);
+        loja.Pedidos(1000, PorLoja);
+        loja.Pedidos(2000, PorLoja);
+        // Per terminal: "pronto" (terminal -> test) and "vai" (test -> terminal).
+        std::vector<std::string> fifos;
+        for (const char* nome : {"pronto0", "vai0", "pronto1", "vai1"}) {
+            fifos.push_back(loja.Pasta() + nome);
+            ASSERT_EQ(mkfifo(fifos.back().c_str(), 0600), 0) << fifos.back();
+        }
+        TTerminal a("DoisTerminaisNFCeTerminal.DISABLED_Emite",
+                    loja.AmbienteTerminal(10000, "|" + fifos[0] + "|" + fifos[1] + "|1000|" + std::to_string(PorLoja)));
+        TTerminal b("DoisTerminaisNFCeTerminal.DISABLED_Emite",
+                    loja.AmbienteTerminal(10000, "|" + fifos[2] + "|" + fifos[3] + "|2000|" + std::to_string(PorLoja)));
+        ASSERT_TRUE(a.Iniciou() && b.Iniciou()) << a.Erro() << b.Erro();
+        std::vector<int> fds;
+        for (size_t i = 0; i < fifos.size(); ++i) fds.push_back(open(fifos[i].c_str(), i % 2 ? O_WRONLY : O_RDONLY));
+        for (int fd : fds) ASSERT_GE(fd, 0);
 
-    for (int rodada = 0; rodada < Rodadas; ++rodada) {
-        ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na rodada " << rodada;
-        ASSERT_TRUE(Escreve(fds[1]) && Escreve(fds[3]));
-    }
-    ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na última rodada";
-    for (int fd : fds) close(fd);
-    for (TTerminal* t : {&a, &b}) {
-        const int status = t->Espera();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+        for (int rodada = 0; rodada < PorLoja; ++rodada) {
+            ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na rodada " << rodada << " da loja " << p;
+            ASSERT_TRUE(Escreve(fds[1]) && Escreve(fds[3]));
+        }
+        ASSERT_TRUE(Le(fds[0]) && Le(fds[2])) << "um terminal parou na última rodada da loja " << p;
+        for (int fd : fds) close(fd);
+        for (TTerminal* t : {&a, &b}) {
+            const int status = t->Espera();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
 
-    EXPECT_EQ(Consulta("select count(*) from nfce where status = 'A'"), std::to_string(2 * Rodadas));
-    EXPECT_EQ(instalacao_->Autoridade().ChavesAutorizadas().size(), 2u * Rodadas);
-    ConfereInvariantes("dois terminais");
+        EXPECT_EQ(loja.Consulta("select count(*) from nfce where status = 'A'"), std::to_string(2 * PorLoja));
+        EXPECT_EQ(loja.Autoridade().ChavesAutorizadas().size(), 2u * PorLoja);
+        loja.ConfereInvariantes("dois terminais, loja " + std::to_string(p));
+    });
 }
 
-// A terminal of the test above: before each NFC-e it says it is ready and
+// A process paused and let go in bursts (20 to 100 ms stopped, 1 to 15 ms
+// running) until the object goes; it is left running.
+class TPausas {
+public:
+    TPausas(pid_t pid, unsigned semente)
+        : thread_([this, pid, semente] {
+              std::mt19937 sorteio(semente);
+              while (!fim_) {
+                  kill(pid, SIGSTOP);
+                  std::this_thread::sleep_for(
+                      std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 100)(sorteio)));
+                  kill(pid, SIGCONT);
+                  std::this_thread::sleep_for(
+                      std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 15)(sorteio)));
+              }
+          }) {}
+    ~TPausas() {
+        fim_ = true;
+        thread_.join();
+    }
+    TPausas(const TPausas&) = delete;
+    TPausas& operator=(const TPausas&) = delete;
+
+private:
+    std::atomic<bool> fim_{false};
+    std::thread thread_;
+};
+
+// One terminal paused and let go in bursts (SIGSTOP/SIGCONT) while it sends
+// off-line NFC-e again and issues new ones; this process is a second
+// terminal whose NFC-e management consults every draft ('R') in a loop,
+// with no age rule. The gaps between a terminal's commits are wide, and
+// yet no draft is taken from a live send: every authorisation keeps its one
+// 'A' row, and no off-line order loses its row. PDV_PAUSAS_SEMENTE replays
+// a seed.
+TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisation) {
+    const char* valor = getenv("PDV_PAUSAS_SEMENTE");
+    const unsigned semente = valor && *valor ? static_cast<unsigned>(std::atoi(valor))
+                                             : static_cast<unsigned>(std::random_device{}() & 0x7fffffff);
+    const std::string contexto = "semente " + std::to_string(semente) + " (PDV_PAUSAS_SEMENTE=" +
+                                 std::to_string(semente) + ")";
+    SCOPED_TRACE(contexto);
+    std::cout << "[          ] " << contexto << std::endl;
+    constexpr int Rodadas = 8;
+    const TLoja& loja = Loja();
+    loja.Pedidos(3000, Rodadas);
+    const auto offLine = loja.OffLine(4000, Rodadas);
+
+    TTerminal terminal("DoisTerminaisNFCeTerminal.DISABLED_EnviaDeNovoEEmite",
+                       loja.AmbienteTerminal(10000, "|3000|" + std::to_string(Rodadas)));
+    ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+    loja.ComoTerminal(10000, [&] {
+        {
+            TPausas pausas(terminal.Pid(), semente);
+            while (!terminal.Terminou())
+                for (const std::string& codigo : loja.Linhas("select codigo from nfce where status = 'R'")) {
+                    try {
+                        ResolveNFCePendente(std::stoi(codigo));
+                    } catch (const std::exception&) {
+                        // The draft waits for the next turn.
+                    }
+                }
+        }
+        const int status = terminal.Espera();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Whatever is left waiting is resolved.
+        for (int i = 0; i < 5 && !loja.Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
+            loja.Envelhece();
+            ConsultaNFCePendentes();
+        }
+    });
+    loja.ConfereInvariantes(contexto);
+    loja.ConfereOffLine(offLine);
+}
+
+// The paused terminal of the test above: in each round it sends the first
+// off-line NFC-e again and issues the next order's.
+TEST(DoisTerminaisNFCeTerminal, DISABLED_EnviaDeNovoEEmite) {
+    const char* valor = getenv(Ambiente);
+    ASSERT_NE(valor, nullptr);
+    const auto partes = Partes(valor);
+    const int primeiro = std::stoi(partes[3]);
+    const int rodadas = std::stoi(partes[4]);
+    auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
+    {
+        TDM dm(partes[0]);
+        ASSERT_FALSE(dm.ConexaoFalhou());
+        Instala(dm, partes[1], std::stoi(partes[2]));
+        for (int rodada = 0; rodada < rodadas; ++rodada) {
+            TDbQuery q(dm.Banco, &dm.transacao);
+            q.SetSQL("select first 1 codigo from nfce where status = 'O' order by codigo");
+            q.Open();
+            const int codigo = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            try {
+                if (codigo) ReenviaNFCe(codigo);
+            } catch (const std::exception&) {
+                // Told to the manager; the row stays as the failure left it.
+            }
+            EmitirNFCe(primeiro + rodada, "", "", Currency(), {});
+        }
+    }
+    SetDialogs(std::move(dialogos));
+}
+
+// A terminal of the first test: before each NFC-e it says it is ready and
 // waits to be let go; it reports every failure of an issue.
 TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
     const char* valor = getenv(Ambiente);

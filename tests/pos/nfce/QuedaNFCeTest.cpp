@@ -1,7 +1,7 @@
 // Terminals killed (SIGKILL) in the middle of an issue: whatever moment the
 // kill hits, an authorisation is never lost and never given twice. The
 // terminal that dies is this test program run again on a disabled test
-// below, on a database of a Firebird server that both processes reach.
+// below, on a shop's database of a Firebird server that both processes reach.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +9,6 @@
 #include <random>
 #include <thread>
 
-#include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/TerminaisNFCe.h"
@@ -20,30 +19,15 @@ using namespace terminais;
 using TModo = TAutoridadeFiscalTeste::TModo;
 using Relogio = std::chrono::steady_clock;
 
-class QuedaNFCeTest : public TerminaisNFCe {
-protected:
-    // Time passes: what the terminals left waiting is an hour older. A
-    // killed terminal's transaction ends only when the server notices the
-    // dead connection; an update that met it is tried again.
-    static void Envelhece() {
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
-                return;
-            } catch (const EDatabaseError&) {
-                if (tentativa == 20) throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        }
-    }
-};
+using QuedaNFCeTest = TerminaisNFCe;
 
 TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
-    Pedidos(30, 1);
-    TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
+    const TLoja& loja = Loja();
+    loja.Pedidos(30, 1);
+    TAutoridadeFiscalTeste& autoridade = loja.Autoridade();
     autoridade.Atraso = std::chrono::milliseconds(10000);
     autoridade.Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
-    TTerminal terminal("QuedaNFCeTerminal.DISABLED_Emite", AmbienteTerminal(30000));
+    TTerminal terminal("QuedaNFCeTerminal.DISABLED_Emite", loja.AmbienteTerminal(30000));
     ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
 
     // The authority has authorised the key the terminal kept before sending;
@@ -51,24 +35,21 @@ TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
     std::string chave;
     const auto limite = Relogio::now() + std::chrono::seconds(20);
     while (Relogio::now() < limite) {
-        chave = Consulta("select chave from nfce");
+        chave = loja.Consulta("select chave from nfce");
         if (!chave.empty() && !autoridade.ProtocoloDe(chave).empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(autoridade.ProtocoloDe(chave).empty()) << "a autoridade não autorizou a tempo";
     const int status = terminal.Mata();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    EXPECT_EQ(Consulta("select status from nfce"), "R");
+    EXPECT_EQ(loja.Consulta("select status from nfce"), "R");
 
     // The next start: the row is old enough and the query finds the authorisation.
-    Grava("update nfce set criado = dateadd(-1 day to criado)");
-    TDM dm(pasta_);
-    ASSERT_FALSE(dm.ConexaoFalhou());
-    Instala(dm, instalacao_->Pasta(), 30000);
-    ConsultaNFCePendentes();
-    EXPECT_EQ(Consulta("select status || '|' || chave || '|' || protocolo from nfce"),
+    loja.Grava("update nfce set criado = dateadd(-1 day to criado)");
+    loja.ComoTerminal(30000, [] { ConsultaNFCePendentes(); });
+    EXPECT_EQ(loja.Consulta("select status || '|' || chave || '|' || protocolo from nfce"),
               "A|" + chave + "|" + autoridade.ProtocoloDe(chave));
-    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "1");
+    EXPECT_EQ(loja.Consulta("select count(*) from nfce_impressao"), "1");
     EXPECT_EQ(autoridade.Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
 }
 
@@ -89,9 +70,12 @@ void ProgramaRespostas(TAutoridadeFiscalTeste& autoridade, std::mt19937& sorteio
 }
 
 // Hundreds of kills at random moments spread over whole runs of a terminal
-// (start, resolution of earlier rows, issue, storing of the answer), with
-// slow, late and cut answers mixed in. PDV_QUEDAS sets the number of kills
-// (a shorter run by default), PDV_QUEDAS_SEMENTE replays a seed.
+// (start, resolution of earlier rows, sending an off-line NFC-e again,
+// issue, storing of the answer), with slow, late and cut answers mixed in;
+// no off-line NFC-e loses its row. The kills are shared by shops that run
+// side by side, each with its own seed (the test's seed plus the shop's
+// number). PDV_QUEDAS sets the number of kills (a shorter run by default),
+// PDV_QUEDAS_SEMENTE replays a seed.
 TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     const int quedas = Variavel("PDV_QUEDAS", 60);
     const unsigned semente = static_cast<unsigned>(Variavel("PDV_QUEDAS_SEMENTE", std::random_device{}() & 0x7fffffff));
@@ -99,46 +83,64 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
                                  std::to_string(semente) + " PDV_QUEDAS=" + std::to_string(quedas) + ")";
     SCOPED_TRACE(contexto);
     std::cout << "[          ] " << contexto << std::endl;
-    std::mt19937 sorteio(semente);
+    constexpr size_t Pistas = 4;
+    Lojas(Pistas);
     constexpr int PorTerminal = 2;
-    Pedidos(100, PorTerminal * (quedas + 1));
-    TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
-    const std::string ambiente = AmbienteTerminal(1000);
-
-    // One whole run measures how long a terminal lives.
-    auto inicio = Relogio::now();
-    {
-        TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
-        ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
-        const int status = terminal.Espera();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The kills of shop `p`.
+    auto quedasDa = [quedas](size_t p) {
+        const int n = static_cast<int>(Pistas), i = static_cast<int>(p);
+        return quedas / n + (i < quedas % n ? 1 : 0);
+    };
+    std::vector<std::map<int, std::string>> offLine(Pistas);
+    for (size_t p = 0; p < Pistas; ++p) {
+        const int quedasDaPista = quedasDa(p);
+        Loja(p).Pedidos(100, PorTerminal * (quedasDaPista + 1));
+        offLine[p] = Loja(p).OffLine(5000, quedasDaPista / 4 + 1);
     }
-    const auto vida = std::chrono::duration_cast<std::chrono::microseconds>(Relogio::now() - inicio);
 
-    for (int i = 0; i < quedas; ++i) {
-        ProgramaRespostas(autoridade, sorteio);
-        const auto momento = std::chrono::microseconds(
-            std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio));
-        TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
-        ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
-        std::this_thread::sleep_for(momento);
-        terminal.Mata();
-        Envelhece();
-    }
+    LadoALado(Pistas, [&](size_t p) {
+        const TLoja& loja = Loja(p);
+        const int quedasDaPista = quedasDa(p);
+        std::mt19937 sorteio(semente + static_cast<unsigned>(p));
+        const std::string ambiente = loja.AmbienteTerminal(1000);
+        // One whole run measures how long a terminal lives.
+        auto inicio = Relogio::now();
+        {
+            TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
+            ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+            const int status = terminal.Espera();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        const auto vida = std::chrono::duration_cast<std::chrono::microseconds>(Relogio::now() - inicio);
+        for (int i = 0; i < quedasDaPista; ++i) {
+            ProgramaRespostas(loja.Autoridade(), sorteio);
+            const auto momento = std::chrono::microseconds(
+                std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio));
+            TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
+            ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+            std::this_thread::sleep_for(momento);
+            terminal.Mata();
+            loja.Envelhece();
+        }
+    });
 
     // The authority answers normally again; the next terminal resolves
     // whatever is left (answers programmed and not yet taken are used up).
-    TDM dm(pasta_);
-    ASSERT_FALSE(dm.ConexaoFalhou());
-    Instala(dm, instalacao_->Pasta(), 1000);
-    auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
-    for (int i = 0; i < 20 && !Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
-        ConsultaNFCePendentes();
-        Envelhece();
+    for (size_t p = 0; p < Pistas; ++p) {
+        const TLoja& loja = Loja(p);
+        loja.ComoTerminal(1000, [&loja] {
+            for (int i = 0; i < 20 && !loja.Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
+                ConsultaNFCePendentes();
+                loja.Envelhece();
+            }
+        });
     }
-    SetDialogs(std::move(dialogos));
-    EXPECT_FALSE(autoridade.ChavesAutorizadas().empty());
-    ConfereInvariantes(contexto);
+    LadoALado(Pistas, [&](size_t p) {
+        const TLoja& loja = Loja(p);
+        EXPECT_FALSE(loja.Autoridade().ChavesAutorizadas().empty()) << "loja " << p;
+        loja.ConfereInvariantes(contexto + ", loja " + std::to_string(p));
+        loja.ConfereOffLine(offLine[p]);
+    });
 }
 
 // The terminal that is killed: issues the NFC-e of order 30 and waits for
@@ -154,8 +156,8 @@ TEST(QuedaNFCeTerminal, DISABLED_Emite) {
     ADD_FAILURE() << "o terminal devia ter sido encerrado antes da resposta";
 }
 
-// A terminal's run: the rows left waiting resolved, then the NFC-e of the
-// next two orders without one.
+// A terminal's run: the rows left waiting resolved, the first off-line
+// NFC-e sent again, then the NFC-e of the next two orders without one.
 TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
     const char* valor = getenv(Ambiente);
     ASSERT_NE(valor, nullptr);
@@ -167,6 +169,15 @@ TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
         Instala(dm, partes[1], std::stoi(partes[2]));
         ConsultaNFCePendentes();
         TDbQuery q(dm.Banco, &dm.transacao);
+        q.SetSQL("select first 1 codigo from nfce where status = 'O' order by codigo");
+        q.Open();
+        const int offLine = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        try {
+            if (offLine) ReenviaNFCe(offLine);
+        } catch (const std::exception&) {
+            // Told to the manager; the row stays as the failure left it.
+        }
         q.SetSQL("select first 2 codigo from pedido p where not exists (select 1 from nfce n where n.pedido = "
                  "p.codigo) order by codigo");
         q.Open();

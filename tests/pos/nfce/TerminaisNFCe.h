@@ -1,24 +1,31 @@
 #pragma once
 // Terminals that issue NFC-e in processes of their own (this test program
-// run again on a disabled test), on one database of a Firebird server of
-// their own, reached over the network as on a bar's server terminal, and against the fake authority of the test process, which
-// outlives them: a terminal can be killed at any moment, or two can issue
-// at once. The invariants that hold whatever happened:
+// run again on a disabled test), in shops (TLoja) of a Firebird server of
+// the test's own, reached over the network as on a bar's server terminal,
+// each shop with its database and the fake authority of its installation in
+// the test process, which outlives them: a terminal can be killed at any
+// moment, or two can issue at once; the shops are independent, so rounds
+// can run in several at once. The invariants of a shop whatever happened:
 // - no local 'A' without the authority's authorisation, keys and protocols
 //   matching, and no authorisation without its local 'A' and its receipt;
 // - no number used twice, no order authorised twice;
 // - every stored XML valid against the official schema and its signature
 //   verified by xmlsec1;
-// - no row left 'R'.
+// - no row left 'R'; a row left 'O' (off-line) was never authorised, and an
+//   off-line order keeps its row and number whatever happened.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fiscal/services/FiscNFe.h"
@@ -27,11 +34,13 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/os/Spawn.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorFirebirdRede.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "platform/db/EDatabaseError.h"
 #include "tests/support/pos/PosFixtures.h"
 
 namespace terminais {
@@ -60,11 +69,11 @@ inline void Instala(TDM& dm, const fs::path& instalacao, int tempo) {
 // A terminal process, killed and collected on every way out of the test.
 class TTerminal {
 public:
+    // This program run on the disabled test `filtro`, reading `ambiente`.
     TTerminal(const std::string& filtro, const std::string& ambiente) {
-        setenv(Ambiente, ambiente.c_str(), 1);
-        const SpawnResult r = SpawnProgram({fs::read_symlink("/proc/self/exe").string(),
+        const SpawnResult r = SpawnProgram({"env", std::string(Ambiente) + "=" + ambiente,
+                                            fs::read_symlink("/proc/self/exe").string(),
                                             "--gtest_also_run_disabled_tests", "--gtest_filter=" + filtro});
-        unsetenv(Ambiente);
         pid_ = r.pid;
         erro_ = r.error;
     }
@@ -87,53 +96,98 @@ public:
         pid_ = -1;
         return status;
     }
+    // Whether it has ended, without waiting and without collecting it (its
+    // process id stays its own until Espera).
+    bool Terminou() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+    }
 
 private:
     pid_t pid_ = -1;
     std::string erro_;
 };
 
-class TerminaisNFCe : public BancoReal {
-protected:
-    // A database of its own for each test, on a server of its own.
-    static void SetUpTestSuite() {}
-    static void TearDownTestSuite() {}
-    void SetUp() override {
-        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
-        PastaPrograma::SetUp();
-        rede_ = std::make_unique<ServidorFirebirdRede>();
-        CriaBanco(std::make_unique<TempDatabase>(rede_->Acesso()));
-        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const fs::path pasta = instalacao_->Pasta();
-        fs::copy_file(instalacao_->Pki().ClientePfx, pasta / "store" / "empresa.pfx");
+inline std::string Schemas() { return PDV_SOURCE_DIR "/resources/schemas/PL_010_V1.30"; }
+
+// A shop: its database on the test's server, its program folder (whose
+// rota.ini reaches that database) and its fiscal installation, with the
+// company's settings, a beer and cash.
+class TLoja {
+public:
+    TLoja(const TServidorBanco& servidor, const std::string& pasta, const std::string& nome)
+        : banco_(std::make_unique<TempDatabase>(servidor)), pasta_(pasta) {
+        fs::create_directories(pasta_);
+        banco_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+        instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(nome);
+        const fs::path inst = instalacao_->Pasta();
+        fs::copy_file(instalacao_->Pki().ClientePfx, inst / "store" / "empresa.pfx");
         GravaTodos({
-            "update configuracao set mei = 'N', cnpj = '11222333000181', ie = '110042490114', "
-            "empresa = 'BAR E RESTAURANTE BOA MESA LTDA', endereco = 'Rua Augusta', numero = '1500', "
-            "bairro = 'Centro', cidade = 'São Paulo', codcidade = '3550308', uf = 'SP', cep = 1304001, crt = 1, "
-            "ws_uf = 'SP', ws_ambiente = 2, wsssl = 5, geral_idtoken = '1', "
-            "geral_token = '0123456789ABCDEF0123456789ABCDEF0123', geral_dirschemas = '" + Schemas() +
-                "', arq_salvar = 'S', arq_dirnfe = '" + (pasta / "nfe").string() + "', arq_direvento = '" +
-                (pasta / "evento").string() + "', cert_senha = '" + TPkiTeste::Senha + "', cert_serie = '" +
-                instalacao_->Pki().ClienteSerie + "'",
+            "insert into configuracao (codigo, senhacouvert, pedisenhacouvert, mei, cnpj, ie, empresa, endereco, numero, bairro, cidade, codcidade, "
+            "uf, cep, crt, ws_uf, ws_ambiente, wsssl, geral_idtoken, geral_token, geral_dirschemas, arq_salvar, "
+            "arq_dirnfe, arq_direvento, cert_senha, cert_serie) values (1, 'h', 'S', 'N', '11222333000181', '110042490114', "
+            "'BAR E RESTAURANTE BOA MESA LTDA', 'Rua Augusta', '1500', 'Centro', 'São Paulo', '3550308', 'SP', "
+            "1304001, 1, 'SP', 2, 5, '1', '0123456789ABCDEF0123456789ABCDEF0123', '" + Schemas() + "', 'S', '" +
+                (inst / "nfe").string() + "', '" + (inst / "evento").string() + "', '" + TPkiTeste::Senha + "', '" +
+                instalacao_->Pki().ClienteSerie + "')",
+            "insert into impressoras (codigo, nome, caixa) values (1, 'CAIXA', 'S')",
             "insert into produtos (codigo, barras, nome, ncm, cfop, csosn, und, venda) "
             "values (1, '', 'CERVEJA LONG NECK', '22030000', '5405', '500', 'UN', 10)",
             "insert into formapagto (codigo, descricao, tipo, nfce, fpag_nfce) values (1, 'DINHEIRO', 0, 'N', '0')",
         });
-        const TServidorBanco acesso = rede_->Acesso();
-        EscreveRota("[CONEXAO]\r\nSERVIDOR=" + acesso.Host + "\r\nPORTA=" + acesso.Porta + "\r\nBANCO=" + db_->Path() +
-                    "\r\nSENHA=" + acesso.Senha + "\r\n");
+        std::ofstream(pasta_ + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << servidor.Host << "\r\nPORTA=" << servidor.Porta
+                                           << "\r\nBANCO=" << banco_->Path() << "\r\nSENHA=" << servidor.Senha
+                                           << "\r\n";
     }
-    void TearDown() override {
-        if (!rede_) return;
+    ~TLoja() {
         for (const std::string& erro : instalacao_->Autoridade().ErrosInternos()) ADD_FAILURE() << erro;
-        instalacao_.reset();
-        db_.reset();
-        rede_.reset();
-        PastaPrograma::TearDown();
+    }
+    TLoja(const TLoja&) = delete;
+    TLoja& operator=(const TLoja&) = delete;
+
+    const std::string& Pasta() const { return pasta_; }
+    TInstalacaoFiscalTeste& Instalacao() const { return *instalacao_; }
+    TAutoridadeFiscalTeste& Autoridade() const { return instalacao_->Autoridade(); }
+
+    // What a terminal of this shop reads (Ambiente), `extra` appended.
+    std::string AmbienteTerminal(int tempo, const std::string& extra = "") const {
+        return pasta_ + "|" + instalacao_->Pasta().string() + "|" + std::to_string(tempo) + extra;
     }
 
-    static std::string Schemas() { return PDV_SOURCE_DIR "/resources/schemas/PL_010_V1.30"; }
+    // Runs the statements on a connection of their own and commits them together.
+    void GravaTodos(const std::vector<std::string>& comandos) const {
+        auto c = banco_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        for (const auto& sql : comandos) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        }
+        t.Commit();
+    }
+    void Grava(const std::string& sql) const { GravaTodos({sql}); }
+    // Every row of a select, its columns joined by "|", as committed.
+    std::vector<std::string> Linhas(const std::string& sql) const {
+        auto c = banco_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        std::vector<std::string> linhas;
+        for (q.First(); !q.Eof(); q.Next()) {
+            std::string linha;
+            for (size_t i = 0; i < q.FieldCount(); ++i) linha += (i ? "|" : "") + q.Fields(i).AsString();
+            linhas.push_back(linha);
+        }
+        return linhas;
+    }
+    // The first column of the first row ("" when none), as committed.
+    std::string Consulta(const std::string& sql) const {
+        auto c = banco_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
+    }
 
     // Closed orders `primeiro` .. `primeiro + n - 1`: two beers paid in cash.
     void Pedidos(int primeiro, int n) const {
@@ -150,17 +204,67 @@ protected:
         GravaTodos(sql);
     }
 
-    std::string AmbienteTerminal(int tempo, const std::string& extra = "") const {
-        return pasta_ + "|" + instalacao_->Pasta().string() + "|" + std::to_string(tempo) + extra;
+    // Runs `trabalho` as a terminal of this shop in this process (one at a
+    // time: the data module is the process's one).
+    void ComoTerminal(int tempo, const std::function<void()>& trabalho) const {
+        TDM dm(pasta_);
+        ASSERT_FALSE(dm.ConexaoFalhou());
+        Instala(dm, instalacao_->Pasta(), tempo);
+        trabalho();
+    }
+
+    // Off-line NFC-e of the closed orders `primeiro` .. `primeiro + n - 1`:
+    // issued while the authority failed before processing them, and left
+    // 'O' a day ago, with their keys and signed documents; the numbers of
+    // their rows, by order.
+    std::map<int, std::string> OffLine(int primeiro, int n) const {
+        Pedidos(primeiro, n);
+        ComoTerminal(10000, [&] {
+            for (int pedido = primeiro; pedido < primeiro + n; ++pedido) {
+                Autoridade().Programar(TAutoridadeFiscalTeste::Autorizacao, {TAutoridadeFiscalTeste::TModo::Falha500});
+                ASSERT_TRUE(EmitirNFCe(pedido, "", "", Currency(), {})) << pedido;
+            }
+        });
+        const std::string faixa = std::to_string(primeiro) + " and " + std::to_string(primeiro + n - 1);
+        Grava("update nfce set status = 'O', criado = dateadd(-1 day to criado) where pedido between " + faixa);
+        std::map<int, std::string> numeros;
+        for (const std::string& l : Linhas("select pedido, numero from nfce where pedido between " + faixa))
+            numeros[std::stoi(Partes(l)[0])] = Partes(l)[1];
+        return numeros;
+    }
+    // Each order of `numeros` (OffLine) still has its one row and number:
+    // authorised since, or off-line still.
+    void ConfereOffLine(const std::map<int, std::string>& numeros) const {
+        for (const auto& [pedido, numero] : numeros)
+            EXPECT_EQ(Linhas("select numero from nfce where pedido = " + std::to_string(pedido)),
+                      std::vector<std::string>{numero})
+                << "o pedido off-line " << pedido << " perdeu sua linha ou seu número";
+    }
+
+    // Time passes: what the terminals left waiting is an hour older. A
+    // killed terminal's transaction ends only when the server notices the
+    // dead connection; an update that met it is tried again.
+    void Envelhece() const {
+        for (int tentativa = 1;; ++tentativa) {
+            try {
+                Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+                return;
+            } catch (const EDatabaseError&) {
+                if (tentativa == 20) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
     }
 
     // The invariants of the file's opening comment; `contexto` (the seed)
     // goes with every failure.
     void ConfereInvariantes(const std::string& contexto) const {
         SCOPED_TRACE(contexto);
-        TAutoridadeFiscalTeste& autoridade = instalacao_->Autoridade();
-        EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status <> 'A'"),
+        TAutoridadeFiscalTeste& autoridade = Autoridade();
+        EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status not in ('A', 'O')"),
                   std::vector<std::string>{});
+        for (const std::string& chave : Linhas("select chave from nfce where status = 'O'"))
+            EXPECT_EQ(autoridade.ProtocoloDe(chave), "") << "autorizada e deixada off-line: " << chave;
         std::map<std::string, int> locais;  // key -> its 'A' rows
         std::set<std::string> pedidos, numeros;
         std::vector<std::string> arquivos;
@@ -189,6 +293,7 @@ protected:
         ConfereXmls(arquivos);
     }
 
+private:
     // Every file an authorised wrapper, valid against the official schema
     // (xmllint) and with its signature verified (xmlsec1); the names of the
     // files that fail are listed.
@@ -212,8 +317,52 @@ protected:
                   "");
     }
 
-    std::unique_ptr<ServidorFirebirdRede> rede_;
+    std::unique_ptr<TempDatabase> banco_;
+    std::string pasta_;
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
 };
+
+// A server of the test's own and its shops; the first is made for every
+// test, more on request.
+class TerminaisNFCe : public PastaPrograma {
+protected:
+    void SetUp() override {
+        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+        PastaPrograma::SetUp();
+        rede_ = std::make_unique<ServidorFirebirdRede>();
+        Lojas(1);
+    }
+    void TearDown() override {
+        if (!rede_) return;
+        lojas_.clear();
+        rede_.reset();
+        PastaPrograma::TearDown();
+    }
+
+    // At least `n` shops, made side by side.
+    void Lojas(size_t n) {
+        const std::string teste = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::vector<std::unique_ptr<TLoja>> novas(n > lojas_.size() ? n - lojas_.size() : 0);
+        std::vector<std::thread> criacao;
+        for (size_t i = 0; i < novas.size(); ++i)
+            criacao.emplace_back([&, i, numero = lojas_.size() + i] {
+                const std::string nome = teste + "_" + std::to_string(numero);
+                novas[i] = std::make_unique<TLoja>(rede_->Acesso(), pasta_ + nome + "/", nome);
+            });
+        for (std::thread& t : criacao) t.join();
+        for (auto& loja : novas) lojas_.push_back(std::move(loja));
+    }
+    TLoja& Loja(size_t i = 0) const { return *lojas_.at(i); }
+
+    std::unique_ptr<ServidorFirebirdRede> rede_;
+    std::vector<std::unique_ptr<TLoja>> lojas_;
+};
+
+// Runs `rodada(i)` for i = 0 .. n - 1 side by side, one thread each.
+inline void LadoALado(size_t n, const std::function<void(size_t)>& rodada) {
+    std::vector<std::thread> pistas;
+    for (size_t i = 0; i < n; ++i) pistas.emplace_back(rodada, i);
+    for (std::thread& t : pistas) t.join();
+}
 
 }  // namespace terminais

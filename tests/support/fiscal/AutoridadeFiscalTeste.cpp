@@ -383,7 +383,7 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
     const TResposta resposta =
         prog && prog->Modo == TModo::Documento
             ? TResposta{prog->xMotivo}
-            : Processar(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req),
+            : ProcessarEmOrdem(servico, producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req),
                         prog ? &*prog : nullptr);
     if (!prog || prog->Modo != TModo::Documento) ConferirResposta(servico, resposta.Documento);
     const std::string resultado = servico == DistribuicaoDFe
@@ -399,6 +399,32 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         return;
     }
     res.set_content(corpo, "application/soap+xml; charset=utf-8");
+}
+
+TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ProcessarEmOrdem(const std::string& servico, bool producao,
+                                                                           const std::string& dados,
+                                                                           const std::string& sujeito,
+                                                                           const TProgramacao* prog) {
+    if (servico == ConsultaProtocolo) {
+        std::unique_lock<std::mutex> l(FTrava);
+        FLotesProcessados.wait(l, [this] { return FLotesEmProcesso == 0; });
+    }
+    if (servico != Autorizacao) return Processar(servico, producao, dados, sujeito, prog);
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        ++FLotesEmProcesso;
+    }
+    struct TFim {
+        TAutoridadeFiscalTeste& a;
+        ~TFim() {
+            {
+                std::lock_guard<std::mutex> l(a.FTrava);
+                --a.FLotesEmProcesso;
+            }
+            a.FLotesProcessados.notify_all();
+        }
+    } fim{*this};
+    return Processar(servico, producao, dados, sujeito, prog);
 }
 
 void TAutoridadeFiscalTeste::ConferirResposta(const std::string& servico, const std::string& resposta) {

@@ -27,6 +27,7 @@
 // answer, a cut connection, a SOAP Fault, an empty body, a document of its
 // own) and read every request received.
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -137,6 +138,12 @@ private:
     std::string LerEnvelope(const std::string& servico, const std::string& corpo, std::string& dados) const;
     TResposta Processar(const std::string& servico, bool producao, const std::string& dados,
                         const std::string& sujeito, const TProgramacao* prog);
+    // Processar, with the authority's base consistent as a real one keeps it:
+    // a protocol query is answered after every batch received before it has
+    // been processed (a terminal killed while its batch is processed leaves
+    // no window in which the key is unknown).
+    TResposta ProcessarEmOrdem(const std::string& servico, bool producao, const std::string& dados,
+                               const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
     TResposta ResponderAutorizacao(bool producao, const std::string& dados, const std::string& sujeito,
                                    const TProgramacao* prog);
@@ -176,5 +183,7 @@ private:
     std::vector<std::string> FRecibos;
     std::vector<std::pair<std::string, std::string>> FDistribuicao;  // schema and XML, NSU = index + 1
     long long FSequencia = 0;
+    int FLotesEmProcesso = 0;  // authorisation batches being processed
+    std::condition_variable FLotesProcessados;
     std::chrono::nanoseconds FTempoProprio{0};
 };
