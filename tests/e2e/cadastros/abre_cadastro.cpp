@@ -7,7 +7,9 @@
 // control: its object name and the screen point at its centre, so the
 // script clicks real controls with real mouse events. The dialogs are Qt's
 // own. When the form closes, the rows of its table are printed
-// ("linhas: N", after "linhas no início: N") and the database removed.
+// ("linhas: N", after "linhas no início: N"), for some forms what the
+// scenario checks of the newest row ("conferido: X"), and the database
+// removed.
 #include <QApplication>
 #include <QWidget>
 
@@ -40,6 +42,8 @@ using TFabrica = std::function<std::unique_ptr<TfCadastroBase>(TDM&)>;
 struct TForm {
     TFabrica cria;
     const char* tabela;
+    // What the scenario checks of the newest row, printed as "conferido: X".
+    const char* conferido = nullptr;
 };
 
 const std::map<std::string, TForm>& Formularios() {
@@ -49,7 +53,12 @@ const std::map<std::string, TForm>& Formularios() {
         {"TfcadFormasPagto", {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto"}},
         {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
         {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
-        {"TfcadUsuarios", {[](TDM& dm) { return std::make_unique<TfcadUsuarios>(dm, nullptr); }, "usuarios"}},
+        {"TfcadUsuarios",
+         {[](TDM& dm) { return std::make_unique<TfcadUsuarios>(dm, nullptr); }, "usuarios",
+          "select master || ' ' || vendas || clientes || garcon || produtos || configuracao || impressoras || "
+          "usuarios || operacional || pedidos || cancpedidos || convenios || fpagamentos || estoque || "
+          "pedidorapido || entrasaicaixa || grupos || acabamento from usuarios "
+          "where codigo = (select max(codigo) from usuarios)"}},
         {"TfcadGrupos", {[](TDM& dm) { return std::make_unique<TfcadGrupos>(dm, nullptr); }, "grupos"}},
         {"TfcadCliente", {[](TDM& dm) { return std::make_unique<TfcadCliente>(dm, nullptr); }, "clientes"}},
         {"TfcadFornecedores",
@@ -79,11 +88,15 @@ void Semeia(TDbConnection& c) {
         Executa(c, sql);
 }
 
-int Linhas(TDbConnection& c, const std::string& tabela) {
+std::string Primeiro(TDbConnection& c, const std::string& sql) {
     TDbQuery q(c);
-    q.SetSQL("select count(*) from " + tabela);
+    q.SetSQL(sql);
     q.Open();
-    return q.Fields(0).AsInteger();
+    return q.IsEmpty() ? "" : q.Fields(0).AsString();
+}
+
+int Linhas(TDbConnection& c, const std::string& tabela) {
+    return std::stoi(Primeiro(c, "select count(*) from " + tabela));
 }
 
 
@@ -95,11 +108,13 @@ int main(int argc, char** argv) {
         std::cerr << "uso: abre_cadastro CLASSE ARQUIVO_POSICOES\n";
         return 2;
     }
+    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
     const TForm& escolhido = Formularios().at(argv[1]);
     TempDatabase banco;
     PreparaBanco(banco, Semeia);
     int linhas = 0;
+    std::string conferido;
     {
         TDM dm(banco.Folder() + "/");
         if (dm.ConexaoFalhou()) return 1;
@@ -108,7 +123,9 @@ int main(int argc, char** argv) {
         const QString posicoes = QString::fromLocal8Bit(argv[2]);
         ExecutaMostrandoPosicoes(*form, posicoes);
         linhas = Linhas(dm.Banco, escolhido.tabela);
+        if (escolhido.conferido) conferido = Primeiro(dm.Banco, escolhido.conferido);
     }
     std::cout << "linhas: " << linhas << std::endl;
+    if (escolhido.conferido) std::cout << "conferido: " << conferido << std::endl;
     return 0;
 }

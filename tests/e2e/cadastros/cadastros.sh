@@ -117,13 +117,16 @@ cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem
 cenario TfcadConvenios "Convênios" 1
 cenario TfcadImpressoras "Impressoras" 0
 
-# Users: login and password typed, the master box ticks every right.
+# Users: login and password typed, three rights ticked one by one (not
+# master); the database holds exactly those.
 abre TfcadUsuarios "Usuários do Sistema"
 clica advglwbtnbincluir
 xdotool type --delay 30 "caixa2"
 xdotool key Return  # to the password
 xdotool type --delay 30 "abc123"
-clica dbchkBLOQUEIO  # the box itself: the control is only as wide as its text
+for direito in dbchkVENDAS dbchkOPERACIONAL dbchkPEDIDOS; do
+  clica "$direito"  # the box itself: the control is only as wide as its text
+done
 sleep 0.3
 foto digitado
 clica advglwbtnbgravar
@@ -132,6 +135,8 @@ foto gravado
 pesquisa 1 "cai"
 pergunta_exclusao
 fecha TfcadUsuarios
+direitos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+[[ "$direitos" == "N SNNNNNNSSNNNNNNNN" ]] || falha "direitos gravados: '$direitos'"
 
 # Groups: a new group, then a complement through its own panel.
 abre TfcadGrupos "Grupos"
