@@ -27,6 +27,7 @@
 #include "backoffice/cadastros/cadGrupos.h"
 #include "backoffice/cadastros/cadImpressoras.h"
 #include "backoffice/cadastros/cadUsuarios.h"
+#include "backoffice/estoque/cadEntrada.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/TraducoesQt.h"
@@ -63,6 +64,9 @@ const std::map<std::string, TForm>& Formularios() {
         {"TfcadCliente", {[](TDM& dm) { return std::make_unique<TfcadCliente>(dm, nullptr); }, "clientes"}},
         {"TfcadFornecedores",
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
+        {"TfcadEntrada",
+         {[](TDM& dm) { return std::make_unique<TfcadEntrada>(dm, nullptr); }, "entrada",
+          "select quant || '|' || punit || '|' || ptotal from entrada where codigo = (select max(codigo) from entrada)"}},
     };
     return f;
 }
@@ -84,6 +88,7 @@ void Semeia(TDbConnection& c) {
              "insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (1, 1, 'MARIA', 1, '52998224725')",
              "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
              "'11.222.333/0001-81')",
+             "insert into produtos (codigo, nome, custo, venda) values (10, 'CERVEJA LATA', 8, 12)",
          })
         Executa(c, sql);
 }
