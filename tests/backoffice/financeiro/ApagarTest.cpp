@@ -93,6 +93,15 @@ TEST_F(Apagar, ListasPorSituacaoEPeriodo) {
         {f_->btnPagas, 1, 31, {"4"}, "Pagas : Período de 01/03/2025 até 31/03/2025"},
         {f_->btnPagas, 3, 31, {}, "Pagas : Período de 03/03/2025 até 31/03/2025"},
     };
+    // Each list's columns fit what it shows: 1.500,00 appears only with "Todas".
+    Periodo(1, 31);
+    f_->btnTodas->click();
+    int coluna = 0;
+    while (coluna < f_->dbgrd1->model()->columnCount() &&
+           f_->dbgrd1->model()->headerData(coluna, Qt::Horizontal).toString() != "VALOR")
+        ++coluna;
+    ASSERT_LT(coluna, f_->dbgrd1->model()->columnCount());
+    EXPECT_GE(f_->dbgrd1->columnWidth(coluna), f_->dbgrd1->fontMetrics().horizontalAdvance("1.500,00"));
     for (const auto& c : casos) {
         Periodo(c.ini, c.fim);
         c.botao->click();
