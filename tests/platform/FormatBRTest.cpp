@@ -108,7 +108,9 @@ TEST(FormatBR, ReadersFollowTheGrammarOfAPtBrNumberExhaustively) {
         try { moeda = FormatBR::ParaMoeda(t); } catch (const EConvertError&) { leuMoeda = false; }
         ASSERT_EQ(leuNumero, valido) << "ParaNumero(\"" << t << "\")";
         ASSERT_EQ(leuMoeda, valido && !std::regex_search(t, cincoCasas)) << "ParaMoeda(\"" << t << "\")";
-        if (leuMoeda) ASSERT_EQ(moeda, Currency::FromString(plano)) << t;
+        if (leuMoeda) {
+            ASSERT_EQ(moeda, Currency::FromString(plano)) << t;
+        }
         if (valido) {
             ++aceitos;
             ASSERT_EQ(numero, Plano(plano)) << t;
