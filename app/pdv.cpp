@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The title of the plain messages and of any window without its own.
     QApplication::setApplicationName("PDV Vantora");
+    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
 
     SingleInstance instancia(ProgramFolder() + "pdv.lock");

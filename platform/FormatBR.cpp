@@ -1,5 +1,6 @@
 #include "platform/FormatBR.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -29,8 +30,9 @@ std::string FromPlain(const std::string& plain, bool thousands) {
 
 // The digits of a pt-BR number as plain text ("-1.234,5" -> "-1234.5"), or
 // nothing when the text is not one: one leading sign, digits with optional
-// thousands dots (1 to 3 digits, then groups of exactly 3), one decimal comma
-// followed by digits; nothing else, and no separator at either end.
+// thousands dots (1 to 3 digits not starting with 0, then groups of exactly
+// 3), one decimal comma followed by digits; nothing else, and no separator at
+// either end. "0.500" is half a unit typed the foreign way, not 500: refused.
 std::optional<std::string> ToPlain(std::string_view t) {
     std::string plain;
     size_t i = 0;
@@ -46,7 +48,7 @@ std::optional<std::string> ToPlain(std::string_view t) {
     const size_t primeiro = digitos();
     if (primeiro == 0) return std::nullopt;
     if (i < t.size() && t[i] == '.') {
-        if (primeiro > 3) return std::nullopt;
+        if (primeiro > 3 || t[i - primeiro] == '0') return std::nullopt;
         while (i < t.size() && t[i] == '.') {
             ++i;
             if (digitos() != 3) return std::nullopt;
@@ -59,6 +61,19 @@ std::optional<std::string> ToPlain(std::string_view t) {
     }
     if (i != t.size()) return std::nullopt;
     return plain;
+}
+
+// The places after the decimal point of a plain number.
+int CasasDe(const std::string& plain) {
+    const size_t ponto = plain.find('.');
+    return ponto == std::string::npos ? 0 : static_cast<int>(plain.size() - ponto - 1);
+}
+
+void ConfereCasas(std::string_view text, const std::string& plain, int casas) {
+    if (CasasDe(plain) <= casas) return;
+    const std::string entre = "'" + std::string(text) + "'";
+    throw EConvertError(casas == 0 ? entre + " não é um número inteiro"
+                                   : entre + " tem mais de " + std::to_string(casas) + " casas decimais");
 }
 
 } // namespace
@@ -89,6 +104,11 @@ std::string Hora(TDateTime dt) {
 
 std::string DataHora(TDateTime dt) { return Data(dt) + " " + Hora(dt); }
 
+double ParaNumero(std::string_view text, int casas) {
+    if (const auto plain = ToPlain(text)) ConfereCasas(text, *plain, casas);
+    return ParaNumero(text);
+}
+
 double ParaNumero(std::string_view text) {
     const auto plain = ToPlain(text);
     double v = 0;
@@ -101,9 +121,12 @@ double ParaNumero(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' não é um número válido");
 }
 
-Currency ParaMoeda(std::string_view text) {
+Currency ParaMoeda(std::string_view text, int casas) {
+    const auto plain = ToPlain(text);
+    if (!plain) throw EConvertError("'" + std::string(text) + "' não é um valor válido");
+    ConfereCasas(text, *plain, std::min(casas, 4));
     try {
-        if (const auto plain = ToPlain(text)) return Currency::FromString(*plain);
+        return Currency::FromString(*plain);
     } catch (const EConvertError&) {
     }
     throw EConvertError("'" + std::string(text) + "' não é um valor válido");

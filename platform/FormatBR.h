@@ -23,13 +23,16 @@ std::string DataHora(TDateTime dt);  // 31/12/2024 23:59:58
 std::string Mascara(double value, std::string_view mascara);
 
 // The grammar of a typed pt-BR number: one leading sign ("+" or "-"), digits
-// with optional thousands dots in groups of three ("1.234.567"), one decimal
-// comma followed by digits; nothing else, no blanks, no separator at either
-// end. "1.234,5", "-0,5", "12" pass; "12.50", "1,5.0", ",5", "5,", "1 2",
-// "+-5" do not.
+// with optional thousands dots in groups of three ("1.234.567", the first
+// group not starting with 0), one decimal comma followed by digits; nothing
+// else, no blanks, no separator at either end. "1.234,5", "-0,5", "12" pass;
+// "12.50", "0.500", "1,5.0", ",5", "5,", "1 2", "+-5" do not.
 // The number of a text of that grammar; EConvertError naming the text for any other.
 double ParaNumero(std::string_view text);
-Currency ParaMoeda(std::string_view text);
+// The same, refusing more than `casas` decimals (the places the field keeps).
+double ParaNumero(std::string_view text, int casas);
+// Money: at most `casas` decimals, and never more than Currency keeps (4).
+Currency ParaMoeda(std::string_view text, int casas = 4);
 // "31/12/2024" (day and month may have one digit) -> date; raises EConvertError.
 TDateTime ParaData(std::string_view text);
 

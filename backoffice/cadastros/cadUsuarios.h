@@ -3,8 +3,8 @@
 // management menu checks. The password is never shown: its edit starts
 // empty, a password typed there replaces the stored one (the data module
 // keeps only its hash) and an edit left empty keeps it. The master box ticks
-// or clears every right at once; on save the data module sets every right
-// from it, so a user holds all rights or none.
+// or clears every right at once; the rights ticked one by one are stored as
+// ticked, and a master user is saved with every right.
 #include <vector>
 
 #include "backoffice/cadastros/uCadastroBase.h"

@@ -1,6 +1,7 @@
 #include "backoffice/cadastros/uAjusteEstoque.h"
 
 #include "platform/Exception.h"
+#include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesSistema.h"
@@ -29,8 +30,12 @@ void AjustaEstoque(TDM& dm, TDateTime hoje) {
     if (!Dialogs().InputText("Quantidade", "Informe a Qtde: ", false, texto)) return;
     double quantidade = 0;
     try {
-        quantidade = TextoParaValor(texto);
+        quantidade = FormatBR::ParaNumero(texto, CasasQuantidade);
     } catch (const Exception&) {
+        quantidade = 0;
+    }
+    // Zero moves nothing: refused like any other text that is no quantity.
+    if (quantidade == 0) {
         Mensagem(2, "Informe uma quantidade válida!");
         return;
     }

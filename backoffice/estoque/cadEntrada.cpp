@@ -50,20 +50,22 @@ TDescricaoCadastro Descricao(TDM& dm) {
 
 const QColor Salmao(254, 137, 107);
 
+// The property of a product code field that keeps the text last looked up.
+constexpr const char* Procurado = "procurado";
+
 void Colore(QWidget* campo, bool ruim) {
     QPalette p = campo->palette();
     p.setColor(QPalette::Base, ruim ? Salmao : QColor(Qt::white));
     campo->setPalette(p);
 }
 
-QDoubleSpinBox* Numero(QWidget* pai, const char* nome, double minimo, double inicial) {
-    auto* s = new QDoubleSpinBox(pai);
+// The largest quantity and unit cost: their product still fits a money column.
+constexpr double QuantidadeMaxima = 9999999.999;
+constexpr double CustoMaximo = 999999.99;
+
+TCampoNumero* Numero(QWidget* pai, const char* nome, const char* rotulo, int casas, double minimo, double maximo) {
+    auto* s = new TCampoNumero(rotulo, casas, minimo, maximo, pai);
     s->setObjectName(nome);
-    s->setDecimals(3);
-    s->setRange(minimo, 999999999.0);
-    s->setValue(inicial);
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    s->setAlignment(Qt::AlignRight);
     return s;
 }
 
@@ -74,8 +76,8 @@ QLineEdit* Texto(QWidget* pai, const char* nome, int tamanho = 0) {
     return e;
 }
 
-double Total(const QDoubleSpinBox* quant, const QDoubleSpinBox* custo) {
-    return Arredonda(2, quant->value() * custo->value());
+double Total(const TCampoNumero* quant, const TCampoNumero* custo) {
+    return Arredonda(2, quant->Valor() * custo->Valor());
 }
 
 } // namespace
@@ -160,6 +162,10 @@ QWidget* TfcadEntrada::MontaNovos() {
     connect(grdItens, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mnuItens->popup(grdItens->viewport()->mapToGlobal(p)); });
     v->addWidget(grdItens, 1);
+    lblTotalNota = new QLabel(w);
+    lblTotalNota->setObjectName("lblTotalNota");
+    lblTotalNota->setAlignment(Qt::AlignRight);
+    v->addWidget(lblTotalNota);
 
     ColoreSeVazio(edtnota);
     AtualizaTotal(edtquant, edtcusto, edtTotal, nullptr);
@@ -185,7 +191,7 @@ QWidget* TfcadEntrada::MontaAlteracao() {
     ColoreSeVazio(edtNotaAlt);
     // Enter moves to the next field here too (the product code looks the product up).
     for (QWidget* c : w->findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c))
+        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QDateEdit*>(c))
             c->installEventFilter(this);
     return w;
 }
@@ -200,17 +206,25 @@ TfcadEntrada::TCamposItem TfcadEntrada::MontaItem(QWidget* pai, QFormLayout& f, 
     linha->addWidget(codigo);
     linha->addWidget(produto, 1);
     f.addRow(rotulo, linha);
-    auto* quant = Numero(pai, nomes[2], 0.001, 1);
+    auto* quant = Numero(pai, nomes[2], "Quantidade", CasasQuantidade, 0.001, QuantidadeMaxima);
+    quant->SetValor(1.0);
     f.addRow("Quantidade:", quant);
-    auto* custo = Numero(pai, nomes[3], 0, 0);
+    auto* custo = Numero(pai, nomes[3], "Custo Unitário", 2, 0, CustoMaximo);
+    custo->SetValor(0.0);
     f.addRow("Custo Unitário:", custo);
     auto* total = Texto(pai, nomes[4]);
     total->setReadOnly(true);
     total->setAlignment(Qt::AlignRight);
     f.addRow("Total:", total);
-    connect(quant, &QDoubleSpinBox::valueChanged, this, [=, this] { AtualizaTotal(quant, custo, total, quant); });
-    connect(custo, &QDoubleSpinBox::valueChanged, this, [=, this] { AtualizaTotal(quant, custo, total, custo); });
+    connect(quant, &QLineEdit::textChanged, this, [=, this] { AtualizaTotal(quant, custo, total, quant); });
+    connect(custo, &QLineEdit::textChanged, this, [=, this] { AtualizaTotal(quant, custo, total, custo); });
     ColoreSeVazio(codigo);
+    // Leaving the code field (Tab, a click elsewhere) looks the product up
+    // as Enter does, unless Enter already did.
+    connect(codigo, &QLineEdit::editingFinished, this, [this, codigo] {
+        if (codigo->text().trimmed() != codigo->property(Procurado).toString())
+            ExecutaComGuarda([this] { ProcuraProduto(); });
+    });
     return {codigo, produto, quant, custo, total};
 }
 
@@ -218,9 +232,14 @@ void TfcadEntrada::ColoreSeVazio(QLineEdit* campo) {
     connect(campo, &QLineEdit::textChanged, this, [campo] { Colore(campo, CampoVazio(campo->text().toStdString())); });
 }
 
-void TfcadEntrada::AtualizaTotal(QDoubleSpinBox* quant, QDoubleSpinBox* custo, QLineEdit* total, QObject* mudou) {
-    total->setText(QString::fromStdString(FormatBR::Numero(quant->value() * custo->value(), 2)));
-    if (auto* campo = qobject_cast<QDoubleSpinBox*>(mudou)) Colore(campo, campo->value() <= 0);
+// A field whose text is no valid value leaves the total empty and shows salmon.
+void TfcadEntrada::AtualizaTotal(TCampoNumero* quant, TCampoNumero* custo, QLineEdit* total, QObject* mudou) {
+    const auto q = quant->ValorLido(), c = custo->ValorLido();
+    total->setText(q && c ? QString::fromStdString(FormatBR::Numero(*q * *c, 2)) : QString());
+    if (auto* campo = qobject_cast<TCampoNumero*>(mudou)) {
+        const auto valor = campo->ValorLido();
+        Colore(campo, !valor || *valor <= 0);
+    }
 }
 
 void TfcadEntrada::SoUmaAba(QWidget* pagina) {
@@ -282,9 +301,7 @@ void TfcadEntrada::AoMostrar() {
     PreencheFornecedores(cbxFornecedores);
     SetOpcao(1);
     MostraDica();
-    tbitens.Close();
-    tbitens.Open();
-    grdItens->Mostra();
+    ExcluiTodos();
     SoUmaAba(pgConsulta);
 }
 
@@ -346,9 +363,10 @@ void TfcadEntrada::Altera() {
     edtNotaAlt->setText(QString::fromStdString(q.FieldByName("NOTA").AsString()));
     vcodprod = q.FieldByName("CODPROD").AsInteger();
     edtcodprodalt->setText(QString::number(vcodprod));
+    edtcodprodalt->setProperty(Procurado, edtcodprodalt->text());
     lblProdutoAlt->setText(QString::fromStdString(q.FieldByName("PRODUTO").AsString()));
-    edtquantAlt->setValue(q.FieldByName("QUANT").AsDouble());
-    edtcustoAlt->setValue(q.FieldByName("PUNIT").AsDouble());
+    edtquantAlt->SetValor(q.FieldByName("QUANT").AsDouble());
+    edtcustoAlt->SetValor(q.FieldByName("PUNIT").AsDouble());
     AtualizaTotal(edtquantAlt, edtcustoAlt, edtTotalAlt, nullptr);
     dataalt->setFocus();
     vacao = 1;
@@ -356,6 +374,7 @@ void TfcadEntrada::Altera() {
 
 void TfcadEntrada::ProcuraProduto() {
     QLineEdit* campo = vacao == 0 ? edtprod : edtcodprodalt;
+    campo->setProperty(Procurado, campo->text().trimmed());
     const std::string texto = campo->text().trimmed().toStdString();
     TDbQuery q(dm_.Banco);
     q.SetSQL("select codigo, nome, custo from produtos where (codigo = :codigo) or (barras = :barras)");
@@ -364,6 +383,9 @@ void TfcadEntrada::ProcuraProduto() {
     q.ParamByName("barras").SetString(texto);
     q.Open();
     if (q.Eof()) {
+        // No product until one is found or picked.
+        vcodprod = 0;
+        (vacao == 0 ? lblProduto : lblProdutoAlt)->clear();
         if (!EscolheProduto) return;
         if (const auto escolhido = EscolheProduto(codigo == 999999 ? "" : std::to_string(codigo))) {
             campo->setText(QString::number(*escolhido));
@@ -373,9 +395,9 @@ void TfcadEntrada::ProcuraProduto() {
     }
     vcodprod = q.FieldByName("CODIGO").AsInteger();
     vcusto = q.FieldByName("CUSTO").AsDouble();
-    (vacao == 0 ? edtcusto : edtcustoAlt)->setValue(vcusto);
+    (vacao == 0 ? edtcusto : edtcustoAlt)->SetValor(vcusto);
     (vacao == 0 ? lblProduto : lblProdutoAlt)->setText(QString::fromStdString(q.FieldByName("NOME").AsString()));
-    QDoubleSpinBox* quantidade = vacao == 0 ? edtquant : edtquantAlt;
+    TCampoNumero* quantidade = vacao == 0 ? edtquant : edtquantAlt;
     quantidade->setFocus();
     quantidade->selectAll();
 }
@@ -389,34 +411,45 @@ int TfcadEntrada::CodigoFornecedor(const QComboBox* combo) {
 
 void TfcadEntrada::btnincprodClick() {
     if (vcodprod == 0) throw Exception("Informe o produto.");
-    if (Arredonda(2, edtcusto->value()) != Arredonda(2, vcusto) &&
-        !Dialogs().Ask("O valor do custo difere do cadastro! Confirma ajustar cadastro?", "Confirmação"))
-        return;
+    const double quantidade = edtquant->Valor(), custo = edtcusto->Valor();
+    if (Arredonda(2, custo) != Arredonda(2, vcusto)) {
+        if (!Dialogs().Ask("O valor do custo difere do cadastro! Confirma ajustar cadastro?", "Confirmação")) return;
+        vcusto = custo;  // the registered cost becomes this one when the lines are saved
+    }
     const int fornecedor = CodigoFornecedor(cbxFornecedores);
     tbitens.Append();
     tbitens.FieldByName("Data").SetDateTime(ParaData(edtdata->date()));
     tbitens.FieldByName("nota").SetString(edtnota->text().toStdString());
-    tbitens.FieldByName("quant").SetDouble(edtquant->value());
+    tbitens.FieldByName("quant").SetDouble(quantidade);
     tbitens.FieldByName("codprod").SetInteger(vcodprod);
     tbitens.FieldByName("Produto").SetString(lblProduto->text().toStdString());
-    tbitens.FieldByName("punit").SetDouble(edtcusto->value());
+    tbitens.FieldByName("punit").SetDouble(custo);
     tbitens.FieldByName("ptotal").SetDouble(Total(edtquant, edtcusto));
     tbitens.FieldByName("codfor").SetInteger(fornecedor);
     tbitens.FieldByName("fornecedor").SetString(cbxFornecedores->currentText().toStdString());
     tbitens.Post();
-    grdItens->Mostra();
+    MostraItens();
     edtdata->setFocus();
 }
 
 void TfcadEntrada::ExcluiItem() {
     if (!tbitens.IsEmpty()) tbitens.Delete();
-    grdItens->Mostra();
+    MostraItens();
 }
 
 void TfcadEntrada::ExcluiTodos() {
     tbitens.Close();
     tbitens.Open();
+    MostraItens();
+}
+
+void TfcadEntrada::MostraItens() {
     grdItens->Mostra();
+    const int total = tbitens.FieldDefs().IndexOf("ptotal");
+    Currency soma;
+    for (int linha = 0; linha < tbitens.RecordCount(); ++linha)
+        soma += Currency::FromDouble(tbitens.RowAt(linha)[total].AsDouble());
+    lblTotalNota->setText(QString::fromStdString("Total da Nota: " + FormatBR::Numero(soma, 2)));
 }
 
 void TfcadEntrada::Grava() {
@@ -446,11 +479,18 @@ void TfcadEntrada::GravaNovas() {
         std::vector<int> campos;
         for (const char* campo : {"Data", "codprod", "quant", "punit", "nota", "codfor"})
             campos.push_back(tbitens.FieldDefs().IndexOf(campo));
+        // A line whose cost differs from the registered one was confirmed as
+        // the product's new cost ("Processar ítem" asks before adding it).
+        TDbStatement ajustaCusto(dm_.Banco);
+        ajustaCusto.Prepare(dm_.transacao,
+                            "update produtos set custo = ? where codigo = ? and custo is distinct from ?");
+        const int codprod = tbitens.FieldDefs().IndexOf("codprod"), punit = tbitens.FieldDefs().IndexOf("punit");
         std::vector<TDbValue> valores(campos.size());
         for (int linha = 0; linha < tbitens.RecordCount(); ++linha) {
             const TDbValue* registro = tbitens.RowAt(linha);
             for (size_t i = 0; i < campos.size(); ++i) valores[i] = registro[campos[i]];
             insere.Execute(dm_.transacao, valores);
+            ajustaCusto.Execute(dm_.transacao, {registro[punit], registro[codprod], registro[punit]});
         }
         dm_.transacao.CommitRetaining();
     } catch (const Exception&) {
@@ -462,6 +502,8 @@ void TfcadEntrada::GravaNovas() {
 }
 
 void TfcadEntrada::GravaAlteracao() {
+    const double quantidade = edtquantAlt->Valor(), custo = edtcustoAlt->Valor(),
+                 total = Total(edtquantAlt, edtcustoAlt);
     if (!Dialogs().Ask("Confirma a alteração da Entrada?", "Edição")) return;
     try {
         TDbQuery q(dm_.Banco, &dm_.transacao);
@@ -469,9 +511,9 @@ void TfcadEntrada::GravaAlteracao() {
                  "ptotal = :ptotal, nota = :nota, fornecedor = :fornecedor where codigo = :codigo");
         q.ParamByName("data").SetDate(ParaData(dataalt->date()));
         q.ParamByName("produto").SetInteger(vcodprod);
-        q.ParamByName("quant").SetDouble(edtquantAlt->value());
-        q.ParamByName("punit").SetDouble(edtcustoAlt->value());
-        q.ParamByName("ptotal").SetDouble(Total(edtquantAlt, edtcustoAlt));
+        q.ParamByName("quant").SetDouble(quantidade);
+        q.ParamByName("punit").SetDouble(custo);
+        q.ParamByName("ptotal").SetDouble(total);
         q.ParamByName("nota").SetString(edtNotaAlt->text().toStdString());
         q.ParamByName("fornecedor").SetInteger(CodigoFornecedor(cbaFornecedores));
         q.ParamByName("codigo").SetInteger(edtcodalt->text().toInt());

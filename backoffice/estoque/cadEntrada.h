@@ -5,13 +5,12 @@
 // insert, change and delete). New entries are gathered as lines of the
 // memory table tbitens and saved together, any number of them, in one
 // transaction; an existing entry is changed on the page "Ateração".
-#include <QDoubleSpinBox>
-
 #include <array>
 #include <tuple>
 
 #include "backoffice/cadastros/uCadastroBase.h"
 #include "platform/db/DbMemTable.h"
+#include "platform/ui/CampoNumero.h"
 
 class QComboBox;
 class QDateEdit;
@@ -46,11 +45,12 @@ public:
     QLineEdit* edtnota;
     QLineEdit* edtprod;
     QLabel* lblProduto;
-    QDoubleSpinBox* edtquant;
-    QDoubleSpinBox* edtcusto;
+    TCampoNumero* edtquant;
+    TCampoNumero* edtcusto;
     QLineEdit* edtTotal;
     QPushButton* btnincprod;
     TGradeDados* grdItens;
+    QLabel* lblTotalNota;  // the sum of the lines' totals
     QMenu* mnuItens;
     // "Ateração": the entry under edit.
     QWidget* pgAlteracao;
@@ -59,8 +59,8 @@ public:
     QComboBox* cbaFornecedores;
     QLineEdit* edtcodprodalt;
     QLabel* lblProdutoAlt;
-    QDoubleSpinBox* edtquantAlt;
-    QDoubleSpinBox* edtcustoAlt;
+    TCampoNumero* edtquantAlt;
+    TCampoNumero* edtcustoAlt;
     QLineEdit* edtTotalAlt;
     QLineEdit* edtcodalt;  // hidden: the code of the entry under edit
     QLabel* lblDica;
@@ -78,19 +78,21 @@ private:
     // The product block both pages carry (code and name, quantity, unit
     // cost, total), named `nomes` in that order; the total follows quantity
     // and cost, and an empty code or a zero amount shows salmon.
-    using TCamposItem = std::tuple<QLineEdit*, QLabel*, QDoubleSpinBox*, QDoubleSpinBox*, QLineEdit*>;
+    using TCamposItem = std::tuple<QLineEdit*, QLabel*, TCampoNumero*, TCampoNumero*, QLineEdit*>;
     TCamposItem MontaItem(QWidget* pai, QFormLayout& f, const char* rotulo, const std::array<const char*, 5>& nomes);
     void ColoreSeVazio(QLineEdit* campo);
     void SoUmaAba(QWidget* pagina);
     void PreencheFornecedores(QComboBox* combo);
     void MostraDica();
-    void AtualizaTotal(QDoubleSpinBox* quant, QDoubleSpinBox* custo, QLineEdit* total, QObject* mudou);
+    void AtualizaTotal(TCampoNumero* quant, TCampoNumero* custo, QLineEdit* total, QObject* mudou);
     void Entra();
     void Altera();
     void Grava();
     void GravaNovas();
     void GravaAlteracao();
     void VoltaAConsulta();
+    // The lines into their grid, and their sum under it.
+    void MostraItens();
     int CodigoFornecedor(const QComboBox* combo);
 
     bool duploCliqueLigado_ = false;

@@ -8,11 +8,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "backoffice/financeiro/urelApagar.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/DbQuery.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
@@ -39,13 +43,11 @@ QLineEdit* Edit(QWidget* pai, const char* nome) {
     return e;
 }
 
-QDoubleSpinBox* Dinheiro(QWidget* pai, const char* nome) {
-    auto* s = new QDoubleSpinBox(pai);
+// A surcharge or a discount: never negative, within a money column.
+TCampoNumero* Dinheiro(QWidget* pai, const char* nome, const char* rotulo) {
+    auto* s = new TCampoNumero(rotulo, 2, 0, 999999999.99, pai);
     s->setObjectName(nome);
-    s->setDecimals(2);
-    s->setRange(0, 999999999.99);  // a surcharge or discount is never negative
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    s->setAlignment(Qt::AlignRight);
+    s->SetValor(0.0);
     return s;
 }
 
@@ -121,9 +123,9 @@ void TfcadApagar::MontaPagamento() {
     edtValor->setReadOnly(true);
     edtValor->setAlignment(Qt::AlignRight);
     f->addRow("Valor :", edtValor);
-    edtAcrescimo = Dinheiro(pnlPagamento, "edtAcrescimo");
+    edtAcrescimo = Dinheiro(pnlPagamento, "edtAcrescimo", "Acréscimo");
     f->addRow("Acréscimo :", edtAcrescimo);
-    edtDesconto = Dinheiro(pnlPagamento, "edtDesconto");
+    edtDesconto = Dinheiro(pnlPagamento, "edtDesconto", "Desconto");
     f->addRow("Desconto :", edtDesconto);
     edtApagar = Edit(pnlPagamento, "edtApagar");
     edtApagar->setReadOnly(true);
@@ -145,8 +147,8 @@ void TfcadApagar::MontaPagamento() {
     v->addLayout(botoes);
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { ExecutaComGuarda([this] { btnConfirmarClick(); }); });
     connect(btnCancelarPag, &QPushButton::clicked, this, [this] { ExecutaComGuarda([this] { btnCancelarPagClick(); }); });
-    connect(edtAcrescimo, &QDoubleSpinBox::valueChanged, this, [this] { CalculaAPagar(); });
-    connect(edtDesconto, &QDoubleSpinBox::valueChanged, this, [this] { CalculaAPagar(); });
+    connect(edtAcrescimo, &QLineEdit::textChanged, this, [this] { CalculaAPagar(); });
+    connect(edtDesconto, &QLineEdit::textChanged, this, [this] { CalculaAPagar(); });
     pnlPagamento->adjustSize();
     pnlPagamento->move(420, 20);
     pnlPagamento->setVisible(false);
@@ -188,16 +190,26 @@ void TfcadApagar::PrimeiraLista(TDbDataSet& q) {
 }
 
 void TfcadApagar::FormShow() {
-    edataini->setDate(ParaQDate(Hoje()));
+    edataini->setDate(ParaQDate(InicioDoPeriodo()));
     edatafim->setDate(ParaQDate(Hoje()));
-    pnlPagamento->setVisible(false);
+    MostraPagamento(false);
     TfCadastroBase::FormShow();
-    if (dbgrd1 && !corLigada_) {
+    if (!dbgrd1) return;
+    if (!corLigada_) {
         dbgrd1->Modelo().CorDaLinha = [this](int registro) { return CorDaConta(registro); };
         corLigada_ = true;
-        dbgrd1->Mostra();
     }
-    if (dbgrd1) dbgrd1->resizeColumnsToContents();
+    MostraLista();
+}
+
+// The period starts at the oldest unpaid bill's due date, so that every
+// overdue bill is in it; today when none is older.
+TDateTime TfcadApagar::InicioDoPeriodo() {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select min(vencimento) from apagar where datapag is null and vencimento < :hoje");
+    q.ParamByName("hoje").SetDate(Hoje());
+    q.Open();
+    return q.Fields(0).IsNull() ? Hoje() : q.Fields(0).AsDateTime();
 }
 
 QColor TfcadApagar::CorDaConta(int registro) const {
@@ -214,26 +226,32 @@ QColor TfcadApagar::CorDaConta(int registro) const {
 }
 
 void TfcadApagar::acoes(int acao) {
+    if (contaPagando_ != 0) return;  // the payment panel finishes first
     TfCadastroBase::acoes(acao);
     const TDataSetState estado = dm_.qApagar.State();
     btnPagar->setEnabled(estado != TDataSetState::Insert && estado != TDataSetState::Edit);
     if (acao == 6) pgPaginas->setCurrentWidget(pgConsulta);
 }
 
-void TfcadApagar::Lista(const std::string& sql, bool periodo, const std::string& filtro) {
+void TfcadApagar::Lista(const std::string& sql, const std::string& filtro) {
     TDbDataSet& q = dm_.qApagar;
     q.Close();
     q.SetSQL(sql);
-    if (periodo) {
-        q.ParamByName("dataini").SetDate(ParaData(edataini->date()));
-        q.ParamByName("datafim").SetDate(ParaData(edatafim->date()));
-    } else {
-        q.ParamByName("hoje").SetDate(Hoje());
-    }
+    const std::pair<const char*, TDateTime> datas[] = {
+        {"dataini", ParaData(edataini->date())}, {"datafim", ParaData(edatafim->date())}, {"hoje", Hoje()}};
+    for (const auto& [nome, data] : datas)
+        if (TDbParam* p = q.Params().Find(nome)) p->SetDate(data);
     q.Open();
-    dbgrd1->Mostra();
-    MostraTotal();
+    MostraLista();
     rel_->lblFiltro = filtro;
+}
+
+void TfcadApagar::MostraLista() {
+    dm_.qApagar.Last();
+    dm_.qApagar.First();
+    dbgrd1->Mostra();
+    dbgrd1->resizeColumnsToContents();
+    MostraTotal();
 }
 
 namespace {
@@ -244,32 +262,63 @@ std::string Periodo(const QDateEdit* ini, const QDateEdit* fim) {
 } // namespace
 
 void TfcadApagar::btnTodasClick() {
-    Lista("select * from apagar where vencimento >= :dataini and vencimento <= :datafim", true,
+    Lista("select * from apagar where vencimento >= :dataini and vencimento <= :datafim",
           "Todas : " + Periodo(edataini, edatafim));
 }
 
+// Overdue: unpaid and due before today.
 void TfcadApagar::btnVencidasClick() {
-    Lista("select * from apagar where vencimento >= :dataini and vencimento <= :datafim and datapag is null", true,
+    Lista("select * from apagar where vencimento >= :dataini and vencimento <= :datafim and vencimento < :hoje "
+          "and datapag is null",
           "Vencidas : " + Periodo(edataini, edatafim));
 }
 
 void TfcadApagar::btnVencendoHojeClick() {
-    Lista("select * from apagar where vencimento = :hoje and datapag is null", false,
+    Lista("select * from apagar where vencimento = :hoje and datapag is null",
           "Vencendo Hoje : " + FormatBR::Data(Hoje()));
 }
 
 void TfcadApagar::btnPagasClick() {
-    Lista("select * from apagar where datapag >= :dataini and datapag <= :datafim and datapag is not null", true,
+    Lista("select * from apagar where datapag >= :dataini and datapag <= :datafim and datapag is not null",
           "Pagas : " + Periodo(edataini, edatafim));
 }
 
-double TfcadApagar::APagar() const {
-    return Arredonda(2, dm_.qApagar.FieldByName("VALOR").AsDouble() + edtAcrescimo->value() - edtDesconto->value());
+Currency TfcadApagar::APagar() const {
+    return dm_.qApagar.FieldByName("VALOR").AsCurrency() + edtAcrescimo->Moeda() - edtDesconto->Moeda();
 }
 
+// While a field holds no valid amount the amount to pay is left empty.
 void TfcadApagar::CalculaAPagar() {
     if (!dm_.qApagar.Active() || dm_.qApagar.IsEmpty()) return;
-    edtApagar->setText(QString::fromStdString(FormatBR::Numero(APagar(), 2)));
+    try {
+        edtApagar->setText(QString::fromStdString(FormatBR::Numero(APagar(), 2)));
+    } catch (const EConvertError&) {
+        edtApagar->clear();
+    }
+}
+
+void TfcadApagar::MostraPagamento(bool visivel) {
+    if (!visivel) contaPagando_ = 0;
+    pnlPagamento->setVisible(visivel);
+    const std::vector<QWidget*> resto = {pnlBotoes, pgConsulta, btnPagar, pgPaginas->tabBar()};
+    for (QWidget* w : resto) w->setEnabled(!visivel);
+    if (visivel) pnlPagamento->raise();
+}
+
+bool TfcadApagar::ContaAPagar(int codigo) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select datapag from apagar where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (q.IsEmpty()) {
+        Dialogs().ShowTyped(MessageType::Error, "A conta não existe mais!");
+        return false;
+    }
+    if (!q.Fields(0).IsNull()) {
+        Dialogs().ShowMessage("Conta já paga!");
+        return false;
+    }
+    return true;
 }
 
 void TfcadApagar::btnPagarClick() {
@@ -279,20 +328,33 @@ void TfcadApagar::btnPagarClick() {
         Dialogs().ShowMessage("Conta já paga!");
         return;
     }
+    contaPagando_ = q.FieldByName("CODIGO").AsInteger();
     edtValor->setText(QString::fromStdString(FormatBR::Numero(q.FieldByName("VALOR").AsDouble(), 2)));
     edtDatapag->setDate(ParaQDate(Hoje()));
     CalculaAPagar();
     pgPaginas->setCurrentWidget(pgCadastro);
-    pnlPagamento->setVisible(true);
-    pnlPagamento->raise();
+    MostraPagamento(true);
     edtAcrescimo->setFocus();
     edtAcrescimo->selectAll();
 }
 
 void TfcadApagar::btnConfirmarClick() {
+    if (contaPagando_ == 0) return;  // no panel open
+    const Currency acrescimo = edtAcrescimo->Moeda(), desconto = edtDesconto->Moeda();
     if (!Dialogs().Ask("Confirma o pagamento da conta?", "Confirmação")) return;
-    const double pago = APagar();
-    if (pago < 0) {
+    TDbDataSet& q = dm_.qApagar;
+    // Another terminal may have paid or removed the bill meanwhile.
+    if (!ContaAPagar(contaPagando_)) {
+        q.Refresh();
+        dbgrd1->Mostra();
+        MostraTotal();
+        MostraPagamento(false);
+        return;
+    }
+    if (q.FieldByName("CODIGO").AsInteger() != contaPagando_ && !q.Locate("CODIGO", TDbValue(contaPagando_)))
+        throw Exception("A conta em pagamento não está na lista.");
+    const Currency pago = q.FieldByName("VALOR").AsCurrency() + acrescimo - desconto;
+    if (pago < Currency()) {
         Dialogs().ShowTyped(MessageType::Error, "O desconto não pode ser maior que o valor da conta com o acréscimo!");
         return;
     }
@@ -301,23 +363,22 @@ void TfcadApagar::btnConfirmarClick() {
         Dialogs().ShowTyped(MessageType::Error, "Não existe Caixa aberto!");
         return;
     }
-    TDbDataSet& q = dm_.qApagar;
     q.Edit();
     q.FieldByName("CODCAIXA").SetInteger(caixa_.vncaixa());
     q.FieldByName("CAIXA").SetString(noCaixa ? "S" : "N");
     q.FieldByName("DATAPAG").SetDateTime(ParaData(edtDatapag->date()));
-    q.FieldByName("DESCONTO").SetDouble(edtDesconto->value());
-    q.FieldByName("ACRESCIMO").SetDouble(edtAcrescimo->value());
-    q.FieldByName("PAGO").SetDouble(pago);
+    q.FieldByName("DESCONTO").SetCurrency(desconto);
+    q.FieldByName("ACRESCIMO").SetCurrency(acrescimo);
+    q.FieldByName("PAGO").SetCurrency(pago);
     q.Post();
     // Committed at once: a later rollback elsewhere must not undo a payment.
     dm_.transacao.CommitRetaining();
-    pnlPagamento->setVisible(false);
+    MostraPagamento(false);
 }
 
 void TfcadApagar::btnCancelarPagClick() {
     dm_.qApagar.Cancel();
-    pnlPagamento->setVisible(false);
+    MostraPagamento(false);
 }
 
 void TfcadApagar::Relatorios() {

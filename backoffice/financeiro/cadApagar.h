@@ -3,12 +3,12 @@
 // them by due state or period, prints the list, and records a payment with
 // surcharge, discount and payment date, booked or not against the open cash
 // register (the register's closing report subtracts the booked ones).
-#include <QDoubleSpinBox>
 #include <functional>
 #include <memory>
 
 #include "backoffice/cadastros/uCadastroBase.h"
 #include "platform/DateTime.h"
+#include "platform/ui/CampoNumero.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -63,8 +63,8 @@ public:
     // The payment panel "Pagamento".
     QFrame* pnlPagamento;
     QLineEdit* edtValor;
-    QDoubleSpinBox* edtAcrescimo;
-    QDoubleSpinBox* edtDesconto;
+    TCampoNumero* edtAcrescimo;
+    TCampoNumero* edtDesconto;
     QLineEdit* edtApagar;
     QDateEdit* edtDatapag;
     QCheckBox* ckCaixa;
@@ -80,12 +80,21 @@ private:
     void MontaCadastro();
     void MontaPagamento();
     void MontaConsulta();
-    void Lista(const std::string& sql, bool periodo, const std::string& filtro);
-    double APagar() const;
+    void Lista(const std::string& sql, const std::string& filtro);
+    // The list's rows into the grid, its columns wide enough, and their count.
+    void MostraLista();
+    TDateTime InicioDoPeriodo();
+    Currency APagar() const;
     void CalculaAPagar();
+    // The payment panel belongs to one bill: while it is open the rest of
+    // the screen is locked, so no other bill becomes current under it.
+    void MostraPagamento(bool visivel);
+    // The bill under payment read again from the database: unpaid and still there.
+    bool ContaAPagar(int codigo);
     QColor CorDaConta(int registro) const;
 
     TCaixaApagar caixa_;
     std::unique_ptr<TrelApagar> rel_;
     bool corLigada_ = false;
+    int contaPagando_ = 0;  // the code of the bill the panel pays; 0 while it is closed
 };

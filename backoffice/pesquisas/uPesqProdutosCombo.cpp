@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <charconv>
-
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/uGuarda.h"
@@ -36,12 +36,12 @@ public:
 } // namespace
 
 std::optional<double> QuantidadeCombo(const std::string& texto) {
-    const std::string numero = ValorSQL(texto);
-    double valor = 0;
-    const char* fim = numero.data() + numero.size();
-    const auto [p, erro] = std::from_chars(numero.data(), fim, valor);
-    if (erro != std::errc() || p != fim || !(valor > 0)) return std::nullopt;
-    return valor;
+    try {
+        const double valor = FormatBR::ParaNumero(texto, CasasQuantidade);
+        if (valor > 0) return valor;
+    } catch (const EConvertError&) {
+    }
+    return std::nullopt;
 }
 
 TfPesqProdutosCombo::TfPesqProdutosCombo(QWidget* dono)

@@ -28,6 +28,6 @@ private:
     std::optional<TItemComboEscolhido> resultado_;
 };
 
-// The quantity typed for a combo item: a decimal comma or point; nothing
-// when the text is not a number above 0.
+// The quantity typed for a combo item, a pt-BR number (FormatBR) above 0
+// with at most three places; nothing for any other text.
 std::optional<double> QuantidadeCombo(const std::string& texto);

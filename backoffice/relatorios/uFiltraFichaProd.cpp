@@ -75,7 +75,6 @@ TfFiltraFichaProd::TfFiltraFichaProd(TDM& dm, QWidget* parent) : TFormulario<QDi
         const TDbValue& v = dm_.qFichaProd.RowAt(registro)[dm_.qFichaProd.FieldByName("OPERACAO").Index()];
         return v.AsString() == "Perdas" ? QColor(Qt::red) : QColor();
     };
-    grid->AoMudarRegistro = [this] { MostraLinha(); };
 
     lblCodProd = Valor("lblCodProd");
     lblProduto = Valor("lblProduto");
@@ -118,7 +117,7 @@ void TfFiltraFichaProd::btnFiltrarClick() {
     TDbDataSet& q = dm_.qFichaProd;
     q.Close();
     grid->Mostra();
-    MostraLinha();
+    MostraTotais();
     bool ok = false;
     const int codigo = edtCodigo->text().toInt(&ok);
     if (!ok) {
@@ -138,24 +137,28 @@ void TfFiltraFichaProd::btnFiltrarClick() {
     q.First();
     grid->Mostra();
     MostraContagem(*pnlTotal, q);
-    MostraLinha();
+    MostraTotais();
 }
 
-void TfFiltraFichaProd::MostraLinha() {
+void TfFiltraFichaProd::MostraTotais() {
     TDbDataSet& q = dm_.qFichaProd;
-    const bool linha = q.Active() && !q.Eof();
-    auto texto = [&](QLabel* l, const char* campo, int casas) {
-        QString s;
-        if (linha) {
-            const TDbField& f = q.FieldByName(campo);
-            s = QString::fromStdString(casas < 0 ? f.AsString() : FormatBR::Numero(f.AsDouble(), casas));
-        }
-        l->setText(s);
-    };
-    texto(lblCodProd, "CODPROD", -1);
-    texto(lblProduto, "PRODUTO", -1);
-    texto(lblSaldoAnterior, "SALDOANTERIOR", 3);
-    texto(lblEntradas, "ENTRADAS", 3);
-    texto(lblSaidas, "SAIDAS", 3);
-    texto(lblSaldoFinal, "SALDOFINAL", 3);
+    const bool dados = q.Active() && !q.IsEmpty();
+    for (QLabel* l : {lblCodProd, lblProduto, lblSaldoAnterior, lblEntradas, lblSaidas, lblSaldoFinal}) l->clear();
+    if (!dados) return;
+    const TDbValue* primeira = q.RowAt(0);
+    const int quantidade = q.FieldByName("QUANTIDADE").Index();
+    Currency entradas, saidas;  // quantities have three places: exact in Currency
+    for (int linha = 0; linha < q.RecordCount(); ++linha) {
+        const Currency movimento = q.RowAt(linha)[quantidade].AsCurrency();
+        if (movimento >= Currency()) entradas += movimento;
+        else saidas -= movimento;
+    }
+    const Currency anterior = primeira[q.FieldByName("SALDOANTERIOR").Index()].AsCurrency();
+    auto mostra = [](QLabel* l, Currency valor) { l->setText(QString::fromStdString(FormatBR::Numero(valor, 3))); };
+    lblCodProd->setText(QString::fromStdString(primeira[q.FieldByName("CODPROD").Index()].AsString()));
+    lblProduto->setText(QString::fromStdString(primeira[q.FieldByName("PRODUTO").Index()].AsString()));
+    mostra(lblSaldoAnterior, anterior);
+    mostra(lblEntradas, entradas);
+    mostra(lblSaidas, saidas);
+    mostra(lblSaldoFinal, anterior + entradas - saidas);
 }

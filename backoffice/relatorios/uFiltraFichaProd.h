@@ -1,8 +1,10 @@
 #pragma once
 // The product movement card ("Ficha do Produto"): a product's entries, sales
 // and losses over a period (a week back to today when shown), with the
-// current row's product and balances beside the grid. Loss rows are drawn
-// in red. The code and the dates reach the procedure as bound parameters.
+// product and the period's balances beside the grid: the balance before the
+// period, the entries and the outputs listed, and the balance they give.
+// Loss rows are drawn in red. The code and the dates reach the procedure as
+// bound parameters.
 #include <QDialog>
 
 #include "platform/DateTime.h"
@@ -41,7 +43,8 @@ public:
     void btnFiltrarClick();
 
 private:
-    void MostraLinha();
+    // The product and the period's balances, added up from the rows listed.
+    void MostraTotais();
 
     TDM& dm_;
 };

@@ -73,6 +73,8 @@ TDbValue Valor(const QString& texto, const TDbFieldDef& def) {
             if (n != std::floor(n)) throw EConvertError(t);
             return TDbValue(static_cast<std::int64_t>(n));
         }
+        // A decimal column keeps its scale: more places typed are refused, not rounded away.
+        if (def.Type == TFieldType::Numeric) return TDbValue(FormatBR::ParaNumero(t, def.Scale));
         if (Fracionario(def.Type)) return TDbValue(FormatBR::ParaNumero(t));
         if (def.Type == TFieldType::Date) return TDbValue::DateValue(FormatBR::ParaData(t));
         if (def.Type == TFieldType::Timestamp) return TDbValue(FormatBR::ParaData(t));

@@ -15,3 +15,5 @@ bool CarregarTraducoesQt(QCoreApplication& app) {
     traducao->setParent(&app);  // the application owns it from here on
     return QCoreApplication::installTranslator(traducao.release());
 }
+
+void UsaLocaleBrasileiro() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }

@@ -1,9 +1,13 @@
 #pragma once
-// Qt's own dialogs (save file, print, print preview, the standard buttons)
-// in Portuguese: Qt's pt_BR translations (Debian qt6-translations-l10n),
-// installed in the application at start.
+// Qt in Portuguese whatever the machine's LANG: its own dialogs (save file,
+// print, print preview, the standard buttons) through Qt's pt_BR translations
+// (Debian qt6-translations-l10n), and pt-BR as Qt's default locale (the
+// calendar of the date fields, the names of days and months).
 class QCoreApplication;
 
 // True when the translations were found and installed; without them Qt's
 // dialogs stay in English and the program runs on.
 bool CarregarTraducoesQt(QCoreApplication& app);
+
+// Makes pt-BR Qt's default locale; called at start, before any window.
+void UsaLocaleBrasileiro();

@@ -23,6 +23,8 @@ bool ExisteNaLista(const std::string& texto, const std::vector<std::string>& lis
 std::string DataSQL(const std::string& data);
 // A typed pt-BR number (FormatBR::ParaNumero); EConvertError naming the text otherwise.
 double TextoParaValor(const std::string& texto);
+// The places a typed quantity keeps (the database's quantity columns).
+inline constexpr int CasasQuantidade = 3;
 std::string ValorSQL(const std::string& texto);
 double Arredonda(int casas, double valor);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rights of a user: the 17 flags of table usuarios that the management
 // menu and the sales floor check, with the captions of the users' form. A
-// saved user holds all of them or none, following MASTER.
+// master user holds all of them; any other user the ones ticked.
 #include <array>
 
 class TDbRecordSet;

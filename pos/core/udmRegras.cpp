@@ -5,6 +5,7 @@
 #include "pos/core/udmRegras.h"
 
 #include "platform/DateTime.h"
+#include "platform/FormatBR.h"
 #include "platform/PasswordHash.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
@@ -53,6 +54,10 @@ void TDM::LigaCadastros() {
     Cadastro(qAcabamento, "select * from acabamento", "acabamento");
     Cadastro(qApagar, "select * from apagar", "Apagar",
              {{"VALOR", 0}, {"ACRESCIMO", 0}, {"DESCONTO", 0}, {"PAGO", 0}, {"CAIXA", "N"}});
+    ExigeFaixas(qApagar.BeforePost, {{"VALOR", "Valor", 0, ValorMaximo, true},
+                                     {"ACRESCIMO", "Acréscimo", 0, ValorMaximo},
+                                     {"DESCONTO", "Desconto", 0, ValorMaximo},
+                                     {"PAGO", "Pago", 0, ValorMaximo}});
     // The payables screen gives the statement and reads its rows itself.
     qApagar.AfterDelete = nullptr;
     qApagar.AfterClose = nullptr;
@@ -75,6 +80,7 @@ void TDM::LigaCadastros() {
     };
     qComplementos.BeforePost = [](TDbRecordSet& r) { NovoCodigo(r, "Complementos", false); };
     ExigePreenchidos(qComplementos.BeforePost, {{"GRUPO", "Grupo"}, {"DESCRICAO", "Descrição"}, {"ATIVO", "Ativo"}});
+    ExigeFaixas(qComplementos.BeforePost, {{"VALOR", "Valor", 0, ValorMaximo}});
     ConfirmaAoGravar(qComplementos, transacao);
 }
 
@@ -92,6 +98,15 @@ void TDM::LigaProdutos() {
             r.FieldByName("BARRAS").SetString(ZerosEsquerda(r.FieldByName("CODIGO").AsInteger(), 6));
         r.FieldByName("CST").SetString(CstDe(r));
     });
+    ExigeFaixas(qProdutos.BeforePost, {{"CUSTO", "Custo", 0, ValorMaximo},
+                                       {"VENDA", "P. Venda", 0, ValorMaximo},
+                                       {"PIZZAB", "Brotinho", 0, ValorMaximo},
+                                       {"PIZZAP", "Pequena", 0, ValorMaximo},
+                                       {"PIZZAM", "Média", 0, ValorMaximo},
+                                       {"PIZZAG", "Grande", 0, ValorMaximo},
+                                       {"PIZZAGG", "Gigante", 0, ValorMaximo},
+                                       {"PGARCON", "% Garçon", 0, 100},
+                                       {"PATENDENTE", "% Atendente", 0, 100}});
 
     qIt_Combo.SetSQL("select it.uuid as UUID, it.coditem as codigo, p.nome as descricao, it.qtde as quantidade "
                      "from it_combo it left join produtos p on (it.coditem = p.codigo) where it.produto = :codigo");
@@ -132,12 +147,14 @@ void TDM::LigaPessoas() {
 
     Cadastro(qGarcon, "SELECT * FROM GARCON order by nome", "garcon", {{"COMISSAO", 0}});
     DepoisDe(qGarcon.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("DATACAD").SetDateTime(Date()); });
+    ExigeFaixas(qGarcon.BeforePost, {{"COMISSAO", "Comissão", 0, 100}});
 
     Cadastro(qUsuarios, "select * from usuarios", "usuarios", {{"MASTER", "N"}});
     DepoisDe(qUsuarios.OnNewRecord, [](TDbRecordSet& r) { MarcaDireitos(r, false); });
-    // The rights of a saved user are all or none, following MASTER.
-    DepoisDe(qUsuarios.BeforePost,
-             [](TDbRecordSet& r) { MarcaDireitos(r, r.FieldByName("MASTER").AsString() == "S"); });
+    // A master holds every right; any other user keeps the rights ticked.
+    DepoisDe(qUsuarios.BeforePost, [](TDbRecordSet& r) {
+        if (r.FieldByName("MASTER").AsString() == "S") MarcaDireitos(r, true);
+    });
     ExigePreenchidos(qUsuarios.BeforePost, {{"LOGIN", "Login"}, {"SENHA", "Senha"}});
 }
 
@@ -182,6 +199,24 @@ void ConfereObrigatorios(TDbRecordSet& r, const TObrigatorios& campos) {
 void ExigePreenchidos(TDbEvent& antesDeGravar, TObrigatorios campos) {
     antesDeGravar = [campos = std::move(campos), anterior = std::move(antesDeGravar)](TDbRecordSet& r) {
         ConfereObrigatorios(r, campos);
+        if (anterior) anterior(r);
+    };
+}
+
+void ExigeFaixas(TDbEvent& antesDeGravar, std::vector<TFaixa> faixas) {
+    antesDeGravar = [faixas = std::move(faixas), anterior = std::move(antesDeGravar)](TDbRecordSet& r) {
+        for (const TFaixa& f : faixas) {
+            const TDbField& campo = r.FieldByName(f.campo);
+            if (campo.IsNull()) continue;
+            const double valor = campo.AsDouble();
+            const bool abaixo = f.acimaDoMinimo ? valor <= f.minimo : valor < f.minimo;
+            if (!abaixo && valor <= f.maximo) continue;
+            const std::string inicio = std::string("O campo \"") + f.rotulo + "\" deve ";
+            const std::string maximo = FormatBR::Numero(f.maximo, 2);
+            throw EDatabaseError(f.acimaDoMinimo
+                                     ? inicio + "ser maior que " + FormatBR::Numero(f.minimo, 2) + " e até " + maximo + "."
+                                     : inicio + "estar entre " + FormatBR::Numero(f.minimo, 2) + " e " + maximo + ".");
+        }
         if (anterior) anterior(r);
     };
 }

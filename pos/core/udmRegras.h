@@ -39,6 +39,23 @@ void ConfereObrigatorios(TDbRecordSet& r, const TObrigatorios& campos);
 // the fields is null or blank (ConfereObrigatorios).
 void ExigePreenchidos(TDbEvent& antesDeGravar, TObrigatorios campos);
 
+// The range a number field's value must lie in, with the label the user
+// knows the field by; `acimaDoMinimo` refuses the minimum itself (an amount
+// "above zero"). A null value passes (required fields are checked apart).
+struct TFaixa {
+    const char* campo;
+    const char* rotulo;
+    double minimo;
+    double maximo;
+    bool acimaDoMinimo = false;
+};
+// The largest amount a price, a cost or a bill may have, well inside a money column.
+inline constexpr double ValorMaximo = 999999999.99;
+
+// Refuses the post, before the rules the event already has run, while one of
+// the fields is out of its range: EDatabaseError naming the field and the range.
+void ExigeFaixas(TDbEvent& antesDeGravar, std::vector<TFaixa> faixas);
+
 // Commits (commit-retaining) the shared transaction after every post and
 // every delete of the dataset, so its rows do not wait for other work.
 void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao);

@@ -33,8 +33,8 @@ const std::vector<TEntradaMenu>& TfMenuGerencial::Entradas() {
         {"Cadastros", "Garçon", "GARCON", "TfcadGarcon"},
         {"Cadastros", "Acabamentos", "ACABAMENTO", "TfcadAcabamento"},
         {"Cadastros", "Convênios", "CONVENIOS", "TfcadConvenios"},
-        {"Cadastros", "Fornecedores", "", "TfcadFornecedores"},
-        {"Cadastros", "Contas a Pagar", "", "TfcadApagar"},
+        {"Cadastros", "Fornecedores", "ESTOQUE", "TfcadFornecedores"},
+        {"Cadastros", "Contas a Pagar", "MASTER", "TfcadApagar"},
         {"Gerencial", "Caixas", "MASTER", "Tfrel_caixa"},
         {"Gerencial", "Entrada de Produtos", "ESTOQUE", "TfcadEntrada"},
         {"Gerencial", "Ficha do Produto", "ESTOQUE", "TfFiltraFichaProd"},
@@ -43,12 +43,12 @@ const std::vector<TEntradaMenu>& TfMenuGerencial::Entradas() {
         {"Gerencial", "Mais Vendidos", "MASTER", "TfconsMaisVendidos"},
         {"Gerencial", "Sugestão de Compras", "MASTER", "TfconsCompras"},
         {"Gerencial", "Comissão Garçons", "MASTER", "TfconsComGarcon"},
-        {"Gerencial", "NFCe", "", "TfPesqNFCe"},
-        {"Gerencial", "Envio de NFCe's por email", "", "Tfenvioemail"},
+        {"Gerencial", "NFCe", "MASTER", "TfPesqNFCe"},
+        {"Gerencial", "Envio de NFCe's por email", "MASTER", "Tfenvioemail"},
         {"Configurações", "Empresa", "CONFIGURACAO", "TfcadConfiguracao"},
         {"Configurações", "Impressoras", "IMPRESSORAS", "TfcadImpressoras"},
         {"Configurações", "Tabela Fiscal", "MASTER", "Tfcad_fiscal"},
-        {"Configurações", "Tabela NCM", "", "TfCadNCM"},
+        {"Configurações", "Tabela NCM", "MASTER", "TfCadNCM"},
         {"Configurações", "Sobre a Aplicação", "", ClasseSobre},
         {"Configurações", "Sair da Aplicação", "", ""},
     };
@@ -58,8 +58,12 @@ const std::vector<TEntradaMenu>& TfMenuGerencial::Entradas() {
 bool TfMenuGerencial::TemDireito(const std::string& direito) {
     TDbMemTable& login = DM->tabLogin;
     if (!login.Active() || login.IsEmpty()) return false;
-    TDbField* campo = login.FindField(direito);
-    return campo && campo->AsString() == "S";
+    // A master user holds every right.
+    for (const std::string& flag : {direito, std::string("MASTER")}) {
+        const TDbField* campo = login.FindField(flag);
+        if (campo && campo->AsString() == "S") return true;
+    }
+    return false;
 }
 
 TfMenuGerencial::TfMenuGerencial(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {

@@ -25,7 +25,8 @@ public:
 
     // Every entry, in the menu's order.
     static const std::vector<TEntradaMenu>& Entradas();
-    // Whether the logged-in user's flag `direito` is "S".
+    // Whether the logged-in user holds the right `direito` (its flag is "S",
+    // or the user is a master).
     static bool TemDireito(const std::string& direito);
 
     void EntradaClick(const TEntradaMenu& entrada);

@@ -442,6 +442,10 @@ void TfPrincipal::btnCaixaClick() {
         Dialogs().ShowMessage("O CAIXA só pode ser fechado no Servidor!");
         return;
     }
+    if (!TfMenuGerencial::TemDireito("ENTRASAICAIXA")) {
+        Mensagem(1, "Você não tem acesso a esse módulo!");
+        return;
+    }
     if (vcaixaaberto != "S") {
         TfAbreCaixa abertura(vusucod, this);
         abertura.exec();

@@ -111,13 +111,15 @@ void Tdmrel::LigaConsultas() {
         "from rel_estoque re left join caixa cx on cx.codigo = re.caixa "
         "left join usuarios u on u.codigo = re.usuario where re.caixa = :codcaixa order by re.codigo");
 
+    // What was sold is what the lines charged (complements and discounts
+    // included), as the register's closing adds it up.
     qrelVendasLucro.SetSQL(
         "select i.produto as codprod, pr.barras, pr.nome as produtos, pr.custo, "
         "cast(sum(i.quantidade) as numeric(15,3)) as qtde, "
         "cast(sum(i.quantidade) * coalesce(pr.custo, 0) as numeric(15,2)) as customedio, "
-        "cast(avg(i.punitario) as numeric(15,2)) as vendamedio, "
-        "cast(avg(i.punitario) * sum(i.quantidade) as numeric(15,2)) as totalvenda, "
-        "cast(avg(i.punitario) * sum(i.quantidade) as numeric(15,2)) "
+        "cast(sum(i.ptotal) / nullif(sum(i.quantidade), 0) as numeric(15,2)) as vendamedio, "
+        "cast(sum(i.ptotal) as numeric(15,2)) as totalvenda, "
+        "cast(sum(i.ptotal) as numeric(15,2)) "
         "- cast(sum(i.quantidade) * coalesce(pr.custo, 0) as numeric(15,2)) as lucro "
         "from itenspedido i left join produtos pr on pr.codigo = i.produto "
         "where i.data >= :dataini and i.data <= :datafim "
@@ -314,25 +316,32 @@ void Tdmrel::MontaRelVendasLucro() {
         double largura;
         TReportFormat formato;
         int alinhamento;
+        bool soma = false;  // added up at the end, under the column
     };
     const Coluna colunas[] = {
         {"Código", "CODPROD", 20, {}, Esquerda},
         {"Cód.Barras", "BARRAS", 32, {}, Esquerda},
         {"Produto", "PRODUTOS", 75, {}, Esquerda},
         {"Custo ", "CUSTO", 22, TReportFormat::Numero(2), Direita},
-        {"Qtde", "QTDE", 22, TReportFormat::Numero(3), Direita},
-        {"Custo Total", "CUSTOMEDIO", 26, TReportFormat::Numero(2), Direita},
+        {"Qtde", "QTDE", 22, TReportFormat::Numero(3), Direita, true},
+        {"Custo Total", "CUSTOMEDIO", 26, TReportFormat::Numero(2), Direita, true},
         {"P. Venda Médio", "VENDAMEDIO", 28, TReportFormat::Numero(2), Direita},
-        {"Venda Total ", "TOTALVENDA", 26, TReportFormat::Numero(2), Direita},
-        {"Lucratividade ", "LUCRO", 26, TReportFormat::Numero(2), Direita},
+        {"Venda Total ", "TOTALVENDA", 26, TReportFormat::Numero(2), Direita, true},
+        {"Lucratividade ", "LUCRO", 26, TReportFormat::Numero(2), Direita, true},
     };
     auto& s = r.Secao(&frelVendasLucro_);
     auto& cab = s.CabecalhoColunas(7);
     auto& d = s.Detalhe(5);
     double x = 0;
+    auto& rodape = s.Rodape(8);
+    rodape.Linha({0, 0.5, W, 0});
+    rodape.Texto({0, 1.5, 60, 6}, "TOTAL").Fonte = Fonte(9, true);
     for (const auto& c : colunas) {
         cab.Texto({x, 0, c.largura, 6}, c.titulo, c.alinhamento).Fonte = Fonte(9, true);
         d.Campo({x, 0, c.largura, 5}, frelVendasLucro_.Campo(c.campo), c.formato, c.alinhamento);
+        if (c.soma)
+            rodape.Campo({x, 1.5, c.largura, 6}, s.Total(frelVendasLucro_.Campo(c.campo)).CampoSoma(), c.formato,
+                         c.alinhamento).Fonte = Fonte(9, true);
         x += c.largura;
     }
     cab.Linha({0, 6.5, W, 0});

@@ -51,7 +51,8 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
     // a separator at either end, a second sign.
     for (const char* bad : {"", "abc", "1,2,3", "--1", "+-5", "-+5", "- 5", "1 2 3", " 5", "5 ", "1,5.0", "1,2.5",
                             "5,", ",5", ".5", "5.", "12.50", "1.5", "0.12", "1.23,4", "12.5.0", "1234.567,0",
-                            "1.2345", "inf", "nan", ".,5", "1e3", "0x10", "5-", "R$ 5"}) {
+                            "1.2345", "inf", "nan", ".,5", "1e3", "0x10", "5-", "R$ 5", "0.500", "-0.500",
+                            "00.500", "0.500,5", "01.000"}) {
         EXPECT_THROW(FormatBR::ParaNumero(bad), EConvertError) << bad;
         EXPECT_THROW(FormatBR::ParaMoeda(bad), EConvertError) << bad;
     }
@@ -62,6 +63,26 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
         EXPECT_STREQ(e.what(), "'abc' não é um número válido");
     }
     EXPECT_EQ(FormatBR::ParaData("1/2/2024"), EncodeDate(2024, 2, 1));
+    // More places than the field keeps are refused, never rounded away.
+    struct { const char* texto; int casas; bool aceito; } casas[] = {
+        {"1,5", 0, false}, {"15", 0, true},       {"1,500", 3, true},  {"1,5001", 3, false},
+        {"8,00", 2, true}, {"10,505", 2, false},  {"1.000,1", 1, true}, {"-0,25", 1, false},
+    };
+    for (auto c : casas) {
+        bool leuNumero = true, leuMoeda = true;
+        try { FormatBR::ParaNumero(c.texto, c.casas); } catch (const EConvertError&) { leuNumero = false; }
+        try { FormatBR::ParaMoeda(c.texto, c.casas); } catch (const EConvertError&) { leuMoeda = false; }
+        EXPECT_EQ(leuNumero, c.aceito) << c.texto;
+        EXPECT_EQ(leuMoeda, c.aceito) << c.texto;
+    }
+    EXPECT_THROW(FormatBR::ParaMoeda("0,12345"), EConvertError) << "Currency keeps four places";
+    EXPECT_EQ(FormatBR::ParaMoeda("0,1234"), Currency::FromString("0.1234"));
+    try {
+        FormatBR::ParaNumero("10,505", 2);
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'10,505' tem mais de 2 casas decimais");
+    }
     EXPECT_THROW(FormatBR::ParaData("31/02/2024"), EConvertError);
     EXPECT_THROW(FormatBR::ParaData("  /  /"), EConvertError);
 }
@@ -70,7 +91,8 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
 // signs and a blank is read by both readers exactly when it matches the
 // grammar, and to the value the grammar gives it.
 TEST(FormatBR, ReadersFollowTheGrammarOfAPtBrNumberExhaustively) {
-    const std::regex gramatica(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)");
+    const std::regex gramatica(R"(^[+-]?([1-9]\d{0,2}(\.\d{3})+|\d+)(,\d+)?$)");
+    const std::regex cincoCasas(R"(,\d{5,}$)");
     const std::string alfabeto = "1.,-+ ";
     long aceitos = 0;
     std::string t;
@@ -85,11 +107,13 @@ TEST(FormatBR, ReadersFollowTheGrammarOfAPtBrNumberExhaustively) {
         try { numero = FormatBR::ParaNumero(t); } catch (const EConvertError&) { leuNumero = false; }
         try { moeda = FormatBR::ParaMoeda(t); } catch (const EConvertError&) { leuMoeda = false; }
         ASSERT_EQ(leuNumero, valido) << "ParaNumero(\"" << t << "\")";
-        ASSERT_EQ(leuMoeda, valido) << "ParaMoeda(\"" << t << "\")";
+        ASSERT_EQ(leuMoeda, valido && !std::regex_search(t, cincoCasas)) << "ParaMoeda(\"" << t << "\")";
+        if (leuMoeda) {
+            ASSERT_EQ(moeda, Currency::FromString(plano)) << t;
+        }
         if (valido) {
             ++aceitos;
             ASSERT_EQ(numero, Plano(plano)) << t;
-            ASSERT_EQ(moeda, Currency::FromString(plano)) << t;
         }
         if (resto == 0) return;
         for (char c : alfabeto) {

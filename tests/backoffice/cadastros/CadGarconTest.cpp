@@ -100,4 +100,21 @@ TEST_F(CadGarcon, PesquisaPorTelefoneEGradeSemSenha) {
     }
 }
 
+// The commission is a percentage: 0 to 100, refused otherwise with the record kept in editing.
+TEST_F(CadGarcon, ComissaoForaDeZeroACemRecusada) {
+    TfcadGarcon f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.dbedtNOME, "bia");
+    for (const char* comissao : {"-10", "150", "100,01"}) {
+        Digita(f.dbedtCOMISSAO, comissao);
+        f.acoes(4);
+        EXPECT_EQ(UltimoDialogo(), "O campo \"Comissão\" deve estar entre 0,00 e 100,00.") << comissao;
+        EXPECT_EQ(dm_->qGarcon.State(), TDataSetState::Insert);
+    }
+    Digita(f.dbedtCOMISSAO, "100");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select comissao from garcon where nome = 'BIA'"), "100.0000") << UltimoDialogo();
+}
+
 } // namespace

@@ -152,4 +152,20 @@ TEST_F(CadGrupos, WithoutGroupsNovoSaysTheTableIsEmpty) {
     EXPECT_TRUE(f.pcadComplemento->isHidden());
 }
 
+// A complement's value is zero or more and fits its column.
+TEST_F(CadGrupos, ComplementoComValorForaDaFaixaRecusado) {
+    Grava("insert into grupos (codigo, nome) values (1, 'BEBIDAS')");
+    TfcadGrupos f(*dm_, nullptr);
+    f.FormShow();
+    for (const char* valor : {"-5,00", "999.999.999.999.999,00"}) {
+        f.btIncluirComp->click();
+        Digita(f.edtDescricaoComp, "LIMAO");
+        Digita(f.edtValorComp, valor);
+        f.btGravaComp->click();
+        EXPECT_EQ(UltimoDialogo(), "O campo \"Valor\" deve estar entre 0,00 e 999.999.999,99.") << valor;
+        EXPECT_EQ(Committed("select count(*) from complementos where grupo = 1"), "0") << valor;
+        f.btCancelaComp->click();
+    }
+}
+
 } // namespace

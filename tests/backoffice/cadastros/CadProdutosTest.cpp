@@ -291,4 +291,46 @@ TEST_F(CadProdutos, ListagemDoEstoqueDaUltimaPesquisa) {
     EXPECT_NE(texto.find("Listados: 3"), std::string::npos);
 }
 
+// Prices and costs are zero or more, commissions 0 to 100 %, within the
+// column; a refused value keeps the product in editing and nothing is written.
+TEST_F(CadProdutos, PrecosEComissoesForaDaFaixaRecusados) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    const struct {
+        QLineEdit* campo;
+        const char* digitado;
+        const char* mensagem;
+    } casos[] = {
+        {f.dbedtVENDA, "-10,00", "O campo \"P. Venda\" deve estar entre 0,00 e 999.999.999,99."},
+        {f.dbedtVENDA, "1.000.000.000,00", "O campo \"P. Venda\" deve estar entre 0,00 e 999.999.999,99."},
+        {f.dbedtCUSTO, "-1", "O campo \"Custo\" deve estar entre 0,00 e 999.999.999,99."},
+        {f.dbedtPGARCON, "150", "O campo \"% Garçon\" deve estar entre 0,00 e 100,00."},
+        {f.dbedtPGARCON, "-10", "O campo \"% Garçon\" deve estar entre 0,00 e 100,00."},
+        {f.dbedtVENDA, "10,505", "\"10,505\" não é um valor válido para o campo VENDA."},
+    };
+    for (const auto& c : casos) {
+        f.acoes(1);
+        Requeridos(f, "teste");
+        Digita(c.campo, c.digitado);
+        f.acoes(4);
+        EXPECT_EQ(UltimoDialogo(), c.mensagem) << c.digitado;
+        EXPECT_EQ(dm_->qProdutos.State(), TDataSetState::Insert) << c.digitado;
+        f.acoes(3);
+    }
+    EXPECT_EQ(Committed("select count(*) from produtos where nome = 'TESTE'"), "0");
+    // Zero is a price the register accepts (a courtesy), and the database
+    // refuses what the form would: a negative price written by any other way.
+    f.acoes(1);
+    Requeridos(f, "cortesia");
+    Digita(f.dbedtVENDA, "0");
+    f.acoes(4);
+    EXPECT_EQ(Committed("select venda from produtos where nome = 'CORTESIA'"), "0.00") << UltimoDialogo();
+    for (const char* sql : {"update produtos set venda = -10 where codigo = 3",
+                            "update produtos set pgarcon = 150 where codigo = 3",
+                            "insert into complementos (codigo, grupo, descricao, valor) values (99, 1, 'X', -5)",
+                            "insert into garcon (codigo, nome, comissao) values (99, 'X', -10)",
+                            "insert into entrada (produto, quant, punit) values (3, 1, -1)"})
+        EXPECT_THROW(Grava(sql), std::exception) << sql;
+}
+
 } // namespace

@@ -38,9 +38,6 @@ TEST_F(CadUsuarios, NewUserPasswordIsStoredAsTheHashOfWhatWasTypedInCapitals) {
     Digita(f.edtLOGIN, "bia");
     Digita(f.edtSENHA, "abc");
     EXPECT_EQ(f.edtSENHA->echoMode(), QLineEdit::Password);
-    // Ticking some rights without MASTER: the save leaves none.
-    f.dbchkDireitos[0]->click();
-    f.dbchkDireitos[5]->click();
     f.acoes(4);
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_EQ(f.dbedtCODIGO->text(), "0004");
@@ -49,6 +46,7 @@ TEST_F(CadUsuarios, NewUserPasswordIsStoredAsTheHashOfWhatWasTypedInCapitals) {
     EXPECT_TRUE(PasswordHash::Verify("ABC", guardada));
     EXPECT_FALSE(PasswordHash::Verify("abc", guardada));
     EXPECT_EQ(Direitos("BIA"), std::string(17, 'N'));
+    EXPECT_EQ(Committed("select master from usuarios where login = 'BIA'"), "N");
     // Nothing of the password is on screen: not in its edit, not in the grid.
     EXPECT_EQ(f.edtSENHA->text(), "");
     for (int c = 0; c < f.dbgrd1->model()->columnCount(); ++c)
@@ -96,6 +94,35 @@ TEST_F(CadUsuarios, MasterBoxSetsEveryRightOnlyWhileEditing) {
     f.acoes(4);
     EXPECT_EQ(Committed("select master from usuarios where codigo = 1"), "S");
     EXPECT_EQ(Direitos("ANA"), std::string(17, 'S'));
+}
+
+// Rights ticked one by one, without MASTER, are stored as ticked and shown
+// again when the user is read back; clearing one later stores that too.
+TEST_F(CadUsuarios, RightsTickedOneByOneAreStoredAndReadBack) {
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.edtLOGIN, "CAIXA");
+    Digita(f.edtSENHA, "123");
+    const std::vector<size_t> marcados = {0, 7, 8, 13};  // Vendas, Operacional, Realiza Pedidos, Pedidos Rápidos
+    for (size_t i : marcados) f.dbchkDireitos[i]->click();
+    f.acoes(4);
+    ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    std::string esperado(17, 'N');
+    for (size_t i : marcados) esperado[i] = 'S';
+    EXPECT_EQ(Direitos("CAIXA"), esperado);
+    EXPECT_EQ(Committed("select master from usuarios where login = 'CAIXA'"), "N");
+
+    TfcadUsuarios outro(*dm_, nullptr);
+    outro.FormShow();
+    ASSERT_TRUE(dm_->qUsuarios.Locate("LOGIN", TDbValue(std::string("CAIXA"))));
+    for (size_t i = 0; i < outro.dbchkDireitos.size(); ++i)
+        EXPECT_EQ(outro.dbchkDireitos[i]->isChecked(), esperado[i] == 'S') << i;
+    outro.acoes(2);
+    outro.dbchkDireitos[7]->click();
+    outro.acoes(4);
+    esperado[7] = 'N';
+    EXPECT_EQ(Direitos("CAIXA"), esperado);
 }
 
 TEST_F(CadUsuarios, LoginAndPasswordAreRequired) {

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "backoffice/cadastros/uAjusteEstoque.h"
+#include "backoffice/estoque/cadEntrada.h"
+#include "backoffice/pesquisas/uPesqProdutosCombo.h"
 #include "backoffice/cadastros/uItensCombo.h"
 #include "backoffice/cadastros/uListagemEstoque.h"
 #include "backoffice/cadastros/uPesquisaProdutos.h"
@@ -30,7 +32,9 @@ TEST(PrecoVenda, CustoVezesLucroSobreOQueSobraDosTributos) {
     for (const auto& c : casos) {
         const auto venda = PrecoVenda(Currency::FromDouble(c.custo), c.lucro, c.carga);
         ASSERT_EQ(venda.has_value(), c.venda.has_value()) << c.custo << " " << c.lucro << " " << c.carga;
-        if (venda) EXPECT_EQ(*venda, Currency::FromDouble(*c.venda)) << c.custo << " " << c.lucro << " " << c.carga;
+        if (venda) {
+            EXPECT_EQ(*venda, Currency::FromDouble(*c.venda)) << c.custo << " " << c.lucro << " " << c.carga;
+        }
     }
 }
 
@@ -104,6 +108,9 @@ TEST_F(ProdutosRegrasTest, AjusteSemQuantidadeValidaNaoGravaNada) {
         {"abc", "Informe uma quantidade válida!"},
         {"", "Informe uma quantidade válida!"},
         {"2; delete from produtos", "Informe uma quantidade válida!"},
+        {"0", "Informe uma quantidade válida!"},
+        {"0.500", "Informe uma quantidade válida!"},  // half a unit typed the foreign way, not 500
+        {"1,2345", "Informe uma quantidade válida!"},  // more places than a quantity keeps
         {"99999999999999999", "Erro ao gravar entradas!"},  // beyond the column: the database refuses
     };
     for (const auto& c : casos) {
@@ -239,6 +246,34 @@ TEST_F(PesquisaProdutosTest, OpcoesComESemInativos) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(Acha(c.opcao, c.inativos, c.texto), c.achados) << c.opcao << " " << c.inativos << " " << c.texto;
+}
+
+// A quantity typed in the stock adjustment, in a combo item and in the goods
+// receipt is read the same way: one pt-BR reading, the same refusals.
+TEST_F(ProdutosRegrasTest, UmaLeituraDeQuantidadeEmTodaParte) {
+    AbreProduto(1);
+    TfcadEntrada entrada(*dm_, nullptr);
+    const struct {
+        const char* digitado;
+        std::optional<double> valor;
+        const char* gravado;  // the adjustment's entry, "" for none
+    } casos[] = {
+        {"1.500", 1500, "1500.000"}, {"1,5", 1.5, "1.500"}, {"0,5", 0.5, "0.500"}, {"2", 2, "2.000"},
+        {"0.500", {}, ""},           {"1/2", {}, ""},       {"2x3", {}, ""},      {"1,2345", {}, ""},
+        {"1.5", {}, ""},             {"1,5.0", {}, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        EXPECT_EQ(QuantidadeCombo(c.digitado), c.valor);
+
+        entrada.edtquant->setText(c.digitado);
+        EXPECT_EQ(entrada.edtquant->ValorLido(), c.valor);
+
+        GravaTodos({"delete from entrada", "update produtos set estoque = 10 where codigo = 1"});
+        dialogos_->QueueInput(std::string(c.digitado));
+        AjustaEstoque(*dm_, EncodeDate(2024, 3, 10));
+        EXPECT_EQ(Consulta("select quant from entrada"), c.gravado);
+    }
 }
 
 } // namespace

@@ -34,13 +34,14 @@ protected:
         f_.reset();
         CadastroTeste::TearDown();
     }
-    // Types the product and processes one line with the quantity and cost.
-    void Linha(const std::string& produto, double quant, double custo) {
-        f_->edtprod->setText(QString::fromStdString(produto));
-        f_->ProcuraProduto();
-        f_->edtquant->setValue(quant);
-        f_->edtcusto->setValue(custo);
-        f_->btnincprodClick();
+    // Types the product (Enter looks it up) and processes one line with the
+    // quantity and cost typed as a person types them ("1,5").
+    void Linha(const std::string& produto, const std::string& quant, const std::string& custo) {
+        Digita(f_->edtprod, produto);
+        Tecla(f_->edtprod, Qt::Key_Return);
+        Digita(f_->edtquant, quant);
+        Digita(f_->edtcusto, custo);
+        f_->btnincprod->click();
     }
     static std::string Estoque(int produto) {
         return Consulta("select estoque from produtos where codigo = " + std::to_string(produto));
@@ -54,7 +55,7 @@ TEST_F(Entrada, TrezentasLinhasGravadasJuntasMovemOEstoque) {
     const char* produtos[] = {"10", "20", "30"};
     for (int i = 0; i < 300; ++i) {
         dialogos_->QueueAnswer(DialogResult::Yes);  // a cost that differs from the registration
-        Linha(produtos[i % 3], 1.5, 2.25);
+        Linha(produtos[i % 3], "1,5", "2,25");
     }
     ASSERT_EQ(f_->tbitens.RecordCount(), 300);
     f_->acoes(4);
@@ -67,12 +68,14 @@ TEST_F(Entrada, TrezentasLinhasGravadasJuntasMovemOEstoque) {
     EXPECT_EQ(f_->pgPaginas->currentWidget(), f_->pgConsulta);
     EXPECT_FALSE(f_->GravarVisivel());
     EXPECT_EQ(Committed("select distinct nota || '|' || fornecedor from entrada"), "NF 123|1");
+    // The cost confirmed for each product is now its registered cost.
+    EXPECT_EQ(Committed("select count(*) from produtos where custo = 2.25"), "3");
 }
 
 TEST_F(Entrada, ExcluirDevolveOEstoque) {
     f_->acoes(1);
-    Linha("10", 24, 3.5);
-    Linha("10", 6, 3.5);  // the same product twice: two lines, two entries
+    Linha("10", "24", "3,50");
+    Linha("10", "6", "3,50");  // the same product twice: two lines, two entries
     f_->acoes(4);
     EXPECT_EQ(Committed("select count(*) from entrada"), "2");
     EXPECT_EQ(Estoque(10), "30.000");
@@ -88,24 +91,88 @@ TEST_F(Entrada, ExcluirDevolveOEstoque) {
     EXPECT_EQ(Estoque(10), Committed("select quant from entrada"));
 }
 
-TEST_F(Entrada, CustoQueArredondaIgualNaoPergunta) {
+TEST_F(Entrada, CustoIgualNaoPerguntaEOConfirmadoAjustaOCadastro) {
     f_->acoes(1);
-    Linha("20", 1, 10.004);  // 10,00 as registered
+    Linha("20", "1", "10,00");  // as registered
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_EQ(f_->tbitens.RecordCount(), 1);
+    EXPECT_EQ(f_->lblTotalNota->text(), "Total da Nota: 10,00");
     dialogos_->QueueAnswer(DialogResult::No);
-    Linha("20", 1, 10.01);
+    Linha("20", "1", "10,01");
     EXPECT_EQ(UltimoDialogo(), "O valor do custo difere do cadastro! Confirma ajustar cadastro?");
     EXPECT_EQ(f_->tbitens.RecordCount(), 1);
-    // The registration's cost is not changed by the screen.
-    EXPECT_EQ(Committed("select custo from produtos where codigo = 20"), "10.00");
-    // The grid's menu: one line, then all.
-    Linha("20", 2, 10);
-    Linha("20", 3, 10);
+    // The grid's menu: one line, then all; the invoice total follows.
+    Linha("20", "2", "10,00");
+    Linha("20", "3", "10,00");
+    EXPECT_EQ(f_->lblTotalNota->text(), "Total da Nota: 60,00");
     f_->ExcluiItem();
     EXPECT_EQ(f_->tbitens.RecordCount(), 2);
+    EXPECT_EQ(f_->lblTotalNota->text(), "Total da Nota: 30,00");
     f_->ExcluiTodos();
     EXPECT_EQ(f_->tbitens.RecordCount(), 0);
+    EXPECT_EQ(f_->lblTotalNota->text(), "Total da Nota: 0,00");
+
+    // Yes: the line goes in, and saving it makes 12,40 the product's cost;
+    // a line of another product at its own cost leaves that one as it was.
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    Linha("20", "4", "12,40");
+    Linha("10", "1", "3,50");
+    EXPECT_EQ(Committed("select custo from produtos where codigo = 20"), "10.00") << "not before the save";
+    f_->acoes(4);
+    EXPECT_EQ(Linhas("select codigo, custo from produtos where codigo in (10, 20) order by codigo"),
+              (std::vector<std::string>{"10|3.50", "20|12.40"}));
+    EXPECT_EQ(Committed("select sum(ptotal) from entrada"), "53.10");
+}
+
+// Quantities and costs are read by the one pt-BR reader: what is no number,
+// has more places than the field keeps, or is out of range never becomes a line.
+TEST_F(Entrada, QuantidadeECustoRecusados) {
+    f_->acoes(1);
+    const struct {
+        const char* quant;
+        const char* custo;
+        const char* mensagem;
+    } casos[] = {
+        {"0.500", "3,50", "Quantidade: '0.500' não é um número válido."},
+        {"1,2345", "3,50", "Quantidade: '1,2345' tem mais de 3 casas decimais."},
+        {"0", "3,50", "Quantidade: informe um valor de 0,001 a 9.999.999,999."},
+        {"-2", "3,50", "Quantidade: informe um valor de 0,001 a 9.999.999,999."},
+        {"1", "3,505", "Custo Unitário: '3,505' tem mais de 2 casas decimais."},
+        {"1", "-3,50", "Custo Unitário: informe um valor de 0,00 a 999.999,99."},
+        {"1", "8.00", "Custo Unitário: '8.00' não é um número válido."},
+        {"1", "1.000.000,00", "Custo Unitário: informe um valor de 0,00 a 999.999,99."},
+    };
+    for (const auto& c : casos) {
+        Linha("10", c.quant, c.custo);
+        EXPECT_EQ(UltimoDialogo(), c.mensagem) << c.quant << " " << c.custo;
+        EXPECT_EQ(f_->tbitens.RecordCount(), 0) << c.quant << " " << c.custo;
+        EXPECT_EQ(f_->edtTotal->text(), "") << "no total of a value that is refused";
+    }
+    // The decimal comma, whatever the machine's locale: 8,00 is eight.
+    Digita(f_->edtcusto, "8,00");
+    Digita(f_->edtquant, "2");
+    EXPECT_EQ(f_->edtTotal->text(), "16,00");
+}
+
+// Tab out of the code field looks the product up as Enter does; a code that
+// finds nothing leaves no product behind.
+TEST_F(Entrada, CodigoSemEnterTambemProcuraOProduto) {
+    f_->acoes(1);
+    Digita(f_->edtprod, "30");
+    emit f_->edtprod->editingFinished();
+    EXPECT_EQ(f_->lblProduto->text(), "AGUA MINERAL");
+    EXPECT_EQ(f_->edtcusto->text(), "1,20");
+    Digita(f_->edtquant, "12");
+    f_->btnincprod->click();
+    ASSERT_EQ(f_->tbitens.RecordCount(), 1) << UltimoDialogo();
+    EXPECT_EQ(f_->tbitens.FieldByName("codprod").AsInteger(), 30);
+
+    f_->EscolheProduto = [](const std::string&) { return std::optional<int>(); };
+    Digita(f_->edtprod, "777");
+    emit f_->edtprod->editingFinished();
+    f_->btnincprod->click();
+    EXPECT_EQ(UltimoDialogo(), "Informe o produto.");
+    EXPECT_EQ(f_->tbitens.RecordCount(), 1);
 }
 
 TEST_F(Entrada, GrandesNumerosAspasEBarras) {
@@ -113,7 +180,7 @@ TEST_F(Entrada, GrandesNumerosAspasEBarras) {
     f_->cbxFornecedores->setCurrentText("DISTRIBUIDORA D'OESTE");
     f_->edtnota->setText("NF D'AGUA 1");
     dialogos_->QueueAnswer(DialogResult::Yes);
-    Linha("7896000000030", 1234.5, 1500.75);  // by bar code
+    Linha("7896000000030", "1.234,5", "1.500,75");  // by bar code
     EXPECT_EQ(f_->edtTotal->text().toStdString(), "1.852.675,88");
     f_->acoes(4);
     EXPECT_EQ(Linhas("select produto, quant, punit, ptotal, nota, fornecedor from entrada"),
@@ -123,7 +190,7 @@ TEST_F(Entrada, GrandesNumerosAspasEBarras) {
 
 TEST_F(Entrada, AlteracaoMantemOuTrocaOProduto) {
     f_->acoes(1);
-    Linha("10", 10, 3.5);
+    Linha("10", "10", "3,50");
     f_->acoes(4);
     Pesquisa(*f_, 0, Committed("select codigo from entrada"));
     ASSERT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
@@ -132,7 +199,8 @@ TEST_F(Entrada, AlteracaoMantemOuTrocaOProduto) {
     f_->acoes(2);
     EXPECT_EQ(f_->pgPaginas->currentWidget(), f_->pgAlteracao);
     EXPECT_EQ(f_->lblProdutoAlt->text(), "CERVEJA LATA");
-    f_->edtquantAlt->setValue(1200);
+    EXPECT_EQ(f_->edtquantAlt->text(), "10,000");
+    Digita(f_->edtquantAlt, "1.200");
     f_->edtNotaAlt->setText("NF O'BRIEN");
     dialogos_->QueueAnswer(DialogResult::Yes);
     f_->acoes(4);
@@ -145,7 +213,8 @@ TEST_F(Entrada, AlteracaoMantemOuTrocaOProduto) {
     f_->acoes(2);
     f_->edtcodprodalt->setText("30");
     f_->ProcuraProduto();
-    f_->edtquantAlt->setValue(1200);
+    Digita(f_->edtquantAlt, "1.200");
+    Digita(f_->edtcustoAlt, "3,50");
     dialogos_->QueueAnswer(DialogResult::Yes);
     f_->acoes(4);
     EXPECT_EQ(Committed("select produto from entrada"), "30");
@@ -156,9 +225,9 @@ TEST_F(Entrada, AlteracaoMantemOuTrocaOProduto) {
 TEST_F(Entrada, PesquisasEPrimeiraLista) {
     f_->acoes(1);
     f_->edtnota->setText("A-1");
-    Linha("10", 1, 3.5);
+    Linha("10", "1", "3,50");
     f_->edtnota->setText("B-2");
-    Linha("30", 1, 1.2);
+    Linha("30", "1", "1,20");
     f_->acoes(4);
     TfcadEntrada outra(*dm_, nullptr);
     outra.FormShow();
@@ -198,7 +267,7 @@ TEST_F(Entrada, ErrosAoProcessarEGravar) {
     Tecla(f_->edtprod, Qt::Key_Return);
     EXPECT_EQ(f_->edtprod->text(), "7891000100103");
     EXPECT_EQ(f_->lblProduto->text(), "CERVEJA LATA");
-    EXPECT_EQ(f_->edtcusto->value(), 3.5);
+    EXPECT_EQ(f_->edtcusto->text(), "3,50");
 
     // A product not found opens the picker with the code; its choice is looked up.
     std::string pedido;

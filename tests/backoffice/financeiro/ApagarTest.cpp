@@ -56,10 +56,10 @@ protected:
     }
     void Vai(int codigo) { ASSERT_TRUE(dm_->qApagar.Locate("CODIGO", TDbValue(codigo))); }
     // Pays the current bill with the panel's values; Yes to the question.
-    void Paga(double acrescimo, double desconto, bool noCaixa) {
+    void Paga(const std::string& acrescimo, const std::string& desconto, bool noCaixa) {
         f_->btnPagarClick();
-        f_->edtAcrescimo->setValue(acrescimo);
-        f_->edtDesconto->setValue(desconto);
+        Digita(f_->edtAcrescimo, acrescimo);
+        Digita(f_->edtDesconto, desconto);
         f_->ckCaixa->setChecked(noCaixa);
         dialogos_->QueueAnswer(DialogResult::Yes);
         f_->btnConfirmarClick();
@@ -72,7 +72,12 @@ TEST_F(Apagar, ListasPorSituacaoEPeriodo) {
     // On show: unpaid, due today or earlier; not tomorrow's, not the paid one.
     EXPECT_EQ(Codigos(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 2");
-    EXPECT_EQ(f_->edataini->date(), QDate(2025, 3, 15));
+    // The period starts at the oldest unpaid bill, so the overdue one is in it.
+    EXPECT_EQ(f_->edataini->date(), QDate(2025, 3, 10));
+    EXPECT_EQ(f_->edatafim->date(), QDate(2025, 3, 15));
+    f_->btnVencidas->click();
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
 
     const struct {
         QPushButton* botao;
@@ -81,17 +86,27 @@ TEST_F(Apagar, ListasPorSituacaoEPeriodo) {
         std::string filtro;
     } casos[] = {
         {f_->btnTodas, 1, 31, {"1", "2", "3", "4"}, "Todas : Período de 01/03/2025 até 31/03/2025"},
-        // Unpaid inside the period, also those due after today.
-        {f_->btnVencidas, 1, 31, {"1", "2", "3"}, "Vencidas : Período de 01/03/2025 até 31/03/2025"},
-        {f_->btnVencidas, 11, 20, {"2", "3"}, "Vencidas : Período de 11/03/2025 até 20/03/2025"},
+        // Overdue: unpaid inside the period and due before today; not today's, not later ones.
+        {f_->btnVencidas, 1, 31, {"1"}, "Vencidas : Período de 01/03/2025 até 31/03/2025"},
+        {f_->btnVencidas, 11, 20, {}, "Vencidas : Período de 11/03/2025 até 20/03/2025"},
         {f_->btnVencendoHoje, 1, 1, {"2"}, "Vencendo Hoje : 15/03/2025"},
         {f_->btnPagas, 1, 31, {"4"}, "Pagas : Período de 01/03/2025 até 31/03/2025"},
         {f_->btnPagas, 3, 31, {}, "Pagas : Período de 03/03/2025 até 31/03/2025"},
     };
+    // Each list's columns fit what it shows: 1.500,00 appears only with "Todas".
+    Periodo(1, 31);
+    f_->btnTodas->click();
+    int coluna = 0;
+    while (coluna < f_->dbgrd1->model()->columnCount() &&
+           f_->dbgrd1->model()->headerData(coluna, Qt::Horizontal).toString() != "VALOR")
+        ++coluna;
+    ASSERT_LT(coluna, f_->dbgrd1->model()->columnCount());
+    EXPECT_GE(f_->dbgrd1->columnWidth(coluna), f_->dbgrd1->fontMetrics().horizontalAdvance("1.500,00"));
     for (const auto& c : casos) {
         Periodo(c.ini, c.fim);
         c.botao->click();
         EXPECT_EQ(Codigos(), c.codigos) << c.filtro;
+        EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = " + std::to_string(c.codigos.size())) << c.filtro;
         EXPECT_EQ(f_->Relatorio().lblFiltro, c.filtro);
     }
 }
@@ -118,8 +133,8 @@ TEST_F(Apagar, PagamentoComAcrescimoEDescontoNoCaixa) {
     EXPECT_TRUE(f_->pnlPagamento->isVisibleTo(f_.get()));
     EXPECT_EQ(f_->edtApagar->text().toStdString(), "100,00");
     EXPECT_EQ(f_->edtDatapag->date(), QDate(2025, 3, 15));
-    f_->edtAcrescimo->setValue(2.5);
-    f_->edtDesconto->setValue(10);
+    Digita(f_->edtAcrescimo, "2,50");
+    Digita(f_->edtDesconto, "10");
     EXPECT_EQ(f_->edtApagar->text().toStdString(), "92,50");
     // No to the question: nothing changes and the panel stays.
     dialogos_->QueueAnswer(DialogResult::No);
@@ -139,14 +154,14 @@ TEST_F(Apagar, PagamentoComAcrescimoEDescontoNoCaixa) {
 
 TEST_F(Apagar, ValoresDoPagamentoAnteriorECaixaNaoMarcado) {
     Vai(1);
-    Paga(5, 1, true);
+    Paga("5", "1", true);
     // The next payment opens with the surcharge and discount as they stand.
     Vai(2);
     f_->btnPagarClick();
     EXPECT_EQ(f_->edtApagar->text().toStdString(), "254,40");
     f_->btnCancelarPagClick();
     EXPECT_FALSE(f_->pnlPagamento->isVisibleTo(f_.get()));
-    Paga(0, 0, false);
+    Paga("0", "0", false);
     EXPECT_EQ(Linhas("select pago, caixa, codcaixa from apagar where codigo = 2"),
               std::vector<std::string>{"250.40|N|7"});
     // What the register closing subtracts: booked payments of register 7 only.
@@ -156,16 +171,82 @@ TEST_F(Apagar, ValoresDoPagamentoAnteriorECaixaNaoMarcado) {
 TEST_F(Apagar, PagamentosRecusados) {
     Vai(1);
     caixaAberto_ = "N";
-    Paga(0, 0, true);
+    Paga("0", "0", true);
     EXPECT_EQ(UltimoDialogo(), "Não existe Caixa aberto!");
     EXPECT_TRUE(f_->pnlPagamento->isVisibleTo(f_.get()));
     // A discount larger than the bill would make a negative payment.
     f_->ckCaixa->setChecked(false);
-    f_->edtDesconto->setValue(150);
+    Digita(f_->edtDesconto, "150");
     dialogos_->QueueAnswer(DialogResult::Yes);
     f_->btnConfirmarClick();
     EXPECT_NE(UltimoDialogo().find("desconto não pode ser maior"), std::string::npos) << UltimoDialogo();
     EXPECT_EQ(Committed("select count(*) from apagar where datapag is not null"), "1");
+}
+
+// The panel belongs to the bill it was opened for: the rest of the screen is
+// locked while it is open, and the bill is read again on "Confirmar".
+TEST_F(Apagar, PainelDePagamentoPresoAUmaConta) {
+    Vai(1);
+    f_->btnPagarClick();
+    for (QWidget* w : {static_cast<QWidget*>(f_->advglwbtnbincluir), static_cast<QWidget*>(f_->btnnext),
+                       static_cast<QWidget*>(f_->dbgrd1), static_cast<QWidget*>(f_->btnPagar)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    // "Incluir" reached anyway (its shortcut) starts nothing while the panel is open.
+    f_->acoes(1);
+    EXPECT_EQ(dm_->qApagar.State(), TDataSetState::Browse);
+    EXPECT_EQ(dm_->qApagar.FieldByName("CODIGO").AsInteger(), 1);
+
+    // Another terminal pays the bill meanwhile: it is not paid a second time.
+    Grava("update apagar set datapag = '2025-03-14', pago = 100, caixa = 'S', codcaixa = 3 where codigo = 1");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f_->btnConfirmarClick();
+    EXPECT_EQ(UltimoDialogo(), "Conta já paga!");
+    EXPECT_EQ(Linhas("select datapag, pago, codcaixa from apagar where codigo = 1"),
+              std::vector<std::string>{"2025-03-14|100.00|3"});
+    EXPECT_FALSE(f_->pnlPagamento->isVisibleTo(f_.get()));
+    EXPECT_TRUE(f_->advglwbtnbincluir->isEnabled());
+
+    // A new bill, then the panel's Confirmar: nothing is paid without "Gravar".
+    f_->acoes(1);
+    Digita(f_->dbedtNOMEFOR, "nova");
+    f_->btnConfirmarClick();
+    f_->acoes(3);
+    EXPECT_EQ(Committed("select count(*) from apagar where nomefor = 'NOVA'"), "0");
+}
+
+// Amounts out of range are refused with a message, by the form and by the database.
+TEST_F(Apagar, ValoresForaDaFaixaRecusados) {
+    const struct {
+        const char* valor;
+        const char* mensagem;
+    } casos[] = {
+        {"-100,00", "O campo \"Valor\" deve ser maior que 0,00 e até 999.999.999,99."},
+        {"0", "O campo \"Valor\" deve ser maior que 0,00 e até 999.999.999,99."},
+        {"1.000.000.000,00", "O campo \"Valor\" deve ser maior que 0,00 e até 999.999.999,99."},
+        {"10,505", "\"10,505\" não é um valor válido para o campo VALOR."},
+    };
+    for (const auto& c : casos) {
+        f_->acoes(1);
+        Digita(f_->dbedtNOMEFOR, "conta");
+        f_->dbedtVENCIMENTO->setCursorPosition(0);
+        Digita(f_->dbedtVENCIMENTO, "20032025");
+        Digita(f_->dbedtVALOR, c.valor);
+        f_->acoes(4);
+        EXPECT_NE(UltimoDialogo().find(c.mensagem), std::string::npos) << c.valor << ": " << UltimoDialogo();
+        f_->acoes(3);
+    }
+    EXPECT_EQ(Committed("select count(*) from apagar where nomefor = 'CONTA'"), "0");
+    // The surcharge of the panel: a decimal comma, never a hundred times more.
+    Vai(1);
+    f_->btnPagarClick();
+    Digita(f_->edtAcrescimo, "10,50");
+    EXPECT_EQ(f_->edtApagar->text().toStdString(), "110,50");
+    Digita(f_->edtAcrescimo, "-5");
+    EXPECT_EQ(f_->edtApagar->text().toStdString(), "");
+    f_->btnConfirmar->click();
+    EXPECT_EQ(UltimoDialogo(), "Acréscimo: informe um valor de 0,00 a 999.999.999,99.");
+    EXPECT_EQ(Committed("select count(*) from apagar where datapag is not null"), "1");
+    EXPECT_THROW(Grava("update apagar set valor = -1 where codigo = 2"), std::exception);
 }
 
 TEST_F(Apagar, IncluirGravarEExcluir) {

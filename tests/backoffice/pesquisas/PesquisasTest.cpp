@@ -326,12 +326,15 @@ TEST_F(PesquisasTest, ItemDeComboPerguntaAQuantidade) {
     EXPECT_FALSE(dm_->qpesqProd.Active());
 }
 
-TEST(QuantidadeCombo, VirgulaOuPontoENadaAlemDeUmNumeroPositivo) {
+// The pt-BR reader of every typed number: "." only groups thousands.
+TEST(QuantidadeCombo, NumeroPtBrPositivoComAteTresCasas) {
     struct {
         const char* texto;
         std::optional<double> esperado;
-    } casos[] = {{"2", 2.0},          {"1,5", 1.5},         {"0,250", 0.25}, {"1.5", 1.5},  {"1.234,5", 1234.5},
-                 {"0", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}};
+    } casos[] = {{"2", 2.0},          {"1,5", 1.5},           {"0,250", 0.25},        {"1.500", 1500.0},
+                 {"1.234,5", 1234.5}, {"1.5", std::nullopt},  {"0.500", std::nullopt}, {"1/2", std::nullopt},
+                 {"2x3", std::nullopt}, {"1,2345", std::nullopt}, {"0", std::nullopt}, {"-1", std::nullopt},
+                 {"", std::nullopt},  {"abc", std::nullopt}};
     for (const auto& c : casos) EXPECT_EQ(QuantidadeCombo(c.texto), c.esperado) << c.texto;
 }
 

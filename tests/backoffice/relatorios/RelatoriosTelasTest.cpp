@@ -240,7 +240,8 @@ TEST_F(TelasRelatorio, LucratividadeDoPeriodo) {
     tela.LucratividadeClick();
     Contem(TextoImpresso(), {"Relatório de Vendas e Lucratividade", "Vendas no Período de 01/05/2024 até 31/05/2024",
                              "1\\s+7890001\\s+Cerveja\\s+3,00\\s+5,000\\s+15,00\\s+10,00\\s+50,00\\s+35,00",
-                             "2\\s+7890002\\s+Porção de fritas\\s+12,00\\s+1,000\\s+12,00\\s+30,00\\s+30,00\\s+18,00"});
+                             "2\\s+7890002\\s+Porção de fritas\\s+12,00\\s+1,000\\s+12,00\\s+30,00\\s+30,00\\s+18,00",
+                             "TOTAL\\s+6,000\\s+27,00\\s+80,00\\s+53,00"});
     EXPECT_FALSE(rel_->qrelVendasLucro.Active());
     EXPECT_FALSE(rel_->qrelSumarioVendas.Active());
 
@@ -252,6 +253,24 @@ TEST_F(TelasRelatorio, LucratividadeDoPeriodo) {
     EXPECT_NE(textos.find("Porção de fritas"), std::string::npos);
     EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I2"[^>]*><v>35</v>)"))) << folha;
     EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I3"[^>]*><v>18</v>)"))) << folha;
+
+    // A portion sold with a complement of 4,00: the sale counts what the line
+    // charged, as the register's closing does.
+    struct Linha {
+        Linha() {
+            Grava("insert into itenspedido (codigo, data, hora, produto, punitario, acrescimo, quantidade, garcon, "
+                  "pedido) values (4, '2024-05-11', '21:40:00', 2, 30, 4, 1, 1, 2)");
+        }
+        ~Linha() { Grava("delete from itenspedido where codigo = 4"); }
+    } comComplemento;
+    tela.btnLocalizarClick();
+    tela.Visualiza = [this](TReport& r) {
+        impresso_ = pasta_ + "rel" + std::to_string(++impressoes_) + ".pdf";
+        r.SalvarPDF(impresso_);
+    };
+    tela.LucratividadeClick();
+    Contem(TextoImpresso(), {"Porção de fritas\\s+12,00\\s+2,000\\s+24,00\\s+32,00\\s+64,00\\s+40,00",
+                             "TOTAL\\s+7,000\\s+39,00\\s+114,00\\s+75,00"});
 
     // The menu of "Imprimir" offers both.
     QStringList acoes;
@@ -280,13 +299,29 @@ TEST_F(TelasRelatorio, FichaDoProduto) {
     auto cor = [&](int linha) { return tela.grid->Modelo().data(tela.grid->Modelo().index(linha, 0), Qt::ForegroundRole); };
     EXPECT_EQ(cor(1).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(cor(0).isValid());
-    // The current row's product and balances beside the grid.
-    tela.grid->SelecionaLinha(3);
-    EXPECT_EQ(tela.lblProduto->text().toStdString(), "Cerveja");
-    EXPECT_EQ(tela.lblSaldoAnterior->text().toStdString(), "0,000");
-    EXPECT_EQ(tela.lblEntradas->text().toStdString(), "24,000");
-    EXPECT_EQ(tela.lblSaidas->text().toStdString(), "6,000");
-    EXPECT_EQ(tela.lblSaldoFinal->text().toStdString(), "18,000");
+    // The product and the period's balances beside the grid, whatever row is
+    // current: they add up what the grid lists (24 in, 1 + 3 + 2 out).
+    const struct {
+        QDate ini;
+        const char* anterior;
+        const char* entradas;
+        const char* saidas;
+        const char* final;
+    } periodos[] = {{QDate(2024, 5, 9), "0,000", "24,000", "6,000", "18,000"},
+                    {QDate(2024, 5, 10), "24,000", "0,000", "6,000", "18,000"},
+                    {QDate(2024, 5, 11), "20,000", "0,000", "2,000", "18,000"}};
+    for (const auto& p : periodos) {
+        tela.edataini->setDate(p.ini);
+        tela.btnFiltrarClick();
+        for (int linha : {0, tela.grid->Modelo().rowCount() - 1}) {
+            tela.grid->SelecionaLinha(linha);
+            EXPECT_EQ(tela.lblProduto->text().toStdString(), "Cerveja");
+            EXPECT_EQ(tela.lblSaldoAnterior->text().toStdString(), p.anterior);
+            EXPECT_EQ(tela.lblEntradas->text().toStdString(), p.entradas);
+            EXPECT_EQ(tela.lblSaidas->text().toStdString(), p.saidas);
+            EXPECT_EQ(tela.lblSaldoFinal->text().toStdString(), p.final) << p.ini.toString().toStdString();
+        }
+    }
 
     // A period without movements: the message, the query closed again.
     tela.edataini->setDate(QDate(2024, 6, 1));

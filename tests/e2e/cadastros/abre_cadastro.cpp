@@ -7,7 +7,9 @@
 // control: its object name and the screen point at its centre, so the
 // script clicks real controls with real mouse events. The dialogs are Qt's
 // own. When the form closes, the rows of its table are printed
-// ("linhas: N", after "linhas no início: N") and the database removed.
+// ("linhas: N", after "linhas no início: N"), for some forms what the
+// scenario checks of the newest row ("conferido: X"), and the database
+// removed.
 #include <QApplication>
 #include <QWidget>
 
@@ -25,6 +27,7 @@
 #include "backoffice/cadastros/cadGrupos.h"
 #include "backoffice/cadastros/cadImpressoras.h"
 #include "backoffice/cadastros/cadUsuarios.h"
+#include "backoffice/estoque/cadEntrada.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/TraducoesQt.h"
@@ -40,6 +43,8 @@ using TFabrica = std::function<std::unique_ptr<TfCadastroBase>(TDM&)>;
 struct TForm {
     TFabrica cria;
     const char* tabela;
+    // What the scenario checks of the newest row, printed as "conferido: X".
+    const char* conferido = nullptr;
 };
 
 const std::map<std::string, TForm>& Formularios() {
@@ -49,11 +54,19 @@ const std::map<std::string, TForm>& Formularios() {
         {"TfcadFormasPagto", {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto"}},
         {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
         {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
-        {"TfcadUsuarios", {[](TDM& dm) { return std::make_unique<TfcadUsuarios>(dm, nullptr); }, "usuarios"}},
+        {"TfcadUsuarios",
+         {[](TDM& dm) { return std::make_unique<TfcadUsuarios>(dm, nullptr); }, "usuarios",
+          "select master || ' ' || vendas || clientes || garcon || produtos || configuracao || impressoras || "
+          "usuarios || operacional || pedidos || cancpedidos || convenios || fpagamentos || estoque || "
+          "pedidorapido || entrasaicaixa || grupos || acabamento from usuarios "
+          "where codigo = (select max(codigo) from usuarios)"}},
         {"TfcadGrupos", {[](TDM& dm) { return std::make_unique<TfcadGrupos>(dm, nullptr); }, "grupos"}},
         {"TfcadCliente", {[](TDM& dm) { return std::make_unique<TfcadCliente>(dm, nullptr); }, "clientes"}},
         {"TfcadFornecedores",
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
+        {"TfcadEntrada",
+         {[](TDM& dm) { return std::make_unique<TfcadEntrada>(dm, nullptr); }, "entrada",
+          "select quant || '|' || punit || '|' || ptotal from entrada where codigo = (select max(codigo) from entrada)"}},
     };
     return f;
 }
@@ -75,15 +88,20 @@ void Semeia(TDbConnection& c) {
              "insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (1, 1, 'MARIA', 1, '52998224725')",
              "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
              "'11.222.333/0001-81')",
+             "insert into produtos (codigo, nome, custo, venda) values (10, 'CERVEJA LATA', 8, 12)",
          })
         Executa(c, sql);
 }
 
-int Linhas(TDbConnection& c, const std::string& tabela) {
+std::string Primeiro(TDbConnection& c, const std::string& sql) {
     TDbQuery q(c);
-    q.SetSQL("select count(*) from " + tabela);
+    q.SetSQL(sql);
     q.Open();
-    return q.Fields(0).AsInteger();
+    return q.IsEmpty() ? "" : q.Fields(0).AsString();
+}
+
+int Linhas(TDbConnection& c, const std::string& tabela) {
+    return std::stoi(Primeiro(c, "select count(*) from " + tabela));
 }
 
 
@@ -95,11 +113,13 @@ int main(int argc, char** argv) {
         std::cerr << "uso: abre_cadastro CLASSE ARQUIVO_POSICOES\n";
         return 2;
     }
+    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
     const TForm& escolhido = Formularios().at(argv[1]);
     TempDatabase banco;
     PreparaBanco(banco, Semeia);
     int linhas = 0;
+    std::string conferido;
     {
         TDM dm(banco.Folder() + "/");
         if (dm.ConexaoFalhou()) return 1;
@@ -108,7 +128,9 @@ int main(int argc, char** argv) {
         const QString posicoes = QString::fromLocal8Bit(argv[2]);
         ExecutaMostrandoPosicoes(*form, posicoes);
         linhas = Linhas(dm.Banco, escolhido.tabela);
+        if (escolhido.conferido) conferido = Primeiro(dm.Banco, escolhido.conferido);
     }
     std::cout << "linhas: " << linhas << std::endl;
+    if (escolhido.conferido) std::cout << "conferido: " << conferido << std::endl;
     return 0;
 }

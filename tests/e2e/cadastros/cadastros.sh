@@ -10,7 +10,8 @@
 # a new record typed and saved, the search by its text with Enter, the
 # delete question (Qt's own box, answered No with Escape), "Fechar". It
 # checks that exactly one row was written and that the form window fits the
-# screen. Every step leaves a screenshot in PASTA_DAS_FOTOS.
+# screen; for users and goods receipt also what the row holds. CTest runs it
+# under LANG=C.UTF-8. Every step leaves a screenshot in PASTA_DAS_FOTOS.
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
@@ -117,13 +118,16 @@ cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem
 cenario TfcadConvenios "Convênios" 1
 cenario TfcadImpressoras "Impressoras" 0
 
-# Users: login and password typed, the master box ticks every right.
+# Users: login and password typed, three rights ticked one by one (not
+# master); the database holds exactly those.
 abre TfcadUsuarios "Usuários do Sistema"
 clica advglwbtnbincluir
 xdotool type --delay 30 "caixa2"
 xdotool key Return  # to the password
 xdotool type --delay 30 "abc123"
-clica dbchkBLOQUEIO  # the box itself: the control is only as wide as its text
+for direito in dbchkVENDAS dbchkOPERACIONAL dbchkPEDIDOS; do
+  clica "$direito"  # the box itself: the control is only as wide as its text
+done
 sleep 0.3
 foto digitado
 clica advglwbtnbgravar
@@ -132,6 +136,8 @@ foto gravado
 pesquisa 1 "cai"
 pergunta_exclusao
 fecha TfcadUsuarios
+direitos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+[[ "$direitos" == "N SNNNNNNSSNNNNNNNN" ]] || falha "direitos gravados: '$direitos'"
 
 # Groups: a new group, then a complement through its own panel.
 abre TfcadGrupos "Grupos"
@@ -196,3 +202,29 @@ foto gravado
 pesquisa 2 "444.777"
 pergunta_exclusao
 fecha TfcadFornecedores
+
+# Goods receipt: the product code and Tab (the product is looked up), a
+# quantity and a cost typed with a decimal comma, the line processed and
+# saved. The scenario runs under LANG=C.UTF-8: 8,00 is eight whatever the
+# machine's locale.
+abre TfcadEntrada "Entrada de Produtos"
+clica advglwbtnbincluir
+clica edtprod
+xdotool type --delay 30 "10"
+xdotool key Tab
+sleep 0.3
+for campo_valor in edtquant:2 edtcusto:8,00; do
+  clica "${campo_valor%%:*}"
+  xdotool key ctrl+a
+  xdotool type --delay 30 "${campo_valor#*:}"
+done
+sleep 0.3
+foto digitado
+clica btnincprod
+foto processado
+clica advglwbtnbgravar
+ponto advglwbtnbincluir > /dev/null
+foto gravado
+fecha TfcadEntrada
+entrada="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+[[ "$entrada" == "2.000|8.00|16.00" ]] || falha "entrada gravada: '$entrada'"

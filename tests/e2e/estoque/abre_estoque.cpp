@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
         std::cerr << "uso: abre_estoque TfcadEntrada|TfcadApagar|TfCadNCM [ARQUIVO_CSV]\n";
         return 2;
     }
+    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
     TempDatabase banco;
     PreparaBanco(banco, Semeia);

@@ -58,8 +58,7 @@ protected:
     std::set<std::string> formularios_;  // classes opened
 };
 
-const std::set<std::string> Livres = {"Fornecedores", "Contas a Pagar", "NFCe", "Envio de NFCe's por email",
-                                      "Tabela NCM", "Sobre a Aplicação"};
+const std::set<std::string> Livres = {"Sobre a Aplicação"};
 
 } // namespace
 
@@ -79,10 +78,15 @@ TEST_F(MenuTeste, EachRightOpensItsEntriesAndMasterOpensTheRest) {
         {"usuarios = 'S', garcon = 'S', acabamento = 'S', convenios = 'S'",
          {"Usuários", "Garçon", "Acabamentos", "Convênios"}},
         {"estoque = 'S', configuracao = 'S', impressoras = 'S'",
-         {"Entrada de Produtos", "Ficha do Produto", "Empresa", "Impressoras"}},
+         {"Entrada de Produtos", "Ficha do Produto", "Fornecedores", "Empresa", "Impressoras"}},
+        {"vendas = 'S', operacional = 'S', pedidos = 'S', cancpedidos = 'S', pedidorapido = 'S', "
+         "entrasaicaixa = 'S'",
+         {}},
         {"master = 'S'",
          {"Caixas", "Perdas", "Cancelamentos", "Mais Vendidos", "Sugestão de Compras", "Comissão Garçons",
-          "Tabela Fiscal"}},
+          "Tabela Fiscal", "Contas a Pagar", "NFCe", "Envio de NFCe's por email", "Tabela NCM", "Produtos",
+          "Grupos", "Forma de Pagamento", "Clientes", "Usuários", "Garçon", "Acabamentos", "Convênios",
+          "Entrada de Produtos", "Ficha do Produto", "Fornecedores", "Empresa", "Impressoras"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.direitos);
@@ -94,7 +98,8 @@ TEST_F(MenuTeste, EachRightOpensItsEntriesAndMasterOpensTheRest) {
         EXPECT_EQ(ClicaTudo(), esperado);
         Executa("update usuarios set produtos = 'N', grupos = 'N', fpagamentos = 'N', clientes = 'N', usuarios = 'N', "
                 "garcon = 'N', acabamento = 'N', convenios = 'N', estoque = 'N', configuracao = 'N', "
-                "impressoras = 'N' where codigo = 2");
+                "impressoras = 'N', vendas = 'N', operacional = 'N', pedidos = 'N', cancpedidos = 'N', "
+                "pedidorapido = 'N', entrasaicaixa = 'N' where codigo = 2");
     }
 }
 

@@ -21,6 +21,7 @@
 #include "pos/core/uFormularios.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/uServidorRest.h"
+#include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 
 using PrincipalTeste = CaixaTeste;
@@ -285,4 +286,35 @@ TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {
     principal_->btnCaixaClick();
     EXPECT_EQ(Conta(DialogKind::Message, "O CAIXA só pode ser fechado no Servidor!"), 1);
     EXPECT_EQ(Texto("select sit from caixa where codigo = 3"), "A");
+}
+
+// The register button checks the user's right before opening or closing.
+TEST_F(PrincipalTeste, RegisterNeedsItsRightToOpenAndToClose) {
+    const char* const SemAcesso = "Você não tem acesso a esse módulo!";
+    bool abriuFormulario = false;
+    auto vigiaAbertura = [&] {
+        WhenModalShown<TfAbreCaixa>([&](TfAbreCaixa* f) {
+            abriuFormulario = true;
+            f->reject();
+        });
+    };
+    Entra(2);
+    vigiaAbertura();
+    principal_->btnCaixaClick();
+    EXPECT_FALSE(abriuFormulario);
+    EXPECT_EQ(dialogos_->Shown().back().text, SemAcesso);
+
+    AbreCaixa(3);
+    principal_->btnCaixaClick();
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 3"), "A");
+    ASSERT_FALSE(dialogos_->Shown().empty());
+    EXPECT_EQ(dialogos_->Shown().back().text, SemAcesso);
+
+    Executa("delete from caixa");
+    principal_->Iniciar();
+    Executa("update usuarios set entrasaicaixa = 'S' where codigo = 2");
+    Entra(2);
+    vigiaAbertura();
+    principal_->btnCaixaClick();
+    EXPECT_TRUE(abriuFormulario);
 }

@@ -28,7 +28,7 @@ std::vector<CasoCadastro> Casos() {
     return {
         {"qAcabamento", &TDM::qAcabamento, "acabamento", {{"DESCRICAO", "Sem sal"}}, {},
          "select * from acabamento", true},
-        {"qApagar", &TDM::qApagar, "apagar", {{"REFERENCIA", "Aluguel"}},
+        {"qApagar", &TDM::qApagar, "apagar", {{"REFERENCIA", "Aluguel"}, {"VALOR", 150}},
          {{"VALOR", 0}, {"ACRESCIMO", 0}, {"DESCONTO", 0}, {"PAGO", 0}, {"CAIXA", "N"}}, nullptr, false},
         {"qConvenios", &TDM::qConvenios, "convenios", {{"NOME", "Empresa"}},
          {{"CADASTRO", Hoje()}, {"DIAPAGTO", 5}}, "select * from convenios order by nome", true},

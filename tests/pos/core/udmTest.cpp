@@ -290,7 +290,7 @@ TEST_F(BancoReal, NewRegistrationsGetTheirCodesAndDerivedColumns) {
     dm.transacao.RollbackRetaining();
 }
 
-TEST_F(BancoReal, UserRightsFollowMasterAndPasswordsAreHashed) {
+TEST_F(BancoReal, MasterHoldsEveryRightOthersKeepTheirsAndPasswordsAreHashed) {
     TDM dm(pasta_);
     ASSERT_FALSE(dm.ConexaoFalhou());
     const char* direitos[] = {"GRUPOS", "ESTOQUE", "ACABAMENTO", "VENDAS", "GARCON", "USUARIOS",
@@ -305,7 +305,8 @@ TEST_F(BancoReal, UserRightsFollowMasterAndPasswordsAreHashed) {
         dm.qUsuarios.FieldByName("MASTER").SetString(master);
         for (const char* d : direitos) dm.qUsuarios.FieldByName(d).SetString(master[0] == 'S' ? "N" : "S");
         dm.qUsuarios.Post();
-        for (const char* d : direitos) EXPECT_EQ(dm.qUsuarios.FieldByName(d).AsString(), master) << d;
+        // A master is saved with every right; any other user with the ones ticked.
+        for (const char* d : direitos) EXPECT_EQ(dm.qUsuarios.FieldByName(d).AsString(), "S") << d;
         EXPECT_TRUE(PasswordHash::Verify("1234", dm.qUsuarios.FieldByName("SENHA").AsString()));
     }
     EXPECT_EQ(dm.qUsuarios.FieldByName("CODIGO").AsInteger(), 2);
@@ -315,7 +316,7 @@ TEST_F(BancoReal, UserRightsFollowMasterAndPasswordsAreHashed) {
     dm.qUsuarios.FieldByName("MASTER").SetString("N");
     dm.qUsuarios.Post();
     EXPECT_EQ(dm.qUsuarios.FieldByName("SENHA").AsString(), hash);
-    EXPECT_EQ(dm.qUsuarios.FieldByName("PEDIDOS").AsString(), "N");
+    EXPECT_EQ(dm.qUsuarios.FieldByName("PEDIDOS").AsString(), "S") << "no longer master: the rights stay as they are";
 
     // The couvert password reaches the module hashed after the settings row is saved.
     dm.qConfig.Open();
