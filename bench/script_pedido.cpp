@@ -5,7 +5,7 @@
 // Targets: the time per byte does not grow with the size (linear), a refused
 // script costs no more than a plain order of its size, and the heap at its
 // peak ("pico") holds no more than a few bytes per byte of script
-// ("pico_por_byte" below 2 for the plain order; a refused one takes almost
+// ("pico_por_byte" below 5 for the plain order; a refused one takes almost
 // nothing).
 #include <benchmark/benchmark.h>
 

@@ -21,6 +21,12 @@ void AddDpbString(std::string& dpb, char tag, const std::string& value) {
     dpb += value;
 }
 
+void AddDpbInteger(std::string& dpb, char tag, int value) {
+    dpb += tag;
+    dpb += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i) dpb += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xff);
+}
+
 // A text inside an SQL literal: apostrophes doubled.
 std::string Quoted(const std::string& s) {
     std::string out = "'";
@@ -148,6 +154,11 @@ std::string TDbConnection::ParamBlock() const {
     AddDpbString(dpb, isc_dpb_user_name, Params.UserName);
     AddDpbString(dpb, isc_dpb_password, Params.Password);
     AddDpbString(dpb, isc_dpb_lc_ctype, Params.CharacterSet);
+    // The client library gives the attempt up by itself at the same time, so
+    // the thread waiting for it ends too rather than after the library's own
+    // far longer limit (its socket held, and the program's exit held by it).
+    if (!Params.Server.empty() && Params.ConnectTimeout > 0)
+        AddDpbInteger(dpb, isc_dpb_connect_timeout, Params.ConnectTimeout);
     return dpb;
 }
 
@@ -175,13 +186,9 @@ void TDbConnection::Connect() {
 
 void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut) {
     const std::string reason = ExplicaFalhaConexao(status, Params, timedOut);
-    const bool silent = timedOut || EDatabaseError::Holds(status, isc_network_error) ||
-                        EDatabaseError::Holds(status, isc_net_connect_err);
-    if (lost_ && silent) {
-        EDbConnectionLost lost(timedOut ? 0 : status[1]);
-        lost.Reason = reason;
-        throw lost;
-    }
+    // Connecting again after a break, whatever the cause (the server away,
+    // its password changed): still the same break, told as one.
+    if (lost_) throw EDbConnectionLost(timedOut ? 0 : status[1], reason);
     const std::string context = "Não foi possível conectar ao banco de dados \"" + ConnectString() + "\":";
     EDatabaseError error(reason + "\n" + (timedOut ? context + " tempo esgotado."
                                                    : EDatabaseError::Interpret(Api(), status, context)),

@@ -3,7 +3,11 @@
 // password, and a connection that breaks is made again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStatement.h"
@@ -55,6 +59,15 @@ TEST(DbRede, EncryptedConnectionAndExplainedFailures) {
 
 namespace {
 
+// Threads of this process now.
+int Threads() {
+    std::ifstream status("/proc/self/status");
+    std::string linha;
+    while (std::getline(status, linha))
+        if (linha.rfind("Threads:", 0) == 0) return std::stoi(linha.substr(8));
+    return -1;
+}
+
 std::string Texto(const std::function<void()>& acao) {
     try {
         acao();
@@ -66,8 +79,12 @@ std::string Texto(const std::function<void()>& acao) {
 
 }  // namespace
 
+// The attempt given up ends too, soon after (no thread nor socket left
+// behind for the client library's own limit of minutes, which would also
+// hold the program's exit).
 TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     PeerCalado calado("127.0.0.3");
+    const int threads = Threads();
     TDbConnection c;
     c.Params.Server = "127.0.0.3";
     c.Params.Port = std::to_string(calado.Porta());
@@ -83,6 +100,8 @@ TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
         EXPECT_EQ(std::string(e.what()).find("segredo-do-bar"), std::string::npos);
     }
     EXPECT_FALSE(c.Connected());
+    for (int i = 0; i < 50 && Threads() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(Threads(), threads) << "a tentativa abandonada continua";
 }
 
 // The server terminal's Firebird stops and starts again under a connection
@@ -149,11 +168,14 @@ TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
     EXPECT_EQ(c->Losses(), 2);
     EXPECT_EQ(executaMantida(), 42);
 
-    // While the server is down every try says the same, in Portuguese, and
+    // While the server is down every try says the same, in Portuguese, with
+    // the reason connecting again fails (never the connection string), and
     // counts as one break.
     servidor.Parar();
-    EXPECT_EQ(Texto([&] { soma(); }), perdida);
-    EXPECT_EQ(Texto([&] { soma(); }), perdida);
+    const std::string fora = Texto([&] { soma(); });
+    EXPECT_EQ(fora.rfind(perdida + "\nO servidor 127.0.0.3:", 0), 0u) << fora;
+    EXPECT_EQ(fora.find(":/"), std::string::npos) << fora;
+    EXPECT_EQ(Texto([&] { soma(); }), fora);
     EXPECT_TRUE(c->Lost());
     EXPECT_EQ(c->Losses(), 3);
     servidor.Iniciar();
