@@ -5,14 +5,61 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// The port of a TCP socket's peer; 0 for anything else.
+int PeerPort(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return 0;
+    int type = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return 0;
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return 0;
+    if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+    if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+    return 0;
+}
+
+// Gives every TCP socket of this process connected to the server's port a
+// deadline for its traffic: the system gives the connection up when what
+// was sent stays unacknowledged for `seconds` (plus a little), or when the
+// server stops answering keep-alive probes for as long. The client library
+// would otherwise wait on a cut network (packets dropped) as long as the
+// socket lives, with the terminal's screen waiting on it. A statement that
+// runs long is not cut: the server's system answers the probes meanwhile.
+void DeadlineOnServerSockets(int port, int seconds) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return;
+    const int on = 1, interval = 1, probes = 2;
+    const unsigned unacknowledged = static_cast<unsigned>(seconds + probes * interval) * 1000u;
+    while (const dirent* d = readdir(fds)) {
+        const int fd = std::atoi(d->d_name);
+        if (fd == dirfd(fds) || PeerPort(fd) != port) continue;
+        setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+        setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
+    }
+    closedir(fds);
+}
 
 void AddDpbString(std::string& dpb, char tag, const std::string& value) {
     if (value.size() > 255) throw EDatabaseError("Parâmetro de conexão longo demais");
@@ -180,6 +227,11 @@ void TDbConnection::Connect() {
     if (!attempt->done) RaiseConnectFailure(nullptr, true);
     if (attempt->rc) RaiseConnectFailure(attempt->status.Get(), false);
     handle_ = attempt->handle;
+    const std::string portText = Params.Port.empty() ? "3050" : Params.Port;
+    int port = 0;
+    if (!Params.Server.empty() && Params.ConnectTimeout > 0 &&
+        std::from_chars(portText.data(), portText.data() + portText.size(), port).ec == std::errc())
+        DeadlineOnServerSockets(port, Params.ConnectTimeout);
     lost_ = false;
     if (AfterConnect) AfterConnect(*this);
 }

@@ -3,7 +3,11 @@
 // password, and a connection that breaks is made again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -15,6 +19,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/PeerCalado.h"
 #include "tests/support/ServidorFirebirdRede.h"
+#include "tests/support/TempDatabase.h"
 
 namespace {
 
@@ -183,4 +188,50 @@ TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
     t.CommitRetaining();
     EXPECT_EQ(soma(), "2|9");
     EXPECT_FALSE(c->Lost());
+}
+
+namespace {
+
+// Set in the process that runs the cut in a network namespace of its own.
+constexpr const char* NoNamespace = "PDV_TESTE_CORTE_NA_REDE";
+
+}  // namespace
+
+// The network is cut (the link goes down) under an open connection: the
+// next statement fails as a lost connection within the connection time plus
+// a few seconds, instead of waiting as long as the socket lives. It runs in
+// a copy of this program inside a network namespace of its own, so the cut
+// touches nothing else of the machine.
+TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
+    if (!ServidorFirebirdRede::Disponivel() || geteuid() != 0)
+        GTEST_SKIP() << "precisa de root e do servidor Firebird";
+    if (std::getenv(NoNamespace) == nullptr) {
+        const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
+        // Its own process namespace too: whatever it started ends with it,
+        // even when killed at the deadline.
+        const std::string comando = std::string("env ") + NoNamespace +
+                                    "=1 timeout -s KILL 60 unshare --net --pid --fork --kill-child -- " + programa +
+                                    " --gtest_filter=DbRede.NetworkCutBreaksTheConnectionWithinItsTime";
+        EXPECT_EQ(std::system(comando.c_str()), 0);
+        return;
+    }
+    ASSERT_EQ(std::system("ip link set lo up"), 0);
+    ServidorFirebirdRede servidor("127.0.0.2");
+    TempDatabase banco(servidor.Acesso());
+    TDbConnection c;
+    c.Params = banco.Params();
+    c.Params.ConnectTimeout = 2;
+    TDbTransaction t(c);
+    TDbQuery q(c, &t);
+    q.SetSQL("select count(*) from rdb$relations");
+    q.Open();
+    q.Close();
+    t.CommitRetaining();
+    // The only link of the namespace goes down: what is sent is dropped.
+    ASSERT_EQ(std::system("ip link set lo down"), 0);
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW(q.Open(), EDbConnectionLost);
+    const auto passou = std::chrono::steady_clock::now() - inicio;
+    EXPECT_EQ(std::system("ip link set lo up"), 0);
+    EXPECT_LT(passou, std::chrono::seconds(2 + 2 + 2 + 5)) << "a conexão e uma nova tentativa, com folga";
 }
