@@ -796,16 +796,23 @@ TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
 // the system (the same orders, small, set the mark).
 TEST_F(ServerComandas, ScriptsGrandesRecusadosNaoFicamNaMemoria) {
     constexpr size_t MB = 1024 * 1024;
+    // Each waiter sends four orders on one kept-alive connection; the
+    // requests are made once, so the client side of this process keeps no
+    // memory of its own for them.
     auto envia = [this](const std::string& script) {
+        const std::string corpo = "sql=" + script;
+        const std::string pedido = std::string("POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n") + Credenciais +
+                                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                   std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
         std::vector<std::thread> garcons;
         std::atomic<int> recusados{0};
         for (int g = 0; g < 8; ++g) {
             garcons.emplace_back([&] {
-                auto c = Cliente();
-                c->set_read_timeout(60s);
+                ClienteTcp c(servidor_->Port());
                 for (int i = 0; i < 4; ++i) {
-                    auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
-                    if (r && r->body == R"({"resposta":"Erro ao confirmar pedido"})") ++recusados;
+                    if (c.Envia(pedido) &&
+                        ClienteTcp::Corpo(c.Resposta(60s)) == R"({"resposta":"Erro ao confirmar pedido"})")
+                        ++recusados;
                 }
             });
         }
