@@ -5,20 +5,73 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 namespace {
 
+// The port of a TCP socket's peer; 0 for anything else.
+int PeerPort(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return 0;
+    int type = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return 0;
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return 0;
+    if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+    if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+    return 0;
+}
+
+// Gives every TCP socket of this process connected to the server's port a
+// deadline for its traffic: the system gives the connection up when what
+// was sent stays unacknowledged for `seconds` (plus a little), or when the
+// server stops answering keep-alive probes for as long. The client library
+// would otherwise wait on a cut network (packets dropped) as long as the
+// socket lives, with the terminal's screen waiting on it. A statement that
+// runs long is not cut: the server's system answers the probes meanwhile.
+void DeadlineOnServerSockets(int port, int seconds) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return;
+    const int on = 1, interval = 1, probes = 2;
+    const unsigned unacknowledged = static_cast<unsigned>(seconds + probes * interval) * 1000u;
+    while (const dirent* d = readdir(fds)) {
+        const int fd = std::atoi(d->d_name);
+        if (fd == dirfd(fds) || PeerPort(fd) != port) continue;
+        setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+        setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
+    }
+    closedir(fds);
+}
+
 void AddDpbString(std::string& dpb, char tag, const std::string& value) {
     if (value.size() > 255) throw EDatabaseError("Parâmetro de conexão longo demais");
     dpb += tag;
     dpb += static_cast<char>(value.size());
     dpb += value;
+}
+
+void AddDpbInteger(std::string& dpb, char tag, int value) {
+    dpb += tag;
+    dpb += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i) dpb += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xff);
 }
 
 // A text inside an SQL literal: apostrophes doubled.
@@ -148,6 +201,11 @@ std::string TDbConnection::ParamBlock() const {
     AddDpbString(dpb, isc_dpb_user_name, Params.UserName);
     AddDpbString(dpb, isc_dpb_password, Params.Password);
     AddDpbString(dpb, isc_dpb_lc_ctype, Params.CharacterSet);
+    // The client library gives the attempt up by itself at the same time, so
+    // the thread waiting for it ends too rather than after the library's own
+    // far longer limit (its socket held, and the program's exit held by it).
+    if (!Params.Server.empty() && Params.ConnectTimeout > 0)
+        AddDpbInteger(dpb, isc_dpb_connect_timeout, Params.ConnectTimeout);
     return dpb;
 }
 
@@ -169,19 +227,20 @@ void TDbConnection::Connect() {
     if (!attempt->done) RaiseConnectFailure(nullptr, true);
     if (attempt->rc) RaiseConnectFailure(attempt->status.Get(), false);
     handle_ = attempt->handle;
+    const std::string portText = Params.Port.empty() ? "3050" : Params.Port;
+    int port = 0;
+    if (!Params.Server.empty() && Params.ConnectTimeout > 0 &&
+        std::from_chars(portText.data(), portText.data() + portText.size(), port).ec == std::errc())
+        DeadlineOnServerSockets(port, Params.ConnectTimeout);
     lost_ = false;
     if (AfterConnect) AfterConnect(*this);
 }
 
 void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut) {
     const std::string reason = ExplicaFalhaConexao(status, Params, timedOut);
-    const bool silent = timedOut || EDatabaseError::Holds(status, isc_network_error) ||
-                        EDatabaseError::Holds(status, isc_net_connect_err);
-    if (lost_ && silent) {
-        EDbConnectionLost lost(timedOut ? 0 : status[1]);
-        lost.Reason = reason;
-        throw lost;
-    }
+    // Connecting again after a break, whatever the cause (the server away,
+    // its password changed): still the same break, told as one.
+    if (lost_) throw EDbConnectionLost(timedOut ? 0 : status[1], reason);
     const std::string context = "Não foi possível conectar ao banco de dados \"" + ConnectString() + "\":";
     EDatabaseError error(reason + "\n" + (timedOut ? context + " tempo esgotado."
                                                    : EDatabaseError::Interpret(Api(), status, context)),

@@ -32,7 +32,10 @@ struct TDbConnectionParams {
     std::string CharacterSet = "UTF8";
     std::string VendorLib = "libfbclient.so.2";
     // Seconds a connection to a server may take before it is given up as
-    // "did not answer"; 0 waits as long as the client library does.
+    // "did not answer"; 0 waits as long as the client library does. It is
+    // also the deadline of the traffic of a connection made: a network cut
+    // under it (packets dropped) breaks it within about this time plus a few
+    // seconds, rather than leaving a statement waiting.
     int ConnectTimeout = 0;
 };
 

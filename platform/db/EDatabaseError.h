@@ -36,9 +36,15 @@ public:
 };
 
 // The connection to the server broke. Work not committed is gone with it;
-// the connection reconnects on its next use.
+// the connection reconnects on its next use. When connecting again failed,
+// Reason says why (in Portuguese, without the password or the connection
+// string) on a line of its own under the message.
 class EDbConnectionLost : public EDatabaseError {
 public:
-    explicit EDbConnectionLost(long gdsCode = 0)
-        : EDatabaseError("Conexão com o banco de dados perdida; tentando novamente…", 0, gdsCode) {}
+    explicit EDbConnectionLost(long gdsCode = 0, const std::string& reason = {})
+        : EDatabaseError(std::string("Conexão com o banco de dados perdida; tentando novamente…") +
+                             (reason.empty() ? "" : "\n" + reason),
+                         0, gdsCode) {
+        Reason = reason;
+    }
 };

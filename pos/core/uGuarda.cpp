@@ -16,13 +16,27 @@ void Desfaz() {
     }
 }
 
+// The message of a break: with the reason it lasts, learnt by connecting
+// again at once when the failure did not tell it (a statement that broke).
+std::string AvisoDePerda(const EDbConnectionLost& e) {
+    if (!e.Reason.empty() || !DM) return e.Message();
+    try {
+        DM->Banco.Connect();
+    } catch (const EDbConnectionLost& motivo) {
+        return motivo.Message();
+    } catch (const Exception&) {
+        // told as the break itself
+    }
+    return e.Message();
+}
+
 void Executa(const std::function<void()>& acao, bool insistir) {
     try {
         acao();
     } catch (const EDbConnectionLost& e) {
         Desfaz();
         const bool primeiro = !DM || DM->PrimeiroAvisoDePerda();
-        if (insistir || primeiro) Dialogs().ShowTyped(MessageType::Error, e.Message());
+        if (insistir || primeiro) Dialogs().ShowTyped(MessageType::Error, AvisoDePerda(e));
     } catch (const Exception& e) {
         Desfaz();
         Dialogs().ShowTyped(MessageType::Error, e.Message());

@@ -1,5 +1,7 @@
 #include "pos/core/uRota.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "pos/core/uRotaIni.h"
@@ -20,6 +22,17 @@ constexpr const char* ProgramaImpressao = "impressao";
 // a handful of phones.
 constexpr int ConexoesPorEndereco = 64;
 
+// Seconds a connection to the server may take when rota.ini says nothing
+// that makes sense (a negative time would turn the time-out off).
+constexpr int TempoConexaoPadrao = 5;
+
+// The file holds the database password: only its owner reads it, however it
+// was written (a copy made by hand is often readable by everyone).
+void SoDoDono(const std::string& arquivo) {
+    struct stat st {};
+    if (::stat(arquivo.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(arquivo.c_str(), st.st_mode & 0700);
+}
+
 } // namespace
 
 TRota TRota::Le(const std::string& vcam) {
@@ -33,7 +46,9 @@ TRota TRota::Le(const std::string& vcam) {
     r.vdriver = rota.Texto("CONEXAO", "DRIVER", "FB");
     r.vlib = rota.Caminho("CONEXAO", "LIB", "libfbclient.so.2");
     r.vmodulo = rota.Texto("CONEXAO", "MODULO", "SERVIDOR");
-    r.vTempoConexao = rota.Inteiro("CONEXAO", "TEMPO_CONEXAO", 5);
+    r.vTempoConexao = rota.Inteiro("CONEXAO", "TEMPO_CONEXAO", TempoConexaoPadrao);
+    if (r.vTempoConexao < 0) r.vTempoConexao = TempoConexaoPadrao;
+    r.vTerminal = rota.Inteiro("CONEXAO", "TERMINAL", 1);
     r.vEstilo = rota.Texto("ESTILO", "TEMA", "Windows");
     r.vAbreRDW = rota.Ini().ReadString("RDW", "Abre", "S");
     r.vPortaRDW = rota.Ini().ReadInteger("RDW", "Porta", 8082);
@@ -66,5 +81,6 @@ TRota TRota::Le(const std::string& vcam) {
     r.Fidelidade.vLogin = rota.Texto("FIDELIDADE", "LOGIN", "belmor");
     r.Fidelidade.vSenha = rota.Texto("FIDELIDADE", "SENHA", "dorvanix@7304");
     rota.GravaPadroes(OrdemSecoes);
+    SoDoDono(vcam + "rota.ini");
     return r;
 }

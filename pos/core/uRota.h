@@ -11,6 +11,7 @@ struct TRota {
     // CONEXAO.
     std::string vusu, vsenha, vbanco, vserver, vporta, vdriver, vlib, vmodulo;
     int vTempoConexao = 0;  // seconds a connection to the server may take
+    int vTerminal = 0;      // this terminal's number in the bar (the status bar's "PDV")
     // ESTILO, RDW, CONFIRMACOES.
     std::string vEstilo;
     std::string vAbreRDW;

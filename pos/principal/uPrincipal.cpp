@@ -192,7 +192,7 @@ void TfPrincipal::MontaStatus() {
         statusBar()->addWidget(barStatus[i], i == 6 ? 1 : 0);
     }
     barStatus[0]->setText("PDV Vantora");
-    barStatus[3]->setText(" PDV: 0001");
+    barStatus[3]->setText(QString(" PDV: %1").arg(DM->rota.vTerminal, 4, 10, QChar('0')));
 }
 
 void TfPrincipal::PintaBotao(QPushButton* botao, int cor) { Pinta(botao, QPalette::Button, cor); }

@@ -1,7 +1,9 @@
 #include "pos/rest/uConexaoHttp.h"
 
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -106,7 +108,10 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
 } // namespace
 
 TConexaoHttp::TConexaoHttp(TServidorHttp& servidor, asio::ip::tcp::socket socket)
-    : servidor_(servidor), stream_(std::move(socket)), buffer_(servidor.limites_.Cabecalho + 64 * 1024) {
+    : servidor_(servidor),
+      descritor_(socket.native_handle()),
+      stream_(std::move(socket)),
+      buffer_(servidor.limites_.Cabecalho + 64 * 1024) {
     beast::error_code ignorado;  // a client gone already is closed with its first read
     vaga_.Endereco = stream_.socket().remote_endpoint(ignorado).address();
 }
@@ -115,6 +120,11 @@ TConexaoHttp::~TConexaoHttp() { servidor_.vagas_.Sai(*this); }
 
 void TConexaoHttp::Despeja() {
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Fecha(); });
+}
+
+bool TConexaoHttp::TemBytesAChegar() {
+    int bytes = 0;
+    return ioctl(descritor_, FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 void TConexaoHttp::Inicia() {
@@ -129,20 +139,41 @@ void TConexaoHttp::AcusaLogo() {
     setsockopt(stream_.socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK, &sim, sizeof sim);
 }
 
+void TConexaoHttp::PulaLinhasVazias() {
+    const auto* dados = static_cast<const char*>(buffer_.data().data());
+    size_t n = 0;
+    while (linhasVazias_ < LinhasVaziasAntesDoPedido) {
+        if (n < buffer_.size() && dados[n] == '\n') {
+            n += 1;
+        } else if (n + 1 < buffer_.size() && dados[n] == '\r' && dados[n + 1] == '\n') {
+            n += 2;
+        } else {
+            break;
+        }
+        ++linhasVazias_;
+    }
+    buffer_.consume(n);
+}
+
 void TConexaoHttp::EsperaPedido() {
-    if (buffer_.size() > 0) return LeCabecalho();  // sent along with the previous one
+    PulaLinhasVazias();
+    // Sent along with the previous one; a lone CR may still be an empty line.
+    const bool soCR = buffer_.size() == 1 && *static_cast<const char*>(buffer_.data().data()) == '\r';
+    if (buffer_.size() > 0 && !(soCR && linhasVazias_ < LinhasVaziasAntesDoPedido)) return LeCabecalho();
     AcusaLogo();
     stream_.expires_after(autenticada_ ? servidor_.limites_.PrazoOcioso : servidor_.limites_.PrazoOciosoAnonima);
     stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, 64 * 1024)),
                             [self = shared_from_this()](beast::error_code ec, size_t n) {
                                 if (ec) return self->Fecha();  // closed, failed or idle too long
                                 self->buffer_.commit(n);
-                                self->LeCabecalho();
+                                self->EsperaPedido();
                             });
 }
 
 void TConexaoHttp::LeCabecalho() {
     const TLimitesHttp& limites = servidor_.limites_;
+    linhasVazias_ = 0;
+    if (!autenticada_) servidor_.vagas_.Falou(*this);
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limites.Cabecalho));
     // The body's own limit is set once the head is admitted: a declared
@@ -181,7 +212,8 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
     parser_->body_limit(limites.Corpo);
-    if (!beast::iequals(pedido[http::field::expect], "100-continue")) return LeCorpo();
+    // An HTTP/1.0 client knows no interim replies: its expectation is ignored.
+    if (versao_ < 11 || !beast::iequals(pedido[http::field::expect], "100-continue")) return LeCorpo();
     stream_.expires_after(limites.PrazoResposta);
     asio::async_write(stream_, asio::buffer(Continue.data(), Continue.size()),
                       [self = shared_from_this()](beast::error_code ec, size_t) {
@@ -208,8 +240,13 @@ void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
     if (imediata_ && pedido->body().size() < CorpoGrande) return Envia(Responde(servidor_.tratadores_, *pedido), continua);
-    asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua] {
+    asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
         TRespostaHttp resposta = Responde(self->servidor_.tratadores_, *pedido);
+        // What a large request left in the heap of this worker goes back to
+        // the system: a worker keeps its heap's pages for later otherwise.
+        const bool grande = pedido->body().size() >= CorpoGrande;
+        pedido.reset();
+        if (grande) malloc_trim(0);
         asio::post(self->stream_.get_executor(), [self, resposta = std::move(resposta), continua]() mutable {
             self->Envia(std::move(resposta), continua);
         });

@@ -35,6 +35,8 @@ public:
     // Closes the connection to make room for another (from any thread).
     void Despeja();
     TVagasConexao::TVaga& Vaga() { return vaga_; }
+    // Whether the client sent bytes not read yet (from any thread).
+    bool TemBytesAChegar();
 
     // A request's body: a text whose megabytes go back to the system once dropped.
     using TCorpo = boost::beast::http::basic_string_body<char, std::char_traits<char>, TAlocadorMapeado<char>>;
@@ -46,6 +48,9 @@ private:
     // otherwise hold the body back for that wait on a kept-alive connection.
     // The kernel takes it for the next reads only, so it is set before each.
     void AcusaLogo();
+    // Drops the empty lines before a request line (a client may end a body
+    // with one more CRLF), a few of them a request.
+    void PulaLinhasVazias();
     // Waits for the first bytes of the next request, unless they are here.
     void EsperaPedido();
     void LeCabecalho();
@@ -66,6 +71,9 @@ private:
 
     TServidorHttp& servidor_;
     TVagasConexao::TVaga vaga_;
+    // The socket's descriptor, for other threads to ask about it; it stays
+    // open until the connection's own thread closes it.
+    const int descritor_;
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
@@ -75,5 +83,7 @@ private:
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply
     bool autenticada_ = false;  // a request passed the credentials
     bool imediata_ = false;     // the request is answered on the I/O thread
+    static constexpr int LinhasVaziasAntesDoPedido = 4;
+    int linhasVazias_ = 0;      // dropped before the request line being awaited
     std::unique_ptr<std::array<char, 16 * 1024>> descarte_;
 };

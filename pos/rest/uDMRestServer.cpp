@@ -3,10 +3,16 @@
 #include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 #include "pos/rest/uScriptPedido.h"
 
@@ -136,6 +142,64 @@ std::optional<std::string> Parametro(const TParametrosRest& p, std::string_view 
     return std::string(it->second.data(), it->second.size());
 }
 
+// A code the request names, as the whole number it must be; nothing for
+// anything else ("3.5", which the database would round to another record;
+// "1 or 1=1").
+std::optional<std::int64_t> Codigo(const std::string& texto) {
+    std::int64_t n = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size()) return std::nullopt;
+    return n;
+}
+
+// Why a line could not be deleted, when the reason is one the waiter can act
+// on: another terminal holds its tab (a payment or a change there), or
+// another request of this server is waiting for it already.
+constexpr const char* ComandaEmUso = " - a comanda está em uso em outro terminal; tente de novo em instantes";
+
+class EComandaEmUso : public Exception {
+public:
+    EComandaEmUso() : Exception(ComandaEmUso) {}
+};
+
+bool EmUso(const std::exception& e) {
+    if (dynamic_cast<const EComandaEmUso*>(&e)) return true;
+    const auto* erro = dynamic_cast<const EDatabaseError*>(&e);
+    if (!erro) return false;
+    for (ISC_STATUS codigo : {isc_lock_conflict, isc_lock_timeout, isc_deadlock, isc_update_conflict})
+        if (erro->GdsCode == codigo) return true;
+    return false;
+}
+
+// The lines requests of this process are deleting now. A request for a line
+// another one waits on is answered at once: a line another terminal holds
+// locked would otherwise take one worker per request for its whole wait,
+// and enough requests for it (a waiter's app retrying) would leave no worker
+// for the other events.
+class TVezDaLinha {
+public:
+    explicit TVezDaLinha(std::int64_t codigo) : codigo_(codigo) {
+        std::lock_guard lock(mutex_);
+        minha_ = linhas_.insert(codigo).second;
+    }
+    ~TVezDaLinha() {
+        if (!minha_) return;
+        std::lock_guard lock(mutex_);
+        linhas_.erase(codigo_);
+    }
+    TVezDaLinha(const TVezDaLinha&) = delete;
+    TVezDaLinha& operator=(const TVezDaLinha&) = delete;
+
+    // False when another request holds the line.
+    bool Minha() const { return minha_; }
+
+private:
+    const std::int64_t codigo_;
+    bool minha_ = false;
+    inline static std::mutex mutex_;
+    inline static std::set<std::int64_t> linhas_;
+};
+
 // The order script the request carried (not copied: it may be large).
 std::optional<std::string_view> Script(const TParametrosRest& p) {
     auto it = p.find(std::string_view("sql"));
@@ -183,7 +247,11 @@ void TDMRestServer::Desfaz() {
 }
 
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
-    comanda.Apaga(codigo);
+    const auto linha = Codigo(codigo);
+    if (!linha) throw Exception("Código de linha inválido: " + codigo);
+    const TVezDaLinha vez(*linha);
+    if (!vez.Minha()) throw EComandaEmUso();
+    if (!comanda.Apaga(TDbValue(*linha))) throw Exception("Linha do pedido inexistente: " + codigo);
     transacao.CommitRetaining();
 }
 
@@ -278,9 +346,9 @@ std::string TDMRestServer::ExcluiLinhaPedida(const TParametrosRest& p,
     try {
         ExcluiLinha(*codigo);
         return "OK";
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         Desfaz();
-        return falha(*codigo);
+        return falha(*codigo) + (EmUso(e) ? ComandaEmUso : "");
     }
 }
 
@@ -371,9 +439,9 @@ std::string TDMRestServer::delpedido(const TParametrosRest& p) {
             return Resposta("senha não confere");
         ExcluiLinha(*codigo);
         return Resposta("OK");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         Desfaz();
-        return Resposta("Erro ao excluir pedido " + *codigo);
+        return Resposta("Erro ao excluir pedido " + *codigo + (EmUso(e) ? ComandaEmUso : ""));
     }
 }
 
@@ -416,15 +484,21 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
     const auto codcli = Parametro(p, "codcli");
     const auto codgarcon = Parametro(p, "codgarcon");
     if (!codcli || !codgarcon) return Resposta("Paramentros incorretos");
+    const auto cliente = Codigo(*codcli), garcon = Codigo(*codgarcon);
+    if (!cliente || !garcon) return Resposta("Erro ao solicitar pre-fechamento");
     try {
         if (Configuracao("TABLETPF") == "N") return Resposta("Função não habilitada pelo administrador!");
         qmuda.Close();
-        qmuda.SetSQL("INSERT INTO PREFECHAMENTO (cliente, garcon) values(:cliente, :garcon)");
-        qmuda.ParamByName("cliente").SetString(*codcli);
-        qmuda.ParamByName("garcon").SetString(*codgarcon);
+        // Stored only for a tab and a waiter that exist.
+        qmuda.SetSQL("INSERT INTO PREFECHAMENTO (cliente, garcon) "
+                     "select c.codigo, g.codigo from clientes c, garcon g where c.codigo = :cliente and g.codigo = :garcon");
+        qmuda.ParamByName("cliente").SetValue(TDbValue(*cliente));
+        qmuda.ParamByName("garcon").SetValue(TDbValue(*garcon));
         qmuda.ExecSQL();
-        transacao.CommitRetaining();
+        const bool gravado = qmuda.RowsAffected() == 1;
         qmuda.Close();
+        if (!gravado) return Resposta("Comanda ou garçom não cadastrado");
+        transacao.CommitRetaining();
         return Resposta("Pré-fechamento solicitado.");
     } catch (const std::exception&) {
         Desfaz();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <optional>
 
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -20,6 +21,11 @@ const char* const ColunasDoApp[] = {
 
 // The smallest quantity the column keeps (three decimals) is 0.001.
 constexpr int CasasDaQuantidade = 3;
+constexpr int CasasDoAcrescimo = 2;
+
+// The most lines an order may have: far more than a table orders at once,
+// and a bound on what a script costs to read and store.
+constexpr size_t MaiorPedido = 5000;
 
 // The largest number of digits an int64 always holds.
 constexpr size_t MaxDigitos = 18;
@@ -60,49 +66,75 @@ size_t FimEnquanto(std::string_view sql, size_t i, bool (*aceita)(char)) {
 
 bool Digito(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-// The code piece at `peca` as a token (or nothing for a blank); moves the
-// scanner past a word or a number.
-void LeCodigo(std::string_view sql, TSqlScanner& scanner, const TSqlScanner::TPiece& peca,
-              std::vector<TToken>& tokens) {
-    const char c = sql[peca.Begin];
-    if (std::isspace(static_cast<unsigned char>(c))) return;
-    if (TSqlScanner::IsIdentifierStart(c)) {
-        size_t fim = FimEnquanto(sql, peca.Begin, TSqlScanner::IsIdentifierChar);
-        if (fim - peca.Begin > MaiorNome) throw ERecusa();
-        tokens.push_back({TToken::TTipo::Palavra, TDbFieldDefs::Upper(std::string(sql.substr(peca.Begin, fim - peca.Begin)))});
-        scanner.Skip(fim);
-        return;
-    }
-    if (Digito(c) || (c == '.' && peca.Begin + 1 < sql.size() && Digito(sql[peca.Begin + 1]))) {
-        size_t fim = FimEnquanto(sql, peca.Begin, Digito);
-        if (fim < sql.size() && sql[fim] == '.') fim = FimEnquanto(sql, fim + 1, Digito);
-        if (fim < sql.size() && (TSqlScanner::IsIdentifierChar(sql[fim]) || sql[fim] == '.')) throw ERecusa();
-        if (fim - peca.Begin > MaiorNome) throw ERecusa();
-        tokens.push_back({TToken::TTipo::Numero, std::string(sql.substr(peca.Begin, fim - peca.Begin))});
-        scanner.Skip(fim);
-        return;
-    }
-    tokens.push_back({TToken::TTipo::Simbolo, std::string(1, c)});
-}
+// The tokens of the script one at a time, blanks and comments left out: the
+// script is judged as it is read, so a script refused by its first tokens
+// costs no more than them, however long it is, and one token is kept at a
+// time.
+class TTokens {
+public:
+    explicit TTokens(std::string_view sql) : sql_(sql), scanner_(sql) { Avanca(); }
 
-std::vector<TToken> Tokens(std::string_view sql) {
-    std::vector<TToken> tokens;
-    TSqlScanner scanner(sql);
-    TSqlScanner::TPiece peca;
-    while (scanner.Next(peca)) {
-        std::string_view texto = sql.substr(peca.Begin, peca.End - peca.Begin);
-        if (texto.size() > (peca.Kind == TSqlScanner::TKind::Literal ? MaiorTexto : MaiorNome) &&
-            peca.Kind != TSqlScanner::TKind::Comment && peca.Kind != TSqlScanner::TKind::Code)
-            throw ERecusa();
+    // The token at hand; nullptr at the end of the script.
+    const TToken* Atual() const { return atual_ ? &*atual_ : nullptr; }
+    // Takes the token at hand and moves on; raises at the end of the script.
+    TToken Toma() {
+        if (!atual_) throw ERecusa();
+        TToken t = std::move(*atual_);
+        Avanca();
+        return t;
+    }
+
+private:
+    void Avanca() {
+        atual_.reset();
+        TSqlScanner::TPiece peca;
+        while (!atual_ && scanner_.Next(peca)) Le(peca);
+    }
+
+    void Le(const TSqlScanner::TPiece& peca) {
+        const std::string_view texto = sql_.substr(peca.Begin, peca.End - peca.Begin);
         switch (peca.Kind) {
-        case TSqlScanner::TKind::Comment: break;
-        case TSqlScanner::TKind::Literal: tokens.push_back({TToken::TTipo::Texto, SemAspas(texto, '\'')}); break;
-        case TSqlScanner::TKind::QuotedIdentifier: tokens.push_back({TToken::TTipo::Nome, SemAspas(texto, '"')}); break;
-        case TSqlScanner::TKind::Code: LeCodigo(sql, scanner, peca, tokens); break;
+        case TSqlScanner::TKind::Comment: return;
+        case TSqlScanner::TKind::Literal:
+            if (texto.size() > MaiorTexto) throw ERecusa();
+            atual_ = TToken{TToken::TTipo::Texto, SemAspas(texto, '\'')};
+            return;
+        case TSqlScanner::TKind::QuotedIdentifier:
+            if (texto.size() > MaiorNome) throw ERecusa();
+            atual_ = TToken{TToken::TTipo::Nome, SemAspas(texto, '"')};
+            return;
+        case TSqlScanner::TKind::Code: LeCodigo(peca.Begin); return;
         }
     }
-    return tokens;
-}
+
+    // The code at `inicio` as a token (or nothing for a blank); moves the
+    // scanner past a word or a number.
+    void LeCodigo(size_t inicio) {
+        const char c = sql_[inicio];
+        if (std::isspace(static_cast<unsigned char>(c))) return;
+        if (TSqlScanner::IsIdentifierStart(c)) {
+            const size_t fim = FimEnquanto(sql_, inicio, TSqlScanner::IsIdentifierChar);
+            if (fim - inicio > MaiorNome) throw ERecusa();
+            atual_ = TToken{TToken::TTipo::Palavra, TDbFieldDefs::Upper(std::string(sql_.substr(inicio, fim - inicio)))};
+            scanner_.Skip(fim);
+            return;
+        }
+        if (Digito(c) || (c == '.' && inicio + 1 < sql_.size() && Digito(sql_[inicio + 1]))) {
+            size_t fim = FimEnquanto(sql_, inicio, Digito);
+            if (fim < sql_.size() && sql_[fim] == '.') fim = FimEnquanto(sql_, fim + 1, Digito);
+            if (fim < sql_.size() && (TSqlScanner::IsIdentifierChar(sql_[fim]) || sql_[fim] == '.')) throw ERecusa();
+            if (fim - inicio > MaiorNome) throw ERecusa();
+            atual_ = TToken{TToken::TTipo::Numero, std::string(sql_.substr(inicio, fim - inicio))};
+            scanner_.Skip(fim);
+            return;
+        }
+        atual_ = TToken{TToken::TTipo::Simbolo, std::string(1, c)};
+    }
+
+    std::string_view sql_;
+    TSqlScanner scanner_;
+    std::optional<TToken> atual_;
+};
 
 // The text without control characters: C0 and DEL, and C1 (U+0080 to
 // U+009F, two bytes in UTF-8).
@@ -154,51 +186,49 @@ TDbValue Numero(const std::string& texto, bool negativo) {
     return escala == 0 ? TDbValue(n) : TDbValue::Scaled(n, escala);
 }
 
-// Reads the tokens of one statement against the one accepted form.
+// Reads the script's tokens against the one accepted form.
 class TLeitor {
 public:
-    explicit TLeitor(std::vector<TToken> tokens) : tokens_(std::move(tokens)) {}
+    explicit TLeitor(std::string_view script) : tokens_(script) {}
 
     void Palavra(const char* palavra) {
-        const TToken& t = Proximo();
+        const TToken t = Proximo();
         if (t.Tipo != TToken::TTipo::Palavra || t.Texto != palavra) throw ERecusa();
     }
     void Simbolo(char simbolo) {
         if (!TalvezSimbolo(simbolo)) throw ERecusa();
     }
+    bool ESimbolo(char simbolo) const {
+        const TToken* t = tokens_.Atual();
+        return t != nullptr && t->Tipo == TToken::TTipo::Simbolo && t->Texto[0] == simbolo;
+    }
     bool TalvezSimbolo(char simbolo) {
-        if (i_ < tokens_.size() && tokens_[i_].Tipo == TToken::TTipo::Simbolo && tokens_[i_].Texto[0] == simbolo) {
-            ++i_;
-            return true;
-        }
-        return false;
+        if (!ESimbolo(simbolo)) return false;
+        tokens_.Toma();
+        return true;
     }
     // A plain name in any case, or a quoted one spelled in upper case.
     std::string Nome() {
-        const TToken& t = Proximo();
+        TToken t = Proximo();
         if (t.Tipo != TToken::TTipo::Palavra && t.Tipo != TToken::TTipo::Nome) throw ERecusa();
-        return t.Texto;
+        return std::move(t.Texto);
     }
     TDbValue Literal() {
         bool negativo = TalvezSimbolo('-');
         bool comSinal = negativo || TalvezSimbolo('+');
-        const TToken& t = Proximo();
+        const TToken t = Proximo();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
         if (t.Tipo == TToken::TTipo::Texto) return TDbValue(SemControles(t.Texto));
         if (t.Tipo == TToken::TTipo::Palavra && t.Texto == "NULL") return TDbValue();
         throw ERecusa();
     }
-    bool Fim() const { return i_ == tokens_.size(); }
+    bool Fim() const { return tokens_.Atual() == nullptr; }
 
 private:
-    const TToken& Proximo() {
-        if (i_ == tokens_.size()) throw ERecusa();
-        return tokens_[i_++];
-    }
+    TToken Proximo() { return tokens_.Toma(); }
 
-    std::vector<TToken> tokens_;
-    size_t i_ = 0;
+    TTokens tokens_;
 };
 
 std::string ColunaDoApp(const std::string& nome) {
@@ -209,11 +239,15 @@ std::string ColunaDoApp(const std::string& nome) {
 
 bool Numerico(const TDbValue& v) { return v.Type() == TFieldType::Int64 || v.Type() == TFieldType::Numeric; }
 
+std::int64_t PotenciaDe10(int expoente) {
+    std::int64_t p = 1;
+    for (int i = 0; i < expoente; ++i) p *= 10;
+    return p;
+}
+
 // Whether the number is at least one unit of the last of `casas` decimals.
 bool AoMenosUmaUnidade(const TDbValue& v, int casas) {
-    std::int64_t unidade = 1;
-    for (int i = casas; i < v.Scale(); ++i) unidade *= 10;
-    return v.RawInt() >= unidade;
+    return v.RawInt() >= PotenciaDe10(v.Scale() - casas);
 }
 
 // A quantity above zero (not rounded down to nothing by the column) and an
@@ -228,65 +262,73 @@ void ConfereValor(const std::string& coluna, const TDbValue& valor) {
         throw ERecusa("tem um acréscimo que não é um número positivo ou zero");
 }
 
-} // namespace
-
-namespace {
-
-// The statements of the script, cut at every ";" outside literals, quoted
-// names and comments; pieces holding nothing but blanks and comments are left
-// out. Nothing else is interpreted here (no terminator changes).
-std::vector<std::string_view> Comandos(std::string_view script) {
-    std::vector<std::string_view> comandos;
-    TSqlScanner scanner(script);
-    TSqlScanner::TPiece peca;
-    size_t inicio = 0;
-    bool temCodigo = false;
-    auto fecha = [&](size_t fim) {
-        if (temCodigo) comandos.push_back(script.substr(inicio, fim - inicio));
-        temCodigo = false;
-    };
-    while (scanner.Next(peca)) {
-        if (peca.Kind == TSqlScanner::TKind::Comment) continue;
-        if (peca.Kind == TSqlScanner::TKind::Code && script[peca.Begin] == ';') {
-            fecha(peca.Begin);
-            inicio = peca.End;
-            continue;
-        }
-        if (peca.Kind != TSqlScanner::TKind::Code || !std::isspace(static_cast<unsigned char>(script[peca.Begin])))
-            temCodigo = true;
-    }
-    fecha(script.size());
-    return comandos;
+// The decimals the column keeps, for the columns of numbers with decimals.
+std::optional<int> CasasDaColuna(const std::string& coluna) {
+    if (coluna == "QUANTIDADE") return CasasDaQuantidade;
+    if (coluna == "ACRESCIMO") return CasasDoAcrescimo;
+    return std::nullopt;
 }
 
-} // namespace
+// The columns of codes and counts: whole numbers.
+bool ColunaInteira(const std::string& coluna) { return coluna != "OBS" && !CasasDaColuna(coluna); }
 
-TScriptPedido::TScriptPedido(std::string_view script) {
-    const std::vector<std::string_view> comandos = Comandos(script);
-    if (comandos.empty()) throw Exception("Script do pedido recusado: nenhum comando");
-    for (size_t i = 0; i < comandos.size(); ++i) {
-        try {
-            insercoes_.push_back(Analisa(comandos[i]));
-        } catch (const ERecusa& e) {
-            throw Exception("Script do pedido recusado: o comando " + std::to_string(i + 1) + " " + e.Message());
-        }
-        ConfereTextos(insercoes_.back(), i + 1);
+// A whole number written as a number ("5", "5.00") or as a text ("'5'"),
+// as an integer; nothing for any other value (a fraction, a word).
+std::optional<TDbValue> Inteiro(const TDbValue& valor) {
+    if (valor.Type() == TFieldType::Int64) return valor;
+    if (valor.Type() == TFieldType::Numeric) {
+        const std::int64_t unidade = PotenciaDe10(valor.Scale());
+        if (valor.RawInt() % unidade != 0) return std::nullopt;
+        return TDbValue(valor.RawInt() / unidade);
     }
+    if (valor.Type() != TFieldType::String) return std::nullopt;
+    const std::string texto = valor.AsString();
+    const size_t inicio = !texto.empty() && (texto[0] == '-' || texto[0] == '+') ? 1 : 0;
+    if (texto.size() == inicio || texto.size() - inicio > MaxDigitos ||
+        !std::all_of(texto.begin() + static_cast<std::ptrdiff_t>(inicio), texto.end(), Digito))
+        return std::nullopt;
+    return Numero(texto.substr(inicio), texto[0] == '-');
 }
 
-void TScriptPedido::ConfereTextos(const TInsercaoPedido& insercao, size_t linha) {
+// Whether the number has no more decimals than `casas` (trailing zeros
+// aside): the column keeps it as it was written.
+bool CabeNasCasas(const TDbValue& valor, int casas) {
+    return valor.Type() != TFieldType::Numeric || valor.Scale() <= casas ||
+           valor.RawInt() % PotenciaDe10(valor.Scale() - casas) == 0;
+}
+
+std::string Minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(), [](char c) { return std::tolower(c); });
+    return texto;
+}
+
+[[noreturn]] void RecusaCampo(const std::string& coluna, size_t linha, const std::string& motivo) {
+    throw ECampoPedido("o campo " + Minusculas(coluna) + " da linha " + std::to_string(linha) + " " + motivo);
+}
+
+// Codes and counts made whole numbers, numbers with decimals kept as they
+// were written and texts the database keeps, or ECampoPedido naming the
+// field and the line.
+void ConfereCampos(TInsercaoPedido& insercao, size_t linha) {
     for (size_t i = 0; i < insercao.Colunas.size(); ++i) {
-        const TDbValue& valor = insercao.Valores[i];
-        if (valor.Type() != TFieldType::String || CabeNoBanco(valor.AsBlob())) continue;
-        std::string campo = insercao.Colunas[i];
-        std::transform(campo.begin(), campo.end(), campo.begin(), [](char c) { return std::tolower(c); });
-        throw ECampoPedido("o campo " + campo + " da linha " +
-                           std::to_string(linha) + " tem um caractere que o sistema não aceita (emoji ou símbolo)");
+        TDbValue& valor = insercao.Valores[i];
+        if (valor.IsNull()) continue;
+        const std::string& coluna = insercao.Colunas[i];
+        if (ColunaInteira(coluna)) {
+            const auto inteiro = Inteiro(valor);
+            if (!inteiro) RecusaCampo(coluna, linha, "não é um número inteiro");
+            valor = *inteiro;
+        } else if (const auto casas = CasasDaColuna(coluna); casas && !CabeNasCasas(valor, *casas)) {
+            RecusaCampo(coluna, linha, "tem mais de " + std::to_string(*casas) + " casas decimais");
+        } else if (valor.Type() == TFieldType::String && !CabeNoBanco(valor.AsBlob())) {
+            RecusaCampo(coluna, linha, "tem um caractere que o sistema não aceita (emoji ou símbolo)");
+        }
     }
 }
 
-TInsercaoPedido TScriptPedido::Analisa(std::string_view comando) {
-    TLeitor leitor(Tokens(comando));
+// The next statement of the script, read up to its end (a ";" or the end of
+// the script).
+TInsercaoPedido Analisa(TLeitor& leitor) {
     leitor.Palavra("INSERT");
     leitor.Palavra("INTO");
     if (leitor.Nome() != "PEDIDOTEMP") throw ERecusa();
@@ -302,10 +344,33 @@ TInsercaoPedido TScriptPedido::Analisa(std::string_view comando) {
     leitor.Palavra("VALUES");
     leitor.Simbolo('(');
     do {
+        if (insercao.Valores.size() == insercao.Colunas.size()) throw ERecusa();
         insercao.Valores.push_back(leitor.Literal());
     } while (leitor.TalvezSimbolo(','));
     leitor.Simbolo(')');
-    if (!leitor.Fim() || insercao.Valores.size() != insercao.Colunas.size()) throw ERecusa();
+    // The statement ends here: at the end of the script or at a ";".
+    if ((!leitor.Fim() && !leitor.ESimbolo(';')) || insercao.Valores.size() != insercao.Colunas.size())
+        throw ERecusa();
     for (size_t i = 0; i < insercao.Colunas.size(); ++i) ConfereValor(insercao.Colunas[i], insercao.Valores[i]);
     return insercao;
+}
+
+} // namespace
+
+TScriptPedido::TScriptPedido(std::string_view script) {
+    try {
+        TLeitor leitor(script);
+        for (;;) {
+            if (leitor.TalvezSimbolo(';')) continue;  // an empty statement
+            if (leitor.Fim()) break;
+            if (insercoes_.size() == MaiorPedido)
+                throw Exception("Script do pedido recusado: mais de " + std::to_string(MaiorPedido) + " linhas");
+            insercoes_.push_back(Analisa(leitor));
+            ConfereCampos(insercoes_.back(), insercoes_.size());
+        }
+    } catch (const ERecusa& e) {
+        throw Exception("Script do pedido recusado: o comando " + std::to_string(insercoes_.size() + 1) + " " +
+                        e.Message());
+    }
+    if (insercoes_.empty()) throw Exception("Script do pedido recusado: nenhum comando");
 }

@@ -8,8 +8,11 @@
 // a quantity is a number above zero and an addition a number not below zero.
 // Anything else refuses the whole script. Texts lose their control
 // characters (a NUL, an escape or a printer command has no place in an
-// order); a text the database cannot keep (a character Windows-1252 lacks,
-// such as an emoji) refuses the script naming its field and line. The
+// order). A field the database would not keep as written refuses the script
+// naming the field and line: a code or count that is not a whole number
+// (never rounded to another record), a quantity or addition with more
+// decimals than its column keeps, a text with a character Windows-1252
+// lacks (such as an emoji). The
 // inserts are then run with their values bound, never as the text that
 // arrived.
 #include <string>
@@ -33,16 +36,14 @@ using TInsercaoPedido = TLinhaComanda;
 
 class TScriptPedido {
 public:
-    // Raises Exception when a statement is not such an insert, ECampoPedido
-    // when a text cannot be kept.
+    // Raises Exception when a statement is not such an insert (at the first
+    // token out of the form: the script is read as it is judged) or the
+    // order has too many lines, ECampoPedido when a field cannot be kept as
+    // written.
     explicit TScriptPedido(std::string_view script);
 
     const std::vector<TInsercaoPedido>& Insercoes() const { return insercoes_; }
 
 private:
-    static TInsercaoPedido Analisa(std::string_view comando);
-    // Raises ECampoPedido for a text the database cannot keep.
-    static void ConfereTextos(const TInsercaoPedido& insercao, size_t linha);
-
     std::vector<TInsercaoPedido> insercoes_;
 };

@@ -27,6 +27,11 @@ bool TVagasConexao::Entra(TConexaoHttp& nova, std::shared_ptr<TConexaoHttp>& des
     return true;
 }
 
+void TVagasConexao::Falou(TConexaoHttp& conexao) {
+    std::lock_guard lock(mutex_);
+    conexao.Vaga().Falou = true;
+}
+
 void TVagasConexao::Autenticou(TConexaoHttp& conexao) {
     std::lock_guard lock(mutex_);
     TiraDasListas(conexao.Vaga());
@@ -46,7 +51,18 @@ size_t TVagasConexao::Conexoes() const {
 std::shared_ptr<TConexaoHttp> TVagasConexao::Despeja(std::list<TConexaoHttp*>& anonimas, bool& despejou) {
     despejou = !anonimas.empty();
     if (!despejou) return nullptr;
-    TConexaoHttp& antiga = *anonimas.front();
+    // The oldest few are looked at: enough to pass over the connections with
+    // a request on the way, which are few, without walking a long list.
+    constexpr int Olhadas = 64;
+    auto escolhida = anonimas.begin();
+    int olhadas = 0;
+    for (auto it = anonimas.begin(); it != anonimas.end() && olhadas < Olhadas; ++it, ++olhadas) {
+        if (!(*it)->Vaga().Falou && !(*it)->TemBytesAChegar()) {
+            escolhida = it;
+            break;
+        }
+    }
+    TConexaoHttp& antiga = **escolhida;
     TiraDasListas(antiga.Vaga());
     Libera(antiga.Vaga());
     // Null when its last owner let it go and it waits for this lock to end.

@@ -143,7 +143,7 @@ responde_sim() {
 
 sql() {
   printf 'SET HEADING OFF;\n%s\n' "$1" |
-    isql-fb -q -user SYSDBA -password "$SENHA_FB" "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
+    ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
     sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
 }
 

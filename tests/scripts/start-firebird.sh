@@ -129,6 +129,9 @@ state() {
 }
 
 echo "== local"
+PDV_FB_PASSWORD=curta run start
+check "senha local curta: falha antes de iniciar" test "$status" -ne 0
+check "senha local curta: nada responde" not_answering 127.0.0.1
 run start
 check "start termina com sucesso" test "$status" -eq 0
 state 127.0.0.1 pondwrift
@@ -177,6 +180,20 @@ check "senha padrão na rede: sem sucesso" lacks "$out" "alterada"
 PDV_FB_PASSWORD=curta run rede 127.0.0.3
 check "senha curta: falha" test "$status" -ne 0
 check "senha curta: sem sucesso" lacks "$out" "em execução"
+state 127.0.0.3 Senha-Rede-3
+# Refused before the server is touched: a password no client could send
+# again, and an address the server cannot listen on.
+for bad in 'Senha-Ação-9' '        ' ' Senha-Rede-9' 'Senha-Rede-9 ' 'Curta-1'; do
+  PDV_FB_PASSWORD="$bad" run senha
+  check "senha [$bad]: falha" test "$status" -ne 0
+  check "senha [$bad]: diz por quê" contains "$out" "senha"
+  check "senha [$bad]: sem sucesso" lacks "$out" "alterada"
+done
+for address in 999.1.1.1 198.51.100.7 rede.local; do
+  PDV_FB_PASSWORD=Senha-Rede-3 run rede "$address"
+  check "endereço $address: falha" test "$status" -ne 0
+  check "endereço $address: diz que não é válido" contains "$out" "não é válido"
+done
 state 127.0.0.3 Senha-Rede-3
 
 echo "== rede -> local"

@@ -67,6 +67,13 @@ void ServidorFirebirdRede::Iniciar() {
     Esperar();
 }
 
+void ServidorFirebirdRede::TrocarSenha(const std::string& senha) {
+    Parar();
+    senha_ = senha;
+    DefinirSenha();
+    Iniciar();
+}
+
 void ServidorFirebirdRede::Parar() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);

@@ -26,6 +26,9 @@ public:
     // power cut) would, and starts it again on the same address and port.
     void Parar();
     void Iniciar();
+    // Stops the server, gives SYSDBA a new password and starts it again, as
+    // scripts/start-firebird senha does.
+    void TrocarSenha(const std::string& senha);
 
     // Whether the Firebird server program is installed here.
     static bool Disponivel();

@@ -3,7 +3,15 @@
 // password, and a connection that breaks is made again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStatement.h"
@@ -11,6 +19,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/PeerCalado.h"
 #include "tests/support/ServidorFirebirdRede.h"
+#include "tests/support/TempDatabase.h"
 
 namespace {
 
@@ -55,6 +64,15 @@ TEST(DbRede, EncryptedConnectionAndExplainedFailures) {
 
 namespace {
 
+// Threads of this process now.
+int Threads() {
+    std::ifstream status("/proc/self/status");
+    std::string linha;
+    while (std::getline(status, linha))
+        if (linha.rfind("Threads:", 0) == 0) return std::stoi(linha.substr(8));
+    return -1;
+}
+
 std::string Texto(const std::function<void()>& acao) {
     try {
         acao();
@@ -66,8 +84,12 @@ std::string Texto(const std::function<void()>& acao) {
 
 }  // namespace
 
+// The attempt given up ends too, soon after (no thread nor socket left
+// behind for the client library's own limit of minutes, which would also
+// hold the program's exit).
 TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     PeerCalado calado("127.0.0.3");
+    const int threads = Threads();
     TDbConnection c;
     c.Params.Server = "127.0.0.3";
     c.Params.Port = std::to_string(calado.Porta());
@@ -83,6 +105,8 @@ TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
         EXPECT_EQ(std::string(e.what()).find("segredo-do-bar"), std::string::npos);
     }
     EXPECT_FALSE(c.Connected());
+    for (int i = 0; i < 50 && Threads() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(Threads(), threads) << "a tentativa abandonada continua";
 }
 
 // The server terminal's Firebird stops and starts again under a connection
@@ -149,11 +173,14 @@ TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
     EXPECT_EQ(c->Losses(), 2);
     EXPECT_EQ(executaMantida(), 42);
 
-    // While the server is down every try says the same, in Portuguese, and
+    // While the server is down every try says the same, in Portuguese, with
+    // the reason connecting again fails (never the connection string), and
     // counts as one break.
     servidor.Parar();
-    EXPECT_EQ(Texto([&] { soma(); }), perdida);
-    EXPECT_EQ(Texto([&] { soma(); }), perdida);
+    const std::string fora = Texto([&] { soma(); });
+    EXPECT_EQ(fora.rfind(perdida + "\nO servidor 127.0.0.3:", 0), 0u) << fora;
+    EXPECT_EQ(fora.find(":/"), std::string::npos) << fora;
+    EXPECT_EQ(Texto([&] { soma(); }), fora);
     EXPECT_TRUE(c->Lost());
     EXPECT_EQ(c->Losses(), 3);
     servidor.Iniciar();
@@ -161,4 +188,50 @@ TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
     t.CommitRetaining();
     EXPECT_EQ(soma(), "2|9");
     EXPECT_FALSE(c->Lost());
+}
+
+namespace {
+
+// Set in the process that runs the cut in a network namespace of its own.
+constexpr const char* NoNamespace = "PDV_TESTE_CORTE_NA_REDE";
+
+}  // namespace
+
+// The network is cut (the link goes down) under an open connection: the
+// next statement fails as a lost connection within the connection time plus
+// a few seconds, instead of waiting as long as the socket lives. It runs in
+// a copy of this program inside a network namespace of its own, so the cut
+// touches nothing else of the machine.
+TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
+    if (!ServidorFirebirdRede::Disponivel() || geteuid() != 0)
+        GTEST_SKIP() << "precisa de root e do servidor Firebird";
+    if (std::getenv(NoNamespace) == nullptr) {
+        const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
+        // Its own process namespace too: whatever it started ends with it,
+        // even when killed at the deadline.
+        const std::string comando = std::string("env ") + NoNamespace +
+                                    "=1 timeout -s KILL 60 unshare --net --pid --fork --kill-child -- " + programa +
+                                    " --gtest_filter=DbRede.NetworkCutBreaksTheConnectionWithinItsTime";
+        EXPECT_EQ(std::system(comando.c_str()), 0);
+        return;
+    }
+    ASSERT_EQ(std::system("ip link set lo up"), 0);
+    ServidorFirebirdRede servidor("127.0.0.2");
+    TempDatabase banco(servidor.Acesso());
+    TDbConnection c;
+    c.Params = banco.Params();
+    c.Params.ConnectTimeout = 2;
+    TDbTransaction t(c);
+    TDbQuery q(c, &t);
+    q.SetSQL("select count(*) from rdb$relations");
+    q.Open();
+    q.Close();
+    t.CommitRetaining();
+    // The only link of the namespace goes down: what is sent is dropped.
+    ASSERT_EQ(std::system("ip link set lo down"), 0);
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_THROW(q.Open(), EDbConnectionLost);
+    const auto passou = std::chrono::steady_clock::now() - inicio;
+    EXPECT_EQ(std::system("ip link set lo up"), 0);
+    EXPECT_LT(passou, std::chrono::seconds(2 + 2 + 2 + 5)) << "a conexão e uma nova tentativa, com folga";
 }

@@ -39,7 +39,8 @@ TEST_F(PastaPrograma, NewRotaIniGetsEveryDefaultInSectionOrder) {
         {"CONEXAO", "USUARIO", "SYSDBA"}, {"CONEXAO", "SENHA", "pondwrift"},
         {"CONEXAO", "BANCO", pasta_ + "DADOS/VANTORA.FDB"}, {"CONEXAO", "SERVIDOR", "LOCALHOST"},
         {"CONEXAO", "PORTA", "3050"}, {"CONEXAO", "DRIVER", "FB"}, {"CONEXAO", "LIB", "libfbclient.so.2"},
-        {"CONEXAO", "MODULO", "SERVIDOR"}, {"CONEXAO", "TEMPO_CONEXAO", "5"}, {"ESTILO", "TEMA", "Windows"},
+        {"CONEXAO", "MODULO", "SERVIDOR"}, {"CONEXAO", "TEMPO_CONEXAO", "5"}, {"CONEXAO", "TERMINAL", "1"},
+        {"ESTILO", "TEMA", "Windows"},
         {"CONFIRMACOES", "CABECALHO", "N"},
         {"GRIDPRODUTOS", "LINHAS", "6"}, {"GRIDPRODUTOS", "COLUNAS", "4"}, {"GRIDMAPA", "COLUNAS", "4"},
         {"GRIDMAPA", "LINHAS", "6"}, {"GRIDMAPA", "TEMPO", "5"}, {"COMANDAS", "SERVIDOR", pasta_ + "comandas"},
@@ -66,14 +67,23 @@ TEST_F(PastaPrograma, NewRotaIniGetsEveryDefaultInSectionOrder) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A copy written by hand, readable by everyone and with a negative
+// connection time: the time is the default's and the file (it holds the
+// password) becomes its owner's only.
 TEST_F(PastaPrograma, PartialRotaIniIsCompletedAndKeepsWhatItHas) {
     EscreveRota(std::string(SemBanco) +
-                "USUARIO=   \r\nLIB=C:\\PDV\\fbclient.dll\r\n"
+                "USUARIO=   \r\nLIB=C:\\PDV\\fbclient.dll\r\nTEMPO_CONEXAO=-1\r\n"
                 "[GRIDMAPA]\r\nCOLUNAS=0\r\nLINHAS=9\r\nTEMPO=0\r\n"
                 "[ESTILO]\r\nTEMA=Carbon\r\n"
                 "[FIDELIDADE]\r\nGRUPO=3\r\n");
+    ASSERT_EQ(chmod(Rota().c_str(), 0644), 0);
     TDM dm(pasta_);
     TIniFile ini(Rota());
+    struct stat st{};
+    ASSERT_EQ(stat(Rota().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(dm.rota.vTempoConexao, 5);
+    EXPECT_EQ(dm.Banco.Params.ConnectTimeout, 5);
     EXPECT_EQ(dm.rota.vcGridMapa, 4);
     EXPECT_EQ(dm.rota.vlGridMapa, 9);
     EXPECT_EQ(dm.rota.vtReload, 5);

@@ -73,8 +73,8 @@ protected:
     void SetUp() override {
         if (!rede_) GTEST_SKIP() << "servidor Firebird não instalado";
         BancoReal::SetUp();
-        servidor = Liga("servidor", "SERVIDOR");
-        cliente = Liga("cliente", "CLIENTE");
+        servidor = Liga("servidor", "SERVIDOR", 1);
+        cliente = Liga("cliente", "CLIENTE", 2);
     }
 
     void TearDown() override {
@@ -91,16 +91,16 @@ protected:
 
     // A terminal's program folder with the rota.ini a bar's installer writes:
     // the server terminal's address, port, database and SYSDBA password, and
-    // the terminal's role. The test refreshes the maps itself and runs no
+    // the terminal's role and number. The test refreshes the maps itself and runs no
     // print-server watch, so no timer of one terminal fires while the other
     // is in use.
-    TTerminal Liga(const std::string& nome, const std::string& modulo) {
+    TTerminal Liga(const std::string& nome, const std::string& modulo, int numero) {
         const std::string pasta = pasta_ + nome + "/";
         std::filesystem::create_directories(pasta);
         const TServidorBanco acesso = rede_->Acesso();
         std::ofstream(pasta + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << acesso.Host << "\r\nPORTA=" << acesso.Porta
                                           << "\r\nBANCO=" << db_->Path() << "\r\nSENHA=" << acesso.Senha
-                                          << "\r\nMODULO=" << modulo
+                                          << "\r\nMODULO=" << modulo << "\r\nTERMINAL=" << numero
                                           << "\r\n[SERVIDORES]\r\nATIVO=N\r\n[GRIDMAPA]\r\nTEMPO=86400\r\n";
         TTerminal t;
         t.dm = std::make_unique<TDM>(pasta);
@@ -247,6 +247,8 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
     EXPECT_EQ(cliente.principal->vcaixaaberto, "S");
     EXPECT_EQ(cliente.principal->vncaixa, caixa);
     EXPECT_EQ(cliente.principal->barStatus[2]->text(), "Caixa:000001");
+    EXPECT_EQ(servidor.principal->barStatus[3]->text(), " PDV: 0001");
+    EXPECT_EQ(cliente.principal->barStatus[3]->text(), " PDV: 0002");
 
     // Its quick sale sends two lines to tab 10 for two people; the guest pays later.
     auto* venda = qobject_cast<TfVendaRapida*>(cliente.principal->Visao("TfVendaRapida"));
@@ -329,9 +331,10 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
 }
 
 // The server terminal's Firebird stops during a sale at the client terminal
-// and starts again: the cashier is told in Portuguese, the lines typed stay on
-// screen and are saved once when processed again, and the server terminal's
-// orders map tells of the break once instead of at every refresh.
+// and starts again: the cashier is told in Portuguese why (the server does
+// not answer), the lines typed stay on screen and are saved once when
+// processed again, and the server terminal's orders map tells of the break
+// once instead of at every refresh.
 TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals) {
     ASSERT_NO_FATAL_FAILURE(Entra(servidor, "ADMIN", "1234"));
     ASSERT_NO_FATAL_FAILURE(AbreCaixa(servidor));
@@ -354,7 +357,12 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
         r->btnCancelarClick();
     });
     venda->btnProcessarClick();
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao processar pedido\r" + perdida}));
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens().front().rfind("Erro ao processar pedido\r" + perdida + "\nO servidor " +
+                                            rede_->Acesso().Host + ":" + rede_->Acesso().Porta + " não respondeu.",
+                                        0),
+              0u)
+        << "com o motivo: " << Mensagens().front();
     EXPECT_FALSE(pagamentoAberto);
     EXPECT_EQ(venda->tabItens.RecordCount(), 2) << "the lines typed stay on screen";
     EXPECT_EQ(venda->pnlTotal->text(), "R$ 42,50");
@@ -363,7 +371,9 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
     dialogos_->ClearShown();
     Vai(servidor);
     for (int tick = 0; tick < 3; ++tick) mapaServidor->treloadTimer();
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{perdida}));
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens().front().rfind(perdida + "\nO servidor " + rede_->Acesso().Host + ":", 0), 0u)
+        << "com o motivo: " << Mensagens().front();
 
     rede_->Iniciar();
     dialogos_->ClearShown();
@@ -381,6 +391,31 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
     Vai(servidor);
     mapaServidor->treloadTimer();
     EXPECT_EQ(Tiles(*mapaServidor).size(), 1u);
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+}
+
+// The SYSDBA password changes (scripts/start-firebird senha) under a running
+// server terminal: its orders map tells of it once, in Portuguese and with
+// the reason, never with Firebird's English nor the connection string, and
+// takes up again once the server takes its password.
+TEST_F(DoisTerminais, PasswordChangedUnderARunningTerminalIsToldOnce) {
+    ASSERT_NO_FATAL_FAILURE(Entra(servidor, "ADMIN", "1234"));
+    ASSERT_NO_FATAL_FAILURE(AbreCaixa(servidor));
+    TfMapaPedidos* mapaServidor = Mapa(servidor);
+    ASSERT_NE(mapaServidor, nullptr);
+    dialogos_->ClearShown();
+    const std::string antiga = rede_->Acesso().Senha;
+    rede_->TrocarSenha("Outra-Senha-2025");
+    for (int tick = 0; tick < 4; ++tick) mapaServidor->treloadTimer();
+    const std::vector<std::string> mensagens = Mensagens();
+    rede_->TrocarSenha(antiga);
+    ASSERT_EQ(mensagens.size(), 1u) << mensagens.back();
+    EXPECT_EQ(mensagens.front(), "Conexão com o banco de dados perdida; tentando novamente…\nUsuário ou senha recusados "
+                                 "pelo servidor " + rede_->Acesso().Host + ":" + rede_->Acesso().Porta +
+                                     ". Confira USUARIO e SENHA em [CONEXAO] do rota.ini: a senha é a do SYSDBA "
+                                     "definida no terminal servidor.");
+    dialogos_->ClearShown();
+    mapaServidor->treloadTimer();
     EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
 }
 

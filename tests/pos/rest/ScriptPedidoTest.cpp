@@ -10,7 +10,7 @@ TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
     TScriptPedido s(
         "-- pedido da mesa 5\n"
         "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (5, 1, 10, 1.500, 'sem gelo; ''bem'' frio');\n"
-        "insert into PEDIDOTEMP (\"CLIENTE\", produto, quantidade, acrescimo, mesa, pessoas) values (5, 11, .0015, +0.5, null, '2')\n");
+        "insert into PEDIDOTEMP (\"CLIENTE\", produto, quantidade, acrescimo, mesa, pessoas) values (5, 11, .0010, +0.5, null, '2')\n");
     ASSERT_EQ(s.Insercoes().size(), 2u);
 
     const TInsercaoPedido& a = s.Insercoes()[0];
@@ -21,10 +21,59 @@ TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
     EXPECT_EQ(a.Valores[4].AsString(), "sem gelo; 'bem' frio");
 
     const TInsercaoPedido& b = s.Insercoes()[1];
-    EXPECT_EQ(b.Valores[2].AsString(), "0.0015");
+    EXPECT_EQ(b.Valores[2].AsString(), "0.0010");
     EXPECT_EQ(b.Valores[3].AsString(), "0.5");
     EXPECT_TRUE(b.Valores[4].IsNull());
-    EXPECT_EQ(b.Valores[5].AsString(), "2");
+    EXPECT_EQ(b.Valores[5].Type(), TFieldType::Int64) << "a count written as a text is bound as the number it is";
+    EXPECT_EQ(b.Valores[5].AsInt64(), 2);
+}
+
+// Codes and counts are whole numbers, never rounded to another record;
+// a quantity or an addition keeps the decimals its column keeps. The
+// refusal names the field and the line.
+TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
+    const std::string ok = "insert into pedidotemp (cliente, produto) values (5, 10);\n";
+    auto linha2 = [&ok](const std::string& coluna, const std::string& valor) {
+        return ok + "insert into pedidotemp (cliente, produto, " + coluna + ") values (5, 10, " + valor + ")";
+    };
+    const std::pair<std::string, std::string> recusados[] = {
+        {linha2("garcon", "0.6"), "o campo garcon da linha 2 não é um número inteiro"},
+        {linha2("mesa", "'3.5'"), "o campo mesa da linha 2 não é um número inteiro"},
+        {linha2("pessoas", "'dois'"), "o campo pessoas da linha 2 não é um número inteiro"},
+        {linha2("quantidade", "1.9999"), "o campo quantidade da linha 2 tem mais de 3 casas decimais"},
+        {linha2("acrescimo", "0.005"), "o campo acrescimo da linha 2 tem mais de 2 casas decimais"},
+        {"insert into pedidotemp (cliente, produto) values (5, 3.5)",
+         "o campo produto da linha 1 não é um número inteiro"},
+        {"insert into pedidotemp (cliente, produto) values ('5 ', 3)",
+         "o campo cliente da linha 1 não é um número inteiro"},
+    };
+    for (const auto& [script, mensagem] : recusados) {
+        try {
+            TScriptPedido s(script);
+            ADD_FAILURE() << "aceito: " << script;
+        } catch (const ECampoPedido& e) {
+            EXPECT_EQ(e.Message(), mensagem) << script;
+        }
+    }
+    const TScriptPedido s(ok + "insert into pedidotemp (cliente, produto, garcon, quantidade, acrescimo) "
+                               "values ('7', 11.00, '-0', 1.5000, 2.500)");
+    const TInsercaoPedido& l = s.Insercoes()[1];
+    for (size_t i : {0u, 1u, 2u}) EXPECT_EQ(l.Valores[i].Type(), TFieldType::Int64) << l.Colunas[i];
+    EXPECT_EQ(l.Valores[0].AsInt64(), 7);
+    EXPECT_EQ(l.Valores[1].AsInt64(), 11);
+    EXPECT_EQ(l.Valores[2].AsInt64(), 0);
+    EXPECT_EQ(l.Valores[3].AsString(), "1.5000");
+    EXPECT_EQ(l.Valores[4].AsString(), "2.500");
+}
+
+// An order has at most 5,000 lines: what a script costs to read and store
+// is bounded.
+TEST(ScriptPedido, NoMaximoCincoMilLinhas) {
+    const std::string linha = "insert into pedidotemp (cliente, produto) values (5, 10);";
+    std::string cincoMil;
+    for (int i = 0; i < 5000; ++i) cincoMil += linha;
+    EXPECT_EQ(TScriptPedido(cincoMil).Insercoes().size(), 5000u);
+    EXPECT_THROW(TScriptPedido{cincoMil + linha}, Exception);
 }
 
 // Only the columns the app supplies; the database fills price, total,

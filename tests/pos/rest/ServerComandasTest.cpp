@@ -335,7 +335,9 @@ TEST_F(ServerComandas, DelPedidoPedeASenhaDoSupervisor) {
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "0 or 1=1"}, {"senha", "1234"}}),
               R"({"resposta":"Erro ao excluir pedido 0 or 1=1"})");
     EXPECT_EQ(Linhas(), 1);
-    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "999999"}, {"senha", "1234"}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "999999"}, {"senha", "1234"}}),
+              R"({"resposta":"Erro ao excluir pedido 999999"})")
+        << "uma linha que já não existe não foi excluída por este pedido";
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}, {"senha", "1234"}}), R"({"resposta":"OK"})");
     EXPECT_EQ(Linhas(), 0);
     EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "1") << "a linha excluída fica registrada como cancelada";
@@ -373,6 +375,52 @@ TEST_F(ServerComandas, PreFechamento) {
               R"({"resposta":"Função não habilitada pelo administrador!"})");
     EXPECT_EQ(Consulta("select count(*) from prefechamento"), "3");
     Grava("update configuracao set tabletpf = 'S'");
+}
+
+// What an event that writes names must exist, as a whole number: a code
+// with a fraction is never rounded to another record, and nothing is stored
+// for a tab, waiter, product or line that does not exist.
+TEST_F(ServerComandas, EventosQueGravamConferemOQueNomeiam) {
+    const struct {
+        const char* codcli;
+        const char* codgarcon;
+        const char* resposta;
+    } preFechamentos[] = {
+        {"888888", "1", "Comanda ou garçom não cadastrado"},
+        {"5", "99", "Comanda ou garçom não cadastrado"},
+        {"-5", "1", "Comanda ou garçom não cadastrado"},
+        {"4.6", "1", "Erro ao solicitar pre-fechamento"},
+        {"5", "0.6", "Erro ao solicitar pre-fechamento"},
+    };
+    for (const auto& c : preFechamentos) {
+        EXPECT_EQ(json::parse(Get("/eventos/getPreFechamento", {{"codcli", c.codcli}, {"codgarcon", c.codgarcon}}))
+                      ["resposta"],
+                  c.resposta)
+            << c.codcli << " " << c.codgarcon;
+    }
+    EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
+
+    const std::pair<std::string, std::string> pedidos[] = {
+        {"insert into pedidotemp (cliente, garcon, produto) values (5, 1, 10.5)",
+         "o campo produto da linha 1 não é um número inteiro"},
+        {Linha(10) + "insert into pedidotemp (cliente, garcon, produto) values (5, 0.6, 10)",
+         "o campo garcon da linha 2 não é um número inteiro"},
+        {"insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 1.9999)",
+         "o campo quantidade da linha 1 tem mais de 3 casas decimais"},
+    };
+    for (const auto& [script, campo] : pedidos) {
+        EXPECT_EQ(json::parse(Get("/eventos/confpedido", {{"sql", script}}))["resposta"],
+                  "Erro ao confirmar pedido: " + campo);
+    }
+    EXPECT_EQ(Linhas(), 0);
+
+    const std::string codigo = std::to_string(InsereLinha());
+    for (const std::string& outro : {codigo + ".4", codigo + "0000", codigo + "e0"}) {
+        EXPECT_EQ(json::parse(Get("/ExcluirPedido", {{"codigo", outro}}))["parametros"]["resposta"],
+                  "Erro ao excluir pedido!")
+            << outro;
+    }
+    EXPECT_EQ(Linhas(), 1);
 }
 
 TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
@@ -669,8 +717,9 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
 }
 
 // A line another terminal holds locked: a request waiting on it gives up
-// within about two seconds with its event's answer, and while forty of them
-// wait, the events that touch no table are answered at once.
+// within about two seconds saying the tab is in use on another terminal;
+// while forty of them ask for it, the other events, those that read the
+// database included, are answered at once.
 TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
     const int codigo = InsereLinha();
     auto outroTerminal = db_->Connect();
@@ -679,9 +728,11 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
     q.SetSQL("update pedidotemp set obs = 'cobrando' where codigo = " + std::to_string(codigo));
     q.ExecSQL();
 
+    const std::string emUso = " - a comanda está em uso em outro terminal; tente de novo em instantes";
     const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", std::to_string(codigo)}, {"senha", "1234"}}),
-              R"({"resposta":"Erro ao excluir pedido )" + std::to_string(codigo) + R"("})");
+    EXPECT_EQ(json::parse(Get("/eventos/delpedido", {{"codigo", std::to_string(codigo)}, {"senha", "1234"}}))
+                  ["resposta"],
+              "Erro ao excluir pedido " + std::to_string(codigo) + emUso);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4s);
 
     std::vector<std::thread> exclusoes;
@@ -691,17 +742,17 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
             auto c = Cliente();
             c->set_read_timeout(60s);
             auto r = c->Get("/ExcluirPedido?codigo=" + std::to_string(codigo));
-            if (r && r->body == R"({"parametros":{"resposta":"Erro ao excluir pedido!"},"resultado":""})") ++recusadas;
+            if (r && json::parse(r->body)["parametros"]["resposta"] == "Erro ao excluir pedido!" + emUso) ++recusadas;
         });
     }
-    std::this_thread::sleep_for(300ms);  // every worker waiting on the lock
+    std::this_thread::sleep_for(300ms);  // the requests sent
     auto c = Cliente();
-    for (int i = 0; i < 3; ++i) {
+    for (const char* evento : {"/eventos/teste", "/eventos/getGarcons", "/eventos/getpedidos"}) {
         const auto pedido = std::chrono::steady_clock::now();
-        auto r = c->Get("/eventos/teste");
+        auto r = c->Get(evento);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->body, R"({"conexao":"OK"})");
-        EXPECT_LT(std::chrono::steady_clock::now() - pedido, 1s);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - pedido, 1s) << evento;
     }
     for (auto& t : exclusoes) t.join();
     EXPECT_EQ(recusadas, 40);
@@ -738,6 +789,40 @@ TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
         envia32(evento, grande);
         EXPECT_LT(MemoriaResidente(), inicio + 16 * MB) << evento;
     }
+}
+
+// Scripts of a megabyte that the form refuses at their first tokens, eight
+// at a time: each is refused at once, and the memory they took goes back to
+// the system (the same orders, small, set the mark).
+TEST_F(ServerComandas, ScriptsGrandesRecusadosNaoFicamNaMemoria) {
+    constexpr size_t MB = 1024 * 1024;
+    // Each waiter sends four orders on one kept-alive connection; the
+    // requests are made once, so the client side of this process keeps no
+    // memory of its own for them.
+    auto envia = [this](const std::string& script) {
+        const std::string corpo = "sql=" + script;
+        const std::string pedido = std::string("POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n") + Credenciais +
+                                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                   std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+        std::vector<std::thread> garcons;
+        std::atomic<int> recusados{0};
+        for (int g = 0; g < 8; ++g) {
+            garcons.emplace_back([&] {
+                ClienteTcp c(servidor_->Port());
+                for (int i = 0; i < 4; ++i) {
+                    if (c.Envia(pedido) &&
+                        ClienteTcp::Corpo(c.Resposta(60s)) == R"({"resposta":"Erro ao confirmar pedido"})")
+                        ++recusados;
+                }
+            });
+        }
+        for (auto& t : garcons) t.join();
+        EXPECT_EQ(recusados, 32);
+    };
+    envia("(");
+    const size_t inicio = MemoriaResidente();
+    envia(std::string(MB, '('));
+    EXPECT_LT(MemoriaResidente(), inicio + 10 * MB);
 }
 
 // One address opening 5,000 connections that never send a byte, and

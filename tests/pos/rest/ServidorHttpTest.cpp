@@ -119,7 +119,9 @@ TEST_F(ServidorHttp, LimitesDoCabecalhoEDoCorpo) {
         auto c = Conecta();
         c->Envia(pedido);
         EXPECT_EQ(ClienteTcp::Status(c->Resposta()), status) << pedido.substr(0, 80);
-        if (status != 200) EXPECT_TRUE(c->Fechada(5s)) << pedido.substr(0, 80);
+        if (status != 200) {
+            EXPECT_TRUE(c->Fechada(5s)) << pedido.substr(0, 80);
+        }
     }
 }
 
@@ -136,6 +138,29 @@ TEST_F(ServidorHttp, ContinuaSoDepoisDasCredenciais) {
     ASSERT_TRUE(sem->Envia("POST /x HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n"));
     EXPECT_EQ(ClienteTcp::Status(sem->Resposta()), 401);
     EXPECT_TRUE(sem->Fechada(5s));
+}
+
+// An empty line before a request line is ignored (a client may end a body
+// with one more CRLF, or send it in pieces); an HTTP/1.0 client, which knows
+// no interim replies, gets no 100 Continue for its expectation.
+TEST_F(ServidorHttp, LinhaVaziaAntesDoPedidoEExpectativaDoHttp10) {
+    Inicia();
+    auto c = Conecta();
+    ASSERT_TRUE(c->Envia("\r\n" + Get("/um")));
+    EXPECT_EQ(ClienteTcp::Corpo(c->Resposta()), "GET /um");
+    ASSERT_TRUE(c->Envia(Post("/dois", "a=1") + "\r\n"));
+    EXPECT_EQ(ClienteTcp::Corpo(c->Resposta()), "POST /dois a=1");
+    ASSERT_TRUE(c->Envia("\r"));
+    ASSERT_TRUE(c->Envia("\n\n" + Get("/tres")));
+    EXPECT_EQ(ClienteTcp::Corpo(c->Resposta()), "GET /tres");
+
+    auto http10 = Conecta();
+    ASSERT_TRUE(http10->Envia("POST /x HTTP/1.0\r\nAuthorization: ok\r\nExpect: 100-continue\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\n"));
+    ASSERT_TRUE(http10->Envia("a=1"));
+    const std::string r = http10->Resposta();
+    EXPECT_EQ(ClienteTcp::Status(r), 200) << r;
+    EXPECT_EQ(ClienteTcp::Corpo(r), "POST /x a=1");
 }
 
 // The head has a deadline, not an idle time-out: a client sending a byte now
@@ -218,6 +243,29 @@ TEST_F(ServidorHttp, NoLimiteAConexaoAnonimaMaisAntigaDaLugar) {
     // Every place held by an authenticated connection: the newcomer is closed.
     for (const char* origem : {"127.0.0.5", "127.0.0.1"}) EXPECT_TRUE(abre(origem)->Fechada(2s)) << origem;
     for (ClienteTcp* c : {a3, a4, b1, b2, c1, d1}) EXPECT_TRUE(atende(c));
+}
+
+// At the cap of an address (a bar's shared NAT), a connection whose request
+// is on the way keeps its place: the one closed for the newcomer is the
+// oldest that has sent nothing, not the waiter's older one.
+TEST_F(ServidorHttp, ConexaoComPedidoACaminhoNaoCedeOLugar) {
+    TLimitesHttp limites = Limites();
+    limites.ConexoesPorEndereco = 3;
+    limites.PrazoOcioso = limites.PrazoOciosoAnonima = limites.PrazoCabecalho = 30s;
+    Inicia(limites);
+    auto garcom = Conecta();
+    ASSERT_TRUE(garcom->Envia("GET /x HTTP/1.1\r\nHost: x\r\n"));
+    ASSERT_TRUE(EsperaConexoes(1));
+    auto ocioso1 = Conecta();
+    ASSERT_TRUE(EsperaConexoes(2));
+    auto ocioso2 = Conecta();
+    ASSERT_TRUE(EsperaConexoes(3));
+    auto nova = Conecta();
+    EXPECT_TRUE(ocioso1->Fechada(2s));
+    ASSERT_TRUE(garcom->Envia("Authorization: ok\r\n\r\n"));
+    EXPECT_EQ(ClienteTcp::Corpo(garcom->Resposta()), "GET /x");
+    ASSERT_TRUE(nova->Envia(Get("/y")));
+    EXPECT_EQ(ClienteTcp::Corpo(nova->Resposta()), "GET /y");
 }
 
 // Stopping waits for the request a worker is running, then closes every
