@@ -1,6 +1,3 @@
-// A 30-item NFC-e generated, signed and schema-checked by the document list
-// (the cashier's part of the fiscal component's work): target 2.5 ms median.
-//
 // One NFC-e of 30 items issued from a closed order: the fiscal component
 // configured from the settings row, the number drawn and the rows written
 // and committed, the document filled, generated, signed and validated, its
@@ -94,23 +91,92 @@ void BM_EmissaoNFCe30(benchmark::State& state) {
 }
 BENCHMARK(BM_EmissaoNFCe30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_GerarAssinarValidarNFCe30(benchmark::State& state) {
-    TInstalacaoFiscalTeste instalacao("bench_nfce_gerar");
+// The document list's three steps on a 30-item NFC-e, together and one by
+// one, beside the signature and the schema check called alone on the same
+// document (the list's work over them is what the list adds): the three
+// together should cost their sum, at most 1.6 ms median.
+struct TListaNFCe {
+    TInstalacaoFiscalTeste instalacao{"bench_nfce_gerar"};
     TFiscNFe nfe;
-    instalacao.Configurar(nfe);
-    nfe.Configuracoes().Arquivos().Salvar = false;
     TNotasFiscais& lista = nfe.NotasFiscais();
-    for (auto _ : state) {
-        state.PauseTiming();
+    TListaNFCe() {
+        instalacao.Configurar(nfe);
+        nfe.Configuracoes().Arquivos().Salvar = false;
+    }
+    void Nova() {
         lista.Clear();
         nfefixtures::NFCeItens(lista.Add().NFe, Itens);
+    }
+};
+
+void BM_GerarAssinarValidarNFCe30(benchmark::State& state) {
+    TListaNFCe l;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.Nova();
         state.ResumeTiming();
-        lista.GerarNFe();
-        lista.Assinar();
-        lista.Validar();
+        l.lista.GerarNFe();
+        l.lista.Assinar();
+        l.lista.Validar();
     }
 }
-BENCHMARK(BM_GerarAssinarValidarNFCe30)->Unit(benchmark::kMillisecond);
+
+void BM_ListaGerarNFCe30(benchmark::State& state) {
+    TListaNFCe l;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.Nova();
+        state.ResumeTiming();
+        l.lista.GerarNFe();
+    }
+}
+
+void BM_ListaAssinarNFCe30(benchmark::State& state) {
+    TListaNFCe l;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.Nova();
+        l.lista.GerarNFe();
+        state.ResumeTiming();
+        l.lista.Assinar();
+    }
+}
+
+void BM_ListaValidarNFCe30(benchmark::State& state) {
+    TListaNFCe l;
+    l.Nova();
+    l.lista.GerarNFe();
+    l.lista.Assinar();
+    for (auto _ : state) l.lista.Validar();
+}
+
+void BM_SoAssinarNFCe30(benchmark::State& state) {
+    TListaNFCe l;
+    l.Nova();
+    l.lista.GerarNFe();
+    const std::string gerado = l.lista.Items(0).XMLOriginal();
+    for (auto _ : state) benchmark::DoNotOptimize(l.nfe.SSL().Assinar(gerado, "NFe", "infNFe"));
+}
+
+void BM_SoValidarNFCe30(benchmark::State& state) {
+    TListaNFCe l;
+    l.Nova();
+    l.lista.GerarNFe();
+    l.lista.Assinar();
+    const std::string assinado = l.lista.Items(0).XMLAssinado();
+    const std::string esquema =
+        std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30/nfe_v4.00.xsd";
+    std::string erro;
+    for (auto _ : state) benchmark::DoNotOptimize(l.nfe.SSL().Validar(assinado, esquema, erro));
+}
+
+#define BENCH_LISTA(f) BENCHMARK(f)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)
+BENCH_LISTA(BM_GerarAssinarValidarNFCe30);
+BENCH_LISTA(BM_ListaGerarNFCe30);
+BENCH_LISTA(BM_ListaAssinarNFCe30);
+BENCH_LISTA(BM_SoAssinarNFCe30);
+BENCH_LISTA(BM_ListaValidarNFCe30);
+BENCH_LISTA(BM_SoValidarNFCe30);
 
 } // namespace
 

@@ -161,6 +161,7 @@ CREATE TABLE configuracao (
   LIMITEPONTOS           INTEGER DEFAULT 0,
   FORMAPAGTO             INTEGER,
   URLIBPT                VARCHAR(250),          -- HTTPS address of the approximate-tax table (CSV)
+  MAIL_EMAIL             VARCHAR(100),          -- sender address of the bulk e-mail account
   CONSTRAINT PK_CONFIGURACAO PRIMARY KEY (CODIGO)
 );
 
@@ -835,13 +836,26 @@ CREATE TABLE nfce_impressao (
   CONSTRAINT PK_NFCE_IMPRESSAO PRIMARY KEY (CODIGO)
 );
 
+-- NFC-e numbers drawn and never authorised (the rows of a rejected document,
+-- or of one the authority never received, were deleted): the authority must
+-- be asked to disable them. AMBIENTE as in NFCE (1 production, 2 tests).
+CREATE TABLE nfce_nao_autorizadas (
+  MODELO    INTEGER NOT NULL,
+  SERIE     INTEGER NOT NULL,
+  NUMERO    INTEGER NOT NULL,
+  AMBIENTE  INTEGER NOT NULL,
+  DATA      DATE,
+  CONSTRAINT PK_NFCE_NAO_AUTORIZADAS PRIMARY KEY (MODELO, SERIE, NUMERO, AMBIENTE)
+);
+
 /* ------------------------------------------------------------------------ */
 /* Fiscal code tables                                                       */
 /* ------------------------------------------------------------------------ */
 
--- Approximate-tax table per NCM (replaced by the IBPT import).
+-- Approximate-tax table per NCM (replaced by the IBPT import); it also holds
+-- the table's service codes (NBS, 9 digits).
 CREATE TABLE NCM (
-  CODIGO             VARCHAR(8) NOT NULL,
+  CODIGO             VARCHAR(9) NOT NULL,
   EX                 INTEGER DEFAULT 0 NOT NULL,
   TIPO               INTEGER,
   DESCRICAO          VARCHAR(255) NOT NULL,
@@ -1181,6 +1195,28 @@ ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.codigo IS NULL) THEN NEW.codigo = GEN_ID(GEN_NFCE_IMPRESSAO, 1);
+END^
+
+-- An NFC-e row deleted before its authorisation leaves its number to be
+-- disabled; a number issued again is no longer one.
+CREATE TRIGGER nfce_ad_nao_autorizada FOR NFCE
+ACTIVE AFTER DELETE POSITION 0
+AS
+BEGIN
+  IF (OLD.numero IS NOT NULL AND OLD.status IS DISTINCT FROM 'A' AND OLD.status IS DISTINCT FROM 'C') THEN
+    UPDATE OR INSERT INTO nfce_nao_autorizadas (modelo, serie, numero, ambiente, data)
+    VALUES (COALESCE(OLD.modelo, 65), COALESCE(OLD.serie, 1), OLD.numero, COALESCE(OLD.ambiente, 2),
+            COALESCE(OLD.data, CURRENT_DATE))
+    MATCHING (modelo, serie, numero, ambiente);
+END^
+
+CREATE TRIGGER nfce_ai_nao_autorizada FOR NFCE
+ACTIVE AFTER INSERT POSITION 0
+AS
+BEGIN
+  DELETE FROM nfce_nao_autorizadas
+   WHERE modelo = COALESCE(NEW.modelo, 65) AND serie = COALESCE(NEW.serie, 1) AND numero = NEW.numero
+     AND ambiente = COALESCE(NEW.ambiente, 2);
 END^
 
 CREATE TRIGGER it_combo_bi FOR it_combo
@@ -1985,6 +2021,9 @@ INSERT INTO estados VALUES (53, 'DF', 'Distrito Federal');
  * into a register that is open when the booking is written: a row whose
  * CAIXA is NULL or names a closed register is refused with CAIXA_FECHADO.
  * (A register number with no row at all is the program's own check.)
+ * The check locks the register's row until the booking commits: a closing,
+ * which locks the row first, waits for the bookings already made and makes
+ * the later ones wait for its end (and then refuses them).
  * Deleting rows stays allowed in any register: the cash-register
  * consultation deletes sales of past registers (and refuses itself to
  * delete a supply or withdrawal of a closed one).
@@ -1995,10 +2034,13 @@ SET TERM ^ ;
 
 CREATE PROCEDURE confere_caixa_aberto (CAIXA INTEGER)
 AS
+  DECLARE VARIABLE sit D_FLAG;
 BEGIN
-  IF (:caixa IS NULL OR
-      EXISTS (SELECT 1 FROM caixa WHERE codigo = :caixa AND sit IS DISTINCT FROM 'A')) THEN
+  IF (:caixa IS NULL) THEN
     EXCEPTION CAIXA_FECHADO;
+  FOR SELECT sit FROM caixa WHERE codigo = :caixa WITH LOCK INTO :sit DO
+    IF (sit IS DISTINCT FROM 'A') THEN
+      EXCEPTION CAIXA_FECHADO;
 END^
 
 CREATE TRIGGER pedido_caixa_aberto FOR pedido

@@ -36,6 +36,14 @@
 
 namespace {
 
+constexpr const char* SqlTemHistorico =
+    "select 1 from rdb$database where exists (select 1 from itenspedido where produto = :produto) "
+    "or exists (select 1 from pedidoscanc where produto = :produto) "
+    "or exists (select 1 from nfce_itens where codprod = :produto) "
+    "or exists (select 1 from pedidotemp where produto = :produto) "
+    "or exists (select 1 from perdas where produto = :produto) "
+    "or exists (select 1 from entrada where produto = :produto)";
+
 TDescricaoCadastro Descricao(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Produtos";
@@ -324,9 +332,18 @@ bool TfcadProdutos::Editando() const {
 
 QWidget* TfcadProdutos::PrimeiroCampo(bool incluindo) { return incluindo ? dbedtBARRAS : nullptr; }
 
-std::string TfcadProdutos::PerguntaExclusao() {
-    return "CUIDADO!\rO produto pode ter histórico de vendas e será apagado também.\r"
-           "Não é aconselhável excluir o registro!\rConfirma a exclusão do registro?";
+// A product that was sold, cancelled, issued on an NFC-e, lost, received or
+// is on an open tab stays: its rows would lose their product in every report.
+bool TfcadProdutos::PodeExcluir() {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL(SqlTemHistorico);
+    q.ParamByName("produto").SetInteger(dm_.qProdutos.FieldByName("CODIGO").AsInteger());
+    q.Open();
+    if (q.IsEmpty()) return true;
+    Mensagem(2, "Este produto tem histórico de vendas, cancelamentos, NFC-e ou estoque e não pode ser excluído.\n"
+                "Marque \"Produto Ativo?\" como \"Não\": ele sai das vendas e das pesquisas, que só o mostram com "
+                "\"Incluir Inativos na Pesquisa\", e continua nos relatórios.");
+    return false;
 }
 
 void TfcadProdutos::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) {

@@ -83,7 +83,7 @@ public:
 
 protected:
     QWidget* PrimeiroCampo(bool incluindo) override;
-    std::string PerguntaExclusao() override;
+    bool PodeExcluir() override;
     void Relatorios() override;
     void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) override;
     void AoMostrar() override;

@@ -1,8 +1,10 @@
 #include "backoffice/cadastros/uItensCombo.h"
 
+#include "platform/Exception.h"
 #include "pos/core/udm.h"
 
 void TItensCombo::Adiciona(int produto, int item, double quantidade) {
+    if (item == produto) throw Exception("Um combo não pode conter a si mesmo: escolha outro produto.");
     TDbQuery& q = dm_.qmuda;
     q.Close();
     q.SetSQL("insert into it_combo(produto,coditem,qtde)values(:prod,:coditem,:quant)");

@@ -10,6 +10,7 @@ class TItensCombo {
 public:
     explicit TItensCombo(TDM& dm) : dm_(dm) {}
 
+    // Refuses (Exception) a combo as an item of itself.
     void Adiciona(int produto, int item, double quantidade);
     // Removes the item of that key.
     void Exclui(const std::string& uuid);

@@ -554,12 +554,38 @@ QWidget* TfcadConfiguracao::MontaFiscais() {
     auto* direita = new QVBoxLayout;
     direita->addWidget(Grupo(" Consultas ", consultas));
     direita->addWidget(Grupo(" Cancelamentos e Inutilização NFCe ", cancelamentos));
+    direita->addWidget(Grupo(" Tabela IBPT ", MontaTabelaIBPT()));
     direita->addStretch();
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addWidget(Grupo(" Configuração para envio de NFCe por Email ", email));
+    esquerda->addWidget(Grupo(" Conta para envio de NFCe's ao contador ", MontaContaEnvio()));
+    esquerda->addStretch();
     auto* pagina = new QWidget;
     auto* l = new QHBoxLayout(pagina);
-    l->addWidget(Grupo(" Configuração para envio de NFCe por Email ", email), 3, Qt::AlignTop);
+    l->addLayout(esquerda, 3);
     l->addLayout(direita, 2);
     return pagina;
+}
+
+// The account "Envio de NFCe's por email" sends the period's files with.
+QFormLayout* TfcadConfiguracao::MontaContaEnvio() {
+    auto* conta = Formulario();
+    Rotulo(conta, "Servidor SMTP", Edita("edtMAIL_HOST", "MAIL_HOST", 100, TDbBinding::TEdit().SemMaiusculas()));
+    Rotulo(conta, "Porta", Edita("edtMAIL_PORTA", "MAIL_PORTA", 10));
+    Rotulo(conta, "Usuário", Edita("edtMAIL_USER", "MAIL_USER", 30, TDbBinding::TEdit().SemMaiusculas()));
+    Rotulo(conta, "Senha", EditaSegredo("edtMAIL_SENHA", "MAIL_SENHA", 30));
+    Rotulo(conta, "Email Remetente", Edita("edtMAIL_EMAIL", "MAIL_EMAIL", 100, TDbBinding::TEdit().SemMaiusculas()));
+    conta->addRow(Marca("cbMAIL_SSL", "MAIL_SSL", "Conexão Segura (TLS)"));
+    return conta;
+}
+
+// Where "Online" of the tax-table import downloads the CSV from.
+QFormLayout* TfcadConfiguracao::MontaTabelaIBPT() {
+    auto* tabela = Formulario();
+    QLineEdit* url = Edita("edtURLIBPT", "URLIBPT", 250, TDbBinding::TEdit().SemMaiusculas());
+    url->setPlaceholderText("https://...");
+    Rotulo(tabela, "Endereço (https)", url);
+    return tabela;
 }
 
 QWidget* TfcadConfiguracao::MontaTerminal() {
@@ -758,28 +784,30 @@ void TfcadConfiguracao::Gravar() {
     dm_.rota.vFidelidade = vckFidelidade;
 }
 
+// A key is written when the form differs from what the file holds now (read
+// as LeRota reads it), whatever this or another screen wrote since the start.
 void TfcadConfiguracao::GravaRota() {
     TIniFile ini(dm_.vcam + "rota.ini");
-    const TRota& r = dm_.rota;
-    auto grava = [&ini](const char* secao, const char* chave, const std::string& novo, const std::string& lido) {
-        if (novo != lido) ini.WriteString(secao, chave, novo);
+    auto grava = [&ini](const char* secao, const char* chave, const std::string& novo, const char* padrao = "") {
+        if (novo != ini.ReadString(secao, chave, padrao)) ini.WriteString(secao, chave, novo);
     };
-    grava("CONEXAO", "BANCO", Texto(edtBanco), r.vbanco);
-    grava("CONEXAO", "SERVIDOR", Texto(edtServidor), r.vserver);
-    grava("CONEXAO", "PORTA", Texto(edtPorta), r.vporta);
-    grava("CONEXAO", "MODULO", cbComportamento->currentText().toStdString(), r.vmodulo);
-    grava("IMPRESSAO", "CAIXA", ckImpLocal->isChecked() ? "Local" : "Servidor", r.vimpcaixa);
-    grava("IMPRESSAO", "PRINTNOME", cbImpressora->currentText().toStdString(), r.vimpcaixaNome);
-    grava("IMPRESSAO", "VISUALIZAR", ckVisualizar->isChecked() ? "S" : "N", r.vimpcaixaVisualizar);
-    const int porta = LeInteiro(Texto(edtPortaRDW));
-    if (porta != r.vPortaRDW) ini.WriteInteger("RDW", "Porta", porta);
-    if (!swAbreRDW->isChecked() && r.vAbreRDW == "S") ini.WriteString("RDW", "Abre", "N");
-    if (swAbreRDW->isChecked() && r.vAbreRDW == "N") ini.WriteString("RDW", "Abre", "S");
-    const int grupo = LeInteiro(Texto(edtGrupo));
-    if (grupo != r.vGrupo) ini.WriteInteger("FIDELIDADE", "GRUPO", grupo);
-    const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));
-    if (empresa != r.vEmpresa) ini.WriteInteger("FIDELIDADE", "EMPRESA", empresa);
-    if (vckFidelidade != r.vFidelidade) ini.WriteString("FIDELIDADE", "ATIVO", vckFidelidade);
+    auto gravaInteiro = [&ini](const char* secao, const char* chave, int novo, int padrao) {
+        if (novo != ini.ReadInteger(secao, chave, padrao)) ini.WriteInteger(secao, chave, novo);
+    };
+    grava("CONEXAO", "BANCO", Texto(edtBanco));
+    grava("CONEXAO", "SERVIDOR", Texto(edtServidor));
+    grava("CONEXAO", "PORTA", Texto(edtPorta));
+    grava("CONEXAO", "MODULO", cbComportamento->currentText().toStdString());
+    grava("IMPRESSAO", "CAIXA", ckImpLocal->isChecked() ? "Local" : "Servidor");
+    grava("IMPRESSAO", "PRINTNOME", cbImpressora->currentText().toStdString());
+    grava("IMPRESSAO", "VISUALIZAR", ckVisualizar->isChecked() ? "S" : "N");
+    gravaInteiro("RDW", "Porta", LeInteiro(Texto(edtPortaRDW)), 8082);
+    // Any value but "S" keeps the server closed: only a change of meaning is written.
+    if (swAbreRDW->isChecked() != (ini.ReadString("RDW", "Abre", "S") == "S"))
+        ini.WriteString("RDW", "Abre", swAbreRDW->isChecked() ? "S" : "N");
+    gravaInteiro("FIDELIDADE", "GRUPO", LeInteiro(Texto(edtGrupo)), 0);
+    gravaInteiro("FIDELIDADE", "EMPRESA", LeInteiro(Texto(edtEmpresaFidelidade)), 0);
+    grava("FIDELIDADE", "ATIVO", vckFidelidade, "N");
 }
 
 // ---- pickers

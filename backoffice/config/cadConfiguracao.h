@@ -1,17 +1,18 @@
 #pragma once
 // The settings form: the single settings row (company, sales floor,
 // promotions, supervisor passwords, NFC-e numbering, certificate, folders,
-// web services, tax regime, e-mail account) and this terminal's own keys of
+// web services, tax regime, the e-mail accounts of one NFC-e and of the
+// period's files, the tax table's address) and this terminal's own keys of
 // rota.ini (database connection, role, cashier's printer, the waiters' REST
 // server, the loyalty card), with the fiscal operations of the company.
 //
 // "Alterar" puts the row into editing; "Gravar" saves the row and the
 // rota.ini keys together: the keys of rota.ini are written only where they
-// differ from what the data module read at start, the row is posted and
+// differ from what the file holds, the row is posted and
 // committed, and when any step fails neither rota.ini nor the row keeps a
 // change (the file is put back as it was, the row stays in editing).
 // Secrets are masked on screen: the certificate password, the CSC and the
-// SMTP password are shown as dots; the supervisor passwords keep hashes.
+// SMTP passwords are shown as dots; the supervisor passwords keep hashes.
 #include <QDialog>
 
 #include <optional>
@@ -24,6 +25,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -123,6 +125,8 @@ private:
     QWidget* MontaNFCe();
     QWidget* MontaMEI();
     QWidget* MontaFiscais();
+    QFormLayout* MontaContaEnvio();
+    QFormLayout* MontaTabelaIBPT();
     QWidget* MontaTerminal();
     QWidget* MontaMobile();
     QLineEdit* Edita(const char* nome, const char* campo, int tamanho, TDbBinding::TEdit opcoes = {});

@@ -1,5 +1,6 @@
 #include "backoffice/config/uFuncoesFiscais.h"
 
+#include "backoffice/nfce/uNumerosNaoAutorizados.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
@@ -18,6 +19,7 @@ namespace funcoesfiscais {
 namespace {
 
 const char* const ErroConfiguracao = "Erro ao carregar configurações!";
+constexpr int InutilizacaoHomologada = 102;
 const char* const TituloCancelamento = "WebServices Eventos: Cancelamento";
 const char* const PromptLote = "Identificador de controle do Lote de envio do Evento";
 
@@ -108,6 +110,8 @@ TResposta Inutilizar(TDM& dm) {
     dm.NFCe.WebServices().Inutiliza(dm.qConfig.FieldByName("CNPJ").AsString(), (*r)[5], ano, modelo, serie, inicial,
                                     final);
     const TNFeInutilizacao& i = dm.NFCe.WebServices().Inutilizacao;
+    if (i.cStat == InutilizacaoHomologada)
+        BaixaInutilizados(dm, {i.Modelo, i.Serie, i.TpAmb == taProducao ? 1 : 2, i.NumeroInicial, i.NumeroFinal});
     return std::vector<std::string>{"",
                                     "Inutilização",
                                     "tpAmb: " + TpAmbToStr(i.TpAmb),

@@ -33,7 +33,8 @@ std::string DataValidade(TDM& dm, const std::string& serie, const std::string& s
 // password opens, then those of the tokens present) that carry a CNPJ.
 std::vector<TDadosCertificado> CertificadosDaStore(TDM& dm, const std::string& senha);
 
-// "Inutilizar Numeração".
+// "Inutilizar Numeração"; an accepted range is no longer listed among the
+// numbers never authorised.
 TResposta Inutilizar(TDM& dm);
 
 // "Consultar pela Chave".

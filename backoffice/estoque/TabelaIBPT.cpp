@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t CamposPorLinha = 13;
 constexpr size_t TamanhoDescricao = 254;
+constexpr size_t TamanhoNCM = 8;
+constexpr size_t TamanhoCodigo = 9;
 
 // The fields of one line; quotes enclose a field (a doubled quote inside is
 // one quote). False when a quote is left open.
@@ -89,9 +91,18 @@ bool CabecalhoValido(const std::string& linha) {
     return true;
 }
 
+// An NCM (kind 0) has 8 digits, a lost leading zero put back; the other
+// kinds (NBS services with 9 digits, LC 116 items) are kept as written.
 std::string CodigoDaLinha(const std::string& codigo, int tipo) {
-    if (!SoDigitos(codigo) || codigo.size() > 8) return {};
-    return tipo == 0 ? ZerosEsquerda(std::stoll(codigo), 8) : codigo;
+    if (!SoDigitos(codigo)) return {};
+    if (tipo != 0) return codigo.size() <= TamanhoCodigo ? codigo : std::string();
+    return codigo.size() <= TamanhoNCM ? ZerosEsquerda(std::stoll(codigo), TamanhoNCM) : std::string();
+}
+
+// The fields every line repeats for the whole table: validity, key, version
+// and source.
+bool MesmaTabela(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin() + 8, a.end(), b.begin() + 8, b.end());
 }
 
 } // namespace
@@ -134,7 +145,7 @@ double AliquotaIBPT(std::string_view texto) {
 TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
     const std::string texto = EmUtf8(conteudo);
     TTabelaIBPT t;
-    std::vector<std::string> campos;
+    std::vector<std::string> campos, primeira;
     size_t inicio = 0;
     bool cabecalho = true;
     while (inicio < texto.size()) {
@@ -150,22 +161,25 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
             cabecalho = false;
             continue;
         }
-        if (linha.empty()) break;
-        // The published file ends every line with a line break: a last line
-        // without one is a file that did not arrive whole.
-        if (ultima)
-            throw Exception("O arquivo da tabela IBPT está incompleto (a última linha foi cortada).");
+        if (linha.empty()) continue;
         bool fechada = Separa(linha, campos);
         if (!fechada || campos.size() != CamposPorLinha) {
             std::string outra = linha;
             for (size_t p; (p = outra.find("\"Ex\"")) != std::string::npos;) outra.replace(p, 4, "Ex");
             fechada = Separa(outra, campos);
         }
-        if (!fechada || campos.size() != CamposPorLinha) {
+        const bool inteira = fechada && campos.size() == CamposPorLinha;
+        if (inteira)
+            for (auto& c : campos) c = Apara(c);
+        // A last line without its line break is read only when it ends with
+        // the table's own fields, as every line does: otherwise the file did
+        // not arrive whole.
+        if (ultima && !(inteira && (primeira.empty() ? !campos.back().empty() : MesmaTabela(campos, primeira))))
+            throw Exception("O arquivo da tabela IBPT está incompleto (a última linha foi cortada).");
+        if (!inteira) {
             ++t.ignoradas;
             continue;
         }
-        for (auto& c : campos) c = Apara(c);
         const auto tipo = Inteiro(campos[2]);
         const std::string codigo = tipo ? CodigoDaLinha(campos[0], *tipo) : "";
         const auto ex = campos[1].empty() ? std::optional<int>(0) : Inteiro(campos[1]);
@@ -173,7 +187,8 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
             ++t.ignoradas;
             continue;
         }
-        if (t.linhas.empty()) {
+        if (primeira.empty()) {
+            primeira = campos;
             t.vigenciaInicio = DataIBPT(campos[8]);
             t.vigenciaFim = DataIBPT(campos[9]);
             t.chave = utf8::Left(campos[10], 10);

@@ -6,11 +6,13 @@
 // source). Fields may be enclosed in double quotes; rates take "," or "." as
 // the decimal separator; the file may be UTF-8 or Latin-1/Windows-1252.
 //
-// LeTabelaIBPT reads the text only (no file, no database): a line with
-// another number of fields or an empty kind is skipped, an empty line ends the
-// reading, the rows keep the file's order. A text that is not the table (no
-// such header, a last line without its line break (a file cut short), an encoding that is neither) raises
-// Exception with the reason in Portuguese.
+// LeTabelaIBPT reads the text only (no file, no database), the whole of it:
+// a line with another number of fields or an empty kind is skipped and
+// counted, an empty line is passed over, the rows keep the file's order. A
+// text that is not the table (no such header, an encoding that is neither) or
+// that was cut short (a last line, without its line break, that does not end
+// with the table's validity, key, version and source) raises Exception with
+// the reason in Portuguese.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +21,7 @@
 #include "platform/DateTime.h"
 
 struct TLinhaIBPT {
-    std::string codigo;  // digits; an NCM (kind 0) with 8, a lost leading zero put back
+    std::string codigo;  // digits: an NCM (kind 0) with 8, a lost leading zero put back; up to 9 else
     int ex = 0;
     int tipo = 0;
     std::string descricao;  // without accents, at most 254 characters

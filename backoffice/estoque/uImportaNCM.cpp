@@ -32,6 +32,10 @@ constexpr const char* FalhaDownload =
 
 std::string Data(TDbField& f) { return f.IsNull() ? "" : FormatBR::Data(f.AsDateTime()); }
 
+std::string Contagem(int n, const char* um, const char* varios) {
+    return std::to_string(n) + " " + (n == 1 ? um : varios);
+}
+
 std::string LeArquivo(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     std::ostringstream s;
@@ -194,11 +198,10 @@ void TfImportaNCM::Importa() {
     grdNCM->Mostra();
     MostraSituacao();
     const int deixadas = tabela.ignoradas + r.recusadas;
-    Dialogs().ShowTyped(MessageType::Information,
-                        deixadas == 0 ? "Tabela Atualizada com Sucesso"
-                                      : "Tabela Atualizada com Sucesso\n" + std::to_string(r.gravadas) +
-                                            " registros gravados; " + std::to_string(deixadas) +
-                                            " linhas deixadas de fora.");
+    std::string texto = "Tabela Atualizada com Sucesso\n" +
+                        Contagem(r.gravadas, "registro importado.", "registros importados.");
+    if (deixadas > 0) texto += "\n" + Contagem(deixadas, "linha deixada de fora.", "linhas deixadas de fora.");
+    Dialogs().ShowTyped(MessageType::Information, texto);
 }
 
 void ExibeImportacaoNCM(TDM& dm, QWidget* dono) {

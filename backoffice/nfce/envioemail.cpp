@@ -307,14 +307,16 @@ void Tfenvioemail::Envia() {
     if (mail.Host.empty()) {
         Dialogs().ShowTyped(MessageType::Warning,
                             "Conta de e-mail do envio de NFC-e não configurada: informe o servidor, a porta, o "
-                            "usuário e a senha em Configurações.");
+                            "usuário, a senha e o e-mail remetente em Configurações, aba \"Funções Fiscais\", "
+                            "grupo \"Conta para envio de NFCe's ao contador\".");
         return;
     }
     const std::string porta = SoNumeros(c.FieldByName("MAIL_PORTA").AsString());
     mail.Port = porta.empty() ? PortaPadrao : std::stoi(porta);
     mail.Username = c.FieldByName("MAIL_USER").AsString();
     mail.Password = c.FieldByName("MAIL_SENHA").AsString();
-    mail.From = RemoveEspacos(mail.Username);
+    const std::string remetente = RemoveEspacos(c.FieldByName("MAIL_EMAIL").AsString());
+    mail.From = remetente.empty() ? RemoveEspacos(mail.Username) : remetente;
     mail.FromName = c.FieldByName("EMPRESA").AsString();
     mail.SetTLS = c.FieldByName("MAIL_SSL").AsString() == "S";
     mail.DefaultCharset = TFiscMailCharset::UTF_8;

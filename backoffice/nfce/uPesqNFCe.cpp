@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "backoffice/config/uStatusResposta.h"
 #include "backoffice/nfce/uListaNFCe.h"
+#include "backoffice/nfce/uNumerosNaoAutorizados.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "platform/Exception.h"
@@ -31,7 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const ObserveStatus = "Observe o Status da NFCe!";
-constexpr double SegundosPorDia = 86400.0;
 constexpr int PrazoCancelamento = 30 * 60;  // seconds
 
 std::vector<TColunaGrade> Colunas() {
@@ -171,6 +172,12 @@ void TfPesqNFCe::MontaTela() {
     legenda->addWidget(Legenda("Rejeitadas", CorDaNFCe("N")));
     legenda->addStretch();
     raiz->addLayout(legenda);
+    lblNaoAutorizadas = new QLabel;
+    lblNaoAutorizadas->setObjectName("lblNaoAutorizadas");
+    lblNaoAutorizadas->setWordWrap(true);
+    lblNaoAutorizadas->setStyleSheet("color: #b00000; font-weight: bold;");
+    lblNaoAutorizadas->hide();
+    raiz->addWidget(lblNaoAutorizadas);
 
     gridNFCe = new TGradeDados(dm_.qconsNFCe, Colunas(), this);
     gridNFCe->setObjectName("gridNFCe");
@@ -204,6 +211,19 @@ void TfPesqNFCe::Localiza() {
     gridNFCe->Mostra();
     pnlTotalReg->setText(
         QString::fromUtf8("Total de Registros Encontrados = %1").arg(dm_.qconsNFCe.RecordCount()));
+    MostraNaoAutorizadas();
+}
+
+// Numbers drawn for documents never authorised leave gaps the authority must
+// be asked to disable: they are named until a disablement covers them.
+void TfPesqNFCe::MostraNaoAutorizadas() {
+    const std::string numeros = TextoNaoAutorizados(NumerosNaoAutorizados(dm_));
+    lblNaoAutorizadas->setVisible(!numeros.empty());
+    lblNaoAutorizadas->setText(QString::fromStdString(
+        numeros.empty() ? std::string()
+                        : "Números de NFC-e não autorizados, a inutilizar em Configurações, aba \"Funções Fiscais\", "
+                          "\"Inutilizar Numeração\": " +
+                              numeros));
 }
 
 std::string TfPesqNFCe::Campo(const char* nome) const {
@@ -233,10 +253,7 @@ bool TfPesqNFCe::DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTi
     } catch (const std::exception&) {
         return false;
     }
-    const TDateParts e = DecodeDateTime(quando), a = DecodeDateTime(agora);
-    if (e.year != a.year || e.month != a.month || e.day != a.day) return false;
-    const double segundos = (agora.Value() - quando.Value()) * SegundosPorDia;
-    return segundos <= PrazoCancelamento + 0.5;
+    return std::difftime(LocalToUnix(agora), LocalToUnix(quando)) <= PrazoCancelamento;
 }
 
 // ---- send again

@@ -5,6 +5,7 @@
 // (within 30 minutes of its emission, with a reason), consult it at the tax
 // authority (a draft left without an answer is resolved there), queue a
 // paper copy for the print-server program and e-mail it with its DANFE.
+// Numbers drawn for documents never authorised are named for disablement.
 // Works on the data module's list query qconsNFCe and fiscal component.
 #include <QDialog>
 
@@ -36,8 +37,9 @@ public:
     void AdvGlowButton1Click();
 
     // True when an NFC-e emitted at `emissao` ("dd/mm/aaaa-hh:mm", as the
-    // list shows it) may still be cancelled at `agora`: the same day and at
-    // most 30 minutes after.
+    // list shows it) may still be cancelled at `agora`: at most 30 minutes
+    // of elapsed time have passed, whatever the calendar day. Both are read
+    // on the clock the NFC-e rows are written with (this machine's zone).
     static bool DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTime agora);
 
     // The clock of the cancellation rule.
@@ -53,10 +55,12 @@ public:
     QPushButton* AdvGlowButton1;
     TGradeDados* gridNFCe;
     QLabel* pnlTotalReg;
+    QLabel* lblNaoAutorizadas;  // numbers drawn and never authorised, to disable
 
 private:
     void MontaTela();
     void Localiza();
+    void MostraNaoAutorizadas();
     std::string Campo(const char* nome) const;
     int Codigo() const;
     bool Configura();

@@ -166,6 +166,7 @@ private:
     void LigaEventos();
     void LigaCadastros();
     void LigaProdutos();
+    void RecusaBarrasRepetido(TDbRecordSet& produto);
     void LigaPessoas();
     void LigaSenhas();
     void LigaCaixa();

@@ -84,6 +84,20 @@ void TDM::LigaCadastros() {
     ConfirmaAoGravar(qComplementos, transacao);
 }
 
+// A bar code names one product: the counter's scan sells whatever it finds.
+void TDM::RecusaBarrasRepetido(TDbRecordSet& produto) {
+    const std::string barras = produto.FieldByName("BARRAS").AsString();
+    if (CampoVazio(barras)) return;
+    TDbQuery q(Banco, &transacao);
+    q.SetSQL("select first 1 codigo, nome from produtos where barras = :barras and codigo <> :codigo");
+    q.ParamByName("barras").SetString(barras);
+    q.ParamByName("codigo").SetInteger(produto.FieldByName("CODIGO").AsInteger());
+    q.Open();
+    if (q.IsEmpty()) return;
+    throw EDatabaseError("O código de barras " + barras + " já é do produto " + q.FieldByName("CODIGO").AsString() +
+                         " - " + q.FieldByName("NOME").AsString() + ".");
+}
+
 void TDM::LigaProdutos() {
     Cadastro(qProdutos, "select * from produtos", "produtos",
              {{"CUSTO", 0}, {"VENDA", 0}, {"IDEAL", 0}, {"ESTOQUE", 0}, {"MINIMO", 0}, {"MAXIMO", 0},
@@ -93,9 +107,10 @@ void TDM::LigaProdutos() {
               {"CSTPIS", "07"}, {"CSTICMS", "90"}, {"TABLET", 0}, {"OBS", "S"}, {"TIPOPIZZA", "N"},
               {"PIZZAB", 0}, {"PIZZAP", 0}, {"PIZZAM", 0}, {"PIZZAG", 0}, {"PIZZAGG", 0}, {"ATIVO", "S"}},
              true);
-    DepoisDe(qProdutos.BeforePost, [](TDbRecordSet& r) {
+    DepoisDe(qProdutos.BeforePost, [this](TDbRecordSet& r) {
         if (Inserindo(r) && CampoVazio(r.FieldByName("BARRAS").AsString()))
             r.FieldByName("BARRAS").SetString(ZerosEsquerda(r.FieldByName("CODIGO").AsInteger(), 6));
+        RecusaBarrasRepetido(r);
         r.FieldByName("CST").SetString(CstDe(r));
     });
     ExigeFaixas(qProdutos.BeforePost, {{"CUSTO", "Custo", 0, ValorMaximo},

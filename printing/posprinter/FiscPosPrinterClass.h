@@ -67,9 +67,14 @@ public:
     virtual std::string ComandoFonte(TFiscPosTipoFonte TipoFonte, bool Ligar);
     virtual std::string ComandoConfiguraModoPagina() { return {}; }
     virtual std::string ComandoPosicionaModoPagina(TFiscPonto APoint) { return {}; }
+    // Cheque printing and MICR reading: no bytes unless a set has them.
+    virtual std::string ComandoCarregaCheque(bool LerCMC7, int SegundosEspera) { return {}; }
+    virtual std::string ComandoEjetarCheque() { return {}; }
     virtual void Configurar() {}
     virtual void LerStatus(TFiscPosPrinterStatus& AStatus) {}
     virtual std::string LerInfo() { return {}; }
+    virtual std::string ComandoLerCMC7(int SegundosEspera) { return {}; }
+    virtual std::string LeituraCheque() { return {}; }
     virtual std::string ComandoImprimirImagemRasterStr(const std::string& RasterStr, int AWidth, int AHeight) {
         return {};
     }

@@ -1,7 +1,8 @@
 // Products: defaults of a new product, its code, barcode and CST before the
-// post, the sale price, the coupon name, the delete warning, the search with
-// the inactive filter, the lookups' picks, the combo items, the stock
-// adjustment and the stock listing, through the form.
+// post, a bar code that is another product's, the sale price, the coupon
+// name, the delete refused for a product with history, the search with the
+// inactive filter, the lookups' picks, the combo items (never the combo
+// itself), the stock adjustment and the stock listing, through the form.
 #include "backoffice/cadastros/cadProdutos.h"
 
 #include <QCheckBox>
@@ -154,20 +155,89 @@ TEST_F(CadProdutos, CupomVemDoNomeQuandoVazio) {
     f.acoes(3);
 }
 
-TEST_F(CadProdutos, ExclusaoAvisaEmQuatroLinhas) {
+TEST_F(CadProdutos, ProdutoComHistoricoNaoSeExcluiSoSeInativa) {
+    Grava("delete from itenspedido");
+    Grava("delete from pedidoscanc");
+    Grava("delete from nfce_itens");
+    Grava("delete from pedidotemp");
+    const struct {
+        const char* historico;
+        const char* linha;
+        const char* apaga;
+    } casos[] = {
+        {"venda", "insert into itenspedido (codigo, pedido, produto, quantidade, punitario) values (0, 1, 7, 1, 20)",
+         "delete from itenspedido"},
+        {"cancelamento", "insert into pedidoscanc (codigo, produto, quantidade) values (1, 7, 1)",
+         "delete from pedidoscanc"},
+        {"NFC-e", "insert into nfce_itens (codigo, codnfe, codprod) values (1, 1, 7)", "delete from nfce_itens"},
+        {"mesa aberta", "insert into pedidotemp (cliente, produto, quantidade) values (12, 7, 1)",
+         "delete from pedidotemp"},
+        {"entrada", "insert into entrada (produto, quant) values (7, 4)", "delete from entrada"},
+    };
     TfcadProdutos f(*dm_, nullptr);
+    for (const auto& c : casos) {
+        Grava(c.linha);
+        f.FormShow();  // FRITAS, code 7
+        dialogos_->ClearShown();
+        f.acoes(5);
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.historico;
+        EXPECT_NE(UltimoDialogo().find("não pode ser excluído"), std::string::npos) << c.historico;
+        EXPECT_NE(UltimoDialogo().find("Incluir Inativos na Pesquisa"), std::string::npos) << c.historico;
+        EXPECT_EQ(Committed("select count(*) from produtos where codigo = 7"), "1") << c.historico;
+        Grava(c.apaga);
+        Grava("delete from pedidoscanc");  // a deleted open line is a cancellation
+    }
+    // Without history: asked, and deleted on Yes.
     f.FormShow();
+    dialogos_->ClearShown();
     dialogos_->QueueAnswer(DialogResult::No);
     f.acoes(5);
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].title, "Exclusão");
-    EXPECT_EQ(dialogos_->Shown()[0].text,
-              "CUIDADO!\rO produto pode ter histórico de vendas e será apagado também.\r"
-              "Não é aconselhável excluir o registro!\rConfirma a exclusão do registro?");
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?");
     EXPECT_EQ(Committed("select count(*) from produtos"), "3");
     dialogos_->QueueAnswer(DialogResult::Yes);
     f.acoes(5);
     EXPECT_EQ(Committed("select count(*) from produtos where codigo = 7"), "0");
+}
+
+TEST_F(CadProdutos, CodigoDeBarrasDeOutroProdutoERecusado) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();  // FRITAS, code 7
+    const struct {
+        const char* caso;
+        const char* barras;
+        const char* outro;  // nullptr: accepted
+    } casos[] = {
+        {"o de outro produto", "000003", "O código de barras 000003 já é do produto 3 - CERVEJA LATA."},
+        {"o de um inativo", "000005", "O código de barras 000005 já é do produto 5 - SUCO DE UVA."},
+        {"o seu", "000007", nullptr},
+        {"um novo", "7891000100103", nullptr},
+    };
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        f.acoes(2);
+        Digita(f.dbedtBARRAS, c.barras);
+        f.acoes(4);
+        if (c.outro) {
+            EXPECT_EQ(UltimoDialogo(), c.outro) << c.caso;
+            EXPECT_EQ(dm_->qProdutos.State(), TDataSetState::Edit) << c.caso;
+            f.acoes(3);
+        } else {
+            EXPECT_TRUE(dialogos_->Shown().empty()) << c.caso << ": " << UltimoDialogo();
+        }
+    }
+    EXPECT_EQ(Committed("select barras from produtos where codigo = 7"), "7891000100103");
+
+    // A new product whose code padded as bar code is another's typed one.
+    Grava("update produtos set barras = '000008' where codigo = 3");
+    dialogos_->ClearShown();
+    f.acoes(1);
+    Requeridos(f, "gelo");
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "O código de barras 000008 já é do produto 3 - CERVEJA LATA.");
+    f.acoes(3);
+    EXPECT_EQ(Committed("select count(*) from produtos"), "3");
 }
 
 TEST_F(CadProdutos, PesquisaComESemInativos) {
@@ -259,6 +329,26 @@ TEST_F(CadProdutos, ComboAdicionaEExcluiItens) {
     dialogos_->ClearShown();
     f.btExcluirComboClick();  // empty list: nothing asked
     EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+TEST_F(CadProdutos, ComboNaoContemASiMesmo) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.ExibeModal = [this](QDialog& d) {
+        d.show();
+        auto* p = qobject_cast<TfPesqProdutosCombo*>(&d);
+        ASSERT_TRUE(p);
+        p->SetOpcao(0);
+        p->edtValorPesquisa->setText("7");
+        p->btnlocalizarClick();
+        dialogos_->QueueInput("1");
+        p->btnSelecionarClick();
+        d.close();
+    };
+    f.FormShow();  // FRITAS, code 7, picks itself
+    f.btAdicionarComboClick();
+    EXPECT_EQ(UltimoDialogo(), "Um combo não pode conter a si mesmo: escolha outro produto.");
+    EXPECT_EQ(Committed("select count(*) from it_combo"), "0");
+    EXPECT_EQ(f.grdCombo->Modelo().rowCount(), 0);
 }
 
 TEST_F(CadProdutos, AjusteDeEstoquePeloBotao) {

@@ -36,7 +36,7 @@ const std::map<std::string, std::string> Ocultas = {
     {"BANCO", "C:\\DADOS\\VANTORA.FDB"}, {"CODCIDADE", "3550308"}, {"CERT_CAMINHO", "/opt/cert.pfx"},
     {"GERAL_DIRSALVAR", "/srv/salvar"},  {"WS_UF", "SP"},           {"PROXY_HOST", "proxy.local"},
     {"PROXY_PORTA", "3128"},             {"PROXY_USER", "joao"},    {"PROXY_SENHA", "Proxy#Segredo"},
-    {"MAIL_HOST", "smtp.massa"},         {"MAIL_SENHA", "Mail#Segredo"}, {"ARQ_EMISSAOPATCHNFE", "S"},
+    {"ARQ_EMISSAOPATCHNFE", "S"},
 };
 
 class ServidorFalso : public TServidorRest {
@@ -58,7 +58,7 @@ protected:
         std::string sql = "update configuracao set empresa = 'BAR DO ZE', endereco = 'RUA A', servico = 10, "
                           "vcouvert = 0, danfe_copias = 1, promocao = 1, visitas = 0, descpromo = 0, pontovalor = 0, "
                           "limitepontos = 0, aliquota_simples = 0, cert_senha = 'Cert#Segredo', "
-                          "geral_token = 'CSC#Segredo', smtpsenha = 'Smtp#Segredo', "
+                          "geral_token = 'CSC#Segredo', smtpsenha = 'Smtp#Segredo', mail_senha = 'Mail#Segredo', "
                           "smtpmensagem = 'Segue a nota.' || ascii_char(13) || ascii_char(10) || 'Obrigado!'";
         for (const auto& [coluna, valor] : Ocultas) sql += ", " + coluna + " = '" + valor + "'";
         sql += ", senhacouvert = '" + PasswordHash::Hash("couvert") + "'";
@@ -105,8 +105,12 @@ TEST_F(CadConfiguracaoTest, SavingUntouchedChangesNeitherTheFileNorTheRow) {
     ASSERT_EQ(depois.size(), 1u);
     QStringList a = QString::fromStdString(linha[0]).split('|'), d = QString::fromStdString(depois[0]).split('|');
     ASSERT_EQ(a.size(), d.size());
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i] != d[i]) EXPECT_TRUE(a[i].isEmpty() && d[i] == "N") << i << ": " << a[i].toStdString() << " -> " << d[i].toStdString();
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i] != d[i]) {
+            EXPECT_TRUE(a[i].isEmpty() && d[i] == "N")
+                << i << ": " << a[i].toStdString() << " -> " << d[i].toStdString();
+        }
+    }
     EXPECT_EQ(dm_->qConfig.State(), TDataSetState::Browse);
     EXPECT_FALSE(form_->advglwbtnbgravar->isEnabled());
     EXPECT_TRUE(form_->btnEditar->isEnabled());
@@ -160,8 +164,10 @@ TEST_F(CadConfiguracaoTest, SavingWritesTheRowColumnsAndTheTerminalKeysOnly) {
     const TIniFile depois(Rota());
     for (const std::string& secao : antes.ReadSections())
         for (const std::string& chave : antes.ReadSection(secao))
-            if (!esperadas.count({secao, chave}))
-                EXPECT_EQ(depois.ReadString(secao, chave, "<nada>"), antes.ReadString(secao, chave, "")) << secao << chave;
+            if (!esperadas.count({secao, chave})) {
+                EXPECT_EQ(depois.ReadString(secao, chave, "<nada>"), antes.ReadString(secao, chave, ""))
+                    << secao << chave;
+            }
     std::vector<std::string> secoes = antes.ReadSections();
     secoes.push_back("RDW");  // new to this file
     EXPECT_EQ(depois.ReadSections(), secoes);
@@ -178,7 +184,8 @@ TEST_F(CadConfiguracaoTest, SavingWritesTheRowColumnsAndTheTerminalKeysOnly) {
 // of the dialogs; the supervisor passwords keep hashes.
 TEST_F(CadConfiguracaoTest, SecretsAreMaskedAndStayInTheRow) {
     dialogos_->SetLogFile(pasta_ + "dialogos.log");
-    for (const char* nome : {"edtCERT_SENHA", "edtGERAL_TOKEN", "edtSMTPSENHA", "edtSENHAMASTER", "edtSENHACOUVERT"})
+    for (const char* nome : {"edtCERT_SENHA", "edtGERAL_TOKEN", "edtSMTPSENHA", "edtMAIL_SENHA", "edtSENHAMASTER",
+                             "edtSENHACOUVERT"})
         EXPECT_EQ(Controle<QLineEdit>(nome)->echoMode(), QLineEdit::Password) << nome;
     form_->btnEditarClick();
     Altera("edtSENHAMASTER", "Mestre#123");
@@ -198,31 +205,43 @@ TEST_F(CadConfiguracaoTest, SecretsAreMaskedAndStayInTheRow) {
     }
 }
 
-// The keys are compared with what the data module read at start, never with
-// what the last save wrote.
-TEST_F(CadConfiguracaoTest, KeysAreComparedWithTheValuesReadAtStart) {
-    const std::string inicial = dm_->rota.vserver;
+// A key typed back to its previous value is saved: the form is compared with
+// what the file holds, not with what the data module read at start.
+TEST_F(CadConfiguracaoTest, KeysAreComparedWithWhatTheFileHolds) {
+    const std::string inicial = Ini("CONEXAO", "SERVIDOR");
+    const int grupo = dm_->rota.vGrupo;
     form_->btnEditarClick();
     form_->edtServidor->setText("servidor-novo");
+    form_->edtGrupo->setText("77");
     form_->advglwbtnbgravarClick();
     EXPECT_EQ(Ini("CONEXAO", "SERVIDOR"), "servidor-novo");
+    EXPECT_EQ(Ini("FIDELIDADE", "GRUPO"), "77");
     form_->btnEditarClick();
     form_->edtServidor->setText(QString::fromStdString(inicial));
+    form_->edtGrupo->setText(QString::number(grupo));
     form_->advglwbtnbgravarClick();
-    EXPECT_EQ(Ini("CONEXAO", "SERVIDOR"), "servidor-novo");
+    EXPECT_EQ(Ini("CONEXAO", "SERVIDOR"), inicial);
+    EXPECT_EQ(Ini("FIDELIDADE", "GRUPO"), std::to_string(grupo));
 
+    // Another hand changed the file meanwhile: the form's value is written.
+    TIniFile(Rota()).WriteString("CONEXAO", "PORTA", "3051");
+    form_->btnEditarClick();
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Ini("CONEXAO", "PORTA"), form_->edtPorta->text().toStdString());
+
+    // "Abre": any value but "S" is closed; only a change of meaning is written.
     struct TCaso {
-        std::string lido;  // Abre as the data module read it
-        bool ligado;       // the switch at save
         std::string arquivo;
+        bool ligado;  // the switch at save
+        std::string depois;
     };
-    for (const TCaso& c : {TCaso{"S", false, "N"}, TCaso{"S", true, "X"}, TCaso{"N", true, "S"}, TCaso{"N", false, "X"}}) {
-        TIniFile(Rota()).WriteString("RDW", "Abre", "X");
-        dm_->rota.vAbreRDW = c.lido;
+    for (const TCaso& c : {TCaso{"X", false, "X"}, TCaso{"X", true, "S"}, TCaso{"S", false, "N"},
+                           TCaso{"S", true, "S"}, TCaso{"N", true, "S"}, TCaso{"N", false, "N"}}) {
+        TIniFile(Rota()).WriteString("RDW", "Abre", c.arquivo);
         form_->btnEditarClick();
         form_->swAbreRDW->setChecked(c.ligado);
         form_->advglwbtnbgravarClick();
-        EXPECT_EQ(Ini("RDW", "Abre"), c.arquivo) << c.lido << c.ligado;
+        EXPECT_EQ(Ini("RDW", "Abre"), c.depois) << c.arquivo << c.ligado;
     }
 }
 

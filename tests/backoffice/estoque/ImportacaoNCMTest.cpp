@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
 
+#include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/estoque/ImportacaoNCM.h"
 #include "backoffice/estoque/uImportaNCM.h"
 #include "tests/support/PkiTeste.h"
@@ -70,7 +72,7 @@ TEST_F(ImportacaoNCM, ArquivoSubstituiATabelaEMostraAVersao) {
                             "IBPT/empresometro.com.br",
                             "22021000|0|Aguas com adicao de acucar, E GELADA|13.45|15.45|18.00|0.00|2025-07-01|"
                             "2025-12-31|25.2.F|IBPT/empresometro.com.br"}));
-    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso");
+    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
     EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 3 )");
     EXPECT_EQ(f.stbPainel[1]->text().toStdString(), "Versão : 25.2.F");
     EXPECT_EQ(f.stbPainel[2]->text().toStdString(), "Vigência de 01/07/2025 até 31/12/2025");
@@ -82,6 +84,30 @@ TEST_F(ImportacaoNCM, ArquivoSubstituiATabelaEMostraAVersao) {
     const auto primeira = Tabela();
     ImportaArquivo(f, Arquivo("ibpt.csv", Nova));
     EXPECT_EQ(Tabela(), primeira);
+}
+
+TEST_F(ImportacaoNCM, OArquivoInteiroEntraComOsServicosEAContagem) {
+    // Twelve NCM rows with an empty line after the third, an NBS service
+    // row, a skipped line, and the last line without its line break.
+    std::string arquivo = Cabecalho;
+    for (int i = 1; i <= 12; ++i) {
+        arquivo += Linha(std::to_string(1012100 + i), "", "Linha " + std::to_string(i));
+        if (i == 3) arquivo += "\n";
+    }
+    arquivo += "01019000;;0;Doze campos;1;2;3;4;01/07/2025;31/12/2025;K;V\n";
+    arquivo += "101011100;;1;Servicos de construcao de edificacoes;13,45;15,45;18,00;0,00;01/07/2025;31/12/2025;"
+               "A1B2C3;25.2.F;IBPT/empresometro.com.br";
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    ImportaArquivo(f, Arquivo("ibpt.csv", arquivo));
+    EXPECT_EQ(dialogos_->Shown().back().text,
+              "Tabela Atualizada com Sucesso\n13 registros importados.\n1 linha deixada de fora.");
+    const auto codigos = Linhas("select codigo from ncm order by codigo");
+    ASSERT_EQ(codigos.size(), 13u);
+    EXPECT_EQ(codigos.front(), "01012101");
+    EXPECT_EQ(codigos[11], "01012112");
+    EXPECT_EQ(codigos.back(), "101011100");
+    EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 13 )");
 }
 
 TEST_F(ImportacaoNCM, ArquivosQuebradosDeixamATabelaAntiga) {
@@ -179,9 +205,30 @@ TEST_F(DownloadNCM, OnlineBaixaGravaOArquivoEImporta) {
     TfImportaNCM f(*dm_, nullptr);
     f.FormShow();
     f.BtnAtualizaNCMClick();
-    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso");
+    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
     EXPECT_EQ(Tabela().size(), 3u);
     EXPECT_EQ(Baixado(), Nova);
+}
+
+TEST_F(DownloadNCM, OEnderecoEDigitadoNasConfiguracoes) {
+    Grava("update configuracao set urlibpt = null, empresa = 'BAR', endereco = 'RUA A', servico = 10, "
+          "vcouvert = 0, danfe_copias = 1, promocao = 1, visitas = 0, descpromo = 0, pontovalor = 0, "
+          "limitepontos = 0, aliquota_simples = 0");
+    {
+        TfcadConfiguracao config(*dm_, nullptr);
+        config.FormShow();
+        config.btnEditarClick();
+        auto* url = config.findChild<QLineEdit*>("edtURLIBPT");
+        ASSERT_TRUE(url);
+        url->setText(QString::fromStdString(servidor_->Url("/tabela.csv")));
+        config.advglwbtnbgravarClick();
+        config.FormClose();
+    }
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    f.BtnAtualizaNCMClick();
+    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
+    EXPECT_EQ(Tabela().size(), 3u);
 }
 
 TEST_F(DownloadNCM, DownloadQueFalhaNaoMudaNada) {

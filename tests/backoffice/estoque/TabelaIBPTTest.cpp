@@ -71,21 +71,47 @@ TEST(TabelaIBPT, Latin1EUtf8ComBomLeemIgual) {
 }
 
 TEST(TabelaIBPT, LinhasDeixadasDeFora) {
-    // 12 fields, an empty kind, a code with letters: skipped; the "Ex" quoting
-    // of some published files is read; an empty line ends the reading.
+    // 12 fields, an empty kind, a code with letters, an NCM of 9 digits:
+    // skipped and counted; the "Ex" quoting of some published files is read;
+    // an empty line is passed over, the lines after it read.
     const std::string doze = "01012100;;0;Doze campos;1;2;3;4;01/07/2025;31/12/2025;K;V\n";
     const std::string semTipo = "01012100;;;Sem tipo;1;2;3;4;01/07/2025;31/12/2025;K;V;F\n";
     const std::string letras = "0101X100;;0;Letras;1;2;3;4;01/07/2025;31/12/2025;K;V;F\n";
     const std::string exAspas = "02011000;;0;\"Carcaças \"Ex\" bovinas\";1;2;3;4;01/07/2025;31/12/2025;K;V;F\n";
-    const auto t = LeTabelaIBPT(Cabecalho + doze + semTipo + letras + Linha("01012100", "", "Fica") + exAspas +
-                                "\n" + Linha("01019000", "", "Depois da linha vazia"));
-    ASSERT_EQ(t.linhas.size(), 2u);
+    const auto t = LeTabelaIBPT(Cabecalho + doze + semTipo + letras + Linha("010121000", "", "NCM longo") +
+                                Linha("01012100", "", "Fica") + exAspas + "\n\r\n" +
+                                Linha("01019000", "", "Depois da linha vazia"));
+    ASSERT_EQ(t.linhas.size(), 3u);
     EXPECT_EQ(t.linhas[0].descricao, "Fica");
     EXPECT_EQ(t.linhas[1].descricao, "Carcacas Ex bovinas");
-    EXPECT_EQ(t.ignoradas, 3);
+    EXPECT_EQ(t.linhas[2].descricao, "Depois da linha vazia");
+    EXPECT_EQ(t.ignoradas, 4);
 
     // Only 12-field lines: no rows (the import then leaves the table alone).
     EXPECT_TRUE(LeTabelaIBPT(Cabecalho + doze + doze).linhas.empty());
+}
+
+TEST(TabelaIBPT, CodigosDeServicoFicamComoEscritos) {
+    const auto t = LeTabelaIBPT(Cabecalho + Linha("101011100", "", "Servicos de construcao", "13,45", "1") +
+                                Linha("0101", "", "Analise de sistemas", "13,45", "2") +
+                                Linha("1010111000", "", "Dez digitos", "13,45", "1"));
+    ASSERT_EQ(t.linhas.size(), 2u);
+    EXPECT_EQ(t.linhas[0].codigo, "101011100");
+    EXPECT_EQ(t.linhas[0].tipo, 1);
+    EXPECT_EQ(t.linhas[1].codigo, "0101");
+    EXPECT_EQ(t.ignoradas, 1);
+}
+
+TEST(TabelaIBPT, UltimaLinhaSemQuebraInteiraELida) {
+    std::string semQuebra = Cabecalho + Linha("01012100", "", "Cavalos") + Linha("01012900", "", "Outros");
+    semQuebra.resize(semQuebra.size() - 2);
+    const auto t = LeTabelaIBPT(semQuebra);
+    ASSERT_EQ(t.linhas.size(), 2u);
+    EXPECT_EQ(t.linhas[1].codigo, "01012900");
+
+    std::string sozinha = Cabecalho + Linha("01012100", "", "Cavalos");
+    sozinha.pop_back();
+    EXPECT_EQ(LeTabelaIBPT(sozinha).linhas.size(), 1u);
 }
 
 TEST(TabelaIBPT, ArquivosQueNaoSaoATabela) {
@@ -99,6 +125,8 @@ TEST(TabelaIBPT, ArquivosQueNaoSaoATabela) {
         {"outro cabeçalho", "ncm;descricao;aliquota\n01012100;Cavalos;13,45\n", "cabeçalho"},
         {"página HTML", "<html><body>Acesso negado</body></html>", "cabeçalho"},
         {"cortado no meio", bom.substr(0, bom.size() - 20), "incompleto"},
+        {"cortado num separador", bom.substr(0, bom.size() - 26), "incompleto"},
+        {"cortado na fonte", bom.substr(0, bom.size() - 6), "incompleto"},
         {"UTF-16", utf16, "codificação"},
     };
     for (const auto& c : casos) {

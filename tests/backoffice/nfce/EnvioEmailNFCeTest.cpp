@@ -1,6 +1,6 @@
 // The NFC-e files screen: the period's list by status, the attachment list,
-// the e-mail through the settings' bulk account to a real SMTP peer that
-// asks for a login, the ZIP checked with unzip, the copy and the PDFs read
+// the e-mail through the bulk account typed on the settings form to a real
+// SMTP peer that asks for a login, the ZIP checked with unzip, the copy and the PDFs read
 // back with pdfinfo and zbarimg.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/nfce/envioemail.h"
 #include "pos/comum/uGradeDados.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
@@ -171,6 +172,45 @@ TEST_F(EnvioEmailNFCeTest, SendsTheFilesThroughTheSettingsAccountInUtf8) {
     EXPECT_NE(cabecalho.find("charset=UTF-8"), std::string::npos) << cabecalho;
     EXPECT_NE(texto.find("emitidos no período de"), std::string::npos) << texto;
     EXPECT_NE(texto.find("BAR BOA MESA"), std::string::npos) << texto;
+}
+
+// The account typed on the settings form, with a sender address of its own
+// (the user name is a login, not necessarily an address).
+TEST_F(EnvioEmailNFCeTest, TheAccountIsTypedOnTheSettingsForm) {
+    TServidorSmtpTeste smtp;
+    smtp.ExigirLogin("bar.boamesa", "s3gr3d0");
+    Grava("update configuracao set mail_host = null, mail_porta = null, mail_user = null, mail_senha = null, "
+          "endereco = 'RUA A', servico = 10, vcouvert = 0, danfe_copias = 1, promocao = 1, visitas = 0, "
+          "descpromo = 0, pontovalor = 0, limitepontos = 0, aliquota_simples = 0");
+    {
+        TfcadConfiguracao config(*dm_, nullptr);
+        config.FormShow();
+        config.btnEditarClick();
+        const std::pair<const char*, std::string> campos[] = {
+            {"edtMAIL_HOST", "127.0.0.1"},
+            {"edtMAIL_PORTA", std::to_string(smtp.Porta())},
+            {"edtMAIL_USER", "bar.boamesa"},
+            {"edtMAIL_SENHA", "s3gr3d0"},
+            {"edtMAIL_EMAIL", "notas@boamesa.com.br"},
+        };
+        for (const auto& [nome, valor] : campos) {
+            auto* e = config.findChild<QLineEdit*>(nome);
+            ASSERT_TRUE(e) << nome;
+            e->setText(QString::fromStdString(valor));
+        }
+        config.advglwbtnbgravarClick();
+        config.FormClose();
+    }
+    ASSERT_EQ(Ultimo().text, "As configurações só terã efeito depois da reinicialização do sistema!");
+    Linha(1, "A", Arquivo("um-nfe.xml"));
+    Junta();
+    tela_->EdtEmail->setText("escritorio@contabil.com.br");
+    tela_->BitBtn1Click();
+    EXPECT_TRUE(Ultimo().text.starts_with("Mensagem enviada com sucesso!")) << Ultimo().text;
+    const auto msgs = smtp.Mensagens();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].de, "notas@boamesa.com.br");
+    EXPECT_NE(msgs[0].dados.find("Reply-To: notas@boamesa.com.br"), std::string::npos);
 }
 
 TEST_F(EnvioEmailNFCeTest, ALoginRefusedOrAServerDownSendsNothingAndSaysWhy) {

@@ -1,6 +1,7 @@
 // The NFC-e management screen against the fake tax authority: list, colours,
-// print queue, send again, cancel (with a lost answer too), consult of a
-// draft left without an answer, and the e-mail of one document.
+// print queue, send again, cancel (with a lost answer too, and across
+// midnight), consult of a draft left without an answer, the numbers never
+// authorised until they are disabled, and the e-mail of one document.
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 
+#include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/nfce/uListaNFCe.h"
 #include "backoffice/nfce/uPesqNFCe.h"
 #include "platform/FormatBR.h"
@@ -24,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PrazoCancelamentoNFCe, ThirtyMinutesOnTheSameDay) {
+// Thirty minutes of elapsed time, across midnight too.
+TEST(PrazoCancelamentoNFCe, ThirtyMinutesOfElapsedTime) {
     const struct {
         const char* emissao;
         TDateTime agora;
@@ -34,9 +37,12 @@ TEST(PrazoCancelamentoNFCe, ThirtyMinutesOnTheSameDay) {
         {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 30, 0), true},
         {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 30, 1), false},
         {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 31, 0), false},
-        {"12/12/2026-23:50", EncodeDateTime(2026, 12, 13, 0, 5, 0), false},
+        {"12/12/2026-23:50", EncodeDateTime(2026, 12, 13, 0, 5, 0), true},
+        {"12/12/2026-23:50", EncodeDateTime(2026, 12, 13, 0, 20, 1), false},
+        {"31/12/2026-23:45", EncodeDateTime(2027, 1, 1, 0, 10, 0), true},
         {"13/12/2026-10:00", EncodeDateTime(2026, 12, 14, 10, 0, 0), false},
         {"", EncodeDateTime(2026, 12, 13, 10, 0, 0), false},
+        {"31/02/2026-10:00", EncodeDateTime(2026, 2, 28, 10, 0, 0), false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TfPesqNFCe::DentroDoPrazoDeCancelamento(c.emissao, c.agora), c.pode)
@@ -205,6 +211,58 @@ TEST_F(PesqNFCeTest, CancelRulesComeInTheirOrder) {
     tela_->btnCancelarClick();
     EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
     EXPECT_EQ(Status(codigo), "A");
+}
+
+TEST_F(PesqNFCeTest, AnNFCeIssuedBeforeMidnightIsCancelledAfterIt) {
+    const int codigo = Emite(43);
+    Grava("update nfce set data = current_date - 1, hora = '23:50:00' where codigo = " + std::to_string(codigo));
+    tela_->Agora = [] { return Date() + 5.0 / 1440; };
+    tela_->FormShow();
+    tela_->dataini->setDate(tela_->dataini->date().addDays(-1));
+    tela_->btnlocalizarClick();
+    ASSERT_TRUE(dm_->qconsNFCe.Locate("CODIGO", TDbValue(codigo)));
+    dialogos_->ClearShown();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueInput("Erro nos valores informados");
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Confirma o cancelamento da NFCe?", "Motivo:",
+                                                     "NFCe cancelada com sucesso!"}));
+    EXPECT_EQ(Status(codigo), "C");
+}
+
+// A rejected NFC-e uses its number up: the screen names it until the
+// settings' disablement of its range is accepted by the authority.
+TEST_F(PesqNFCeTest, NumbersNeverAuthorisedAreNamedUntilDisabled) {
+    Grava("delete from nfce_nao_autorizadas");
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                           {TModo::Rejeitar, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso"});
+    Emite(44);
+    const int codigo = Emite(45);
+    ASSERT_EQ(Status(codigo), "A");
+    const std::string perdido = Consulta("select numero from nfce_nao_autorizadas");
+    const std::string serie = Consulta("select serie from nfce_nao_autorizadas");
+    ASSERT_EQ(std::stoi(perdido) + 1,
+              std::stoi(Consulta("select numero from nfce where codigo = " + std::to_string(codigo))));
+    Mostra(codigo);
+    EXPECT_FALSE(tela_->lblNaoAutorizadas->isHidden());
+    const std::string aviso = tela_->lblNaoAutorizadas->text().toStdString();
+    EXPECT_NE(aviso.find("Inutilizar Numeração"), std::string::npos) << aviso;
+    EXPECT_TRUE(aviso.ends_with("série " + serie + " (homologação): " + perdido)) << aviso;
+
+    {
+        TfcadConfiguracao config(*dm_, nullptr);
+        config.FormShow();
+        for (const std::string& entrada :
+             {std::to_string(QDate::currentDate().year() % 100), std::string("65"), serie, perdido,
+              perdido, std::string("Numero pulado por NFC-e rejeitada")})
+            dialogos_->QueueInput(entrada);
+        const std::string resposta = TextoDaResposta([&] { config.btnInutilizarClick(); });
+        EXPECT_NE(resposta.find("cStat: 102"), std::string::npos) << resposta;
+        config.FormClose();
+    }
+    tela_->btnlocalizarClick();
+    EXPECT_TRUE(tela_->lblNaoAutorizadas->isHidden());
+    EXPECT_EQ(Consulta("select count(*) from nfce_nao_autorizadas"), "0");
 }
 
 TEST_F(PesqNFCeTest, ACancellationWhoseAnswerIsLostIsResolvedByQuery) {

@@ -239,6 +239,22 @@ TEST(FiscPosPrinter, ReplacingAnExternalModelRestoresTheOwnTransmissionHandler) 
     }
 }
 
+// No set of this system prints cheques or reads MICR: the four operations
+// give no bytes, whatever the model.
+TEST(FiscPosPrinter, ChequeOperationsSendNothingInEverySet) {
+    for (M modelo : {M::ppTexto, M::ppEscPosEpson, M::ppEscBematech, M::ppEscDaruma, M::ppEscVox, M::ppEscDiebold,
+                     M::ppEscEpsonP2, M::ppCustomPos, M::ppEscPosStar, M::ppEscZJiang, M::ppEscGPrinter,
+                     M::ppEscDatecs, M::ppEscSunmi}) {
+        TFiscPosPrinter p;
+        p.SetModelo(modelo);
+        TFiscPosPrinterClass& set = p.PosPrinter();
+        EXPECT_EQ(set.ComandoCarregaCheque(true, 10), "") << static_cast<int>(modelo);
+        EXPECT_EQ(set.ComandoEjetarCheque(), "") << static_cast<int>(modelo);
+        EXPECT_EQ(set.ComandoLerCMC7(10), "") << static_cast<int>(modelo);
+        EXPECT_EQ(set.LeituraCheque(), "") << static_cast<int>(modelo);
+    }
+}
+
 TEST(FiscPosPrinter, QrCodeIsSentWholeWithItsPayloadByteForByte) {
     std::string dados = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=" + std::string(400, '7') + "|2|1|1|ABC";
     TImpressoraGravada g(M::ppEscPosEpson);
