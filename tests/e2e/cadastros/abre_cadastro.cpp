@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     CarregarTraducoesQt(app);
     const TForm& escolhido = Formularios().at(argv[1]);
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);
     int linhas = 0;
     {

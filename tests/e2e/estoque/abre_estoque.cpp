@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CarregarTraducoesQt(app);
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);
     TDM dm(banco.Folder() + "/");
     if (dm.ConexaoFalhou()) return 1;

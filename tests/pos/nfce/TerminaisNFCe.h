@@ -102,7 +102,7 @@ protected:
         if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
         PastaPrograma::SetUp();
         rede_ = std::make_unique<ServidorFirebirdRede>();
-        CriaBanco(std::make_unique<TempDatabase>(rede_->Acesso()));
+        CriaBanco(std::make_unique<TempDatabase>(rede_->Acesso(), TempDatabase::TContents::Schema));
         instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         const fs::path pasta = instalacao_->Pasta();
