@@ -14,9 +14,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The ten slowest tests and the sum of all times after every run, passed or not.
 test: build
 	bash scripts/start-firebird
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	status=0; (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
+	bash scripts/ci-tempo $(BUILD); exit $$status
 
 run: build
 	bash scripts/start-firebird

@@ -1,5 +1,5 @@
 #pragma once
-// The real-display runners' database: made from the schema and seeded, with
+// The real-display runners' database: a copy of the schema's, seeded, with
 // a rota.ini in its folder that points the terminal there (the folder the
 // runner opens its data module on).
 #include <fstream>
@@ -20,11 +20,11 @@ inline void Executa(TDbConnection& c, const std::string& sql) {
     t.Commit();
 }
 
-// The schema in `banco`, the rows `semeia` writes, then the folder's rota.ini
-// with `depoisDaConexao` after its connection section.
+// The rows `semeia` writes in `banco` (a database made with the schema),
+// then the folder's rota.ini with `depoisDaConexao` after its connection
+// section.
 inline void PreparaBanco(TempDatabase& banco, const std::function<void(TDbConnection&)>& semeia,
                          const std::string& depoisDaConexao = "") {
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
     {
         auto c = banco.Connect();
         semeia(*c);

@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     CarregarTraducoesQt(app);
-    TempDatabase banco;
-    banco.RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     banco.RunScriptFile(PDV_SOURCE_DIR "/resources/demo.sql");
     const std::string pasta = banco.Folder() + "/programa/";
     std::filesystem::create_directories(pasta);

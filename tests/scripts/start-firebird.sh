@@ -61,18 +61,19 @@ unset PDV_FB_PASSWORD
 # The private server's processes (those whose FIREBIRD is its root); only
 # those of program $1 when given.
 private_pids() {
-  local d comm exe
+  local d comm variable
+  # Everything read without a new process: there are many processes.
   for d in /proc/[0-9]*; do
-    # The name first, read without a new process: there are many processes.
     read -r comm 2>/dev/null <"$d/comm" || continue
     [ "$comm" = fbguard ] || [ "$comm" = firebird ] || continue
-    exe="$(readlink "$d/exe" 2>/dev/null)" || continue
     if [ -n "${1:-}" ]; then
-      [ "$exe" = "$1" ] || continue
+      [ "$d/exe" -ef "$1" ] || continue
     else
-      [ "$exe" = /usr/sbin/firebird ] || [ "$exe" = /usr/sbin/fbguard ] || continue
+      [ "$d/exe" -ef /usr/sbin/firebird ] || [ "$d/exe" -ef /usr/sbin/fbguard ] || continue
     fi
-    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qx "FIREBIRD=$fbroot" && echo "${d#/proc/}"
+    while IFS= read -r -d '' variable; do
+      [ "$variable" = "FIREBIRD=$fbroot" ] && echo "${d#/proc/}" && break
+    done 2>/dev/null <"$d/environ"
   done
   return 0
 }
@@ -222,6 +223,7 @@ squatter=$!
 for _ in $(seq 1 50); do answers 127.0.0.2 && break; sleep 0.1; done
 PDV_FB_PASSWORD=Senha-Rede-5 run rede 127.0.0.2
 check "termina com erro" test "$status" -ne 0
+check "diz que o endereço está ocupado" contains "$out" "127.0.0.2:$PORT está ocupado por outro programa"
 check "não diz que está em execução" lacks "$out" "Servidor Firebird em execução"
 kill "$squatter" 2>/dev/null
 wait "$squatter" 2>/dev/null

@@ -13,11 +13,12 @@
 #include <fstream>
 #include <sstream>
 
-TempDatabase::TempDatabase(TMode mode) : TempDatabase(mode == TMode::Server
-                                                                ? TServidorBanco{"127.0.0.1", "3050", ServerPassword()}
-                                                                : TServidorBanco{"", "", ""}) {}
+TempDatabase::TempDatabase(TMode mode, TContents contents)
+    : TempDatabase(mode == TMode::Server ? TServidorBanco{"127.0.0.1", "3050", ServerPassword()}
+                                         : TServidorBanco{"", "", ""},
+                   contents) {}
 
-TempDatabase::TempDatabase(TServidorBanco servidor)
+TempDatabase::TempDatabase(TServidorBanco servidor, TContents contents)
     : mode_(servidor.Host.empty() ? TMode::Embedded : TMode::Server), servidor_(std::move(servidor)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pdv-db-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw Exception("mkdtemp falhou: " + pattern);
@@ -25,7 +26,19 @@ TempDatabase::TempDatabase(TServidorBanco servidor)
     path_ = folder_ + "/test.fdb";
     // The server runs as its own user: it must be able to create the file here.
     if (mode_ == TMode::Server) chmod(folder_.c_str(), 0777);
-    Connect();
+    if (contents == TContents::Schema)
+        CopySchema();
+    else
+        Connect();
+}
+
+void TempDatabase::CopySchema() const {
+    const std::filesystem::path modelo = PDV_BANCO_MODELO;
+    if (!std::filesystem::exists(modelo))
+        throw Exception("Banco modelo não encontrado: " + modelo.string() + " (feito pelo build a partir do esquema)");
+    std::filesystem::copy_file(modelo, path_);
+    // A server runs as its own user: it must be able to write the copy.
+    if (mode_ == TMode::Server) chmod(path_.c_str(), 0666);
 }
 
 TempDatabase::~TempDatabase() {

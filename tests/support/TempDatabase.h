@@ -3,6 +3,13 @@
 // the fixture. Embedded: opened by path in this process. Server: reached
 // through the Firebird server on 127.0.0.1:3050 (started by
 // scripts/start-firebird), in a folder the server's user may write.
+//
+// A database with the schema is a copy of the one the build makes from
+// resources/schema.sql (tests/schema.fdb beside the test programs): a
+// closed database is a plain file, so each test starts from a real database
+// in milliseconds instead of running the script again. Forced writes are off
+// in it: a test's database is thrown away with the test, and a program that
+// is killed loses nothing the system had been handed.
 #include "platform/db/DbConnection.h"
 
 #include <memory>
@@ -18,10 +25,12 @@ struct TServidorBanco {
 class TempDatabase {
 public:
     enum class TMode { Embedded, Server };
+    // Created empty, or a copy of the database made from the schema.
+    enum class TContents { Empty, Schema };
 
-    explicit TempDatabase(TMode mode = TMode::Embedded);
+    explicit TempDatabase(TMode mode = TMode::Embedded, TContents contents = TContents::Empty);
     // On the given server.
-    explicit TempDatabase(TServidorBanco servidor);
+    explicit TempDatabase(TServidorBanco servidor, TContents contents = TContents::Empty);
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
@@ -40,6 +49,8 @@ public:
     static std::string ServerPassword();
 
 private:
+    void CopySchema() const;
+
     TMode mode_;
     TServidorBanco servidor_;
     std::string folder_;

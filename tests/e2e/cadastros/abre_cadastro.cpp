@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
     const TForm& escolhido = Formularios().at(argv[1]);
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);
     int linhas = 0;
     std::string conferido;

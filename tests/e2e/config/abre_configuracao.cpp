@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     TInstalacaoFiscalTeste instalacao("configuracao-e2e");
     const fs::path pasta = instalacao.Pasta();
     fs::copy_file(instalacao.Pki().ClientePfx, pasta / "store" / "empresa.pfx");
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     const auto semeia = [&](TDbConnection& c) {
         Executa(c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
         for (const char* cidade : {"('3550308', 'SÃO PAULO', 35)", "('3548500', 'SANTOS', 35)",

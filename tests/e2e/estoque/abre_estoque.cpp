@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     }
     UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);
     TDM dm(banco.Folder() + "/");
     if (dm.ConexaoFalhou()) return 1;

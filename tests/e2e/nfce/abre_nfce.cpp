@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CarregarTraducoesQt(app);
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);
     int impressoes = 0;
     {

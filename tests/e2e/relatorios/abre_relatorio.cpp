@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CarregarTraducoesQt(app);
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);
     {
         TDM dm(banco.Folder() + "/");

@@ -131,6 +131,33 @@ TEST_F(SchemaTest, EveryObjectTheProgramNamesExists) {
     }
 }
 
+// The database the tests copy (made by the build) is the one this script
+// makes now: a schema changed without it made again shows here. Its forced
+// writes are off, and only there.
+TEST_F(SchemaTest, TheTestsCopyIsWhatTheScriptMakes) {
+    TempDatabase copia(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
+    auto c = copia.Connect();
+    for (const char* metadados :
+         {"select trim(rdb$relation_name), trim(rdb$field_name), rdb$field_position, trim(rdb$field_source), "
+          "rdb$default_source, rdb$null_flag from rdb$relation_fields where coalesce(rdb$system_flag, 0) = 0 "
+          "order by 1, 2",
+          "select trim(rdb$field_name), rdb$field_type, rdb$field_length, rdb$field_scale, rdb$character_length "
+          "from rdb$fields where coalesce(rdb$system_flag, 0) = 0 and rdb$field_name not starting 'RDB$' order by 1",
+          "select trim(rdb$trigger_name), rdb$trigger_type, rdb$trigger_source from rdb$triggers "
+          "where coalesce(rdb$system_flag, 0) = 0 order by 1",
+          "select trim(rdb$procedure_name), rdb$procedure_source from rdb$procedures order by 1",
+          "select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0 order by 1",
+          "select trim(rdb$index_name), trim(rdb$relation_name), rdb$unique_flag from rdb$indices "
+          "where coalesce(rdb$system_flag, 0) = 0 order by 1",
+          "select trim(rdb$relation_name), rdb$view_source from rdb$relations "
+          "where coalesce(rdb$system_flag, 0) = 0 order by 1",
+          "select trim(rdb$exception_name), rdb$message from rdb$exceptions order by 1",
+          "select count(*) from estados"})
+        EXPECT_EQ(Rows(*c, metadados), Rows(*conn_, metadados)) << metadados;
+    EXPECT_EQ(One(*c, "select mon$forced_writes from mon$database"), "0");
+    EXPECT_EQ(One(*conn_, "select mon$forced_writes from mon$database"), "1");
+}
+
 TEST_F(SchemaTest, OrderNumbersComeFromTheGenerator) {
     int first = std::stoi(One(*conn_, "select gen_id(COD_PEDIDO, 1) from rdb$database"));
     EXPECT_EQ(std::stoi(One(*conn_, "select gen_id(COD_PEDIDO, 1) from rdb$database")), first + 1);
@@ -322,8 +349,7 @@ TEST_F(SchemaSalesTest, EntriesMoveTheStockAndFillTheirTotal) {
 // hide a change: another tab in between, a statement that failed and took
 // its row back with it, a new unit of work after a retaining commit.
 TEST(SchemaMapaTest, TheLogNamesATabOnceForTheLinesWrittenInARow) {
-    TempDatabase db;
-    db.RunScriptFile(kSchema);
+    TempDatabase db(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     auto c = db.Connect();
     TDbTransaction t(*c);
     c->SetDefaultTransaction(&t);
@@ -358,8 +384,7 @@ TEST(SchemaMapaTest, TheLogNamesATabOnceForTheLinesWrittenInARow) {
 
 // The demo data loads on the schema and leaves the rows the program needs.
 TEST(SchemaDemoTest, DemoDataLoads) {
-    TempDatabase db;
-    db.RunScriptFile(kSchema);
+    TempDatabase db(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     db.RunScriptFile(kDemo);
     auto c = db.Connect();
     EXPECT_EQ(Rows(*c, "select codigo, ws_ambiente, senhamaster from configuracao"), (TRows{{"1", "2", ""}}));

@@ -20,8 +20,7 @@ class ProximaNFCeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!TempDatabase::ServerListening()) return;
-        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server);
-        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema);
     }
     static void TearDownTestSuite() { db_.reset(); }
     void SetUp() override {

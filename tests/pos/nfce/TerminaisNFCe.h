@@ -116,9 +116,8 @@ inline std::string Schemas() { return PDV_SOURCE_DIR "/resources/schemas/PL_010_
 class TLoja {
 public:
     TLoja(const TServidorBanco& servidor, const std::string& pasta, const std::string& nome)
-        : banco_(std::make_unique<TempDatabase>(servidor)), pasta_(pasta) {
+        : banco_(std::make_unique<TempDatabase>(servidor, TempDatabase::TContents::Schema)), pasta_(pasta) {
         fs::create_directories(pasta_);
-        banco_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
         instalacao_ = std::make_unique<TInstalacaoFiscalTeste>(nome);
         const fs::path inst = instalacao_->Pasta();
         fs::copy_file(instalacao_->Pki().ClientePfx, inst / "store" / "empresa.pfx");

@@ -52,8 +52,7 @@ class CodigosGerados : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!TempDatabase::ServerListening()) return;
-        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server);
-        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
+        db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema);
         auto banco = db_->Connect();
         TDbQuery q(*banco);
         // Rows already there with codes written by hand, and the open register 1000.

@@ -48,7 +48,7 @@ protected:
     static void SetUpTestSuite() {
         if (!ServidorFirebirdRede::Disponivel()) return;
         rede_ = std::make_unique<ServidorFirebirdRede>();
-        CriaBanco(std::make_unique<TempDatabase>(rede_->Acesso()));
+        CriaBanco(std::make_unique<TempDatabase>(rede_->Acesso(), TempDatabase::TContents::Schema));
         GravaTodos({
             "update configuracao set servico = 10, cobrarservico = 'S', couvert = 'S', vcouvert = 5",
             "insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', '" +

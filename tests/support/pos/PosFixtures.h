@@ -47,11 +47,13 @@ protected:
 // A real database made from the schema, opened directly by the terminal.
 class BancoReal : public PastaPrograma {
 protected:
-    static void SetUpTestSuite() { CriaBanco(std::make_unique<TempDatabase>()); }
-    // The schema, the settings row and the cashier printer in that database.
+    static void SetUpTestSuite() {
+        CriaBanco(std::make_unique<TempDatabase>(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema));
+    }
+    // The settings row and the cashier printer in `banco`, a database made
+    // with the schema (TempDatabase::TContents::Schema).
     static void CriaBanco(std::unique_ptr<TempDatabase> banco) {
         db_ = std::move(banco);
-        db_->RunScriptFile(PDV_SOURCE_DIR "/resources/schema.sql");
         auto c = db_->Connect();
         TDbTransaction t(*c);
         TDbQuery q(*c, &t);

@@ -1,0 +1,48 @@
+// Makes the database the schema tests start from: the schema script run on a
+// fresh database, forced writes turned off, the closed file written to
+// SAIDA through a temporary name beside it, so a run that breaks halfway
+// leaves no half-made database where the tests look for one.
+//
+//   modelo_banco ESQUEMA.sql SAIDA.fdb
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/Exception.h"
+#include "platform/os/Spawn.h"
+#include "tests/support/TempDatabase.h"
+
+namespace {
+
+// Forced writes off (the database's header flag), through the embedded gfix.
+void EscritaAssincrona(const std::string& banco) {
+    const SpawnResult r = SpawnProgram({"gfix", "-write", "async", "-user", "SYSDBA", banco});
+    if (!r) throw Exception("Não foi possível executar gfix: " + r.error);
+    const int status = WaitProgram(r.pid);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw Exception("gfix -write async falhou em " + banco);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: modelo_banco ESQUEMA.sql SAIDA.fdb\n");
+        return 2;
+    }
+    try {
+        TempDatabase banco;
+        banco.RunScriptFile(argv[1]);
+        EscritaAssincrona(banco.Path());
+        const std::string saida = argv[2];
+        const std::string temporario = saida + ".tmp";
+        std::filesystem::copy_file(banco.Path(), temporario, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(temporario, saida);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "modelo_banco: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
