@@ -11,7 +11,9 @@
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/os/RegistroFalhas.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/funcoes.h"
@@ -105,6 +107,20 @@ std::optional<std::vector<std::string>> PerguntaInutilizacao() {
         pergunta("Justificativa", ErroJustificativa);
     if (!respondeu) return std::nullopt;
     return r;
+}
+
+// The note of an XML file into the component's list; false when the file
+// holds no NFC-e with its access key (any other file, a damaged one).
+bool CarregaNota(TDM& dm, const std::string& arquivo) {
+    TNotasFiscais& lista = dm.NFCe.NotasFiscais();
+    lista.Clear();
+    try {
+        if (lista.LoadFromFile(arquivo) && lista.Items(0).NumID().size() == 44) return true;
+    } catch (const Exception& e) {
+        RegistraFalha("Cancelamento pelo XML", arquivo + ": " + e.Message());
+    }
+    lista.Clear();
+    return false;
 }
 
 void NovoCancelamento(TDM& dm, const std::string& justificativa, const std::string& chave, const std::string& autor,
@@ -229,8 +245,11 @@ TResposta CancelarPeloXML(TDM& dm, const TEscolheArquivo& escolheArquivo) {
     if (!Configura()) return std::nullopt;
     const auto arquivo = escolheArquivo(dm.NFCe.Configuracoes().Arquivos().PathSalvar());
     if (!arquivo) return std::nullopt;
-    dm.NFCe.NotasFiscais().Clear();
-    dm.NFCe.NotasFiscais().LoadFromFile(*arquivo);
+    if (!CarregaNota(dm, *arquivo)) {
+        Mensagem(2, "O arquivo escolhido não é o XML de uma NFC-e: escolha o arquivo da nota, terminado em "
+                    "-nfe.xml.");
+        return std::nullopt;
+    }
     const auto r = Pergunta(TituloCancelamento, {{PromptLote, "1"}, {"Justificativa", ""}});
     if (!r || !ConfereJustificativa((*r)[1])) return std::nullopt;
     const int lote = LeInteiro((*r)[0]);

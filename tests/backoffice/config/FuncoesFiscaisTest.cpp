@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "backoffice/config/cadConfiguracao.h"
@@ -242,6 +243,24 @@ TEST_F(FuncoesFiscaisTest, CancellationFromTheXmlFileTakesKeyAndProtocolFromIt) 
     // A cancelled file choice sends nothing.
     EXPECT_FALSE(funcoesfiscais::CancelarPeloXML(*DM, [](const std::string&) { return std::optional<std::string>(); }));
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 1u);
+}
+
+// A file that is not an NFC-e's XML is named as such when chosen: nothing
+// is asked or sent (no "UF não pode ser vazia" from deep inside the event).
+TEST_F(FuncoesFiscaisTest, CancellationFromAFileThatIsNoNFCeSaysSo) {
+    for (const std::string& conteudo : {std::string("isto não é xml"), std::string("<?xml version=\"1.0\"?><nota/>"),
+                                       std::string("<NFe><infNFe></infNFe></NFe>")}) {
+        const fs::path arquivo = instalacao_->Pasta() / "lixo-nfe.xml";
+        std::ofstream(arquivo) << conteudo;
+        dialogos_->ClearShown();
+        EXPECT_FALSE(funcoesfiscais::CancelarPeloXML(
+            *DM, [&](const std::string&) { return std::optional<std::string>(arquivo.string()); }))
+            << conteudo;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"O arquivo escolhido não é o XML de uma NFC-e: escolha o "
+                                                        "arquivo da nota, terminado em -nfe.xml."})
+            << conteudo;
+    }
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
 }
 
 // The store list: the PFX files the password opens that carry a CNPJ (an
