@@ -327,7 +327,7 @@ TEST_F(ConsultaFixture, A4CashReportReadsBackFromItsPdfAndSpreadsheetExports) {
                               "Rita", "(-) Sangria =>"})
         EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
 
-    std::string xlsx = Exporta(visualizados_[0], "Planilha Excel 97-2013", "caixa");
+    std::string xlsx = Exporta(visualizados_[0], "Planilha Excel", "caixa");
     std::string textos = SaidaComando("unzip -p " + Aspas(xlsx) + " xl/sharedStrings.xml");
     // The page header stays out of the sheet; the bodies are there.
     for (const char* parte : {"3-João", "4-Rita", "1 - CERVEJA", "DINHEIRO -&gt; "})
