@@ -119,6 +119,7 @@ void RegistraVisoesEFormularios(TfPrincipal& principal) {
     RegistraDoDM<TfFiltraFichaProd>("TfFiltraFichaProd");
     RegistraVisao("TfDashBoard", [&principal](QWidget* pai) -> std::unique_ptr<QWidget> {
         if (!DM) throw Exception("Módulo de dados não criado");
-        return std::make_unique<TfDashBoard>(*DM, [&principal] { return principal.vncaixa; }, pai);
+        return std::make_unique<TfDashBoard>(
+            *DM, [&principal] { return principal.vcaixaaberto == "S" ? principal.vncaixa : 0; }, pai);
     });
 }

@@ -36,7 +36,6 @@ TDescricaoCadastro Descricao(TDM& dm) {
     d.consultas = {&dm.qConvenios};
     // The client's password is not a list column.
     d.ocultasNaGrade = {"SENHA", "FOTO"};
-    d.ocultaGravarDepois = true;
     return d;
 }
 
@@ -114,7 +113,7 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     grade->addWidget(dbrgrpPESSOA, linha, 4, 1, 2);
     ++linha;
 
-    dbedtCODIGO = edit("dbedtCODIGO", "CODIGO", {.digitos = 6, .somenteLeitura = true});
+    dbedtCODIGO = edit("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura());
     poe("Código:", dbedtCODIGO, 0);
     dbedtSOCIO = edit("dbedtSOCIO", "SOCIO");
     poe("Sócio Nº:", dbedtSOCIO, 2);
@@ -156,11 +155,11 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     dbedtREFERENCIAS = edit("dbedtREFERENCIAS", "REFERENCIAS");
     poe("Referências:", dbedtREFERENCIAS, 0, 5);
     ++linha;
-    dbedtSALARIO = edit("dbedtSALARIO", "SALARIO", {.casas = 2});
+    dbedtSALARIO = edit("dbedtSALARIO", "SALARIO", TDbBinding::TEdit().Casas(2));
     poe("Salário:", dbedtSALARIO, 0);
-    dbedtLIMITE = edit("dbedtLIMITE", "LIMITE", {.casas = 2});
+    dbedtLIMITE = edit("dbedtLIMITE", "LIMITE", TDbBinding::TEdit().Casas(2));
     poe("Limite de Crédito:", dbedtLIMITE, 2);
-    dbedtDESCONTO = edit("dbedtDESCONTO", "DESCONTO", {.casas = 2});
+    dbedtDESCONTO = edit("dbedtDESCONTO", "DESCONTO", TDbBinding::TEdit().Casas(2));
     poe("%Desconto:", dbedtDESCONTO, 4);
     ++linha;
     dbedtSENHA = edit("dbedtSENHA", "SENHA");
@@ -213,8 +212,8 @@ QWidget* TfcadCliente::MontaFidelidade(QWidget* pai) {
         linhas->addRow(rotulo, e);
         return e;
     };
-    dbedtSALDO = mostra("dbedtSALDO", "Saldo:", "SALDO", {.casas = 2});
-    dbedtCONSUMO = mostra("dbedtCONSUMO", "Consumo:", "CONSUMO", {.casas = 2});
+    dbedtSALDO = mostra("dbedtSALDO", "Saldo:", "SALDO", TDbBinding::TEdit().Casas(2));
+    dbedtCONSUMO = mostra("dbedtCONSUMO", "Consumo:", "CONSUMO", TDbBinding::TEdit().Casas(2));
     dbedtULTVISITA = mostra("dbedtULTVISITA", "Última visita:", "ULTVISITA", {.mascara = MascaraData});
     dbedtVISITAS = mostra("dbedtVISITAS", "Visitas:", "VISITAS", {});
     dbedtPONTOS = mostra("dbedtPONTOS", "Pontos:", "PONTOS", {});

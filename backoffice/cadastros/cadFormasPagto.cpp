@@ -23,7 +23,6 @@ TDescricaoCadastro Descricao(TDM& dm) {
     d.obrigatorios = {{"TIPO", "Tipo"}, {"VEZES", "Vezes"}, {"DESCONTO", "Desconto"}, {"SENHA", "Pedir Senha"}};
     d.consultas = {&dm.qFpagNFCE};
     d.ocultasNaGrade = {"FOTO"};
-    d.ocultaGravarDepois = true;
     return d;
 }
 

@@ -226,7 +226,7 @@ QWidget* TfcadProdutos::MontaDadosCadastrais() {
 
     auto* marcas = new QGroupBox(w);
     auto* vm = new QVBoxLayout(marcas);
-    dbchkCALCULOSERVICO = NovaMarca(w, "dbchkCALCULOSERVICO", "Entra no cáculo do serviço");
+    dbchkCALCULOSERVICO = NovaMarca(w, "dbchkCALCULOSERVICO", "Entra no cálculo do serviço");
     ligacoes->Marca(dbchkCALCULOSERVICO, "CALCULOSERVICO");
     dbchkALTERAVALOR = NovaMarca(w, "dbchkALTERAVALOR", "Permite alterar valor na venda");
     ligacoes->Marca(dbchkALTERAVALOR, "ALTERAVALOR");

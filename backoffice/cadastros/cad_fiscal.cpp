@@ -39,7 +39,6 @@ TDescricaoCadastro Descricao(TDM& dm) {
                       {"IPI", "IPI %"}};
     d.consultas = {&dm.qUnidades, &dm.qProdOrig, &dm.qCSTICMS, &dm.qCSOSN, &dm.qCSTPISCOFINS, &dm.qCSTIPI};
     d.abreEmConsulta = true;
-    d.ocultaGravarDepois = true;
     return d;
 }
 

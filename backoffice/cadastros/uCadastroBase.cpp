@@ -22,6 +22,7 @@
 #include "backoffice/pesquisas/uTextoPesquisa.h"
 #include "platform/Exception.h"
 #include "platform/ui/DbNavegador.h"
+#include "platform/ui/EscCancela.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uGuarda.h"
@@ -44,6 +45,7 @@ TfCadastroBase::TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* d
     : TFormulario(dono), dm_(dm), descricao_(std::move(descricao)), dados_(*descricao_.dados) {
     ligacoes = new TDbBinding(dados_, this);
     MontaTela();
+    new TEscCancela(*this, dados_, [this] { acoes(3); });
     vigia_ = dados_.AddWatcher([this](TDataChange mudanca, int) {
         if (dbgrd1 && mudanca == TDataChange::Data) dbgrd1->Mostra();
     });
@@ -167,7 +169,8 @@ QWidget* TfCadastroBase::MontaConsulta() {
         opcoes->addWidget(opcao);
     }
     opcoes->addStretch(1);
-    SetOpcao(0);
+    // The search starts on the name (the option after the code).
+    SetOpcao(descricao_.pesquisa.size() > 1 ? 1 : 0);
 
     auto* rotulo = new QLabel("Valor da pesquisa", pgConsulta);
     edtValorPesquisa = new QLineEdit(pgConsulta);
@@ -189,6 +192,29 @@ QWidget* TfCadastroBase::MontaConsulta() {
     return pgConsulta;
 }
 
+// A column is titled as the user knows its field: the member's own title,
+// else the label of the record control bound to it (named as the component:
+// a lower-case prefix and the field's name, as dbedtNOME or dbchkATIVO),
+// else the field's name.
+std::string TfCadastroBase::TituloDaColuna(const std::string& campo) const {
+    for (const auto& [c, t] : descricao_.titulosNaGrade)
+        if (TDbFieldDefs::Upper(c) == TDbFieldDefs::Upper(campo)) return t;
+    const QString nome = QString::fromStdString(campo);
+    for (const QWidget* w : pgCadastro->findChildren<QWidget*>()) {
+        const QString objeto = w->objectName();
+        if (objeto.size() <= nome.size() || !objeto.endsWith(nome, Qt::CaseInsensitive)) continue;
+        const QString prefixo = objeto.left(objeto.size() - nome.size());
+        if (prefixo != prefixo.toLower() || !prefixo.front().isLetter()) continue;
+        QString titulo = w->accessibleName();
+        if (titulo.isEmpty())
+            if (const auto* b = qobject_cast<const QAbstractButton*>(w)) titulo = b->text();
+        titulo = titulo.remove('&').trimmed();
+        if (titulo.endsWith(':')) titulo.chop(1);
+        if (!titulo.trimmed().isEmpty()) return titulo.trimmed().toStdString();
+    }
+    return campo;
+}
+
 // The grid shows every column of the dataset, known once it is open.
 void TfCadastroBase::CriaGrade() {
     if (dbgrd1) return;
@@ -201,10 +227,7 @@ void TfCadastroBase::CriaGrade() {
         // texts get room for their size, up to 30 characters.
         const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
         const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
-        std::string titulo = d.Name;
-        for (const auto& [campo, t] : descricao_.titulosNaGrade)
-            if (TDbFieldDefs::Upper(campo) == TDbFieldDefs::Upper(d.Name)) titulo = t;
-        colunas.push_back({d.Name, titulo, casas, texto ? std::min(d.Size, 30) : 0});
+        colunas.push_back({d.Name, TituloDaColuna(d.Name), casas, texto ? std::min(d.Size, 30) : 0});
     }
     dbgrd1 = new TGradeDados(dados_, std::move(colunas), pgConsulta);
     dbgrd1->setObjectName("dbgrd1");
@@ -320,14 +343,14 @@ void TfCadastroBase::Alterar() {
 
 void TfCadastroBase::Cancelar() {
     MostraCadastro();
-    if (!descricao_.ocultaGravarDepois) MostraGravar(false);
     dados_.Cancel();
     MostraGravar(false);
 }
 
+// The save panel stays until the record is saved: a refused save leaves
+// "Gravar" and "Cancelar" at hand.
 void TfCadastroBase::Gravar() {
     MostraCadastro();
-    if (!descricao_.ocultaGravarDepois) MostraGravar(false);
     ligacoes->Grava();
     ConfereObrigatorios();
     AntesDeGravar();
@@ -413,6 +436,13 @@ bool TfCadastroBase::eventFilter(QObject* objeto, QEvent* evento) {
                 edtValorPesquisaKeyPress();
             else
                 focusNextChild();
+            return true;
+        }
+        // From the search box the arrows and the page keys go on in the list.
+        const bool paraALista = tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down ||
+                                tecla->key() == Qt::Key_PageUp || tecla->key() == Qt::Key_PageDown;
+        if (objeto == edtValorPesquisa && paraALista && dbgrd1) {
+            dbgrd1->setFocus();
             return true;
         }
     }

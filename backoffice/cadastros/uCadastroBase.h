@@ -21,9 +21,7 @@
 //       d.consultas = {&dm.qFpagNFCE};            // lookups opened at show, closed at close
 //       d.abreEmConsulta = false;                 // products, groups, tax profiles: true
 //       d.ocultasNaGrade = {"SENHA"};             // columns the grid never shows
-//       d.ocultaGravarDepois = false;             // hide the save panel only after the
-//                                                 // dataset operation succeeded
-//       d.titulosNaGrade = {{"CODPROD", "Cód.Produto"}};  // grid titles other than the field's name
+//       d.titulosNaGrade = {{"CODPROD", "Cód.Produto"}};  // grid titles for fields no control shows
 //  2. Put the record's controls on pgCadastro through the binding `ligacoes`
 //     (TDbBinding: edits with masks and upper case, lists, lookups, flags,
 //     choices, pictures), e.g.
@@ -52,9 +50,11 @@
 //     Gravar(), Excluir(), Localizar().
 //  4. Register the class by name in app/uRegistro.cpp.
 //
-// Every action runs inside the handler guard: an error is shown and the
-// shared transaction rolled back (retaining); a refused post leaves the
-// record in editing. Save and delete commit the shared transaction
+// The search starts on option 1 (the name). Every action runs inside the
+// handler guard: an error is shown and the shared transaction rolled back
+// (retaining); a refused post leaves the record in editing with "Gravar" and
+// "Cancelar" shown. Esc while editing works as "Cancelar" (asking first when
+// something was changed). Save and delete commit the shared transaction
 // (retaining); cancel commits nothing.
 #include <QDialog>
 #include <QFormLayout>
@@ -101,8 +101,8 @@ struct TDescricaoCadastro {
     std::vector<TDbDataSet*> consultas;
     bool abreEmConsulta = false;
     std::vector<std::string> ocultasNaGrade;
-    bool ocultaGravarDepois = false;
-    std::vector<std::pair<std::string, std::string>> titulosNaGrade;  // field -> column title (else the field's name)
+    // field -> column title (else the label of the field's control, else the field's name)
+    std::vector<std::pair<std::string, std::string>> titulosNaGrade;
 };
 
 class TfCadastroBase : public TFormulario<QDialog> {
@@ -116,7 +116,8 @@ public:
     virtual void acoes(int acao);
     void FormShow() override;
     void FormClose() override;
-    // Enter in the search box: runs the search of the option chosen.
+    // Enter in the search box: runs the search of the option chosen; the
+    // arrows and page up/down there move to the list.
     void edtValorPesquisaKeyPress();
     void dbgrd1DblClick();
     void btnfirstClick();
@@ -204,6 +205,7 @@ private:
     void MostraCadastro();
     void Foca(bool incluindo);
     void CriaGrade();
+    std::string TituloDaColuna(const std::string& campo) const;
     void ConfereObrigatorios();
     void EnterPassaAdiante();
 

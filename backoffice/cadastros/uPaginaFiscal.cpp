@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "backoffice/pesquisas/uPesqCEST.h"
@@ -71,6 +72,7 @@ TPaginaFiscal::TPaginaFiscal(TDM& dm, TDbBinding& ligacoes, QWidget* pai)
     auto* gc = new QHBoxLayout(classificacao);
     dbedtNCM = Edit(this, "dbedtNCM", "NCM");
     ligacoes.Edit(dbedtNCM, "NCM");
+    dbedtNCM->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,8}"), dbedtNCM));
     btNCM = Botao(this, "btNCM", "Pesquisar NCM");
     gc->addWidget(Rotulado("NCM", dbedtNCM, btNCM));
     dbedtCEST = Edit(this, "dbedtCEST", "CEST");
@@ -85,7 +87,7 @@ TPaginaFiscal::TPaginaFiscal(TDM& dm, TDbBinding& ligacoes, QWidget* pai)
     connect(btCEST, &QPushButton::clicked, this, [this] { btCESTClick(); });
     connect(btcfop, &QPushButton::clicked, this, [this] { btcfopClick(); });
 
-    auto* transparencia = new QGroupBox(" Lei da Trânsparência dos Impostos ", this);
+    auto* transparencia = new QGroupBox(" Lei da Transparência dos Impostos ", this);
     auto* gt = new QHBoxLayout(transparencia);
     dbedtIPFEDERAL = Edit(this, "dbedtIPFEDERAL", "Imposto Federal");
     ligacoes.Edit(dbedtIPFEDERAL, "IPFEDERAL", taxa);

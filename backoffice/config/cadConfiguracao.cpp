@@ -38,10 +38,12 @@
 #include "platform/IniFile.h"
 #include "platform/ui/DbImagem.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EscCancela.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "printing/device/FiscDevice.h"
 #include "printing/device/FiscDeviceRaw.h"
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/core/uFalhas.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
@@ -149,6 +151,7 @@ const std::vector<std::string>& TfcadConfiguracao::TiposSSL() {
 TfcadConfiguracao::TfcadConfiguracao(TDM& dm, QWidget* dono) : TFormulario(dono), dm_(dm) {
     ds1 = new TDbBinding(dm_.qConfig, this);
     MontaTela();
+    new TEscCancela(*this, dm_.qConfig, [this] { advglwbtnbcancelarClick(); });
     vigia_ = dm_.qConfig.AddWatcher([this](TDataChange mudanca, int) {
         if (mudanca == TDataChange::State) ds1StateChange();
     });
@@ -404,7 +407,7 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
     edtCertSenha = EditaSegredo("edtCERT_SENHA", "CERT_SENHA", 20);
     Rotulo(certificado, "Senha:", edtCertSenha);
     btValidade = Botao("Data de Validade", "btValidade");
-    btStatus = Botao("Status do WebSerice", "btStatus");
+    btStatus = Botao("Status do WebService", "btStatus");
     connect(btValidade, &QPushButton::clicked, this, &TfcadConfiguracao::btValidadeClick);
     connect(btStatus, &QPushButton::clicked, this, &TfcadConfiguracao::btStatusClick);
     auto* botoes = new QHBoxLayout;
@@ -429,7 +432,7 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
     std::vector<std::pair<std::string, TDbValue>> tipos;
     for (size_t i = 0; i < TiposSSL().size(); ++i) tipos.emplace_back(TiposSSL()[i], TDbValue(static_cast<int>(i)));
     ds1->Lista(cbSSL, "WSSSL", tipos);
-    Rotulo(ws, "SSLType", cbSSL);
+    Rotulo(ws, "Segurança (SSL/TLS)", cbSSL);
 
     // The folders in two columns of label and picker.
     auto* arquivos = new QGridLayout;
@@ -454,7 +457,7 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
     Pasta("edtARQ_DIREVENTO", "ARQ_DIREVENTO", linha);
     pasta("Pasta de Arquivos Eventos", linha);
     Pasta("edtGERAL_DIRSCHEMAS", "GERAL_DIRSCHEMAS", linha);
-    pasta("Pasta de Arquivos dos Shemas", linha);
+    pasta("Pasta de Arquivos dos Schemas", linha);
     edtLogo = Edita("edtDANFE_LOGO", "DANFE_LOGO", 200, TDbBinding::TEdit().SemMaiusculas());
     QPushButton* btDir8 = BotaoPicker("btDir8", "Selecione o Logo");
     btDir.push_back(btDir8);
@@ -887,7 +890,7 @@ void TfcadConfiguracao::Responde(const std::optional<std::vector<std::string>>& 
 }
 
 void TfcadConfiguracao::btStatusClick() {
-    ExecutaComGuarda([this] { Responde(funcoesfiscais::StatusServico(dm_)); });
+    ExecutaFiscal([this] { Responde(funcoesfiscais::StatusServico(dm_)); });
 }
 
 void TfcadConfiguracao::btValidadeClick() {
@@ -921,19 +924,19 @@ void TfcadConfiguracao::btcert2Click() {
 }
 
 void TfcadConfiguracao::btnInutilizarClick() {
-    ExecutaComGuarda([this] { Responde(funcoesfiscais::Inutilizar(dm_)); });
+    ExecutaFiscal([this] { Responde(funcoesfiscais::Inutilizar(dm_)); });
 }
 
 void TfcadConfiguracao::JvTransparentButton1Click() {
-    ExecutaComGuarda([this] { Responde(funcoesfiscais::ConsultarPelaChave(dm_)); });
+    ExecutaFiscal([this] { Responde(funcoesfiscais::ConsultarPelaChave(dm_)); });
 }
 
 void TfcadConfiguracao::btnCancChaveClick() {
-    ExecutaComGuarda([this] { Responde(funcoesfiscais::CancelarPelaChave(dm_)); });
+    ExecutaFiscal([this] { Responde(funcoesfiscais::CancelarPelaChave(dm_)); });
 }
 
 void TfcadConfiguracao::btnCancXMLClick() {
-    ExecutaComGuarda([this] {
+    ExecutaFiscal([this] {
         Responde(funcoesfiscais::CancelarPeloXML(dm_, [this](const std::string& pasta) -> std::optional<std::string> {
             const QString arquivo = QFileDialog::getOpenFileName(
                 this, "Selecione a NFE", QString::fromStdString(pasta),

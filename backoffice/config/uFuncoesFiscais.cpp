@@ -1,5 +1,10 @@
 #include "backoffice/config/uFuncoesFiscais.h"
 
+#include <QString>
+
+#include <charconv>
+#include <functional>
+
 #include "backoffice/nfce/uNumerosNaoAutorizados.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
@@ -7,7 +12,9 @@
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/os/RegistroFalhas.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/funcoes.h"
@@ -44,6 +51,80 @@ std::optional<std::vector<std::string>> Pergunta(const std::string& titulo,
     return respostas;
 }
 
+std::string ErroJustificativa(const std::string& justificativa) {
+    const qsizetype n = QString::fromStdString(justificativa).trimmed().size();
+    if (n >= 15 && n <= 255) return "";
+    return "A justificativa deve ter de 15 a 255 caracteres (informados: " + std::to_string(n) + ").";
+}
+
+// The text as a whole number from `minimo` to `maximo`; nothing otherwise.
+std::optional<long long> Numero(const std::string& texto, long long minimo, long long maximo) {
+    const std::string t = QString::fromStdString(texto).trimmed().toStdString();
+    long long n = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty() || erro != std::errc() || fim != t.data() + t.size() || n < minimo || n > maximo)
+        return std::nullopt;
+    return n;
+}
+
+std::string ErroFaixa(const std::string& campo, const std::string& texto, long long minimo, long long maximo) {
+    if (Numero(texto, minimo, maximo)) return "";
+    return campo + ": informe um número de " + std::to_string(minimo) + " a " + std::to_string(maximo) + ".";
+}
+
+// The six answers of the disablement, each checked as it is typed: a wrong
+// one is named and asked again with what was typed; nothing when cancelled.
+std::optional<std::vector<std::string>> PerguntaInutilizacao() {
+    using TConfere = std::function<std::string(const std::string&)>;
+    std::vector<std::string> r;
+    const auto pergunta = [&r](const char* prompt, const TConfere& confere) {
+        std::string valor;
+        for (;;) {
+            if (!Dialogs().InputText("WebServices Inutilização ", prompt, false, valor)) return false;
+            const std::string erro = confere(valor);
+            if (erro.empty()) break;
+            Mensagem(2, erro);
+        }
+        r.push_back(QString::fromStdString(valor).trimmed().toStdString());
+        return true;
+    };
+    const bool respondeu =
+        pergunta("Ano",
+                 [](const std::string& t) {
+                     const std::string d = QString::fromStdString(t).trimmed().toStdString();
+                     return (d.size() == 2 || d.size() == 4) && Numero(d, 0, 9999)
+                                ? std::string()
+                                : std::string("Ano: informe o ano com 2 ou 4 dígitos (ex.: 26 ou 2026).");
+                 }) &&
+        pergunta("Modelo",
+                 [](const std::string& t) {
+                     const auto m = Numero(t, 55, 65);
+                     return m && (*m == 55 || *m == 65) ? std::string()
+                                                        : std::string("Modelo: informe 65 (NFC-e) ou 55 (NF-e).");
+                 }) &&
+        pergunta("Serie", [](const std::string& t) { return ErroFaixa("Série", t, 0, 999); }) &&
+        pergunta("Número Inicial", [](const std::string& t) { return ErroFaixa("Número Inicial", t, 1, 999999999); }) &&
+        pergunta("Número Final",
+                 [&r](const std::string& t) { return ErroFaixa("Número Final", t, *Numero(r[3], 1, 999999999), 999999999); }) &&
+        pergunta("Justificativa", ErroJustificativa);
+    if (!respondeu) return std::nullopt;
+    return r;
+}
+
+// The note of an XML file into the component's list; false when the file
+// holds no NFC-e with its access key (any other file, a damaged one).
+bool CarregaNota(TDM& dm, const std::string& arquivo) {
+    TNotasFiscais& lista = dm.NFCe.NotasFiscais();
+    lista.Clear();
+    try {
+        if (lista.LoadFromFile(arquivo) && lista.Items(0).NumID().size() == 44) return true;
+    } catch (const Exception& e) {
+        RegistraFalha("Cancelamento pelo XML", arquivo + ": " + e.Message());
+    }
+    lista.Clear();
+    return false;
+}
+
 void NovoCancelamento(TDM& dm, const std::string& justificativa, const std::string& chave, const std::string& autor,
                       const std::string& protocolo) {
     dm.NFCe.EventoNFe().Evento.Clear();
@@ -59,6 +140,13 @@ void NovoCancelamento(TDM& dm, const std::string& justificativa, const std::stri
 }
 
 } // namespace
+
+bool ConfereJustificativa(const std::string& justificativa) {
+    const std::string erro = ErroJustificativa(justificativa);
+    if (erro.empty()) return true;
+    Mensagem(2, erro);
+    return false;
+}
 
 std::string AutorDaChave(const std::string& chave) { return chave.size() > 6 ? chave.substr(6, 14) : std::string(); }
 
@@ -97,12 +185,7 @@ std::vector<TDadosCertificado> CertificadosDaStore(TDM& dm, const std::string& s
 }
 
 TResposta Inutilizar(TDM& dm) {
-    const auto r = Pergunta("WebServices Inutilização ", {{"Ano", ""},
-                                                           {"Modelo", ""},
-                                                           {"Serie", ""},
-                                                           {"Número Inicial", ""},
-                                                           {"Número Final", ""},
-                                                           {"Justificativa", ""}});
+    const auto r = PerguntaInutilizacao();
     if (!r) return std::nullopt;
     if (!Configura()) return std::nullopt;
     const int ano = LeInteiro((*r)[0]), modelo = LeInteiro((*r)[1]), serie = LeInteiro((*r)[2]);
@@ -149,7 +232,7 @@ TResposta CancelarPelaChave(TDM& dm) {
                                                  {"CNPJ ou o CPF do autor do Evento", AutorDaChave(chave)},
                                                  {"Protocolo de Autorização", ""},
                                                  {"Justificativa do Cancelamento", "Justificativa do Cancelamento"}});
-    if (!r) return std::nullopt;
+    if (!r || !ConfereJustificativa((*r)[3])) return std::nullopt;
     if (!Configura()) return std::nullopt;
     const int lote = LeInteiro((*r)[0]);
     // A note of an earlier operation would make the event look for the key
@@ -166,10 +249,13 @@ TResposta CancelarPeloXML(TDM& dm, const TEscolheArquivo& escolheArquivo) {
     if (!Configura()) return std::nullopt;
     const auto arquivo = escolheArquivo(dm.NFCe.Configuracoes().Arquivos().PathSalvar());
     if (!arquivo) return std::nullopt;
-    dm.NFCe.NotasFiscais().Clear();
-    dm.NFCe.NotasFiscais().LoadFromFile(*arquivo);
+    if (!CarregaNota(dm, *arquivo)) {
+        Mensagem(2, "O arquivo escolhido não é o XML de uma NFC-e: escolha o arquivo da nota, terminado em "
+                    "-nfe.xml.");
+        return std::nullopt;
+    }
     const auto r = Pergunta(TituloCancelamento, {{PromptLote, "1"}, {"Justificativa", ""}});
-    if (!r) return std::nullopt;
+    if (!r || !ConfereJustificativa((*r)[1])) return std::nullopt;
     const int lote = LeInteiro((*r)[0]);
     NovoCancelamento(dm, (*r)[1], "", "", "");
     dm.NFCe.EventoNFe().idLote = lote;

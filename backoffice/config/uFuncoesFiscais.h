@@ -22,7 +22,7 @@ using TResposta = std::optional<std::vector<std::string>>;
 
 namespace funcoesfiscais {
 
-// "Status do WebSerice": the status service's answer.
+// "Status do WebService": the status service's answer.
 TResposta StatusServico(TDM& dm);
 
 // "Data de Validade": the expiry date ("DD/MM/YYYY") of the certificate with
@@ -47,6 +47,10 @@ TResposta CancelarPelaChave(TDM& dm);
 // returns the file chosen (nothing when cancelled).
 using TEscolheArquivo = std::function<std::optional<std::string>(const std::string& pasta)>;
 TResposta CancelarPeloXML(TDM& dm, const TEscolheArquivo& escolheArquivo);
+
+// A justification the authority takes: 15 to 255 characters once trimmed;
+// otherwise the user is told so and the answer is false.
+bool ConfereJustificativa(const std::string& justificativa);
 
 // The author of a cancellation offered for an access key: the emitter's CNPJ
 // inside it (14 characters from the 7th); empty for a shorter key.

@@ -72,7 +72,7 @@ TfDashBoard::TfDashBoard(TDM& dm, std::function<int()> vncaixa, QWidget* parent)
     pieProdutos = new QPieSeries;
     pieRecebimentos = new QPieSeries;
     barAberto = new QBarSet("Em Aberto");
-    barRecebido = new QBarSet("Recebido");
+    barRecebido = new QBarSet("Fechado");
     auto* barras = new QBarSeries;
     barras->append(barAberto);
     barras->append(barRecebido);
@@ -158,7 +158,7 @@ QChartView* TfDashBoard::Vista(QChart*& grafico, const char* nome) {
 }
 
 void TfDashBoard::FormShow() {
-    ExecutaComGuarda([this] { AtualizaGraficos(); });
+    Atualiza();
     Trelod->start();
 }
 
@@ -166,6 +166,13 @@ void TfDashBoard::FormClose() { Trelod->stop(); }
 
 void TfDashBoard::TrelodTimer() {
     Trelod->stop();
+    Atualiza();
+    if (isVisible()) Trelod->start();
+}
+
+// A failure is told once, whether the first showing or a tick met it, until
+// a refresh succeeds again.
+void TfDashBoard::Atualiza() {
     ExecutaComGuarda([this] {
         try {
             AtualizaGraficos();
@@ -181,7 +188,15 @@ void TfDashBoard::TrelodTimer() {
             throw;
         }
     });
-    if (isVisible()) Trelod->start();
+}
+
+// A category of the waiters' axis: each must be unique, or the chart puts
+// two waiters' bars under one name; a waiter without a name (deleted) is said so.
+QString TfDashBoard::RotuloUnico(const QStringList& anteriores, const std::string& nome) {
+    const QString base = nome.empty() ? QString("(garçom excluído)") : Q(nome);
+    QString rotulo = base;
+    for (int n = 2; anteriores.contains(rotulo); ++n) rotulo = base + " (" + QString::number(n) + ")";
+    return rotulo;
 }
 
 TDbQuery& TfDashBoard::Abre(const char* sql, int caixa) {
@@ -195,7 +210,9 @@ TDbQuery& TfDashBoard::Abre(const char* sql, int caixa) {
 
 void TfDashBoard::AtualizaGraficos() {
     const int caixa = vncaixa_();
-    lblCabecalho->setText(Q("DashBoard - Caixa Nº " + ZerosEsquerda(caixa, 6)));
+    // Without an open register the charts stay empty and the header says why.
+    lblCabecalho->setText(caixa > 0 ? Q("DashBoard - Caixa Nº " + ZerosEsquerda(caixa, 6))
+                                    : Q("DashBoard - Nenhum caixa aberto: abra o caixa para ver os números do dia"));
     CarregaVendas(caixa);
     CarregaFaturamento(caixa);
     CarregaProdutos(caixa);
@@ -253,7 +270,7 @@ void TfDashBoard::CarregaGarcons(int caixa) {
     Currency aberto, fechado, maior;
     for (; !q.Eof(); q.Next()) {
         const Currency a = RelComum::Valor(q, "ABERTO"), f = RelComum::Valor(q, "FECHADO");
-        nomes << Q(q.FieldByName("GARCON").AsString());
+        nomes << RotuloUnico(nomes, q.FieldByName("GARCON").AsString());
         barAberto->append(a.ToDouble());
         barRecebido->append(f.ToDouble());
         aberto += a;
@@ -265,8 +282,10 @@ void TfDashBoard::CarregaGarcons(int caixa) {
     const TEscala escala = EscalaValores(maior);
     eixoValores_->setRange(0, escala.Maximo);
     eixoValores_->setTickCount(escala.Marcas);
-    chartGarcons->setTitle(
-        Q("Total em Aberto => " + FormatBR::Moeda(aberto) + " - Recebidos => " + FormatBR::Moeda(fechado)));
+    // The waiters' figures are their lines (no service charge nor couvert):
+    // named apart from the orders' "Recebidas".
+    chartGarcons->setTitle(Q("Itens em Aberto => " + FormatBR::Moeda(aberto) +
+                             " - Itens Fechados => " + FormatBR::Moeda(fechado)));
 }
 
 void TfDashBoard::CarregaCancelamentos(int caixa) {

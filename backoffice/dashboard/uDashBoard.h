@@ -10,6 +10,7 @@
 // again after; the same error repeated by the following refreshes is not
 // shown again until a refresh succeeds.
 #include <QFrame>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -33,7 +34,8 @@ class TGradeDados;
 class TfDashBoard : public TFormulario<QFrame> {
     Q_OBJECT
 public:
-    // `vncaixa` gives the number of the open register at each refresh.
+    // `vncaixa` gives the number of the open register at each refresh (0 when
+    // none is open: the charts are empty and the header says so).
     TfDashBoard(TDM& dm, std::function<int()> vncaixa, QWidget* parent = nullptr);
     ~TfDashBoard() override;
 
@@ -64,6 +66,8 @@ public:
         int Marcas;
     };
     static TEscala EscalaValores(Currency maior);
+    // The waiter's label on the axis: unique among `anteriores`.
+    static QString RotuloUnico(const QStringList& anteriores, const std::string& nome);
 
     QLabel* lblCabecalho;
     QChart* chartVendas;
@@ -84,6 +88,8 @@ public:
     TDbQuery qProdutos, qCancelamentos;
 
 private:
+    // AtualizaGraficos inside the handler guard, each failure told once.
+    void Atualiza();
     QChartView* Vista(QChart*& grafico, const char* nome);
     // Opens the scratch query on a procedure of the register.
     TDbQuery& Abre(const char* sql, int caixa);

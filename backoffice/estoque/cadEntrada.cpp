@@ -262,7 +262,7 @@ void TfcadEntrada::MostraDica() {
                                         "Informe o Nome/Razão Social do Fornecedor"};
     const int opcao = Opcao();
     lblDica->setText(opcao == 1 || opcao < 0
-                         ? QString::fromStdString("O Data deve ser informada nesse formato: " + FormatBR::Data(Date()))
+                         ? QString::fromStdString("A data deve ser informada neste formato: " + FormatBR::Data(Date()))
                          : QString::fromUtf8(dicas[opcao]));
 }
 

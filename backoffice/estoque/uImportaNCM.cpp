@@ -28,7 +28,7 @@
 namespace {
 
 constexpr const char* FalhaDownload =
-    "Não Foi Possivel Fazer o download do novo arquivo, tente novamente mais tarde!";
+    "Não foi possível fazer o download do novo arquivo: verifique a internet e tente novamente mais tarde!";
 
 std::string Data(TDbField& f) { return f.IsNull() ? "" : FormatBR::Data(f.AsDateTime()); }
 
@@ -60,7 +60,7 @@ TfImportaNCM::TfImportaNCM(TDM& dm, QWidget* dono) : TFormulario<QDialog>(dono),
 
     auto* atualizar = new QGroupBox("Atualizar", this);
     auto* linha = new QHBoxLayout(atualizar);
-    auto* metodo = new QGroupBox("Médodo de Importação", atualizar);
+    auto* metodo = new QGroupBox("Método de Importação", atualizar);
     auto* opcoes = new QHBoxLayout(metodo);
     rgMetodo = new QButtonGroup(this);
     int id = 0;
@@ -75,6 +75,7 @@ TfImportaNCM::TfImportaNCM(TDM& dm, QWidget* dono) : TFormulario<QDialog>(dono),
     BtnAtualizaNCM = new QPushButton("IMPORTAR TABELA", atualizar);
     BtnAtualizaNCM->setObjectName("BtnAtualizaNCM");
     BtnAtualizaNCM->setMinimumHeight(40);
+    BtnAtualizaNCM->setAutoDefault(false);
     connect(BtnAtualizaNCM, &QPushButton::clicked, this, [this] { BtnAtualizaNCMClick(); });
     linha->addWidget(BtnAtualizaNCM);
     auto* andamento = new QVBoxLayout;
@@ -143,6 +144,14 @@ void TfImportaNCM::MostraSituacao() {
         (ha ? Data(q.FieldByName("VIGENCIAFIM")) : "")));
 }
 
+void TfImportaNCM::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    TFormulario::keyPressEvent(evento);
+}
+
 void TfImportaNCM::BtnAtualizaNCMClick() {
     if (!BtnAtualizaNCM->isEnabled()) return;
     lblAguarde->setVisible(true);
@@ -178,6 +187,11 @@ void TfImportaNCM::Importa() {
         return;
     }
     if (tabela.linhas.empty()) return;
+    if (rgMetodo->checkedId() == 1 &&
+        !Dialogs().Ask("Substituir a tabela NCM atual pela tabela baixada (" + std::to_string(tabela.linhas.size()) +
+                           " códigos, versão " + tabela.versao + ")?",
+                       "Importação da Tabela IBPT"))
+        return;
     pbProgresso->setMaximum(static_cast<int>(tabela.linhas.size()));
     dm_.qNCM.Close();
     TResultadoImportacaoNCM r;

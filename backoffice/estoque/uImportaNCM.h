@@ -17,6 +17,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QKeyEvent;
 class TDM;
 class TGradeDados;
 
@@ -39,6 +40,10 @@ public:
     QLabel* lblAguarde;
     TGradeDados* grdNCM;
     QLabel* stbPainel[3];
+
+protected:
+    // Enter moves to the next control; it never presses "IMPORTAR TABELA".
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     // The file to import; empty when there is none (the reason already shown).

@@ -91,7 +91,7 @@ void TfcadApagar::MontaCadastro() {
         const char* rotulo;
         TDbBinding::TEdit opcoes;
     } somenteLeitura[] = {
-        {&dbedtACRESCIMO, "dbedtACRESCIMO", "ACRESCIMO", "Acrèscimo:", TDbBinding::TEdit().Casas(2).SomenteLeitura()},
+        {&dbedtACRESCIMO, "dbedtACRESCIMO", "ACRESCIMO", "Acréscimo:", TDbBinding::TEdit().Casas(2).SomenteLeitura()},
         {&dbedtDESCONTO, "dbedtDESCONTO", "DESCONTO", "Desconto:", TDbBinding::TEdit().Casas(2).SomenteLeitura()},
         {&dbedtPAGO, "dbedtPAGO", "PAGO", "A Pagar:", TDbBinding::TEdit().Casas(2).SomenteLeitura()},
         {&dbedtDATAPAG, "dbedtDATAPAG", "DATAPAG", "Data Pagto:", TDbBinding::TEdit().Data().SomenteLeitura()},
@@ -197,6 +197,17 @@ void TfcadApagar::FormShow() {
     if (!dbgrd1) return;
     if (!corLigada_) {
         dbgrd1->Modelo().CorDaLinha = [this](int registro) { return CorDaConta(registro); };
+        // White on red and on green, black on yellow; a row selected while the
+        // list has not the focus is black on white.
+        dbgrd1->Modelo().CorDoTexto = [this](int registro) {
+            const QColor fundo = CorDaConta(registro);
+            if (!fundo.isValid()) return QColor();
+            return fundo == QColor(Qt::yellow) ? QColor(Qt::black) : QColor(Qt::white);
+        };
+        QPalette cores = dbgrd1->palette();
+        cores.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+        cores.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+        dbgrd1->setPalette(cores);
         corLigada_ = true;
     }
     MostraLista();

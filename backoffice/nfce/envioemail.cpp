@@ -25,6 +25,7 @@
 #include "platform/zip/ArquivoZip.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/uFalhas.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -99,7 +100,7 @@ Tfenvioemail::Tfenvioemail(TDM& dm, QWidget* dono) : TFormulario<QDialog>(dono),
         return nome.toStdString();
     };
     EscolhePasta = [this]() -> std::optional<std::string> {
-        const QString pasta = QFileDialog::getExistingDirectory(this, QString::fromUtf8("Pasta dos PDFs"));
+        const QString pasta = QFileDialog::getExistingDirectory(this, QString::fromUtf8("Escolha a pasta"));
         if (pasta.isEmpty()) return std::nullopt;
         return pasta.toStdString();
     };
@@ -186,8 +187,6 @@ QWidget* Tfenvioemail::PaginaEnvio() {
     EdtEmail->setObjectName("EdtEmail");
     EdtAssunto = new QLineEdit(QString::fromUtf8("Envio de NFCe's"));
     Mensagem = new QPlainTextEdit;
-    Mensagem->setPlainText(QString::fromUtf8(
-        "Segue anexo os NFCe's emitidas no período de 01/01/2019 até 31/01/2019.\n\n"));
     form->addRow("Nome :", Edit1);
     form->addRow("Email :", EdtEmail);
     form->addRow("Assunto :", EdtAssunto);
@@ -216,6 +215,7 @@ void Tfenvioemail::FormShow() {
         const TDateTime hoje = Date();
         edataini->setDate(ParaQDate(hoje - 1));
         edatafim->setDate(ParaQDate(hoje));
+        Mensagem->setPlainText(Q(Abertura() + "\n"));
         if (!dm_.qConfig.Active()) dm_.qConfig.Open();
         AcrescentaAoTexto(dm_.qConfig.FieldByName("EMPRESA").AsString());
         AcrescentaAoTexto("CNPJ: " + dm_.qConfig.FieldByName("CNPJ").AsString());
@@ -283,12 +283,15 @@ void Tfenvioemail::Junta(const std::vector<int>& registros) {
     }
     MostraAnexos();
     paginas->setCurrentIndex(1);
-    const int f = filtro->checkedId();
-    const std::string abertura = std::string(Aberturas[f]) + FormatBR::Data(ParaData(edataini->date())) + " até " +
-                                 FormatBR::Data(ParaData(edatafim->date())) + ".";
     if (!dm_.qConfig.Active()) dm_.qConfig.Open();
     const std::string empresa = dm_.qConfig.FieldByName("EMPRESA").AsString();
-    Mensagem->setPlainText(Q(abertura + "\n \nAtenciosamente,\n \n" + empresa + "\n \n" + Rodape));
+    Mensagem->setPlainText(Q(Abertura() + "\n \nAtenciosamente,\n \n" + empresa + "\n \n" + Rodape));
+}
+
+// The message's first line: the filter's opening and the period as the dates hold it.
+std::string Tfenvioemail::Abertura() const {
+    return std::string(Aberturas[filtro->checkedId()]) + FormatBR::Data(ParaData(edataini->date())) + " até " +
+           FormatBR::Data(ParaData(edatafim->date())) + ".";
 }
 
 // ---- e-mail
@@ -335,9 +338,7 @@ void Tfenvioemail::Envia() {
     try {
         mail.Send();
     } catch (const std::exception& e) {
-        Dialogs().ShowTyped(MessageType::Warning, std::string(mail.FalhouConexao() ? "Erro na conexão ou autenticação: "
-                                                                                   : "Erro ao enviar a mensagem: ") +
-                                                      e.what());
+        Dialogs().ShowTyped(MessageType::Warning, FalhaEmail(mail, e.what()));
         return;
     }
     Dialogs().ShowTyped(MessageType::Information,
@@ -378,9 +379,9 @@ void Tfenvioemail::BitBtn7Click() {
 }
 
 void Tfenvioemail::Copia() {
-    const auto escolhido = EscolheArquivo("NFCes.zip");
+    const auto escolhido = EscolhePasta();
     if (!escolhido) return;
-    const fs::path destino = fs::path(*escolhido).parent_path();
+    const fs::path destino = *escolhido;
     std::vector<std::string> faltam;
     int falhas = 0;
     for (const std::string& a : Anexos()) {

@@ -43,8 +43,8 @@ public:
     void BitBtn7Click();  // copy
     void Button1Click();  // PDF
 
-    // The file chooser of the ZIP and copy actions (initial name given) and
-    // the folder chooser of the PDF action; nullopt when cancelled.
+    // The file chooser of the ZIP action (initial name given) and the folder
+    // chooser of the copy and PDF actions; nullopt when cancelled.
     std::function<std::optional<std::string>(const std::string& inicial)> EscolheArquivo;
     std::function<std::optional<std::string>()> EscolhePasta;
 
@@ -76,6 +76,7 @@ private:
     void Copia();
     void GeraPdfs();
     void AcrescentaAoTexto(const std::string& linha);
+    std::string Abertura() const;
 
     TDM& dm_;
     std::string sqlBase_;

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <optional>
 
+#include "backoffice/config/uFuncoesFiscais.h"
 #include "backoffice/config/uStatusResposta.h"
 #include "backoffice/nfce/uListaNFCe.h"
 #include "backoffice/nfce/uNumerosNaoAutorizados.h"
+#include "fiscal/base/FiscExceptions.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "platform/Exception.h"
@@ -23,6 +25,7 @@
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/uFalhas.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -34,6 +37,9 @@ namespace fs = std::filesystem;
 
 const char* const ObserveStatus = "Observe o Status da NFCe!";
 constexpr int PrazoCancelamento = 30 * 60;  // seconds
+// A print request only waits in the queue until the print server reads it.
+const char* const NaFilaDeImpressao =
+    "NFCe colocada na fila de impressão: o servidor de impressão a imprime quando estiver em execução.";
 
 std::vector<TColunaGrade> Colunas() {
     return {{"CODIGO", "Código", -1, 9, 9},
@@ -259,7 +265,7 @@ bool TfPesqNFCe::DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTi
 // ---- send again
 
 void TfPesqNFCe::btnEnviarClick() {
-    ExecutaComGuarda([this] {
+    ExecutaFiscal([this] {
         if (!Codigo()) return;
         if (Campo("STATUS") != "O") {
             Dialogs().ShowMessage(ObserveStatus);
@@ -300,6 +306,7 @@ void TfPesqNFCe::Cancela() {
     }
     std::string motivo = "Erro nos valores informados";
     if (!Dialogs().InputText("Cancelamento de NFCe", "Motivo:", false, motivo)) return;
+    if (!funcoesfiscais::ConfereJustificativa(motivo)) return;
     const std::string xml = Campo("XML");
     if (!fs::is_regular_file(xml)) {
         Mensagem(1, "Arquivo não existe! " + xml);
@@ -315,7 +322,7 @@ void TfPesqNFCe::Cancela() {
         nfce.EventoNFe().Evento.Clear();
         nfce.NotasFiscais().Clear();
         dm_.transacao.RollbackRetaining();
-        Mensagem(1, std::string("Erro ao cancelar NFCe! (") + e.what() + ")");
+        Mensagem(1, "Erro ao cancelar NFCe! (" + FalhaSefaz(e.what()) + ")");
     }
     dm_.qconsNFCe.Refresh();
     gridNFCe->Mostra();
@@ -407,7 +414,7 @@ bool TfPesqNFCe::ConfereCancelamentoPerdido(int codigo) {
 // ---- consult
 
 void TfPesqNFCe::btnConsultaClick() {
-    ExecutaComGuarda([this] { Consulta(); });
+    ExecutaFiscal([this] { Consulta(); });
 }
 
 void TfPesqNFCe::Consulta() {
@@ -482,7 +489,7 @@ void TfPesqNFCe::btnPrintClick() {
         }
         try {
             EnfileiraImpressao(Campo("XML"));
-            Dialogs().ShowMessage("NFCe enviada para o servidor de impressão!");
+            Dialogs().ShowMessage(NaFilaDeImpressao);
         } catch (const std::exception&) {
             dm_.transacao.RollbackRetaining();
             Dialogs().ShowMessage("Erro ao enviar NFCe para o servidor de impressão!");
@@ -521,10 +528,8 @@ void TfPesqNFCe::EnviaEmail() {
     TNotasFiscais& lista = dm_.NFCe.NotasFiscais();
     lista.Clear();
     lista.LoadFromFile(xml);
-    // The settings as they are now: another terminal may have changed them.
+    TFiscMail& mail = dm_.ConfiguraEmail();
     TDbDataSet& config = dm_.qConfig;
-    config.Close();
-    config.Open();
     std::vector<std::string> mensagem;
     {
         const std::string texto = config.FieldByName("SMTPMENSAGEM").AsString();
@@ -538,22 +543,12 @@ void TfPesqNFCe::EnviaEmail() {
             inicio = fim + 1;
         }
     }
-    TFiscMail& mail = dm_.FiscMail1;
-    mail.Host = config.FieldByName("SMTPHOST").AsString();
-    mail.Port = std::stoi("0" + SoNumeros(config.FieldByName("SMTPPORTA").AsString()));
-    mail.Username = config.FieldByName("SMTPUSER").AsString();
-    mail.Password = config.FieldByName("SMTPSENHA").AsString();
-    mail.From = RemoveEspacos(config.FieldByName("SMTPEMAIL").AsString());
-    mail.SetSSL = config.FieldByName("SMTPSEGURO").AsString() == "S";
-    mail.SetTLS = config.FieldByName("SMTPTLS").AsString() == "S";
-    mail.ReadingConfirmation = false;
-    mail.FromName = config.FieldByName("EMPRESA").AsString();
     try {
         lista.Items(0).EnviarEmail(para, config.FieldByName("SMTPASSUNTO").AsString(), &mensagem, true, nullptr,
                                    nullptr, nullptr, true);
-    } catch (...) {
+    } catch (const std::exception& e) {
         lista.Clear();
-        throw;
+        throw EFiscDFeException(FalhaEmail(mail, e.what()));
     }
     lista.Clear();
     Dialogs().ShowMessage("Email enviado com sucesso!");

@@ -31,12 +31,15 @@ void TfPesqCEST::FormShow() {
 }
 
 void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
-    static const char* const sql[] = {
-        "select * from CEST where upper(CEST) like cast(:valor as varchar(1000)) order by CEST",
-        "select * from CEST where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",
-        "select * from CEST where upper(DESCRICAO) like cast(:valor as varchar(1000)) order by descricao",
-    };
-    Consulta(sql[opcao == PorCodigo || opcao == PorDescricao ? opcao : PorNCM], Contendo(maiusculas));
+    if (opcao == PorCodigo)
+        Consulta("select * from CEST where " + CodigoSemZeros("CEST") + " like cast(:valor as varchar(1000)) order by CEST",
+                 Contendo(CodigoTexto(maiusculas)));
+    else if (opcao == PorDescricao)
+        Consulta("select * from CEST where upper(DESCRICAO) like cast(:valor as varchar(1000)) order by descricao",
+                 Contendo(maiusculas));
+    else
+        Consulta("select * from CEST where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",
+                 Contendo(maiusculas));
 }
 
 void TfPesqCEST::Seleciona() {

@@ -28,7 +28,8 @@ void TfPesqCFOP::FormShow() {
 
 void TfPesqCFOP::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
     if (opcao == PorCodigo)
-        Consulta("select * from CFOP where UPPER(CFOP) = cast(:valor as varchar(100)) order by CFOP", digitado);
+        Consulta("select * from CFOP where " + CodigoSemZeros("CFOP") + " = cast(:valor as varchar(100)) order by CFOP",
+                 CodigoTexto(digitado));
     else
         Consulta("select * from CFOP where UPPER(DESCRICAO) like cast(:valor as varchar(1000)) order by CFOP",
                  Contendo(maiusculas));

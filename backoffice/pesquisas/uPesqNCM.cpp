@@ -43,7 +43,8 @@ void TfPesqNCM::FormShow() {
 
 void TfPesqNCM::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
     if (opcao == PorCodigo)
-        Consulta("select * from NCM where codigo = cast(:valor as varchar(100)) order by CODIGO", digitado);
+        Consulta("select * from NCM where " + CodigoSemZeros("codigo") + " = cast(:valor as varchar(100)) order by CODIGO",
+                 CodigoTexto(digitado));
     else
         Consulta("select * from NCM where upper(descricao) like cast(:valor as varchar(1000)) order by descricao",
                  Contendo(maiusculas));

@@ -31,8 +31,9 @@ void TfPesqCidades::Localiza(int opcao, const std::string& maiusculas, const std
         "where upper(c.nome) like cast(:valor as varchar(1000))",
         "where e.uf like cast(:valor as varchar(1000))",
     };
-    Consulta(kSelect + condicao[opcao == PorIBGE || opcao == PorUF ? opcao : PorNome] + " order by e.uf, c.nome",
-             Contendo(maiusculas));
+    const int o = opcao == PorIBGE || opcao == PorUF ? opcao : PorNome;
+    Consulta(kSelect + condicao[o] + " order by e.uf, c.nome",
+             Contendo(o == PorIBGE ? CodigoTexto(maiusculas) : maiusculas));
 }
 
 void TfPesqCidades::Seleciona() {

@@ -9,4 +9,13 @@ int CodigoPesquisado(const std::string& texto) {
     return erro == std::errc() && p == fim && !texto.empty() ? codigo : 999999;
 }
 
+std::string CodigoTexto(const std::string& texto) {
+    std::string codigo;
+    for (char c : texto)
+        if (c != ' ' && (c != '0' || !codigo.empty())) codigo += c;
+    return codigo;
+}
+
+std::string CodigoSemZeros(const std::string& coluna) { return "trim(leading '0' from " + coluna + ")"; }
+
 std::string Contendo(const std::string& texto) { return "%" + texto + "%"; }

@@ -72,13 +72,15 @@ TDateTime TfConsPeriodo::DataIni() const { return ParaData(edataini->date()); }
 TDateTime TfConsPeriodo::DataFim() const { return ParaData(edatafim->date()); }
 
 std::string TfConsPeriodo::Periodo() const {
-    return FormatBR::Data(DataIni()) + " até " + FormatBR::Data(DataFim());
+    return FormatBR::Data(iniPesquisado_) + " até " + FormatBR::Data(fimPesquisado_);
 }
 
 void TfConsPeriodo::btnLocalizarClick() {
     dados_.Close();
-    dados_.ParamByName("dataini").SetDate(DataIni());
-    dados_.ParamByName("datafim").SetDate(DataFim());
+    iniPesquisado_ = DataIni();
+    fimPesquisado_ = DataFim();
+    dados_.ParamByName("dataini").SetDate(iniPesquisado_);
+    dados_.ParamByName("datafim").SetDate(fimPesquisado_);
     dados_.Open();
     grid->Mostra();
     MostraContagem(*pnlTotal, dados_);

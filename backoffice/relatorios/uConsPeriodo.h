@@ -51,9 +51,11 @@ public:
     void btnLocalizarClick();
     virtual void btnImprimirClick();
 
+    // The dates the fields hold now.
     TDateTime DataIni() const;
     TDateTime DataFim() const;
-    // "dd/mm/aaaa até dd/mm/aaaa"
+    // The period of the last search ("dd/mm/aaaa até dd/mm/aaaa"): what the
+    // list shows and the prints say, whatever the fields hold since.
     std::string Periodo() const;
 
 protected:
@@ -71,6 +73,9 @@ protected:
     Tdmrel& rel_;
     TDbDataSet& dados_;
     QHBoxLayout* botoes_;
+
+    // The dates of the last search.
+    TDateTime iniPesquisado_, fimPesquisado_;
 
 private:
     TReport Tfrel::*relatorio_;

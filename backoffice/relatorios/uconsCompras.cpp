@@ -110,7 +110,8 @@ void TfconsCompras::FormClose() {
 void TfconsCompras::btnLocalizarClick() {
     TDbDataSet& q = dm_.qconsCompras;
     q.Close();
-    q.SetSQL(SqlOpcao(rgOpcao->checkedId()));
+    opcaoPesquisada_ = rgOpcao->checkedId();
+    q.SetSQL(SqlOpcao(opcaoPesquisada_));
     q.Open();
     grid->Mostra();
     MostraContagem(*pnlTotal, q);
@@ -119,6 +120,6 @@ void TfconsCompras::btnLocalizarClick() {
 void TfconsCompras::btnImprimirClick() {
     if (!dm_.qconsCompras.Active()) return;
     Tfrel rel(rel_);
-    rel.lblFiltroCompras = Opcoes[rgOpcao->checkedId()];
+    rel.lblFiltroCompras = Opcoes[opcaoPesquisada_];
     Visualiza(rel.relCompras);
 }

@@ -45,4 +45,5 @@ public:
 private:
     TDM& dm_;
     Tdmrel& rel_;
+    int opcaoPesquisada_ = 0;  // the rule the list was searched with, which the print says
 };

@@ -39,8 +39,8 @@ void TfconsMaisVendidos::LucratividadeClick() {
     } fecha{rel_};
     for (TDbQuery* q : {&rel_.qrelVendasLucro, &rel_.qrelSumarioVendas}) {
         q->Close();
-        q->ParamByName("dataini").SetDate(DataIni());
-        q->ParamByName("datafim").SetDate(DataFim());
+        q->ParamByName("dataini").SetDate(iniPesquisado_);
+        q->ParamByName("datafim").SetDate(fimPesquisado_);
         q->Open();
     }
     rel_.vperiodo = "Vendas no Período de " + Periodo();

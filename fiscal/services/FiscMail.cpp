@@ -101,6 +101,8 @@ void TFiscMail::Clear() {
     Subject.clear();
     Body.clear();
     AltBody.clear();
+    FFalhouConexao = false;
+    FCodigoFalha = 0;
 }
 
 void TFiscMail::AddAddress(const std::string& email, const std::string& nome) {
@@ -154,6 +156,8 @@ std::vector<std::string> TFiscMail::Cabecalhos() const {
 }
 
 void TFiscMail::Send() {
+    FFalhouConexao = false;
+    FCodigoFalha = 0;
     ValidarEndereco(From);
     if (FPara.empty()) throw EFiscDFeException("Nenhum destinatário informado");
     for (const auto* lista : {&FPara, &FCC, &FBCC, &FReplyTo})
@@ -226,5 +230,35 @@ void TFiscMail::EnviaUmaVez() const {
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     const CURLcode resultado = curl_easy_perform(c);
     FFalhouConexao = ErroDeConexao(resultado);
+    FCodigoFalha = resultado;
     Verificar(resultado, erro);
+}
+
+std::string TFiscMail::MotivoFalha() const {
+    switch (FCodigoFalha) {
+    case CURLE_OK: return "";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "Servidor de e-mail não encontrado: verifique a conexão com a internet e o endereço do servidor SMTP "
+               "nas configurações.";
+    case CURLE_COULDNT_CONNECT:
+        return "Não foi possível conectar ao servidor de e-mail: verifique a conexão com a internet, o servidor e a "
+               "porta SMTP nas configurações.";
+    case CURLE_OPERATION_TIMEDOUT: return "O servidor de e-mail não respondeu a tempo: tente de novo mais tarde.";
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+        return "O servidor de e-mail recusou o usuário ou a senha: confira-os nas configurações.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return "Falha na conexão segura com o servidor de e-mail: confira a porta e as opções SSL/TLS nas "
+               "configurações.";
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return "A conexão com o servidor de e-mail caiu: verifique a internet e tente de novo.";
+    default:  // a refused sender, recipient or message (libcurl says CURLE_SEND_ERROR)
+        return "O servidor de e-mail não aceitou a mensagem: confira o e-mail de destino e a conta nas "
+               "configurações.";
+    }
 }

@@ -33,7 +33,7 @@ public:
     std::string Body;     // HTML
     std::string AltBody;  // plain text
 
-    // Empties recipients, subject, bodies and attachments.
+    // Empties recipients, subject, bodies, attachments and the last failure.
     void Clear();
     void AddAddress(const std::string& email, const std::string& nome = "");
     void AddCC(const std::string& email) { FCC.push_back(email); }
@@ -51,6 +51,11 @@ public:
     // handed over (the server not reached, the secure channel or the login
     // refused), false when the server refused or lost the message itself.
     bool FalhouConexao() const { return FFalhouConexao; }
+    // After a failed Send: what the user should check, in Portuguese (the
+    // internet, the server's address and port, the login, the secure
+    // channel, the recipient); empty when the failure's own text says it
+    // already (an invalid address, no recipient).
+    std::string MotivoFalha() const;
 
 private:
     struct TAnexo {
@@ -72,4 +77,5 @@ private:
     std::vector<std::string> FCC, FBCC, FReplyTo;
     std::vector<TAnexo> FAnexos;
     mutable bool FFalhouConexao = false;
+    mutable int FCodigoFalha = 0;  // libcurl's code of the last transfer
 };

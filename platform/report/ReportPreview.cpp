@@ -21,7 +21,7 @@ void Exporta(const TReportDocument& doc, const TReportExportFilter& filtro, QWid
         QString::fromStdString(filtro.Nome() + " (*." + filtro.Extensao() + ")"));
     if (arquivo.isEmpty()) return;
     try {
-        filtro.Salva(doc, arquivo.toStdString());
+        filtro.Salva(doc, filtro.ComExtensao(arquivo.toStdString()));
     } catch (const Exception& e) {
         Dialogs().ShowTyped(MessageType::Error, e.Message());
     }

@@ -6,7 +6,7 @@
 
 class TReportXlsxExport : public TReportExportFilter {
 public:
-    std::string Nome() const override { return "Planilha Excel 97-2013"; }
+    std::string Nome() const override { return "Planilha Excel"; }
     std::string Extensao() const override { return "xlsx"; }
     void Salva(const TReportDocument& doc, const std::string& arquivo) const override;
 };

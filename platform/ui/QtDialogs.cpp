@@ -5,9 +5,12 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -74,6 +77,30 @@ void TituloCabe(QMessageBox& box) {
                        0, 1, grade->columnCount());
 }
 
+// A typed answer may be an access key (44 digits, often typed in groups) or
+// a justification: the field shows 60 characters of it, and the box its
+// whole title. (The box's layout sets its own size from its fields.)
+void RespostaCabe(QInputDialog& dlg) {
+    QFont negrito = dlg.font();
+    negrito.setBold(true);
+    if (auto* campo = dlg.findChild<QLineEdit*>())
+        campo->setMinimumWidth(std::max(QFontMetrics(campo->font()).horizontalAdvance(QString(60, '0')),
+                                        QFontMetrics(negrito).horizontalAdvance(dlg.windowTitle()) + kMolduraTitulo));
+}
+
+// A list to pick from (certificates: name, CNPJ, validity and serial number)
+// shows its longest item whole, up to the screen's width.
+void ListaCabe(QInputDialog& dlg, const QStringList& itens) {
+    auto* lista = dlg.findChild<QListView*>();
+    if (!lista) return;
+    const QFontMetrics medida(lista->font());
+    int largura = 0;
+    for (const QString& item : itens) largura = std::max(largura, medida.horizontalAdvance(item));
+    const QScreen* tela = dlg.screen();
+    const int limite = tela ? tela->availableGeometry().width() - 80 : 1280;
+    lista->setMinimumSize(std::min(largura + 40, limite), 240);
+}
+
 } // namespace
 
 void QtDialogs::ShowMessage(const std::string& text) {
@@ -109,6 +136,7 @@ bool QtDialogs::InputText(const std::string& title, const std::string& prompt, b
     dlg.setTextValue(Q(value));
     dlg.setOkButtonText("OK");
     dlg.setCancelButtonText("Cancelar");
+    RespostaCabe(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     value = dlg.textValue().toStdString();
     return true;
@@ -126,6 +154,7 @@ std::optional<int> QtDialogs::ChooseItem(const std::string& title, const std::st
     dlg.setOption(QInputDialog::UseListViewForComboBoxItems);
     dlg.setOkButtonText("OK");
     dlg.setCancelButtonText("Cancelar");
+    ListaCabe(dlg, lista);
     if (items.empty() || dlg.exec() != QDialog::Accepted) return std::nullopt;
     const int i = static_cast<int>(lista.indexOf(dlg.textValue()));
     return i < 0 ? std::nullopt : std::optional<int>(i);

@@ -406,6 +406,8 @@ std::string NomeArquivoFechamento(int numero, TDateTime momento) {
            SoNumeros(FormatBR::Hora(momento)) + ".txt";
 }
 
+std::string GravaFechamento(int numero) { return GravaArquivo(LeDadosFechamento(numero), Now()); }
+
 int FechamentoCaixa(int numero, const std::string& impcaixa) {
     TDateTime momento = Now();
     TDadosFechamento dados = LeDadosFechamento(numero);

@@ -86,6 +86,9 @@ std::vector<std::string> TextoFechamento(const TDadosFechamento& dados, bool par
 // "Caixa_000012-31122024-235958.txt"
 std::string NomeArquivoFechamento(int numero, TDateTime momento);
 
+// Writes the report of register `numero` to its file only; returns the file.
+std::string GravaFechamento(int numero);
+
 // Writes the report of register `numero` to its file, then prints it
 // (impcaixa "S") or opens the file (impcaixa "N"; where nothing can open it
 // the user is told where it is). A printer failure is shown once as an error;

@@ -97,6 +97,11 @@ void TfAbreCaixa::btnAbreClick() {
         }
     }
     btnAbre->setEnabled(true);
+    // Still open: the keypad types into the amount again, as before the click.
+    if (!resultado_) {
+        edtvalor->setFocus();
+        edtvalor->selectAll();
+    }
 }
 
 void TfAbreCaixa::Abre(Currency suprimento) {

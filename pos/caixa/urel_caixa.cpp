@@ -30,6 +30,8 @@
 #include "pos/comum/uSenhaMaster.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/funcoes.h"
+#include "pos/core/uFalhas.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
@@ -155,7 +157,7 @@ QWidget* Tfrel_caixa::PaginaConsulta() {
     botoes->addWidget(Botao("Filtrar", this, [this] { btnFiltrarClick(); }));
     botoes->addWidget(imprimir);
     botoes->addWidget(Botao("Exportar", this, [this] { btnExportarClick(); }));
-    botoes->addWidget(Botao("Email", this, [] {}));
+    botoes->addWidget(Botao("Email", this, [this] { btnEmailClick(); }));
     botoes->addStretch(1);
 
     gridCaixas = new TGradeDados(dm_.qConsCaixas, {{"CODIGO", "Número"},
@@ -447,6 +449,46 @@ void Tfrel_caixa::btnExportarClick() {
         return;
     }
     Dialogs().ShowMessage("Exportação realizada com sucesso!");
+}
+
+void Tfrel_caixa::btnEmailClick() {
+    ExecutaComGuarda([this] {
+        const std::vector<int> caixas = CaixasSelecionados();
+        if (caixas.empty()) {
+            Mensagem(2, "Selecione na lista os caixas que serão enviados!");
+            return;
+        }
+        TFiscMail& mail = dm_.ConfiguraEmail();
+        if (mail.Host.empty() || mail.From.empty()) {
+            Mensagem(2, "Informe o servidor SMTP e o e-mail de envio nas configurações (página NFCe) antes de "
+                        "enviar.");
+            return;
+        }
+        std::string para = mail.From;
+        if (!Dialogs().InputText("Enviar por Email", "Email de destino", false, para)) return;
+        std::vector<std::string> arquivos;
+        try {
+            for (int caixa : caixas) arquivos.push_back(GravaFechamento(caixa));
+        } catch (const Exception&) {
+            Mensagem(1, "Erro ao gerar o relatório de fechamento!");
+            return;
+        }
+        mail.Clear();
+        mail.AddAddress(RemoveEspacos(para));
+        std::string numeros;
+        for (int caixa : caixas) numeros += (numeros.empty() ? "" : ", ") + ZerosEsquerda(caixa, 6);
+        mail.Subject = (caixas.size() == 1 ? "Fechamento do caixa " : "Fechamento dos caixas ") + numeros;
+        mail.AltBody = "Segue" + std::string(caixas.size() == 1 ? " anexo o relatório" : "m anexos os relatórios") +
+                       " de fechamento (" + numeros + ").\r\n\r\n" + dm_.qConfig.FieldByName("EMPRESA").AsString();
+        for (const std::string& arquivo : arquivos) mail.AddAttachment(arquivo);
+        try {
+            mail.Send();
+        } catch (const std::exception& e) {
+            Mensagem(1, FalhaEmail(mail, e.what()));
+            return;
+        }
+        Dialogs().ShowMessage("Email enviado com sucesso!");
+    });
 }
 
 void Tfrel_caixa::InsereImpressaoCaixa(int tipo, int caixa) {

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/core/funcoesSistema.h"
 
 QLineEdit* CampoComPasso(QGridLayout& grade, int linha, const QString& rotulo, const QString& nome) {
     auto* campo = new QLineEdit;
@@ -44,4 +45,11 @@ QHBoxLayout* LinhaDeBotoes(QObject* dono, const std::vector<std::pair<QString, s
         linha->addWidget(botao);
     }
     return linha;
+}
+
+bool Aceita(const TLimite& limite, int valor) {
+    if (valor >= limite.minimo && valor <= limite.maximo) return true;
+    Mensagem(2, std::string(limite.nome) + ": informe um número de " + std::to_string(limite.minimo) + " a " +
+                    std::to_string(limite.maximo) + ".");
+    return false;
 }

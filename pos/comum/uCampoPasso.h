@@ -26,5 +26,16 @@ void PassoCampo(QLineEdit* campo, int passo, int casasMaximas);
 // The whole number typed in the field; raises EConvertError otherwise.
 int LeInteiro(const QLineEdit* campo);
 
+// The bounds of a number, named as its field is labelled.
+struct TLimite {
+    const char* nome;
+    int minimo, maximo;
+};
+// Tile grids that keep every tile readable on a 1366 x 768 screen.
+constexpr int MaximoColunasGrade = 5;
+constexpr int MaximoLinhasGrade = 6;
+// False, after saying the bounds (a warning), when the value lies outside them.
+bool Aceita(const TLimite& limite, int valor);
+
 // A row of buttons aligned to the right, each calling its action.
 QHBoxLayout* LinhaDeBotoes(QObject* dono, const std::vector<std::pair<QString, std::function<void()>>>& botoes);

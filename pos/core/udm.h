@@ -142,6 +142,10 @@ public:
     TFiscNFeDANFCeFortes DANFCeF;
     // Its mail sender: the back office sets the real server before sending.
     TFiscMail FiscMail1;
+    // FiscMail1 set up from the settings row as it is now (another terminal
+    // may have changed it, so qConfig is read again): server, login, sender
+    // and security of the NFC-e e-mail account.
+    TFiscMail& ConfiguraEmail();
 
     // The loyalty client: created by the program's composition, which hands
     // it in once the database is reachable; null when there is none.

@@ -8,6 +8,7 @@
 #include "pos/core/udm.h"
 
 #include "platform/report/ReportMetrics.h"
+#include "pos/core/funcoes.h"
 
 namespace {
 
@@ -56,4 +57,20 @@ void TDM::LigaNFCe() {
     casas.SetvUnCom(2);
     casas.SetAliquota(2);
     casas.MaskqCom = casas.MaskvUnCom = casas.MaskAliquota = ",0.00";
+}
+
+TFiscMail& TDM::ConfiguraEmail() {
+    qConfig.Close();
+    qConfig.Open();
+    TFiscMail& mail = FiscMail1;
+    mail.Host = qConfig.FieldByName("SMTPHOST").AsString();
+    mail.Port = std::stoi("0" + SoNumeros(qConfig.FieldByName("SMTPPORTA").AsString()));
+    mail.Username = qConfig.FieldByName("SMTPUSER").AsString();
+    mail.Password = qConfig.FieldByName("SMTPSENHA").AsString();
+    mail.From = RemoveEspacos(qConfig.FieldByName("SMTPEMAIL").AsString());
+    mail.SetSSL = qConfig.FieldByName("SMTPSEGURO").AsString() == "S";
+    mail.SetTLS = qConfig.FieldByName("SMTPTLS").AsString() == "S";
+    mail.ReadingConfirmation = false;
+    mail.FromName = qConfig.FieldByName("EMPRESA").AsString();
+    return mail;
 }

@@ -16,6 +16,14 @@ namespace {
 
 using namespace udm;
 
+// The NCM of a product or a tax profile: none yet, or the 8 digits of the code.
+void ConfereNCM(TDbRecordSet& r) {
+    const std::string ncm = r.FieldByName("NCM").AsString();
+    if (CampoVazio(ncm)) return;
+    if (ncm.size() != 8 || SoNumeros(ncm) != ncm)
+        throw EDatabaseError("O NCM deve ter 8 dígitos, só números (ex.: 22030000); informado: \"" + ncm + "\".");
+}
+
 // The statement, the default values of a new record and the next code of a
 // registration; a delete reads the rows again, and closing brings back the
 // statement that a search may have replaced.
@@ -68,7 +76,7 @@ void TDM::LigaCadastros() {
     Cadastro(qFornecedores, "select * from fornecedores", "fornecedores");
     ExigePreenchidos(qFornecedores.BeforePost, {{"NOME", "Nome/Razão"}, {"PESSOA", "Pessoa"}});
     Cadastro(qGrupos, "select * from grupos order by nome", "grupos");
-    ExigePreenchidos(qGrupos.BeforePost, {{"NOME", "Nome/Razão"}});
+    ExigePreenchidos(qGrupos.BeforePost, {{"NOME", "Nome do Grupo"}});
     Cadastro(qImpressoras, "select * from impressoras", "impressoras",
              {{"VIAS", 1}, {"PORTA", "COM1"}, {"CAIXA", "N"}, {"LINHAS", 3}, {"COLUNAS", 44}, {"GAVETA", "N"},
               {"MODELO", 0}, {"VELOCIDADE", "115200"}, {"FABRICANTE", "OUTROS"}, {"GUILHOTINA", "N"}});
@@ -108,6 +116,7 @@ void TDM::LigaProdutos() {
               {"PIZZAB", 0}, {"PIZZAP", 0}, {"PIZZAM", 0}, {"PIZZAG", 0}, {"PIZZAGG", 0}, {"ATIVO", "S"}},
              true);
     DepoisDe(qProdutos.BeforePost, [this](TDbRecordSet& r) {
+        ConfereNCM(r);
         if (Inserindo(r) && CampoVazio(r.FieldByName("BARRAS").AsString()))
             r.FieldByName("BARRAS").SetString(ZerosEsquerda(r.FieldByName("CODIGO").AsInteger(), 6));
         RecusaBarrasRepetido(r);
@@ -137,7 +146,10 @@ void TDM::LigaProdutos() {
               {"ICMS", 0}, {"IPI", 0}, {"PIS", 0}, {"COFINS", 0}, {"RDBC", 0}, {"CST", "090"}, {"PROD_ORIG", "0"},
               {"CSOSN", "102"}, {"CEST", "0301100"}, {"CFOP", "5102"}},
              true);
-    DepoisDe(qFiscal.BeforePost, [](TDbRecordSet& r) { r.FieldByName("CST").SetString(CstDe(r)); });
+    DepoisDe(qFiscal.BeforePost, [](TDbRecordSet& r) {
+        ConfereNCM(r);
+        r.FieldByName("CST").SetString(CstDe(r));
+    });
 }
 
 void TDM::LigaPessoas() {

@@ -9,29 +9,15 @@
 #include "platform/IniFile.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
-#include "pos/core/funcoesSistema.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 
 namespace {
 
-// Bounds that keep every tile's five lines and its amount readable on a
-// 1366 x 768 screen; the refresh interval between one second and ten minutes.
-struct TLimite {
-    const char* nome;
-    int minimo, maximo;
-};
-constexpr TLimite LimiteColunas{"Colunas", 1, 5};
-constexpr TLimite LimiteLinhas{"Linhas", 1, 6};
+constexpr TLimite LimiteColunas{"Colunas", 1, MaximoColunasGrade};
+constexpr TLimite LimiteLinhas{"Linhas", 1, MaximoLinhasGrade};
+// The refresh interval between one second and ten minutes.
 constexpr TLimite LimiteTempo{"Segundos", 1, 600};
-
-// False (after saying the bounds) when the value lies outside them.
-bool Aceita(const TLimite& limite, int valor) {
-    if (valor >= limite.minimo && valor <= limite.maximo) return true;
-    Mensagem(2, std::string(limite.nome) + ": informe um número de " + std::to_string(limite.minimo) + " a " +
-                    std::to_string(limite.maximo) + ".");
-    return false;
-}
 
 } // namespace
 

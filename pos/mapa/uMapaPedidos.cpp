@@ -157,7 +157,7 @@ void TfMapaPedidos::MontaTela() {
     auto* totais = new QGridLayout;
     int linha = 0;
     for (auto [rotulo, valor] : {std::pair{"(+) Serviço:", lblServico}, std::pair{"Consumo:", lblConsumo},
-                                 std::pair{"(+) Couvert:", lblCouvert}, std::pair{"TOTAL APAGAR:", lblTotal}}) {
+                                 std::pair{"(+) Couvert:", lblCouvert}, std::pair{"TOTAL A PAGAR:", lblTotal}}) {
         totais->addWidget(new QLabel(rotulo), linha, 0);
         totais->addWidget(valor, linha++, 1);
     }

@@ -16,6 +16,12 @@ namespace {
 
 void Mostra(QLineEdit* campo, int valor) { campo->setText(QString::number(valor)); }
 
+// The group tiles are narrower: the screen takes one column more of them.
+constexpr TLimite LimiteColunasGrupos{"Colunas da grade de grupos", 1, MaximoColunasGrade + 1};
+constexpr TLimite LimiteLinhasGrupos{"Linhas da grade de grupos", 1, MaximoLinhasGrade};
+constexpr TLimite LimiteColunasProdutos{"Colunas da grade de produtos", 1, MaximoColunasGrade};
+constexpr TLimite LimiteLinhasProdutos{"Linhas da grade de produtos", 1, MaximoLinhasGrade};
+
 } // namespace
 
 TfAjusteVendas::TfAjusteVendas(QWidget* parent) : TFormulario(parent) {
@@ -52,6 +58,9 @@ void TfAjusteVendas::btnGravarClick() {
     ExecutaComGuarda([this] {
         const int cgrupo = LeInteiro(edtColunasGP), lgrupo = LeInteiro(edtLinhasGP);
         const int cprod = LeInteiro(edtColunasP), lprod = LeInteiro(edtLinhasP);
+        if (!Aceita(LimiteColunasGrupos, cgrupo) || !Aceita(LimiteLinhasGrupos, lgrupo) ||
+            !Aceita(LimiteColunasProdutos, cprod) || !Aceita(LimiteLinhasProdutos, lprod))
+            return;
         if (cgrupo != vcgrupo || lgrupo != vlgrupo || cprod != vcprod || lprod != vlprod) {
             DM->rota.vcGridProd = vcprod = cprod;
             DM->rota.vlGridprod = vlprod = lprod;

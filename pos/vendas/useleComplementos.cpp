@@ -80,7 +80,7 @@ void TfseleComplementos::FormShow() {
         vValorComp = Currency();
         // In value mode the quantity follows from the amount.
         edtQuant->setReadOnly(ModoValor());
-        lblProduto->setText(QString::fromStdString("Produto teste ( " +
+        lblProduto->setText(QString::fromStdString(vNomeProd + " ( " +
                                                    FormatBR::Moeda(Currency::FromDouble(vUnit)) + " )"));
         tabComplementos.Close();
         tabComplementos.Open();

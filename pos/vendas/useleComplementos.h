@@ -42,7 +42,7 @@ public:
     double vUnit = 0;         // its unit price
     double vquant = 0;        // the quantity (quantity mode)
     double vValor = 0;        // the amount to sell (value mode); 0 in quantity mode
-    std::string vNomeProd;    // the product's name (not shown)
+    std::string vNomeProd;    // the product's name, shown in the header
     std::string vCupom;       // its short receipt name, for the line
     // Worked out here.
     Currency vValorComp;      // sum of the marked complements' values

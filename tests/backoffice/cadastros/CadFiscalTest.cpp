@@ -7,6 +7,7 @@
 #include "backoffice/cadastros/uPaginaFiscal.h"
 #include "backoffice/pesquisas/uPesqCEST.h"
 #include "backoffice/pesquisas/uPesqNCM.h"
+#include "platform/db/EDatabaseError.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 
 namespace {
@@ -88,6 +89,39 @@ TEST_F(CadFiscal, PesquisasDoNCMEDoCESTEscrevemNoPerfil) {
     ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_EQ(Committed("select ipfederal || '|' || ipestadual || '|' || ipfonte || '|' || cest from fiscal"),
               "22.40|25.00|IBPT 26.1|0302100");
+}
+
+// The NCM is the 8 digits of the code: letters never reach it, and a code of
+// another length is refused with what is expected.
+TEST_F(CadFiscal, NCMSoComOitoDigitos) {
+    Tfcad_fiscal f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.dbedtDESCRICAO, "cerveja");
+    struct Caso {
+        const char* digitado;
+        const char* mostrado;
+        bool grava;
+    } casos[] = {{"22a1-0x", "2210", false}, {"2203000", "2203000", false}, {"220300001", "22030000", true}};
+    for (const Caso& c : casos) {
+        dialogos_->ClearShown();
+        Digita(f.paginaFiscal->dbedtNCM, c.digitado);
+        EXPECT_EQ(f.paginaFiscal->dbedtNCM->text().toStdString(), c.mostrado) << c.digitado;
+        f.acoes(4);
+        if (c.grava) {
+            EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+        } else {
+            EXPECT_EQ(UltimoDialogo(), std::string("O NCM deve ter 8 dígitos, só números (ex.: 22030000); informado: \"") +
+                                           c.mostrado + "\".");
+            EXPECT_TRUE(f.GravarVisivel());
+        }
+    }
+    EXPECT_EQ(Committed("select ncm from fiscal"), "22030000");
+    // A stored profile with letters in its NCM is refused too (the rule is the data module's).
+    dm_->qFiscal.Edit();
+    dm_->qFiscal.FieldByName("NCM").SetString("2203000X");
+    EXPECT_THROW(dm_->qFiscal.Post(), EDatabaseError);
+    dm_->qFiscal.Cancel();
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(CadFormasPagto, GravacaoRecusadaMantemOPainelDeGravar) {
     f.dbedtDESCONTO->clear();
     f.acoes(4);
     EXPECT_EQ(UltimoDialogo(), "O campo \"Desconto\" deve ser preenchido.");
-    EXPECT_TRUE(f.GravarVisivel());  // this form hides it only after the post
+    EXPECT_TRUE(f.GravarVisivel());  // hidden only after the post
     Digita(f.dbedtDESCONTO, "0");
     f.acoes(4);
     EXPECT_FALSE(f.GravarVisivel());

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "pos/comum/uGradeDados.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 
 namespace {
@@ -116,6 +117,21 @@ TEST_F(CadFornecedores, SearchByCodeNameAndCpfCnpjAsTyped) {
     EXPECT_EQ(dm_->qFornecedores.FieldByName("NOME").AsString(), "D'AVILA LTDA");
     Pesquisa(f, 0, "x1");
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+}
+
+// The search grid is titled with the labels of the record page, never with
+// column names such as CPFCNPG.
+TEST_F(CadFornecedores, GradeTituladaComOsRotulosDoCadastro) {
+    Fornecedor(4, "ATACADÃO", "11.222.333/0001-81");
+    TfcadFornecedores f(*dm_, nullptr);
+    f.FormShow();
+    std::vector<std::string> titulos;
+    for (int c = 0; c < f.dbgrd1->model()->columnCount(); ++c)
+        titulos.push_back(f.dbgrd1->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+    for (const char* titulo : {"Código", "Nome/Razão", "CPF/CNPJ", "Endereço", "Bairro", "Cidade", "UF", "CEP"})
+        EXPECT_NE(std::find(titulos.begin(), titulos.end(), titulo), titulos.end()) << titulo;
+    for (const char* campo : {"CODIGO", "NOME", "CPFCNPG"})
+        EXPECT_EQ(std::find(titulos.begin(), titulos.end(), campo), titulos.end()) << campo;
 }
 
 } // namespace

@@ -179,9 +179,9 @@ TEST_F(CadastroBase, GravacaoRecusadaDeixaORegistroEmEdicao) {
     f.acoes(4);  // description left empty
     EXPECT_EQ(UltimoDialogo(), "O campo \"Descrição\" deve ser preenchido.");
     EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Insert);
-    EXPECT_FALSE(f.GravarVisivel());  // hidden before the post, as the family does
+    EXPECT_TRUE(f.GravarVisivel());  // "Gravar" and "Cancelar" stay at hand
     EXPECT_FALSE(f.dbedtDESCRICAO->isReadOnly());
-    f.acoes(2);  // shows the panel again without leaving the insert
+    f.acoes(2);  // "Alterar" (now hidden) would not leave the insert either
     EXPECT_TRUE(f.GravarVisivel());
     EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Insert);
     Digita(f.dbedtDESCRICAO, "sem sal");
@@ -204,6 +204,52 @@ TEST_F(CadastroBase, EnterNaPesquisaEPrimeiroEUltimo) {
     f.btnfirstClick();
     EXPECT_EQ(f.dbedtDESCRICAO->text(), "A");
     EXPECT_FALSE(f.btnprior->isEnabled());
+}
+
+// The search page starts on the name: what an owner types first is a name.
+TEST_F(CadastroBase, PesquisaComecaPeloNome) {
+    Acabamentos({{1, "SEM CEBOLA"}, {2, "BEM PASSADO"}});
+    TfcadAcabamento f(*dm_, nullptr);
+    f.FormShow();
+    EXPECT_EQ(f.Opcao(), 1);
+    f.acoes(6);
+    f.edtValorPesquisa->setText("cebola");
+    Tecla(f.edtValorPesquisa, Qt::Key_Return);
+    EXPECT_EQ(Codigos(f), (std::vector<std::string>{"SEM CEBOLA"}));
+}
+
+// Esc while a record is edited is "Cancelar": never a silent close that
+// drops what was typed; asked first when something changed.
+TEST_F(CadastroBase, EscDuranteAEdicaoCancelaEPerguntaSeHouveAlteracao) {
+    Acabamentos({{1, "SEM CEBOLA"}});
+    TfcadAcabamento f(*dm_, nullptr);
+    f.show();
+    f.acoes(1);
+    Digita(f.dbedtDESCRICAO, "ao ponto");
+    dialogos_->QueueAnswer(DialogResult::No);
+    Tecla(f.dbedtDESCRICAO, Qt::Key_Escape);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Deseja descartar as alterações?");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Insert);
+    EXPECT_EQ(f.dbedtDESCRICAO->text(), "AO PONTO");
+
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    Tecla(f.dbedtDESCRICAO, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Browse);
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(Linhas("select descricao from acabamento"), (std::vector<std::string>{"SEM CEBOLA"}));
+
+    dialogos_->ClearShown();
+    f.acoes(2);  // nothing changed: cancelled without a question
+    Tecla(f.dbedtDESCRICAO, Qt::Key_Escape);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Browse);
+    EXPECT_TRUE(f.isVisible());
+
+    Tecla(f.dbedtDESCRICAO, Qt::Key_Escape);  // browsing: Esc closes as usual
+    EXPECT_FALSE(f.isVisible());
 }
 
 } // namespace

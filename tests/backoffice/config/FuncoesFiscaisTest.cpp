@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "backoffice/config/cadConfiguracao.h"
@@ -13,9 +14,11 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/FormatBR.h"
+#include "platform/os/RegistroFalhas.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/backoffice/config/JanelaResposta.h"
 #include "tests/pos/nfce/NFCeAutoridadeFixture.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 
 namespace {
@@ -100,20 +103,65 @@ TEST_F(FuncoesFiscaisTest, DisablementStopsBeforeSendingOnCancelOrBadNumber) {
         dialogos_->QueueInput(std::nullopt);
         EXPECT_FALSE(funcoesfiscais::Inutilizar(*DM)) << cancela;
     }
-    Entradas({"26", "65", "dois", "10", "12", "Numeracao pulada por falha no sistema"});
-    EXPECT_THROW(funcoesfiscais::Inutilizar(*DM), EConvertError);
-    // A justification shorter than 15 characters is the component's refusal.
-    Entradas({"26", "65", "2", "10", "12", "curta"});
-    EXPECT_THROW(funcoesfiscais::Inutilizar(*DM), std::exception);
-    // A range the layout cannot take is the component's refusal, in Portuguese, for the form to show.
-    Entradas({"26", "65", "2", "12", "10", "Numeracao pulada por falha no sistema"});
-    try {
-        funcoesfiscais::Inutilizar(*DM);
-        ADD_FAILURE() << "sem recusa";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "O número inicial (12) é maior que o final (10)");
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).empty());
+}
+
+// Each answer is checked as it is typed: a wrong one is named with what is
+// expected and asked again (here cancelled then), never sent.
+TEST_F(FuncoesFiscaisTest, DisablementNamesTheWrongAnswerAtOnce) {
+    const std::vector<std::string> certas = {"26", "65", "2", "10", "12", "Numeracao pulada por falha no sistema"};
+    const struct {
+        size_t campo;
+        const char* digitado;
+        const char* aviso;
+    } casos[] = {
+        {0, "2o26", "Ano: informe o ano com 2 ou 4 dígitos (ex.: 26 ou 2026)."},
+        {0, "202", "Ano: informe o ano com 2 ou 4 dígitos (ex.: 26 ou 2026)."},
+        {1, "59", "Modelo: informe 65 (NFC-e) ou 55 (NF-e)."},
+        {2, "dois", "Série: informe um número de 0 a 999."},
+        {3, "0", "Número Inicial: informe um número de 1 a 999999999."},
+        {4, "9", "Número Final: informe um número de 10 a 999999999."},
+        {5, "curta", "A justificativa deve ter de 15 a 255 caracteres (informados: 5)."},
+    };
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        std::vector<std::string> respostas(certas.begin(), certas.begin() + static_cast<long>(c.campo));
+        respostas.push_back(c.digitado);
+        Entradas(respostas);
+        dialogos_->QueueInput(std::nullopt);  // asked again: cancelled
+        EXPECT_FALSE(funcoesfiscais::Inutilizar(*DM)) << c.digitado;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{c.aviso}) << c.digitado;
     }
     EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).empty());
+
+    // Corrected in place, the disablement goes on.
+    Entradas({"26", "65", "2", "10", "9", "12", "Numeracao pulada por falha no sistema"});
+    EXPECT_TRUE(funcoesfiscais::Inutilizar(*DM));
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).size(), 1u);
+}
+
+// The authority not reached: the owner reads what to do in Portuguese; the
+// transport's codes and libcurl's words go to the log only.
+TEST_F(FuncoesFiscaisTest, ATransportFailureIsToldInPortugueseWithItsCauseInTheLog) {
+    autoridade_->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Cortar});
+    TfcadConfiguracao form(*DM, nullptr);
+    form.btStatusClick();
+    const auto mostradas = Mensagens();
+    ASSERT_EQ(mostradas.size(), 1u) << ::testing::PrintToString(mostradas);
+    EXPECT_EQ(mostradas[0], "Não foi possível falar com o servidor da SEFAZ. Verifique a internet deste computador; "
+                            "se ela estiver funcionando, o serviço da SEFAZ pode estar fora do ar: tente de novo "
+                            "mais tarde.");
+    const std::string log = LerArquivo(ArquivoFalhas());
+    EXPECT_NE(log.find("SEFAZ: Erro Interno: 12030"), std::string::npos) << log;
+}
+
+// A justification the authority would refuse is named before anything is sent.
+TEST_F(FuncoesFiscaisTest, AShortJustificationIsRefusedBeforeSending) {
+    const std::string chave = NotaAutorizada();
+    Entradas({chave, "1", funcoesfiscais::AutorDaChave(chave), autoridade_->ProtocoloDe(chave), "desistiu"});
+    EXPECT_FALSE(funcoesfiscais::CancelarPelaChave(*DM));
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"A justificativa deve ter de 15 a 255 caracteres (informados: 8)."});
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
 }
 
 TEST_F(FuncoesFiscaisTest, ConsultationShowsExtractedAnswerThenWholeAnswer) {
@@ -195,6 +243,24 @@ TEST_F(FuncoesFiscaisTest, CancellationFromTheXmlFileTakesKeyAndProtocolFromIt) 
     // A cancelled file choice sends nothing.
     EXPECT_FALSE(funcoesfiscais::CancelarPeloXML(*DM, [](const std::string&) { return std::optional<std::string>(); }));
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 1u);
+}
+
+// A file that is not an NFC-e's XML is named as such when chosen: nothing
+// is asked or sent (no "UF não pode ser vazia" from deep inside the event).
+TEST_F(FuncoesFiscaisTest, CancellationFromAFileThatIsNoNFCeSaysSo) {
+    for (const std::string& conteudo : {std::string("isto não é xml"), std::string("<?xml version=\"1.0\"?><nota/>"),
+                                       std::string("<NFe><infNFe></infNFe></NFe>")}) {
+        const fs::path arquivo = instalacao_->Pasta() / "lixo-nfe.xml";
+        std::ofstream(arquivo) << conteudo;
+        dialogos_->ClearShown();
+        EXPECT_FALSE(funcoesfiscais::CancelarPeloXML(
+            *DM, [&](const std::string&) { return std::optional<std::string>(arquivo.string()); }))
+            << conteudo;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"O arquivo escolhido não é o XML de uma NFC-e: escolha o "
+                                                        "arquivo da nota, terminado em -nfe.xml."})
+            << conteudo;
+    }
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
 }
 
 // The store list: the PFX files the password opens that carry a CNPJ (an

@@ -16,6 +16,8 @@
 #include <random>
 
 #include "backoffice/dashboard/uDashBoard.h"
+
+#include <QLabel>
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "pos/comum/uGradeDados.h"
@@ -174,7 +176,7 @@ TEST_F(DashBoard, FigurasIguaisAsSomasDoRegistro) {
         EXPECT_EQ(a[i], abertoGarcon.count(nomes[i]) ? abertoGarcon.at(nomes[i]) : Currency()) << nomes[i];
     }
     EXPECT_EQ(d.Titulo(d.chartGarcons),
-              "Total em Aberto => " + FormatBR::Moeda(aberto) + " - Recebidos => " + FormatBR::Moeda(vendas));
+              "Itens em Aberto => " + FormatBR::Moeda(aberto) + " - Itens Fechados => " + FormatBR::Moeda(vendas));
     const QValueAxis* eixo = EixoValores(d);
     ASSERT_TRUE(eixo);
     for (size_t i = 0; i < nomes.size(); ++i) EXPECT_GT(eixo->max(), std::max(a[i], f[i]).ToDouble()) << nomes[i];
@@ -194,7 +196,7 @@ TEST_F(DashBoard, CaixaSemVendas) {
     EXPECT_TRUE(TfDashBoard::Fatias(d.pieRecebimentos).empty());
     EXPECT_EQ(d.Titulo(d.chartRecebimentos), "Total em Caixa => R$ 0,00");
     EXPECT_TRUE(d.Garcons().empty());
-    EXPECT_EQ(d.Titulo(d.chartGarcons), "Total em Aberto => R$ 0,00 - Recebidos => R$ 0,00");
+    EXPECT_EQ(d.Titulo(d.chartGarcons), "Itens em Aberto => R$ 0,00 - Itens Fechados => R$ 0,00");
     // A clean axis with no bar: 0, 1, ..., 5.
     const QValueAxis* eixo = EixoValores(d);
     ASSERT_TRUE(eixo);
@@ -288,6 +290,50 @@ TEST_F(DashBoard, FalhaNaoEmpilhaDialogos) {
     EXPECT_FALSE(dm_->qmuda.Active());
     d.close();
     SetDialogs(std::move(anteriores));
+}
+
+// Two waiters of one name and a deleted one: every bar under a label of its
+// own, each figure under the right name.
+TEST_F(DashBoard, GarconsDeMesmoNomeEExcluidoTemRotulosProprios) {
+    GravaTodos({"insert into garcon (codigo, nome, comissao) values (21, 'ANA', 10)",
+                "insert into garcon (codigo, nome, comissao) values (22, 'ANA', 10)",
+                "insert into garcon (codigo, nome, comissao) values (23, 'BIA', 10)",
+                "insert into garcon (codigo, nome, comissao) values (24, 'SAIU', 10)",
+                "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (601, 21, 1, 1, 10, 2)",
+                "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (601, 22, 1, 1, 20, 2)",
+                "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (601, 23, 1, 1, 30, 2)",
+                "insert into pedidotemp (cliente, garcon, produto, quantidade, punitario, caixa) values (601, 24, 1, 1, 40, 2)",
+                "delete from garcon where codigo = 24"});
+    TfDashBoard d(*dm_, [] { return kCaixaVazio; });
+    d.AtualizaGraficos();
+    EXPECT_EQ(d.Garcons(), (std::vector<std::string>{"ANA", "ANA (2)", "BIA", "(garçom excluído)"}));
+    EXPECT_EQ(TfDashBoard::Barras(d.barAberto),
+              (std::vector<Currency>{Currency::FromString("10"), Currency::FromString("20"), Currency::FromString("30"),
+                                     Currency::FromString("40")}));
+    GravaTodos({"update pedidotemp set cancelamento = 'N' where cliente = 601", "delete from pedidotemp where cliente = 601",
+                "delete from garcon where codigo between 21 and 23"});
+}
+
+// No open register: empty charts and a header that says so, no error.
+TEST_F(DashBoard, SemCaixaAbertoDiz) {
+    TfDashBoard d(*dm_, [] { return 0; });
+    d.show();
+    EXPECT_EQ(d.lblCabecalho->text().toStdString(),
+              "DashBoard - Nenhum caixa aberto: abra o caixa para ver os números do dia");
+    EXPECT_TRUE(d.Garcons().empty());
+    EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown().back().text;
+    d.close();
+}
+
+// A failure met by the first showing is told once, not again at the next tick.
+TEST_F(DashBoard, FalhaAoMostrarNaoRepeteNoTimer) {
+    TfDashBoard d(*dm_, []() -> int { throw Exception("Conexão com o banco de dados perdida"); });
+    d.show();
+    d.TrelodTimer();
+    int erros = 0;
+    for (const auto& r : dialogos_->Shown()) erros += r.text == "Conexão com o banco de dados perdida";
+    EXPECT_EQ(erros, 1);
+    d.close();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 
 #include "backoffice/estoque/cadEntrada.h"
 #include "backoffice/estoque/cons_produtos_entrada.h"
@@ -233,7 +234,7 @@ TEST_F(Entrada, PesquisasEPrimeiraLista) {
     outra.FormShow();
     EXPECT_EQ(Total(outra), "Total de Registros Encontrados = 1");  // the highest code
     EXPECT_EQ(outra.Opcao(), 1);
-    EXPECT_EQ(outra.lblDica->text().toStdString().rfind("O Data deve ser informada nesse formato: ", 0), 0u);
+    EXPECT_EQ(outra.lblDica->text().toStdString().rfind("A data deve ser informada neste formato: ", 0), 0u);
     const struct {
         int opcao;
         std::string texto;
@@ -312,6 +313,20 @@ TEST_F(Entrada, SeletorDeProdutos) {
     Tecla(p.edtValor, Qt::Key_Return);
     Tecla(p.grdProdutos, Qt::Key_Return);
     EXPECT_EQ(p.Escolhido(), std::optional<int>(30));
+}
+
+// The arrows and the page keys in the search box go on in the list.
+TEST_F(Entrada, SetasEPaginasDaPesquisaVaoParaALista) {
+    f_->show();
+    QApplication::setActiveWindow(f_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f_.get()));
+    f_->acoes(6);
+    for (int tecla : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        f_->edtValorPesquisa->setFocus();
+        ASSERT_TRUE(f_->edtValorPesquisa->hasFocus());
+        Tecla(f_->edtValorPesquisa, tecla);
+        EXPECT_TRUE(f_->dbgrd1->hasFocus()) << tecla;
+    }
 }
 
 } // namespace

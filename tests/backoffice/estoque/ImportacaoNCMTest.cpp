@@ -3,7 +3,9 @@
 // failed downloads leaving the old table whole, and the download from an
 // HTTPS server on 127.0.0.1 whose certificate is checked.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -204,6 +206,15 @@ TEST_F(DownloadNCM, OnlineBaixaGravaOArquivoEImporta) {
     Endereco(servidor_->Url("/tabela.csv"));
     TfImportaNCM f(*dm_, nullptr);
     f.FormShow();
+    // Never replaced without a question: No keeps the table in use.
+    const auto antes = Tabela();
+    dialogos_->QueueAnswer(DialogResult::No);
+    f.BtnAtualizaNCMClick();
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text.rfind("Substituir a tabela NCM atual pela tabela baixada (3 códigos", 0), 0u)
+        << dialogos_->Shown()[0].text;
+    EXPECT_EQ(Tabela(), antes);
+    dialogos_->QueueAnswer(DialogResult::Yes);
     f.BtnAtualizaNCMClick();
     EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
     EXPECT_EQ(Tabela().size(), 3u);
@@ -260,13 +271,32 @@ TEST_F(DownloadNCM, DownloadQueFalhaNaoMudaNada) {
         f.BtnAtualizaNCMClick();
         ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.nome;
         const std::string texto = dialogos_->Shown()[0].text;
-        EXPECT_EQ(texto.rfind("Não Foi Possivel Fazer o download do novo arquivo, tente novamente mais tarde!\n", 0),
+        EXPECT_EQ(texto.rfind("Não foi possível fazer o download do novo arquivo: verifique a internet e tente "
+                              "novamente mais tarde!\n",
+                              0),
                   0u)
             << c.nome << ": " << texto;
         EXPECT_NE(texto.find(c.motivo), std::string::npos) << c.nome << ": " << texto;
         EXPECT_EQ(Tabela(), antiga_) << c.nome;
         EXPECT_EQ(Baixado(), "arquivo anterior") << c.nome;
     }
+}
+
+// Enter moves on, as in every form of the back office: it never starts the
+// import (which would replace the table).
+TEST_F(DownloadNCM, EnterNaoImporta) {
+    Endereco(servidor_->Url("/tabela.csv"));
+    TfImportaNCM f(*dm_, nullptr);
+    f.show();
+    f.rgMetodo->button(1)->setFocus();
+    const auto antes = Tabela();
+    for (QWidget* alvo : {static_cast<QWidget*>(f.rgMetodo->button(1)), static_cast<QWidget*>(f.BtnAtualizaNCM)}) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(alvo, &enter);
+    }
+    EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown().back().text;
+    EXPECT_EQ(Tabela(), antes);
+    EXPECT_TRUE(f.isVisible());
 }
 
 } // namespace

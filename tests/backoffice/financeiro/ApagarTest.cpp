@@ -116,15 +116,25 @@ TEST_F(Apagar, CoresDaLista) {
     Periodo(1, 31);
     f_->btnTodas->click();
     auto& modelo = f_->dbgrd1->Modelo();
-    std::map<std::string, QColor> cores;
+    std::map<std::string, QColor> cores, textos;
     for (int r = 0; r < modelo.rowCount(); ++r) {
         const int registro = modelo.Registro(r);
         cores[dm_->qApagar.RowAt(registro)[0].AsString()] = modelo.CorDaLinha(registro);
+        textos[dm_->qApagar.RowAt(registro)[0].AsString()] =
+            modelo.data(modelo.index(r, 0), Qt::ForegroundRole).value<QColor>();
     }
     EXPECT_EQ(cores["1"], QColor(230, 60, 60));   // overdue
     EXPECT_EQ(cores["2"], QColor(Qt::yellow));    // due today
     EXPECT_FALSE(cores["3"].isValid());           // due later
     EXPECT_EQ(cores["4"], QColor(0, 160, 0));     // paid
+    // Readable text on each: white on red and green, black on yellow.
+    EXPECT_EQ(textos["1"], QColor(Qt::white));
+    EXPECT_EQ(textos["2"], QColor(Qt::black));
+    EXPECT_FALSE(textos["3"].isValid());
+    EXPECT_EQ(textos["4"], QColor(Qt::white));
+    // A selected row of a list without the focus: black on white.
+    EXPECT_EQ(f_->dbgrd1->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::white));
+    EXPECT_EQ(f_->dbgrd1->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::black));
 }
 
 TEST_F(Apagar, PagamentoComAcrescimoEDescontoNoCaixa) {

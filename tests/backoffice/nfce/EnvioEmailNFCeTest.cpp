@@ -19,6 +19,7 @@
 
 #include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/nfce/envioemail.h"
+#include "platform/os/RegistroFalhas.h"
 #include "pos/comum/uGradeDados.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
 #include "tests/support/Arquivos.h"
@@ -125,6 +126,17 @@ TEST_F(EnvioEmailNFCeTest, FiltersByStatusAndGivesTheListBackItsText) {
     EXPECT_EQ(dm_->qconsNFCe.SQL(), base);
 }
 
+// The message shows the period of the screen from the start, never a date
+// of its own.
+TEST_F(EnvioEmailNFCeTest, TheMessageShowsTheScreensPeriodFromTheStart) {
+    const std::string periodo = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy").toStdString() + " até " +
+                                QDate::currentDate().toString("dd/MM/yyyy").toStdString() + ".";
+    EXPECT_TRUE(Memo().starts_with(
+        "Enviamos em anexo os arquivo XML de todas as NFCe's, emitidos no período de " + periodo))
+        << Memo();
+    EXPECT_EQ(Memo().find("2019"), std::string::npos) << Memo();
+}
+
 TEST_F(EnvioEmailNFCeTest, GatheringKeepsWholePathsAndNothingSelectedGathersNothing) {
     // A path past 200 characters is kept whole.
     const size_t resto = 240 - pasta_.string().size();
@@ -223,7 +235,7 @@ TEST_F(EnvioEmailNFCeTest, ALoginRefusedOrAServerDownSendsNothingAndSaysWhy) {
         Conta(smtp, "errada");
         tela_->BitBtn1Click();
         EXPECT_EQ(Ultimo().kind, DialogKind::Warning);
-        EXPECT_TRUE(Ultimo().text.starts_with("Erro na conexão ou autenticação: ")) << Ultimo().text;
+        EXPECT_EQ(Ultimo().text, "O servidor de e-mail recusou o usuário ou a senha: confira-os nas configurações.");
         EXPECT_EQ(Ultimo().text.find("errada"), std::string::npos);
         EXPECT_EQ(smtp.LoginsRecusados(), 1);
         EXPECT_TRUE(smtp.Mensagens().empty());
@@ -231,13 +243,17 @@ TEST_F(EnvioEmailNFCeTest, ALoginRefusedOrAServerDownSendsNothingAndSaysWhy) {
     Grava("update configuracao set mail_porta = '" + std::to_string(PortaLivre()) + "'");
     tela_->BitBtn1Click();
     EXPECT_EQ(Ultimo().kind, DialogKind::Warning);
-    EXPECT_TRUE(Ultimo().text.starts_with("Erro na conexão ou autenticação: ")) << Ultimo().text;
+    // In Portuguese, saying what to check; libcurl's own words only in the log.
+    EXPECT_EQ(Ultimo().text, "Não foi possível conectar ao servidor de e-mail: verifique a conexão com a internet, o "
+                             "servidor e a porta SMTP nas configurações.");
+    const std::string log = LerArquivo(ArquivoFalhas());
+    EXPECT_NE(log.find("E-mail: Erro ao enviar e-mail: "), std::string::npos) << log;
     {
         TServidorSmtpTeste recusa(true);
         Conta(recusa, "x");
         tela_->BitBtn1Click();
         EXPECT_EQ(Ultimo().kind, DialogKind::Warning);
-        EXPECT_TRUE(Ultimo().text.starts_with("Erro ao enviar a mensagem: ")) << Ultimo().text;
+        EXPECT_TRUE(Ultimo().text.starts_with("O servidor de e-mail não aceitou a mensagem")) << Ultimo().text;
         EXPECT_TRUE(recusa.Mensagens().empty());
     }
     Grava("update configuracao set mail_host = null");
@@ -295,9 +311,12 @@ TEST_F(EnvioEmailNFCeTest, CopyReportsEachFailedFileAndGoesOn) {
     Junta();
     const fs::path destino = instalacao_->Pasta() / "contador";
     fs::create_directories(destino / "dois-nfe.xml");  // a folder where a file should go
-    tela_->EscolheArquivo = [&](const std::string&) -> std::optional<std::string> {
-        return (destino / "NFCes.zip").string();
+    // A folder is chosen, not a file name.
+    tela_->EscolheArquivo = [](const std::string&) -> std::optional<std::string> {
+        ADD_FAILURE() << "a file name asked to choose a folder";
+        return std::nullopt;
     };
+    tela_->EscolhePasta = [&]() -> std::optional<std::string> { return destino.string(); };
     tela_->BitBtn7Click();
     EXPECT_TRUE(fs::is_regular_file(destino / "um-nfe.xml"));
     const auto& mostrados = dialogos_->Shown();

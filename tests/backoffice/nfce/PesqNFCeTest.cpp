@@ -145,7 +145,9 @@ TEST_F(PesqNFCeTest, PrintQueuesOneRequestPerClickOnlyForAuthorisedOrOffLine) {
     tela_->btnPrintClick();
     EXPECT_EQ(Linhas("select xml from nfce_impressao order by codigo"),
               (std::vector<std::string>{"/pasta/d'agua.xml", "/pasta/d'agua.xml"}));
-    EXPECT_TRUE(Mostrou("NFCe enviada para o servidor de impressão!"));
+    // Queued, not printed: nothing says the print server is running.
+    EXPECT_TRUE(Mostrou("NFCe colocada na fila de impressão: o servidor de impressão a imprime quando estiver em "
+                        "execução."));
     Mostra(2);
     tela_->btnPrintClick();
     tela_->btnEnviarClick();

@@ -207,6 +207,44 @@ TEST_F(PesquisasTest, NCMPoeZeroNaCaixaAoClicarComOpcaoCodigo) {
     EXPECT_EQ(f.edtValorPesquisa->text(), "0");
 }
 
+// The code typed after the "0" the click puts in the box finds the code:
+// codes kept as text are compared as codes, whatever leading zeros were typed.
+TEST_F(PesquisasTest, CodigoDigitadoDepoisDoZeroDoCliqueEncontraOCodigo) {
+    {
+        TfPesqNCM f;
+        f.show();
+        f.SetOpcao(0);
+        QMouseEvent clique(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(f.edtValorPesquisa, &clique);
+        f.edtValorPesquisa->end(false);
+        f.edtValorPesquisa->insert("22030000");
+        ASSERT_EQ(f.edtValorPesquisa->text(), "022030000");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.edtValorPesquisa, &enter);
+        EXPECT_EQ(Coluna(f, 0), (Textos{"22030000"}));
+    }
+    struct Caso {
+        const char* texto;
+        Textos achados;
+    };
+    TfPesqCFOP cfop("");
+    cfop.show();
+    for (const Caso& c : {Caso{"05102", {"5102"}}, Caso{" 5405", {"5405"}}, Caso{"0", {}}, Caso{"0x", {}}}) {
+        Busca(cfop, 0, c.texto);
+        EXPECT_EQ(Coluna(cfop, 0), c.achados) << c.texto;
+    }
+    TfPesqCEST cest("");
+    cest.show();
+    Busca(cest, 0, "00302100");  // "0302100" with one leading zero more
+    EXPECT_EQ(Coluna(cest, 0), (Textos{"0302100"}));
+    TfPesqCidades cidades;
+    cidades.show();
+    Busca(cidades, 0, "03550308");
+    EXPECT_EQ(Coluna(cidades, 0), (Textos{"São Paulo"}));
+    EXPECT_TRUE(SemErros());
+}
+
 TEST_F(PesquisasTest, CESTAbreBuscandoONCMDoChamador) {
     {
         TfPesqCEST f("22");

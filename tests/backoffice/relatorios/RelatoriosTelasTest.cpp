@@ -225,6 +225,28 @@ TEST_F(TelasRelatorio, PeriodoSemDadosEDatasLimite) {
     }
 }
 
+// A print says the period and the rule that were searched, whatever the
+// fields hold when "Imprimir" is pressed.
+TEST_F(TelasRelatorio, ImpressaoDizOQueFoiPesquisado) {
+    TfconsMaisVendidos mais(*dm_, *rel_);
+    SalvaEmPdf(mais);
+    Periodo(mais, kMaioIni, kMaioFim);
+    mais.btnLocalizarClick();
+    Periodo(mais, QDate(2024, 6, 1), QDate(2024, 6, 30));
+    mais.ListagemClick();
+    Contem(TextoImpresso(), {"01/05/2024 até 31/05/2024", "000001\\s+Cerveja\\s+5,000"});
+    mais.LucratividadeClick();
+    Contem(TextoImpresso(), {"Vendas no Período de 01/05/2024 até 31/05/2024", "Cerveja\\s+3,00\\s+5,000"});
+
+    TfconsCompras compras(*dm_, *rel_);
+    SalvaEmPdf(compras);
+    compras.rgOpcao->button(3)->setChecked(true);
+    compras.btnLocalizarClick();
+    compras.rgOpcao->button(0)->setChecked(true);
+    compras.btnImprimirClick();
+    Contem(TextoImpresso(), {TfconsCompras::Opcoes[3], "13,000\\s+156,00"});
+}
+
 TEST_F(TelasRelatorio, LucratividadeDoPeriodo) {
     TfconsMaisVendidos tela(*dm_, *rel_);
     SalvaEmPdf(tela);

@@ -8,7 +8,8 @@
 # fresh database and tells where its controls are; the script clicks them
 # with the mouse and types with the keyboard: first display, "Incluir",
 # a new record typed and saved, the search by its text with Enter, the
-# delete question (Qt's own box, answered No with Escape), "Fechar". It
+# delete question (Qt's own box, answered No with Escape), "Fechar"; and Esc
+# while typing a record, which asks before cancelling. It
 # checks that exactly one row was written and that the form window fits the
 # screen; for users and goods receipt also what the row holds. CTest runs it
 # under LANG=C.UTF-8. Every step leaves a screenshot in PASTA_DAS_FOTOS.
@@ -159,6 +160,23 @@ foto complemento-gravado
 pesquisa 1 "porc"
 pergunta_exclusao
 fecha TfcadGrupos
+
+# Esc while a record is typed is "Cancelar": asked first (Qt's own box, No
+# with Escape keeps the typing), never a silent close; then saved as usual.
+abre TfcadAcabamento "Acabamentos"
+clica advglwbtnbincluir
+xdotool type --delay 30 "sem gelo"
+xdotool key Escape
+espera_janela "^Cancelar\$" > /dev/null
+foto pergunta-esc
+xdotool key Escape  # No, the default: the record stays in editing
+espera_sumir "^Cancelar\$"
+ponto advglwbtnbgravar > /dev/null
+foto continua-editando
+clica advglwbtnbgravar
+ponto advglwbtnbincluir > /dev/null
+foto gravado
+fecha TfcadAcabamento
 
 # Clients: a legal person, the CNPJ typed into its mask, the agreement chosen.
 abre TfcadCliente "Clientes"

@@ -254,7 +254,32 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
     l.r.Visualizar();
     EXPECT_EQ(paginasVistas, 1);
     EXPECT_EQ(exportacoes, (QStringList{"Página da Web", "Formato RichText (Word)", "Matricial",
-                                        "Planilha Excel 97-2013", "Documento PDF"}));
+                                        "Planilha Excel", "Documento PDF"}));
+}
+
+// A name typed without the export's extension gets it; one that has it, in
+// any case, keeps it.
+TEST(FiltroExportacao, NomeDigitadoGanhaAExtensao) {
+    const TReportExportFilter* pdf = nullptr;
+    const TReportExportFilter* xlsx = nullptr;
+    for (const auto& f : TReportExportFilter::Filtros()) {
+        if (f->Extensao() == "pdf") pdf = f.get();
+        if (f->Extensao() == "xlsx") xlsx = f.get();
+    }
+    ASSERT_TRUE(pdf && xlsx);
+    EXPECT_EQ(xlsx->Nome(), "Planilha Excel");
+    const struct {
+        const TReportExportFilter* filtro;
+        const char *digitado, *salvo;
+    } casos[] = {
+        {pdf, "/tmp/caixa", "/tmp/caixa.pdf"},
+        {pdf, "/tmp/caixa.PDF", "/tmp/caixa.PDF"},
+        {pdf, "/tmp/caixa.2024", "/tmp/caixa.2024.pdf"},
+        {pdf, "/tmp/v1.0/caixa", "/tmp/v1.0/caixa.pdf"},
+        {xlsx, "/tmp/vendas.pdf", "/tmp/vendas.pdf.xlsx"},
+        {xlsx, "/tmp/vendas.xlsx", "/tmp/vendas.xlsx"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.filtro->ComExtensao(c.digitado), c.salvo) << c.digitado;
 }
 
 TEST_F(RelatorioTest, Exportacoes) {

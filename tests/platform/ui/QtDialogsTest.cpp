@@ -150,4 +150,31 @@ TEST(QtDialogs, MaskedInputReturnsTypedTextOrKeepsValueOnCancel) {
     EXPECT_EQ(value, "çenha");
 }
 
+// An access key typed in groups of four fits the answer box whole.
+TEST(QtDialogs, InputBoxShowsAWholeAccessKey) {
+    QtDialogs d;
+    std::string chave;
+    WhenModalShown<QInputDialog>([](QInputDialog* dlg) {
+        auto* campo = dlg->findChild<QLineEdit*>();
+        ASSERT_NE(campo, nullptr);
+        const QString digitada = "3524 0611 2223 3300 0181 6500 2000 0000 4210 0000 0420";
+        EXPECT_GE(campo->width(), QFontMetrics(campo->font()).horizontalAdvance(digitada) + 10) << campo->width();
+        dlg->reject();
+    });
+    d.InputText("WebServices Eventos: Cancelamento", "Chave da NF-e", false, chave);
+}
+
+// A certificate offered in the list shows whole: name, CNPJ, validity, serial.
+TEST(QtDialogs, ChoiceListShowsItsLongestItemWhole) {
+    QtDialogs d;
+    const std::string item = "BAR DO ZE LTDA - 11222333000181 - Validade: 31/12/2027 - Série: 5A1B2C3D4E5F6071";
+    WhenModalShown<QInputDialog>([&item](QInputDialog* dlg) {
+        EXPECT_GE(dlg->width(), QFontMetrics(dlg->font()).horizontalAdvance(QString::fromStdString(item)) + 40)
+            << dlg->width();
+        EXPECT_GE(dlg->height(), 300);
+        dlg->reject();
+    });
+    EXPECT_FALSE(d.ChooseItem("Selecione um Certificado", "Selecione o Certificado que deseja utilizar:", {item}));
+}
+
 } // namespace

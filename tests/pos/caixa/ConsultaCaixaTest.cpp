@@ -14,6 +14,8 @@
 #include "pos/nfce/useleDadosNFCe.h"
 #include "pos/principal/uPrincipal.h"
 #include "tests/pos/caixa/ConsultaFixture.h"
+#include "tests/support/PortasLocais.h"
+#include "tests/support/ServidorSmtpTeste.h"
 
 namespace {
 
@@ -325,7 +327,7 @@ TEST_F(ConsultaFixture, A4CashReportReadsBackFromItsPdfAndSpreadsheetExports) {
                               "Rita", "(-) Sangria =>"})
         EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
 
-    std::string xlsx = Exporta(visualizados_[0], "Planilha Excel 97-2013", "caixa");
+    std::string xlsx = Exporta(visualizados_[0], "Planilha Excel", "caixa");
     std::string textos = SaidaComando("unzip -p " + Aspas(xlsx) + " xl/sharedStrings.xml");
     // The page header stays out of the sheet; the bodies are there.
     for (const char* parte : {"3-João", "4-Rita", "1 - CERVEJA", "DINHEIRO -&gt; "})
@@ -349,6 +351,47 @@ TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {
     std::stringstream conteudo;
     conteudo << std::ifstream(abertos[0]).rdbuf();
     EXPECT_NE(conteudo.str().find("PICANHA"), std::string::npos) << conteudo.str();
+}
+
+// "Email": the closing reports of the selected registers go attached to one
+// message, through the settings' NFC-e mail account, to the address typed.
+TEST_F(ConsultaFixture, EmailSendsTheClosingReportsOfTheSelectedRegisters) {
+    TServidorSmtpTeste smtp;
+    Grava("update configuracao set smtphost = '127.0.0.1', smtpporta = '" + std::to_string(smtp.Porta()) +
+          "', smtpemail = 'caixa@boamesa.com.br', smtpseguro = 'N', smtptls = 'N'");
+    Abre();
+    form_->gridCaixas->clearSelection();
+    form_->btnEmailClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Warning, "Selecione na lista os caixas que serão enviados!"));
+
+    form_->gridCaixas->selectAll();
+    dialogos_->QueueInput("contador@escritorio.com.br");
+    form_->btnEmailClick();
+    ASSERT_TRUE(Mostrou(DialogKind::Message, "Email enviado com sucesso!")) << dialogos_->Shown().back().text;
+    EXPECT_EQ(dialogos_->Shown()[dialogos_->Shown().size() - 2].text, "Email de destino");
+    const auto mensagens = smtp.Mensagens();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0].para, std::vector<std::string>{"contador@escritorio.com.br"});
+    const std::string& dados = mensagens[0].dados;
+    EXPECT_NE(dados.find("Subject: Fechamento dos caixas 000007, 000008"), std::string::npos) << dados;
+    EXPECT_NE(dados.find("filename=\"Caixa_000007-"), std::string::npos) << dados;
+    EXPECT_NE(dados.find("filename=\"Caixa_000008-"), std::string::npos) << dados;
+
+    // Cancelled address: nothing sent; no account: said before asking.
+    dialogos_->QueueInput(std::nullopt);
+    form_->btnEmailClick();
+    EXPECT_EQ(smtp.Mensagens().size(), 1u);
+    Grava("update configuracao set smtphost = null");
+    form_->btnEmailClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Warning, "Informe o servidor SMTP e o e-mail de envio nas configurações (página "
+                                             "NFCe) antes de enviar."));
+    // A server that is not there: what to check, in Portuguese.
+    Grava("update configuracao set smtphost = '127.0.0.1', smtpporta = '" + std::to_string(PortaLivre()) + "'");
+    dialogos_->QueueInput("contador@escritorio.com.br");
+    form_->btnEmailClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Não foi possível conectar ao servidor de e-mail: verifique a conexão com "
+                                           "a internet, o servidor e a porta SMTP nas configurações."))
+        << dialogos_->Shown().back().text;
 }
 
 TEST_F(ConsultaFixture, ClientSummaryShowsTheClientsOrdersOrSaysThereAreNone) {

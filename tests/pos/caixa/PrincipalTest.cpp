@@ -18,6 +18,7 @@
 #include "platform/ui/InputLock.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/caixa/uAbreCaixa.h"
+#include "pos/comum/uTeclado.h"
 #include "pos/core/uFormularios.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/uServidorRest.h"
@@ -276,6 +277,23 @@ TEST_F(PrincipalTeste, OpeningFailureRollsBackAndUnlocks) {
     EXPECT_EQ(dialogos_->Shown().back().text, "Erro ao abrir caixa!");
     EXPECT_EQ(Numero("select count(*) from caixa"), 1);
     EXPECT_FALSE(InputLock::IsLocked());
+}
+
+// A click on "Confirmar" takes the focus; after a refused amount the keypad
+// must type into the amount again, without a tap on the field first.
+TEST_F(PrincipalTeste, KeypadTypesIntoTheAmountAgainAfterARefusal) {
+    Entra(1);
+    TfAbreCaixa abertura(1);
+    abertura.show();
+    abertura.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &abertura);
+    abertura.edtvalor->setText("abc");
+    abertura.btnAbre->setFocus();
+    abertura.btnAbre->click();
+    ASSERT_EQ(dialogos_->Shown().back().text, "Valor do suprimento inválido!");
+    for (const char* tecla : {"2", "5"}) TTeclado::Tecla(tecla);
+    EXPECT_EQ(abertura.edtvalor->text(), "25");
 }
 
 TEST_F(PrincipalTeste, ClientTerminalNeitherOpensNorClosesTheRegister) {

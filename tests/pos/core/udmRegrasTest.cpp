@@ -190,7 +190,7 @@ TEST_F(CadastrosDM, RequiredFieldsRefuseThePostAndKeepTheRecord) {
         {&TDM::qClientes, "clientes", cliente, "TIPO", TDbValue(), "Tipo de Cadastro"},
         {&TDM::qFornecedores, "fornecedores", fornecedor, "NOME", TDbValue(" "), "Nome/Razão"},
         {&TDM::qFornecedores, "fornecedores", fornecedor, "PESSOA", TDbValue(), "Pessoa"},
-        {&TDM::qGrupos, "grupos", grupo, "NOME", TDbValue(""), "Nome/Razão"},
+        {&TDM::qGrupos, "grupos", grupo, "NOME", TDbValue(""), "Nome do Grupo"},
         {&TDM::qComplementos, "complementos", complemento, "DESCRICAO", TDbValue(), "Descrição"},
     };
     for (const Caso& caso : casos) {

@@ -202,4 +202,40 @@ TEST_F(DialogosVenda, GridLayoutWritesRotaIniAndResizesTheTiles) {
     EXPECT_EQ(rota.ReadString("GRIDPRODUTOS", "COLUNAS", ""), "05");
 }
 
+// Sizes the screen cannot show readably are refused with their bounds, the
+// dialog stays open and nothing is saved.
+TEST_F(DialogosVenda, GridLayoutRefusesSizesOutsideTheScreensBounds) {
+    struct Caso {
+        const char *colunasGP, *linhasGP, *colunasP, *linhasP, *aviso;
+    } casos[] = {
+        {"0", "6", "4", "6", "Colunas da grade de grupos: informe um número de 1 a 6."},
+        {"7", "6", "4", "6", "Colunas da grade de grupos: informe um número de 1 a 6."},
+        {"6", "999999", "4", "6", "Linhas da grade de grupos: informe um número de 1 a 6."},
+        {"6", "6", "6", "6", "Colunas da grade de produtos: informe um número de 1 a 5."},
+        {"6", "6", "4", "0", "Linhas da grade de produtos: informe um número de 1 a 6."},
+    };
+    for (const Caso& c : casos) {
+        dialogos_->ClearShown();
+        bool aberto = false;
+        acao_ = [&](QDialog& d) {
+            auto& dlg = static_cast<TfAjusteVendas&>(d);
+            dlg.edtColunasGP->setText(c.colunasGP);
+            dlg.edtLinhasGP->setText(c.linhasGP);
+            dlg.edtColunasP->setText(c.colunasP);
+            dlg.edtLinhasP->setText(c.linhasP);
+            dlg.btnGravarClick();
+            aberto = dlg.isVisible();
+            EXPECT_FALSE(dlg.Gravou());
+        };
+        venda_->btnAjustesClick();
+        EXPECT_TRUE(aberto) << c.aviso;
+        ASSERT_FALSE(dialogos_->Shown().empty()) << c.aviso;
+        EXPECT_EQ(dialogos_->Shown().back().text, c.aviso);
+        EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Warning);
+    }
+    EXPECT_EQ(dm_->rota.vcGridProd, 4);
+    EXPECT_EQ(dm_->rota.vCGridGrupos, 6);
+    EXPECT_EQ(venda_->gridProdutos->Colunas(), 4);
+}
+
 } // namespace

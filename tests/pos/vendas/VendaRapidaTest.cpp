@@ -140,7 +140,9 @@ TEST_F(VendaRapida, ZeroOrNegativeQuantityIsRefusedAndNothingIsStored) {
         EXPECT_EQ(dialogos_->Shown().back().text, "A quantidade deve ser maior que zero!");
         const auto itens = Itens();
         ASSERT_EQ(itens.size(), c.linhaExistente ? 1u : 0u);
-        if (c.linhaExistente) EXPECT_DOUBLE_EQ(itens[0].quant, 1);
+        if (c.linhaExistente) {
+            EXPECT_DOUBLE_EQ(itens[0].quant, 1);
+        }
 
         venda_->btnProcessarClick();
         EXPECT_TRUE(Itens().empty());
@@ -200,7 +202,7 @@ TEST_F(VendaRapida, ComplementsDialogMarksUnmarksAndWritesTheNote) {
         auto& dlg = static_cast<TfseleComplementos&>(d);
         aberto = true;
         EXPECT_EQ(dlg.tabComplementos.RecordCount(), 3);
-        EXPECT_EQ(dlg.lblProduto->text().toStdString(), "Produto teste ( R$ 20,00 )");
+        EXPECT_EQ(dlg.lblProduto->text().toStdString(), "X-BURGUER ( R$ 20,00 )");
         EXPECT_EQ(dlg.BotaoDoComplemento(2)->text().toStdString(), "QUEIJO EXTRA\nR$ 2,50");
         EXPECT_DOUBLE_EQ(dlg.vTotal, 40);
         dlg.AlternaComplemento(1);

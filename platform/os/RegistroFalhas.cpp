@@ -1,0 +1,29 @@
+#include "platform/os/RegistroFalhas.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "platform/DateTime.h"
+#include "platform/FormatBR.h"
+#include "platform/os/ProgramFolder.h"
+
+std::string ArquivoFalhas() { return ProgramFolder() + "pdv.log"; }
+
+void RegistraFalha(const std::string& onde, const std::string& causa) {
+    std::string linha = FormatBR::DataHora(Now()) + " " + onde + ": " + causa;
+    for (char& c : linha)
+        if (c == '\r' || c == '\n') c = ' ';
+    linha += '\n';
+    std::cerr << linha;
+    try {
+        const int arquivo = ::open(ArquivoFalhas().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (arquivo < 0) return;  // the log is a help, never a new failure
+        const ssize_t escrito = ::write(arquivo, linha.data(), linha.size());
+        static_cast<void>(escrito);
+        ::close(arquivo);
+    } catch (const std::exception&) {
+        // no program folder: standard error alone
+    }
+}
