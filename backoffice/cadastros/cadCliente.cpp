@@ -114,11 +114,11 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     grade->addWidget(dbrgrpPESSOA, linha, 4, 1, 2);
     ++linha;
 
-    dbedtCODIGO = edit("dbedtCODIGO", "CODIGO", {.digitos = 6, .somenteLeitura = true});
+    dbedtCODIGO = edit("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura());
     poe("Código:", dbedtCODIGO, 0);
     dbedtSOCIO = edit("dbedtSOCIO", "SOCIO");
     poe("Sócio Nº:", dbedtSOCIO, 2);
-    dbedtCADASTRO = edit("dbedtCADASTRO", "CADASTRO", {.mascara = MascaraData});
+    dbedtCADASTRO = edit("dbedtCADASTRO", "CADASTRO", TDbBinding::TEdit().Mascara(MascaraData));
     poe("Data:", dbedtCADASTRO, 4);
     ++linha;
     dbedtNOME = edit("dbedtNOME", "NOME");
@@ -143,7 +143,7 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     dbedtUF->setMaximumWidth(50);
     poe("UF:", dbedtUF, 4);
     ++linha;
-    dbedtCEP = edit("dbedtCEP", "CEP", {.mascara = "00.000-000;0;_"});
+    dbedtCEP = edit("dbedtCEP", "CEP", TDbBinding::TEdit().Mascara("00.000-000;0;_"));
     poe("CEP:", dbedtCEP, 0);
     dblkcbbCONVENIO = new QComboBox(pagina);
     dblkcbbCONVENIO->setObjectName("dblkcbbCONVENIO");
@@ -156,11 +156,11 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     dbedtREFERENCIAS = edit("dbedtREFERENCIAS", "REFERENCIAS");
     poe("Referências:", dbedtREFERENCIAS, 0, 5);
     ++linha;
-    dbedtSALARIO = edit("dbedtSALARIO", "SALARIO", {.casas = 2});
+    dbedtSALARIO = edit("dbedtSALARIO", "SALARIO", TDbBinding::TEdit().Casas(2));
     poe("Salário:", dbedtSALARIO, 0);
-    dbedtLIMITE = edit("dbedtLIMITE", "LIMITE", {.casas = 2});
+    dbedtLIMITE = edit("dbedtLIMITE", "LIMITE", TDbBinding::TEdit().Casas(2));
     poe("Limite de Crédito:", dbedtLIMITE, 2);
-    dbedtDESCONTO = edit("dbedtDESCONTO", "DESCONTO", {.casas = 2});
+    dbedtDESCONTO = edit("dbedtDESCONTO", "DESCONTO", TDbBinding::TEdit().Casas(2));
     poe("%Desconto:", dbedtDESCONTO, 4);
     ++linha;
     dbedtSENHA = edit("dbedtSENHA", "SENHA");
@@ -213,12 +213,12 @@ QWidget* TfcadCliente::MontaFidelidade(QWidget* pai) {
         linhas->addRow(rotulo, e);
         return e;
     };
-    dbedtSALDO = mostra("dbedtSALDO", "Saldo:", "SALDO", {.casas = 2});
-    dbedtCONSUMO = mostra("dbedtCONSUMO", "Consumo:", "CONSUMO", {.casas = 2});
-    dbedtULTVISITA = mostra("dbedtULTVISITA", "Última visita:", "ULTVISITA", {.mascara = MascaraData});
+    dbedtSALDO = mostra("dbedtSALDO", "Saldo:", "SALDO", TDbBinding::TEdit().Casas(2));
+    dbedtCONSUMO = mostra("dbedtCONSUMO", "Consumo:", "CONSUMO", TDbBinding::TEdit().Casas(2));
+    dbedtULTVISITA = mostra("dbedtULTVISITA", "Última visita:", "ULTVISITA", TDbBinding::TEdit().Mascara(MascaraData));
     dbedtVISITAS = mostra("dbedtVISITAS", "Visitas:", "VISITAS", {});
     dbedtPONTOS = mostra("dbedtPONTOS", "Pontos:", "PONTOS", {});
-    dbedtDATARESGATE = mostra("dbedtDATARESGATE", "Data do Resgate:", "DATARESGATE", {.mascara = MascaraData});
+    dbedtDATARESGATE = mostra("dbedtDATARESGATE", "Data do Resgate:", "DATARESGATE", TDbBinding::TEdit().Mascara(MascaraData));
     return caixa;
 }
 

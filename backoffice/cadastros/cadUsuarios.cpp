@@ -26,14 +26,14 @@ TDescricaoCadastro Descricao(TDM& dm) {
 } // namespace
 
 TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
-    dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", {.digitos = 4, .somenteLeitura = true}, 90);
+    dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(4).SomenteLeitura(), 90);
     Campo("Código:", dbedtCODIGO);
 
     edtLOGIN = Edita("edtLOGIN", "LOGIN", {}, 260);
     edtLOGIN->setMaxLength(15);
     Campo("Login:", edtLOGIN);
 
-    edtSENHA = Edita("edtSENHA", "SENHA", {.senha = true}, 260);
+    edtSENHA = Edita("edtSENHA", "SENHA", TDbBinding::TEdit().Senha(), 260);
     edtSENHA->setMaxLength(10);
     edtSENHA->setPlaceholderText("(mantém a senha atual)");
     Campo("Senha:", edtSENHA);

@@ -36,6 +36,7 @@
 #include "pos/core/udmRegras.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/PortaRede.h"
 #include "platform/ui/DbImagem.h"
 #include "platform/ui/Dialogs.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
@@ -92,6 +93,8 @@ void Rotulo(QFormLayout* f, const char* rotulo, QWidget* controle) { f->addRow(Q
 void Rotulo(QFormLayout* f, const char* rotulo, QLayout* controles) { f->addRow(QString::fromUtf8(rotulo), controles); }
 
 std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+
+int PortaRDW(const QLineEdit* e) { return LePorta(Texto(e), 8082, "Porta do servidor de comandas"); }
 
 // The machine's first IPv4 address that is not the loopback's; empty when none.
 std::string IPLocal() {
@@ -733,7 +736,8 @@ void TfcadConfiguracao::ConfereObrigatorios() {
 void TfcadConfiguracao::Gravar() {
     ds1->Grava();
     ConfereObrigatorios();
-    const int porta = LeInteiro(Texto(edtPortaRDW));
+    LePorta(dm_.qConfig.FieldByName("SMTPPORTA").AsString(), 25, "Porta SMTP");
+    const int porta = PortaRDW(edtPortaRDW);
     const int grupo = LeInteiro(Texto(edtGrupo));
     const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));
     const fs::path arquivo = dm_.vcam + "rota.ini";
@@ -771,7 +775,7 @@ void TfcadConfiguracao::GravaRota() {
     grava("IMPRESSAO", "CAIXA", ckImpLocal->isChecked() ? "Local" : "Servidor", r.vimpcaixa);
     grava("IMPRESSAO", "PRINTNOME", cbImpressora->currentText().toStdString(), r.vimpcaixaNome);
     grava("IMPRESSAO", "VISUALIZAR", ckVisualizar->isChecked() ? "S" : "N", r.vimpcaixaVisualizar);
-    const int porta = LeInteiro(Texto(edtPortaRDW));
+    const int porta = PortaRDW(edtPortaRDW);
     if (porta != r.vPortaRDW) ini.WriteInteger("RDW", "Porta", porta);
     if (!swAbreRDW->isChecked() && r.vAbreRDW == "S") ini.WriteString("RDW", "Abre", "N");
     if (swAbreRDW->isChecked() && r.vAbreRDW == "N") ini.WriteString("RDW", "Abre", "S");

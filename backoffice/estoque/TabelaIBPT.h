@@ -7,10 +7,11 @@
 // the decimal separator; the file may be UTF-8 or Latin-1/Windows-1252.
 //
 // LeTabelaIBPT reads the text only (no file, no database): a line with
-// another number of fields or an empty kind is skipped, an empty line ends the
-// reading, the rows keep the file's order. A text that is not the table (no
-// such header, a last line without its line break (a file cut short), an encoding that is neither) raises
-// Exception with the reason in Portuguese.
+// another number of fields, an empty kind or a rate above 100 is skipped, an
+// empty line ends the reading, the rows keep the file's order. A text that is
+// not the table (no such header, a last line without its line break (a file
+// cut short), an encoding that is neither, a validity that ends before it
+// starts) raises Exception with the reason in Portuguese.
 #include <optional>
 #include <string>
 #include <string_view>

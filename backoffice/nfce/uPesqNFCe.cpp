@@ -16,6 +16,7 @@
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "platform/Exception.h"
+#include "platform/PortaRede.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 const char* const ObserveStatus = "Observe o Status da NFCe!";
 constexpr double SegundosPorDia = 86400.0;
 constexpr int PrazoCancelamento = 30 * 60;  // seconds
+constexpr int PortaSmtp = 25;  // when the settings leave it blank
 
 std::vector<TColunaGrade> Colunas() {
     return {{"CODIGO", "Código", -1, 9, 9},
@@ -497,7 +499,7 @@ void TfPesqNFCe::EnviaEmail() {
     }
     TFiscMail& mail = dm_.FiscMail1;
     mail.Host = config.FieldByName("SMTPHOST").AsString();
-    mail.Port = std::stoi("0" + SoNumeros(config.FieldByName("SMTPPORTA").AsString()));
+    mail.Port = LePorta(config.FieldByName("SMTPPORTA").AsString(), PortaSmtp, "Porta SMTP das configurações");
     mail.Username = config.FieldByName("SMTPUSER").AsString();
     mail.Password = config.FieldByName("SMTPSENHA").AsString();
     mail.From = RemoveEspacos(config.FieldByName("SMTPEMAIL").AsString());

@@ -30,7 +30,9 @@ TEST(PrecoVenda, CustoVezesLucroSobreOQueSobraDosTributos) {
     for (const auto& c : casos) {
         const auto venda = PrecoVenda(Currency::FromDouble(c.custo), c.lucro, c.carga);
         ASSERT_EQ(venda.has_value(), c.venda.has_value()) << c.custo << " " << c.lucro << " " << c.carga;
-        if (venda) EXPECT_EQ(*venda, Currency::FromDouble(*c.venda)) << c.custo << " " << c.lucro << " " << c.carga;
+        if (venda) {
+            EXPECT_EQ(*venda, Currency::FromDouble(*c.venda)) << c.custo << " " << c.lucro << " " << c.carga;
+        }
     }
 }
 

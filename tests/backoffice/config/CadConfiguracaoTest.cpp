@@ -106,7 +106,9 @@ TEST_F(CadConfiguracaoTest, SavingUntouchedChangesNeitherTheFileNorTheRow) {
     QStringList a = QString::fromStdString(linha[0]).split('|'), d = QString::fromStdString(depois[0]).split('|');
     ASSERT_EQ(a.size(), d.size());
     for (int i = 0; i < a.size(); ++i)
-        if (a[i] != d[i]) EXPECT_TRUE(a[i].isEmpty() && d[i] == "N") << i << ": " << a[i].toStdString() << " -> " << d[i].toStdString();
+        if (a[i] != d[i]) {
+            EXPECT_TRUE(a[i].isEmpty() && d[i] == "N") << i << ": " << a[i].toStdString() << " -> " << d[i].toStdString();
+        }
     EXPECT_EQ(dm_->qConfig.State(), TDataSetState::Browse);
     EXPECT_FALSE(form_->advglwbtnbgravar->isEnabled());
     EXPECT_TRUE(form_->btnEditar->isEnabled());
@@ -160,8 +162,9 @@ TEST_F(CadConfiguracaoTest, SavingWritesTheRowColumnsAndTheTerminalKeysOnly) {
     const TIniFile depois(Rota());
     for (const std::string& secao : antes.ReadSections())
         for (const std::string& chave : antes.ReadSection(secao))
-            if (!esperadas.count({secao, chave}))
+            if (!esperadas.count({secao, chave})) {
                 EXPECT_EQ(depois.ReadString(secao, chave, "<nada>"), antes.ReadString(secao, chave, "")) << secao << chave;
+            }
     std::vector<std::string> secoes = antes.ReadSections();
     secoes.push_back("RDW");  // new to this file
     EXPECT_EQ(depois.ReadSections(), secoes);

@@ -119,7 +119,9 @@ TEST_F(ServidorHttp, LimitesDoCabecalhoEDoCorpo) {
         auto c = Conecta();
         c->Envia(pedido);
         EXPECT_EQ(ClienteTcp::Status(c->Resposta()), status) << pedido.substr(0, 80);
-        if (status != 200) EXPECT_TRUE(c->Fechada(5s)) << pedido.substr(0, 80);
+        if (status != 200) {
+            EXPECT_TRUE(c->Fechada(5s)) << pedido.substr(0, 80);
+        }
     }
 }
 

@@ -140,7 +140,9 @@ TEST_F(VendaRapida, ZeroOrNegativeQuantityIsRefusedAndNothingIsStored) {
         EXPECT_EQ(dialogos_->Shown().back().text, "A quantidade deve ser maior que zero!");
         const auto itens = Itens();
         ASSERT_EQ(itens.size(), c.linhaExistente ? 1u : 0u);
-        if (c.linhaExistente) EXPECT_DOUBLE_EQ(itens[0].quant, 1);
+        if (c.linhaExistente) {
+            EXPECT_DOUBLE_EQ(itens[0].quant, 1);
+        }
 
         venda_->btnProcessarClick();
         EXPECT_TRUE(Itens().empty());
