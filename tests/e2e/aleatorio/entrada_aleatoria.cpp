@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -145,6 +146,9 @@ void TeclaQualquer(QWidget* w) {
 }
 
 bool Interativo(QWidget* w) {
+    // A button's drop-down menu runs a loop of its own that posted input can
+    // leave waiting for good once its window is closed: not clicked.
+    if (auto* b = qobject_cast<QPushButton*>(w); b && b->menu()) return false;
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QTabBar*>(w) ||
            qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
@@ -187,6 +191,9 @@ private:
     void Passo() {
         QWidget* popup = QApplication::activePopupWidget();
         QWidget* modal = QApplication::activeModalWidget();
+        // The input of the last steps is delivered before anything is closed:
+        // a menu opened under a window already closed would never be shown.
+        if (restam_ <= 0 && ++assentando_ < 10) return;
         if (restam_ <= 0) return Encerra(popup, modal);
         --restam_;
         if (modal && ChooserDaMaquina(modal) && !popup) return Fecha(modal);
@@ -236,6 +243,7 @@ private:
     int restam_;
     std::function<void()> aoFechar_;
     int tentativas_ = 0;
+    int assentando_ = 0;
     QPointer<QWidget> principal_;
     QPointer<QMessageBox> ultimaCaixa_;
     std::vector<std::string> caixas_;
