@@ -6,7 +6,8 @@
 //   memoria_MB: the largest resident size reached during the import less the
 //   size before it).
 // - reading a file whose one data line is 640 KB of quoted "Ex" fields (a
-//   damaged or hostile download). Target: under 50 ms, linear in the line.
+//   damaged or hostile download). Target: under 500 ms (linear in the line;
+//   the quadratic reading took seconds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
