@@ -5,6 +5,9 @@
 //   transaction. Target: under 8 s, under 50 MB of memory growth (counter
 //   memoria_MB: the largest resident size reached during the import less the
 //   size before it).
+// - reading a file whose one data line is 640 KB of quoted "Ex" fields (a
+//   damaged or hostile download). Target: under 500 ms (linear in the line;
+//   the quadratic reading took seconds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,6 +105,17 @@ void ImportarNCM15000(benchmark::State& state) {
     state.counters["linhas"] = kLinhasNCM;
 }
 BENCHMARK(ImportarNCM15000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void LinhaLongaDeAspas(benchmark::State& state) {
+    std::string arquivo = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+                          "vigenciainicio;vigenciafim;chave;versao;fonte\r\n";
+    const size_t inicio = arquivo.size();
+    while (arquivo.size() - inicio < 640 * 1024) arquivo += "\"Ex\";";
+    arquivo += "\r\n";
+    for (auto _ : state) benchmark::DoNotOptimize(LeTabelaIBPT(arquivo));
+    state.counters["bytes_linha"] = static_cast<double>(arquivo.size() - inicio);
+}
+BENCHMARK(LinhaLongaDeAspas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

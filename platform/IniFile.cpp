@@ -126,6 +126,7 @@ public:
     }
 
     std::optional<size_t> FindKey(std::string_view section, std::string_view key) const {
+        key = ini::KeyName(key);
         auto header = FindSection(section);
         if (!header) return std::nullopt;
         for (size_t i = *header + 1, end = SectionEnd(*header); i < end; ++i) {
@@ -152,6 +153,7 @@ public:
     }
 
     void Write(std::string_view section, std::string_view key, std::string_view value) {
+        key = ini::KeyName(key);
         if (auto at = FindKey(section, key)) {
             lines_[*at] = std::string(EntryOf(lines_[*at])->key) + "=" + std::string(value);
             return;
@@ -192,6 +194,7 @@ public:
     }
 
     bool DeleteKey(std::string_view section, std::string_view key) {
+        key = ini::KeyName(key);
         auto header = FindSection(section);
         if (!header) return false;
         size_t end = SectionEnd(*header);

@@ -28,6 +28,8 @@ std::string_view TrimRight(std::string_view s) {
     return i == std::string_view::npos ? std::string_view() : s.substr(0, i + 1);
 }
 
+std::string_view KeyName(std::string_view key) { return TrimRight(TrimLeft(key)); }
+
 bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }

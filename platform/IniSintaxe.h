@@ -19,6 +19,9 @@ std::string TextOf(std::string_view bytes, bool* bom = nullptr);
 std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
+// A key name as the files hold it: the reader drops the blanks at its ends,
+// so every look-up and every write uses it without them.
+std::string_view KeyName(std::string_view key);
 
 // "[name]" -> name (between the "[" and the last "]").
 std::optional<std::string_view> SectionOf(std::string_view line);

@@ -53,7 +53,7 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view k
                                     const std::string& defaultValue) const {
     const Secao* s = Achar(section);
     if (!s) return defaultValue;
-    auto it = s->indice.find(Maiusculas(key));
+    auto it = s->indice.find(Maiusculas(ini::KeyName(key)));
     return it == s->indice.end() ? defaultValue : s->chaves[it->second].second;
 }
 

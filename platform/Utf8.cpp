@@ -100,6 +100,27 @@ std::string Mid(std::string_view s, size_t start, size_t count) {
 
 std::string Left(std::string_view s, size_t count) { return Mid(s, 0, count); }
 
+std::string SemControles(std::string_view s, bool quebras) {
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (quebras && (c == '\n' || c == '\r')) {
+            r += s[i];
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) continue;
+        // U+0080 to U+009F are C2 80 to C2 9F.
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(s[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        r += s[i];
+    }
+    return r;
+}
+
 // Text mixing UTF-8 and stray Windows-1252 bytes keeps its UTF-8 sequences;
 // only each run of bytes that are not UTF-8 is recoded.
 std::string FromWin1252(std::string_view s) {

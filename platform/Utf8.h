@@ -13,6 +13,11 @@ std::string Left(std::string_view s, size_t count);
 // Characters from `start` (0-based), at most `count`.
 std::string Mid(std::string_view s, size_t start, size_t count = std::string::npos);
 
+// The text without control characters (C0, DEL and C1), the rest unchanged:
+// text from outside made safe to print or to store. Line breaks (CR, LF) go
+// too unless `quebras` keeps them (a message of several lines).
+std::string SemControles(std::string_view s, bool quebras = false);
+
 // Valid UTF-8 passes unchanged; other bytes are read as Windows-1252.
 std::string FromWin1252(std::string_view s);
 // To Windows-1252; raises Exception naming the first character the code page

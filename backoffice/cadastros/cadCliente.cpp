@@ -117,7 +117,7 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     poe("Código:", dbedtCODIGO, 0);
     dbedtSOCIO = edit("dbedtSOCIO", "SOCIO");
     poe("Sócio Nº:", dbedtSOCIO, 2);
-    dbedtCADASTRO = edit("dbedtCADASTRO", "CADASTRO", {.mascara = MascaraData});
+    dbedtCADASTRO = edit("dbedtCADASTRO", "CADASTRO", TDbBinding::TEdit().Mascara(MascaraData));
     poe("Data:", dbedtCADASTRO, 4);
     ++linha;
     dbedtNOME = edit("dbedtNOME", "NOME");
@@ -142,7 +142,7 @@ QWidget* TfcadCliente::MontaDadosCadastrais() {
     dbedtUF->setMaximumWidth(50);
     poe("UF:", dbedtUF, 4);
     ++linha;
-    dbedtCEP = edit("dbedtCEP", "CEP", {.mascara = "00.000-000;0;_"});
+    dbedtCEP = edit("dbedtCEP", "CEP", TDbBinding::TEdit().Mascara("00.000-000;0;_"));
     poe("CEP:", dbedtCEP, 0);
     dblkcbbCONVENIO = new QComboBox(pagina);
     dblkcbbCONVENIO->setObjectName("dblkcbbCONVENIO");
@@ -214,10 +214,10 @@ QWidget* TfcadCliente::MontaFidelidade(QWidget* pai) {
     };
     dbedtSALDO = mostra("dbedtSALDO", "Saldo:", "SALDO", TDbBinding::TEdit().Casas(2));
     dbedtCONSUMO = mostra("dbedtCONSUMO", "Consumo:", "CONSUMO", TDbBinding::TEdit().Casas(2));
-    dbedtULTVISITA = mostra("dbedtULTVISITA", "Última visita:", "ULTVISITA", {.mascara = MascaraData});
+    dbedtULTVISITA = mostra("dbedtULTVISITA", "Última visita:", "ULTVISITA", TDbBinding::TEdit().Mascara(MascaraData));
     dbedtVISITAS = mostra("dbedtVISITAS", "Visitas:", "VISITAS", {});
     dbedtPONTOS = mostra("dbedtPONTOS", "Pontos:", "PONTOS", {});
-    dbedtDATARESGATE = mostra("dbedtDATARESGATE", "Data do Resgate:", "DATARESGATE", {.mascara = MascaraData});
+    dbedtDATARESGATE = mostra("dbedtDATARESGATE", "Data do Resgate:", "DATARESGATE", TDbBinding::TEdit().Mascara(MascaraData));
     return caixa;
 }
 

@@ -38,7 +38,7 @@ TfcadFornecedores::TfcadFornecedores(TDM& dm, QWidget* dono) : TfCadastroBase(dm
         Campo(rotulo, e);
         return e;
     };
-    dbedtCODIGO = edit("dbedtCODIGO", "Código:", "CODIGO", {.digitos = 6, .somenteLeitura = true});
+    dbedtCODIGO = edit("dbedtCODIGO", "Código:", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura());
     dbedtCODIGO->setMaximumWidth(110);
     dbedtNOME = edit("dbedtNOME", "Nome/Razão:", "NOME");
 
@@ -67,7 +67,7 @@ TfcadFornecedores::TfcadFornecedores(TDM& dm, QWidget* dono) : TfCadastroBase(dm
     dbedtCIDADE = edit("dbedtCIDADE", "Cidade:", "CIDADE");
     dbedtUF = edit("dbedtUF", "UF:", "UF");
     dbedtUF->setMaximumWidth(50);
-    dbedtCEP = edit("dbedtCEP", "CEP:", "CEP", {.mascara = "00.000-000;1;_"});
+    dbedtCEP = edit("dbedtCEP", "CEP:", "CEP", TDbBinding::TEdit().Mascara("00.000-000;1;_"));
     dbedtCEP->setMaximumWidth(120);
     dbedtTELEFONE = edit("dbedtTELEFONE", "Telefones:", "TELEFONE");
     dbedtEMAIL = edit("dbedtEMAIL", "Email:", "EMAIL");

@@ -66,7 +66,7 @@ TfcadGrupos::TfcadGrupos(TDM& dm, QWidget* dono)
     dbedtCODIGO = new QLineEdit(pgCadastro);
     dbedtCODIGO->setObjectName("dbedtCODIGO");
     dbedtCODIGO->setMaximumWidth(90);
-    ligacoes->Edit(dbedtCODIGO, "CODIGO", {.digitos = 4, .somenteLeitura = true});
+    ligacoes->Edit(dbedtCODIGO, "CODIGO", TDbBinding::TEdit().Digitos(4).SomenteLeitura());
     Campo("Código:", dbedtCODIGO);
 
     dbedtNOME = new QLineEdit(pgCadastro);
@@ -130,7 +130,7 @@ QWidget* TfcadGrupos::MontaComplementos() {
     edtValorComp->setObjectName("edtValorComp");
     edtValorComp->setAccessibleName("Valor do complemento");
     edtValorComp->setMaximumWidth(110);
-    complemento_->Edit(edtValorComp, "VALOR", {.casas = 2});
+    complemento_->Edit(edtValorComp, "VALOR", TDbBinding::TEdit().Casas(2));
     chkAtivoComp = new QCheckBox("Ativo", pcadComplemento);
     chkAtivoComp->setObjectName("chkAtivoComp");
     complemento_->Marca(chkAtivoComp, "ATIVO");

@@ -36,6 +36,7 @@
 #include "pos/core/udmRegras.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/PortaRede.h"
 #include "platform/ui/DbImagem.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EscCancela.h"
@@ -94,6 +95,8 @@ void Rotulo(QFormLayout* f, const char* rotulo, QWidget* controle) { f->addRow(Q
 void Rotulo(QFormLayout* f, const char* rotulo, QLayout* controles) { f->addRow(QString::fromUtf8(rotulo), controles); }
 
 std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
+
+int PortaRDW(const QLineEdit* e) { return LePorta(Texto(e), 8082, "Porta do servidor de comandas"); }
 
 // The machine's first IPv4 address that is not the loopback's; empty when none.
 std::string IPLocal() {
@@ -762,7 +765,8 @@ void TfcadConfiguracao::ConfereObrigatorios() {
 void TfcadConfiguracao::Gravar() {
     ds1->Grava();
     ConfereObrigatorios();
-    const int porta = LeInteiro(Texto(edtPortaRDW));
+    LePorta(dm_.qConfig.FieldByName("SMTPPORTA").AsString(), 25, "Porta SMTP");
+    const int porta = PortaRDW(edtPortaRDW);
     const int grupo = LeInteiro(Texto(edtGrupo));
     const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));
     const fs::path arquivo = dm_.vcam + "rota.ini";
@@ -804,7 +808,7 @@ void TfcadConfiguracao::GravaRota() {
     grava("IMPRESSAO", "CAIXA", ckImpLocal->isChecked() ? "Local" : "Servidor");
     grava("IMPRESSAO", "PRINTNOME", cbImpressora->currentText().toStdString());
     grava("IMPRESSAO", "VISUALIZAR", ckVisualizar->isChecked() ? "S" : "N");
-    gravaInteiro("RDW", "Porta", LeInteiro(Texto(edtPortaRDW)), 8082);
+    gravaInteiro("RDW", "Porta", PortaRDW(edtPortaRDW), 8082);
     // Any value but "S" keeps the server closed: only a change of meaning is written.
     if (swAbreRDW->isChecked() != (ini.ReadString("RDW", "Abre", "S") == "S"))
         ini.WriteString("RDW", "Abre", swAbreRDW->isChecked() ? "S" : "N");

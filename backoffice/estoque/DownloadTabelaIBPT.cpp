@@ -38,6 +38,20 @@ struct TLiberaCurl {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
+// libcurl's failure in Portuguese (its own text is English).
+std::string FalhaDaConexao(CURLcode codigo) {
+    switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "O nome do servidor da tabela IBPT não foi encontrado.";
+    case CURLE_COULDNT_CONNECT: return "Não foi possível conectar ao servidor da tabela IBPT.";
+    case CURLE_OPERATION_TIMEDOUT: return "O servidor da tabela IBPT não respondeu a tempo.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return "A conexão segura com o servidor da tabela IBPT falhou (certificado do servidor não confiável ou TLS "
+               "recusado).";
+    default: return "Falha na conexão com o servidor da tabela IBPT (código " + std::to_string(codigo) + ").";
+    }
+}
+
 std::string Baixa(const TDownloadTabelaIBPT& o) {
     if (o.url.empty())
         throw Exception("O endereço da tabela IBPT não está configurado: informe-o em Configurações, aba \"Funções "
@@ -48,7 +62,6 @@ std::string Baixa(const TDownloadTabelaIBPT& o) {
     if (!c) throw Exception("Não foi possível iniciar a conexão HTTPS.");
     TRecebido r;
     r.limite = o.tamanhoMaximo;
-    char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c.get(), CURLOPT_URL, o.url.c_str());
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "https");
@@ -66,12 +79,11 @@ std::string Baixa(const TDownloadTabelaIBPT& o) {
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT_MS, o.tempoConexaoMs);
     curl_easy_setopt(c.get(), CURLOPT_TIMEOUT_MS, o.tempoTotalMs);
     curl_easy_setopt(c.get(), CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, Acumula);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &r);
     const CURLcode codigo = curl_easy_perform(c.get());
     if (r.excedeu) throw Exception("O servidor enviou um arquivo grande demais para ser a tabela IBPT.");
-    if (codigo != CURLE_OK) throw Exception(std::string(*erro ? erro : curl_easy_strerror(codigo)));
+    if (codigo != CURLE_OK) throw Exception(FalhaDaConexao(codigo));
     long status = 0;
     curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) throw Exception("O servidor respondeu HTTP " + std::to_string(status) + ".");

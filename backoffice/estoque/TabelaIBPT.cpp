@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -38,6 +39,23 @@ bool Separa(std::string_view linha, std::vector<std::string>& campos) {
     }
     campos.push_back(std::move(atual));
     return !aspas;
+}
+
+// The line with each "\"Ex\"" written as "Ex", in one pass: some files quote
+// the word inside a description, which would split it.
+std::string SemAspasNoEx(std::string_view linha) {
+    constexpr std::string_view ex = "\"Ex\"";
+    std::string r;
+    r.reserve(linha.size());
+    for (size_t i = 0; i < linha.size();) {
+        if (linha.substr(i, ex.size()) == ex) {
+            r += "Ex";
+            i += ex.size();
+        } else {
+            r += linha[i++];
+        }
+    }
+    return r;
 }
 
 std::string Apara(std::string_view s) {
@@ -134,9 +152,8 @@ double AliquotaIBPT(std::string_view texto) {
     const std::string fracao = separador == std::string::npos ? "" : s.substr(separador + 1);
     inteira.erase(std::remove_if(inteira.begin(), inteira.end(), [](char c) { return c == '.' || c == ','; }),
                   inteira.end());
-    if (inteira.empty()) inteira = "0";
-    if (!SoDigitos(inteira) || !(fracao.empty() || SoDigitos(fracao))) return 0;
-    const std::string numero = inteira + "." + (fracao.empty() ? "0" : fracao);
+    if (!(inteira.empty() || SoDigitos(inteira)) || !(fracao.empty() || SoDigitos(fracao))) return 0;
+    const std::string numero = (inteira.empty() ? std::string("0") : inteira) + "." + (fracao.empty() ? "0" : fracao);
     double v = 0;
     std::from_chars(numero.data(), numero.data() + numero.size(), v);
     return v;
@@ -164,9 +181,7 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
         if (linha.empty()) continue;
         bool fechada = Separa(linha, campos);
         if (!fechada || campos.size() != CamposPorLinha) {
-            std::string outra = linha;
-            for (size_t p; (p = outra.find("\"Ex\"")) != std::string::npos;) outra.replace(p, 4, "Ex");
-            fechada = Separa(outra, campos);
+            fechada = Separa(SemAspasNoEx(linha), campos);
         }
         const bool inteira = fechada && campos.size() == CamposPorLinha;
         if (inteira)
@@ -183,7 +198,10 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
         const auto tipo = Inteiro(campos[2]);
         const std::string codigo = tipo ? CodigoDaLinha(campos[0], *tipo) : "";
         const auto ex = campos[1].empty() ? std::optional<int>(0) : Inteiro(campos[1]);
-        if (!tipo || codigo.empty() || !ex) {
+        const double aliquotas[] = {AliquotaIBPT(campos[4]), AliquotaIBPT(campos[5]), AliquotaIBPT(campos[6]),
+                                    AliquotaIBPT(campos[7])};
+        const bool foraDaFaixa = std::any_of(std::begin(aliquotas), std::end(aliquotas), [](double a) { return a > 100; });
+        if (!tipo || codigo.empty() || !ex || foraDaFaixa) {
             ++t.ignoradas;
             continue;
         }
@@ -195,10 +213,11 @@ TTabelaIBPT LeTabelaIBPT(std::string_view conteudo) {
             t.versao = utf8::Left(campos[11], 10);
             t.fonte = utf8::Left(campos[12], 100);
         }
-        t.linhas.push_back({codigo, *ex, *tipo, utf8::Left(SemAcentos(campos[3]), TamanhoDescricao),
-                            AliquotaIBPT(campos[4]), AliquotaIBPT(campos[5]), AliquotaIBPT(campos[6]),
-                            AliquotaIBPT(campos[7])});
+        t.linhas.push_back({codigo, *ex, *tipo, utf8::Left(SemAcentos(campos[3]), TamanhoDescricao), aliquotas[0],
+                            aliquotas[1], aliquotas[2], aliquotas[3]});
     }
     if (cabecalho) throw Exception("O arquivo da tabela IBPT está vazio.");
+    if (t.vigenciaInicio && t.vigenciaFim && *t.vigenciaFim < *t.vigenciaInicio)
+        throw Exception("O arquivo não é uma tabela IBPT válida: a vigência termina antes de começar.");
     return t;
 }

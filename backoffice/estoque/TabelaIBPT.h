@@ -7,12 +7,13 @@
 // the decimal separator; the file may be UTF-8 or Latin-1/Windows-1252.
 //
 // LeTabelaIBPT reads the text only (no file, no database), the whole of it:
-// a line with another number of fields or an empty kind is skipped and
-// counted, an empty line is passed over, the rows keep the file's order. A
-// text that is not the table (no such header, an encoding that is neither) or
-// that was cut short (a last line, without its line break, that does not end
-// with the table's validity, key, version and source) raises Exception with
-// the reason in Portuguese.
+// a line with another number of fields, an empty kind or a rate above 100 is
+// skipped and counted, an empty line is passed over, the rows keep the file's
+// order. A text that is not the table (no such header, an encoding that is
+// neither, a validity that ends before it starts) or that was cut short (a
+// last line, without its line break, that does not end with the table's
+// validity, key, version and source) raises Exception with the reason in
+// Portuguese.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -21,6 +21,7 @@
 #include "fiscal/services/FiscMail.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/PortaRede.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/zip/ArquivoZip.h"
 #include "pos/comum/uGradeDados.h"
@@ -67,21 +68,22 @@ std::string Faltantes(const std::vector<std::string>& faltam) {
 // The entry names of the archive: each file's path below the folder all of
 // them share (its name alone when they share their folder), so files of
 // several folders keep their place and none overwrites another.
-std::vector<std::string> NomesNoZip(const std::vector<std::string>& arquivos) {
-    if (arquivos.empty()) return {};
-    fs::path comum = fs::path(arquivos.front()).parent_path();
-    for (const std::string& a : arquivos) {
-        const fs::path pasta = fs::path(a).parent_path();
+std::vector<std::string> NomesNoZip(const std::vector<std::string>& lista) {
+    if (lista.empty()) return {};
+    // Whole paths without "." or ".." parts, so a relative path climbing out
+    // ("../../x/d.xml") is placed by where it really is.
+    std::vector<fs::path> arquivos;
+    for (const std::string& a : lista) arquivos.push_back(fs::absolute(a).lexically_normal());
+    fs::path comum = arquivos.front().parent_path();
+    for (const fs::path& a : arquivos) {
+        const fs::path pasta = a.parent_path();
         while (!comum.empty() && std::mismatch(comum.begin(), comum.end(), pasta.begin(), pasta.end()).first !=
                                      comum.end())
             comum = comum.parent_path() == comum ? fs::path() : comum.parent_path();
     }
     std::vector<std::string> nomes;
-    for (const std::string& a : arquivos) {
-        std::string nome = comum.empty() ? fs::path(a).relative_path().generic_string()
-                                         : fs::path(a).lexically_relative(comum).generic_string();
-        nomes.push_back(nome);
-    }
+    for (const fs::path& a : arquivos)
+        nomes.push_back(comum.empty() ? a.relative_path().generic_string() : a.lexically_relative(comum).generic_string());
     return nomes;
 }
 
@@ -314,8 +316,7 @@ void Tfenvioemail::Envia() {
                             "grupo \"Conta para envio de NFCe's ao contador\".");
         return;
     }
-    const std::string porta = SoNumeros(c.FieldByName("MAIL_PORTA").AsString());
-    mail.Port = porta.empty() ? PortaPadrao : std::stoi(porta);
+    mail.Port = LePorta(c.FieldByName("MAIL_PORTA").AsString(), PortaPadrao, "Porta da conta de e-mail do envio de NFC-e");
     mail.Username = c.FieldByName("MAIL_USER").AsString();
     mail.Password = c.FieldByName("MAIL_SENHA").AsString();
     const std::string remetente = RemoveEspacos(c.FieldByName("MAIL_EMAIL").AsString());

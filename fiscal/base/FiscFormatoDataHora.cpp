@@ -154,13 +154,12 @@ TDateTime Ler(std::string_view texto, const TConfiguracao& cfg) {
             if (ordem == "DMY") { d = num[0]; m = num[1]; }
             else { m = num[0]; d = num[1]; }
         } else {
-            int v[3];
+            d = m = a = 0;
             for (int i = 0; i < 3; ++i) {
-                v[i] = ordem[i] == 'Y' ? AnoComSeculo(num[i], dig[i]) : num[i];
+                if (ordem[i] == 'D') d = num[i];
+                else if (ordem[i] == 'M') m = num[i];
+                else a = AnoComSeculo(num[i], dig[i]);
             }
-            d = v[ordem.find('D')];
-            m = v[ordem.find('M')];
-            a = v[ordem.find('Y')];
         }
         if (!IsValidDate(a, m, d)) Invalido(texto);
         data = EncodeDate(a, m, d);

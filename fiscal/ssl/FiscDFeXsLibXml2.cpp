@@ -117,16 +117,6 @@ std::string Canonizar(xmlDocPtr doc, xmlNodePtr no) {
     return saida;
 }
 
-std::string CanonizarPorNome(xmlDocPtr doc, const std::string& nome) {
-    xmlNodePtr raiz = xmlDocGetRootElement(doc);
-    if (!raiz) throw EFiscDFeException(ErroRaiz);
-    const std::string n = SemPrefixo(nome);
-    if (n.empty()) return Canonizar(doc, nullptr);
-    xmlNodePtr no = Procurar(raiz, n);
-    if (!no) throw EFiscDFeException(ErroAssinatura);
-    return Canonizar(doc, no);
-}
-
 // ---- the signature element
 
 // The Signature next to the signed element: among its parent's last

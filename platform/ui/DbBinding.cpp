@@ -15,6 +15,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/Utf8.h"
 #include "platform/ui/DbImagem.h"
 #include "platform/ui/DbMascara.h"
 #include "platform/ui/Dialogs.h"
@@ -81,7 +82,9 @@ TDbValue Valor(const QString& texto, const TDbFieldDef& def) {
     } catch (const EConvertError&) {
         throw EConvertError("\"" + t + "\" não é um valor válido para o campo " + def.Name + ".");
     }
-    return TDbValue(texto.toStdString());
+    // A pasted text may bring control characters: no field keeps them (a
+    // text of several lines keeps its line breaks).
+    return TDbValue(utf8::SemControles(texto.toStdString(), true));
 }
 
 } // namespace
@@ -338,7 +341,7 @@ void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
         if (c->isEditable()) {
             const QString t = c->currentText().trimmed();
             if (i >= 0 && c->itemText(i) == c->currentText()) return (*valores)[i];
-            return t.isEmpty() ? TDbValue() : TDbValue(t.toStdString());
+            return t.isEmpty() ? TDbValue() : TDbValue(utf8::SemControles(t.toStdString(), true));
         }
         return i >= 0 ? (*valores)[i] : TDbValue();
     };

@@ -3,19 +3,36 @@
 #include <minizip/zip.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Utf8.h"
 
-TArquivoZip::TArquivoZip(const std::string& arquivo) : arquivo_(arquivo) {
-    zip_ = zipOpen64(arquivo.c_str(), APPEND_STATUS_CREATE);
-    if (!zip_) throw Exception("Não foi possível criar o arquivo " + arquivo);
+TArquivoZip::TArquivoZip(const std::string& arquivo) : arquivo_(arquivo), temporario_(arquivo + ".XXXXXX") {
+    const int fd = ::mkstemp(temporario_.data());
+    if (fd < 0) throw Exception("Não foi possível criar o arquivo " + arquivo);
+    // Read by all, as a file written directly would be (mkstemp makes it the owner's alone).
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    zip_ = zipOpen64(temporario_.c_str(), APPEND_STATUS_CREATE);
+    if (!zip_) {
+        ::unlink(temporario_.c_str());
+        throw Exception("Não foi possível criar o arquivo " + arquivo);
+    }
 }
 
-TArquivoZip::~TArquivoZip() {
-    if (zip_) zipClose(static_cast<zipFile>(zip_), nullptr);
+TArquivoZip::~TArquivoZip() { Descarta(); }
+
+void TArquivoZip::Descarta() {
+    if (!zip_) return;
+    zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    ::unlink(temporario_.c_str());
 }
 
 namespace {
@@ -47,7 +64,29 @@ zip_fileinfo Info(const std::string& origem) {
 
 } // namespace
 
-void TArquivoZip::Adiciona(const std::string& origem, const std::string& nome) {
+std::string TArquivoZip::NomeDaEntrada(std::string_view nome) {
+    const std::string texto = utf8::SemControles(utf8::FromWin1252(nome));
+    std::vector<std::string> partes;
+    size_t inicio = 0;
+    while (inicio <= texto.size()) {
+        size_t fim = texto.find_first_of("/\\", inicio);
+        if (fim == std::string::npos) fim = texto.size();
+        const std::string parte = texto.substr(inicio, fim - inicio);
+        if (parte == "..") {
+            if (!partes.empty()) partes.pop_back();
+        } else if (!parte.empty() && parte != ".") {
+            partes.push_back(parte);
+        }
+        inicio = fim + 1;
+    }
+    std::string limpo;
+    for (const std::string& p : partes) limpo += (limpo.empty() ? "" : "/") + p;
+    if (limpo.empty()) throw Exception("Nome inválido para um arquivo dentro do zip: \"" + texto + "\"");
+    return limpo;
+}
+
+void TArquivoZip::Adiciona(const std::string& origem, const std::string& nomeDado) {
+    const std::string nome = NomeDaEntrada(nomeDado);
     std::ifstream entrada(origem, std::ios::binary);
     if (!entrada) throw Exception("Não foi possível ler o arquivo " + origem);
     zipFile z = static_cast<zipFile>(zip_);
@@ -71,5 +110,9 @@ void TArquivoZip::Adiciona(const std::string& origem, const std::string& nome) {
 void TArquivoZip::Fecha() {
     zipFile z = static_cast<zipFile>(zip_);
     zip_ = nullptr;
-    if (zipClose(z, nullptr) != ZIP_OK) throw Exception("Não foi possível concluir o arquivo " + arquivo_);
+    const bool fechou = zipClose(z, nullptr) == ZIP_OK;
+    if (!fechou || std::rename(temporario_.c_str(), arquivo_.c_str()) != 0) {
+        ::unlink(temporario_.c_str());
+        throw Exception("Não foi possível concluir o arquivo " + arquivo_);
+    }
 }

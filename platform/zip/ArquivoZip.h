@@ -1,9 +1,12 @@
 #pragma once
 // A ZIP archive written with minizip: files added one by one, compressed
-// with Deflate, under the names given (marked as UTF-8) and with each
-// file's date of last change. The archive replaces an existing file of the
-// same name; a failure raises Exception with the reason.
+// with Deflate, each with its file's date of last change. The archive is
+// written beside its final name and takes that name only when Fecha
+// completes it, replacing an existing file; an archive not completed (a
+// failure, or never closed) leaves no file behind. A failure raises
+// Exception with the reason.
 #include <string>
+#include <string_view>
 
 class TArquivoZip {
 public:
@@ -12,12 +15,23 @@ public:
     TArquivoZip(const TArquivoZip&) = delete;
     TArquivoZip& operator=(const TArquivoZip&) = delete;
 
-    // Adds the file `origem` as the entry `nome` (folders separated by "/").
+    // Adds the file `origem` as the entry `nome` (folders separated by "/"),
+    // the name made safe to extract (see NomeDaEntrada).
     void Adiciona(const std::string& origem, const std::string& nome);
-    // Writes the central directory; the archive is complete only after it.
+    // Writes the central directory and gives the archive its name; the
+    // archive is complete only after it.
     void Fecha();
 
+    // The entry name as written: UTF-8 (bytes that are not are read as
+    // Windows-1252), marked as such; "\" taken as "/"; relative, with no
+    // empty, "." or ".." part and no control character. A name with nothing
+    // left raises Exception.
+    static std::string NomeDaEntrada(std::string_view nome);
+
 private:
+    void Descarta();
+
     void* zip_ = nullptr;
     std::string arquivo_;
+    std::string temporario_;
 };

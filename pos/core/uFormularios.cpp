@@ -30,7 +30,18 @@ const Criador& Criador_(const std::string& classe, const std::string& nome) {
     return it->second;
 }
 
+template <class Criador>
+std::vector<std::string> Nomes() {
+    std::vector<std::string> nomes;
+    for (const auto& [classe, cria] : Registro<Criador>()) nomes.push_back(classe);
+    return nomes;
+}
+
 } // namespace
+
+std::vector<std::string> FormulariosRegistrados() { return Nomes<TCriaFormulario>(); }
+
+std::vector<std::string> VisoesRegistradas() { return Nomes<TCriaVisao>(); }
 
 void RegistraFormulario(const std::string& classe, TCriaFormulario cria) { Registra(classe, std::move(cria)); }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -26,6 +27,10 @@ using TCriaVisao = std::function<std::unique_ptr<QWidget>(QWidget* pai)>;
 // An empty creator removes the registration.
 void RegistraFormulario(const std::string& classe, TCriaFormulario cria);
 void RegistraVisao(const std::string& classe, TCriaVisao cria);
+
+// The class names registered, in name order.
+std::vector<std::string> FormulariosRegistrados();
+std::vector<std::string> VisoesRegistradas();
 
 // Creates the form, shows it modally and destroys it. `nome` is what the
 // user calls it (the caption of the button that opens it).

@@ -1,7 +1,22 @@
 #include "pos/core/uGuarda.h"
 
+// Every exception is caught, not only the platform's: the platform's
+// Exception is shown as it is; Firebird's errors and the standard exceptions
+// (a conversion out of range, a file-system failure, memory) are shown in
+// Portuguese, their own English text written to the program's log of
+// failures for the support.
+
+#include <ibase.h>
+
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <typeinfo>
+
 #include "platform/Exception.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/os/RegistroFalhas.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/udm.h"
 
@@ -11,7 +26,7 @@ void Desfaz() {
     if (!DM) return;
     try {
         DM->transacao.RollbackRetaining();
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         // the handler's own error is the one the user needs to see
     }
 }
@@ -30,6 +45,53 @@ std::string AvisoDePerda(const EDbConnectionLost& e) {
     return e.Message();
 }
 
+// The kind of failure in words a cashier understands; the most specific
+// class first.
+std::string Causa(const std::exception& e) {
+    if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+        return f->path1().empty() ? "falha ao acessar um arquivo ou pasta."
+                                  : "falha ao acessar o arquivo ou pasta \"" + f->path1().string() + "\".";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "memória insuficiente.";
+    if (dynamic_cast<const std::out_of_range*>(&e)) return "valor fora do intervalo permitido.";
+    if (dynamic_cast<const std::invalid_argument*>(&e)) return "valor inválido.";
+    if (dynamic_cast<const std::length_error*>(&e)) return "texto ou lista grande demais.";
+    if (dynamic_cast<const std::system_error*>(&e)) return "falha do sistema operacional.";
+    return "falha interna do programa.";
+}
+
+// What the user is told of an exception that is not the platform's own; a
+// null pointer stands for one that is no std::exception at all.
+std::string MensagemInesperada(const std::exception* e) {
+    return "Erro inesperado: " + (e ? Causa(*e) : std::string("falha desconhecida.")) +
+           " A operação foi desfeita; se o erro continuar, avise o suporte.";
+}
+
+// Firebird's own text is English and technical: the user reads in
+// Portuguese what happened, and the text goes to the log.
+std::string MensagemDoBanco(const EDatabaseError& e) {
+    std::string causa;
+    switch (e.GdsCode) {
+    case isc_unique_key_violation:
+    case isc_no_dup: causa = "já existe um registro com este código ou estes dados."; break;
+    case isc_foreign_key: causa = "o registro está ligado a outro cadastro."; break;
+    case isc_arith_except:
+    case isc_string_truncation:
+    case isc_numeric_out_of_range: causa = "um texto longo demais ou um número fora do intervalo do campo."; break;
+    case isc_transliteration_failed: causa = "o texto tem um caractere que o banco de dados não aceita."; break;
+    case isc_lock_conflict:
+    case isc_deadlock:
+    case isc_update_conflict: causa = "o registro está sendo alterado em outro terminal; tente de novo."; break;
+    case isc_not_valid: causa = "um campo obrigatório está vazio ou tem um valor não aceito."; break;
+    case isc_convert_error: causa = "um valor num formato que o campo não aceita."; break;
+    default: causa = "falha no banco de dados (código " + std::to_string(e.GdsCode) + ")."; break;
+    }
+    return "Não foi possível gravar ou ler os dados: " + causa + " A operação foi desfeita.";
+}
+
+void Registra(const std::exception* e) {
+    RegistraFalha("tratador", e ? std::string(typeid(*e).name()) + ": " + e->what() : std::string("exceção desconhecida"));
+}
+
 void Executa(const std::function<void()>& acao, bool insistir) {
     try {
         acao();
@@ -37,9 +99,23 @@ void Executa(const std::function<void()>& acao, bool insistir) {
         Desfaz();
         const bool primeiro = !DM || DM->PrimeiroAvisoDePerda();
         if (insistir || primeiro) Dialogs().ShowTyped(MessageType::Error, AvisoDePerda(e));
+    } catch (const EDatabaseError& e) {
+        Desfaz();
+        if (e.GdsCode == 0) return Dialogs().ShowTyped(MessageType::Error, e.Message());
+        Registra(&e);
+        // A connection refused has its reason in Portuguese already.
+        Dialogs().ShowTyped(MessageType::Error, e.Reason.empty() ? MensagemDoBanco(e) : e.Reason);
     } catch (const Exception& e) {
         Desfaz();
         Dialogs().ShowTyped(MessageType::Error, e.Message());
+    } catch (const std::exception& e) {
+        Desfaz();
+        Registra(&e);
+        Dialogs().ShowTyped(MessageType::Error, MensagemInesperada(&e));
+    } catch (...) {
+        Desfaz();
+        Registra(nullptr);
+        Dialogs().ShowTyped(MessageType::Error, MensagemInesperada(nullptr));
     }
 }
 

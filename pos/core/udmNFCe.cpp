@@ -7,6 +7,8 @@
 // use.
 #include "pos/core/udm.h"
 
+#include "platform/PortaRede.h"
+
 #include "platform/report/ReportMetrics.h"
 #include "pos/core/funcoes.h"
 
@@ -59,12 +61,16 @@ void TDM::LigaNFCe() {
     casas.MaskqCom = casas.MaskvUnCom = casas.MaskAliquota = ",0.00";
 }
 
+namespace {
+constexpr int PortaSmtp = 25;  // when the settings leave it blank
+}  // namespace
+
 TFiscMail& TDM::ConfiguraEmail() {
     qConfig.Close();
     qConfig.Open();
     TFiscMail& mail = FiscMail1;
     mail.Host = qConfig.FieldByName("SMTPHOST").AsString();
-    mail.Port = std::stoi("0" + SoNumeros(qConfig.FieldByName("SMTPPORTA").AsString()));
+    mail.Port = LePorta(qConfig.FieldByName("SMTPPORTA").AsString(), PortaSmtp, "Porta SMTP das configurações");
     mail.Username = qConfig.FieldByName("SMTPUSER").AsString();
     mail.Password = qConfig.FieldByName("SMTPSENHA").AsString();
     mail.From = RemoveEspacos(qConfig.FieldByName("SMTPEMAIL").AsString());

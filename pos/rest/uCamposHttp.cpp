@@ -25,16 +25,36 @@ bool ComecaCom(std::string_view texto, std::string_view inicio) {
     return texto.size() >= inicio.size() && strncasecmp(texto.data(), inicio.data(), inicio.size()) == 0;
 }
 
-std::string_view SemAspas(std::string_view valor) {
-    if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"') return valor.substr(1, valor.size() - 2);
-    return valor;
+// Where the parameter starting at the text's front ends: the first ";"
+// outside a quoted string (a backslash inside one takes the next character
+// as it is), or the text's end.
+size_t FimDoParametro(std::string_view valor) {
+    bool aspas = false;
+    for (size_t i = 0; i < valor.size(); ++i) {
+        const char c = valor[i];
+        if (aspas && c == '\\') ++i;
+        else if (c == '"') aspas = !aspas;
+        else if (c == ';' && !aspas) return i;
+    }
+    return std::string_view::npos;
+}
+
+// A parameter's value: a quoted string loses its quotes and escapes.
+std::string SemAspas(std::string_view valor) {
+    if (valor.size() < 2 || valor.front() != '"' || valor.back() != '"') return std::string(valor);
+    std::string r;
+    for (size_t i = 1; i + 1 < valor.size(); ++i) {
+        if (valor[i] == '\\' && i + 2 < valor.size()) ++i;
+        r += valor[i];
+    }
+    return r;
 }
 
 // The value of a parameter of a header ("form-data; name=\"sql\"" -> "sql"
-// for "name"), or an empty text.
-std::string_view ParametroDoCabecalho(std::string_view valor, std::string_view nome) {
+// for "name"), or an empty text. A ";" inside quotes belongs to the value.
+std::string ParametroDoCabecalho(std::string_view valor, std::string_view nome) {
     while (!valor.empty()) {
-        const size_t fim = valor.find(';');
+        const size_t fim = FimDoParametro(valor);
         const std::string_view parte = Apara(valor.substr(0, fim));
         const size_t igual = parte.find('=');
         const std::string_view chave = Apara(parte.substr(0, igual));
@@ -47,7 +67,7 @@ std::string_view ParametroDoCabecalho(std::string_view valor, std::string_view n
 }
 
 // The field name of a part, from its Content-Disposition header line.
-std::string_view NomeDaParte(std::string_view cabecalhos) {
+std::string NomeDaParte(std::string_view cabecalhos) {
     constexpr std::string_view disposicao = "content-disposition:";
     while (!cabecalhos.empty()) {
         const size_t fim = cabecalhos.find("\r\n");
@@ -106,9 +126,9 @@ void TCamposHttp::LeUrl(std::string_view texto, TCampos& campos) {
 }
 
 void TCamposHttp::LeMultipart(std::string_view tipo, std::string_view corpo, TCampos& campos) {
-    const std::string_view fronteira = ParametroDoCabecalho(tipo, "boundary");
+    const std::string fronteira = ParametroDoCabecalho(tipo, "boundary");
     if (fronteira.empty()) Malformado();
-    const std::string delimitador = "--" + std::string(fronteira);
+    const std::string delimitador = "--" + fronteira;
     const std::string separador = "\r\n" + delimitador;
     size_t pos = corpo.find(delimitador);
     if (pos == std::string_view::npos) Malformado();
@@ -121,7 +141,7 @@ void TCamposHttp::LeMultipart(std::string_view tipo, std::string_view corpo, TCa
         const size_t conteudo = fimCabecalhos + 4;
         const size_t fim = corpo.find(separador, conteudo);
         if (fim == std::string_view::npos) Malformado();
-        const std::string_view nome = NomeDaParte(corpo.substr(pos + 2, fimCabecalhos - pos));
+        const std::string nome = NomeDaParte(corpo.substr(pos + 2, fimCabecalhos - pos));
         if (!nome.empty()) campos.emplace(TTexto(nome), TTexto(corpo.substr(conteudo, fim - conteudo)));
         pos = fim + separador.size();
     }

@@ -136,24 +136,6 @@ private:
     std::optional<TToken> atual_;
 };
 
-// The text without control characters: C0 and DEL, and C1 (U+0080 to
-// U+009F, two bytes in UTF-8).
-std::string SemControles(const std::string& texto) {
-    std::string limpo;
-    limpo.reserve(texto.size());
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const auto c = static_cast<unsigned char>(texto[i]);
-        if (c < 0x20 || c == 0x7f) continue;
-        if (c == 0xc2 && i + 1 < texto.size() && static_cast<unsigned char>(texto[i + 1]) <= 0x9f &&
-            static_cast<unsigned char>(texto[i + 1]) >= 0x80) {
-            ++i;
-            continue;
-        }
-        limpo += texto[i];
-    }
-    return limpo;
-}
-
 // Whether the database (Windows-1252) keeps the text as it is.
 bool CabeNoBanco(const std::string& texto) {
     if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -219,7 +201,7 @@ public:
         const TToken t = Proximo();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
-        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(SemControles(t.Texto));
+        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(utf8::SemControles(t.Texto));
         if (t.Tipo == TToken::TTipo::Palavra && t.Texto == "NULL") return TDbValue();
         throw ERecusa();
     }

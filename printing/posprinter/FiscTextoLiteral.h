@@ -9,10 +9,13 @@
 // closing tag spelled with those would appear only after the conversion):
 // "<" and ">" of the text become "«" and "»". No byte sequence of the result
 // can then form a tag, in any case and whatever page the printer uses.
+// Control characters are dropped: a name holding ESC p or GS V would open the
+// drawer or cut the paper as raw bytes, tags or not.
 #include <string>
 #include <string_view>
 
-// The text as it is printed: "<" → "«", ">" → "»", one character for one.
+// The text as it is printed: "<" → "«", ">" → "»", one character for one;
+// no control character.
 std::string TextoSemTags(std::string_view texto);
 
 // TextoSemTags(texto) inside "<ignorar_tags>" … "</ignorar_tags>".

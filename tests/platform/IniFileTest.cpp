@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/MemIniFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -117,6 +118,25 @@ TEST_F(IniFileTest, WritingChangesOnlyTheLineOfTheKey) {
     ASSERT_EQ(::stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // an existing file keeps its mode
     EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "rota.ini");  // no temporary left behind
+}
+
+// A key given with blanks at its ends is the key without them, in every
+// call: written once, found again, read back and deleted (a stale second line
+// would otherwise be the one read).
+TEST_F(IniFileTest, KeysAreTrimmedAlikeOnWriteAndRead) {
+    Put("[RDW]\r\nSenha=velha\r\n");
+    TIniFile ini(path_);
+    ini.WriteString("RDW", "Senha ", "nova");
+    ini.WriteString("RDW", " \tUsuario\t ", "garcom");
+    EXPECT_EQ(Get(), "[RDW]\r\nSenha=nova\r\nUsuario=garcom\r\n");
+    for (const char* chave : {"Senha", " Senha", "Senha  ", "\tsenha\t"}) {
+        EXPECT_EQ(ini.ReadString("RDW", chave, "?"), "nova") << chave;
+        EXPECT_TRUE(ini.ValueExists("RDW", chave)) << chave;
+    }
+    EXPECT_EQ(ini.ReadSection("RDW"), (std::vector<std::string>{"Senha", "Usuario"}));
+    ini.DeleteKey("RDW", " Usuario ");
+    EXPECT_EQ(Get(), "[RDW]\r\nSenha=nova\r\n");
+    EXPECT_EQ(TMemIniFile(Get()).ReadString("rdw", " Senha ", "?"), "nova");
 }
 
 TEST_F(IniFileTest, EraseSectionAndDeleteKey) {

@@ -18,6 +18,7 @@
 #include "backoffice/estoque/ImportacaoNCM.h"
 #include "backoffice/estoque/uImportaNCM.h"
 #include "tests/support/PkiTeste.h"
+#include "tests/support/PortasLocais.h"
 #include "tests/support/ServidorHttpsTeste.h"
 #include "tests/support/pos/udmFixture.h"
 
@@ -257,7 +258,9 @@ TEST_F(DownloadNCM, DownloadQueFalhaNaoMudaNada) {
     } casos[] = {
         {"sem endereço", "", "não está configurado"},
         {"http sem TLS", "http://127.0.0.1:1/tabela.csv", "https://"},
-        {"certificado de autoridade desconhecida", estranho.Url("/tabela.csv"), "certificate"},
+        {"certificado de autoridade desconhecida", estranho.Url("/tabela.csv"), "certificado do servidor não confiável"},
+        {"nada escutando", "https://127.0.0.1:" + std::to_string(PortaLivre()) + "/tabela.csv",
+         "Não foi possível conectar ao servidor da tabela IBPT."},
         {"nome do servidor diferente", servidor_->Url("/tabela.csv", "localhost"), ""},
         {"página que não é a tabela", servidor_->Url("/login.html"), "cabeçalho"},
         {"não encontrado", servidor_->Url("/nada.csv"), "HTTP 404"},

@@ -114,6 +114,25 @@ TEST(TabelaIBPT, UltimaLinhaSemQuebraInteiraELida) {
     EXPECT_EQ(LeTabelaIBPT(sozinha).linhas.size(), 1u);
 }
 
+// A rate is a percentage: a line with one above 100 is left out (100 itself
+// stays); "Ex" quoting over a whole line reads as a few quotes do.
+TEST(TabelaIBPT, AliquotaAcimaDeCemDeixaALinhaDeFora) {
+    const auto t = LeTabelaIBPT(Cabecalho + Linha("01012100", "", "Cem", "100,00") +
+                                Linha("01012900", "", "Cento e um", "100,01") +
+                                Linha("01019000", "", "Mil e trezentos", "1345") +
+                                "01019010;;0;Estadual;1;2;180,00;4;01/07/2025;31/12/2025;K;V;F\n" +
+                                "01019020;;0;Municipal;1;2;3;400;01/07/2025;31/12/2025;K;V;F\n");
+    ASSERT_EQ(t.linhas.size(), 1u);
+    EXPECT_EQ(t.linhas[0].descricao, "Cem");
+    EXPECT_EQ(t.ignoradas, 4);
+
+    std::string muitosEx = "02011000;;0;\"Carnes";
+    for (int i = 0; i < 2000; ++i) muitosEx += " \"Ex\"";
+    const auto ex = LeTabelaIBPT(Cabecalho + muitosEx + "\";1;2;3;4;01/07/2025;31/12/2025;K;V;F\n");
+    ASSERT_EQ(ex.linhas.size(), 1u);
+    EXPECT_EQ(ex.linhas[0].descricao.substr(0, 12), "Carnes Ex Ex");
+}
+
 TEST(TabelaIBPT, ArquivosQueNaoSaoATabela) {
     const std::string bom = Cabecalho + Linha("01012100", "", "Cavalos") + Linha("01012900", "", "Outros");
     std::string utf16;
@@ -128,6 +147,8 @@ TEST(TabelaIBPT, ArquivosQueNaoSaoATabela) {
         {"cortado num separador", bom.substr(0, bom.size() - 26), "incompleto"},
         {"cortado na fonte", bom.substr(0, bom.size() - 6), "incompleto"},
         {"UTF-16", utf16, "codificação"},
+        {"vigência ao contrário",
+         Cabecalho + "01012100;;0;Cavalos;1;2;3;4;01/07/2025;30/06/2025;K;V;F\r\n", "vigência termina antes"},
     };
     for (const auto& c : casos) {
         try {

@@ -261,6 +261,24 @@ TEST_F(EnvioEmailNFCeTest, ALoginRefusedOrAServerDownSendsNothingAndSaysWhy) {
     EXPECT_NE(Ultimo().text.find("não configurada"), std::string::npos) << Ultimo().text;
 }
 
+// A port no socket has, typed in the settings, is refused by name before
+// anything is sent: a ten-digit one once ended the program.
+TEST_F(EnvioEmailNFCeTest, APortOutsideOneTo65535IsRefusedAndNothingIsSent) {
+    TServidorSmtpTeste smtp;
+    Conta(smtp, "x");
+    Linha(1, "A", Arquivo("um-nfe.xml"));
+    Junta();
+    tela_->EdtEmail->setText("escritorio@contabil.com.br");
+    for (const std::string porta : {"9999999999", "0", "65536", "4294967883", "58 7"}) {
+        Grava("update configuracao set mail_porta = '" + porta + "'");
+        tela_->BitBtn1Click();
+        EXPECT_EQ(Ultimo().kind, DialogKind::Error) << porta;
+        EXPECT_EQ(Ultimo().text, "Porta da conta de e-mail do envio de NFC-e inválida: \"" + porta +
+                                     "\". Informe um número de 1 a 65535.");
+    }
+    EXPECT_TRUE(smtp.Mensagens().empty());
+}
+
 TEST_F(EnvioEmailNFCeTest, ZipIsNamedZipOnceKeepsFoldersAndListsMissingFiles) {
     Linha(1, "A", Arquivo("2026-11/um-nfe.xml", 8192));
     Linha(2, "A", Arquivo("2026-12/um-nfe.xml", 8192));
@@ -302,6 +320,27 @@ TEST_F(EnvioEmailNFCeTest, ZipIsNamedZipOnceKeepsFoldersAndListsMissingFiles) {
     tela_->EscolheArquivo = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
     tela_->BitBtn6Click();
     EXPECT_EQ(dialogos_->Shown().size(), antes);
+}
+
+// Paths with "." or ".." parts, relative to the working folder or not, are
+// placed in the archive by where their files are: no entry climbs out.
+TEST_F(EnvioEmailNFCeTest, ZipEntriesOfPathsThatClimbStayInsideTheArchive) {
+    const std::string um = Arquivo("um-nfe.xml");
+    Arquivo("x/d-nfe.xml");
+    Arquivo("y/e-nfe.xml");
+    fs::create_directories(pasta_ / "2026-12");
+    Linha(1, "A", um);
+    Linha(2, "A", fs::relative(pasta_ / "x" / "d-nfe.xml").string());
+    Linha(3, "A", (pasta_ / "2026-12" / ".." / "y" / "." / "e-nfe.xml").string());
+    Junta();
+    ASSERT_TRUE(tela_->Anexos()[1].starts_with("../")) << tela_->Anexos()[1];
+    tela_->EscolheArquivo = [&](const std::string&) -> std::optional<std::string> {
+        return (pasta_ / "NFCes.zip").string();
+    };
+    tela_->BitBtn6Click();
+    EXPECT_TRUE(Ultimo().text.starts_with("Arquivos criado com sucesso!")) << Ultimo().text;
+    EXPECT_EQ(SaidaComando("unzip -Z1 " + Aspas((pasta_ / "NFCes.zip").string())),
+              "um-nfe.xml\nx/d-nfe.xml\ny/e-nfe.xml\n");
 }
 
 TEST_F(EnvioEmailNFCeTest, CopyReportsEachFailedFileAndGoesOn) {

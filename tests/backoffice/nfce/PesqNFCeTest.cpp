@@ -416,6 +416,16 @@ TEST_F(PesqNFCeTest, EmailsTheDocumentWithItsXmlAndPdf) {
     EXPECT_NE(msgs[0].dados.find(".pdf"), std::string::npos);
     EXPECT_NE(msgs[0].dados.find("Subject: Sua NFC-e"), std::string::npos);
 
+    // A port no socket has: refused by name, nothing sent.
+    Grava("update configuracao set smtpporta = '9999999999'");
+    Mostra(codigo);
+    dialogos_->QueueInput("cliente@exemplo.com.br");
+    tela_->AdvGlowButton1Click();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{
+                               "Email de destino",
+                               "Porta SMTP das configurações inválida: \"9999999999\". Informe um número de 1 a 65535."}));
+    EXPECT_EQ(smtp.Mensagens().size(), 1u);
+
     // A file gone from disk: said, nothing asked or sent.
     fs::remove(Consulta("select xml from nfce"));
     Mostra(codigo);

@@ -248,6 +248,9 @@ TEST_F(FiscDataHoraTest, LeituraComFormato) {
     EXPECT_EQ(TextoParaDataHora("05.10.2024", "MM.DD.YYYY"), EncodeDate(2024, 5, 10));
     EXPECT_EQ(TextoParaDataHora("2024-05-10T14:30:59", "YYYY-MM-DD hh:nn:ss"), EncodeDateTime(2024, 5, 10, 14, 30, 59));
     EXPECT_EQ(TextoParaDataHora("10/05/24"), EncodeDate(2024, 5, 10));
+    // A format that lacks a part of the date (or all of it) reads day, month, year.
+    for (const char* formato : {"MM/YYYY", "DD/MM", "hh:nn", "YY"})
+        EXPECT_EQ(TextoParaDataHora("10/05/2024", formato), EncodeDate(2024, 5, 10)) << formato;
     EXPECT_THROW(TextoParaDataHora("31/02/2024"), EConvertError);
     EXPECT_THROW(TextoParaDataHora("10/05/2024 25:00"), EConvertError);
     EXPECT_THROW(TextoParaDataHora("ontem"), EConvertError);

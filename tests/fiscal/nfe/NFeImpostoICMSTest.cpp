@@ -237,8 +237,9 @@ TEST_F(NFeImpostoICMSTest, CadaOrigem) {
                 EXPECT_EQ(Alertas(o.alerta), 1) << Juntar(writer.ListaDeAlertas);
                 EXPECT_FALSE(erros.empty());
             }
-            if (o.orig == oeReservadoParaUsoFuturo)
+            if (o.orig == oeReservadoParaUsoFuturo) {
                 EXPECT_EQ(Alertas("ID:N11/orig(Origem da mercadoria) - Conteúdo inválido."), 1);
+            }
         }
     }
 }
@@ -286,7 +287,9 @@ TEST_F(NFeImpostoICMSTest, TributacaoEfetivaForcadaPelaRejeicao906ConformeAmbien
         auto erros = GerarEValidar();
         EXPECT_EQ(Existe("infNFe/det/imposto/ICMS/ICMSST/pRedBCEfet"), c.escreve);
         EXPECT_EQ(Existe("infNFe/det/imposto/ICMS/ICMSST/vICMSEfet"), c.escreve);
-        if (c.indFinal == cfConsumidorFinal) EXPECT_TRUE(erros.empty()) << Juntar(erros);
+        if (c.indFinal == cfConsumidorFinal) {
+            EXPECT_TRUE(erros.empty()) << Juntar(erros);
+        }
     }
 }
 

@@ -58,7 +58,9 @@ TEST_F(NFeImpostoTributosTest, PISECOFINSPorModeloESituacao) {
         const std::string pis = "infNFe/det/imposto/PIS/" + c.grupoPIS[0];
         EXPECT_EQ(Filhos(pis), c.camposPIS);
         EXPECT_EQ(Texto(pis + "/CST"), CSTPisToStr(c.pis));
-        if (Existe(pis + "/vBC")) EXPECT_EQ(Texto(pis + "/vBC"), "0.00");
+        if (Existe(pis + "/vBC")) {
+            EXPECT_EQ(Texto(pis + "/vBC"), "0.00");
+        }
         std::string cofins = c.grupoPIS[0];
         cofins.replace(0, 3, "COFINS");
         EXPECT_EQ(Filhos("infNFe/det/imposto/COFINS"), std::vector<std::string>{cofins});

@@ -123,7 +123,9 @@ TEST(NFeXmlReaderHostil, ExternalEntitiesAndDtdsAreNeverLoaded) {
         TNFe nfe;
         std::string erro = Falha(xml, nfe);
         EXPECT_EQ(nfe.Ide.natOp.find("SEGREDO"), std::string::npos) << xml;
-        if (erro.empty()) EXPECT_EQ(nfe.Ide.natOp, "AB") << xml;
+        if (erro.empty()) {
+            EXPECT_EQ(nfe.Ide.natOp, "AB") << xml;
+        }
     }
     EXPECT_FALSE(porta.RecebeuConexao());
     fs::remove(segredo);

@@ -39,7 +39,9 @@ TEST_F(SchemasFixture, ExactOrClosestLowerVersion) {
         const std::string arquivo = Achar("consStatServ", v);
         EXPECT_EQ(!arquivo.empty(), c.acha) << c.pedida;
         EXPECT_DOUBLE_EQ(v, c.obtida) << c.pedida;
-        if (c.acha) EXPECT_EQ(arquivo, (pasta_ / "consStatServ_v4.00.xsd").string());
+        if (c.acha) {
+            EXPECT_EQ(arquivo, (pasta_ / "consStatServ_v4.00.xsd").string());
+        }
     }
     double v = 4.00;
     EXPECT_EQ(Achar("", v), "");

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QClipboard>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -208,6 +209,23 @@ TEST_F(DbBindingTest, OQueEDigitadoEGravadoNoBanco) {
     EXPECT_EQ(Coluna(1, "grupo"), "1");
     EXPECT_EQ(Coluna(1, "vezes"), "6");
     EXPECT_EQ(senha_.text(), "");
+}
+
+// A pasted text brings control characters (ESC p opens a cash drawer when
+// the name is printed): none of them is stored, whichever way the text came.
+TEST_F(DbBindingTest, ControlCharactersOfAPasteAreNotStored) {
+    dados_->Edit();
+    QApplication::clipboard()->setText(QString::fromUtf8("SUCO\x1Bp0\x19\tDE\x7F UVA\xC2\x9B"));
+    nome_.selectAll();
+    QTest::keyClick(&nome_, Qt::Key_V, Qt::ControlModifier);
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "nome"), "SUCOP0DE UVA");
+    dados_->Edit();
+    nome_.setText(QString::fromUtf8("LIM\x10\x14\x01\x05" "AO"));
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "nome"), "LIMAO");
 }
 
 TEST_F(DbBindingTest, MascaraTrocadaValeParaOQueEGravado) {

@@ -121,16 +121,69 @@ TEST_F(ArquivoZipTest, FailuresNameWhatFailedAndKeepWhatWasWritten) {
 }
 
 // An archive closed with nothing in it is a valid empty ZIP (only the end
-// record), and one left without Fecha is still closed by its destructor.
-TEST_F(ArquivoZipTest, EmptyAndUnclosedArchivesAreStillValid) {
+// record); one left without Fecha (an exception passed by) leaves no file,
+// and the file of that name that was there before stays as it was.
+TEST_F(ArquivoZipTest, EmptyArchivesAreValidAndUnfinishedOnesLeaveNothing) {
     TArquivoZip(Zip().string()).Fecha();
     const std::string vazio = LerArquivo(Zip());
     ASSERT_EQ(vazio.size(), 22u);
     EXPECT_EQ(vazio.substr(0, 4), std::string("PK\x05\x06", 4));
 
     Escreve(pasta_.Path() / "um.xml", "<um/>");
-    { TArquivoZip(Zip().string()).Adiciona((pasta_.Path() / "um.xml").string(), "um.xml"); }
-    EXPECT_EQ(Entrada("um.xml"), "<um/>");
+    const fs::path novo = pasta_.Path() / "novo.zip";
+    for (const fs::path& destino : {Zip(), novo}) {
+        try {
+            TArquivoZip zip(destino.string());
+            zip.Adiciona((pasta_.Path() / "um.xml").string(), "um.xml");
+            zip.Adiciona((pasta_.Path() / "sumiu.xml").string(), "sumiu.xml");
+            zip.Fecha();
+            ADD_FAILURE() << "um arquivo que não existe foi aceito";
+        } catch (const Exception&) {
+        }
+    }
+    EXPECT_EQ(LerArquivo(Zip()), vazio);
+    EXPECT_FALSE(fs::exists(novo));
+    std::vector<std::string> sobras;
+    for (const auto& e : fs::directory_iterator(pasta_.Path()))
+        if (e.path().filename().string().find(".zip.") != std::string::npos) sobras.push_back(e.path().string());
+    EXPECT_TRUE(sobras.empty()) << sobras.front();
+}
+
+// Entry names are written so that every reader extracts them inside its
+// folder and reads them back: relative, without "." or ".." parts, in UTF-8
+// (Latin-1 bytes recoded), a backslash as a folder separator, no control
+// character. A name with nothing left is refused.
+TEST_F(ArquivoZipTest, EntryNamesAreRelativeCleanAndUtf8) {
+    const struct {
+        std::string dado, escrito;
+    } nomes[] = {
+        {"../../../x/d.xml", "x/d.xml"},
+        {"/etc/cron.d/nota.xml", "etc/cron.d/nota.xml"},
+        {"a/./b//c.xml", "a/b/c.xml"},
+        {"a/../../b.xml", "b.xml"},
+        {"dez\\..\\..\\nota.xml", "nota.xml"},
+        {"S\xE3o Paulo/nota.xml", "São Paulo/nota.xml"},
+        {"linha\nquebrada\x1B.xml", "linhaquebrada.xml"},
+    };
+    Escreve(pasta_.Path() / "origem.xml", "<x/>");
+    {
+        TArquivoZip zip(Zip().string());
+        for (const auto& n : nomes) zip.Adiciona((pasta_.Path() / "origem.xml").string(), n.dado);
+        zip.Fecha();
+    }
+    std::string esperado;
+    for (const auto& n : nomes) esperado += n.escrito + "\n";
+    // Python's reader refuses names flagged UTF-8 that are not.
+    EXPECT_EQ(SaidaComando("python3 -c 'import sys, zipfile; print(\"\\n\".join(zipfile.ZipFile(sys.argv[1]).namelist()))' " +
+                           Aspas(Zip().string())),
+              esperado);
+    EXPECT_NE(SaidaComando("unzip -t " + Aspas(Zip().string())).find("No errors detected"), std::string::npos);
+
+    for (const std::string vazio : {"", "/", "..", "./../.", "\x07"}) {
+        TArquivoZip zip((pasta_.Path() / "vazio.zip").string());
+        EXPECT_THROW(zip.Adiciona((pasta_.Path() / "origem.xml").string(), vazio), Exception) << vazio;
+    }
+    EXPECT_FALSE(fs::exists(pasta_.Path() / "vazio.zip"));
 }
 
 } // namespace

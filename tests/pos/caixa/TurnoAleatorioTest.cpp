@@ -39,7 +39,9 @@ struct TProduto {
 };
 const TProduto Produtos[] = {
     {1, "CHOPE", "9.90", 9.90}, {2, "FRITAS", "32.50", 32.50}, {3, "AGUA", "4.40", 4.40}, {4, "PICANHA", "89.00", 89.00}};
-const TFormaPagto Formas[] = {{1, "DINHEIRO"}, {2, "DEBITO"}, {3, "CREDITO"}, {4, "PIX"}};
+// Plain forms: no discount, no password, no NFC-e question.
+const TFormaPagto Formas[] = {
+    {1, "DINHEIRO", 0, 0, "", ""}, {2, "DEBITO", 0, 0, "", ""}, {3, "CREDITO", 0, 0, "", ""}, {4, "PIX", 0, 0, "", ""}};
 
 class TurnoAleatorio : public CaixaTeste {
 protected:

@@ -135,7 +135,9 @@ TEST_F(DadosNFCeTest, BuyerNameAndDocumentAreCheckedBeforeConfirming) {
         d.btnConfirmar->click();
         EXPECT_EQ(d.Resultado().has_value(), c.aceito) << c.documento;
         EXPECT_EQ(dialogos_->Shown().empty(), c.aceito) << c.documento;
-        if (!c.aceito) EXPECT_TRUE(d.isVisible()) << c.documento;
+        if (!c.aceito) {
+            EXPECT_TRUE(d.isVisible()) << c.documento;
+        }
     }
 }
 

@@ -26,6 +26,18 @@ TEST(CamposHttp, ConsultaEFormularios) {
     for (const auto& c : casos) EXPECT_EQ(TCamposHttp::Le(c.consulta, c.tipo, c.corpo), c.esperado) << c.consulta;
 }
 
+// A ";" inside a quoted parameter belongs to its value, for the boundary and
+// for a field's name; a backslash in quotes takes the next character.
+TEST(CamposHttp, PontoEVirgulaEntreAspasEhDoValor) {
+    const std::string corpo =
+        "--a;b\r\nContent-Disposition: form-data; name=\"x;y\"\r\n\r\num\r\n"
+        "--a;b\r\nContent-Disposition: form-data; name=\"c\\\"d;e\"; filename=\"f;g.txt\"\r\n\r\ndois\r\n"
+        "--a;b\r\nContent-Disposition: form-data; filename=\"name=z;\"; name=w\r\n\r\ntres\r\n--a;b--\r\n";
+    for (const char* tipo : {"multipart/form-data; boundary=\"a;b\"", "multipart/form-data; boundary=\"a;b\"; charset=utf-8",
+                             "multipart/form-data;charset=\"x;boundary=y\";boundary=\"a;b\""})
+        EXPECT_EQ(TCamposHttp::Le("", tipo, corpo), (TCampos{{"x;y", "um"}, {"c\"d;e", "dois"}, {"w", "tres"}})) << tipo;
+}
+
 TEST(CamposHttp, MultipartMalformadoERecusado) {
     const char* const corpos[] = {
         "sem fronteira",

@@ -214,6 +214,30 @@ TEST(FiscPosPrinter, LiteralBlocksOfHostileNamesPrintOnlyTheirText) {
     EXPECT_EQ(TextoSemTags("Chopp <300ml> Ação"), "Chopp \u00AB300ml\u00BB Ação");
 }
 
+// Control bytes stored in a name (ESC p opens the drawer, GS V cuts, DLE
+// DC4 pulses) never reach the printer, on any command set or code page;
+// the visible characters print as they are.
+TEST(FiscPosPrinter, ControlBytesOfDatabaseTextNeverReachThePrinter) {
+    const struct {
+        std::string nome, impresso;
+    } casos[] = {
+        {"Coca\x1Bp0\x19\x19", "Cocap0"},
+        {"Corte\x1DV\x01", "CorteV"},
+        {std::string("Pulso\x10\x14\x01\x00\x05", 10), "Pulso"},
+        {"Tab\tnova\r\nlinha\x7F", "Tabnovalinha"},
+        {"Gaveta\xC2\x9B" "0p", "Gaveta0p"},  // U+009B, the one-character CSI
+    };
+    for (M modelo : {M::ppEscPosEpson, M::ppEscBematech, M::ppEscDaruma, M::ppTexto})
+        for (auto pagina : {TFiscPosPaginaCodigo::pcNone, TFiscPosPaginaCodigo::pc850, TFiscPosPaginaCodigo::pcUTF8,
+                            TFiscPosPaginaCodigo::pc1252})
+            for (const auto& c : casos) {
+                TImpressoraGravada g(modelo);
+                g.p.PaginaDeCodigo = pagina;
+                EXPECT_EQ(g.Imprime("A" + BlocoLiteral(c.nome) + "B"), "A" + c.impresso + "B")
+                    << c.impresso << " modelo " << int(modelo) << " página " << int(pagina);
+            }
+}
+
 // An external command set may install a transmission handler of its own;
 // replacing that set (by a model of the printer's or by none) gives the
 // transmissions back to the handler the printer was set up with.

@@ -1,0 +1,73 @@
+// The handler guard: whatever a handler throws, the shared transaction is
+// rolled back and the user reads one error dialog in Portuguese; nothing ends
+// the program.
+#include "pos/core/uGuarda.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "tests/support/pos/udmFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GuardaTest : public ModuloDados {};
+
+TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
+    const std::string semArquivo = (fs::path(pasta_) / "nao-existe.xml").string();
+    const struct {
+        const char* caso;
+        std::function<void()> lanca;
+        std::string mensagem;  // the start of the dialog's text
+    } casos[] = {
+        {"platform", [] { throw Exception("Produto não encontrado"); }, "Produto não encontrado"},
+        {"stoi of ten digits", [] { (void)std::stoi("9999999999"); },
+         "Erro inesperado: valor fora do intervalo permitido."},
+        {"stoi of a word", [] { (void)std::stoi("porta"); }, "Erro inesperado: valor inválido."},
+        {"throwing filesystem call", [&] { (void)fs::file_size(semArquivo); },
+         "Erro inesperado: falha ao acessar o arquivo ou pasta \"" + semArquivo + "\"."},
+        {"memory", [] { throw std::bad_alloc(); }, "Erro inesperado: memória insuficiente."},
+        {"vector at", [] { (void)std::vector<int>().at(3); }, "Erro inesperado: valor fora do intervalo permitido."},
+        {"logic", [] { throw std::logic_error("unexpected state"); }, "Erro inesperado: falha interna do programa."},
+        {"not an exception", [] { throw 42; }, "Erro inesperado: falha desconhecida."},
+        {"duplicate key", [this] { Executa("insert into acabamento (codigo, descricao) values (900, 'DE NOVO')"); },
+         "Não foi possível gravar ou ler os dados: já existe um registro com este código ou estes dados."},
+        {"text longer than its column",
+         [this] { Executa("update acabamento set descricao = '" + std::string(61, 'X') + "' where codigo = 900"); },
+         "Não foi possível gravar ou ler os dados: um texto longo demais ou um número fora do intervalo do campo."},
+        {"missing column", [this] { Executa("update acabamento set sabor = 1"); },
+         "Não foi possível gravar ou ler os dados: falha no banco de dados (código "},
+    };
+    // English words a standard exception or Firebird brings with it.
+    const std::regex ingles("stoi|basic_string|filesystem|vector|range|argument|unexpected|such|bad_alloc|violation|"
+                            "truncation|unknown|Dynamic SQL|arithmetic",
+                            std::regex::icase);
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        Executa("insert into acabamento (codigo, descricao) values (900, 'GUARDA')");
+        EXPECT_NO_THROW(ExecutaComGuarda([&] {
+            Executa("update acabamento set descricao = 'MUDOU' where codigo = 900");
+            c.lanca();
+        })) << c.caso;
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.caso;
+        const DialogRecord& d = dialogos_->Shown()[0];
+        EXPECT_EQ(d.kind, DialogKind::Error) << c.caso;
+        EXPECT_TRUE(d.text.starts_with(c.mensagem)) << c.caso << ": " << d.text;
+        EXPECT_FALSE(std::regex_search(d.text, ingles)) << c.caso << ": " << d.text;
+        // Rolled back: the row the handler's transaction held is gone.
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL("select count(*) from acabamento where codigo = 900");
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsInteger(), 0) << c.caso;
+    }
+}
+
+} // namespace
