@@ -21,7 +21,6 @@
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "platform/Exception.h"
-#include "platform/PortaRede.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoes.h"

@@ -8,7 +8,6 @@
 #include "pos/core/udm.h"
 
 #include "platform/PortaRede.h"
-
 #include "platform/report/ReportMetrics.h"
 #include "pos/core/funcoes.h"
 
