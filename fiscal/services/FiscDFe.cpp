@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -36,12 +40,51 @@ void RecusarPartesRelativas(const std::string& NomeArquivo) {
     throw std::runtime_error(arquivo.string() + ": " + std::strerror(erro));
 }
 
+// The temporary files of GravarBytes: the file's name, a dot and the six
+// letters or digits mkstemp puts in place of "XXXXXX".
+constexpr const char* SufixoTemporario = ".XXXXXX";
+
+bool EhTemporarioDe(const std::string& nome, const std::string& arquivo) {
+    const size_t tamanho = arquivo.size() + std::strlen(SufixoTemporario);
+    if (nome.size() != tamanho || !nome.starts_with(arquivo + '.')) return false;
+    return std::all_of(nome.begin() + static_cast<std::ptrdiff_t>(arquivo.size()) + 1, nome.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Temporaries of this file left by a program killed while writing it. One
+// untouched for a minute belongs to no write still running; anything else
+// in the folder stays. A failure here never stops the write.
+void RemoverTemporariosAntigos(const fs::path& arquivo) {
+    const fs::path pasta = arquivo.parent_path().empty() ? fs::path(".") : arquivo.parent_path();
+    const std::string nome = arquivo.filename().string();
+    const auto limite = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code erro;
+    for (fs::directory_iterator i(pasta, erro), fim; !erro && i != fim; i.increment(erro)) {
+        if (!EhTemporarioDe(i->path().filename().string(), nome)) continue;
+        std::error_code falha;
+        if (fs::is_regular_file(i->symlink_status(falha)) && i->last_write_time(falha) < limite && !falha)
+            fs::remove(i->path(), falha);
+    }
+}
+
+// Whether the file holds exactly these bytes already.
+bool TemOsBytes(const fs::path& arquivo, const std::string& bytes) {
+    std::error_code erro;
+    if (!fs::is_regular_file(arquivo, erro) || fs::file_size(arquivo, erro) != bytes.size() || erro) return false;
+    std::ifstream entrada(arquivo, std::ios::binary);
+    std::string atual(bytes.size(), '\0');
+    return entrada.read(atual.data(), static_cast<std::streamsize>(atual.size())) && atual == bytes;
+}
+
 // The file is replaced whole or not at all: the bytes go to a temporary file
 // of the same folder, reach the disk, and the temporary takes the name. A
 // program killed at any moment leaves the previous content or the new one,
-// never a cut or empty file.
+// never a cut or empty file. A file that holds these bytes already is left
+// as it is.
 void GravarBytes(const fs::path& arquivo, const std::string& bytes) {
-    std::string temporario = arquivo.string() + ".XXXXXX";
+    RemoverTemporariosAntigos(arquivo);
+    if (TemOsBytes(arquivo, bytes)) return;
+    std::string temporario = arquivo.string() + SufixoTemporario;
     const int fd = mkstemp(temporario.data());
     if (fd < 0) FalhaAoGravar(arquivo, errno);
     size_t escritos = 0;

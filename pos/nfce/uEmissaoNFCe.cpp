@@ -196,7 +196,7 @@ NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
         TModeloNFCe(gravada.Codigo, cartao).Preenche(nota.NFe);
         lista.Assinar();
         lista.Validar();
-        nota.GravarXML();
+        nota.GravarXML();  // the row's file, also where the settings save no documents
         Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", gravada.Codigo}});
     } catch (const std::exception& e) {
         const std::string detalhes = nota.ErroValidacaoCompleto.empty()

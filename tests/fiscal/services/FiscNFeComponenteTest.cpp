@@ -6,12 +6,14 @@
 
 #include <memory>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fiscal/base/FiscExceptions.h"
@@ -103,6 +105,53 @@ TEST_F(Componente, GravarReplacesAFileWholeOrNotAtAll) {
     EXPECT_EQ(resultado.rfind("Erro ao salvar.\r\n", 0), 0u) << resultado;
     EXPECT_EQ(LerArquivo(pasta_ / "docs" / "nota.xml"), antes);
     EXPECT_EQ(std::distance(fs::directory_iterator(pasta_ / "docs"), fs::directory_iterator()), 1);
+}
+
+// The same bytes saved again leave the file untouched: no new inode (no
+// rename), no new modification time. Other bytes of the same size replace it.
+TEST_F(Componente, GravarLeavesAFileWithTheSameBytesUntouched) {
+    const fs::path nota = pasta_ / "docs" / "nota.xml";
+    const auto inode = [&] {
+        struct stat s {};
+        EXPECT_EQ(::stat(nota.c_str(), &s), 0);
+        return s.st_ino;
+    };
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", "<a>1</a>"));
+    const ino_t primeiro = inode();
+    const fs::file_time_type antiga = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(nota, antiga);
+
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", "<a>1</a>"));
+    EXPECT_EQ(inode(), primeiro);
+    EXPECT_EQ(fs::last_write_time(nota), antiga);
+
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", "<a>2</a>"));
+    EXPECT_NE(inode(), primeiro);
+    EXPECT_EQ(LerArquivo(nota), std::string(CDeclaracaoXMLUTF8) + "<a>2</a>");
+}
+
+// Saving a file removes its temporaries left by a program killed while
+// writing it, once a minute old; a young one may belong to a write still
+// running, and nothing that is not such a temporary is touched.
+TEST_F(Componente, GravarRemovesTheFilesOldTemporariesOnly) {
+    const fs::path docs = pasta_ / "docs";
+    fs::create_directories(docs / "nota.xml.Pasta1");
+    const auto velho = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    struct {
+        const char* nome;
+        bool velho, fica;
+    } casos[] = {
+        {"nota.xml.Ab3dE9", true, false},  {"nota.xml.zz0000", false, true}, {"nota.xml.bak", true, true},
+        {"nota.xml.Ab3dE9x", true, true},  {"nota.xml.Ab-dE9", true, true},  {"outra.xml.Ab3dE9", true, true},
+        {"nota.xmlAAb3dE9", true, true},   {"nota.xml.Pasta1", true, true},
+    };
+    for (const auto& c : casos) {
+        if (!fs::exists(docs / c.nome)) std::ofstream(docs / c.nome) << "<a>parte";
+        if (c.velho) fs::last_write_time(docs / c.nome, velho);
+    }
+    ASSERT_TRUE(nfe_.Gravar("nota.xml", "<a>1</a>"));
+    for (const auto& c : casos) EXPECT_EQ(fs::exists(docs / c.nome), c.fica) << c.nome;
+    EXPECT_EQ(LerArquivo(docs / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<a>1</a>");
 }
 
 TEST_F(Componente, GravarContentRules) {

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <regex>
 #include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
@@ -37,6 +41,33 @@ std::string Entre(const std::string& xml, const std::string& tag) {
     const size_t i = a + tag.size() + 2;
     return xml.substr(i, xml.find("</" + tag + ">", i) - i);
 }
+
+// The names of the files created in a folder (every save creates a
+// temporary of its own name): read once the watched work is done.
+class TCriacoes {
+public:
+    explicit TCriacoes(const fs::path& pasta) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ < 0 || inotify_add_watch(fd_, pasta.c_str(), IN_CREATE) < 0)
+            throw std::runtime_error("inotify: " + pasta.string());
+    }
+    TCriacoes(const TCriacoes&) = delete;
+    TCriacoes& operator=(const TCriacoes&) = delete;
+    ~TCriacoes() { close(fd_); }
+    std::vector<std::string> Nomes() const {
+        std::vector<std::string> nomes;
+        alignas(inotify_event) char eventos[8192];
+        for (ssize_t lidos; (lidos = read(fd_, eventos, sizeof eventos)) > 0;)
+            for (ssize_t i = 0; i < lidos;) {
+                const auto* evento = reinterpret_cast<const inotify_event*>(eventos + i);
+                if (evento->len > 0) nomes.push_back(evento->name);
+                i += static_cast<ssize_t>(sizeof(inotify_event) + evento->len);
+            }
+        return nomes;
+    }
+
+private:
+    int fd_;
+};
 
 class EmissaoNFCeTest : public NFCeAutoridadeFixture {
 protected:
@@ -91,6 +122,23 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
     const std::string base = chave + "|2|2|1";
     const std::string qr = Entre(nfeProc, "qrCode");
     EXPECT_TRUE(qr.ends_with("?p=" + base + "|" + Sha1Hexa(base + CSCTeste))) << qr;
+}
+
+// The document is written once per content: signed before sending, the
+// authorised wrapper after it. Saves that repeat the same bytes write nothing.
+TEST_F(EmissaoNFCeTest, AnAuthorisedIssueWritesItsDocumentOncePerContent) {
+    const fs::path pasta = instalacao_->Pasta() / "nfe";
+    fs::create_directories(pasta);
+    const TCriacoes criacoes(pasta);
+    PedidoCartaoEDinheiro();
+    ASSERT_TRUE(Emite()) << ::testing::PrintToString(Mensagens());
+    const fs::path xml = Consulta("select xml from nfce");
+    ASSERT_TRUE(fs::equivalent(xml.parent_path(), pasta)) << xml;
+    const std::vector<std::string> nomes = criacoes.Nomes();
+    const std::string temporario = xml.filename().string() + ".";
+    EXPECT_EQ(std::count_if(nomes.begin(), nomes.end(), [&](const std::string& n) { return n.starts_with(temporario); }),
+              2)
+        << ::testing::PrintToString(nomes);
 }
 
 // The data module's own receipt: the one-line items use the receipt's whole
