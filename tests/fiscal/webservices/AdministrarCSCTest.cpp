@@ -118,8 +118,9 @@ TEST_F(AdministrarCSC, EverySpellingOfTheCodeIsMaskedInTheSavedFiles) {
             const std::string texto = LerArquivo(arquivo);
             EXPECT_EQ(texto.find(segredo.substr(13)), std::string::npos) << texto.substr(0, 2000);
             EXPECT_EQ(texto.find("KKKKKKKK"), std::string::npos) << arquivo;
-            if (arquivo.filename().string().find("-ped-") == std::string::npos)
+            if (arquivo.filename().string().find("-ped-") == std::string::npos) {
                 EXPECT_NE(texto.find("********"), std::string::npos) << texto.substr(0, 2000);
+            }
         }
     }
 }
