@@ -2021,9 +2021,6 @@ INSERT INTO estados VALUES (53, 'DF', 'Distrito Federal');
  * into a register that is open when the booking is written: a row whose
  * CAIXA is NULL or names a closed register is refused with CAIXA_FECHADO.
  * (A register number with no row at all is the program's own check.)
- * The check locks the register's row until the booking commits: a closing,
- * which locks the row first, waits for the bookings already made and makes
- * the later ones wait for its end (and then refuses them).
  * Deleting rows stays allowed in any register: the cash-register
  * consultation deletes sales of past registers (and refuses itself to
  * delete a supply or withdrawal of a closed one).
@@ -2034,13 +2031,10 @@ SET TERM ^ ;
 
 CREATE PROCEDURE confere_caixa_aberto (CAIXA INTEGER)
 AS
-  DECLARE VARIABLE sit D_FLAG;
 BEGIN
-  IF (:caixa IS NULL) THEN
+  IF (:caixa IS NULL OR
+      EXISTS (SELECT 1 FROM caixa WHERE codigo = :caixa AND sit IS DISTINCT FROM 'A')) THEN
     EXCEPTION CAIXA_FECHADO;
-  FOR SELECT sit FROM caixa WHERE codigo = :caixa WITH LOCK INTO :sit DO
-    IF (sit IS DISTINCT FROM 'A') THEN
-      EXCEPTION CAIXA_FECHADO;
 END^
 
 CREATE TRIGGER pedido_caixa_aberto FOR pedido

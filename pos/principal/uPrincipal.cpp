@@ -493,7 +493,6 @@ void TfPrincipal::FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas
         // Nothing is committed until the report is done: no click may reach
         // a handler that commits or rolls back the shared transaction meanwhile.
         InputLock::Guard trava;
-        TravaCaixa();
         BaixaPedidosAbertos(linhas);
         MarcaCaixaFechado();
         EmiteFechamento();
@@ -513,7 +512,6 @@ void TfPrincipal::FechaSemPedidosAbertos() {
     try {
         // The register is stored closed only together with its report file.
         InputLock::Guard trava;
-        TravaCaixa();
         MarcaCaixaFechado();
         EmiteFechamento();
     } catch (const std::exception&) {
@@ -564,17 +562,6 @@ void TfPrincipal::BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas) {
         perda.ExecSQL();
         comanda.Apaga(l.codigo);
     }
-}
-
-// The register's row is held until the closing commits: a booking made
-// before is waited for (its rows enter the report and the total), and one
-// tried meanwhile waits and is then refused as made into a closed register.
-void TfPrincipal::TravaCaixa() {
-    TDbQuery trava(DM->Banco, &DM->transacao);
-    trava.SetSQL("select sit from caixa where codigo = :codigo with lock");
-    trava.ParamByName("codigo").SetInteger(vncaixa);
-    trava.Open();
-    if (trava.IsEmpty() || trava.FieldByName("SIT").AsString() != "A") throw ECaixaFechado();
 }
 
 void TfPrincipal::MarcaCaixaFechado() {

@@ -117,7 +117,6 @@ private:
     void FechaSemPedidosAbertos();
     std::vector<TLinhaAberta> LeLinhasAbertas();
     void BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas);
-    void TravaCaixa();
     void MarcaCaixaFechado();
     void EmiteFechamento();
 

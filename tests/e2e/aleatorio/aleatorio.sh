@@ -4,8 +4,8 @@
 #   tests/e2e/aleatorio/aleatorio.sh ENTRADA_ALEATORIA PASTA_DAS_FOTOS
 #
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
-# one) with a window manager and runs the runner with PDV_SEMENTE (a fresh
-# seed when unset; printed either way) and PDV_PASSOS steps per form (120).
+# one) with a window manager and runs the runner with PDV_SEMENTE (a fixed
+# seed when unset, so a run is repeatable; printed either way) and PDV_PASSOS steps per form (120).
 # Fails when the runner dies (an abort, an uncaught exception) or reports a
 # dialog with Firebird's text or an English message; the dialogs' log, a
 # screenshot of the first form and one of the screen at a failure are kept in
@@ -14,7 +14,7 @@ set -euo pipefail
 
 readonly RUNNER="$1" FOTOS="$2"
 readonly PRAZO=30
-readonly SEMENTE="${PDV_SEMENTE:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
+readonly SEMENTE="${PDV_SEMENTE:-20261213}"
 readonly PASSOS="${PDV_PASSOS:-120}"
 
 # shellcheck source=tests/e2e/comum.sh

@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
     SetDialogs(std::move(dialogos));
     SetShellOpenHandler([](const std::string&) { return true; });
 
-    TempDatabase banco;
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, [&banco](TDbConnection& c) {
         banco.RunScriptFile(PDV_SOURCE_DIR "/resources/demo.sql");
         // Addresses where nothing answers (nothing leaves the machine), and

@@ -89,6 +89,16 @@ std::string Texto(const std::function<void()>& acao) {
 // hold the program's exit).
 TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     PeerCalado calado("127.0.0.3");
+    {
+        // The client library starts threads of its own at its first use,
+        // which stay for the process: a refused attempt starts them first.
+        TDbConnection recusada;
+        recusada.Params.Server = "127.0.0.3";
+        recusada.Params.Port = "1";
+        recusada.Params.Database = "/qualquer/VANTORA.FDB";
+        recusada.Params.ConnectTimeout = 1;
+        EXPECT_THROW(recusada.Connect(), EDatabaseError);
+    }
     const int threads = Threads();
     TDbConnection c;
     c.Params.Server = "127.0.0.3";

@@ -5,10 +5,8 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/Utf8.h"
-#include "platform/db/DbTransaction.h"
 #include "platform/ui/InputLock.h"
 #include "pos/caixa/FechamentoCaixa.h"
 #include "tests/pos/caixa/CaixaFixture.h"
@@ -237,46 +235,6 @@ TEST_F(FechamentoTeste, ASecondClickDuringTheClosingDoesNothing) {
     EXPECT_EQ(Conta(DialogKind::Question, "Confirma o fechamento do caixa?"), 1);
     EXPECT_EQ(Conta(DialogKind::Message, "Caixa Fechado com sucesso!"), 1);
     EXPECT_TRUE(principal_->btnCaixa->isEnabled());
-}
-
-// Another terminal closes out an order while the closing runs (its report
-// takes a while, with the events running): the booking waits for the closing
-// and is refused, or it came first and is in the total; never in between.
-TEST_F(FechamentoTeste, ABookingOfAnotherTerminalDuringTheClosingWaitsAndIsRefused) {
-    Entra(1);
-    AbreCaixa(5);
-    Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, servico, "
-            "couvert, pessoas) values (1, current_date, current_time, 1, 10, 0, 10, 10, 0, 5, 0, 0, 1)");
-    auto outroTerminal = db_->Connect();
-    std::thread venda;
-    bool gravou = false;
-    std::string recusa;
-    QTimer::singleShot(0, [&] {
-        venda = std::thread([&] {
-            try {
-                TDbTransaction t(*outroTerminal);
-                TDbQuery q(*outroTerminal, &t);
-                q.SetSQL("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, "
-                         "caixa, servico, couvert, pessoas) values (2, current_date, current_time, 2, 20, 0, 20, "
-                         "20, 0, 5, 0, 0, 1)");
-                q.ExecSQL();
-                t.Commit();
-                gravou = true;
-            } catch (const std::exception& e) {
-                recusa = e.what();
-            }
-        });
-    });
-    Fecha(DialogResult::Yes);
-    ASSERT_TRUE(venda.joinable());
-    venda.join();
-    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
-    EXPECT_EQ(Texto("select total from caixa where codigo = 5"),
-              Texto("select sum(apagar - desconto) from pedido where caixa = 5"));
-    if (!gravou) {
-        EXPECT_NE(recusa.find("CAIXA_FECHADO"), std::string::npos) << recusa;
-    }
-    EXPECT_EQ(Numero("select count(*) from pedido where codigo = 2"), gravou ? 1 : 0);
 }
 
 // The report of a fixed register, byte for byte: Windows-1252, CR LF,

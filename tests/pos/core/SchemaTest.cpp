@@ -83,8 +83,9 @@ TEST_F(SchemaTest, TablesWrittenByPositionKeepTheirColumnOrder) {
                   "CPF", "NOME", "CHAVE", "PROTOCOLO", "RECIBO", "STATUS", "PDF", "XML", "TOTAL",
                   "DESCPERC", "DESCONTO", "APAGAR", "PAGO", "TROCO", "SERVICO", "COUVERT",
                   "ICMSVPROD", "ICMSVDESC", "ICMSVNF", "ICMSTOTNAC",
-                  // the server's own: when written, when last asked, why it waits
-                  "CRIADO", "CONSULTADO", "MENSAGEM"}},
+                  // the server's own: when written, when last asked, why it waits,
+                  // whether its number is kept whatever its send gives
+                  "CRIADO", "CONSULTADO", "MENSAGEM", "ADIADA"}},
         {"nfce_itens", {"CODIGO", "CODNFE", "NITEM", "CODPROD", "EAN", "NCM", "CEST", "CFOP", "CSOSN",
                         "DESCRICAO", "UND", "QTD", "PUNIT", "PTOTAL", "VDESC", "ICMSVTOTTRIB"}},
         {"nfce_pagcaixa", {"FORMA", "VALOR", "NFCE", "XPAG"}},
