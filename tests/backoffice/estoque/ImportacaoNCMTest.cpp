@@ -238,6 +238,7 @@ TEST_F(DownloadNCM, OEnderecoEDigitadoNasConfiguracoes) {
     }
     TfImportaNCM f(*dm_, nullptr);
     f.FormShow();
+    dialogos_->QueueAnswer(DialogResult::Yes);  // replace the table with the one downloaded
     f.BtnAtualizaNCMClick();
     EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
     EXPECT_EQ(Tabela().size(), 3u);

@@ -98,7 +98,7 @@ TEST_F(Apagar, ListasPorSituacaoEPeriodo) {
     f_->btnTodas->click();
     int coluna = 0;
     while (coluna < f_->dbgrd1->model()->columnCount() &&
-           f_->dbgrd1->model()->headerData(coluna, Qt::Horizontal).toString() != "VALOR")
+           f_->dbgrd1->model()->headerData(coluna, Qt::Horizontal).toString() != "Valor")
         ++coluna;
     ASSERT_LT(coluna, f_->dbgrd1->model()->columnCount());
     EXPECT_GE(f_->dbgrd1->columnWidth(coluna), f_->dbgrd1->fontMetrics().horizontalAdvance("1.500,00"));
