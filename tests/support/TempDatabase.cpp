@@ -1,6 +1,7 @@
 #include "tests/support/TempDatabase.h"
 
 #include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
 #include "tests/support/PortasLocais.h"
@@ -66,6 +67,39 @@ std::unique_ptr<TDbConnection> TempDatabase::Connect() const {
     else
         connection->CreateDatabase();
     return connection;
+}
+
+void TempDatabase::ExecuteAll(const std::vector<std::string>& statements) const {
+    auto connection = Connect();
+    TDbTransaction transaction(*connection);
+    TDbQuery q(*connection, &transaction);
+    for (const auto& sql : statements) {
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    transaction.Commit();
+}
+
+std::vector<std::string> TempDatabase::Rows(const std::string& sql) const {
+    auto connection = Connect();
+    TDbQuery q(*connection);
+    q.SetSQL(sql);
+    q.Open();
+    std::vector<std::string> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::string row;
+        for (size_t i = 0; i < q.FieldCount(); ++i) row += (i ? "|" : "") + q.Fields(i).AsString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string TempDatabase::Value(const std::string& sql, const std::string& none) const {
+    auto connection = Connect();
+    TDbQuery q(*connection);
+    q.SetSQL(sql);
+    q.Open();
+    return q.IsEmpty() ? none : q.Fields(0).AsString();
 }
 
 void TempDatabase::RunScriptFile(const std::string& file) const {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A Firebird server reached over the network.
 struct TServidorBanco {
@@ -40,6 +41,14 @@ public:
     // Parameters that reach the database (UTF8 connection).
     TDbConnectionParams Params() const;
     std::unique_ptr<TDbConnection> Connect() const;
+    // Runs the statements on a connection of their own and commits them together.
+    void ExecuteAll(const std::vector<std::string>& statements) const;
+    // Every row of a select, its columns joined by "|", as another connection
+    // sees them (what is committed).
+    std::vector<std::string> Rows(const std::string& sql) const;
+    // The first column of the first row as another connection sees it;
+    // `none` when there is no row.
+    std::string Value(const std::string& sql, const std::string& none = "") const;
     // Runs a script file statement by statement and commits.
     void RunScriptFile(const std::string& file) const;
 

@@ -48,6 +48,21 @@ protected:
         dm_->qProdutos.FieldByName("GRUPO").SetInteger(1);
         dm_->qProdutos.FieldByName("FORNECEDOR").SetInteger(1);
     }
+    // The combo picker, when it opens, finds the product `codigo` by code
+    // and takes it with the quantity `quantidade`.
+    void EscolheNoCombo(TfcadProdutos& f, const std::string& codigo, const std::string& quantidade) {
+        f.ExibeModal = [this, codigo, quantidade](QDialog& d) {
+            d.show();
+            auto* p = qobject_cast<TfPesqProdutosCombo*>(&d);
+            ASSERT_TRUE(p);
+            p->SetOpcao(0);
+            p->edtValorPesquisa->setText(QString::fromStdString(codigo));
+            p->btnlocalizarClick();
+            dialogos_->QueueInput(quantidade);
+            p->btnSelecionarClick();
+            d.close();
+        };
+    }
 };
 
 TEST_F(CadProdutos, PrimeiraExibicaoNaConsultaComOMaiorCodigo) {
@@ -300,17 +315,7 @@ TEST_F(CadProdutos, NCMEscolhidoSoEntraNoProdutoEmEdicao) {
 
 TEST_F(CadProdutos, ComboAdicionaEExcluiItens) {
     TfcadProdutos f(*dm_, nullptr);
-    f.ExibeModal = [this](QDialog& d) {
-        d.show();
-        auto* p = qobject_cast<TfPesqProdutosCombo*>(&d);
-        ASSERT_TRUE(p);
-        p->SetOpcao(0);
-        p->edtValorPesquisa->setText("3");
-        p->btnlocalizarClick();
-        dialogos_->QueueInput("2");
-        p->btnSelecionarClick();
-        d.close();
-    };
+    EscolheNoCombo(f, "3", "2");
     f.FormShow();  // FRITAS, code 7
     f.btAdicionarComboClick();
     EXPECT_EQ(Committed("select produto || '|' || coditem || '|' || qtde from it_combo"), "7|3|2.000");
@@ -333,17 +338,7 @@ TEST_F(CadProdutos, ComboAdicionaEExcluiItens) {
 
 TEST_F(CadProdutos, ComboNaoContemASiMesmo) {
     TfcadProdutos f(*dm_, nullptr);
-    f.ExibeModal = [this](QDialog& d) {
-        d.show();
-        auto* p = qobject_cast<TfPesqProdutosCombo*>(&d);
-        ASSERT_TRUE(p);
-        p->SetOpcao(0);
-        p->edtValorPesquisa->setText("7");
-        p->btnlocalizarClick();
-        dialogos_->QueueInput("1");
-        p->btnSelecionarClick();
-        d.close();
-    };
+    EscolheNoCombo(f, "7", "1");
     f.FormShow();  // FRITAS, code 7, picks itself
     f.btAdicionarComboClick();
     EXPECT_EQ(UltimoDialogo(), "Um combo não pode conter a si mesmo: escolha outro produto.");

@@ -153,40 +153,11 @@ public:
         return pasta_ + "|" + instalacao_->Pasta().string() + "|" + std::to_string(tempo) + extra;
     }
 
-    // Runs the statements on a connection of their own and commits them together.
-    void GravaTodos(const std::vector<std::string>& comandos) const {
-        auto c = banco_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        t.Commit();
-    }
+    // Statements committed together, and reads of what is committed.
+    void GravaTodos(const std::vector<std::string>& comandos) const { banco_->ExecuteAll(comandos); }
     void Grava(const std::string& sql) const { GravaTodos({sql}); }
-    // Every row of a select, its columns joined by "|", as committed.
-    std::vector<std::string> Linhas(const std::string& sql) const {
-        auto c = banco_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            std::string linha;
-            for (size_t i = 0; i < q.FieldCount(); ++i) linha += (i ? "|" : "") + q.Fields(i).AsString();
-            linhas.push_back(linha);
-        }
-        return linhas;
-    }
-    // The first column of the first row ("" when none), as committed.
-    std::string Consulta(const std::string& sql) const {
-        auto c = banco_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    }
+    std::vector<std::string> Linhas(const std::string& sql) const { return banco_->Rows(sql); }
+    std::string Consulta(const std::string& sql) const { return banco_->Value(sql); }
 
     // Closed orders `primeiro` .. `primeiro + n - 1`: two beers paid in cash.
     void Pedidos(int primeiro, int n) const {

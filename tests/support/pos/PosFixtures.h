@@ -69,56 +69,16 @@ protected:
         EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + db_->Path() + "\r\n");
     }
     // Rows of acabamento as another connection sees them.
-    static int Acabamentos() {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL("select count(*) from acabamento");
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
+    static int Acabamentos() { return std::stoi(db_->Value("select count(*) from acabamento")); }
     // Runs a statement on a connection of its own and commits it.
-    static void Grava(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        q.SetSQL(sql);
-        q.ExecSQL();
-        t.Commit();
-    }
+    static void Grava(const std::string& sql) { db_->ExecuteAll({sql}); }
     // Runs the statements on a connection of their own and commits them together.
-    static void GravaTodos(const std::vector<std::string>& comandos) {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        for (const auto& sql : comandos) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-        t.Commit();
-    }
+    static void GravaTodos(const std::vector<std::string>& comandos) { db_->ExecuteAll(comandos); }
     // Every row of a select, its columns joined by "|", as another connection
     // sees them (what is committed).
-    static std::vector<std::string> Linhas(const std::string& sql) {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            std::string linha;
-            for (size_t i = 0; i < q.FieldCount(); ++i) linha += (i ? "|" : "") + q.Fields(i).AsString();
-            linhas.push_back(linha);
-        }
-        return linhas;
-    }
+    static std::vector<std::string> Linhas(const std::string& sql) { return db_->Rows(sql); }
     // The first column of a select as another connection sees it (what is
     // committed); `vazio` when there is no row.
-    static std::string Consulta(const std::string& sql, const std::string& vazio = "") {
-        auto c = db_->Connect();
-        TDbQuery q(*c);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? vazio : q.Fields(0).AsString();
-    }
+    static std::string Consulta(const std::string& sql, const std::string& vazio = "") { return db_->Value(sql, vazio); }
     inline static std::unique_ptr<TempDatabase> db_;
 };
