@@ -109,37 +109,33 @@ struct TListaNFCe {
     }
 };
 
-void BM_GerarAssinarValidarNFCe30(benchmark::State& state) {
+// Each round a new document; `antes` runs untimed, `medido` is what is timed.
+template <typename Antes, typename Medido>
+void MedeNaLista(benchmark::State& state, Antes antes, Medido medido) {
     TListaNFCe l;
     for (auto _ : state) {
         state.PauseTiming();
         l.Nova();
+        antes(l);
         state.ResumeTiming();
+        medido(l);
+    }
+}
+
+void BM_GerarAssinarValidarNFCe30(benchmark::State& state) {
+    MedeNaLista(state, [](TListaNFCe&) {}, [](TListaNFCe& l) {
         l.lista.GerarNFe();
         l.lista.Assinar();
         l.lista.Validar();
-    }
+    });
 }
 
 void BM_ListaGerarNFCe30(benchmark::State& state) {
-    TListaNFCe l;
-    for (auto _ : state) {
-        state.PauseTiming();
-        l.Nova();
-        state.ResumeTiming();
-        l.lista.GerarNFe();
-    }
+    MedeNaLista(state, [](TListaNFCe&) {}, [](TListaNFCe& l) { l.lista.GerarNFe(); });
 }
 
 void BM_ListaAssinarNFCe30(benchmark::State& state) {
-    TListaNFCe l;
-    for (auto _ : state) {
-        state.PauseTiming();
-        l.Nova();
-        l.lista.GerarNFe();
-        state.ResumeTiming();
-        l.lista.Assinar();
-    }
+    MedeNaLista(state, [](TListaNFCe& l) { l.lista.GerarNFe(); }, [](TListaNFCe& l) { l.lista.Assinar(); });
 }
 
 void BM_ListaValidarNFCe30(benchmark::State& state) {

@@ -114,7 +114,7 @@ bool CabecalhoValido(const std::string& linha) {
 std::string CodigoDaLinha(const std::string& codigo, int tipo) {
     if (!SoDigitos(codigo)) return {};
     if (tipo != 0) return codigo.size() <= TamanhoCodigo ? codigo : std::string();
-    return codigo.size() <= TamanhoNCM ? ZerosEsquerda(std::stoll(codigo), TamanhoNCM) : std::string();
+    return codigo.size() <= TamanhoNCM ? std::string(TamanhoNCM - codigo.size(), '0') + codigo : std::string();
 }
 
 // The fields every line repeats for the whole table: validity, key, version
