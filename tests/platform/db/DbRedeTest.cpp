@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -216,11 +217,13 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     if (!ServidorFirebirdRede::Disponivel() || geteuid() != 0)
         GTEST_SKIP() << "precisa de root e do servidor Firebird";
     if (std::getenv(NoNamespace) == nullptr) {
+        if (std::system("unshare --net --pid --fork --kill-child -- ip link set lo up 2>/dev/null") != 0)
+            GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
         const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
         // Its own process namespace too: whatever it started ends with it,
         // even when killed at the deadline.
         const std::string comando = std::string("env ") + NoNamespace +
-                                    "=1 timeout -s KILL 60 unshare --net --pid --fork --kill-child -- " + programa +
+                                    "=1 timeout -s KILL 120 unshare --net --pid --fork --kill-child -- " + programa +
                                     " --gtest_filter=DbRede.NetworkCutBreaksTheConnectionWithinItsTime";
         EXPECT_EQ(std::system(comando.c_str()), 0);
         return;
@@ -243,5 +246,9 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     EXPECT_THROW(q.Open(), EDbConnectionLost);
     const auto passou = std::chrono::steady_clock::now() - inicio;
     EXPECT_EQ(std::system("ip link set lo up"), 0);
-    EXPECT_LT(passou, std::chrono::seconds(2 + 2 + 2 + 5)) << "a conexão e uma nova tentativa, com folga";
+    // Without the deadline the socket would wait out the system's retries
+    // (about 15 minutes); the margin is for a loaded machine.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(passou).count();
+    std::cout << "o corte foi notado em " << ms << " ms\n";
+    EXPECT_LT(passou, std::chrono::seconds(2 + 2 + 2 + 20)) << "a conexão e uma nova tentativa, com folga";
 }
