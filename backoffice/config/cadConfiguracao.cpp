@@ -730,7 +730,11 @@ void TfcadConfiguracao::ds1StateChange() {
 
 void TfcadConfiguracao::btnEditarClick() {
     ExecutaComGuarda([this] {
-        if (!dm_.qConfig.Active()) dm_.qConfig.Open();
+        // The edit starts from the row as it is now: another terminal may
+        // have saved since the form read it, and a value typed equal to a
+        // stale one would not count as a change.
+        dm_.qConfig.Close();
+        dm_.qConfig.Open();
         dm_.qConfig.Edit();
     });
 }

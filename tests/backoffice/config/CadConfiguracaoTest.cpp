@@ -116,6 +116,24 @@ TEST_F(CadConfiguracaoTest, SavingUntouchedChangesNeitherTheFileNorTheRow) {
     EXPECT_TRUE(form_->btnEditar->isEnabled());
 }
 
+// Another terminal saves while the form is open: "Editar" starts from its
+// values, so typing one of them back is no change and a value typed over it
+// is saved.
+TEST_F(CadConfiguracaoTest, EditingStartsFromTheRowAsItIsNow) {
+    Grava("update configuracao set mail_host = '127.0.0.1'");
+    form_->FormClose();
+    form_->FormShow();
+    ASSERT_EQ(Controle<QLineEdit>("edtMAIL_HOST")->text(), "127.0.0.1");
+    Grava("update configuracao set smtphost = 'smtp.outro.com.br', mail_host = null");
+    form_->btnEditarClick();
+    EXPECT_EQ(Controle<QLineEdit>("edtSMTPHOST")->text(), "smtp.outro.com.br");
+    EXPECT_EQ(Controle<QLineEdit>("edtMAIL_HOST")->text(), "");
+    Altera("edtMAIL_HOST", "127.0.0.1");
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Linhas("select smtphost, mail_host from configuracao"),
+              std::vector<std::string>{"smtp.outro.com.br|127.0.0.1"});
+}
+
 // Every control of the row reaches its column, the columns the form does not
 // show keep their values, and rota.ini gets the terminal's keys and nothing
 // else: another program's key and comment stay, the file is the owner's alone.
