@@ -56,15 +56,12 @@ int main(int argc, char** argv) {
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     const auto semeia = [&](TDbConnection& c) {
         Executa(c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
-        for (const char* cidade : {"('3550308', 'SÃO PAULO', 35)", "('3548500', 'SANTOS', 35)",
-                                   "('3548708', 'SÃO BERNARDO DO CAMPO', 35)", "('4205407', 'FLORIANÓPOLIS', 42)"})
-            Executa(c, std::string("insert into cidades (ibge, nome, estado) values ") + cidade);
         Executa(c,
                 "insert into configuracao (codigo, empresa, fantasia, cnpj, endereco, numero, bairro, cidade, uf, "
                 "codcidade, cep, servico, vcouvert, mensagem, ws_uf, ws_ambiente, wsssl, geral_serie, geral_idtoken, "
                 "geral_token, cert_senha, cert_serie, arq_dirnfe, geral_dirschemas, smtphost, smtpsenha) values "
                 "(1, 'BAR E RESTAURANTE BOA MESA LTDA', 'Boa Mesa', '11.222.333/0001-81', 'RUA AUGUSTA', '1500', "
-                "'CONSOLAÇÃO', 'SÃO PAULO', 'SP', '3550308', 1304001, 10, 5, 'VOLTE SEMPRE', 'SP', 2, 5, 2, '1', "
+                "'CONSOLAÇÃO', 'São Paulo', 'SP', '3550308', 1304001, 10, 5, 'VOLTE SEMPRE', 'SP', 2, 5, 2, '1', "
                 "'0123456789ABCDEF0123456789ABCDEF0123', '" + std::string(TPkiTeste::Senha) + "', '" +
                     instalacao.Pki().ClienteSerie + "', '" + (pasta / "nfe").string() + "', '" PDV_SOURCE_DIR
                 "/resources/schemas/PL_010_V1.30', 'smtp.boamesa.com.br', 'Smtp#Segredo')");
