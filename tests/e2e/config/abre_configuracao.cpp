@@ -1,6 +1,7 @@
 // Opens the settings form on a fresh database of its own, with the fake tax
-// authority on 127.0.0.1 and the test PKI's certificate in the store, for
-// the real-display scenario (configuracao.sh):
+// authority on 127.0.0.1 and the test PKI's certificate in the store (with a
+// second file the settings' password does not open), for the real-display
+// scenario (configuracao.sh):
 //
 //   abre_configuracao ARQUIVO_POSICOES
 //
@@ -24,6 +25,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
+#include "tests/support/SaidaComando.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/e2e/BancoRunner.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
     TInstalacaoFiscalTeste instalacao("configuracao-e2e");
     const fs::path pasta = instalacao.Pasta();
     fs::copy_file(instalacao.Pki().ClientePfx, pasta / "store" / "empresa.pfx");
+    // A branch's file under another password: listed as not opening.
+    SaidaComando("openssl pkcs12 -export -in " + Aspas(instalacao.Pki().ClienteCert) + " -inkey " +
+                 Aspas(instalacao.Pki().ClienteChave) + " -passout pass:Filial#2024 -out " +
+                 Aspas((pasta / "store" / "filial.pfx").string()));
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     const auto semeia = [&](TDbConnection& c) {
         Executa(c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
