@@ -52,8 +52,9 @@ void BM_ListaCertificados(benchmark::State& state) {
     dm.NFCe.SSL().PastaCertificados = pasta;
     for (auto _ : state) {
         const auto lista = funcoesfiscais::CertificadosDaStore(dm, TPkiTeste::Senha);
-        if (lista.size() != static_cast<size_t>(state.range(0))) state.SkipWithError("certificados faltando");
-        benchmark::DoNotOptimize(lista.data());
+        if (lista.Certificados.size() != static_cast<size_t>(state.range(0)))
+            state.SkipWithError("certificados faltando");
+        benchmark::DoNotOptimize(lista.Certificados.data());
     }
 }
 

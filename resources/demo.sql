@@ -1,9 +1,10 @@
 /*
  * Demo data: a fictitious bar in the NFC-e homologation environment, ready to
- * open the register and sell. Runs after schema.sql. No passwords here: the
- * user ADMIN is added by scripts/create-db with a hashed password; the
- * supervisor and couvert passwords and the certificate, CSC and SMTP
- * settings are left empty and set through the settings form.
+ * open the register and sell. Runs after schema.sql and municipios.sql (the
+ * company's city is one of those). No passwords here: the user ADMIN is added
+ * by scripts/create-db with a hashed password; the supervisor and couvert
+ * passwords and the certificate, CSC and SMTP settings are left empty and set
+ * through the settings form.
  */
 
 -- The company (fictitious; CNPJ and IE of valid format), homologation.
@@ -22,7 +23,7 @@ INSERT INTO configuracao (
 VALUES (
   1, 'BAR E RESTAURANTE DEMONSTRACAO LTDA', 'BAR DEMONSTRAÇÃO',
   '11.222.333/0001-81', '111222330008', 'RUA DAS FLORES', '100', 'TÉRREO',
-  'CENTRO', 'SÃO PAULO', '3550308', 'SP', 1010000, '(11) 3000-0000',
+  'CENTRO', 'São Paulo', '3550308', 'SP', 1010000, '(11) 3000-0000',
   10, 'S', 'N', 0, 'N', 'S',
   'S', 'N', 1, 4,
   0, 0, 1, 'S', 'N',
@@ -161,10 +162,6 @@ INSERT INTO fiscal (CODIGO, DESCRICAO, NCM, UNIDADE, EX, IPFEDERAL, IPESTADUAL, 
   VALUES (1, 'REFEIÇÕES - SIMPLES NACIONAL', '21069090', 'UNID', 0, 12.00, 18.00, 0,
           0, 'DEMONSTRAÇÃO', '0', '', '5102', '90', 0, 0, '07',
           '07', 0, 0, '52', 0, '102', '090');
-
-INSERT INTO cidades (IBGE, NOME, ESTADO) VALUES ('3550308', 'SÃO PAULO', 35);
-INSERT INTO cidades (IBGE, NOME, ESTADO) VALUES ('3509502', 'CAMPINAS', 35);
-INSERT INTO cidades (IBGE, NOME, ESTADO) VALUES ('3304557', 'RIO DE JANEIRO', 33);
 
 INSERT INTO CFOP (CFOP, DESCRICAO, INDNFE, INDCOMUNICA, INDTRANSP, INDDEVOL)
   VALUES ('5101', 'Venda de produção do estabelecimento', 1, 0, 0, 0);

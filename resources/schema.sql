@@ -940,7 +940,10 @@ CREATE TABLE unidades (
   CONSTRAINT PK_UNIDADES PRIMARY KEY (CODIGO)
 );
 
--- States by their IBGE code, cities by their IBGE municipality code.
+-- States by their IBGE code, cities by their IBGE municipality code (whose
+-- first two digits are the state's code); the municipalities are the rows of
+-- municipios.sql. A city's name compares and sorts as Brazilians read it:
+-- without regard to case or accents ("sao paulo" is São Paulo).
 CREATE TABLE estados (
   ID    INTEGER NOT NULL,
   UF    CHAR(2) NOT NULL,
@@ -950,7 +953,7 @@ CREATE TABLE estados (
 
 CREATE TABLE cidades (
   IBGE    VARCHAR(7) NOT NULL,
-  NOME    VARCHAR(60) NOT NULL,
+  NOME    VARCHAR(60) NOT NULL COLLATE WIN_PTBR,
   ESTADO  INTEGER NOT NULL,
   CONSTRAINT PK_CIDADES PRIMARY KEY (IBGE)
 );

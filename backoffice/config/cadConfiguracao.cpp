@@ -397,7 +397,7 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
     auto* certificado = Formulario();
     edtCertSerie = Edita("edtCERT_SERIE", "CERT_SERIE", 100);
     btcert1 = Botao("Da pasta...", "btcert1");
-    btcert1->setToolTip("Lista os certificados da pasta Certificados que abrem com a senha");
+    btcert1->setToolTip("Lista os certificados da pasta Certificados e diz quais não abrem com a senha");
     btcert2 = Botao("Escolher...", "btcert2");
     btcert2->setToolTip("Escolhe um certificado da pasta Certificados ou de um token");
     connect(btcert1, &QPushButton::clicked, this, &TfcadConfiguracao::btcert1Click);
@@ -912,11 +912,11 @@ void TfcadConfiguracao::btcert1Click() {
     ExecutaComGuarda([this] {
         ds1->Grava();
         const auto lista = funcoesfiscais::CertificadosDaStore(dm_, dm_.qConfig.FieldByName("CERT_SENHA").AsString());
-        if (lista.empty()) {
+        if (lista.Certificados.empty() && lista.NaoAbertos.empty()) {
             Dialogs().ShowMessage("Nenhum certificado encontrado na pasta Certificados que abra com a senha informada.");
             return;
         }
-        TfrSelecionarCertificado janela(lista, this);
+        TfrSelecionarCertificado janela(lista.Certificados, lista.NaoAbertos, this);
         if (janela.exec() != QDialog::Accepted || janela.Serie().empty()) return;
         dm_.qConfig.FieldByName("CERT_SERIE").SetString(janela.Serie());
     });

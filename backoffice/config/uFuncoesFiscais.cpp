@@ -175,12 +175,13 @@ std::string DataValidade(TDM& dm, const std::string& serie, const std::string& s
     return FormatBR::Data(dm.NFCe.SSL().CertDataVenc());
 }
 
-std::vector<TDadosCertificado> CertificadosDaStore(TDM& dm, const std::string& senha) {
+TCertificadosDaStore CertificadosDaStore(TDM& dm, const std::string& senha) {
     dm.NFCe.Configuracoes().Certificados().SetSenha(senha);
     dm.NFCe.SSL().LerCertificadosStore();
-    std::vector<TDadosCertificado> lista;
+    TCertificadosDaStore lista;
     for (const TDadosCertificado& d : dm.NFCe.SSL().ListaCertificados())
-        if (!d.CNPJ.empty()) lista.push_back(d);
+        if (!d.CNPJ.empty()) lista.Certificados.push_back(d);
+    lista.NaoAbertos = dm.NFCe.SSL().PFXNaoAbertos();
     return lista;
 }
 

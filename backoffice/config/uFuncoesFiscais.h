@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fiscal/ssl/FiscDadosCertificado.h"
+#include "fiscal/ssl/FiscListaCertificados.h"
 
 class TDM;
 
@@ -29,9 +30,14 @@ TResposta StatusServico(TDM& dm);
 // this serial number in the store, opened with the password.
 std::string DataValidade(TDM& dm, const std::string& serie, const std::string& senha);
 
-// The certificates of the store (the PFX files of Certificados/ that the
-// password opens, then those of the tokens present) that carry a CNPJ.
-std::vector<TDadosCertificado> CertificadosDaStore(TDM& dm, const std::string& senha);
+// The store's list: the certificates (the PFX files of Certificados/ that
+// the password opens, then those of the tokens present) that carry a CNPJ,
+// and the PFX files there that did not open.
+struct TCertificadosDaStore {
+    std::vector<TDadosCertificado> Certificados;
+    std::vector<TPFXNaoAberto> NaoAbertos;
+};
+TCertificadosDaStore CertificadosDaStore(TDM& dm, const std::string& senha);
 
 // "Inutilizar Numeração"; an accepted range is no longer listed among the
 // numbers never authorised.

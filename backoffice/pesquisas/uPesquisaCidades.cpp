@@ -25,10 +25,12 @@ void TfPesqCidades::FormShow() {
     MostraVazio();
 }
 
+// The name compares with the column's collation, without regard to case or
+// accents: "SAO PAULO" finds São Paulo.
 void TfPesqCidades::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
     static const char* const condicao[] = {
         "where c.ibge like cast(:valor as varchar(1000))",
-        "where upper(c.nome) like cast(:valor as varchar(1000))",
+        "where c.nome like cast(:valor as varchar(1000))",
         "where e.uf like cast(:valor as varchar(1000))",
     };
     const int o = opcao == PorIBGE || opcao == PorUF ? opcao : PorNome;

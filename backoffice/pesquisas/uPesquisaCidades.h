@@ -1,6 +1,7 @@
 #pragma once
-// City lookup of the settings form: by IBGE code, name or state; the pick is
-// the city's name, IBGE code and state.
+// City lookup of the settings form over Brazil's municipalities: by IBGE
+// code, name (as typed, accents and case aside) or state; the pick is the
+// city's name, IBGE code and state.
 #include <optional>
 #include <string>
 

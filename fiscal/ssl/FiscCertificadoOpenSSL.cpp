@@ -31,6 +31,24 @@ void CarregarProvedores() {
     });
 }
 
+using PKCS12Ptr = std::unique_ptr<PKCS12, decltype(&PKCS12_free)>;
+
+// The PKCS #12 structure of the data; null when they are not one.
+PKCS12Ptr LerPKCS12(std::string_view dados) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dados.data());
+    return PKCS12Ptr(d2i_PKCS12(nullptr, &p, static_cast<long>(dados.size())), PKCS12_free);
+}
+
+// Whether the password passes the PFX's integrity check (an empty one may
+// also be no password at all); a PFX without the check takes any.
+bool SenhaConfere(PKCS12* p12, const std::string& senha) {
+    const bool confere = !PKCS12_mac_present(p12) ||
+                         PKCS12_verify_mac(p12, senha.c_str(), static_cast<int>(senha.size())) ||
+                         (senha.empty() && PKCS12_verify_mac(p12, nullptr, 0));
+    if (!confere) ERR_clear_error();
+    return confere;
+}
+
 std::string CodigoErroOpenSSL() {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08lX", ERR_peek_last_error() & 0xFFFFFFFFUL);
@@ -98,17 +116,10 @@ std::string SemZerosAEsquerda(std::string_view s) {
 std::unique_ptr<TCertificadoOpenSSL> TCertificadoOpenSSL::DePFX(std::string_view dados, std::string_view senha) {
     CarregarProvedores();
     ERR_clear_error();
-    const auto* p = reinterpret_cast<const unsigned char*>(dados.data());
-    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> p12(d2i_PKCS12(nullptr, &p, static_cast<long>(dados.size())),
-                                                        PKCS12_free);
+    const PKCS12Ptr p12 = LerPKCS12(dados);
     if (!p12) throw EFiscDFeException(std::string(PrefixoPFX) + "DadosPFX informado não são válidos");
     const std::string pass(senha);
-    if (PKCS12_mac_present(p12.get()) &&
-        !PKCS12_verify_mac(p12.get(), pass.c_str(), static_cast<int>(pass.size())) &&
-        !(pass.empty() && PKCS12_verify_mac(p12.get(), nullptr, 0))) {
-        ERR_clear_error();
-        throw EFiscDFeException(std::string(PrefixoPFX) + "Senha informada está errada");
-    }
+    if (!SenhaConfere(p12.get(), pass)) throw EFiscDFeException(std::string(PrefixoPFX) + "Senha informada está errada");
     std::unique_ptr<TCertificadoOpenSSL> c(new TCertificadoOpenSSL);
     if (!PKCS12_parse(p12.get(), pass.c_str(), &c->FChave, &c->FCert, &c->FCadeia)) {
         std::string codigo = CodigoErroOpenSSL();
@@ -120,6 +131,14 @@ std::unique_ptr<TCertificadoOpenSSL> TCertificadoOpenSSL::DePFX(std::string_view
         throw EFiscDFeException(std::string(PrefixoPFX) + "Falha ao localizar o Certificado com a Chave Privada.");
     }
     return c;
+}
+
+bool TCertificadoOpenSSL::SenhaRecusada(std::string_view dados, std::string_view senha) {
+    CarregarProvedores();
+    const PKCS12Ptr p12 = LerPKCS12(dados);
+    const bool recusada = p12 && !SenhaConfere(p12.get(), std::string(senha));
+    ERR_clear_error();
+    return recusada;
 }
 
 std::unique_ptr<TCertificadoOpenSSL> TCertificadoOpenSSL::DeDER(std::string_view der) {

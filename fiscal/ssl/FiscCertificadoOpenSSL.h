@@ -18,6 +18,9 @@ public:
     // a PFX without a certificate that matches its private key. The password
     // never appears in a message.
     static std::unique_ptr<TCertificadoOpenSSL> DePFX(std::string_view dados, std::string_view senha);
+    // Whether the data are a PFX that the password does not open (its
+    // integrity check fails with it).
+    static bool SenhaRecusada(std::string_view dados, std::string_view senha);
     // A public certificate from its DER bytes; null when they are not one.
     static std::unique_ptr<TCertificadoOpenSSL> DeDER(std::string_view der);
     // A certificate whose key lives on a token: the key (taken over) is

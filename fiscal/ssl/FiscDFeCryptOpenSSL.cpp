@@ -211,17 +211,20 @@ std::string TDFeCryptOpenSSL::SelecionarCertificado() {
     return serie;
 }
 
-// Every PFX of the folder that the password opens (the others are left out),
-// then the certificates of the tokens present.
+// Every PFX of the folder that the password opens (the others are kept
+// apart, with whether the password was refused), then the certificates of
+// the tokens present.
 void TDFeCryptOpenSSL::LerCertificadosStore() {
     FpListaCertificados.Clear();
+    FpPFXNaoAbertos.clear();
     const bool temPasta = PastaExiste();
     if (temPasta) {
         for (const auto& arquivo : ArquivosDaStore()) {
+            const std::string dados = LerArquivo(arquivo);
             try {
-                auto cert = TCertificadoOpenSSL::DePFX(LerArquivo(arquivo), FpDFeSSL.Senha());
-                cert->LerDados(FpListaCertificados.New());
+                TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha())->LerDados(FpListaCertificados.New());
             } catch (const EFiscDFeException&) {
+                FpPFXNaoAbertos.push_back({arquivo, TCertificadoOpenSSL::SenhaRecusada(dados, FpDFeSSL.Senha())});
             }
         }
     }

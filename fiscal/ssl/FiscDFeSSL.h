@@ -94,6 +94,7 @@ public:
     TSSLTipoCertificado CertTipo() { return FSSLCryptClass->CertTipo(); }
     TDadosCertificado& DadosCertificado() { return FSSLCryptClass->DadosCertificado(); }
     TListaCertificados& ListaCertificados() { return FSSLCryptClass->ListaCertificados(); }
+    const std::vector<TPFXNaoAberto>& PFXNaoAbertos() const { return FSSLCryptClass->PFXNaoAbertos(); }
 
     void CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
     void CarregarCertificadoSeNecessario() { FSSLCryptClass->CarregarCertificadoSeNecessario(); }

@@ -87,6 +87,7 @@ void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie() { NaoSuportado("Carre
 void TDFeSSLCryptClass::Clear() {
     FpDadosCertificado.Clear();
     FpListaCertificados.Clear();
+    FpPFXNaoAbertos.clear();
 }
 
 std::string TDFeSSLCryptClass::CalcHash(const std::string&, TSSLDgst, bool) { NaoSuportado("CalcHash"); }

@@ -3,6 +3,7 @@
 // certificate comes from, when it is loaded, and its data. This class is the
 // back-end of "no library": every operation a real back-end adds raises.
 #include <string>
+#include <vector>
 
 #include "fiscal/ssl/FiscCertificadoOpenSSL.h"
 #include "fiscal/ssl/FiscDadosCertificado.h"
@@ -57,6 +58,8 @@ public:
 
     TDadosCertificado& DadosCertificado() { return FpDadosCertificado; }
     TListaCertificados& ListaCertificados() { return FpListaCertificados; }
+    // The PFX files of the store that the last listing could not open.
+    const std::vector<TPFXNaoAberto>& PFXNaoAbertos() const { return FpPFXNaoAbertos; }
 
 protected:
     [[noreturn]] void NaoSuportado(const std::string& operacao) const;
@@ -65,5 +68,6 @@ protected:
     TDFeSSL& FpDFeSSL;
     TDadosCertificado FpDadosCertificado;
     TListaCertificados FpListaCertificados;
+    std::vector<TPFXNaoAberto> FpPFXNaoAbertos;
     bool FpCertificadoLido = false;
 };

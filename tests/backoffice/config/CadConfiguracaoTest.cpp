@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <sys/stat.h>
 
@@ -18,13 +19,17 @@
 #include <map>
 #include <sstream>
 
+#include "backoffice/config/USeleCertificado.h"
 #include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/pesquisas/uPesquisaCidades.h"
+#include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uServidorRest.h"
 #include "tests/platform/ui/ModalDriver.h"
+#include "tests/support/PkiTeste.h"
+#include "tests/support/SaidaComando.h"
 #include "tests/support/pos/udmFixture.h"
 
 namespace {
@@ -381,14 +386,12 @@ TEST_F(CadConfiguracaoTest, DisplayRules) {
     form_->advglwbtnbcancelarClick();
 }
 
-// The city button opens the back office's city lookup: closed without a pick
-// it writes nothing; a pick writes the city's name and state into the row,
-// and the municipality code (a column the form does not show) stays as it was.
-TEST_F(CadConfiguracaoTest, CityLookupWritesNameAndState) {
-    GravaTodos({"delete from cidades", "delete from estados",
-                "insert into estados (id, uf, nome) values (35, 'SP', 'SAO PAULO')",
-                "insert into cidades (nome, ibge, estado) values ('SANTA BARBARA D''OESTE', '3545803', 35)",
-                "insert into cidades (nome, ibge, estado) values ('SANTOS', '3548500', 35)"});
+// The city button opens the back office's city lookup over Brazil's
+// municipalities: closed without a pick it writes nothing; a pick writes the
+// city's name and state into the row, and its IBGE code into the
+// municipality code (a column the form does not show) that the NFC-e takes
+// as the issuer's municipality.
+TEST_F(CadConfiguracaoTest, CityLookupWritesNameStateAndIBGECode) {
     form_->btnEditarClick();
     const QString cidadeAntes = Controle<QLineEdit>("edtCIDADE")->text();
     std::string titulo;
@@ -401,16 +404,55 @@ TEST_F(CadConfiguracaoTest, CityLookupWritesNameAndState) {
     EXPECT_EQ(Controle<QLineEdit>("edtCIDADE")->text(), cidadeAntes);
 
     WhenModalShown<TfPesqCidades>([](TfPesqCidades* pesquisa) {
-        pesquisa->edtValorPesquisa->setText("d'oeste");
+        pesquisa->edtValorPesquisa->setText("santa barbara d'oeste");
         pesquisa->btnlocalizarClick();
         pesquisa->btnSelecionarClick();
     });
     form_->sb_cidadesClick();
-    EXPECT_EQ(Controle<QLineEdit>("edtCIDADE")->text(), "SANTA BARBARA D'OESTE");
+    EXPECT_EQ(Controle<QLineEdit>("edtCIDADE")->text(), "Santa Bárbara d'Oeste");
     EXPECT_EQ(Controle<QLineEdit>("edtUF")->text(), "SP");
     form_->advglwbtnbgravarClick();
     EXPECT_EQ(Consulta("select cidade || '|' || uf || '|' || codcidade from configuracao"),
-              "SANTA BARBARA D'OESTE|SP|3545803");
+              "Santa Bárbara d'Oeste|SP|3545803");
+}
+
+// The store's list on the settings form: beside the certificate the
+// settings' password opens, a PFX made with another password is listed,
+// saying it is there and does not open with the password given; that row
+// cannot be picked, the certificate can.
+TEST_F(CadConfiguracaoTest, CertificatePickerNamesAFileThePasswordDoesNotOpen) {
+    const TPkiTeste& pki = TPkiTeste::Padrao();
+    const fs::path store = fs::path(pasta_) / "Certificados";
+    fs::create_directories(store);
+    for (const auto& [arquivo, senha] : {std::pair{"empresa.pfx", "Cert#Segredo"}, {"filial.pfx", "Outra#Senha-7"}})
+        SaidaComando("openssl pkcs12 -export -in " + Aspas(pki.ClienteCert) + " -inkey " + Aspas(pki.ClienteChave) +
+                     " -passout " + Aspas(std::string("pass:") + senha) + " -out " + Aspas((store / arquivo).string()));
+    dm_->NFCe.SSL().PastaCertificados = store.string();
+    form_->btnEditarClick();
+
+    std::vector<std::string> linhas;
+    std::string serieDaLinha2 = "<não lida>";
+    WhenModalShown<TfrSelecionarCertificado>([&](TfrSelecionarCertificado* janela) {
+        QTableWidget* grade = janela->StringGrid1;
+        for (int l = 0; l < grade->rowCount(); ++l)
+            linhas.push_back(grade->item(l, 0)->text().toStdString() + " | " +
+                             (grade->item(l, 1) ? grade->item(l, 1)->text().toStdString() : "-"));
+        grade->setCurrentCell(1, 0);
+        serieDaLinha2 = janela->Serie();
+        janela->btnOK->click();
+    });
+    form_->btcert1Click();
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          pki.ClienteSerie + " | " + TPkiTeste::RazaoSocial,
+                          "O arquivo filial.pfx está na pasta Certificados, mas não abre com a senha informada. | -"}));
+    EXPECT_EQ(serieDaLinha2, "");
+    EXPECT_EQ(Controle<QLineEdit>("edtCERT_SERIE")->text(), "");
+
+    WhenModalShown<TfrSelecionarCertificado>([](TfrSelecionarCertificado* janela) { janela->btnOK->click(); });
+    form_->btcert1Click();
+    EXPECT_EQ(Controle<QLineEdit>("edtCERT_SERIE")->text().toStdString(), pki.ClienteSerie);
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    form_->advglwbtnbcancelarClick();
 }
 
 } // namespace

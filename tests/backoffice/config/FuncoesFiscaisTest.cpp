@@ -264,8 +264,9 @@ TEST_F(FuncoesFiscaisTest, CancellationFromAFileThatIsNoNFCeSaysSo) {
 }
 
 // The store list: the PFX files the password opens that carry a CNPJ (an
-// expired one is listed, with its date, so the user sees why it fails); a
-// wrong password opens none.
+// expired one is listed, with its date, so the user sees why it fails); the
+// files that do not open are named apart, a wrong password told from a
+// damaged file.
 TEST_F(FuncoesFiscaisTest, CertificateListOfTheStoreFolder) {
     const TPkiTeste& pki = instalacao_->Pki();
     const fs::path store = instalacao_->Pasta() / "store";
@@ -273,7 +274,8 @@ TEST_F(FuncoesFiscaisTest, CertificateListOfTheStoreFolder) {
     fs::copy_file(pki.PessoaFisicaPfx, store / "pessoa-fisica.pfx");
     fs::copy_file(pki.CorrompidoPfx, store / "corrompido.pfx");
 
-    auto lista = funcoesfiscais::CertificadosDaStore(*DM, TPkiTeste::Senha);
+    auto daStore = funcoesfiscais::CertificadosDaStore(*DM, TPkiTeste::Senha);
+    auto& lista = daStore.Certificados;
     // A person's certificate is listed by the CPF in its CNPJ place.
     const auto pessoa = std::find_if(lista.begin(), lista.end(),
                                      [&](const TDadosCertificado& d) { return d.CNPJ == pki.PessoaFisicaCPF; });
@@ -288,7 +290,19 @@ TEST_F(FuncoesFiscaisTest, CertificateListOfTheStoreFolder) {
     const auto vencido = valido == lista.begin() ? lista.end() - 1 : lista.begin();
     EXPECT_LT(vencido->DataVenc.Value(), Now().Value());
 
-    EXPECT_TRUE(funcoesfiscais::CertificadosDaStore(*DM, "senha-errada").empty());
+    // Each file that did not open, by name, and whether the password was the reason.
+    const auto naoAbertos = [](const funcoesfiscais::TCertificadosDaStore& l) {
+        std::vector<std::string> r;
+        for (const TPFXNaoAberto& a : l.NaoAbertos)
+            r.push_back(fs::path(a.Arquivo).filename().string() + (a.SenhaRecusada ? ": senha" : ": danificado"));
+        return r;
+    };
+    EXPECT_EQ(naoAbertos(daStore), std::vector<std::string>{"corrompido.pfx: danificado"});
+    const auto comSenhaErrada = funcoesfiscais::CertificadosDaStore(*DM, "senha-errada");
+    EXPECT_TRUE(comSenhaErrada.Certificados.empty());
+    EXPECT_EQ(naoAbertos(comSenhaErrada),
+              (std::vector<std::string>{"corrompido.pfx: danificado", "empresa.pfx: senha", "pessoa-fisica.pfx: senha",
+                                        "vencido.pfx: senha"}));
 
     // The validity of the chosen certificate, as "DD/MM/YYYY".
     EXPECT_EQ(funcoesfiscais::DataValidade(*DM, pki.ClienteSerie, TPkiTeste::Senha), FormatBR::Data(valido->DataVenc));

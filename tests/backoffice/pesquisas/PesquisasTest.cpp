@@ -55,9 +55,6 @@ protected:
             "insert into produtos (codigo, nome, grupo, venda, estoque) values (10, 'Cerveja Lata', 1, 6, 12)",
             "insert into produtos (codigo, nome, grupo, venda, estoque) values (11, 'Água com gás', 1, 3.5, 0)",
             "insert into produtos (codigo, nome, grupo, venda, estoque) values (12, 'Fritas', 2, 20, -1)",
-            "insert into cidades (ibge, nome, estado) select '1600303', 'Macapá', id from estados where uf = 'AP'",
-            "insert into cidades (ibge, nome, estado) select '1600600', 'Santana', id from estados where uf = 'AP'",
-            "insert into cidades (ibge, nome, estado) select '3550308', 'São Paulo', id from estados where uf = 'SP'",
         });
     }
 
@@ -376,21 +373,40 @@ TEST(QuantidadeCombo, NumeroPtBrPositivoComAteTresCasas) {
     for (const auto& c : casos) EXPECT_EQ(QuantidadeCombo(c.texto), c.esperado) << c.texto;
 }
 
+// Every municipality of Brazil is there to find, by its name as people type
+// it (without accents, in any case), by its IBGE code or by its state.
 TEST_F(PesquisasTest, CidadesPorNomeIBGEOuUF) {
     TfPesqCidades f;
     f.show();
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
-    Busca(f, 1, "macapá");
-    EXPECT_EQ(Coluna(f, 0), (Textos{"Macapá"}));
+    struct Caso {
+        int opcao;
+        QString texto;
+        Textos nomes;
+    } casos[] = {
+        {1, "belo horizonte", {"Belo Horizonte"}},
+        {1, "sao paulo", {"São Paulo de Olivença", "São Paulo do Potengi", "São Paulo das Missões", "São Paulo"}},
+        {1, "MACAPA", {"Macapá", "Macaparana"}},
+        {1, "brasília", {"Brasília", "Brasília de Minas"}},
+        {1, "santa barbara d'oeste", {"Santa Bárbara d'Oeste"}},
+        {0, "5300108", {"Brasília"}},
+        {1, "cidade que não existe", {}},
+    };
+    for (const Caso& c : casos) {
+        Busca(f, c.opcao, c.texto);
+        EXPECT_EQ(Coluna(f, 0), c.nomes) << c.texto.toStdString();
+    }
     Busca(f, 2, "ap");
-    EXPECT_EQ(Coluna(f, 0), (Textos{"Macapá", "Santana"}));
-    Busca(f, 0, "3550");
-    ASSERT_EQ(Coluna(f, 0), (Textos{"São Paulo"}));
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 16");
+    EXPECT_EQ(Coluna(f, 0).front(), "Amapá");
+
+    Busca(f, 1, "belo horizonte");
     f.btnSelecionarClick();
     ASSERT_TRUE(f.Resultado());
-    EXPECT_EQ(f.Resultado()->Nome, "São Paulo");
-    EXPECT_EQ(f.Resultado()->IBGE, "3550308");
-    EXPECT_EQ(f.Resultado()->UF, "SP");
+    EXPECT_EQ(f.Resultado()->Nome, "Belo Horizonte");
+    EXPECT_EQ(f.Resultado()->IBGE, "3106200");
+    EXPECT_EQ(f.Resultado()->UF, "MG");
+    EXPECT_TRUE(SemErros());
 }
 
 } // namespace

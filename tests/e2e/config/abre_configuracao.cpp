@@ -1,6 +1,7 @@
 // Opens the settings form on a fresh database of its own, with the fake tax
-// authority on 127.0.0.1 and the test PKI's certificate in the store, for
-// the real-display scenario (configuracao.sh):
+// authority on 127.0.0.1 and the test PKI's certificate in the store (with a
+// second file the settings' password does not open), for the real-display
+// scenario (configuracao.sh):
 //
 //   abre_configuracao ARQUIVO_POSICOES
 //
@@ -24,6 +25,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
+#include "tests/support/SaidaComando.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/e2e/BancoRunner.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -53,18 +55,19 @@ int main(int argc, char** argv) {
     TInstalacaoFiscalTeste instalacao("configuracao-e2e");
     const fs::path pasta = instalacao.Pasta();
     fs::copy_file(instalacao.Pki().ClientePfx, pasta / "store" / "empresa.pfx");
+    // A branch's file under another password: listed as not opening.
+    SaidaComando("openssl pkcs12 -export -in " + Aspas(instalacao.Pki().ClienteCert) + " -inkey " +
+                 Aspas(instalacao.Pki().ClienteChave) + " -passout pass:Filial#2024 -out " +
+                 Aspas((pasta / "store" / "filial.pfx").string()));
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     const auto semeia = [&](TDbConnection& c) {
         Executa(c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
-        for (const char* cidade : {"('3550308', 'SÃO PAULO', 35)", "('3548500', 'SANTOS', 35)",
-                                   "('3548708', 'SÃO BERNARDO DO CAMPO', 35)", "('4205407', 'FLORIANÓPOLIS', 42)"})
-            Executa(c, std::string("insert into cidades (ibge, nome, estado) values ") + cidade);
         Executa(c,
                 "insert into configuracao (codigo, empresa, fantasia, cnpj, endereco, numero, bairro, cidade, uf, "
                 "codcidade, cep, servico, vcouvert, mensagem, ws_uf, ws_ambiente, wsssl, geral_serie, geral_idtoken, "
                 "geral_token, cert_senha, cert_serie, arq_dirnfe, geral_dirschemas, smtphost, smtpsenha) values "
                 "(1, 'BAR E RESTAURANTE BOA MESA LTDA', 'Boa Mesa', '11.222.333/0001-81', 'RUA AUGUSTA', '1500', "
-                "'CONSOLAÇÃO', 'SÃO PAULO', 'SP', '3550308', 1304001, 10, 5, 'VOLTE SEMPRE', 'SP', 2, 5, 2, '1', "
+                "'CONSOLAÇÃO', 'São Paulo', 'SP', '3550308', 1304001, 10, 5, 'VOLTE SEMPRE', 'SP', 2, 5, 2, '1', "
                 "'0123456789ABCDEF0123456789ABCDEF0123', '" + std::string(TPkiTeste::Senha) + "', '" +
                     instalacao.Pki().ClienteSerie + "', '" + (pasta / "nfe").string() + "', '" PDV_SOURCE_DIR
                 "/resources/schemas/PL_010_V1.30', 'smtp.boamesa.com.br', 'Smtp#Segredo')");

@@ -59,7 +59,7 @@ clica sb_cidades
 cidades="$(espera_janela "^Pesquisa Cidades\$")"
 sleep 0.5
 cabe_na_tela "$cidades"
-xdotool type --delay 20 "santos"
+xdotool type --delay 20 "belo horizonte"
 xdotool key Return
 sleep 0.5
 foto cidades
@@ -107,7 +107,7 @@ wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/err
 form_pid=""
 saida="$(cat "$trabalho/saida")"
 grep -qx "empresa: BAR BOA MESA" <<< "$saida" || falha "empresa não gravada: $saida"
-grep -qx "cidade: SANTOS|SP|3548500" <<< "$saida" || falha "cidade não gravada: $saida"
+grep -qx "cidade: Belo Horizonte|MG|3106200" <<< "$saida" || falha "cidade não gravada: $saida"
 grep -qx "RDW.Porta: 9095" <<< "$saida" || falha "porta não gravada: $saida"
 grep -qx "OUTRO.Chave: 1" <<< "$saida" || falha "chave de outro programa perdida: $saida"
 echo "configuracao: ok"

@@ -87,7 +87,10 @@ TEST_F(Certificado, StoreBySerialNumberAndListing) {
     EXPECT_EQ(ssl.CertNumeroSerie(), pki.ClienteSerie);
 
     ssl.LerCertificadosStore();
-    ASSERT_EQ(ssl.ListaCertificados().Count(), 4);  // the broken file is left out
+    ASSERT_EQ(ssl.ListaCertificados().Count(), 4);  // the broken file is named apart
+    ASSERT_EQ(ssl.PFXNaoAbertos().size(), 1u);
+    EXPECT_EQ(ssl.PFXNaoAbertos()[0].Arquivo, (dir / "store" / "quebrado.p12").string());
+    EXPECT_FALSE(ssl.PFXNaoAbertos()[0].SenhaRecusada);
     EXPECT_EQ(ssl.ListaCertificados()[0].RazaoSocial, TPkiTeste::RazaoSocial);
     const TDadosCertificado& loja = ssl.ListaCertificados()[1];
     EXPECT_EQ(loja.RazaoSocial, "LOJA 1");
@@ -102,6 +105,30 @@ TEST_F(Certificado, StoreBySerialNumberAndListing) {
     } catch (const EFiscDFeException& e) {
         EXPECT_STREQ(e.what(), "Certificado Série: \"FFFF\", não encontrado!");
     }
+}
+
+// A file is told apart as a PFX the password does not open only when it is
+// a PFX and its integrity check fails with that password.
+TEST_F(Certificado, PasswordRefusedOnlyByAPfxOfAnotherPassword) {
+    const struct {
+        std::string arquivo;
+        std::string senha;
+        bool recusada;
+    } casos[] = {
+        {pki.ClientePfx, TPkiTeste::Senha, false},        {pki.ClientePfx, "Outra#Senha", true},
+        {pki.ClienteLegadoPfx, "Outra#Senha", true},       {pki.ClienteLegadoPfx, TPkiTeste::Senha, false},
+        {pki.ClientePfx, "", true},                        {pki.CorrompidoPfx, "Outra#Senha", false},
+        {pki.SemChavePfx, TPkiTeste::Senha, false},        {pki.CaCert, TPkiTeste::Senha, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TCertificadoOpenSSL::SenhaRecusada(Ler(c.arquivo), c.senha), c.recusada) << c.arquivo << " " << c.senha;
+    // The store lists each file of another password as such.
+    TPkiTeste::CriarLoja((dir / "store").string(), 2);
+    ssl.SetSenha("Outra#Senha");
+    ssl.LerCertificadosStore();
+    EXPECT_EQ(ssl.ListaCertificados().Count(), 0);
+    ASSERT_EQ(ssl.PFXNaoAbertos().size(), 2u);
+    for (const TPFXNaoAberto& a : ssl.PFXNaoAbertos()) EXPECT_TRUE(a.SenhaRecusada) << a.Arquivo;
 }
 
 TEST_F(Certificado, BadInputGivesAClearMessageWithoutThePassword) {

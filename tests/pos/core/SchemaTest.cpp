@@ -1,4 +1,6 @@
-// The database schema of resources/schema.sql on a fresh embedded database:
+// The database schema of resources/schema.sql, with the municipalities of
+// resources/municipios.sql, on a fresh embedded database (as a new database
+// is made):
 // the column order of the tables written positionally, the triggers that
 // fill codes and derived columns, the open-tabs view and every stored
 // procedure on a small fixture with hand-computed figures.
@@ -19,6 +21,7 @@ using TRow = std::vector<std::string>;
 using TRows = std::vector<TRow>;
 
 const std::string kSchema = std::string(PDV_SOURCE_DIR) + "/resources/schema.sql";
+const std::string kMunicipios = std::string(PDV_SOURCE_DIR) + "/resources/municipios.sql";
 const std::string kDemo = std::string(PDV_SOURCE_DIR) + "/resources/demo.sql";
 
 // Every value of every row as text ("" for NULL), in the statement's order.
@@ -62,6 +65,7 @@ protected:
     static void SetUpTestSuite() {
         db_ = std::make_unique<TempDatabase>();
         db_->RunScriptFile(kSchema);
+        db_->RunScriptFile(kMunicipios);
     }
     static void TearDownTestSuite() { db_.reset(); }
     void SetUp() override { conn_ = db_->Connect(); }
@@ -153,10 +157,27 @@ TEST_F(SchemaTest, TheTestsCopyIsWhatTheScriptMakes) {
           "select trim(rdb$relation_name), rdb$view_source from rdb$relations "
           "where coalesce(rdb$system_flag, 0) = 0 order by 1",
           "select trim(rdb$exception_name), rdb$message from rdb$exceptions order by 1",
-          "select count(*) from estados"})
+          "select count(*) from estados", "select count(*) from cidades"})
         EXPECT_EQ(Rows(*c, metadados), Rows(*conn_, metadados)) << metadados;
     EXPECT_EQ(One(*c, "select mon$forced_writes from mon$database"), "0");
     EXPECT_EQ(One(*conn_, "select mon$forced_writes from mon$database"), "1");
+}
+
+// Brazil's 5,570 municipalities, each with a 7-digit IBGE code whose first
+// two digits are the code of its state, and every state with its cities.
+TEST_F(SchemaTest, MunicipalitiesOfBrazilWithTheirStates) {
+    EXPECT_EQ(One(*conn_, "select count(*) from cidades"), "5570");
+    EXPECT_EQ(Rows(*conn_, "select c.nome, e.uf from cidades c join estados e on e.id = c.estado "
+                           "where c.ibge in ('3106200', '3550308', '5300108', '1600303') order by c.ibge"),
+              (TRows{{"Macapá", "AP"}, {"Belo Horizonte", "MG"}, {"São Paulo", "SP"}, {"Brasília", "DF"}}));
+    EXPECT_EQ(Rows(*conn_, "select c.ibge, c.nome, c.estado from cidades c left join estados e on e.id = c.estado "
+                           "where e.id is null or char_length(c.ibge) <> 7 or c.ibge not similar to '[0-9]{7}' "
+                           "or substring(c.ibge from 1 for 2) <> cast(c.estado as varchar(2))"),
+              TRows{});
+    EXPECT_EQ(One(*conn_, "select count(*) from estados e where not exists "
+                          "(select 1 from cidades c where c.estado = e.id)"),
+              "0");
+    EXPECT_EQ(One(*conn_, "select count(*) from cidades where ibge starting '31'"), "853");
 }
 
 TEST_F(SchemaTest, OrderNumbersComeFromTheGenerator) {

@@ -124,8 +124,6 @@ TEST_F(ConsultasDM, GoodsReceiptListDeletesItsEntry) {
 TEST_F(ConsultasDM, CodeTablesOpenInTheirOrder) {
     Executa("insert into cfop (cfop, descricao) values ('5405', 'B')");
     Executa("insert into cfop (cfop, descricao) values ('5102', 'A')");
-    Executa("insert into cidades (ibge, nome, estado) values ('1600600', 'Santana', 16)");
-    Executa("insert into cidades (ibge, nome, estado) values ('1600303', 'Macapá', 16)");
 
     struct Caso {
         TDbDataSet TDM::*membro;
@@ -133,9 +131,6 @@ TEST_F(ConsultasDM, CodeTablesOpenInTheirOrder) {
         std::vector<std::string> esperado;
     } casos[] = {
         {&TDM::qCFOP, "CFOP", {"5102", "5405"}},
-        {&TDM::qPesqCidades, "NOME", {"Macapá", "Santana"}},
-        {&TDM::qPesqCidades, "IBGE", {"1600303", "1600600"}},
-        {&TDM::qPesqCidades, "UF", {"AP", "AP"}},
     };
     for (const Caso& c : casos) {
         TDbDataSet& q = (*dm_).*c.membro;
@@ -143,6 +138,18 @@ TEST_F(ConsultasDM, CodeTablesOpenInTheirOrder) {
         std::vector<std::string> valores;
         for (q.First(); !q.Eof(); q.Next()) valores.push_back(q.FieldByName(c.campo).AsString());
         EXPECT_EQ(valores, c.esperado) << q.SQL();
+        q.Close();
+    }
+    // Every municipality with its state, by name.
+    {
+        TDbDataSet& q = dm_->qPesqCidades;
+        q.Open();
+        std::vector<std::string> amapa;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("UF").AsString() == "AP" && q.FieldByName("NOME").AsString().starts_with("Ma"))
+                amapa.push_back(q.FieldByName("NOME").AsString() + "|" + q.FieldByName("IBGE").AsString());
+        EXPECT_EQ(q.RecordCount(), 5570);
+        EXPECT_EQ(amapa, (std::vector<std::string>{"Macapá|1600303", "Mazagão|1600402"}));
         q.Close();
     }
     // The tables the schema fills come by code.

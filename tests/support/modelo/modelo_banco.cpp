@@ -1,9 +1,10 @@
-// Makes the database the schema tests start from: the schema script run on a
-// fresh database, forced writes turned off, the closed file written to
-// SAIDA through a temporary name beside it, so a run that breaks halfway
-// leaves no half-made database where the tests look for one.
+// Makes the database the schema tests start from: the scripts run in order
+// on a fresh database (the schema, then the data every new database gets),
+// forced writes turned off, the closed file written to SAIDA through a
+// temporary name beside it, so a run that breaks halfway leaves no half-made
+// database where the tests look for one.
 //
-//   modelo_banco ESQUEMA.sql SAIDA.fdb
+//   modelo_banco ESQUEMA.sql [DADOS.sql ...] SAIDA.fdb
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -28,15 +29,15 @@ void EscritaAssincrona(const std::string& banco) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "uso: modelo_banco ESQUEMA.sql SAIDA.fdb\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "uso: modelo_banco ESQUEMA.sql [DADOS.sql ...] SAIDA.fdb\n");
         return 2;
     }
     try {
         TempDatabase banco;
-        banco.RunScriptFile(argv[1]);
+        for (int i = 1; i < argc - 1; ++i) banco.RunScriptFile(argv[i]);
         EscritaAssincrona(banco.Path());
-        const std::string saida = argv[2];
+        const std::string saida = argv[argc - 1];
         const std::string temporario = saida + ".tmp";
         std::filesystem::copy_file(banco.Path(), temporario, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::rename(temporario, saida);
