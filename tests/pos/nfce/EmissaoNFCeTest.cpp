@@ -191,7 +191,7 @@ TEST_F(EmissaoNFCeTest, AnAuthorisationWithoutTheReceiptFlagQueuesNoReceipt) {
 // of pending rows, however old the row, leaves it alone; it is sent by the
 // next issue, or from the management screen (ReenviaNFCe), and authorised
 // with its own number and card data. A document that cannot be built yet
-// leaves the row as it was.
+// leaves the row as it was, and the failure is told.
 TEST_F(EmissaoNFCeTest, AnNFCeWrittenToBeSentLaterKeepsItsNumberUntilItIsSent) {
     enum class TEnvio { ProximaEmissao, TelaDeNFCe };
     for (const TEnvio envio : {TEnvio::ProximaEmissao, TEnvio::TelaDeNFCe}) {
@@ -219,24 +219,35 @@ TEST_F(EmissaoNFCeTest, AnNFCeWrittenToBeSentLaterKeepsItsNumberUntilItIsSent) {
         EXPECT_EQ(Consulta("select count(*) from nfce_itens where codnfe = " + codigo), "3");
         EXPECT_EQ(Consulta("select count(*) from nfce_nao_autorizadas"), "0");
 
+        // Its document cannot be built yet (an item's CEST is wrong): it is
+        // not sent, the row waits as it was, and whoever sent it is told.
+        const std::string item = " where nitem = 1 and codnfe = " + codigo;
+        const std::string cest = Consulta("select cest from nfce_itens" + item);
+        Grava("update nfce_itens set cest = '12'" + item);
         if (tela) {
             std::string erro;
             ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;  // as the screen does before sending
-            // Its document cannot be built yet (an item's CEST is wrong):
-            // nothing is sent and the row waits as it was.
-            const std::string item = " where nitem = 1 and codnfe = " + codigo;
-            const std::string cest = Consulta("select cest from nfce_itens" + item);
-            Grava("update nfce_itens set cest = '12'" + item);
             EXPECT_THROW(ReenviaNFCe(std::stoi(codigo)), Exception);
-            Grava("update nfce_itens set cest = '" + cest + "'" + item);
-            EXPECT_EQ(linha(), std::vector<std::string>{guardada});
-            EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), enviadas);
-            const std::string resposta = ReenviaNFCe(std::stoi(codigo));
-            EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
         } else {
             PedidoCartaoEDinheiro(31);
             ASSERT_TRUE(Emite(31));
             EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
+            ASSERT_EQ(Mensagens().size(), 1u);
+            EXPECT_TRUE(Mensagens()[0].starts_with("NFC-e nº " + numero + " do pedido 30 (guardada para envio): "
+                                                   "Falha na validação dos dados da nota"))
+                << Mensagens()[0];
+            dialogos_->ClearShown();
+        }
+        Grava("update nfce_itens set cest = '" + cest + "'" + item);
+        EXPECT_EQ(linha(), std::vector<std::string>{guardada});
+        EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), enviadas + (tela ? 0 : 1));
+
+        if (tela) {
+            const std::string resposta = ReenviaNFCe(std::stoi(codigo));
+            EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+        } else {
+            PedidoCartaoEDinheiro(32);
+            ASSERT_TRUE(Emite(32));
         }
         EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
         const std::string chave = Consulta("select chave from nfce where pedido = 30");
@@ -495,7 +506,7 @@ TEST_F(EmissaoNFCeTest, APendingRowWhoseFileIsLostIsAskedByItsKey) {
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
     ASSERT_TRUE(Emite());
     const std::string chave = Consulta("select chave from nfce");
-    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+    ASSERT_FALSE(autoridade_->EsperarProtocoloDe(chave).empty());
     std::ofstream(Consulta("select xml from nfce"), std::ios::trunc);  // 0 bytes
     Grava("update nfce set criado = dateadd(-1 hour to criado)");
     ConsultaNFCePendentes();
