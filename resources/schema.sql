@@ -690,8 +690,9 @@ CREATE INDEX IX_REL_IT_ESTOQUE_CODREL ON rel_it_estoque (CODREL);
 /* NFC-e                                                                    */
 /* ------------------------------------------------------------------------ */
 
--- STATUS: 'R' written, not sent; 'A' authorised; 'O' sent, not authorised;
--- 'C' cancelled; 'N' rejected. Written with a column list (the last three
+-- STATUS: 'R' written, not sent; 'A' authorised; 'O' waiting for a send
+-- with its number kept (sent and not authorised, or written to be sent
+-- later: no key yet); 'C' cancelled; 'N' rejected. Written with a column list (the last three
 -- columns are the server's), keeping the column order of the other columns.
 CREATE TABLE NFCE (
   CODIGO       INTEGER NOT NULL,
@@ -737,8 +738,9 @@ CREATE TABLE NFCE (
   CONSULTADO   TIMESTAMP,
   MENSAGEM     VARCHAR(250),
   -- 'S' when the row's number is kept whatever its send gives: a document
-  -- sent again from the management screen; a refusal or a key the
-  -- authority does not know puts it back 'O' instead of deleting it.
+  -- written to be sent later or sent again from the management screen; a
+  -- refusal or a key the authority does not know puts it back 'O' instead
+  -- of deleting it.
   ADIADA       D_FLAG DEFAULT 'N' NOT NULL,
   CONSTRAINT PK_NFCE PRIMARY KEY (CODIGO)
 );
@@ -779,12 +781,16 @@ CREATE TABLE nfce_itens (
 CREATE INDEX IX_NFCE_ITENS_CODNFE ON nfce_itens (CODNFE);
 
 -- Payments of an NFC-e, in this column order. XPAG is the description a
--- payment of code 17 ("Outros", tPag 99) carries in the document.
+-- payment of code 17 ("Outros", tPag 99) carries in the document; TBAND
+-- (card_bandeira.codigo, empty for none) and CAUT are the card data typed
+-- for a card payment, so that a document built later carries them.
 CREATE TABLE NFCE_PAGCAIXA (
   FORMA  VARCHAR(2),
   VALOR  D_MONEY,
   NFCE   INTEGER NOT NULL,
-  XPAG   VARCHAR(60)
+  XPAG   VARCHAR(60),
+  TBAND  INTEGER,
+  CAUT   VARCHAR(128)
 );
 CREATE INDEX IX_NFCE_PAGCAIXA_NFCE ON NFCE_PAGCAIXA (NFCE);
 

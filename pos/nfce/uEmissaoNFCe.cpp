@@ -46,6 +46,14 @@ constexpr const char* SqlEspera =
     "update nfce set consultado = current_timestamp, mensagem = :mensagem where codigo = :codigo";
 // A document sent again that did not go through: off-line again, with why.
 constexpr const char* SqlOffLine = "update nfce set status = 'O', mensagem = :mensagem where codigo = :codigo";
+// Rows written to be sent later and never sent ('O' without a key), the one
+// tried least recently first.
+constexpr const char* SqlGuardadas =
+    "select codigo, numero, pedido from nfce where status = 'O' and chave = '' "
+    "order by coalesce(consultado, criado), codigo";
+constexpr const char* SqlNaoEnviada =
+    "update nfce set consultado = current_timestamp, mensagem = :mensagem where codigo = :codigo "
+    "and status = 'O' and chave = ''";
 constexpr const char* EmOutroTerminal =
     "A NFC-e está sendo enviada ou consultada por outro terminal. Tente de novo em instantes.";
 // The authority does not know the key: it was never authorised.
@@ -185,31 +193,44 @@ std::string ConfereEmissao() {
     return {};
 }
 
-// Fills, generates, signs and validates the one document of the list and
-// keeps its key and signed XML (committed) before sending; a failure here
-// sends nothing, so the rows go.
-NotaFiscal& Prepara(const TNFCeGravada& gravada, const TCartaoNFCe& cartao) {
+// Fills, generates, signs and validates the one document of the list from
+// the rows of `codigo` and stores its key and signed XML file in the row
+// (not committed). A failure clears the list and raises with the schema
+// errors' log named.
+NotaFiscal& Monta(int codigo) {
     TNotasFiscais& lista = DM->NFCe.NotasFiscais();
     lista.Clear();
     NotaFiscal& nota = lista.Add();
     try {
-        TModeloNFCe(gravada.Codigo, cartao).Preenche(nota.NFe);
+        TModeloNFCe(codigo).Preenche(nota.NFe);
         lista.Assinar();
         lista.Validar();
         nota.GravarXML();  // the row's file, also where the settings save no documents
-        Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", gravada.Codigo}});
+        Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", codigo}});
     } catch (const std::exception& e) {
         const std::string detalhes = nota.ErroValidacaoCompleto.empty()
                                          ? ""
                                          : " (detalhes em " + RegistraErroValidacao(nota) + ")";
         lista.Clear();
-        DM->transacao.RollbackRetaining();
-        ApagaNFCe(DM->transacao, gravada.Codigo);
         throw Exception(e.what() + detalhes);
     }
-    // A row changed under the issue is not this issue's to delete.
-    Confirma(gravada.Codigo, nota.NumID());
     return nota;
+}
+
+// The issue's document, its key and signed XML kept (committed) before
+// sending; a failure here sends nothing, so the rows go.
+NotaFiscal& Prepara(const TNFCeGravada& gravada) {
+    NotaFiscal* nota = nullptr;
+    try {
+        nota = &Monta(gravada.Codigo);
+    } catch (const std::exception&) {
+        DM->transacao.RollbackRetaining();
+        ApagaNFCe(DM->transacao, gravada.Codigo);
+        throw;
+    }
+    // A row changed under the issue is not this issue's to delete.
+    Confirma(gravada.Codigo, nota->NumID());
+    return *nota;
 }
 
 // How a send ended.
@@ -375,6 +396,22 @@ bool ResolvePendente(int codigo) {
     return true;
 }
 
+// The document of an off-line row this terminal owns: the one kept in its
+// file, or, for a row written to be sent later (no key yet), built now from
+// its rows. Returns its key.
+std::string Documento(int codigo, const std::string& xml, const std::string& chave) {
+    TNotasFiscais& lista = DM->NFCe.NotasFiscais();
+    lista.Clear();
+    if (chave.empty()) {
+        const std::string erro = ConfereEmissao();
+        if (!erro.empty()) throw Exception(erro);
+        return Monta(codigo).NumID();
+    }
+    if (!std::filesystem::is_regular_file(xml) || !lista.LoadFromFile(xml))
+        throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
+    return chave;
+}
+
 // The sending again of an off-line row this terminal owns.
 std::string EnviaDeNovo(int codigo) {
     TDbQuery q(DM->Banco, &DM->transacao);
@@ -384,13 +421,11 @@ std::string EnviaDeNovo(int codigo) {
     if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
     const std::string xml = q.FieldByName("XML").AsString();
     const int lote = q.FieldByName("LOTE").AsInteger();
-    const std::string chave = q.FieldByName("CHAVE").AsString();
+    const std::string guardada = q.FieldByName("CHAVE").AsString();
     q.Close();
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
-    lista.Clear();
-    if (!std::filesystem::is_regular_file(xml) || !lista.LoadFromFile(xml))
-        throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
+    const std::string chave = Documento(codigo, xml, guardada);
     // Committed 'R' before it leaves, young again and with its number kept:
     // a lost answer is resolved by the protocol query as the counter's are,
     // and a send that never arrived puts it back 'O' there too.
@@ -427,6 +462,37 @@ std::string EnviaDeNovo(int codigo) {
         voltaOffLine(nota.NFe.procNFe.xMotivo);
     lista.Clear();
     return retorno;
+}
+
+// Sends one row written to be sent later and never sent, unless another
+// terminal owns it; what kept it from being authorised is told. True when
+// one was tried.
+bool EnviaNFCeGuardada() {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL(SqlGuardadas);
+    q.Open();
+    std::vector<std::pair<int, std::string>> guardadas;
+    for (q.First(); !q.Eof(); q.Next())
+        guardadas.emplace_back(q.FieldByName("CODIGO").AsInteger(),
+                               "NFC-e nº " + q.FieldByName("NUMERO").AsString() + " do pedido " +
+                                   q.FieldByName("PEDIDO").AsString() + " (guardada para envio): ");
+    q.Close();
+    for (const auto& [codigo, qual] : guardadas) {
+        TDonoNFCe dono(DM->Banco);
+        if (!dono.Toma(codigo)) continue;
+        try {
+            EnviaDeNovo(codigo);
+        } catch (const std::exception& e) {
+            DM->transacao.RollbackRetaining();
+            DM->NFCe.NotasFiscais().Clear();
+            // Still never sent: it waits behind the others, with why.
+            Executa(DM->transacao, SqlNaoEnviada, {{"mensagem", utf8::Left(e.what(), 250)}, {"codigo", codigo}});
+            DM->transacao.CommitRetaining();
+            Mensagem(2, qual + e.what());
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -471,7 +537,8 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
     TTravaEntrada trava;
     TEnvio envio = TEnvio::SemResposta;
     try {
-        if (!emitirAgora) return TRegistroNFCe(pedido, cpf, nome, desconto).Grava().has_value();
+        if (!emitirAgora)
+            return TRegistroNFCe(pedido, cpf, nome, desconto, cartao).ParaEnviarDepois().Grava().has_value();
         std::string erro;
         if (!ConfiguraNFCe(erro)) {
             Mensagem(1, "Erro ao configurar a NFC-e: " + erro);
@@ -484,20 +551,23 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
         }
         // The row is this terminal's from before its first commit to its answer.
         TDonoNFCe dono(DM->Banco);
-        const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto).Grava([&dono](int codigo) {
+        const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto, cartao).Grava([&dono](int codigo) {
             if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
         });
         if (!gravada) return false;
         Confirma(gravada->Codigo, "");
-        envio = Envia(*gravada, Prepara(*gravada, cartao), enfileirarCupom);
+        envio = Envia(*gravada, Prepara(*gravada), enfileirarCupom);
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();
         Mensagem(1, std::string("Erro: ") + e.what());
         return false;
     }
     // The authority answers: one row left waiting by an earlier issue is
-    // asked too, so the cashier waits for one more exchange at most.
-    if (envio == TEnvio::Autorizada || envio == TEnvio::Recusada) ConsultaNFCePendente();
+    // asked too, and one written to be sent later is sent.
+    if (envio == TEnvio::Autorizada || envio == TEnvio::Recusada) {
+        ConsultaNFCePendente();
+        EnviaNFCeGuardada();
+    }
     return envio == TEnvio::Autorizada || envio == TEnvio::SemResposta;
 }
 

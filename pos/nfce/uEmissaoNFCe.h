@@ -30,11 +30,12 @@
 // issue failed. Nothing is drawn or written while the certificate, the
 // schema folder or the CSC are missing (a message says what to fix and
 // where). When the authority answered, one row left 'R' by an earlier issue
-// is asked afterwards (ConsultaNFCePendente): the cashier never waits for
-// more than one exchange besides the issue's own. Without `emitirAgora`
-// the rows are only written and committed with status 'R' (nothing is
-// configured or sent); without `enfileirarCupom` an authorisation queues no
-// paper receipt.
+// is asked afterwards (ConsultaNFCePendente) and one row written to be sent
+// later is sent (as ReenviaNFCe sends it, what kept it from authorisation
+// told to the cashier). Without `emitirAgora` the rows, with the card data,
+// are only written and committed to be sent later: status 'O', number kept
+// (ADIADA), no key; nothing is configured or sent. Without
+// `enfileirarCupom` an authorisation queues no paper receipt.
 bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Currency desconto,
                 const TCartaoNFCe& cartao, bool emitirAgora = true, bool enfileirarCupom = true);
 
@@ -59,7 +60,10 @@ bool ResolveNFCePendente(int codigo);
 
 // Sends again the document of an off-line row ('O') from its XML file with
 // the row's batch number, the row owned by this terminal meanwhile (another
-// terminal's work on it raises). The row is committed 'R' (its age reset,
+// terminal's work on it raises). A row written to be sent later (no key
+// yet) has its document built from its rows first (checked as an issue's,
+// signed, validated, its key and file kept); a failure there leaves it
+// as it was and raises. The row is committed 'R' (its age reset,
 // its number kept: ADIADA) before sending, so a lost answer is resolved by
 // the protocol query like the counter's; an authorisation (100 or 150) is
 // stored in its own commit with the receipt queued; a refusal, a request

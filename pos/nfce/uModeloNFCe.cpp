@@ -45,7 +45,7 @@ TDbRecordSet& Configuracao() {
 
 } // namespace
 
-TModeloNFCe::TModeloNFCe(int nfce, TCartaoNFCe cartoes) : nfce_(nfce), cartoes_(std::move(cartoes)) {}
+TModeloNFCe::TModeloNFCe(int nfce) : nfce_(nfce) {}
 
 void TModeloNFCe::Preenche(TNFe& nfe) {
     TDbQuery nota(DM->Banco, &DM->transacao);
@@ -162,7 +162,6 @@ void TModeloNFCe::Totais(TNFe& nfe, TDbRecordSet& nota) const {
 void TModeloNFCe::Pagamentos(TNFe& nfe, TDbRecordSet& nota) const {
     TDbQuery pagamentos(DM->Banco, &DM->transacao);
     Abre(pagamentos, SqlPagamentos, nfce_);
-    size_t cartao = 0;
     for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
         TpagCollectionItem& pag = nfe.pag.New();
         const int forma = pagamentos.FieldByName("FORMA").AsInteger();
@@ -173,12 +172,9 @@ void TModeloNFCe::Pagamentos(TNFe& nfe, TDbRecordSet& nota) const {
         pag.xPag = pagamentos.FieldByName("XPAG").AsString();
         pag.vPag = pagamentos.FieldByName("VALOR").AsCurrency();
         if (!FormaCartao(forma)) continue;
-        // Each card payment with the data typed for it.
-        const TCartaoPagamento dados = cartao < cartoes_.size() ? cartoes_[cartao] : TCartaoPagamento{};
-        ++cartao;
         pag.tpIntegra = tiPagNaoIntegrado;
-        pag.tBand = Bandeira(dados);
-        pag.cAut = dados.Autorizacao;
+        pag.tBand = Bandeira(pagamentos);
+        pag.cAut = pagamentos.FieldByName("CAUT").AsString();
     }
     const Currency troco = nota.FieldByName("TROCO").AsCurrency();
     nfe.pag.vTroco = troco > Currency() ? troco : Currency();
@@ -190,9 +186,10 @@ void TModeloNFCe::Adicionais(TNFe& nfe, TDbRecordSet& config) const {
     nfe.InfAdic.infAdFisco = "";
 }
 
-TpcnBandeiraCartao TModeloNFCe::Bandeira(const TCartaoPagamento& cartao) const {
-    if (!cartao.Bandeira) return bcNenhuma;
-    const int codigo = *cartao.Bandeira;
+TpcnBandeiraCartao TModeloNFCe::Bandeira(TDbRecordSet& pagamento) const {
+    TDbField& bandeira = pagamento.FieldByName("TBAND");
+    if (bandeira.IsNull()) return bcNenhuma;
+    const int codigo = bandeira.AsInteger();
     if (codigo < bcVisa || codigo > bcOutros)
         throw Exception("Bandeira de cartão desconhecida: " + std::to_string(codigo));
     return static_cast<TpcnBandeiraCartao>(codigo);

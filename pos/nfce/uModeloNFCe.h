@@ -3,9 +3,9 @@
 // field by field into a document of the fiscal model, with the company
 // from the settings row: identification, issuer, buyer, items (with the
 // simplified regime's CSOSN when the company's CRT is 1), totals, payments
-// (each card payment with its brand and authorisation), change and the
-// additional information. What is not filled keeps the model's defaults
-// and those the document list gives.
+// (each card payment with the brand and authorisation kept in its row),
+// change and the additional information. What is not filled keeps the
+// model's defaults and those the document list gives.
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ using TCartaoNFCe = std::vector<TCartaoPagamento>;
 
 class TModeloNFCe {
 public:
-    TModeloNFCe(int nfce, TCartaoNFCe cartoes);
+    explicit TModeloNFCe(int nfce);
 
     // Reads the rows and the settings row and fills `nfe`; a row that is
     // missing or a value that does not convert raises.
@@ -39,8 +39,7 @@ private:
     void Totais(TNFe& nfe, TDbRecordSet& nota) const;
     void Pagamentos(TNFe& nfe, TDbRecordSet& nota) const;
     void Adicionais(TNFe& nfe, TDbRecordSet& config) const;
-    TpcnBandeiraCartao Bandeira(const TCartaoPagamento& cartao) const;
+    TpcnBandeiraCartao Bandeira(TDbRecordSet& pagamento) const;
 
     int nfce_;
-    TCartaoNFCe cartoes_;
 };

@@ -19,16 +19,18 @@ constexpr const char* SqlInsereItem =
     "insert into nfce_itens values (gen_id(GEN_NFCE_ITENS, 1), :nfce, :nitem, :codprod, :ean, :ncm, :cest, :cfop, "
     ":csosn, :descricao, :und, :qtd, :punit, :ptotal, :vdesc, :icmstottrib)";
 constexpr const char* SqlInserePagamento =
-    "insert into NFCE_PAGCAIXA (forma, valor, nfce, xpag) values (:forma, :valor, :nfce, :xpag)";
+    "insert into NFCE_PAGCAIXA (forma, valor, nfce, xpag, tband, caut) values (:forma, :valor, :nfce, :xpag, "
+    ":tband, :caut)";
 // CRIADO, CONSULTADO and MENSAGEM are the server's.
 constexpr const char* SqlInsereNFCe =
     "insert into NFCE (codigo, pedido, operacao, numero, id, serie, lote, modelo, data, hora, dtsaientra, "
     "hsaientra, tiponota, tipoemissao, ambiente, indpag, cpf, nome, chave, protocolo, recibo, status, pdf, xml, "
-    "total, descperc, desconto, apagar, pago, troco, servico, couvert, icmsvprod, icmsvdesc, icmsvnf, icmstotnac) "
+    "total, descperc, desconto, apagar, pago, troco, servico, couvert, icmsvprod, icmsvdesc, icmsvnf, icmstotnac, "
+    "adiada) "
     "values(:codigo, :pedido, :operacao, :numero, :id, :serie, :lote, :modelo, :data, :hora, "
     ":dtsaientra, :hsaientra, :tiponota, :tipoemissao, :ambiente, :indpag, :cpf, :nome, :chave, :protocolo, "
     ":recibo, :status, :pdf, :xml, :total, :descperc, :desconto, :apagar, :pago, :troco, :servico, :couvert, "
-    ":icmsvprod, :icmsvdesc, :icmsvnf, :icmstotnac)";
+    ":icmsvprod, :icmsvdesc, :icmsvnf, :icmstotnac, :adiada)";
 
 // The item that carries the service charge and the couvert together.
 const TDadosFiscaisProduto Taxas{"SEM GTIN", "00000000", "", "5102", "102", "TAXA DE SERVICO/COUVERT", "UNID"};
@@ -42,13 +44,19 @@ int SorteiaId() {
 
 } // namespace
 
-TRegistroNFCe::TRegistroNFCe(int pedido, std::string cpf, std::string nome, Currency desconto)
+TRegistroNFCe::TRegistroNFCe(int pedido, std::string cpf, std::string nome, Currency desconto, TCartaoNFCe cartoes)
     : pedido_(pedido),
       cpf_(std::move(cpf)),
       nome_(std::move(nome)),
       desconto_(desconto),
+      cartoes_(std::move(cartoes)),
       qpedido_(DM->Banco, &DM->transacao),
       qinsere_(DM->Banco, &DM->transacao) {}
+
+TRegistroNFCe& TRegistroNFCe::ParaEnviarDepois() {
+    depois_ = true;
+    return *this;
+}
 
 std::optional<TNFCeGravada> TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDeGravar) {
     if (!LePedido()) return std::nullopt;
@@ -146,6 +154,7 @@ void TRegistroNFCe::GravaPagamentos() {
     pagamentos.ParamByName("pedido").SetInteger(pedido_);
     pagamentos.Open();
     qinsere_.SetSQL(SqlInserePagamento);
+    size_t cartao = 0;
     for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
         const auto forma = FormaDoPagamento(pagamentos.FieldByName("FORMA").AsInteger(),
                                             pagamentos.FieldByName("TIPO").AsInteger(),
@@ -158,6 +167,12 @@ void TRegistroNFCe::GravaPagamentos() {
         qinsere_.ParamByName("valor").SetCurrency(valor);
         qinsere_.ParamByName("nfce").SetInteger(nfce_.Codigo);
         qinsere_.ParamByName("xpag").SetString(forma->Descricao);
+        // The card payments take the card data in the order the data dialog
+        // lists them (PagamentosCartao).
+        TCartaoPagamento dados;
+        if ((forma->Codigo == "2" || forma->Codigo == "3") && cartao < cartoes_.size()) dados = cartoes_[cartao++];
+        qinsere_.ParamByName("tband").SetValue(dados.Bandeira ? TDbValue(*dados.Bandeira) : TDbValue());
+        qinsere_.ParamByName("caut").SetString(dados.Autorizacao);
         qinsere_.ExecSQL();
     }
 }
@@ -185,7 +200,8 @@ void TRegistroNFCe::GravaNFCe() {
     p.ParamByName("cpf").SetString(cpf_);
     p.ParamByName("nome").SetString(nome_);
     for (const char* vazio : {"chave", "protocolo", "recibo", "pdf", "xml"}) p.ParamByName(vazio).SetString("");
-    p.ParamByName("status").SetString("R");
+    p.ParamByName("status").SetString(depois_ ? "O" : "R");
+    p.ParamByName("adiada").SetString(depois_ ? "S" : "N");
     for (const char* coluna : {"total", "descperc", "desconto", "apagar", "servico", "couvert"})
         p.ParamByName(coluna).SetValue(qpedido_.FieldByName(coluna).Value());
     const Currency apagar = qpedido_.FieldByName("APAGAR").AsCurrency();

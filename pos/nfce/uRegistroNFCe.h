@@ -6,7 +6,9 @@
 // of the order with its fiscal data, discount share and approximate tax,
 // one more item for the service charge and couvert together, and one
 // NFCE_PAGCAIXA row per payment (FormaDoPagamento), so that the payments
-// less the change make the document's total.
+// less the change make the document's total, each card payment with the
+// card data typed for it. Rows written to be sent later are written 'O'
+// with their number kept (ADIADA): no resolution of pending rows takes them.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "platform/Currency.h"
 #include "platform/db/DbQuery.h"
+#include "pos/nfce/uModeloNFCe.h"
 #include "pos/nfce/uRotinasNFCe.h"
 
 // The NFCE row written.
@@ -25,9 +28,13 @@ struct TNFCeGravada {
 
 class TRegistroNFCe {
 public:
-    // The order, the buyer's CPF or CNPJ and name, and the order's discount
-    // as the caller holds it (the items' shares add up to it).
-    TRegistroNFCe(int pedido, std::string cpf, std::string nome, Currency desconto);
+    // The order, the buyer's CPF or CNPJ and name, the order's discount
+    // as the caller holds it (the items' shares add up to it) and the card
+    // data of its card payments, in the order of its payments.
+    TRegistroNFCe(int pedido, std::string cpf, std::string nome, Currency desconto, TCartaoNFCe cartoes = {});
+
+    // The rows are to be sent later: written 'O' with their number kept.
+    TRegistroNFCe& ParaEnviarDepois();
 
     // Writes and commits the rows. Nothing when the order does not exist
     // (nothing drawn, nothing written). A failure rolls back (retaining)
@@ -58,6 +65,8 @@ private:
     std::string cpf_;
     std::string nome_;
     Currency desconto_;
+    TCartaoNFCe cartoes_;
+    bool depois_ = false;       // to be sent later
 
     bool temTaxas_ = false;     // the order has a service charge or a couvert
     Currency taxas_;            // the two together

@@ -92,7 +92,7 @@ TEST_F(SchemaTest, TablesWrittenByPositionKeepTheirColumnOrder) {
                   "CRIADO", "CONSULTADO", "MENSAGEM", "ADIADA"}},
         {"nfce_itens", {"CODIGO", "CODNFE", "NITEM", "CODPROD", "EAN", "NCM", "CEST", "CFOP", "CSOSN",
                         "DESCRICAO", "UND", "QTD", "PUNIT", "PTOTAL", "VDESC", "ICMSVTOTTRIB"}},
-        {"nfce_pagcaixa", {"FORMA", "VALOR", "NFCE", "XPAG"}},
+        {"nfce_pagcaixa", {"FORMA", "VALOR", "NFCE", "XPAG", "TBAND", "CAUT"}},
         {"nfce_impressao", {"CODIGO", "XML"}},
         {"itenspedido", {"CODIGO", "DATA", "HORA", "PRODUTO", "PUNITARIO", "QUANTIDADE", "ACRESCIMO",
                          "PTOTAL", "GARCON", "PEDIDO", "ACABAMENTO", "PGARCON", "OBS", "DESCONTO"}},

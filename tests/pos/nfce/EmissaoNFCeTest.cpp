@@ -17,7 +17,9 @@
 
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/Exception.h"
 #include "platform/ui/InputLock.h"
+#include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/NFCeAutoridadeFixture.h"
 #include "tests/support/Arquivos.h"
@@ -176,20 +178,92 @@ TEST_F(EmissaoNFCeTest, TheDataModulesReceiptFillsItsWidthAndShowsTheStatesTime)
     EXPECT_LE(std::abs(minutos(autorizacao[1]) - minutos(emissao[1])), 1) << emissao[1] << " / " << autorizacao[1];
 }
 
-// The two flags of the issue: not now writes the rows 'R' and sends
-// nothing; an authorisation without the receipt flag queues no paper copy.
-TEST_F(EmissaoNFCeTest, FlagsIssueLaterAndAuthoriseWithoutQueueingTheReceipt) {
-    PedidoCartaoEDinheiro(30);
-    ASSERT_TRUE(EmitirNFCe(30, "12345678909", "ANA", Currency(2), {{bcVisa, "A1"}}, false, true));
-    EXPECT_EQ(Linhas("select status, chave from nfce where pedido = 30"), std::vector<std::string>{"R|"});
-    EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "3");
-    EXPECT_TRUE(autoridade_->Pedidos().empty());
-    EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
-
+// The receipt flag: an authorisation without it queues no paper copy.
+TEST_F(EmissaoNFCeTest, AnAuthorisationWithoutTheReceiptFlagQueuesNoReceipt) {
     PedidoCartaoEDinheiro(31);
     ASSERT_TRUE(EmitirNFCe(31, "12345678909", "ANA", Currency(2), {{bcVisa, "A1"}}, true, false));
     EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "0");
+}
+
+// Written to be sent later: the rows and the card data are kept with their
+// number, off-line and without a key, and nothing is sent; the resolution
+// of pending rows, however old the row, leaves it alone; it is sent by the
+// next issue, or from the management screen (ReenviaNFCe), and authorised
+// with its own number and card data. A document that cannot be built yet
+// leaves the row as it was, and the failure is told.
+TEST_F(EmissaoNFCeTest, AnNFCeWrittenToBeSentLaterKeepsItsNumberUntilItIsSent) {
+    enum class TEnvio { ProximaEmissao, TelaDeNFCe };
+    for (const TEnvio envio : {TEnvio::ProximaEmissao, TEnvio::TelaDeNFCe}) {
+        const bool tela = envio == TEnvio::TelaDeNFCe;
+        SCOPED_TRACE(tela ? "Enviar NFCe" : "próxima emissão");
+        GravaTodos({"delete from nfce_itens", "delete from NFCE_PAGCAIXA", "delete from nfce", "delete from pagcaixa",
+                    "delete from itenspedido", "delete from pedido", "delete from nfce_impressao",
+                    "delete from nfce_nao_autorizadas"});
+        dialogos_->ClearShown();
+        const size_t enviadas = autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size();
+        PedidoCartaoEDinheiro(30);
+        ASSERT_TRUE(EmitirNFCe(30, "12345678909", "ANA", Currency(2), {{bcMasterCard, "A1B2C3"}}, false, true));
+        const std::string codigo = Consulta("select codigo from nfce where pedido = 30");
+        const std::string numero = Consulta("select numero from nfce where pedido = 30");
+        const std::string guardada = "O||" + numero + "|S";
+        const auto linha = [&] { return Linhas("select status, chave, numero, adiada from nfce where pedido = 30"); };
+        EXPECT_EQ(linha(), std::vector<std::string>{guardada});
+        EXPECT_EQ(Linhas("select forma, tband, caut from NFCE_PAGCAIXA where nfce = " + codigo + " order by forma"),
+                  (std::vector<std::string>{"0||", "2|1|A1B2C3"}));
+        EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), enviadas);
+
+        Grava("update nfce set criado = dateadd(-1 day to criado)");
+        ConsultaNFCePendentes();
+        EXPECT_EQ(linha(), std::vector<std::string>{guardada});
+        EXPECT_EQ(Consulta("select count(*) from nfce_itens where codnfe = " + codigo), "3");
+        EXPECT_EQ(Consulta("select count(*) from nfce_nao_autorizadas"), "0");
+
+        // Its document cannot be built yet (an item's CEST is wrong): it is
+        // not sent, the row waits as it was, and whoever sent it is told.
+        const std::string item = " where nitem = 1 and codnfe = " + codigo;
+        const std::string cest = Consulta("select cest from nfce_itens" + item);
+        Grava("update nfce_itens set cest = '12'" + item);
+        if (tela) {
+            std::string erro;
+            ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;  // as the screen does before sending
+            EXPECT_THROW(ReenviaNFCe(std::stoi(codigo)), Exception);
+        } else {
+            PedidoCartaoEDinheiro(31);
+            ASSERT_TRUE(Emite(31));
+            EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
+            ASSERT_EQ(Mensagens().size(), 1u);
+            EXPECT_TRUE(Mensagens()[0].starts_with("NFC-e nº " + numero + " do pedido 30 (guardada para envio): "
+                                                   "Falha na validação dos dados da nota"))
+                << Mensagens()[0];
+            dialogos_->ClearShown();
+        }
+        Grava("update nfce_itens set cest = '" + cest + "'" + item);
+        EXPECT_EQ(linha(), std::vector<std::string>{guardada});
+        EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), enviadas + (tela ? 0 : 1));
+
+        if (tela) {
+            const std::string resposta = ReenviaNFCe(std::stoi(codigo));
+            EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+        } else {
+            PedidoCartaoEDinheiro(32);
+            ASSERT_TRUE(Emite(32));
+        }
+        EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
+        const std::string chave = Consulta("select chave from nfce where pedido = 30");
+        ASSERT_EQ(chave.size(), 44u);
+        EXPECT_EQ(std::stoi(chave.substr(25, 9)), std::stoi(numero)) << chave;
+        EXPECT_EQ(Linhas("select status, numero, protocolo from nfce where pedido = 30"),
+                  std::vector<std::string>{"A|" + numero + "|" + autoridade_->ProtocoloDe(chave)});
+        const std::string xml = Consulta("select xml from nfce where pedido = 30");
+        const std::string nfeProc = LerArquivo(xml);
+        EXPECT_EQ(ErrosEsquemaXsd(nfeProc, SchemasNFe + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+        EXPECT_NE(nfeProc.find("<card><tpIntegra>2</tpIntegra><tBand>02</tBand><cAut>A1B2C3</cAut></card>"),
+                  std::string::npos)
+            << nfeProc;
+        EXPECT_EQ(Consulta("select count(*) from nfce_impressao where xml = '" + xml + "'"), "1");
+        EXPECT_EQ(Consulta("select count(*) from nfce_nao_autorizadas"), "0");
+    }
 }
 
 // 150, authorised out of time, is an authorisation like 100.
@@ -432,7 +506,7 @@ TEST_F(EmissaoNFCeTest, APendingRowWhoseFileIsLostIsAskedByItsKey) {
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
     ASSERT_TRUE(Emite());
     const std::string chave = Consulta("select chave from nfce");
-    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+    ASSERT_FALSE(autoridade_->EsperarProtocoloDe(chave).empty());
     std::ofstream(Consulta("select xml from nfce"), std::ios::trunc);  // 0 bytes
     Grava("update nfce set criado = dateadd(-1 hour to criado)");
     ConsultaNFCePendentes();

@@ -40,9 +40,9 @@ protected:
     void Preenche(TNFe& nfe, const TCartaoNFCe& cartao = {{1, "ab12"}}) {
         Pedido(10, {{1, "2", "10", "20"}, {2, "1", "30", "30"}, {6, "1", "8", "8"}},
                {{1, "50"}, {2, "20"}, {4, "2"}}, "2", "5.80");
-        const auto gravada = TRegistroNFCe(10, "123.456.789-09", "JOSÉ D'ÁVILA", Currency(2)).Grava();
+        const auto gravada = TRegistroNFCe(10, "123.456.789-09", "JOSÉ D'ÁVILA", Currency(2), cartao).Grava();
         ASSERT_TRUE(gravada);
-        TModeloNFCe(gravada->Codigo, cartao).Preenche(nfe);
+        TModeloNFCe(gravada->Codigo).Preenche(nfe);
         nfe.infNFe.Versao = 4.0;  // given by the document list
     }
     static std::string Juntar(const std::vector<std::string>& linhas) {
@@ -126,13 +126,13 @@ TEST_F(ModeloNFCeTest, ACSOSNThatIsNoNumberOrAnUnknownBrandStopTheFill) {
     const auto cafe = TRegistroNFCe(20, "", "", Currency()).Grava();
     ASSERT_TRUE(cafe);
     TNFe nfe;
-    EXPECT_THROW(TModeloNFCe(cafe->Codigo, {}).Preenche(nfe), EConvertError);
+    EXPECT_THROW(TModeloNFCe(cafe->Codigo).Preenche(nfe), EConvertError);
 
     Pedido(21, {{1, "1", "10", "10"}}, {{3, "10"}});
-    const auto cerveja = TRegistroNFCe(21, "", "", Currency()).Grava();
+    const auto cerveja = TRegistroNFCe(21, "", "", Currency(), {{99, "X"}}).Grava();
     ASSERT_TRUE(cerveja);
     TNFe outra;
-    EXPECT_THROW(TModeloNFCe(cerveja->Codigo, {{99, "X"}}).Preenche(outra), Exception);
+    EXPECT_THROW(TModeloNFCe(cerveja->Codigo).Preenche(outra), Exception);
 }
 
 // Each card payment with the brand and authorisation typed for it; points
@@ -140,10 +140,10 @@ TEST_F(ModeloNFCeTest, ACSOSNThatIsNoNumberOrAnUnknownBrandStopTheFill) {
 // name: the payments less the change make the total.
 TEST_F(ModeloNFCeTest, EveryPaymentEntersWithItsOwnCardData) {
     Pedido(30, {{1, "3", "10", "30"}, {2, "1", "30", "30"}}, {{2, "20"}, {0, "5"}, {3, "25"}, {5, "8"}, {1, "10"}});
-    const auto gravada = TRegistroNFCe(30, "", "", Currency()).Grava();
+    const auto gravada = TRegistroNFCe(30, "", "", Currency(), {{0, "CRED1"}, {5, "DEB2"}}).Grava();
     ASSERT_TRUE(gravada);
     TNFe nfe;
-    TModeloNFCe(gravada->Codigo, {{0, "CRED1"}, {5, "DEB2"}}).Preenche(nfe);
+    TModeloNFCe(gravada->Codigo).Preenche(nfe);
     nfe.infNFe.Versao = 4.0;
     ASSERT_EQ(nfe.pag.Count(), 5);
     const struct {
