@@ -1,15 +1,20 @@
-// Terminals killed (SIGKILL) in the middle of an issue: whatever moment the
-// kill hits, an authorisation is never lost and never given twice. The
-// terminal that dies is this test program run again on a disabled test
+// Terminals killed (SIGKILL) in the middle of an issue or of a cancellation:
+// whatever moment the kill hits, an authorisation is never lost and never
+// given twice, and a cancellation ends stored once with its processed event.
+// The terminal that dies is this test program run again on a disabled test
 // below, on a shop's database of a Firebird server that both processes reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <random>
 #include <thread>
 
+#include "backoffice/nfce/uPesqNFCe.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "pos/comum/uGradeDados.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/TerminaisNFCe.h"
 
@@ -69,13 +74,96 @@ void ProgramaRespostas(TAutoridadeFiscalTeste& autoridade, std::mt19937& sorteio
     if (consulta < 3) autoridade.Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {modos[consulta]});
 }
 
+// The answers to a cancellation: registered and answered late (the kill
+// then waits for the registration, `janela`), or else slow (some beyond the
+// terminal's time-out), cut, refused by a fault, or normal.
+void ProgramaCancelamento(TAutoridadeFiscalTeste& autoridade, std::mt19937& sorteio, bool janela) {
+    if (janela) {
+        autoridade.Atraso = std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 700)(sorteio));
+        autoridade.Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {TModo::Atrasar});
+        return;
+    }
+    autoridade.Atraso = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1400)(sorteio));
+    static const TModo modos[] = {TModo::Atrasar, TModo::Cortar, TModo::Falha500};
+    const int envio = std::uniform_int_distribution<int>(0, 4)(sorteio);
+    if (envio < 3) autoridade.Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {modos[envio]});
+}
+
+// Kills during the cancellation of authorised NFC-e on the management
+// screen, each followed by the cashier's retries until the row is
+// cancelled: at a random moment of a whole cancellation, or after the
+// authority registered it and before its answer arrived (the retry then
+// meets "Duplicidade de Evento", which the protocol query resolves). After
+// the kill the row is authorised still or cancelled with its event; after
+// the retries it is cancelled once, with the protocol the authority gave.
+// Counts in `resolvidasPelaConsulta` the retries that met a cancellation the
+// authority had registered and the killed terminal had not stored.
+void MataCancelamentos(const TLoja& loja, int quantas, std::mt19937& sorteio,
+                       std::atomic<int>& resolvidasPelaConsulta) {
+    std::vector<std::string> autorizadas = loja.Linhas("select codigo, chave from nfce where status = 'A'");
+    std::shuffle(autorizadas.begin(), autorizadas.end(), sorteio);
+    TAutoridadeFiscalTeste& autoridade = loja.Autoridade();
+    std::chrono::microseconds vida{0};  // the longest whole cancellation seen
+    for (int i = 0; i < quantas && i < static_cast<int>(autorizadas.size()); ++i) {
+        const auto linha = Partes(autorizadas[static_cast<size_t>(i)]);
+        const std::string &codigo = linha[0], &chave = linha[1];
+        SCOPED_TRACE("cancelamento da NFC-e " + codigo + " (" + chave + ")");
+        const std::string ambiente = loja.AmbienteTerminal(1000, "|" + codigo);
+        const std::string status = "select status from nfce where codigo = " + codigo;
+        const bool janela = vida.count() == 0 || std::bernoulli_distribution(0.5)(sorteio);
+        ProgramaCancelamento(autoridade, sorteio, janela);
+        {
+            TTerminal terminal("QuedaNFCeTerminal.DISABLED_Cancela", ambiente);
+            ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+            if (janela) {
+                const auto limite = Relogio::now() + std::chrono::seconds(20);
+                while (autoridade.CancelamentoDe(chave).empty() && !terminal.Terminou() && Relogio::now() < limite)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ASSERT_FALSE(autoridade.CancelamentoDe(chave).empty()) << "a autoridade não registrou a tempo";
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    std::uniform_int_distribution<long long>(0, autoridade.Atraso.count() * 3 / 4)(sorteio)));
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(
+                    std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio)));
+            }
+            terminal.Mata();
+        }
+        const bool registrada = !autoridade.CancelamentoDe(chave).empty();
+        const std::string depois = loja.Consulta(status);
+        if (depois == "C")
+            loja.ConfereCancelamento(chave);
+        else
+            EXPECT_EQ(depois, "A") << "depois da queda";
+        const size_t eventos = autoridade.Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size();
+        const size_t consultas = autoridade.Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size();
+        // A refused or lost answer (a fault programmed before) is tried again.
+        for (int tentativa = 0; tentativa < 8 && loja.Consulta(status) != "C"; ++tentativa) {
+            const auto inicio = Relogio::now();
+            TTerminal terminal("QuedaNFCeTerminal.DISABLED_Cancela", ambiente);
+            ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
+            const int fim = terminal.Espera();
+            ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << fim;
+            vida = std::max(vida, std::chrono::duration_cast<std::chrono::microseconds>(Relogio::now() - inicio));
+        }
+        loja.ConfereCancelamento(chave);
+        EXPECT_FALSE(autoridade.ProtocoloDe(chave).empty());
+        if (registrada && depois == "A") {
+            // The retry's event met the registered one; the query resolved it.
+            EXPECT_GT(autoridade.Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), eventos);
+            EXPECT_GT(autoridade.Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), consultas);
+            ++resolvidasPelaConsulta;
+        }
+    }
+}
+
 // Hundreds of kills at random moments spread over whole runs of a terminal
 // (start, resolution of earlier rows, sending an off-line NFC-e again,
 // issue, storing of the answer), with slow, late and cut answers mixed in;
-// no off-line NFC-e loses its row. The kills are shared by shops that run
-// side by side, each with its own seed (the test's seed plus the shop's
-// number). PDV_QUEDAS sets the number of kills (a shorter run by default),
-// PDV_QUEDAS_SEMENTE replays a seed.
+// no off-line NFC-e loses its row. Then a fifth as many kills during the
+// cancellation of authorised NFC-e (MataCancelamentos). The kills are
+// shared by shops that run side by side, each with its own seed (the test's
+// seed plus the shop's number). PDV_QUEDAS sets the number of kills (a
+// shorter run by default), PDV_QUEDAS_SEMENTE replays a seed.
 TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     const int quedas = Variavel("PDV_QUEDAS", 60);
     const unsigned semente = static_cast<unsigned>(Variavel("PDV_QUEDAS_SEMENTE", std::random_device{}() & 0x7fffffff));
@@ -86,11 +174,14 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     constexpr size_t Pistas = 4;
     Lojas(Pistas);
     constexpr int PorTerminal = 2;
-    // The kills of shop `p`.
-    auto quedasDa = [quedas](size_t p) {
+    // The share of shop `p` in `total` kills.
+    auto parteDa = [](int total, size_t p) {
         const int n = static_cast<int>(Pistas), i = static_cast<int>(p);
-        return quedas / n + (i < quedas % n ? 1 : 0);
+        return total / n + (i < total % n ? 1 : 0);
     };
+    auto quedasDa = [&](size_t p) { return parteDa(quedas, p); };
+    std::vector<std::mt19937> sorteios;
+    for (size_t p = 0; p < Pistas; ++p) sorteios.emplace_back(semente + static_cast<unsigned>(p));
     std::vector<std::map<int, std::string>> offLine(Pistas);
     for (size_t p = 0; p < Pistas; ++p) {
         const int quedasDaPista = quedasDa(p);
@@ -101,7 +192,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     LadoALado(Pistas, [&](size_t p) {
         const TLoja& loja = Loja(p);
         const int quedasDaPista = quedasDa(p);
-        std::mt19937 sorteio(semente + static_cast<unsigned>(p));
+        std::mt19937& sorteio = sorteios[p];
         const std::string ambiente = loja.AmbienteTerminal(1000);
         // One whole run measures how long a terminal lives.
         auto inicio = Relogio::now();
@@ -134,6 +225,13 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
                 loja.Envelhece();
             }
         });
+    }
+    std::atomic<int> resolvidasPelaConsulta{0};
+    LadoALado(Pistas, [&](size_t p) {
+        MataCancelamentos(Loja(p), parteDa(quedas / 5, p), sorteios[p], resolvidasPelaConsulta);
+    });
+    if (quedas / 5 >= static_cast<int>(Pistas)) {
+        EXPECT_GT(resolvidasPelaConsulta.load(), 0) << "nenhuma queda entre o registro do cancelamento e sua resposta";
     }
     LadoALado(Pistas, [&](size_t p) {
         const TLoja& loja = Loja(p);
@@ -185,6 +283,32 @@ TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
         for (q.First(); !q.Eof(); q.Next()) pedidos.push_back(q.Fields(0).AsInteger());
         q.Close();
         for (int pedido : pedidos) EmitirNFCe(pedido, "", "", Currency(), {});
+    }
+    SetDialogs(std::move(dialogos));
+}
+
+// The cashier cancels the NFC-e of the row given after the terminal's
+// settings on the management screen, within the time allowed. Run only by
+// the test above.
+TEST(QuedaNFCeTerminal, DISABLED_Cancela) {
+    const char* valor = getenv(Ambiente);
+    ASSERT_NE(valor, nullptr);
+    const auto partes = Partes(valor);
+    auto roteiro = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& caixa = *roteiro;
+    auto dialogos = SetDialogs(std::move(roteiro));
+    {
+        TDM dm(partes[0]);
+        ASSERT_FALSE(dm.ConexaoFalhou());
+        Instala(dm, partes[1], std::stoi(partes[2]));
+        TfPesqNFCe tela(dm, nullptr);
+        tela.FormShow();
+        ASSERT_TRUE(dm.qconsNFCe.Locate("CODIGO", TDbValue(std::stoi(partes[3]))));
+        tela.gridNFCe->SelecionaLinha(tela.gridNFCe->Modelo().Linha(dm.qconsNFCe.RecNo() - 1));
+        caixa.QueueAnswer(DialogResult::Yes);
+        caixa.QueueInput("Cliente desistiu da compra");
+        tela.btnCancelarClick();
+        for (const auto& d : caixa.Shown()) std::cout << "[ caixa    ] " << d.text << std::endl;
     }
     SetDialogs(std::move(dialogos));
 }

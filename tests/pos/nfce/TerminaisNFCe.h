@@ -7,7 +7,12 @@
 // moment, or two can issue at once; the shops are independent, so rounds
 // can run in several at once. The invariants of a shop whatever happened:
 // - no local 'A' without the authority's authorisation, keys and protocols
-//   matching, and no authorisation without its local 'A' and its receipt;
+//   matching, and no authorisation without its one local 'A' or 'C' and its
+//   receipt;
+// - a local 'C' only for a cancellation the authority registered, with its
+//   protocol and its processed event (procEventoNFe, valid against the
+//   official schema) kept beside the documents; no 'A' the authority has
+//   cancelled;
 // - no number used twice, no order authorised twice;
 // - every stored XML valid against the official schema and its signature
 //   verified by xmlsec1;
@@ -40,6 +45,7 @@
 #include "tests/support/ServidorFirebirdRede.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "tests/support/fiscal/NFeValidacao.h"
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/pos/PosFixtures.h"
 
@@ -226,26 +232,49 @@ public:
         }
     }
 
+    // The cancellation of the NFC-e of key `chave` as the shop keeps it: its
+    // row 'C' with the protocol of the cancellation the authority registered,
+    // and the processed event in the event folder, valid against the
+    // official schema and holding that protocol.
+    void ConfereCancelamento(const std::string& chave) const {
+        const std::string protocolo = Autoridade().CancelamentoDe(chave);
+        EXPECT_FALSE(protocolo.empty()) << "'C' sem cancelamento na autoridade: " << chave;
+        EXPECT_EQ(Linhas("select status || '|' || protocolo from nfce where chave = '" + chave + "'"),
+                  std::vector<std::string>{"C|" + protocolo});
+        const fs::path arquivo = instalacao_->Pasta() / "evento" / (chave + "-110111-procEventoNFe.xml");
+        const std::string xml = fs::is_regular_file(arquivo) ? LerArquivo(arquivo) : std::string();
+        EXPECT_TRUE(xml.find("<procEventoNFe") != std::string::npos && xml.find("<retConsSitNFe") == std::string::npos)
+            << arquivo << ":\n" << xml;
+        EXPECT_EQ(ErrosEsquemaXsd(xml, Schemas() + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{})
+            << arquivo;
+        EXPECT_NE(xml.find("<nProt>" + protocolo + "</nProt>"), std::string::npos) << arquivo << ":\n" << xml;
+    }
+
     // The invariants of the file's opening comment; `contexto` (the seed)
     // goes with every failure.
     void ConfereInvariantes(const std::string& contexto) const {
         SCOPED_TRACE(contexto);
         TAutoridadeFiscalTeste& autoridade = Autoridade();
-        EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status not in ('A', 'O')"),
+        EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status not in ('A', 'O', 'C')"),
                   std::vector<std::string>{});
         for (const std::string& chave : Linhas("select chave from nfce where status = 'O'"))
             EXPECT_EQ(autoridade.ProtocoloDe(chave), "") << "autorizada e deixada off-line: " << chave;
-        std::map<std::string, int> locais;  // key -> its 'A' rows
+        std::map<std::string, int> locais;  // key -> its 'A' and 'C' rows
         std::set<std::string> pedidos, numeros;
         std::vector<std::string> arquivos;
         for (const std::string& linha :
              Linhas("select n.chave, n.protocolo, n.pedido, n.numero, n.xml, (select count(*) from nfce_impressao i "
-                    "where i.xml = n.xml) from nfce n where n.status = 'A'")) {
+                    "where i.xml = n.xml), n.status from nfce n where n.status in ('A', 'C')")) {
             const auto c = Partes(linha);
             const std::string& chave = c[0];
             ++locais[chave];
-            EXPECT_FALSE(autoridade.ProtocoloDe(chave).empty()) << "'A' sem autorização: " << linha;
-            EXPECT_EQ(c[1], autoridade.ProtocoloDe(chave)) << linha;
+            EXPECT_FALSE(autoridade.ProtocoloDe(chave).empty()) << "'" << c[6] << "' sem autorização: " << linha;
+            if (c[6] == "C") {
+                ConfereCancelamento(chave);
+            } else {
+                EXPECT_EQ(c[1], autoridade.ProtocoloDe(chave)) << linha;
+                EXPECT_EQ(autoridade.CancelamentoDe(chave), "") << "cancelada na autoridade e 'A': " << linha;
+            }
             EXPECT_TRUE(pedidos.insert(c[2]).second) << "pedido autorizado duas vezes: " << linha;
             EXPECT_TRUE(numeros.insert(c[3]).second) << "número usado duas vezes: " << linha;
             EXPECT_EQ(c[5], "1") << "recibo não enfileirado uma vez: " << linha;
@@ -254,7 +283,7 @@ public:
         }
         std::set<std::string> numerosAutorizados;
         for (const std::string& chave : autoridade.ChavesAutorizadas()) {
-            EXPECT_EQ(locais[chave], 1) << "autorização sem linha 'A' única: " << chave;
+            EXPECT_EQ(locais[chave], 1) << "autorização sem linha 'A' ou 'C' única: " << chave;
             EXPECT_TRUE(numerosAutorizados.insert(chave.substr(25, 9)).second) << "número autorizado duas vezes: "
                                                                                << chave;
         }

@@ -125,6 +125,7 @@ struct TAutoridadeFiscalTeste::TDocumento {
     std::vector<std::string> eventos;  // procEventoNFe elements of registered events
     std::vector<std::string> registrados;  // type + sequence of each registered event
     bool cancelado = false;
+    std::string protocoloCancelamento;
 };
 
 // A batch the authority processed, kept for the receipt query.
@@ -246,6 +247,12 @@ std::string TAutoridadeFiscalTeste::EsperarProtocoloDe(const std::string& chave,
         protocolo = ProtocoloDe(chave);
     }
     return protocolo;
+}
+
+std::string TAutoridadeFiscalTeste::CancelamentoDe(const std::string& chave) const {
+    std::lock_guard<std::mutex> l(FTrava);
+    auto it = FDocumentos.find(chave);
+    return it == FDocumentos.end() ? std::string() : it->second->protocoloCancelamento;
 }
 
 std::vector<std::string> TAutoridadeFiscalTeste::ChavesAutorizadas() const {
@@ -409,7 +416,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ProcessarEmOrdem(const
         std::unique_lock<std::mutex> l(FTrava);
         FLotesProcessados.wait(l, [this] { return FLotesEmProcesso == 0; });
     }
-    if (servico != Autorizacao) return Processar(servico, producao, dados, sujeito, prog);
+    if (servico != Autorizacao && servico != RecepcaoEvento)
+        return Processar(servico, producao, dados, sujeito, prog);
     {
         std::lock_guard<std::mutex> l(FTrava);
         ++FLotesEmProcesso;
@@ -424,6 +432,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ProcessarEmOrdem(const
             a.FLotesProcessados.notify_all();
         }
     } fim{*this};
+    std::unique_lock<std::mutex> eventos(FTravaEventos, std::defer_lock);
+    if (servico == RecepcaoEvento) eventos.lock();
     return Processar(servico, producao, dados, sujeito, prog);
 }
 
@@ -722,7 +732,8 @@ std::string TAutoridadeFiscalTeste::ResultadoDoEvento(const std::string& evento,
                       Elemento("xMotivo", xMotivo) + Elemento("chNFe", chave) + Elemento("tpEvento", tpEvento) +
                       Elemento("xEvento", carta ? "Carta de Correção registrada" : "Cancelamento registrado") +
                       Elemento("nSeqEvento", nSeqEvento) + Elemento("dhRegEvento", Agora());
-    if (registrado) inf += Elemento("nProt", NovoProtocolo());
+    const std::string protocolo = registrado ? NovoProtocolo() : std::string();
+    if (registrado) inf += Elemento("nProt", protocolo);
     const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + inf + "</infEvento></retEvento>";
     if (registrado) {
         const std::string proc =
@@ -732,6 +743,7 @@ std::string TAutoridadeFiscalTeste::ResultadoDoEvento(const std::string& evento,
         doc.eventos.push_back(proc);
         doc.registrados.push_back(tpEvento + (nSeqEvento.size() < 2 ? "0" : "") + nSeqEvento);
         doc.cancelado = doc.cancelado || cancelamento;
+        if (cancelamento) doc.protocoloCancelamento = protocolo;
     }
     return ret;
 }

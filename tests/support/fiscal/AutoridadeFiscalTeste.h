@@ -123,6 +123,9 @@ public:
     // hands (the client gave up first): waits for it up to the given time.
     std::string EsperarProtocoloDe(const std::string& chave,
                                    std::chrono::milliseconds prazo = std::chrono::seconds(20)) const;
+    // The protocol of the cancellation the authority registered for the key
+    // ("" when none).
+    std::string CancelamentoDe(const std::string& chave) const;
     // Every access key the authority authorised, in key order.
     std::vector<std::string> ChavesAutorizadas() const;
     // The receipt numbers of the batches it processed, in order.
@@ -139,9 +142,12 @@ private:
     TResposta Processar(const std::string& servico, bool producao, const std::string& dados,
                         const std::string& sujeito, const TProgramacao* prog);
     // Processar, with the authority's base consistent as a real one keeps it:
-    // a protocol query is answered after every batch received before it has
-    // been processed (a terminal killed while its batch is processed leaves
-    // no window in which the key is unknown).
+    // a protocol query is answered after every batch (of documents or of
+    // events) received before it has been processed (a terminal killed while
+    // its batch is processed leaves no window in which the key is unknown or
+    // its cancellation missing), and event batches are processed one at a
+    // time (an event sent again while the first is being checked meets it
+    // registered, never registered twice).
     TResposta ProcessarEmOrdem(const std::string& servico, bool producao, const std::string& dados,
                                const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
@@ -183,7 +189,8 @@ private:
     std::vector<std::string> FRecibos;
     std::vector<std::pair<std::string, std::string>> FDistribuicao;  // schema and XML, NSU = index + 1
     long long FSequencia = 0;
-    int FLotesEmProcesso = 0;  // authorisation batches being processed
+    int FLotesEmProcesso = 0;  // authorisation and event batches being processed
     std::condition_variable FLotesProcessados;
+    std::mutex FTravaEventos;  // held while an event batch is processed
     std::chrono::nanoseconds FTempoProprio{0};
 };
