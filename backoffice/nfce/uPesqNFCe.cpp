@@ -36,6 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const ObserveStatus = "Observe o Status da NFCe!";
+// A row kept to be sent later has no document yet.
+const char* const GuardadaSemDocumento =
+    "Esta NFCe foi guardada para envio e ainda não tem documento: envie-a com \"Enviar NFCe\" antes de imprimir.";
 constexpr int PrazoCancelamento = 30 * 60;  // seconds
 // A print request only waits in the queue until the print server reads it.
 const char* const NaFilaDeImpressao =
@@ -368,6 +371,10 @@ void TfPesqNFCe::EnviaCancelamento(int codigo, int lote, const std::string& xml,
     } else if (r.cStat == DuplicidadeDeEvento && ConfereCancelamentoPerdido(codigo)) {
         // Registered by an earlier try whose answer never arrived.
         Dialogs().ShowMessage("NFCe cancelada com sucesso!");
+    } else if (r.cStat == DuplicidadeDeEvento) {
+        // Registered, but the query that would complete the row failed.
+        Dialogs().ShowMessage("A SEFAZ já registrou o cancelamento desta NFCe, mas não foi possível confirmá-lo "
+                              "agora. Tente cancelar de novo ou use \"Consultar NFCe\" para concluir.");
     } else {
         Dialogs().ShowMessage("Erro no cancelamento:" + r.xMotivo);
     }
@@ -485,6 +492,10 @@ void TfPesqNFCe::btnPrintClick() {
         if (!Codigo()) return;
         if (!ExisteNaLista(Campo("STATUS"), {"A", "O"})) {
             Dialogs().ShowMessage(ObserveStatus);
+            return;
+        }
+        if (Campo("XML").empty()) {
+            Dialogs().ShowMessage(GuardadaSemDocumento);
             return;
         }
         try {

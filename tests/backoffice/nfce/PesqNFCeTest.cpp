@@ -139,7 +139,9 @@ TEST_F(PesqNFCeTest, PrintQueuesOneRequestPerClickOnlyForAuthorisedOrOffLine) {
     GravaTodos({"insert into nfce (codigo, data, hora, status, xml) values (1, current_date, current_time, 'A', "
                 "'/pasta/d''agua.xml')",
                 "insert into nfce (codigo, data, hora, status, xml) values (2, current_date, current_time, 'C', "
-                "'/pasta/c.xml')"});
+                "'/pasta/c.xml')",
+                "insert into nfce (codigo, data, hora, status, adiada) values (3, current_date, current_time, 'O', "
+                "'S')"});
     Mostra(1);
     tela_->btnPrintClick();
     tela_->btnPrintClick();
@@ -152,6 +154,11 @@ TEST_F(PesqNFCeTest, PrintQueuesOneRequestPerClickOnlyForAuthorisedOrOffLine) {
     tela_->btnPrintClick();
     tela_->btnEnviarClick();
     EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Observe o Status da NFCe!", "Observe o Status da NFCe!"}));
+    // Kept to be sent later: no document to print yet.
+    Mostra(3);
+    tela_->btnPrintClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"Esta NFCe foi guardada para envio e ainda não tem documento: "
+                                                    "envie-a com \"Enviar NFCe\" antes de imprimir."});
     EXPECT_EQ(Consulta("select count(*) from nfce_impressao"), "2");
 }
 
@@ -296,12 +303,22 @@ TEST_F(PesqNFCeTest, ARetryOfACancellationTheAuthorityAlreadyRegisteredCompletes
         if (e.is_regular_file()) fs::remove(e.path());
     Grava("update nfce set status = 'A', protocolo = '" + autorizacao + "'");
 
+    // The query that would complete it fails: the cashier is told it is
+    // registered and how to finish, the row stays as it was.
+    Mostra(codigo);
+    autoridade_->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Falha500});
+    Cancela("Cliente desistiu da compra");
+    EXPECT_EQ(Mostrados().back(), "A SEFAZ já registrou o cancelamento desta NFCe, mas não foi possível confirmá-lo "
+                                  "agora. Tente cancelar de novo ou use \"Consultar NFCe\" para concluir.")
+        << ::testing::PrintToString(Mostrados());
+    EXPECT_EQ(Status(codigo), "A");
+
     Mostra(codigo);
     Cancela("Cliente desistiu da compra");
     EXPECT_EQ(Mostrados().back(), "NFCe cancelada com sucesso!") << ::testing::PrintToString(Mostrados());
     EXPECT_EQ(Linhas("select status, protocolo from nfce"), std::vector<std::string>{"C|" + cancelamento});
     ConfereEventoDeCancelamento(EventoGuardado(Consulta("select chave from nfce")), cancelamento);
-    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 2u);
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 3u);
 }
 
 TEST_F(PesqNFCeTest, ACancellationRefusedLeavesTheRowAuthorised) {
