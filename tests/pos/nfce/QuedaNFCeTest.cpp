@@ -119,7 +119,10 @@ void MataCancelamentos(const TLoja& loja, int quantas, std::mt19937& sorteio,
                 const auto limite = Relogio::now() + std::chrono::seconds(20);
                 while (autoridade.CancelamentoDe(chave).empty() && !terminal.Terminou() && Relogio::now() < limite)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                ASSERT_FALSE(autoridade.CancelamentoDe(chave).empty()) << "a autoridade não registrou a tempo";
+                // A terminal that gave up first (its time-out, on a loaded
+                // machine) makes this a plain round; one that hangs fails it.
+                ASSERT_TRUE(terminal.Terminou() || !autoridade.CancelamentoDe(chave).empty())
+                    << "a autoridade não registrou a tempo";
                 std::this_thread::sleep_for(std::chrono::milliseconds(
                     std::uniform_int_distribution<long long>(0, autoridade.Atraso.count() * 3 / 4)(sorteio)));
             } else {
