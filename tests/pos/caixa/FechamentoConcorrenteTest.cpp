@@ -1,0 +1,296 @@
+// The register closing while other terminals book sales, payments, supplies
+// and withdrawals into it, each on a connection of its own through the
+// Firebird server: a booking is either in the register's total and in the
+// closing report, or refused and not committed; never committed and missing.
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/FormatBR.h"
+#include "platform/db/DbTransaction.h"
+#include "pos/core/funcoesBanco.h"
+#include "tests/pos/caixa/CaixaFixture.h"
+
+namespace {
+
+constexpr int Caixa = 5;
+const Currency Suprimento(100);
+
+// A terminal of its own: its connection and its transaction.
+struct TTerminal {
+    explicit TTerminal(const TempDatabase& db) : banco(db.Connect()), transacao(*banco) {}
+    void Executa(const std::string& sql) {
+        TDbQuery q(*banco, &transacao);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    std::unique_ptr<TDbConnection> banco;
+    TDbTransaction transacao;
+};
+
+std::string Valor(Currency v) { return v.ToString(2); }
+
+// A sale paid by card: the order and its payment.
+void Venda(TTerminal& t, int pedido, Currency valor) {
+    const std::string p = std::to_string(pedido), v = Valor(valor), c = std::to_string(Caixa);
+    t.Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, servico, "
+              "couvert, pessoas) values (" + p + ", current_date, current_time, 1, " + v + ", 0, " + v + ", " + v +
+              ", 0, " + c + ", 0, 0, 1)");
+    t.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, " + v + ", " + c + ", " + p +
+              ", 1)");
+}
+
+// A supply ('E') or withdrawal ('S').
+void Sangria(TTerminal& t, char tipo, Currency valor) {
+    const int codigo = CodigoGerado(*t.banco, "sangria");
+    t.Executa("insert into sangria (codigo, caixa, tipo, valor, descricao, forma) values (" + std::to_string(codigo) +
+              ", " + std::to_string(Caixa) + ", '" + tipo + "', " + Valor(valor) + ", 'TROCO', 1)");
+}
+
+// Waits until `feito` holds, asking again every few milliseconds; false
+// when it never did within a generous time.
+bool Aguarda(const std::function<bool()>& feito) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!feito()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class FechamentoConcorrente : public CaixaTeste {
+protected:
+    static void SetUpTestSuite() {
+        if (TempDatabase::ServerListening())
+            CriaBanco(std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema));
+    }
+
+    void SetUp() override {
+        if (!db_) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
+        CaixaTeste::SetUp();
+        Executa("insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
+        Executa("insert into formapagto (codigo, descricao, tipo) values (2, 'CARTAO', 0)");
+        Entra(1);
+        AbreCaixa(Caixa);
+        monitor_ = db_->Connect();
+    }
+    void TearDown() override {
+        if (!db_) return;
+        monitor_.reset();
+        CaixaTeste::TearDown();
+    }
+
+    // Whether a statement starting with `inicio` runs now on another
+    // connection (a statement waiting on a lock is running).
+    bool Rodando(const std::string& inicio) {
+        TDbTransaction t(*monitor_);  // the monitoring tables are read once per transaction
+        TDbQuery q(*monitor_, &t);
+        q.SetSQL("select count(*) from mon$statements where mon$state = 1 "
+                 "and mon$attachment_id <> current_connection and mon$sql_text starting with :inicio");
+        q.ParamByName("inicio").SetString(inicio);
+        q.Open();
+        const bool rodando = q.Fields(0).AsInteger() > 0;
+        t.Commit();
+        return rodando;
+    }
+
+    void Fecha() {
+        dialogos_->QueueAnswer(DialogResult::Yes);
+        principal_->btnCaixaClick();
+    }
+
+    // The figure "(=) Total em Caixa" of the closing report's file.
+    std::string TotalDoRelatorio() const {
+        const auto arquivos = ArquivosDeCaixa();
+        if (arquivos.size() != 1) return "arquivos: " + std::to_string(arquivos.size());
+        std::ifstream in(arquivos.front());
+        for (std::string linha; std::getline(in, linha);)
+            if (linha.rfind("(=) Total em Caixa", 0) == 0) {
+                std::string valor = linha.substr(linha.find('=', 3) + 1);
+                valor.erase(0, valor.find_first_not_of(' '));
+                valor.erase(valor.find_last_not_of(" \r") + 1);
+                return valor;
+            }
+        return "sem total";
+    }
+
+    std::unique_ptr<TDbConnection> monitor_;
+};
+
+// A sale left uncommitted on another terminal when the closing starts: the
+// closing waits for it, and counts it when it is committed, not when it is
+// rolled back.
+TEST_F(FechamentoConcorrente, ABookingInFlightIsWaitedForAndCountedOnlyWhenCommitted) {
+    for (bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma ? "committed" : "rolled back");
+        const int caixa = confirma ? Caixa : Caixa + 1;
+        if (!confirma) {
+            for (const auto& f : ArquivosDeCaixa()) std::filesystem::remove(f);
+            Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, suprimento, total, sit) "
+                    "values (" + std::to_string(caixa) + ", current_date, current_time, 1, 100, 0, 'A')");
+            principal_->Iniciar();
+            dialogos_->ClearShown();
+        }
+        // A sale committed before, and one booked but not yet committed.
+        TTerminal emCurso(*db_);
+        Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, "
+                "servico, couvert, pessoas) values (" + std::to_string(caixa * 10) + ", current_date, current_time, "
+                "1, 10, 0, 10, 10, 0, " + std::to_string(caixa) + ", 0, 0, 1)");
+        Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 10, " +
+                std::to_string(caixa) + ", " + std::to_string(caixa * 10) + ", 1)");
+        emCurso.Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, "
+                        "caixa, servico, couvert, pessoas) values (" + std::to_string(caixa * 10 + 1) +
+                        ", current_date, current_time, 2, 20, 0, 20, 20, 0, " + std::to_string(caixa) + ", 0, 0, 1)");
+        emCurso.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 20, " +
+                        std::to_string(caixa) + ", " + std::to_string(caixa * 10 + 1) + ", 1)");
+
+        std::atomic<bool> fechou = false;
+        bool esperou = false;
+        std::thread terminal([&] {
+            esperou = Aguarda([&] { return fechou || Rodando("update caixa set datafechamento"); }) && !fechou;
+            if (confirma)
+                emCurso.transacao.Commit();
+            else
+                emCurso.transacao.Rollback();
+        });
+        Fecha();
+        fechou = true;
+        terminal.join();
+
+        EXPECT_TRUE(esperou);
+        EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+        const Currency vendas(confirma ? 30 : 10);
+        EXPECT_EQ(Texto("select total from caixa where codigo = " + std::to_string(caixa)), Valor(vendas));
+        EXPECT_EQ(TotalDoRelatorio(), FormatBR::Numero(Suprimento + vendas, 2));
+        EXPECT_EQ(Numero("select count(*) from pedido where codigo = " + std::to_string(caixa * 10 + 1)),
+                  confirma ? 1 : 0);
+    }
+}
+
+// A sale another terminal books while the closing is producing its report
+// waits for the closing and is then refused; the total and the report have
+// only the sale booked before.
+TEST_F(FechamentoConcorrente, ABookingTriedDuringTheClosingWaitsAndIsRefused) {
+    Executa("update configuracao set impcaixa = 'N'");
+    TTerminal antes(*db_), durante(*db_);
+    Venda(antes, 1, Currency(10));
+    antes.transacao.Commit();
+
+    std::thread terminal;
+    std::atomic<bool> terminou = false;
+    bool esperou = false;
+    std::string recusa = "gravou";
+    SetShellOpenHandler([&](const std::string& alvo) {
+        abertos_.push_back(alvo);
+        // The register is closed in the closing's transaction, not yet committed.
+        terminal = std::thread([&] {
+            try {
+                Venda(durante, 2, Currency(20));
+                durante.transacao.Commit();
+            } catch (const std::exception& e) {
+                recusa = RecusaCaixaFechado(e) ? "recusada" : e.what();
+                durante.transacao.Rollback();
+            }
+            terminou = true;
+        });
+        esperou = Aguarda([&] { return terminou || Rodando("insert into pedido"); }) && !terminou;
+        return true;
+    });
+    Fecha();
+    ASSERT_TRUE(terminal.joinable());
+    terminal.join();
+
+    EXPECT_TRUE(esperou);
+    EXPECT_EQ(recusa, "recusada");
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Numero("select count(*) from pedido where codigo = 2"), 0);
+    EXPECT_EQ(Texto("select total from caixa where codigo = 5"), "10.00");
+    EXPECT_EQ(TotalDoRelatorio(), "110,00");
+}
+
+// Several terminals book sales (some with two payments, some abandoned),
+// supplies and withdrawals as fast as they can while the register closes:
+// what they committed is exactly the register's total and the report's
+// money; every booking after the closing is refused.
+TEST_F(FechamentoConcorrente, RandomBookingsOfSeveralTerminalsAddUpToTheClosing) {
+    unsigned semente = std::random_device{}();
+    if (const char* s = std::getenv("PDV_SEMENTE")) semente = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    std::cout << "semente " << semente << " (PDV_SEMENTE repete)\n";
+    RecordProperty("semente", std::to_string(semente));
+
+    struct TLancado {
+        Currency vendas, entradas, saidas;
+        int lancamentos = 0;
+        std::string falha;
+    };
+    constexpr int Terminais = 3;
+    std::vector<TLancado> lancado(Terminais);
+    std::atomic<int> comecaram = 0, gravados = 0;
+    std::vector<std::thread> terminais;
+    for (int n = 0; n < Terminais; ++n)
+        terminais.emplace_back([&, n] {
+            std::mt19937 sorte(semente + n);
+            TTerminal t(*db_);
+            TLancado& l = lancado[n];
+            for (int i = 0; i < 100000; ++i) {
+                const Currency valor = Currency::FromRaw(std::uniform_int_distribution<std::int64_t>(1, 50000)(sorte) * 100);
+                const int tipo = std::uniform_int_distribution<int>(0, 9)(sorte);
+                const bool desiste = std::uniform_int_distribution<int>(0, 9)(sorte) == 0;
+                TLancado feito;
+                try {
+                    if (tipo < 6) {
+                        Venda(t, (n + 1) * 1000000 + i, valor);
+                        feito.vendas = valor;
+                    } else {
+                        Sangria(t, tipo < 8 ? 'E' : 'S', valor);
+                        (tipo < 8 ? feito.entradas : feito.saidas) = valor;
+                    }
+                    if (desiste) {
+                        t.transacao.Rollback();
+                        continue;
+                    }
+                    t.transacao.Commit();
+                } catch (const std::exception& e) {
+                    t.transacao.Rollback();
+                    if (!RecusaCaixaFechado(e)) l.falha = e.what();
+                    return;
+                }
+                l.vendas += feito.vendas;
+                l.entradas += feito.entradas;
+                l.saidas += feito.saidas;
+                if (l.lancamentos++ == 0) ++comecaram;
+                ++gravados;
+            }
+            l.falha = "nunca recusado";
+        });
+    // The closing starts once every terminal has booked, after a number of
+    // bookings drawn from the seed.
+    std::mt19937 sorteio(semente);
+    const int antes = std::uniform_int_distribution<int>(Terminais, 60)(sorteio);
+    ASSERT_TRUE(Aguarda([&] { return comecaram == Terminais && gravados >= antes; }));
+    Fecha();
+    for (std::thread& t : terminais) t.join();
+
+    TLancado total;
+    for (const TLancado& l : lancado) {
+        EXPECT_EQ(l.falha, "");
+        total.vendas += l.vendas;
+        total.entradas += l.entradas;
+        total.saidas += l.saidas;
+        total.lancamentos += l.lancamentos;
+    }
+    std::cout << total.lancamentos << " lançamentos gravados\n";
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Texto("select total from caixa where codigo = 5"), Valor(total.vendas));
+    EXPECT_EQ(Texto("select coalesce(sum(valor), 0) from pagcaixa where caixa = 5"), Valor(total.vendas));
+    EXPECT_EQ(TotalDoRelatorio(), FormatBR::Numero(Suprimento + total.vendas + total.entradas - total.saidas, 2));
+}
+
+}  // namespace
