@@ -126,51 +126,61 @@ protected:
 
 // A sale left uncommitted on another terminal when the closing starts: the
 // closing waits for it, and counts it when it is committed, not when it is
-// rolled back.
+// rolled back. The sale's transaction had a booking fail before, and books
+// the payment only once the closing is waiting: neither makes the closing
+// miss it nor makes the two wait for each other.
 TEST_F(FechamentoConcorrente, ABookingInFlightIsWaitedForAndCountedOnlyWhenCommitted) {
     for (bool confirma : {true, false}) {
         SCOPED_TRACE(confirma ? "committed" : "rolled back");
         const int caixa = confirma ? Caixa : Caixa + 1;
+        const std::string c = std::to_string(caixa), vendido = std::to_string(caixa * 10),
+                          emAberto = std::to_string(caixa * 10 + 1);
         if (!confirma) {
             for (const auto& f : ArquivosDeCaixa()) std::filesystem::remove(f);
             Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, suprimento, total, sit) "
-                    "values (" + std::to_string(caixa) + ", current_date, current_time, 1, 100, 0, 'A')");
+                    "values (" + c + ", current_date, current_time, 1, 100, 0, 'A')");
             principal_->Iniciar();
             dialogos_->ClearShown();
         }
-        // A sale committed before, and one booked but not yet committed.
+        const std::string pedido = "insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, "
+                                   "troco, caixa, servico, couvert, pessoas) values (";
+        Executa(pedido + vendido + ", current_date, current_time, 1, 10, 0, 10, 10, 0, " + c + ", 0, 0, 1)");
+        Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 10, " + c + ", " + vendido +
+                ", 1)");
         TTerminal emCurso(*db_);
-        Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, "
-                "servico, couvert, pessoas) values (" + std::to_string(caixa * 10) + ", current_date, current_time, "
-                "1, 10, 0, 10, 10, 0, " + std::to_string(caixa) + ", 0, 0, 1)");
-        Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 10, " +
-                std::to_string(caixa) + ", " + std::to_string(caixa * 10) + ", 1)");
-        emCurso.Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, "
-                        "caixa, servico, couvert, pessoas) values (" + std::to_string(caixa * 10 + 1) +
-                        ", current_date, current_time, 2, 20, 0, 20, 20, 0, " + std::to_string(caixa) + ", 0, 0, 1)");
-        emCurso.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 20, " +
-                        std::to_string(caixa) + ", " + std::to_string(caixa * 10 + 1) + ", 1)");
+        EXPECT_THROW(emCurso.Executa(pedido + vendido + ", current_date, current_time, 2, 20, 0, 20, 20, 0, " + c +
+                                     ", 0, 0, 1)"),
+                     std::exception);  // the order number is taken
+        emCurso.Executa(pedido + emAberto + ", current_date, current_time, 2, 20, 0, 20, 20, 0, " + c + ", 0, 0, 1)");
 
         std::atomic<bool> fechou = false;
         bool esperou = false;
+        std::string falha;
         std::thread terminal([&] {
             esperou = Aguarda([&] { return fechou || Rodando("update caixa set datafechamento"); }) && !fechou;
-            if (confirma)
-                emCurso.transacao.Commit();
-            else
+            try {
+                emCurso.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 20, " + c +
+                                ", " + emAberto + ", 1)");
+                if (confirma)
+                    emCurso.transacao.Commit();
+                else
+                    emCurso.transacao.Rollback();
+            } catch (const std::exception& e) {
+                falha = e.what();
                 emCurso.transacao.Rollback();
+            }
         });
         Fecha();
         fechou = true;
         terminal.join();
 
         EXPECT_TRUE(esperou);
+        EXPECT_EQ(falha, "");
         EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
         const Currency vendas(confirma ? 30 : 10);
-        EXPECT_EQ(Texto("select total from caixa where codigo = " + std::to_string(caixa)), Valor(vendas));
+        EXPECT_EQ(Texto("select total from caixa where codigo = " + c), Valor(vendas));
         EXPECT_EQ(TotalDoRelatorio(), FormatBR::Numero(Suprimento + vendas, 2));
-        EXPECT_EQ(Numero("select count(*) from pedido where codigo = " + std::to_string(caixa * 10 + 1)),
-                  confirma ? 1 : 0);
+        EXPECT_EQ(Numero("select count(*) from pedido where codigo = " + emAberto), confirma ? 1 : 0);
     }
 }
 
