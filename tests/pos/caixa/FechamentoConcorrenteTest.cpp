@@ -2,15 +2,11 @@
 // and withdrawals into it, each on a connection of its own through the
 // Firebird server: a booking is either in the register's total and in the
 // closing report, or refused and not committed; never committed and missing.
-#include <QPushButton>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "platform/FormatBR.h"
@@ -37,14 +33,17 @@ struct TTerminal {
 
 std::string Valor(Currency v) { return v.ToString(2); }
 
-// A sale paid by card: the order and its payment.
-void Venda(TTerminal& t, int pedido, Currency valor) {
+// A sale paid by card: the order, then its payment in one or two parts.
+void Venda(TTerminal& t, int pedido, Currency valor, bool emDuasPartes = false) {
     const std::string p = std::to_string(pedido), v = Valor(valor), c = std::to_string(Caixa);
     t.Executa("insert into pedido (codigo, data, hora, cliente, total, desconto, apagar, pago, troco, caixa, servico, "
               "couvert, pessoas) values (" + p + ", current_date, current_time, 1, " + v + ", 0, " + v + ", " + v +
               ", 0, " + c + ", 0, 0, 1)");
-    t.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, " + v + ", " + c + ", " + p +
-              ", 1)");
+    const Currency primeira = emDuasPartes ? Currency::FromRaw(valor.Raw() / 200 * 100) : valor;
+    for (Currency parte : {primeira, valor - primeira})
+        if (parte > Currency(0))
+            t.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, " + Valor(parte) +
+                      ", " + c + ", " + p + ", 1)");
 }
 
 // A supply ('E') or withdrawal ('S').
@@ -52,17 +51,6 @@ void Sangria(TTerminal& t, char tipo, Currency valor) {
     const int codigo = CodigoGerado(*t.banco, "sangria");
     t.Executa("insert into sangria (codigo, caixa, tipo, valor, descricao, forma) values (" + std::to_string(codigo) +
               ", " + std::to_string(Caixa) + ", '" + tipo + "', " + Valor(valor) + ", 'TROCO', 1)");
-}
-
-// Waits until `feito` holds, asking again every few milliseconds; false
-// when it never did within a generous time.
-bool Aguarda(const std::function<bool()>& feito) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!feito()) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 class FechamentoConcorrente : public CaixaTeste {
@@ -79,26 +67,9 @@ protected:
         Executa("insert into formapagto (codigo, descricao, tipo) values (2, 'CARTAO', 0)");
         Entra(1);
         AbreCaixa(Caixa);
-        monitor_ = db_->Connect();
     }
     void TearDown() override {
-        if (!db_) return;
-        monitor_.reset();
-        CaixaTeste::TearDown();
-    }
-
-    // Whether a statement starting with `inicio` runs now on another
-    // connection (a statement waiting on a lock is running).
-    bool Rodando(const std::string& inicio) {
-        TDbTransaction t(*monitor_);  // the monitoring tables are read once per transaction
-        TDbQuery q(*monitor_, &t);
-        q.SetSQL("select count(*) from mon$statements where mon$state = 1 "
-                 "and mon$attachment_id <> current_connection and mon$sql_text starting with :inicio");
-        q.ParamByName("inicio").SetString(inicio);
-        q.Open();
-        const bool rodando = q.Fields(0).AsInteger() > 0;
-        t.Commit();
-        return rodando;
+        if (db_) CaixaTeste::TearDown();
     }
 
     void Fecha() {
@@ -120,8 +91,6 @@ protected:
             }
         return "sem total";
     }
-
-    std::unique_ptr<TDbConnection> monitor_;
 };
 
 // A sale left uncommitted on another terminal when the closing starts: the
@@ -157,7 +126,7 @@ TEST_F(FechamentoConcorrente, ABookingInFlightIsWaitedForAndCountedOnlyWhenCommi
         bool esperou = false;
         std::string falha;
         std::thread terminal([&] {
-            esperou = Aguarda([&] { return fechou || Rodando("update caixa set datafechamento"); }) && !fechou;
+            esperou = db_->WaitForStatement("update caixa set datafechamento", [&] { return fechou.load(); });
             try {
                 emCurso.Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 20, " + c +
                                 ", " + emAberto + ", 1)");
@@ -210,7 +179,7 @@ TEST_F(FechamentoConcorrente, ABookingTriedDuringTheClosingWaitsAndIsRefused) {
             }
             terminou = true;
         });
-        esperou = Aguarda([&] { return terminou || Rodando("insert into pedido"); }) && !terminou;
+        esperou = db_->WaitForStatement("insert into pedido", [&] { return terminou.load(); });
         return true;
     });
     Fecha();
@@ -242,21 +211,23 @@ TEST_F(FechamentoConcorrente, RandomBookingsOfSeveralTerminalsAddUpToTheClosing)
     };
     constexpr int Terminais = 3;
     std::vector<TLancado> lancado(Terminais);
-    std::atomic<int> comecaram = 0, gravados = 0;
+    std::atomic<int> comecaram = 0, gravados = 0, pararam = 0;
     std::vector<std::thread> terminais;
     for (int n = 0; n < Terminais; ++n)
         terminais.emplace_back([&, n] {
             std::mt19937 sorte(semente + n);
             TTerminal t(*db_);
             TLancado& l = lancado[n];
+            l.falha = "nunca recusado";
             for (int i = 0; i < 100000; ++i) {
-                const Currency valor = Currency::FromRaw(std::uniform_int_distribution<std::int64_t>(1, 50000)(sorte) * 100);
+                const Currency valor =
+                    Currency::FromRaw(std::uniform_int_distribution<std::int64_t>(1, 50000)(sorte) * 100);
                 const int tipo = std::uniform_int_distribution<int>(0, 9)(sorte);
                 const bool desiste = std::uniform_int_distribution<int>(0, 9)(sorte) == 0;
                 TLancado feito;
                 try {
                     if (tipo < 6) {
-                        Venda(t, (n + 1) * 1000000 + i, valor);
+                        Venda(t, (n + 1) * 1000000 + i, valor, tipo % 2 == 1);
                         feito.vendas = valor;
                     } else {
                         Sangria(t, tipo < 8 ? 'E' : 'S', valor);
@@ -269,8 +240,8 @@ TEST_F(FechamentoConcorrente, RandomBookingsOfSeveralTerminalsAddUpToTheClosing)
                     t.transacao.Commit();
                 } catch (const std::exception& e) {
                     t.transacao.Rollback();
-                    if (!RecusaCaixaFechado(e)) l.falha = e.what();
-                    return;
+                    l.falha = RecusaCaixaFechado(e) ? "" : e.what();
+                    break;
                 }
                 l.vendas += feito.vendas;
                 l.entradas += feito.entradas;
@@ -278,13 +249,14 @@ TEST_F(FechamentoConcorrente, RandomBookingsOfSeveralTerminalsAddUpToTheClosing)
                 if (l.lancamentos++ == 0) ++comecaram;
                 ++gravados;
             }
-            l.falha = "nunca recusado";
+            ++pararam;
         });
     // The closing starts once every terminal has booked, after a number of
     // bookings drawn from the seed.
     std::mt19937 sorteio(semente);
     const int antes = std::uniform_int_distribution<int>(Terminais, 60)(sorteio);
-    ASSERT_TRUE(Aguarda([&] { return comecaram == Terminais && gravados >= antes; }));
+    while ((comecaram < Terminais || gravados < antes) && pararam == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Fecha();
     for (std::thread& t : terminais) t.join();
 
