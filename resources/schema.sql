@@ -2064,6 +2064,13 @@ INSERT INTO estados VALUES (53, 'DF', 'Distrito Federal');
  * a closing that is itself waiting for this transaction. The closing deletes
  * the register's CAIXA_MARCOU rows once it has waited: their transactions
  * have all ended by then.
+ *
+ * One wait in a circle is left: Firebird puts a booking's mark into the index
+ * before it checks the register's row, so a booking that arrives while the
+ * closing is still going through the marks (waiting for one in flight) can
+ * be met there by the closing, each then waiting for the other until a lock
+ * time-out ends one of them. Either way nothing half done is kept: the
+ * booking is refused, or the closing is undone whole and can be tried again.
  */
 CREATE EXCEPTION CAIXA_FECHADO 'Caixa fechado: nenhum valor pode ser lancado num caixa que nao esta aberto';
 

@@ -770,7 +770,7 @@ void Tfrel_caixa::GravaSangria() {
         q.Post();
     } catch (const std::exception& e) {
         // The register was closed on the server terminal while this was saved:
-        // the database waited for the closing and refused the supply.
+        // the database waited for the closing and refused the money moved.
         if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
         throw;
     }

@@ -257,8 +257,13 @@ TEST_F(FechamentoConcorrente, RandomBookingsOfSeveralTerminalsAddUpToTheClosing)
     const int antes = std::uniform_int_distribution<int>(Terminais, 60)(sorteio);
     while ((comecaram < Terminais || gravados < antes) && pararam == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    Fecha();
+    // A booking that arrives while the closing still waits for one in flight
+    // can hold it up until a lock time-out: the closing is then undone whole
+    // and tried again, as the cashier would.
+    int tentativas = 0;
+    while (tentativas++ < 3 && !Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!")) Fecha();
     for (std::thread& t : terminais) t.join();
+    std::cout << tentativas - 1 << " fechamento(s)\n";
 
     TLancado total;
     for (const TLancado& l : lancado) {
