@@ -1246,10 +1246,11 @@ SET TERM ^ ;
 /*
  * TOTAL of a register: what its orders came to (APAGAR less DESCONTO, service
  * charge and couvert included), stored when the register is closed and kept
- * right when a sale of a closed register is deleted afterwards.
+ * right when a sale of a closed register is deleted afterwards. It is summed
+ * after caixa_bu_fecha (position 0) has waited for the bookings in flight.
  */
 CREATE TRIGGER caixa_bu_total FOR caixa
-ACTIVE BEFORE UPDATE POSITION 0
+ACTIVE BEFORE UPDATE POSITION 10
 AS
 BEGIN
   IF (NEW.sit = 'F' AND OLD.sit IS DISTINCT FROM 'F') THEN
@@ -2033,17 +2034,125 @@ INSERT INTO estados VALUES (53, 'DF', 'Distrito Federal');
  * Deleting rows stays allowed in any register: the cash-register
  * consultation deletes sales of past registers (and refuses itself to
  * delete a supply or withdrawal of a closed one).
+ *
+ * Bookings and the closing of their register exclude each other, while
+ * bookings never wait for one another. Every transaction here is read
+ * committed with record versions and waits on locks (Firebird 3): a read
+ * never waits and never sees what another transaction has not committed, and
+ * an update that waited on a transaction that then commits fails with an
+ * update conflict (Firebird 3 does not restart the statement). So neither a
+ * read of CAIXA.SIT nor a lock on the register's row will do: the read lets
+ * a booking pass while the closing is summing, and a lock taken by every
+ * booking makes two terminals booking at once wait for and then fail on
+ * each other.
+ *
+ * What waits in both directions, and only between a booking and the
+ * closing, is the foreign key check:
+ *   - CAIXA_ABERTO holds one row per open register, inserted when the
+ *     register opens and deleted by the update that closes it (caixa_bu_fecha,
+ *     before the total is summed);
+ *   - a booking inserts a mark into CAIXA_MARCA, whose CAIXA refers to that
+ *     row, and deletes it again at once: its index entry stays until the
+ *     booking's transaction ends, and nothing of it is left after a commit.
+ * A booking already under way when the closing deletes the register's row
+ * has its mark in the index: the delete waits for the booking's transaction
+ * and goes on when it commits (its mark is gone by then) or rolls back. The
+ * total and the report, read after that in the closing's transaction, see
+ * every booking committed before. A booking that starts after the delete
+ * finds the register's row deleted by a transaction still running: its
+ * insert waits for the closing and fails on the foreign key once the
+ * closing commits (or when its own lock time-out runs out first), which is
+ * CAIXA_FECHADO; when the closing rolls back, the booking goes on. Marks of
+ * two bookings are different rows that only look the register's row up, so
+ * bookings never wait for each other.
+ *
+ * A transaction marks a register once: CAIXA_MARCOU keeps that it did (a
+ * row it sees until it ends, gone with the mark when the statement is
+ * undone; a commit-retaining goes on under a new transaction number, which
+ * marks again). Marking again later in the same transaction would wait for
+ * a closing that is itself waiting for this transaction. The closing deletes
+ * the register's CAIXA_MARCOU rows once it has waited: their transactions
+ * have all ended by then.
+ *
+ * One wait in a circle is left: Firebird puts a booking's mark into the index
+ * before it checks the register's row, so a booking that arrives while the
+ * closing is still going through the marks (waiting for one in flight) can
+ * be met there by the closing, each then waiting for the other until a lock
+ * time-out ends one of them. Either way nothing half done is kept: the
+ * booking is refused, or the closing is undone whole and can be tried again.
  */
 CREATE EXCEPTION CAIXA_FECHADO 'Caixa fechado: nenhum valor pode ser lancado num caixa que nao esta aberto';
 
+CREATE TABLE caixa_aberto (
+  CAIXA  INTEGER NOT NULL,
+  CONSTRAINT PK_CAIXA_ABERTO PRIMARY KEY (CAIXA)
+);
+
+CREATE TABLE caixa_marca (
+  CAIXA  INTEGER NOT NULL,
+  CONSTRAINT FK_CAIXA_MARCA FOREIGN KEY (CAIXA) REFERENCES caixa_aberto (CAIXA)
+);
+
+CREATE TABLE caixa_marcou (
+  CAIXA      INTEGER NOT NULL,
+  TRANSACAO  BIGINT NOT NULL
+);
+CREATE INDEX IX_CAIXA_MARCOU ON caixa_marcou (CAIXA, TRANSACAO);
+
 SET TERM ^ ;
+
+CREATE TRIGGER caixa_ai_aberto FOR caixa
+ACTIVE AFTER INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.sit = 'A') THEN
+    INSERT INTO caixa_aberto (caixa) VALUES (NEW.codigo);
+END^
+
+-- The closing's update: waits here for the bookings in flight.
+CREATE TRIGGER caixa_bu_fecha FOR caixa
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (OLD.sit = 'A' AND (NEW.sit IS DISTINCT FROM 'A' OR NEW.codigo <> OLD.codigo)) THEN
+  BEGIN
+    DELETE FROM caixa_aberto WHERE caixa = OLD.codigo;
+    DELETE FROM caixa_marcou WHERE caixa = OLD.codigo;
+  END
+END^
+
+CREATE TRIGGER caixa_au_aberto FOR caixa
+ACTIVE AFTER UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.sit = 'A' AND (OLD.sit IS DISTINCT FROM 'A' OR NEW.codigo <> OLD.codigo)) THEN
+    INSERT INTO caixa_aberto (caixa) VALUES (NEW.codigo);
+END^
+
+CREATE TRIGGER caixa_bd_aberto FOR caixa
+ACTIVE BEFORE DELETE POSITION 0
+AS
+BEGIN
+  DELETE FROM caixa_aberto WHERE caixa = OLD.codigo;
+  DELETE FROM caixa_marcou WHERE caixa = OLD.codigo;
+END^
 
 CREATE PROCEDURE confere_caixa_aberto (CAIXA INTEGER)
 AS
+  DECLARE VARIABLE marca CHAR(8) CHARACTER SET OCTETS;
 BEGIN
   IF (:caixa IS NULL OR
       EXISTS (SELECT 1 FROM caixa WHERE codigo = :caixa AND sit IS DISTINCT FROM 'A')) THEN
     EXCEPTION CAIXA_FECHADO;
+  IF (EXISTS (SELECT 1 FROM caixa WHERE codigo = :caixa) AND
+      NOT EXISTS (SELECT 1 FROM caixa_marcou WHERE caixa = :caixa AND transacao = CURRENT_TRANSACTION)) THEN
+  BEGIN
+    INSERT INTO caixa_marca (caixa) VALUES (:caixa) RETURNING RDB$DB_KEY INTO :marca;
+    DELETE FROM caixa_marca WHERE RDB$DB_KEY = :marca;
+    INSERT INTO caixa_marcou (caixa, transacao) VALUES (:caixa, CURRENT_TRANSACTION);
+    WHEN GDSCODE foreign_key DO
+      EXCEPTION CAIXA_FECHADO;
+  END
 END^
 
 CREATE TRIGGER pedido_caixa_aberto FOR pedido

@@ -766,7 +766,14 @@ void Tfrel_caixa::GravaSangria() {
     q.FieldByName("DESCRICAO").SetString(edtDescricao->text().toUpper().toStdString());
     if (cbForma->currentIndex() >= 0) q.FieldByName("FORMA").SetInteger(cbForma->currentData().toInt());
     q.FieldByName("VALOR").SetCurrency(FormatBR::ParaMoeda(edtValor->text().trimmed().toStdString()));
-    q.Post();
+    try {
+        q.Post();
+    } catch (const std::exception& e) {
+        // The register was closed on the server terminal while this was saved:
+        // the database waited for the closing and refused the money moved.
+        if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
+        throw;
+    }
 }
 
 void Tfrel_caixa::btnNovoClick() {

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 TempDatabase::TempDatabase(TMode mode, TContents contents)
     : TempDatabase(mode == TMode::Server ? TServidorBanco{"127.0.0.1", "3050", ServerPassword()}
@@ -111,6 +113,23 @@ void TempDatabase::RunScriptFile(const std::string& file) const {
     TDbTransaction transaction(*connection);
     TDbScript(*connection, &transaction).Execute(text.str());
     transaction.Commit();
+}
+
+bool TempDatabase::WaitForStatement(const std::string& start, const std::function<bool()>& done) const {
+    auto monitor = Connect();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+        TDbTransaction t(*monitor);  // the monitoring tables are read once per transaction
+        TDbQuery q(*monitor, &t);
+        q.SetSQL("select count(*) from mon$statements where mon$state = 1 "
+                 "and mon$attachment_id <> current_connection and upper(mon$sql_text) starting with upper(:start)");
+        q.ParamByName("start").SetString(start);
+        q.Open();
+        if (q.Fields(0).AsInteger() > 0) return true;
+        t.Commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool TempDatabase::ServerListening() { return Responde("127.0.0.1", 3050); }

@@ -12,6 +12,7 @@
 // is killed loses nothing the system had been handed.
 #include "platform/db/DbConnection.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     std::string Value(const std::string& sql, const std::string& none = "") const;
     // Runs a script file statement by statement and commits.
     void RunScriptFile(const std::string& file) const;
+    // Waits until a statement whose text starts with `start` (in any case)
+    // runs on another connection (one waiting on a lock is running), asking
+    // every few milliseconds; gives up when `done` holds first or after half
+    // a minute. True when the statement was seen running.
+    bool WaitForStatement(const std::string& start, const std::function<bool()>& done) const;
 
     // Whether something listens on 127.0.0.1:3050.
     static bool ServerListening();

@@ -4,9 +4,11 @@
 // read back from their exports, the stock and the supplies pages.
 #include <QTimer>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/ui/ShellOpen.h"
 #include "pos/core/uFormularios.h"
@@ -491,6 +493,35 @@ TEST_F(ConsultaFixture, SuppliesOnlyForAnOpenRegister) {
     form_->btnImprimirSangriaClick();
     EXPECT_TRUE(Mostrou(DialogKind::Information, "Impressão solicitada!"));
     EXPECT_EQ(Linhas("select garcon, tipo, pedido from prefechamento"), (Lista{"0|8|8"}));
+}
+
+// The server terminal closes the register while a supply is being saved
+// here: the save waits for the closing and is refused as into a closed
+// register; nothing is stored.
+TEST_F(ConsultaFixture, ASupplySavedWhileTheRegisterClosesWaitsAndIsRefused) {
+    Abre();
+    VaiParaCaixa(8);
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+    form_->btnNovoClick();
+    form_->edtDescricao->setText("moedas");
+    form_->edtValor->setText("12,50");
+    auto servidor = db_->Connect();
+    TDbTransaction fechamento(*servidor);
+    TDbQuery fecha(*servidor, &fechamento);
+    fecha.SetSQL("update caixa set sit = 'F' where codigo = 8");
+    fecha.ExecSQL();
+    std::atomic<bool> gravou = false;
+    bool esperou = false;
+    std::thread terminal([&] {
+        esperou = db_->WaitForStatement("insert into \"SANGRIA\"", [&] { return gravou.load(); });
+        fechamento.Commit();
+    });
+    form_->btnNovoClick();
+    gravou = true;
+    terminal.join();
+    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!")) << dialogos_->Shown().back().text;
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
 }
 
 TEST_F(ConsultaFixture, TheManagementMenuOpensTheRealForm) {

@@ -44,7 +44,8 @@ protected:
     std::unique_ptr<IDialogs> anteriores_;
 };
 
-// A real database made from the schema, opened directly by the terminal.
+// A real database made from the schema, opened directly by the terminal (or
+// through the Firebird server, for a database made on one).
 class BancoReal : public PastaPrograma {
 protected:
     static void SetUpTestSuite() {
@@ -64,9 +65,15 @@ protected:
         t.Commit();
     }
     static void TearDownTestSuite() { db_.reset(); }
+    // The terminal opens the database directly, or through the server it is on.
     void SetUp() override {
         PastaPrograma::SetUp();
-        EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + db_->Path() + "\r\n");
+        const TDbConnectionParams p = db_->Params();
+        if (p.Server.empty())
+            EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + db_->Path() + "\r\n");
+        else
+            EscreveRota("[CONEXAO]\r\nSERVIDOR=" + p.Server + "\r\nPORTA=" + p.Port + "\r\nBANCO=" + p.Database +
+                        "\r\nSENHA=" + p.Password + "\r\n");
     }
     // Rows of acabamento as another connection sees them.
     static int Acabamentos() { return std::stoi(db_->Value("select count(*) from acabamento")); }
