@@ -115,10 +115,13 @@ private:
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
     std::unique_ptr<TPoolConexoes> conexoes_;
+    TEsperasPorBloqueio esperas_{TServerComandas::EsperasPorBloqueio};
 
 public:
-    // Database connections for the requests run here without HTTP.
+    // Database connections for the requests run here without HTTP, and
+    // their places for waits on locked rows.
     TPoolConexoes& Conexoes() { return *conexoes_; }
+    TEsperasPorBloqueio& Esperas() { return esperas_; }
 };
 
 // The bare library beside ours: cpp-httplib's server with TCP no-delay,
@@ -306,7 +309,7 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
         state,
         [&] {
             return [&script] {
-                TDMRestServer modulo(Ambiente::Get().Conexoes());
+                TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
                 return modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) == PedidoOK;
             };
         },
@@ -323,7 +326,7 @@ void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
     const std::string script = Pedido(static_cast<int>(state.range(0)));
     const auto antes = Ambiente::Get().Paginas();
     for (auto _ : state) {
-        TDMRestServer modulo(Ambiente::Get().Conexoes());
+        TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
         if (modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) != PedidoOK) state.SkipWithError("confpedido falhou");
     }
     const auto depois = Ambiente::Get().Paginas();
