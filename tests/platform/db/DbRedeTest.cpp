@@ -252,3 +252,34 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     std::cout << "o corte foi notado em " << ms << " ms\n";
     EXPECT_LT(passou, std::chrono::seconds(2 + 2 + 2 + 20)) << "a conexão e uma nova tentativa, com folga";
 }
+
+// The server terminal's Firebird goes and something on its port takes
+// connections and never answers (a hung server, a firewall swallowing the
+// packets): the statement that finds the connection broken gives up
+// connecting again within the connection time, saying why.
+TEST(DbRede, ServerThatStopsAnsweringIsGivenUpWithinTheTimeWithTheReason) {
+    if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+    ServidorFirebirdRede servidor("127.0.0.3");
+    TempDatabase banco(servidor.Acesso());
+    TDbConnection c;
+    c.Params = banco.Params();
+    c.Params.ConnectTimeout = 1;
+    TDbTransaction t(c);
+    TDbQuery q(c, &t);
+    q.SetSQL("select count(*) from rdb$relations");
+    q.Open();
+    q.Close();
+    t.CommitRetaining();
+    servidor.Parar();
+    PeerCalado calado("127.0.0.3", std::stoi(c.Params.Port));
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string texto = Texto([&] { q.Open(); });
+    const auto passou = std::chrono::steady_clock::now() - inicio;
+    EXPECT_EQ(texto.rfind("Conexão com o banco de dados perdida; tentando novamente…\nO servidor 127.0.0.3:" +
+                              c.Params.Port + " não respondeu em 1 s.",
+                          0),
+              0u)
+        << texto;
+    std::cout << "desistiu em " << std::chrono::duration_cast<std::chrono::milliseconds>(passou).count() << " ms\n";
+    EXPECT_LT(passou, std::chrono::seconds(1 + 4)) << "o tempo de conexão, com folga";
+}
