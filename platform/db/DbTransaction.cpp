@@ -100,8 +100,10 @@ void TDbTransaction::RetryingLoss(const std::function<void()>& work) {
     const bool wasUp = connection_.Connected();
     try {
         work();
-    } catch (const EDbConnectionLost&) {
-        if (!wasUp || lostWork_) throw;
+    } catch (const EDbConnectionLost& e) {
+        // A server that did not answer in its time (the reason told) is not
+        // waited for a second time.
+        if (!wasUp || lostWork_ || !e.Reason.empty()) throw;
         work();
     }
 }
