@@ -211,8 +211,14 @@ const TEventoRest* TDMRestServer::Evento(const std::string& contexto, const std:
 }
 
 void TDMRestServer::Desfaz(const std::exception& e) {
-    bloqueado_ = bloqueado_ || EmUso(e);
-    emprestimo_.Descarta();
+    // A row another terminal holds says nothing against the connection: it
+    // is kept for the next request, which would otherwise open one anew
+    // (many at once when many requests meet locked rows).
+    if (EmUso(e)) {
+        bloqueado_ = true;
+    } else {
+        emprestimo_.Descarta();
+    }
     try {
         transacao.RollbackRetaining();
     } catch (const std::exception&) {

@@ -121,6 +121,7 @@ private:
     bool SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
                       const std::string& codigo);
     // Rolls back the request's work after the failure `e`; the connection is
-    // not kept afterwards.
+    // not kept afterwards, unless the failure was a row another transaction
+    // holds.
     void Desfaz(const std::exception& e);
 };
