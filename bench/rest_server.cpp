@@ -9,11 +9,13 @@
 // confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
 // or less, and nothing lost or doubled (rows stored = successful replies x 10),
 // judged ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
-// sincronizardados with 500 products under 1 s. BM_ConfPedido_16Clientes_SemHttp
-// gives the share of the database alone (16 transactions committing at once),
-// BM_ConfPedido_1Cliente_SemHttp that of one order at a time. The order
-// benchmarks also count the pages the server wrote per order (forced writes:
-// each one a synchronous write, the floor of a commit whatever the load).
+// sincronizardados with 500 products under 1 s; getGarcons answered within
+// 100 ms while forty requests ask for forty locked lines.
+// BM_ConfPedido_16Clientes_SemHttp gives the share of the database alone (16
+// transactions committing at once), BM_ConfPedido_1Cliente_SemHttp that of one
+// order at a time. The order benchmarks also count the pages the server wrote
+// per order (forced writes: each one a synchronous write, the floor of a
+// commit whatever the load).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -52,6 +54,8 @@ public:
         c->set_keep_alive(mantida);
         return c;
     }
+    // A connection of another terminal.
+    std::unique_ptr<TDbConnection> Conecta() { return ambiente_.Banco().Connect(); }
     // Lines of open tabs, as another connection sees them.
     int Linhas() {
         auto c = ambiente_.Banco().Connect();
@@ -115,10 +119,13 @@ private:
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
     std::unique_ptr<TPoolConexoes> conexoes_;
+    TEsperasPorBloqueio esperas_{TServerComandas::EsperasPorBloqueio};
 
 public:
-    // Database connections for the requests run here without HTTP.
+    // Database connections for the requests run here without HTTP, and
+    // their places for waits on locked rows.
     TPoolConexoes& Conexoes() { return *conexoes_; }
+    TEsperasPorBloqueio& Esperas() { return esperas_; }
 };
 
 // The bare library beside ours: cpp-httplib's server with TCP no-delay,
@@ -306,7 +313,7 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
         state,
         [&] {
             return [&script] {
-                TDMRestServer modulo(Ambiente::Get().Conexoes());
+                TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
                 return modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) == PedidoOK;
             };
         },
@@ -323,13 +330,74 @@ void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
     const std::string script = Pedido(static_cast<int>(state.range(0)));
     const auto antes = Ambiente::Get().Paginas();
     for (auto _ : state) {
-        TDMRestServer modulo(Ambiente::Get().Conexoes());
+        TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
         if (modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) != PedidoOK) state.SkipWithError("confpedido falhou");
     }
     const auto depois = Ambiente::Get().Paginas();
     const double pedidos = static_cast<double>(state.iterations());
     state.counters["paginas_gravadas_por_pedido"] = (depois.first - antes.first) / pedidos;
     state.counters["paginas_lidas_por_pedido"] = (depois.second - antes.second) / pedidos;
+}
+
+// getGarcons (it reads the database) from one kept-alive client while forty
+// requests ask to delete forty lines another terminal holds locked (a tab
+// paid at the counter): the slowest of its answers meanwhile ("pior_ms"),
+// target 100 ms.
+void BM_GetGarcons_40LinhasBloqueadas(benchmark::State& state) {
+    constexpr int Bloqueadas = 40;
+    auto outroTerminal = Ambiente::Get().Conecta();
+    auto c = Ambiente::Get().Cliente(true);
+    // One round: the lines locked, the deletes sent, getGarcons asked ten
+    // times meanwhile; the slowest answer.
+    auto rodada = [&] {
+        TDbTransaction trava(*outroTerminal);
+        TDbQuery q(*outroTerminal, &trava);
+        q.SetSQL("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, 1, 1) returning codigo");
+        std::vector<std::string> codigos;
+        for (int i = 0; i < Bloqueadas; ++i) {
+            q.Open();
+            codigos.push_back(q.Fields(0).AsString());
+            q.Close();
+        }
+        trava.CommitRetaining();
+        q.SetSQL("update pedidotemp set obs = 'cobrando'");
+        q.ExecSQL();
+        std::vector<std::thread> exclusoes;
+        for (const std::string& codigo : codigos) {
+            exclusoes.emplace_back([codigo] {
+                auto e = Ambiente::Get().Cliente(false);
+                e->set_read_timeout(std::chrono::seconds(60));
+                e->Get("/ExcluirPedido?codigo=" + codigo);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the requests sent
+        double pior = 0;
+        for (int i = 0; i < 10; ++i) {
+            const auto inicio = std::chrono::steady_clock::now();
+            auto r = c->Get("/eventos/getGarcons");
+            if (!r || r->status != 200) return -1.0;
+            const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
+            pior = std::max(pior, ms.count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (auto& t : exclusoes) t.join();
+        trava.Rollback();
+        q.SetSQL("delete from pedidotemp");
+        q.ExecSQL();
+        trava.Commit();
+        return pior;
+    };
+    // The first round opens the server's database connections (forty at
+    // once take a second or more): not what is measured here.
+    rodada();
+    double pior = 0;
+    for (auto _ : state) {
+        const double ms = rodada();
+        if (ms < 0) state.SkipWithError("getGarcons falhou");
+        pior = std::max(pior, ms);
+    }
+    state.counters["pior_ms"] = pior;
+    state.counters["meta_atingida"] = pior <= 100 ? 1 : 0;
 }
 
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
@@ -357,5 +425,6 @@ BENCHMARK(BM_ConfPedido_16Clientes)
     ->UseRealTime();
 BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetGarcons_40LinhasBloqueadas)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -39,8 +40,9 @@ int PeerPort(int fd) {
 
 // Gives every TCP socket of this process connected to the server's port a
 // deadline for its traffic: the system gives the connection up when what
-// was sent stays unacknowledged for `seconds` (plus a little), or when the
-// server stops answering keep-alive probes for as long. The client library
+// was sent stays unacknowledged for `seconds` (noticed at the next
+// retransmission after it), or when the server stops answering keep-alive
+// probes for about as long. The client library
 // would otherwise wait on a cut network (packets dropped) as long as the
 // socket lives, with the terminal's screen waiting on it. A statement that
 // runs long is not cut: the server's system answers the probes meanwhile.
@@ -48,7 +50,7 @@ void DeadlineOnServerSockets(int port, int seconds) {
     DIR* fds = opendir("/proc/self/fd");
     if (!fds) return;
     const int on = 1, interval = 1, probes = 2;
-    const unsigned unacknowledged = static_cast<unsigned>(seconds + probes * interval) * 1000u;
+    const unsigned unacknowledged = static_cast<unsigned>(seconds) * 1000u;
     while (const dirent* d = readdir(fds)) {
         const int fd = std::atoi(d->d_name);
         if (fd == dirfd(fds) || PeerPort(fd) != port) continue;
@@ -105,6 +107,18 @@ std::string ExplicaFalhaConexao(const ISC_STATUS* status, const TDbConnectionPar
         return "O banco de dados \"" + p.Database + "\" não foi encontrado ou não pôde ser aberto. Confira BANCO em "
                "[CONEXAO] do rota.ini: é o caminho do banco no terminal servidor.";
     return "O Firebird recusou a conexão (erro " + std::to_string(status[1]) + ").";
+}
+
+// Whether the system gave the connection's socket up for its deadline (the
+// server did not answer in time), as opposed to a refusal or a reset.
+bool SocketTimedOut(const ISC_STATUS* status) {
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_unix && *p == ETIMEDOUT) return true;
+        if (kind == isc_arg_cstring) ++p;  // length before the pointer
+        ++p;
+    }
+    return false;
 }
 
 // A status vector that outlives the call that filled it: its texts copied.
@@ -286,7 +300,12 @@ void TDbConnection::DropLost() {
 }
 
 void TDbConnection::Raise(const ISC_STATUS* status, const std::string& context) {
-    if (EDatabaseError::IsLoss(status)) DropLost();
+    if (EDatabaseError::IsLoss(status)) {
+        DropLost();
+        // The deadline of its traffic ran out: the reason is known, and
+        // connecting again at once would only wait as long once more.
+        if (SocketTimedOut(status)) throw EDbConnectionLost(status[1], ExplicaFalhaConexao(nullptr, Params, true));
+    }
     EDatabaseError::Raise(Api(), status, context);
 }
 

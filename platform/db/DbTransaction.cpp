@@ -4,6 +4,8 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
+#include <string>
+
 TDbTransaction::TDbTransaction(TDbConnection& connection) : connection_(connection) {
     connection_.AddClient(this);
 }
@@ -26,17 +28,13 @@ void TDbTransaction::StartTransaction() {
     CheckNotLost();
     isc_db_handle* db = connection_.Handle();
     if (Active()) return;  // started by the connection's own work after connecting
-    const char tpb[] = {isc_tpb_version3,
-                        isc_tpb_write,
-                        isc_tpb_read_committed,
-                        isc_tpb_rec_version,
-                        isc_tpb_wait,
-                        isc_tpb_lock_timeout,
-                        4,
-                        static_cast<char>(LockTimeout & 0xff),
-                        static_cast<char>((LockTimeout >> 8) & 0xff),
-                        static_cast<char>((LockTimeout >> 16) & 0xff),
-                        static_cast<char>((LockTimeout >> 24) & 0xff)};
+    std::string tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    if (LockTimeout > 0) {
+        tpb += {isc_tpb_wait, isc_tpb_lock_timeout, 4};
+        for (int i = 0; i < 4; ++i) tpb += static_cast<char>((static_cast<unsigned>(LockTimeout) >> (8 * i)) & 0xff);
+    } else {
+        tpb += isc_tpb_nowait;
+    }
     const TFbApi& api = connection_.Api();
     ISC_STATUS_ARRAY status;
     // One entry of isc_start_multiple's transaction-existence block.
@@ -44,7 +42,7 @@ void TDbTransaction::StartTransaction() {
         isc_db_handle* db;
         long tpbLength;
         const char* tpb;
-    } teb{db, static_cast<long>(sizeof tpb), tpb};
+    } teb{db, static_cast<long>(tpb.size()), tpb.data()};
     if (api.start_multiple(status, &handle_, 1, &teb)) {
         handle_ = 0;
         connection_.Raise(status);
@@ -102,8 +100,10 @@ void TDbTransaction::RetryingLoss(const std::function<void()>& work) {
     const bool wasUp = connection_.Connected();
     try {
         work();
-    } catch (const EDbConnectionLost&) {
-        if (!wasUp || lostWork_) throw;
+    } catch (const EDbConnectionLost& e) {
+        // A server that did not answer in its time (the reason told) is not
+        // waited for a second time.
+        if (!wasUp || lostWork_ || !e.Reason.empty()) throw;
         work();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One Firebird transaction on a connection: read committed, record version,
-// waiting on locks for at most LockTimeout seconds. It starts on first use;
+// waiting on locks for at most LockTimeout seconds (0: not at all, a row
+// another transaction holds is refused at once). It starts on first use;
 // Commit/Rollback end it, CommitRetaining/RollbackRetaining end the unit of
 // work and keep the transaction context open. Ending an inactive transaction
 // does nothing.
@@ -24,7 +25,7 @@ public:
     TDbTransaction(const TDbTransaction&) = delete;
     TDbTransaction& operator=(const TDbTransaction&) = delete;
 
-    int LockTimeout = 10;  // seconds; applies to transactions started after the change
+    int LockTimeout = 10;  // seconds (0: no wait); applies to transactions started after the change
 
     void StartTransaction();  // raises when already active
     void Commit();

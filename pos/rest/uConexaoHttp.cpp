@@ -206,7 +206,12 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
         return Recusa(500, "Erro interno do servidor");
     }
     if (admissao.Recusa) return Recusa(std::move(*admissao.Recusa));
-    if (!autenticada_) servidor_.vagas_.Autenticou(*this);
+    if (!autenticada_) {
+        std::shared_ptr<TConexaoHttp> despejada;
+        const bool comVaga = servidor_.vagas_.Autenticou(*this, despejada);
+        if (despejada) despejada->Despeja();
+        if (!comVaga) return Recusa(503, "Conexões demais deste endereço; tente de novo em instantes");
+    }
     autenticada_ = true;
     imediata_ = admissao.Imediata;
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");

@@ -5,9 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -46,8 +44,9 @@ const TEventoRest DWEventosFlutter[] = {
 constexpr const char* FalhaDoPedido = "Erro ao confirmar pedido";
 
 // Seconds a request waits for a row another terminal holds locked before it
-// gives up with its event's failure text: the app's waiter is waiting, and
-// a worker held longer would keep other requests waiting too.
+// gives up with its event's failure text (when it may wait at all): the
+// app's waiter is waiting, and a worker held longer would keep other
+// requests waiting too.
 constexpr int EsperaPorBloqueio = 2;
 
 const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
@@ -153,52 +152,16 @@ std::optional<std::int64_t> Codigo(const std::string& texto) {
 }
 
 // Why a line could not be deleted, when the reason is one the waiter can act
-// on: another terminal holds its tab (a payment or a change there), or
-// another request of this server is waiting for it already.
+// on: another terminal holds its tab (a payment or a change there).
 constexpr const char* ComandaEmUso = " - a comanda está em uso em outro terminal; tente de novo em instantes";
 
-class EComandaEmUso : public Exception {
-public:
-    EComandaEmUso() : Exception(ComandaEmUso) {}
-};
-
 bool EmUso(const std::exception& e) {
-    if (dynamic_cast<const EComandaEmUso*>(&e)) return true;
     const auto* erro = dynamic_cast<const EDatabaseError*>(&e);
     if (!erro) return false;
     for (ISC_STATUS codigo : {isc_lock_conflict, isc_lock_timeout, isc_deadlock, isc_update_conflict})
         if (erro->GdsCode == codigo) return true;
     return false;
 }
-
-// The lines requests of this process are deleting now. A request for a line
-// another one waits on is answered at once: a line another terminal holds
-// locked would otherwise take one worker per request for its whole wait,
-// and enough requests for it (a waiter's app retrying) would leave no worker
-// for the other events.
-class TVezDaLinha {
-public:
-    explicit TVezDaLinha(std::int64_t codigo) : codigo_(codigo) {
-        std::lock_guard lock(mutex_);
-        minha_ = linhas_.insert(codigo).second;
-    }
-    ~TVezDaLinha() {
-        if (!minha_) return;
-        std::lock_guard lock(mutex_);
-        linhas_.erase(codigo_);
-    }
-    TVezDaLinha(const TVezDaLinha&) = delete;
-    TVezDaLinha& operator=(const TVezDaLinha&) = delete;
-
-    // False when another request holds the line.
-    bool Minha() const { return minha_; }
-
-private:
-    const std::int64_t codigo_;
-    bool minha_ = false;
-    inline static std::mutex mutex_;
-    inline static std::set<std::int64_t> linhas_;
-};
 
 // The order script the request carried (not copied: it may be large).
 std::optional<std::string_view> Script(const TParametrosRest& p) {
@@ -209,8 +172,9 @@ std::optional<std::string_view> Script(const TParametrosRest& p) {
 
 } // namespace
 
-TDMRestServer::TDMRestServer(TPoolConexoes& conexoes) : emprestimo_(conexoes), Banco(emprestimo_.Conexao()) {
-    transacao.LockTimeout = EsperaPorBloqueio;
+TDMRestServer::TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas)
+    : emprestimo_(conexoes), esperas_(esperas), Banco(emprestimo_.Conexao()) {
+    transacao.LockTimeout = 0;
     Banco.SetDefaultTransaction(&transacao);
 }
 
@@ -219,6 +183,15 @@ TDMRestServer::~TDMRestServer() { Banco.SetDefaultTransaction(nullptr); }
 std::string TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRest& p) {
     if (evento.SemBanco) return evento.SemBanco(p);
     try {
+        std::string resposta = (this->*evento.Tratador)(p);
+        if (!bloqueado_) return resposta;
+        const TEsperasPorBloqueio::TVez vez(esperas_);
+        if (!vez) return resposta;
+        // What the first try did is undone (its refusal rolled it back); the
+        // next transaction starts waiting.
+        transacao.Rollback();
+        transacao.LockTimeout = EsperaPorBloqueio;
+        bloqueado_ = false;
         return (this->*evento.Tratador)(p);
     } catch (...) {
         emprestimo_.Descarta();
@@ -237,8 +210,15 @@ const TEventoRest* TDMRestServer::Evento(const std::string& contexto, const std:
     return nullptr;
 }
 
-void TDMRestServer::Desfaz() {
-    emprestimo_.Descarta();
+void TDMRestServer::Desfaz(const std::exception& e) {
+    // A row another terminal holds says nothing against the connection: it
+    // is kept for the next request, which would otherwise open one anew
+    // (many at once when many requests meet locked rows).
+    if (EmUso(e)) {
+        bloqueado_ = true;
+    } else {
+        emprestimo_.Descarta();
+    }
     try {
         transacao.RollbackRetaining();
     } catch (const std::exception&) {
@@ -249,8 +229,6 @@ void TDMRestServer::Desfaz() {
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
     const auto linha = Codigo(codigo);
     if (!linha) throw Exception("Código de linha inválido: " + codigo);
-    const TVezDaLinha vez(*linha);
-    if (!vez.Minha()) throw EComandaEmUso();
     if (!comanda.Apaga(TDbValue(*linha))) throw Exception("Linha do pedido inexistente: " + codigo);
     transacao.CommitRetaining();
 }
@@ -268,10 +246,10 @@ std::string TDMRestServer::ConfirmaScript(const TParametrosRest& p) {
         GravaPedido(TScriptPedido(*Script(p)));
         return "OK";
     } catch (const ECampoPedido& e) {
-        Desfaz();
+        Desfaz(e);
         return std::string(FalhaDoPedido) + ": " + e.Message();
-    } catch (const std::exception&) {
-        Desfaz();
+    } catch (const std::exception& e) {
+        Desfaz(e);
         return FalhaDoPedido;
     }
 }
@@ -302,8 +280,8 @@ std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
     try {
         qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
         transacao.CommitRetaining();
-    } catch (...) {
-        Desfaz();
+    } catch (const std::exception& e) {
+        Desfaz(e);
         throw;
     }
     return "SUCESSO";
@@ -329,8 +307,8 @@ std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
             return "senha não confere";
         const std::string resultado = ExecutaScriptRest(*sql);
         return resultado == "SUCESSO" ? "OK" : resultado;
-    } catch (const std::exception&) {
-        Desfaz();
+    } catch (const std::exception& e) {
+        Desfaz(e);
         return "Erro ao executar script!";
     }
 }
@@ -347,7 +325,7 @@ std::string TDMRestServer::ExcluiLinhaPedida(const TParametrosRest& p,
         ExcluiLinha(*codigo);
         return "OK";
     } catch (const std::exception& e) {
-        Desfaz();
+        Desfaz(e);
         return falha(*codigo) + (EmUso(e) ? ComandaEmUso : "");
     }
 }
@@ -417,8 +395,8 @@ std::string TDMRestServer::login(const TParametrosRest& p) {
         }
         qmuda.Close();
         return linhas.empty() ? Erro("Login Inválido") : Texto(linhas);
-    } catch (const std::exception&) {
-        Desfaz();
+    } catch (const std::exception& e) {
+        Desfaz(e);
         return Erro("Erro ao consultar garcon");
     }
 }
@@ -440,7 +418,7 @@ std::string TDMRestServer::delpedido(const TParametrosRest& p) {
         ExcluiLinha(*codigo);
         return Resposta("OK");
     } catch (const std::exception& e) {
-        Desfaz();
+        Desfaz(e);
         return Resposta("Erro ao excluir pedido " + *codigo + (EmUso(e) ? ComandaEmUso : ""));
     }
 }
@@ -474,8 +452,8 @@ std::string TDMRestServer::getitenspedido(const TParametrosRest& p) {
                                      {"garcon"}});
         qmuda.Close();
         return Texto(linhas);
-    } catch (const std::exception&) {
-        Desfaz();
+    } catch (const std::exception& e) {
+        Desfaz(e);
         return Resposta("Erro ao carregar itens do pedido");
     }
 }
@@ -500,8 +478,8 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
         if (!gravado) return Resposta("Comanda ou garçom não cadastrado");
         transacao.CommitRetaining();
         return Resposta("Pré-fechamento solicitado.");
-    } catch (const std::exception&) {
-        Desfaz();
+    } catch (const std::exception& e) {
+        Desfaz(e);
         return Resposta("Erro ao solicitar pre-fechamento");
     }
 }

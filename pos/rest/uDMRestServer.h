@@ -1,9 +1,13 @@
 #pragma once
 // The data module of one request of the waiters' app: a connection borrowed
 // for the request alone and its own transaction, made for the request and
-// freed after the reply, and the events the REST server routes to it. Every value received reaches SQL bound as a
-// parameter; a failure inside an event is rolled back and answered with the
-// event's own text, never with the database's message.
+// freed after the reply, and the events the REST server routes to it. Every
+// value received reaches SQL bound as a parameter; a failure inside an event
+// is rolled back and answered with the event's own text, never with the
+// database's message. An event runs first without waiting on rows other
+// terminals hold locked; when it found one, it runs again waiting a little
+// if a place for such waits is free (TEsperasPorBloqueio), and otherwise its
+// refusal stands.
 //
 // Two event sets:
 // - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
@@ -12,8 +16,9 @@
 //   answers a plain text body and accepts POST only;
 // - DWEventosFlutter, under "eventos" ("/eventos/teste"): the handler's text
 //   is the JSON body.
-#include <map>
+#include <exception>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/db/DbConnection.h"
@@ -22,6 +27,7 @@
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/rest/uCamposHttp.h"
+#include "pos/rest/uEsperasPorBloqueio.h"
 #include "pos/rest/uPoolConexoes.h"
 
 class TScriptPedido;
@@ -46,8 +52,9 @@ class TDMRestServer {
 public:
     // Borrows Banco from the server's connections (configured with the
     // settings the terminal read at start: the request never touches the main
-    // thread's module). A new connection opens on first use.
-    explicit TDMRestServer(TPoolConexoes& conexoes);
+    // thread's module). A new connection opens on first use. `esperas` bounds
+    // the requests of the server waiting on locked rows at once.
+    TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas);
     // Rolls back what was not committed and gives Banco back.
     ~TDMRestServer();
     TDMRestServer(const TDMRestServer&) = delete;
@@ -57,8 +64,9 @@ public:
     // "eventos"), or nullptr.
     static const TEventoRest* Evento(const std::string& contexto, const std::string& nome);
 
-    // Runs the event's handler. A failure that escapes it is raised again,
-    // and the connection is not kept for another request.
+    // Runs the event's handler: without waiting on locked rows, and once more
+    // waiting when it found one and may wait. A failure that escapes it is
+    // raised again, and the connection is not kept for another request.
     std::string Atende(const TEventoRest& evento, const TParametrosRest& p);
 
     // DWEventos: each returns the value of `resposta` (the plain body for excluipedido).
@@ -85,6 +93,8 @@ public:
 
 private:
     TPoolConexoes::TEmprestimo emprestimo_;  // first: given back after everything made on it
+    TEsperasPorBloqueio& esperas_;
+    bool bloqueado_ = false;  // the event met a row another transaction holds
 
 public:
     TDbConnection& Banco;
@@ -110,6 +120,8 @@ private:
     // kept in the clear, which is then replaced by its hash through `regrava`).
     bool SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
                       const std::string& codigo);
-    // Rolls back the request's work; the connection is not kept afterwards.
-    void Desfaz();
+    // Rolls back the request's work after the failure `e`; the connection is
+    // not kept afterwards, unless the failure was a row another transaction
+    // holds.
+    void Desfaz(const std::exception& e);
 };

@@ -132,7 +132,7 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     if (evento->SoPost && req.Metodo != "POST") return Texto(405, "Método não permitido");
 
     const std::string resposta = evento->SemBanco ? evento->SemBanco(req.Campos)
-                                                  : TDMRestServer(*conexoes_).Atende(*evento, req.Campos);
+                                                  : TDMRestServer(*conexoes_, esperas_).Atende(*evento, req.Campos);
     switch (evento->Resposta) {
     case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(resposta), {}};
     case TEventoRest::TResposta::Json: return {200, TipoJson, resposta, {}};

@@ -12,9 +12,12 @@
 // fields, decoded once.
 //
 // Only the methods the app uses are served (GET and POST; 405 otherwise). A
-// client address holds at most rota.ini [RDW] ConexoesPorEndereco connections
-// (default 64). Events that touch no table are answered at once, never
-// behind requests waiting on the database.
+// client address holds at most rota.ini [RDW] ConexoesPorEndereco places
+// (default 64; a connection that authenticates takes one from an anonymous
+// one of its address). Events that touch no table are answered at once, never
+// behind requests waiting on the database; at most EsperasPorBloqueio
+// requests wait on rows other terminals hold locked at once, so the other
+// events keep workers to run on.
 //
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
@@ -22,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "pos/rest/uEsperasPorBloqueio.h"
 #include "pos/rest/uPoolConexoes.h"
 #include "pos/core/uServidorRest.h"
 
@@ -52,6 +56,8 @@ public:
 
     // Requests served at the same time (workers, and database connections kept).
     static constexpr int ConexoesSimultaneas = 32;
+    // Of those, requests that may wait on a locked row at the same time.
+    static constexpr int EsperasPorBloqueio = ConexoesSimultaneas / 4;
 
 private:
     // The credentials and the method, from the head alone: 401 when the
@@ -63,6 +69,7 @@ private:
 
     const TDM& dm_;
     std::unique_ptr<TPoolConexoes> conexoes_;
+    mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
     std::string credenciais_;  // "usuario:senha", a secret: never logged nor sent
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use

@@ -26,9 +26,11 @@
 // - the body has a size limit, whatever its transfer encoding (a declared
 //   length above it is refused before reading, a chunked one when it passes
 //   it);
-// - the connections open at once have a cap, and a lower one per client
-//   address (TVagasConexao): a connection not yet authenticated makes room
-//   for a newcomer, one more beyond authenticated ones is closed at once.
+// - the connections open at once have a cap, and the places of one client
+//   address a lower one (TVagasConexao): a connection not yet authenticated
+//   gives its place to one of its address that authenticates, and is closed
+//   first to make room when the server is full; a newcomer finding only
+//   authenticated connections is closed at once.
 // A refused request is answered and its connection closed after what the
 // client still sends is read and dropped for a short while (so the client
 // reads the answer rather than a reset).
@@ -83,7 +85,7 @@ struct TAdmissao {
 
 struct TLimitesHttp {
     size_t Conexoes = 4096;
-    size_t ConexoesPorEndereco = 64;
+    size_t ConexoesPorEndereco = 64;  // places of one client address (see TVagasConexao)
     size_t Cabecalho = 32 * 1024;  // bytes of the request line and header fields
     size_t CamposCabecalho = 100;
     size_t Corpo = 8 * 1024 * 1024;

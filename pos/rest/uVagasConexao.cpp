@@ -10,20 +10,25 @@ TVagasConexao::TVagasConexao(size_t maximo, size_t maximoPorEndereco)
 bool TVagasConexao::Entra(TConexaoHttp& nova, std::shared_ptr<TConexaoHttp>& despejada) {
     TVaga& vaga = nova.Vaga();
     std::lock_guard lock(mutex_);
-    bool livre = true;
-    auto doEndereco = enderecos_.find(vaga.Endereco);
-    if (doEndereco != enderecos_.end() && doEndereco->second.Conexoes >= maximoPorEndereco_)
-        despejada = Despeja(doEndereco->second.Anonimas, livre);
-    else if (conexoes_ >= maximo_)
-        despejada = Despeja(anonimas_, livre);
-    if (!livre) return false;
-    TEndereco& endereco = enderecos_[vaga.Endereco];
+    const auto cheio = [this, &vaga] {
+        const auto endereco = enderecos_.find(vaga.Endereco);
+        return endereco != enderecos_.end() && endereco->second.Vagas >= maximoPorEndereco_;
+    };
+    if (cheio() && enderecos_.at(vaga.Endereco).ComVaga.empty()) return false;
+    if (conexoes_ >= maximo_) {
+        TConexaoHttp* vitima = Escolhe(semVaga_);
+        if (!vitima) vitima = Escolhe(comVaga_);
+        if (!vitima) return false;
+        despejada = Despeja(*vitima);
+    }
     ++conexoes_;
-    ++endereco.Conexoes;
     vaga.Contada = true;
-    vaga.Anonima = true;
-    vaga.NaLista = anonimas_.insert(anonimas_.end(), &nova);
-    vaga.NoEndereco = endereco.Anonimas.insert(endereco.Anonimas.end(), &nova);
+    if (cheio()) {
+        vaga.Anonima = true;
+        vaga.NaLista = semVaga_.insert(semVaga_.end(), &nova);
+    } else {
+        TomaVaga(nova, true);
+    }
     return true;
 }
 
@@ -32,9 +37,20 @@ void TVagasConexao::Falou(TConexaoHttp& conexao) {
     conexao.Vaga().Falou = true;
 }
 
-void TVagasConexao::Autenticou(TConexaoHttp& conexao) {
+bool TVagasConexao::Autenticou(TConexaoHttp& conexao, std::shared_ptr<TConexaoHttp>& despejada) {
+    TVaga& vaga = conexao.Vaga();
     std::lock_guard lock(mutex_);
-    TiraDasListas(conexao.Vaga());
+    const bool tinhaVaga = vaga.ComVaga;
+    TiraDasListas(vaga);
+    if (tinhaVaga) return true;
+    const auto endereco = enderecos_.find(vaga.Endereco);
+    if (endereco != enderecos_.end() && endereco->second.Vagas >= maximoPorEndereco_) {
+        TConexaoHttp* vitima = Escolhe(endereco->second.ComVaga);
+        if (!vitima) return false;
+        despejada = Despeja(*vitima);
+    }
+    TomaVaga(conexao, false);
+    return true;
 }
 
 void TVagasConexao::Sai(TConexaoHttp& conexao) {
@@ -48,38 +64,50 @@ size_t TVagasConexao::Conexoes() const {
     return conexoes_;
 }
 
-std::shared_ptr<TConexaoHttp> TVagasConexao::Despeja(std::list<TConexaoHttp*>& anonimas, bool& despejou) {
-    despejou = !anonimas.empty();
-    if (!despejou) return nullptr;
+TConexaoHttp* TVagasConexao::Escolhe(const std::list<TConexaoHttp*>& anonimas) {
+    if (anonimas.empty()) return nullptr;
     // The oldest few are looked at: enough to pass over the connections with
     // a request on the way, which are few, without walking a long list.
     constexpr int Olhadas = 64;
-    auto escolhida = anonimas.begin();
     int olhadas = 0;
-    for (auto it = anonimas.begin(); it != anonimas.end() && olhadas < Olhadas; ++it, ++olhadas) {
-        if (!(*it)->Vaga().Falou && !(*it)->TemBytesAChegar()) {
-            escolhida = it;
-            break;
-        }
-    }
-    TConexaoHttp& antiga = **escolhida;
-    TiraDasListas(antiga.Vaga());
-    Libera(antiga.Vaga());
-    // Null when its last owner let it go and it waits for this lock to end.
-    return antiga.weak_from_this().lock();
+    for (auto it = anonimas.begin(); it != anonimas.end() && olhadas < Olhadas; ++it, ++olhadas)
+        if (!(*it)->Vaga().Falou && !(*it)->TemBytesAChegar()) return *it;
+    return anonimas.front();
+}
+
+std::shared_ptr<TConexaoHttp> TVagasConexao::Despeja(TConexaoHttp& vitima) {
+    TiraDasListas(vitima.Vaga());
+    Libera(vitima.Vaga());
+    return vitima.weak_from_this().lock();
+}
+
+void TVagasConexao::TomaVaga(TConexaoHttp& conexao, bool anonima) {
+    TVaga& vaga = conexao.Vaga();
+    TEndereco& endereco = enderecos_[vaga.Endereco];
+    ++endereco.Vagas;
+    vaga.ComVaga = true;
+    if (!anonima) return;
+    vaga.Anonima = true;
+    vaga.NaLista = comVaga_.insert(comVaga_.end(), &conexao);
+    vaga.NoEndereco = endereco.ComVaga.insert(endereco.ComVaga.end(), &conexao);
 }
 
 void TVagasConexao::TiraDasListas(TVaga& vaga) {
     if (!vaga.Anonima) return;
-    anonimas_.erase(vaga.NaLista);
-    enderecos_.at(vaga.Endereco).Anonimas.erase(vaga.NoEndereco);
     vaga.Anonima = false;
+    if (!vaga.ComVaga) {
+        semVaga_.erase(vaga.NaLista);
+        return;
+    }
+    comVaga_.erase(vaga.NaLista);
+    enderecos_.at(vaga.Endereco).ComVaga.erase(vaga.NoEndereco);
 }
 
 void TVagasConexao::Libera(TVaga& vaga) {
-    if (!vaga.Contada) return;
+    if (vaga.Contada) --conexoes_;
     vaga.Contada = false;
-    --conexoes_;
+    if (!vaga.ComVaga) return;
+    vaga.ComVaga = false;
     auto endereco = enderecos_.find(vaga.Endereco);
-    if (--endereco->second.Conexoes == 0) enderecos_.erase(endereco);
+    if (--endereco->second.Vagas == 0) enderecos_.erase(endereco);
 }

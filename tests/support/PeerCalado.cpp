@@ -8,8 +8,10 @@
 #include "platform/Exception.h"
 #include "tests/support/PortasLocais.h"
 
-PeerCalado::PeerCalado(const std::string& endereco) : porta_(PortaLivre(endereco)) {
+PeerCalado::PeerCalado(const std::string& endereco, int porta) : porta_(porta > 0 ? porta : PortaLivre(endereco)) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int sim = 1;  // the port of a server gone may still have its connections closing
+    if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(porta_));

@@ -6,7 +6,8 @@
 
 class PeerCalado {
 public:
-    explicit PeerCalado(const std::string& endereco);
+    // On a free port, or on `porta` (one a server just left, say).
+    explicit PeerCalado(const std::string& endereco, int porta = 0);
     ~PeerCalado();
     PeerCalado(const PeerCalado&) = delete;
     PeerCalado& operator=(const PeerCalado&) = delete;

@@ -74,6 +74,11 @@ int Threads() {
     return -1;
 }
 
+// What the reason of a server that cannot be reached ends with.
+const std::string Confira =
+    " Verifique se o terminal servidor está ligado, se o Firebird está em execução nele e se SERVIDOR e PORTA em "
+    "[CONEXAO] do rota.ini estão corretos.";
+
 std::string Texto(const std::function<void()>& acao) {
     try {
         acao();
@@ -243,12 +248,46 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     // The only link of the namespace goes down: what is sent is dropped.
     ASSERT_EQ(std::system("ip link set lo down"), 0);
     const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_THROW(q.Open(), EDbConnectionLost);
+    const std::string texto = Texto([&] { q.Open(); });
     const auto passou = std::chrono::steady_clock::now() - inicio;
+    EXPECT_EQ(texto, "Conexão com o banco de dados perdida; tentando novamente…\nO servidor 127.0.0.2:" +
+                         c.Params.Port + " não respondeu em 2 s." + Confira);
     EXPECT_EQ(std::system("ip link set lo up"), 0);
     // Without the deadline the socket would wait out the system's retries
-    // (about 15 minutes); the margin is for a loaded machine.
+    // (about 15 minutes); the system notices it at the first retransmission
+    // after the deadline (3.0 s), and no second attempt waits as long again.
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(passou).count();
     std::cout << "o corte foi notado em " << ms << " ms\n";
-    EXPECT_LT(passou, std::chrono::seconds(2 + 2 + 2 + 20)) << "a conexão e uma nova tentativa, com folga";
+    EXPECT_LT(passou, std::chrono::milliseconds(2000 + 3500)) << "o tempo de conexão, com folga";
+}
+
+// The server terminal's Firebird goes and something on its port takes
+// connections and never answers (a hung server, a firewall swallowing the
+// packets): the statement that finds the connection broken gives up
+// connecting again within the connection time, saying why.
+TEST(DbRede, ServerThatStopsAnsweringIsGivenUpWithinTheTimeWithTheReason) {
+    if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+    ServidorFirebirdRede servidor("127.0.0.3");
+    TempDatabase banco(servidor.Acesso());
+    TDbConnection c;
+    c.Params = banco.Params();
+    c.Params.ConnectTimeout = 1;
+    TDbTransaction t(c);
+    TDbQuery q(c, &t);
+    q.SetSQL("select count(*) from rdb$relations");
+    q.Open();
+    q.Close();
+    t.CommitRetaining();
+    servidor.Parar();
+    PeerCalado calado("127.0.0.3", std::stoi(c.Params.Port));
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string texto = Texto([&] { q.Open(); });
+    const auto passou = std::chrono::steady_clock::now() - inicio;
+    EXPECT_EQ(texto.rfind("Conexão com o banco de dados perdida; tentando novamente…\nO servidor 127.0.0.3:" +
+                              c.Params.Port + " não respondeu em 1 s.",
+                          0),
+              0u)
+        << texto;
+    std::cout << "desistiu em " << std::chrono::duration_cast<std::chrono::milliseconds>(passou).count() << " ms\n";
+    EXPECT_LT(passou, std::chrono::seconds(1 + 4)) << "o tempo de conexão, com folga";
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class DbTransactionTest : public ::testing::Test {
@@ -55,6 +57,9 @@ TEST_F(DbTransactionTest, CommitRetainingKeepsTheTransactionAndRollbackRetaining
     EXPECT_THROW((tr.StartTransaction(), tr.StartTransaction()), EDatabaseError);
 }
 
+// The second writer of a row waits for it as long as its lock time-out
+// says, or (0) is refused at once; Firebird reports both as an update
+// conflict.
 TEST_F(DbTransactionTest, SecondWriterGetsLockTimeoutError) {
     TDbTransaction first(*conn_);
     TDbQuery upd1(*conn_, &first);
@@ -62,19 +67,24 @@ TEST_F(DbTransactionTest, SecondWriterGetsLockTimeoutError) {
     upd1.ExecSQL();
 
     auto other = db_.Connect();
-    TDbTransaction second(*other);
-    EXPECT_EQ(second.LockTimeout, 10);
-    second.LockTimeout = 1;  // keeps the test short; the wait is bounded either way
-    TDbQuery upd2(*other, &second);
-    upd2.SetSQL("update t set v = 12 where id = 1");
-    try {
-        upd2.ExecSQL();
-        FAIL() << "the second writer did not wait and fail";
-    } catch (const EDatabaseError& e) {
-        // Firebird reports the expired wait as an update conflict.
-        EXPECT_EQ(e.GdsCode, isc_deadlock) << e.what();
-        EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
-            << e.what();
+    for (const int lockTimeout : {1, 0}) {
+        TDbTransaction second(*other);
+        EXPECT_EQ(second.LockTimeout, 10);
+        second.LockTimeout = lockTimeout;  // keeps the test short; the wait is bounded either way
+        TDbQuery upd2(*other, &second);
+        upd2.SetSQL("update t set v = 12 where id = 1");
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            upd2.ExecSQL();
+            ADD_FAILURE() << "the second writer did not fail, lock time-out " << lockTimeout;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.GdsCode, isc_deadlock) << e.what();
+            EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
+                << e.what();
+        }
+        if (lockTimeout == 0) {
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "no wait";
+        }
     }
     first.Commit();
 }

@@ -716,33 +716,57 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
     EXPECT_EQ(Consulta("select obs from pedidotemp"), "açúcar à parte; € 5");
 }
 
-// A line another terminal holds locked: a request waiting on it gives up
-// within about two seconds saying the tab is in use on another terminal;
-// while forty of them ask for it, the other events, those that read the
-// database included, are answered at once.
+// Lines another terminal holds locked (a tab being paid at the counter): a
+// request for one gives up within about two seconds saying the tab is in use
+// on another terminal; while forty requests ask for forty such lines, of
+// every delete event, the other events, those that read the database
+// included, are answered at once.
 TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
-    const int codigo = InsereLinha();
+    std::vector<int> codigos;
+    for (int i = 0; i < 40; ++i) codigos.push_back(InsereLinha());
     auto outroTerminal = db_->Connect();
     TDbTransaction trava(*outroTerminal);
     TDbQuery q(*outroTerminal, &trava);
-    q.SetSQL("update pedidotemp set obs = 'cobrando' where codigo = " + std::to_string(codigo));
+    q.SetSQL("update pedidotemp set obs = 'cobrando'");
     q.ExecSQL();
 
     const std::string emUso = " - a comanda está em uso em outro terminal; tente de novo em instantes";
+    const std::string primeira = std::to_string(codigos.front());
     const auto inicio = std::chrono::steady_clock::now();
-    EXPECT_EQ(json::parse(Get("/eventos/delpedido", {{"codigo", std::to_string(codigo)}, {"senha", "1234"}}))
-                  ["resposta"],
-              "Erro ao excluir pedido " + std::to_string(codigo) + emUso);
+    EXPECT_EQ(json::parse(Get("/eventos/delpedido", {{"codigo", primeira}, {"senha", "1234"}}))["resposta"],
+              "Erro ao excluir pedido " + primeira + emUso);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4s);
 
+    // Each event as the app reads its answer, and the refusal it must give.
+    const struct {
+        std::function<httplib::Result(httplib::Client&, const std::string&)> envia;
+        std::function<std::string(const std::string&)> resposta;
+        std::function<std::string(const std::string&)> recusa;
+    } eventos[] = {
+        {[](httplib::Client& c, const std::string& cod) { return c.Get("/ExcluirPedido?codigo=" + cod); },
+         [](const std::string& corpo) { return json::parse(corpo)["parametros"]["resposta"].get<std::string>(); },
+         [&](const std::string&) { return "Erro ao excluir pedido!" + emUso; }},
+        {[](httplib::Client& c, const std::string& cod) {
+             return c.Post("/excluipedido", httplib::Params{{"codigo", cod}});
+         },
+         [](const std::string& corpo) { return corpo; },
+         [&](const std::string& cod) { return "R1 Erro ao excluir pedido! " + cod + emUso; }},
+        {[](httplib::Client& c, const std::string& cod) {
+             return c.Get("/eventos/delpedido", httplib::Params{{"codigo", cod}, {"senha", "1234"}}, {});
+         },
+         [](const std::string& corpo) { return json::parse(corpo)["resposta"].get<std::string>(); },
+         [&](const std::string& cod) { return "Erro ao excluir pedido " + cod + emUso; }},
+    };
     std::vector<std::thread> exclusoes;
     std::atomic<int> recusadas{0};
-    for (int i = 0; i < 40; ++i) {
-        exclusoes.emplace_back([&] {
+    for (size_t i = 0; i < codigos.size(); ++i) {
+        exclusoes.emplace_back([&, i] {
+            const auto& evento = eventos[i % std::size(eventos)];
+            const std::string codigo = std::to_string(codigos[i]);
             auto c = Cliente();
             c->set_read_timeout(60s);
-            auto r = c->Get("/ExcluirPedido?codigo=" + std::to_string(codigo));
-            if (r && json::parse(r->body)["parametros"]["resposta"] == "Erro ao excluir pedido!" + emUso) ++recusadas;
+            auto r = evento.envia(*c, codigo);
+            if (r && evento.resposta(r->body) == evento.recusa(codigo)) ++recusadas;
         });
     }
     std::this_thread::sleep_for(300ms);  // the requests sent
@@ -757,7 +781,11 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
     for (auto& t : exclusoes) t.join();
     EXPECT_EQ(recusadas, 40);
     trava.Rollback();
-    EXPECT_EQ(Linhas(), 1);
+    EXPECT_EQ(Linhas(), 40);
+
+    // Once the other terminal let go, a line is deleted as ever.
+    EXPECT_EQ(json::parse(Get("/ExcluirPedido", {{"codigo", primeira}}))["parametros"]["resposta"], "OK");
+    EXPECT_EQ(Linhas(), 39);
 }
 
 // 32 waiters' forms of 8 MB at once: their decoded fields go back to the
@@ -851,6 +879,49 @@ TEST_F(ServerComandas, InundacaoDeConexoesNaoBarraOGarcom) {
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
     }
     EXPECT_GT(inundacao.Abertas(), 5000u) << "o servidor fechou conexões ociosas e elas foram reabertas";
+}
+
+// A waiter behind the same address as a connection flood (a bar's shared
+// NAT): 2,000 connections that never send a byte, reopened as soon as the
+// server closes them, and 64 that send a request head a byte at a time,
+// never make one of his 220 orders, each sent on a new connection, fail;
+// each is stored once.
+TEST_F(ServerComandas, InundacaoDoMesmoEnderecoNaoDerrubaPedidos) {
+    AumentaLimiteDeArquivos();
+    InundacaoTcp inundacao(servidor_->Port(), 2000);
+    std::vector<std::unique_ptr<ClienteTcp>> lentas;
+    for (int i = 0; i < 64; ++i) {
+        lentas.push_back(std::make_unique<ClienteTcp>(servidor_->Port()));
+        lentas.back()->Envia("POST /eventos/confpedido HTTP/1.1\r\nX-Lento: ");
+    }
+    std::atomic<bool> fim{false};
+    std::thread gotejamento([&] {
+        while (!fim) {
+            for (auto& c : lentas) c->Envia("a");
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);  // the flood's connections accepted and waiting
+
+    constexpr int Garcons = 4, PedidosPorGarcom = 55;
+    std::atomic<int> aceitos{0};
+    std::vector<std::thread> garcons;
+    for (int g = 0; g < Garcons; ++g) {
+        garcons.emplace_back([&, g] {
+            for (int i = 0; i < PedidosPorGarcom; ++i) {
+                auto c = Cliente();
+                c->set_keep_alive(false);
+                const std::string obs = "pedido " + std::to_string(g) + "-" + std::to_string(i);
+                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", Linha(10, obs)}});
+                if (r && r->body == R"({"resposta":"OK"})") ++aceitos;
+            }
+        });
+    }
+    for (auto& t : garcons) t.join();
+    fim = true;
+    gotejamento.join();
+    EXPECT_EQ(aceitos, Garcons * PedidosPorGarcom);
+    EXPECT_EQ(Consulta("select count(*) || ' ' || count(distinct obs) from pedidotemp"), "220 220");
 }
 
 // The connections one address may hold come from rota.ini [RDW]

@@ -200,12 +200,14 @@ TEST_F(ServidorHttp, ConexaoSemCredenciaisEsperaPouco) {
     EXPECT_FALSE(autenticada->Fechada(1s));
 }
 
-// At the cap of an address or of the server, the oldest connection that has
-// not authenticated makes room for the newcomer; authenticated ones keep
-// their place, and a newcomer finding only those is closed.
+// A newcomer whose address holds every place of it is let in and read; when
+// it authenticates, the oldest anonymous connection of its address gives it
+// a place. At the server's cap, the oldest anonymous connection makes room
+// for the newcomer. Authenticated connections keep their place, and a
+// newcomer finding only those (of its address, or of the server) is closed.
 TEST_F(ServidorHttp, NoLimiteAConexaoAnonimaMaisAntigaDaLugar) {
     TLimitesHttp limites = Limites();
-    limites.Conexoes = 6;
+    limites.Conexoes = 7;
     limites.ConexoesPorEndereco = 3;
     limites.PrazoOcioso = limites.PrazoOciosoAnonima = 30s;
     Inicia(limites);
@@ -231,23 +233,28 @@ TEST_F(ServidorHttp, NoLimiteAConexaoAnonimaMaisAntigaDaLugar) {
     ClienteTcp* b2 = abreAceita("127.0.0.2", 5);
     ClienteTcp* c1 = abreAceita("127.0.0.3", 6);
 
-    ClienteTcp* a4 = abre("127.0.0.1");  // its address is full: a1 goes
-    EXPECT_TRUE(a1->Fechada(2s));
+    ClienteTcp* a4 = abreAceita("127.0.0.1", 7);  // its address is full: in, without a place
+    EXPECT_FALSE(a1->Fechada(300ms));
     EXPECT_TRUE(atende(a4));
-    ClienteTcp* d1 = abre("127.0.0.4");  // the server is full: the oldest anonymous, a2, goes
+    EXPECT_TRUE(a1->Fechada(2s)) << "a mais antiga do endereço cedeu o lugar";
+    ASSERT_TRUE(EsperaConexoes(6));
+    ClienteTcp* d1 = abreAceita("127.0.0.4", 7);
+    ClienteTcp* d2 = abre("127.0.0.4");  // the server is full: the oldest anonymous, a2, goes
     EXPECT_TRUE(a2->Fechada(2s));
     EXPECT_TRUE(atende(d1));
+    EXPECT_TRUE(atende(d2));
     for (ClienteTcp* c : {a3, b2, c1}) EXPECT_TRUE(atende(c));
     EXPECT_TRUE(atende(b1)) << "uma conexão autenticada nunca cede o lugar";
 
     // Every place held by an authenticated connection: the newcomer is closed.
     for (const char* origem : {"127.0.0.5", "127.0.0.1"}) EXPECT_TRUE(abre(origem)->Fechada(2s)) << origem;
-    for (ClienteTcp* c : {a3, a4, b1, b2, c1, d1}) EXPECT_TRUE(atende(c));
+    for (ClienteTcp* c : {a3, a4, b1, b2, c1, d1, d2}) EXPECT_TRUE(atende(c));
 }
 
-// At the cap of an address (a bar's shared NAT), a connection whose request
-// is on the way keeps its place: the one closed for the newcomer is the
-// oldest that has sent nothing, not the waiter's older one.
+// At the cap of an address (a bar's shared NAT), the newcomers are read; one
+// that authenticates takes the place of the oldest connection that has sent
+// nothing, not of the waiter's older one whose request is on the way, and
+// one whose address's places are all authenticated is answered 503.
 TEST_F(ServidorHttp, ConexaoComPedidoACaminhoNaoCedeOLugar) {
     TLimitesHttp limites = Limites();
     limites.ConexoesPorEndereco = 3;
@@ -261,11 +268,20 @@ TEST_F(ServidorHttp, ConexaoComPedidoACaminhoNaoCedeOLugar) {
     auto ocioso2 = Conecta();
     ASSERT_TRUE(EsperaConexoes(3));
     auto nova = Conecta();
+    auto outra = Conecta();
+    auto quarta = Conecta();
+    ASSERT_TRUE(EsperaConexoes(6));
+    ASSERT_TRUE(nova->Envia(Get("/y")));
+    EXPECT_EQ(ClienteTcp::Corpo(nova->Resposta()), "GET /y");
     EXPECT_TRUE(ocioso1->Fechada(2s));
     ASSERT_TRUE(garcom->Envia("Authorization: ok\r\n\r\n"));
     EXPECT_EQ(ClienteTcp::Corpo(garcom->Resposta()), "GET /x");
-    ASSERT_TRUE(nova->Envia(Get("/y")));
-    EXPECT_EQ(ClienteTcp::Corpo(nova->Resposta()), "GET /y");
+    ASSERT_TRUE(outra->Envia(Get("/z")));
+    EXPECT_EQ(ClienteTcp::Corpo(outra->Resposta()), "GET /z");
+    EXPECT_TRUE(ocioso2->Fechada(2s));
+    ASSERT_TRUE(quarta->Envia(Get("/w")));
+    EXPECT_EQ(ClienteTcp::Status(quarta->Resposta()), 503);
+    EXPECT_TRUE(quarta->Fechada(2s));
 }
 
 // Stopping waits for the request a worker is running, then closes every
