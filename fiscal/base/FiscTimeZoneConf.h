@@ -19,6 +19,7 @@ public:
     void TimeZoneStr(const std::string& valor);
 
     void Assign(const TTimeZoneConf& origem);
+    bool operator==(const TTimeZoneConf&) const = default;
 
 private:
     TTimeZoneModoDeteccao FModoDeteccao = TTimeZoneModoDeteccao::tzSistema;

@@ -15,12 +15,14 @@
 
 class TNVECollectionItem : public TFiscRecord<TNVECollectionItem> {
 public:
+    bool operator==(const TNVECollectionItem&) const = default;
     std::string NVE;
 };
 class TNVECollection : public TFiscObjectList<TNVECollectionItem> {};
 
 class TAdiCollectionItem : public TFiscRecord<TAdiCollectionItem> {
 public:
+    bool operator==(const TAdiCollectionItem&) const = default;
     int nAdicao = 0;
     int nSeqAdi = 0;
     std::string cFabricante;
@@ -31,6 +33,7 @@ class TAdiCollection : public TFiscObjectList<TAdiCollectionItem> {};
 
 class TDICollectionItem : public TFiscRecord<TDICollectionItem> {
 public:
+    bool operator==(const TDICollectionItem&) const = default;
     std::string nDi;
     TDateTime dDi;
     std::string xLocDesemb;
@@ -48,6 +51,7 @@ class TDICollection : public TFiscObjectList<TDICollectionItem> {};
 
 class TdetExportCollectionItem : public TFiscRecord<TdetExportCollectionItem> {
 public:
+    bool operator==(const TdetExportCollectionItem&) const = default;
     std::string nDraw;
     std::string nRE;
     std::string chNFe;
@@ -57,6 +61,7 @@ class TdetExportCollection : public TFiscObjectList<TdetExportCollectionItem> {}
 
 class TRastroCollectionItem : public TFiscRecord<TRastroCollectionItem> {
 public:
+    bool operator==(const TRastroCollectionItem&) const = default;
     std::string nLote;
     Currency qLote;
     TDateTime dFab;
@@ -67,6 +72,7 @@ class TRastroCollection : public TFiscObjectList<TRastroCollectionItem> {};
 
 class TMedCollectionItem : public TFiscRecord<TMedCollectionItem> {
 public:
+    bool operator==(const TMedCollectionItem&) const = default;
     std::string cProdANVISA;
     std::string xMotivoIsencao;
     std::string nLote;
@@ -79,6 +85,7 @@ class TMedCollection : public TFiscObjectList<TMedCollectionItem> {};
 
 class TArmaCollectionItem : public TFiscRecord<TArmaCollectionItem> {
 public:
+    bool operator==(const TArmaCollectionItem&) const = default;
     TpcnTipoArma tpArma = taUsoPermitido;
     std::string nSerie;
     std::string nCano;
@@ -88,6 +95,7 @@ class TArmaCollection : public TFiscObjectList<TArmaCollectionItem> {};
 
 class TCredPresumidoCollectionItem : public TFiscRecord<TCredPresumidoCollectionItem> {
 public:
+    bool operator==(const TCredPresumidoCollectionItem&) const = default;
     std::string cCredPresumido;
     double pCredPresumido = 0;
     double vCredPresumido = 0;
@@ -98,6 +106,7 @@ class TCredPresumidoCollection : public TFiscObjectList<TCredPresumidoCollection
 
 class TveicProd : public TFiscRecord<TveicProd> {
 public:
+    bool operator==(const TveicProd&) const = default;
     TpcnTipoOperacao tpOP = toVendaConcessionaria;
     std::string chassi;
     std::string cCor;
@@ -132,6 +141,7 @@ public:
 
 class TCIDE : public TFiscRecord<TCIDE> {
 public:
+    bool operator==(const TCIDE&) const = default;
     Currency qBCProd;
     Currency vAliqProd;
     Currency vCIDE;
@@ -139,6 +149,7 @@ public:
 
 class TICMSComb : public TFiscRecord<TICMSComb> {
 public:
+    bool operator==(const TICMSComb&) const = default;
     Currency vBCICMS;
     Currency vICMS;
     Currency vBCICMSST;
@@ -147,12 +158,14 @@ public:
 
 class TICMSInter : public TFiscRecord<TICMSInter> {
 public:
+    bool operator==(const TICMSInter&) const = default;
     Currency vBCICMSSTDest;
     Currency vICMSSTDest;
 };
 
 class TICMSCons : public TFiscRecord<TICMSCons> {
 public:
+    bool operator==(const TICMSCons&) const = default;
     Currency vBCICMSSTCons;
     Currency vICMSSTCons;
     std::string UFcons;
@@ -160,6 +173,7 @@ public:
 
 class Tencerrante : public TFiscRecord<Tencerrante> {
 public:
+    bool operator==(const Tencerrante&) const = default;
     int nBico = 0;
     int nBomba = 0;
     int nTanque = 0;
@@ -169,6 +183,7 @@ public:
 
 class TorigCombCollectionItem : public TFiscRecord<TorigCombCollectionItem> {
 public:
+    bool operator==(const TorigCombCollectionItem&) const = default;
     TindImport indImport = iiNacional;
     int cUFOrig = 0;
     Currency pOrig;
@@ -177,6 +192,7 @@ class TorigCombCollection : public TFiscObjectList<TorigCombCollectionItem> {};
 
 class TComb : public TFiscRecord<TComb> {
 public:
+    bool operator==(const TComb&) const = default;
     int cProdANP = 0;
     Currency pMixGN;
     std::string descANP;
@@ -200,6 +216,7 @@ public:
 
 class TProd : public TFiscRecord<TProd> {
 public:
+    bool operator==(const TProd&) const = default;
     std::string cProd;
     int nItem = 0;
     std::string cEAN;
@@ -248,12 +265,14 @@ public:
 // An observation of an item (obsCont, obsFisco).
 class TobsItem : public TFiscRecord<TobsItem> {
 public:
+    bool operator==(const TobsItem&) const = default;
     std::string xCampo;
     std::string xTexto;
 };
 
 class TDetCollectionItem : public TFiscRecord<TDetCollectionItem> {
 public:
+    bool operator==(const TDetCollectionItem&) const = default;
     TProd Prod;
     TImposto Imposto;
     Currency pDevol;

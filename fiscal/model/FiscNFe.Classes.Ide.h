@@ -12,6 +12,7 @@
 
 class TinfNFe : public TFiscRecord<TinfNFe> {
 public:
+    bool operator==(const TinfNFe&) const = default;
     std::string ID;  // "NFe" + the 44-digit access key
     double Versao = 0;
 };
@@ -20,6 +21,7 @@ public:
 
 class TRefNF : public TFiscRecord<TRefNF> {
 public:
+    bool operator==(const TRefNF&) const = default;
     int cUF = 0;
     std::string AAMM;
     std::string CNPJ;
@@ -30,6 +32,7 @@ public:
 
 class TRefECF : public TFiscRecord<TRefECF> {
 public:
+    bool operator==(const TRefECF&) const = default;
     TpcnECFModRef modelo = ECFModRefVazio;
     std::string nECF;
     std::string nCOO;
@@ -37,6 +40,7 @@ public:
 
 class TRefNFP : public TFiscRecord<TRefNFP> {
 public:
+    bool operator==(const TRefNFP&) const = default;
     int cUF = 0;
     std::string AAMM;
     std::string CNPJCPF;
@@ -48,6 +52,7 @@ public:
 
 class TNFrefCollectionItem : public TFiscRecord<TNFrefCollectionItem> {
 public:
+    bool operator==(const TNFrefCollectionItem&) const = default;
     std::string refNFe;
     std::string refNFeSig;
     std::string refCTe;
@@ -61,6 +66,7 @@ class TNFrefCollection : public TFiscObjectList<TNFrefCollectionItem> {};
 
 class TIde : public TFiscRecord<TIde> {
 public:
+    bool operator==(const TIde&) const = default;
     int cUF = 0;
     int cNF = 0;
     std::string natOp;
@@ -99,6 +105,7 @@ public:
 
 class TenderEmit : public TFiscRecord<TenderEmit> {
 public:
+    bool operator==(const TenderEmit&) const = default;
     std::string xLgr;
     std::string nro;
     std::string xCpl;
@@ -114,6 +121,7 @@ public:
 
 class TEmit : public TFiscRecord<TEmit> {
 public:
+    bool operator==(const TEmit&) const = default;
     std::string CNPJCPF;
     std::string xNome;
     std::string xFant;
@@ -129,6 +137,7 @@ public:
 
 class TAvulsa : public TFiscRecord<TAvulsa> {
 public:
+    bool operator==(const TAvulsa&) const = default;
     std::string CNPJ;
     std::string xOrgao;
     std::string matr;
@@ -146,6 +155,7 @@ public:
 
 class TEnderDest : public TFiscRecord<TEnderDest> {
 public:
+    bool operator==(const TEnderDest&) const = default;
     std::string xLgr;
     std::string nro;
     std::string xCpl;
@@ -161,6 +171,7 @@ public:
 
 class TDest : public TFiscRecord<TDest> {
 public:
+    bool operator==(const TDest&) const = default;
     std::string CNPJCPF;
     std::string idEstrangeiro;
     std::string xNome;
@@ -176,6 +187,7 @@ public:
 
 class TRetirada : public TFiscRecord<TRetirada> {
 public:
+    bool operator==(const TRetirada&) const = default;
     std::string CNPJCPF;
     std::string xNome;
     std::string xLgr;
@@ -195,6 +207,7 @@ public:
 
 class TEntrega : public TFiscRecord<TEntrega> {
 public:
+    bool operator==(const TEntrega&) const = default;
     std::string CNPJCPF;
     std::string xNome;
     std::string xLgr;
@@ -216,6 +229,7 @@ public:
 
 class TautXMLCollectionItem : public TFiscRecord<TautXMLCollectionItem> {
 public:
+    bool operator==(const TautXMLCollectionItem&) const = default;
     std::string CNPJCPF;
 };
 class TautXMLCollection : public TFiscObjectList<TautXMLCollectionItem> {};

@@ -16,6 +16,7 @@ enum TpcnindISSRet { iirSim, iirNao };
 
 class TICMS : public TFiscRecord<TICMS> {
 public:
+    bool operator==(const TICMS&) const = default;
     TOrigemMercadoria orig = oeNacional;
     TCSTIcms CST = cstVazio;
     TCSOSNIcms CSOSN = csosnVazio;
@@ -82,6 +83,7 @@ public:
 
 class TIPI : public TFiscRecord<TIPI> {
 public:
+    bool operator==(const TIPI&) const = default;
     std::string clEnq;
     std::string CNPJProd;
     std::string cSelo;
@@ -97,6 +99,7 @@ public:
 
 class TII : public TFiscRecord<TII> {
 public:
+    bool operator==(const TII&) const = default;
     Currency vBc;
     Currency vDespAdu;
     Currency vII;
@@ -105,6 +108,7 @@ public:
 
 class TPIS : public TFiscRecord<TPIS> {
 public:
+    bool operator==(const TPIS&) const = default;
     TCSTPis CST = pis01;
     Currency vBC;
     Currency pPIS;
@@ -115,6 +119,7 @@ public:
 
 class TPISST : public TFiscRecord<TPISST> {
 public:
+    bool operator==(const TPISST&) const = default;
     Currency vBc;
     Currency pPis;
     Currency qBCProd;
@@ -125,6 +130,7 @@ public:
 
 class TCOFINS : public TFiscRecord<TCOFINS> {
 public:
+    bool operator==(const TCOFINS&) const = default;
     TCSTCofins CST = cof01;
     Currency vBC;
     Currency pCOFINS;
@@ -136,6 +142,7 @@ public:
 
 class TCOFINSST : public TFiscRecord<TCOFINSST> {
 public:
+    bool operator==(const TCOFINSST&) const = default;
     Currency vBC;
     Currency pCOFINS;
     Currency qBCProd;
@@ -146,6 +153,7 @@ public:
 
 class TISSQN : public TFiscRecord<TISSQN> {
 public:
+    bool operator==(const TISSQN&) const = default;
     Currency vBC;
     Currency vAliq;
     Currency vISSQN;
@@ -168,6 +176,7 @@ public:
 
 class TICMSUFDest : public TFiscRecord<TICMSUFDest> {
 public:
+    bool operator==(const TICMSUFDest&) const = default;
     Currency vBCUFDest;
     Currency vBCFCPUFDest;
     Currency pFCPUFDest;
@@ -181,6 +190,7 @@ public:
 
 class TImposto : public TFiscRecord<TImposto> {
 public:
+    bool operator==(const TImposto&) const = default;
     Currency vTotTrib;
     TICMS ICMS;
     TIPI IPI;

@@ -13,6 +13,7 @@
 
 class TgCompraGov : public TFiscRecord<TgCompraGov> {
 public:
+    bool operator==(const TgCompraGov&) const = default;
     TtpEnteGov tpEnteGov = tcgNenhum;
     double pRedutor = 0;
     TtpOperGov tpOperGov = togNenhum;
@@ -20,6 +21,7 @@ public:
 
 class TgPagAntecipadoCollectionItem : public TFiscRecord<TgPagAntecipadoCollectionItem> {
 public:
+    bool operator==(const TgPagAntecipadoCollectionItem&) const = default;
     std::string refNFe;
 };
 class TgPagAntecipadoCollection : public TFiscObjectList<TgPagAntecipadoCollectionItem> {};
@@ -29,12 +31,14 @@ class TgPagAntecipadoCollection : public TFiscObjectList<TgPagAntecipadoCollecti
 // The document an item refers to (also used by the event model).
 class TDFeReferenciado : public TFiscRecord<TDFeReferenciado> {
 public:
+    bool operator==(const TDFeReferenciado&) const = default;
     std::string chaveAcesso;
     int nItem = 0;
 };
 
 class TgIS : public TFiscRecord<TgIS> {
 public:
+    bool operator==(const TgIS&) const = default;
     TCSTIS CSTIS = cstisNenhum;
     std::string cClassTribIS;
     double vBCIS = 0;
@@ -47,23 +51,27 @@ public:
 
 class TgDif : public TFiscRecord<TgDif> {
 public:
+    bool operator==(const TgDif&) const = default;
     double pDif = 0;
     double vDif = 0;
 };
 
 class TgDevTrib : public TFiscRecord<TgDevTrib> {
 public:
+    bool operator==(const TgDevTrib&) const = default;
     double vDevTrib = 0;
 };
 
 class TgRed : public TFiscRecord<TgRed> {
 public:
+    bool operator==(const TgRed&) const = default;
     double pRedAliq = 0;
     double pAliqEfet = 0;
 };
 
 class TgIBSUF : public TFiscRecord<TgIBSUF> {
 public:
+    bool operator==(const TgIBSUF&) const = default;
     double pIBSUF = 0;
     TgDif gDif;
     TgDevTrib gDevTrib;
@@ -73,6 +81,7 @@ public:
 
 class TgIBSMun : public TFiscRecord<TgIBSMun> {
 public:
+    bool operator==(const TgIBSMun&) const = default;
     double pIBSMun = 0;
     TgDif gDif;
     TgDevTrib gDevTrib;
@@ -82,6 +91,7 @@ public:
 
 class TgCBS : public TFiscRecord<TgCBS> {
 public:
+    bool operator==(const TgCBS&) const = default;
     double pCBS = 0;
     TgDif gDif;
     TgDevTrib gDevTrib;
@@ -91,6 +101,7 @@ public:
 
 class TgTribRegular : public TFiscRecord<TgTribRegular> {
 public:
+    bool operator==(const TgTribRegular&) const = default;
     TCSTIBSCBS CSTReg = cstNenhum;
     std::string cClassTribReg;
     double pAliqEfetRegIBSUF = 0;
@@ -103,6 +114,7 @@ public:
 
 class TgTribCompraGov : public TFiscRecord<TgTribCompraGov> {
 public:
+    bool operator==(const TgTribCompraGov&) const = default;
     double pAliqIBSUF = 0;
     double vTribIBSUF = 0;
     double pAliqIBSMun = 0;
@@ -113,6 +125,7 @@ public:
 
 class TgIBSCBS : public TFiscRecord<TgIBSCBS> {
 public:
+    bool operator==(const TgIBSCBS&) const = default;
     double vBC = 0;
     double vIBS = 0;
     TgIBSUF gIBSUF;
@@ -124,6 +137,7 @@ public:
 
 class TgMonoPadrao : public TFiscRecord<TgMonoPadrao> {
 public:
+    bool operator==(const TgMonoPadrao&) const = default;
     double qBCMono = 0;
     double adRemIBS = 0;
     double adRemCBS = 0;
@@ -133,6 +147,7 @@ public:
 
 class TgMonoReten : public TFiscRecord<TgMonoReten> {
 public:
+    bool operator==(const TgMonoReten&) const = default;
     double qBCMonoReten = 0;
     double adRemIBSReten = 0;
     double vIBSMonoReten = 0;
@@ -142,6 +157,7 @@ public:
 
 class TgMonoRet : public TFiscRecord<TgMonoRet> {
 public:
+    bool operator==(const TgMonoRet&) const = default;
     double qBCMonoRet = 0;
     double adRemIBSRet = 0;
     double vIBSMonoRet = 0;
@@ -151,6 +167,7 @@ public:
 
 class TgMonoDif : public TFiscRecord<TgMonoDif> {
 public:
+    bool operator==(const TgMonoDif&) const = default;
     double pDifIBS = 0;
     double vIBSMonoDif = 0;
     double pDifCBS = 0;
@@ -159,6 +176,7 @@ public:
 
 class TgIBSCBSMono : public TFiscRecord<TgIBSCBSMono> {
 public:
+    bool operator==(const TgIBSCBSMono&) const = default;
     TgMonoPadrao gMonoPadrao;
     TgMonoReten gMonoReten;
     TgMonoRet gMonoRet;
@@ -169,12 +187,14 @@ public:
 
 class TgTransfCred : public TFiscRecord<TgTransfCred> {
 public:
+    bool operator==(const TgTransfCred&) const = default;
     double vIBS = 0;
     double vCBS = 0;
 };
 
 class TgAjusteCompet : public TFiscRecord<TgAjusteCompet> {
 public:
+    bool operator==(const TgAjusteCompet&) const = default;
     TDateTime competApur;
     double vIBS = 0;
     double vCBS = 0;
@@ -183,12 +203,14 @@ public:
 // Reversal of credit; also the group of the same name in the totals.
 class TgEstornoCred : public TFiscRecord<TgEstornoCred> {
 public:
+    bool operator==(const TgEstornoCred&) const = default;
     double vIBSEstCred = 0;
     double vCBSEstCred = 0;
 };
 
 class TgIBSCBSCredPres : public TFiscRecord<TgIBSCBSCredPres> {
 public:
+    bool operator==(const TgIBSCBSCredPres&) const = default;
     double pCredPres = 0;
     double vCredPres = 0;
     double vCredPresCondSus = 0;
@@ -196,6 +218,7 @@ public:
 
 class TgCredPresOper : public TFiscRecord<TgCredPresOper> {
 public:
+    bool operator==(const TgCredPresOper&) const = default;
     double vBCCredPres = 0;
     TcCredPres cCredPres = cpNenhum;
     TgIBSCBSCredPres gIBSCredPres;
@@ -204,6 +227,7 @@ public:
 
 class TCredPresIBSZFM : public TFiscRecord<TCredPresIBSZFM> {
 public:
+    bool operator==(const TCredPresIBSZFM&) const = default;
     TDateTime competApur;
     TTpCredPresIBSZFM tpCredPresIBSZFM = tcpNenhum;
     double vCredPresIBSZFM = 0;
@@ -211,6 +235,7 @@ public:
 
 class TIBSCBS : public TFiscRecord<TIBSCBS> {
 public:
+    bool operator==(const TIBSCBS&) const = default;
     TCSTIBSCBS CST = cstNenhum;
     std::string cClassTrib;
     TIndicadorEx indDoacao = tieNenhum;
@@ -227,11 +252,13 @@ public:
 
 class TISTot : public TFiscRecord<TISTot> {
 public:
+    bool operator==(const TISTot&) const = default;
     double vIS = 0;
 };
 
 class TgIBSUFTot : public TFiscRecord<TgIBSUFTot> {
 public:
+    bool operator==(const TgIBSUFTot&) const = default;
     double vDif = 0;
     double vDevTrib = 0;
     double vIBSUF = 0;
@@ -239,6 +266,7 @@ public:
 
 class TgIBSMunTot : public TFiscRecord<TgIBSMunTot> {
 public:
+    bool operator==(const TgIBSMunTot&) const = default;
     double vDif = 0;
     double vDevTrib = 0;
     double vIBSMun = 0;
@@ -246,6 +274,7 @@ public:
 
 class TgIBSTot : public TFiscRecord<TgIBSTot> {
 public:
+    bool operator==(const TgIBSTot&) const = default;
     TgIBSUFTot gIBSUFTot;
     TgIBSMunTot gIBSMunTot;
     double vIBS = 0;
@@ -255,6 +284,7 @@ public:
 
 class TgCBSTot : public TFiscRecord<TgCBSTot> {
 public:
+    bool operator==(const TgCBSTot&) const = default;
     double vDif = 0;
     double vDevTrib = 0;
     double vCBS = 0;
@@ -264,6 +294,7 @@ public:
 
 class TgMono : public TFiscRecord<TgMono> {
 public:
+    bool operator==(const TgMono&) const = default;
     double vIBSMono = 0;
     double vCBSMono = 0;
     double vIBSMonoReten = 0;
@@ -274,6 +305,7 @@ public:
 
 class TIBSCBSTot : public TFiscRecord<TIBSCBSTot> {
 public:
+    bool operator==(const TIBSCBSTot&) const = default;
     double vBCIBSCBS = 0;
     TgIBSTot gIBS;
     TgCBSTot gCBS;

@@ -15,6 +15,7 @@
 
 class TICMSTot : public TFiscRecord<TICMSTot> {
 public:
+    bool operator==(const TICMSTot&) const = default;
     Currency vBC;
     Currency vICMS;
     Currency vICMSDeson;
@@ -48,6 +49,7 @@ public:
 
 class TISSQNtot : public TFiscRecord<TISSQNtot> {
 public:
+    bool operator==(const TISSQNtot&) const = default;
     Currency vServ;
     Currency vBC;
     Currency vISS;
@@ -64,6 +66,7 @@ public:
 
 class TretTrib : public TFiscRecord<TretTrib> {
 public:
+    bool operator==(const TretTrib&) const = default;
     Currency vRetPIS;
     Currency vRetCOFINS;
     Currency vRetCSLL;
@@ -75,6 +78,7 @@ public:
 
 class TTotal : public TFiscRecord<TTotal> {
 public:
+    bool operator==(const TTotal&) const = default;
     TICMSTot ICMSTot;
     TISSQNtot ISSQNtot;
     TretTrib retTrib;
@@ -87,6 +91,7 @@ public:
 
 class TTransporta : public TFiscRecord<TTransporta> {
 public:
+    bool operator==(const TTransporta&) const = default;
     std::string CNPJCPF;
     std::string xNome;
     std::string IE;
@@ -97,6 +102,7 @@ public:
 
 class TretTransp : public TFiscRecord<TretTransp> {
 public:
+    bool operator==(const TretTransp&) const = default;
     Currency vServ;
     Currency vBCRet;
     Currency pICMSRet;
@@ -107,6 +113,7 @@ public:
 
 class TveicTransp : public TFiscRecord<TveicTransp> {
 public:
+    bool operator==(const TveicTransp&) const = default;
     std::string placa;
     std::string UF;
     std::string RNTC;
@@ -114,6 +121,7 @@ public:
 
 class TReboqueCollectionItem : public TFiscRecord<TReboqueCollectionItem> {
 public:
+    bool operator==(const TReboqueCollectionItem&) const = default;
     std::string placa;
     std::string UF;
     std::string RNTC;
@@ -122,12 +130,14 @@ class TReboqueCollection : public TFiscObjectList<TReboqueCollectionItem> {};
 
 class TLacresCollectionItem : public TFiscRecord<TLacresCollectionItem> {
 public:
+    bool operator==(const TLacresCollectionItem&) const = default;
     std::string nLacre;
 };
 class TLacresCollection : public TFiscObjectList<TLacresCollectionItem> {};
 
 class TVolCollectionItem : public TFiscRecord<TVolCollectionItem> {
 public:
+    bool operator==(const TVolCollectionItem&) const = default;
     int qVol = 0;
     std::string esp;
     std::string marca;
@@ -140,6 +150,7 @@ class TVolCollection : public TFiscObjectList<TVolCollectionItem> {};
 
 class TTransp : public TFiscRecord<TTransp> {
 public:
+    bool operator==(const TTransp&) const = default;
     TpcnModalidadeFrete modFrete = mfContaEmitente;
     TTransporta Transporta;
     TretTransp retTransp;
@@ -154,6 +165,7 @@ public:
 
 class TFat : public TFiscRecord<TFat> {
 public:
+    bool operator==(const TFat&) const = default;
     std::string nFat;
     Currency vOrig;
     Currency vDesc;
@@ -162,6 +174,7 @@ public:
 
 class TDupCollectionItem : public TFiscRecord<TDupCollectionItem> {
 public:
+    bool operator==(const TDupCollectionItem&) const = default;
     std::string nDup;
     TDateTime dVenc;
     Currency vDup;
@@ -170,6 +183,7 @@ class TDupCollection : public TFiscObjectList<TDupCollectionItem> {};
 
 class TCobr : public TFiscRecord<TCobr> {
 public:
+    bool operator==(const TCobr&) const = default;
     TFat Fat;
     TDupCollection Dup;
 };
@@ -181,6 +195,7 @@ inline constexpr TpcnBandeiraCartao bcNenhuma = static_cast<TpcnBandeiraCartao>(
 
 class TpagCollectionItem : public TFiscRecord<TpagCollectionItem> {
 public:
+    bool operator==(const TpagCollectionItem&) const = default;
     TpcnIndicadorPagamento indPag = ipNenhum;
     TpcnFormaPagamento tPag = fpDinheiro;
     std::string xPag;
@@ -199,6 +214,7 @@ public:
 // The payments and the change given to the buyer; a copy takes both.
 class TpagCollection : public TFiscObjectList<TpagCollectionItem> {
 public:
+    bool operator==(const TpagCollection&) const = default;
     Currency vTroco;
 
     void Assign(const TpagCollection& Source) { *this = Source; }
@@ -208,6 +224,7 @@ public:
 
 class TinfIntermed : public TFiscRecord<TinfIntermed> {
 public:
+    bool operator==(const TinfIntermed&) const = default;
     std::string CNPJ;
     std::string idCadIntTran;
 };
@@ -216,6 +233,7 @@ public:
 
 class TobsContCollectionItem : public TFiscRecord<TobsContCollectionItem> {
 public:
+    bool operator==(const TobsContCollectionItem&) const = default;
     std::string xCampo;
     std::string xTexto;
 };
@@ -223,6 +241,7 @@ class TobsContCollection : public TFiscObjectList<TobsContCollectionItem> {};
 
 class TobsFiscoCollectionItem : public TFiscRecord<TobsFiscoCollectionItem> {
 public:
+    bool operator==(const TobsFiscoCollectionItem&) const = default;
     std::string xCampo;
     std::string xTexto;
 };
@@ -230,6 +249,7 @@ class TobsFiscoCollection : public TFiscObjectList<TobsFiscoCollectionItem> {};
 
 class TprocRefCollectionItem : public TFiscRecord<TprocRefCollectionItem> {
 public:
+    bool operator==(const TprocRefCollectionItem&) const = default;
     std::string nProc;
     TpcnIndicadorProcesso indProc = ipSEFAZ;
     TtpAto tpAto = taNenhum;
@@ -238,6 +258,7 @@ class TprocRefCollection : public TFiscObjectList<TprocRefCollectionItem> {};
 
 class TInfAdic : public TFiscRecord<TInfAdic> {
 public:
+    bool operator==(const TInfAdic&) const = default;
     std::string infAdFisco;
     std::string infCpl;
     TobsContCollection obsCont;
@@ -249,6 +270,7 @@ public:
 
 class TExporta : public TFiscRecord<TExporta> {
 public:
+    bool operator==(const TExporta&) const = default;
     std::string UFembarq;
     std::string xLocEmbarq;
     std::string UFSaidaPais;
@@ -258,6 +280,7 @@ public:
 
 class TCompra : public TFiscRecord<TCompra> {
 public:
+    bool operator==(const TCompra&) const = default;
     std::string xNEmp;
     std::string xPed;
     std::string xCont;
@@ -267,6 +290,7 @@ public:
 
 class TForDiaCollectionItem : public TFiscRecord<TForDiaCollectionItem> {
 public:
+    bool operator==(const TForDiaCollectionItem&) const = default;
     int dia = 0;
     Currency qtde;
 };
@@ -274,6 +298,7 @@ class TForDiaCollection : public TFiscObjectList<TForDiaCollectionItem> {};
 
 class TDeducCollectionItem : public TFiscRecord<TDeducCollectionItem> {
 public:
+    bool operator==(const TDeducCollectionItem&) const = default;
     std::string xDed;
     Currency vDed;
 };
@@ -281,6 +306,7 @@ class TDeducCollection : public TFiscObjectList<TDeducCollectionItem> {};
 
 class Tcana : public TFiscRecord<Tcana> {
 public:
+    bool operator==(const Tcana&) const = default;
     std::string safra;
     std::string ref;
     TForDiaCollection fordia;
@@ -297,12 +323,14 @@ public:
 
 class TinfNFeSupl : public TFiscRecord<TinfNFeSupl> {
 public:
+    bool operator==(const TinfNFeSupl&) const = default;
     std::string qrCode;
     std::string urlChave;
 };
 
 class TinfRespTec : public TFiscRecord<TinfRespTec> {
 public:
+    bool operator==(const TinfRespTec&) const = default;
     std::string CNPJ;
     std::string xContato;
     std::string email;
@@ -313,6 +341,7 @@ public:
 
 class TdefensivoCollectionItem : public TFiscRecord<TdefensivoCollectionItem> {
 public:
+    bool operator==(const TdefensivoCollectionItem&) const = default;
     std::string nReceituario;
     std::string CPFRespTec;
 };
@@ -320,6 +349,7 @@ class TdefensivoCollection : public TFiscObjectList<TdefensivoCollectionItem> {}
 
 class TguiaTransito : public TFiscRecord<TguiaTransito> {
 public:
+    bool operator==(const TguiaTransito&) const = default;
     std::string UFGuia;
     TtpGuia tpGuia = tpgNenhum;
     std::string serieGuia;
@@ -328,6 +358,7 @@ public:
 
 class Tagropecuario : public TFiscRecord<Tagropecuario> {
 public:
+    bool operator==(const Tagropecuario&) const = default;
     TdefensivoCollection defensivo;
     TguiaTransito guiaTransito;
 };

@@ -57,4 +57,6 @@ public:
     Tagropecuario agropecuario;
 
     void Assign(const TNFe& Source);
+    // Every group, list and field equal.
+    bool operator==(const TNFe&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <tuple>
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -82,6 +83,15 @@ void TProcNFe::Assign(const TProcNFe& Source) {
     xMsg = Source.xMsg;
     XML_NFe = Source.XML_NFe;
     XML_prot = Source.XML_prot;
+}
+
+bool TProcNFe::operator==(const TProcNFe& o) const {
+    auto campos = [](const TProcNFe& p) {
+        return std::tie(p.PathNFe, p.PathRetConsReciNFe, p.PathRetConsSitNFe, p.tpAmb, p.verAplic, p.chNFe,
+                        p.dhRecbto, p.nProt, p.digVal, p.cStat, p.xMotivo, p.Versao, p.cMsg, p.xMsg, p.XML_NFe,
+                        p.XML_prot);
+    };
+    return campos(*this) == campos(o);
 }
 
 bool TProcNFe::GerarXML() {

@@ -47,6 +47,8 @@ public:
 
     // Copies every field but the generator.
     void Assign(const TProcNFe& Source);
+    // Every field but the generator.
+    bool operator==(const TProcNFe& other) const;
 
     // Builds the wrapper into Gerador().ArquivoFormatoXML; true when no alert
     // was raised. The wrapper is written only when there are no alerts and

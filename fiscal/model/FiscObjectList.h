@@ -6,6 +6,7 @@
 // Items live on the heap, one allocation each, so a reference returned by New
 // stays valid while more items are added. Copying a list copies every item;
 // no item is ever shared between two lists.
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -16,10 +17,18 @@
 
 // A plain record whose Assign makes it an independent deep copy of another:
 // every field, every owned group and every owned list (lists copy item by item).
+// Every record declares its own defaulted operator==, so two records are equal
+// when all their fields, groups and lists are; comparing a record that forgot
+// it does not compile.
 template <class T>
 class TFiscRecord {
 public:
     void Assign(const T& Source) { static_cast<T&>(*this) = Source; }
+
+    friend bool operator==(const TFiscRecord&, const TFiscRecord&) {
+        static_assert(requires { &T::operator==; }, "the record must declare its own operator==");
+        return true;
+    }
 };
 
 template <class T>
@@ -92,6 +101,13 @@ public:
         for (const auto& item : Source.FItems)
             copia.push_back(std::make_unique<T>(*item));
         FItems.swap(copia);
+    }
+
+    // Same items in the same order. A list that adds fields of its own
+    // declares its own operator== over them and this one.
+    friend bool operator==(const TFiscObjectList& a, const TFiscObjectList& b) {
+        return std::equal(a.FItems.begin(), a.FItems.end(), b.FItems.begin(), b.FItems.end(),
+                          [](const auto& x, const auto& y) { return *x == *y; });
     }
 
     iterator begin() { return iterator(FItems.begin()); }

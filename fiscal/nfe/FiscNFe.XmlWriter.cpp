@@ -62,6 +62,11 @@ void TNFeXmlWriter::GerarChave() {
     ide.cNF = ExtrairCodigoChaveAcesso(NFe.infNFe.ID);
 }
 
+std::string TNFeXmlWriter::GerarXmlInfNFeSupl() {
+    const TFiscXmlNodePtr supl = GerarInfNFeSupl();
+    return supl ? Document().SerializarNo(supl->XmlNode()) : std::string();
+}
+
 void TNFeXmlWriter::GerarRaiz() {
     Document().Clear();
     auto nfe = CreateElement("NFe", kNamespaceNFe);

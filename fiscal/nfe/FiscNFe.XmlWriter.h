@@ -48,6 +48,10 @@ public:
     // The access key from the identification: infNFe.ID, cDV and cNF set
     // (what GerarXml does first).
     void GerarChave();
+    // The QR-code group alone, as GerarXml writes it right after infNFe
+    // ("" without a QR code); its alerts are added to ListaDeAlertas. The
+    // document is left as it was.
+    std::string GerarXmlInfNFeSupl();
 
     TNFe& NFe;
     bool FpUsar_tcDe4 = false;

@@ -12,6 +12,7 @@ enum TForcarGeracaoTag { fgtNunca, fgtSomenteProducao, fgtSomenteHomologacao, fg
 
 class TNFeXmlWriterOptions : public TFiscXmlWriterOptions {
 public:
+    bool operator==(const TNFeXmlWriterOptions&) const = default;
     bool AjustarTagNro = false;
     bool GerarTagIPIparaNaoTributado = true;
     bool NormatizarMunicipios = false;

@@ -31,6 +31,34 @@ std::string ComBarra(std::string pasta) {
 
 }  // namespace
 
+// Everything a generation's text depends on: the model, the writer's options
+// and CSRT, and the zone the dates are written in; with the alerts it raised.
+struct NotaFiscal::TGeracao {
+    TNFe Modelo;
+    TNFeXmlWriterOptions Opcoes;
+    int IdCSRT = 0;
+    std::string CSRT;
+    TTimeZoneConf Fuso;
+    std::vector<std::string> Alertas;
+
+    explicit TGeracao(TNFeXmlWriter& escritor)
+        : Opcoes(escritor.Opcoes()), IdCSRT(escritor.IdCSRT), CSRT(escritor.CSRT),
+          Alertas(escritor.ListaDeAlertas) {
+        Modelo.Assign(escritor.NFe);
+        Fuso.Assign(ObterTimeZoneConf());
+    }
+
+    // The same input but, perhaps, the QR-code group.
+    bool MesmaEntradaForaQRCode(TNFeXmlWriter& escritor) {
+        const TinfNFeSupl supl = Modelo.infNFeSupl;
+        Modelo.infNFeSupl = escritor.NFe.infNFeSupl;
+        const bool mesma = Modelo == escritor.NFe && Opcoes == escritor.Opcoes() && IdCSRT == escritor.IdCSRT &&
+                           CSRT == escritor.CSRT && Fuso == ObterTimeZoneConf();
+        Modelo.infNFeSupl = supl;
+        return mesma;
+    }
+};
+
 NotaFiscal::NotaFiscal(TFiscNFe& AOwner)
     : FOwner(AOwner), FNFeW(std::make_unique<TNFeXmlWriter>(NFe)), FNFeR(std::make_unique<TNFeXmlReader>(&NFe)) {
     TConfiguracoesNFe& conf = FOwner.Configuracoes();
@@ -48,6 +76,11 @@ NotaFiscal::NotaFiscal(TFiscNFe& AOwner)
 NotaFiscal::~NotaFiscal() = default;
 
 void NotaFiscal::SetXMLOriginal(const std::string& texto) {
+    FGeracao.reset();
+    GuardarXML(texto);
+}
+
+void NotaFiscal::GuardarXML(const std::string& texto) {
     FXMLOriginal = ConverterXMLParaUTF8(texto);
     if (XmlEstaAssinado(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
@@ -87,11 +120,47 @@ std::string NotaFiscal::GerarXML() {
     const std::string idAnterior = NFe.infNFe.ID;
     CopiarOpcoes();
     FNFeW->GerarXml();
-    SetXMLOriginal(FNFeW->Document().Xml());
+    GuardarXML(FNFeW->Document().Xml());
+    FGeracao = std::make_unique<TGeracao>(*FNFeW);
     RenomearSeChaveMudou(idAnterior);
+    ListarAlertas();
+    return FXMLOriginal;
+}
+
+void NotaFiscal::ListarAlertas() {
     Alertas.clear();
     for (const std::string& alerta : FNFeW->ListaDeAlertas) Alertas += alerta + "\r\n";
-    return FXMLOriginal;
+}
+
+// XMLOriginal as GerarXML would write it now: the text of the last
+// generation while its input is unchanged but, perhaps, the QR code.
+void NotaFiscal::AtualizarXML() {
+    CopiarOpcoes();
+    if (!FGeracao || !FGeracao->MesmaEntradaForaQRCode(*FNFeW) || !AjustarInfNFeSupl()) GerarXML();
+}
+
+// The last generation's text with the model's QR-code group, as the writer
+// puts it right after infNFe; false when only a new generation gives it (a
+// group to replace, or a text that does not end with infNFe).
+bool NotaFiscal::AjustarInfNFeSupl() {
+    FNFeW->ListaDeAlertas = FGeracao->Alertas;
+    if (FGeracao->Modelo.infNFeSupl == NFe.infNFeSupl) {
+        ListarAlertas();
+        return true;
+    }
+    static const std::string fimInfNFe = "</infNFe>";
+    static const std::string fimNFe = "</NFe>";
+    const size_t p = FXMLOriginal.rfind(fimInfNFe + fimNFe);
+    if (!FGeracao->Modelo.infNFeSupl.qrCode.empty() || p == std::string::npos ||
+        FXMLOriginal.find_first_not_of("\r\n", p + fimInfNFe.size() + fimNFe.size()) != std::string::npos)
+        return false;
+    std::string texto = FXMLOriginal;
+    texto.insert(p + fimInfNFe.size(), FNFeW->GerarXmlInfNFeSupl());
+    GuardarXML(texto);
+    FGeracao->Modelo.infNFeSupl = NFe.infNFeSupl;
+    FGeracao->Alertas = FNFeW->ListaDeAlertas;
+    ListarAlertas();
+    return true;
 }
 
 // A file name taken from an older key follows the new one.
@@ -100,10 +169,16 @@ void NotaFiscal::RenomearSeChaveMudou(const std::string& idAnterior) {
         NomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(NomeArq).parent_path().string());
 }
 
+// The values come from the Signature element the signer appended last, not
+// from the document's data before it.
 void NotaFiscal::LerAssinatura(const std::string& assinado) {
+    static const std::string inicio = "<Signature";
+    size_t p = assinado.rfind(inicio);
+    while (p != std::string::npos && p > 0 && assinado.find_first_of(" >", p + inicio.size()) != p + inicio.size())
+        p = assinado.rfind(inicio, p - 1);
     TLeitor leitor;
-    leitor.Arquivo = assinado;
-    leitor.Grupo = assinado;
+    leitor.Arquivo = p == std::string::npos ? assinado : assinado.substr(p);
+    leitor.Grupo = leitor.Arquivo;
     NFe.signature.URI = leitor.rAtributo("Reference URI=").AsString();
     NFe.signature.DigestValue = leitor.rCampo(tcStr, "DigestValue").AsString();
     NFe.signature.SignatureValue = leitor.rCampo(tcStr, "SignatureValue").AsString();
@@ -123,9 +198,10 @@ bool NotaFiscal::PreencherQRCode() {
     return true;
 }
 
-// The XML is generated once: the QR code lies outside the signed element, so
-// it goes in before signing; only one that reads the signature's digest (the
-// off-line contingency) makes a second generation after it.
+// The XML is generated at most once: the text of an earlier generation from
+// the same model is signed as it is, the QR code, which lies outside the
+// signed element, goes in before signing; only one that reads the
+// signature's digest (the off-line contingency) makes a generation after it.
 void NotaFiscal::Assinar() {
     TDFeSSL& ssl = FOwner.SSL();
     if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(NFe.Emit.CNPJCPF);
@@ -137,7 +213,7 @@ void NotaFiscal::Assinar() {
         RenomearSeChaveMudou(idAnterior);
         PreencherQRCode();
     }
-    GerarXML();
+    AtualizarXML();
     const std::string assinado = ssl.Assinar(FXMLOriginal, "NFe", "infNFe");
     SetXMLOriginal(assinado);
     LerAssinatura(assinado);

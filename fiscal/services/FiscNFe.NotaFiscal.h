@@ -79,7 +79,13 @@ public:
                      const std::vector<std::string>* sBCC = nullptr);
 
 private:
+    struct TGeracao;
+
     void CopiarOpcoes();
+    void GuardarXML(const std::string& texto);
+    void ListarAlertas();
+    void AtualizarXML();
+    bool AjustarInfNFeSupl();
     bool PreencherQRCode();
     void RenomearSeChaveMudou(const std::string& idAnterior);
     void LerAssinatura(const std::string& assinado);
@@ -91,4 +97,7 @@ private:
     std::unique_ptr<TNFeXmlReader> FNFeR;
     std::string FXMLOriginal;
     std::string FXMLAssinado;
+    // What XMLOriginal was generated from; null when the text came from
+    // elsewhere (read, set or signed).
+    std::unique_ptr<TGeracao> FGeracao;
 };

@@ -8,6 +8,7 @@
 class TFiscXmlWriterOptions {
 public:
     virtual ~TFiscXmlWriterOptions() = default;
+    bool operator==(const TFiscXmlWriterOptions&) const = default;
 
     char DecimalChar = '.';
     bool SomenteValidar = false;

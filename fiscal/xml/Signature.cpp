@@ -28,6 +28,11 @@ void TSignature::Clear() {
     X509Certificate.clear();
 }
 
+bool TSignature::operator==(const TSignature& other) const {
+    return URI == other.URI && DigestValue == other.DigestValue && SignatureValue == other.SignatureValue &&
+           X509Certificate == other.X509Certificate;
+}
+
 void TSignature::Assign(const TSignature& source) {
     URI = source.URI;
     DigestValue = source.DigestValue;

@@ -33,6 +33,8 @@ public:
 
     void Clear();
     void Assign(const TSignature& source);
+    // The four values; the generator is not compared.
+    bool operator==(const TSignature& other) const;
     // Writes the Signature element through the own generator (its text is in
     // Gerador().ArquivoFormatoXML); true when no alert was raised.
     bool GerarXML();

@@ -13,6 +13,7 @@
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscTimeZoneConf.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscMail.h"
 #include "fiscal/services/FiscNFe.h"
@@ -282,6 +283,63 @@ TEST_F(Lista, TextFiles) {
     EXPECT_EQ(nota.NomeArq, (pasta_ / "txt").string() + "/" + nota.NumID() + "-nfe.xml");
     EXPECT_EQ(LerArquivo(pasta_ / "txt" / (nota.NumID() + "-nfe.txt")), "\r\n");
     EXPECT_FALSE(fs::exists(nota.NomeArq));  // the XML itself is not written
+}
+
+// Signing right after generating signs the text already generated (with the
+// QR-code group added) instead of writing the document again: the result must
+// be the document a note signed straight from the same model gets, byte for
+// byte, also when the model or the settings changed in between. The values
+// read back from the signature come from the signature, whatever the items say.
+TEST_F(Lista, SigningAfterGeneratingGivesTheDocumentOfSigningAlone) {
+    struct TMudanca {
+        const char* nome;
+        std::function<void(TNFe&)> antes;                 // both notes, before anything
+        std::function<void(TFiscNFe&, TNFe&)> depois;     // after the first note was generated
+        std::string esperado;                             // in the signed text
+    };
+    const TMudanca mudancas[] = {
+        {"nada", [](TNFe&) {}, [](TFiscNFe&, TNFe&) {}, "<infNFe Id="},
+        {"informação alterada", [](TNFe&) {},
+         [](TFiscNFe&, TNFe& n) { n.InfAdic.infCpl = "MESA 12"; }, "<infCpl>MESA 12</infCpl>"},
+        {"acentos mantidos", [](TNFe&) {},
+         [](TFiscNFe& c, TNFe&) { c.Configuracoes().Geral().RetirarAcentos = false; }, "<xBairro>Consolação</xBairro>"},
+        {"fuso fixo", [](TNFe&) {},
+         [](TFiscNFe& c, TNFe&) {
+             c.Configuracoes().WebServices().TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+             c.Configuracoes().WebServices().TimeZoneConf.TimeZoneStr("-05:00");
+         },
+         "-05:00</dhEmi>"},
+        {"texto de assinatura nos dados", [](TNFe& n) { n.InfAdic.infCpl = "Reference URI=\"#NFe0\""; },
+         [](TFiscNFe&, TNFe&) {}, "<infCpl>Reference URI=\"#NFe0\"</infCpl>"},
+    };
+    for (const TFixture& f : kFixtures) {
+        for (const TMudanca& m : mudancas) {
+            SCOPED_TRACE(std::string(f.nome) + " / " + m.nome);
+            TFiscNFe nfe;
+            Configurar(nfe);
+            NotaFiscal& gerada = nfe.NotasFiscais().Add();
+            NotaFiscal& direta = nfe.NotasFiscais().Add();
+            for (NotaFiscal* n : {&gerada, &direta}) {
+                f.preencher(n->NFe);
+                m.antes(n->NFe);
+            }
+            gerada.GerarXML();
+            for (NotaFiscal* n : {&gerada, &direta}) m.depois(nfe, n->NFe);
+            gerada.Assinar();
+            direta.Assinar();
+
+            const std::string& xml = gerada.XMLAssinado();
+            EXPECT_EQ(xml, direta.XMLAssinado());
+            EXPECT_EQ(gerada.XMLOriginal(), xml);
+            EXPECT_EQ(gerada.Alertas, direta.Alertas);
+            EXPECT_TRUE(gerada.NFe == direta.NFe);
+            EXPECT_NE(xml.find(m.esperado), std::string::npos) << xml;
+            EXPECT_EQ(gerada.NFe.signature.URI, "#" + gerada.NFe.infNFe.ID);
+            EXPECT_EQ(ErrosEsquemaXsd(xml, kXsd), std::vector<std::string>{});
+            EXPECT_TRUE(AssinaturaConfere(xml));
+            EXPECT_NO_THROW(gerada.Validar());
+        }
+    }
 }
 
 // Writing XML reads it into the model: a signed text is also the signed XML,
