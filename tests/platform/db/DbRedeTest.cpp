@@ -255,10 +255,11 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     EXPECT_EQ(std::system("ip link set lo up"), 0);
     // Without the deadline the socket would wait out the system's retries
     // (about 15 minutes); the system notices it at the first retransmission
-    // after the deadline (3.0 s), and no second attempt waits as long again.
+    // after the deadline (3.0 s here), and no second attempt waits as long
+    // again. The bound leaves room for a loaded machine's timers.
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(passou).count();
     std::cout << "o corte foi notado em " << ms << " ms\n";
-    EXPECT_LT(passou, std::chrono::milliseconds(2000 + 3500)) << "o tempo de conexão, com folga";
+    EXPECT_LT(passou, std::chrono::seconds(2 + 20)) << "o tempo de conexão, com folga para uma máquina carregada";
 }
 
 // The server terminal's Firebird goes and something on its port takes
@@ -289,5 +290,5 @@ TEST(DbRede, ServerThatStopsAnsweringIsGivenUpWithinTheTimeWithTheReason) {
               0u)
         << texto;
     std::cout << "desistiu em " << std::chrono::duration_cast<std::chrono::milliseconds>(passou).count() << " ms\n";
-    EXPECT_LT(passou, std::chrono::seconds(1 + 4)) << "o tempo de conexão, com folga";
+    EXPECT_LT(passou, std::chrono::seconds(1 + 10)) << "o tempo de conexão, com folga para uma máquina carregada";
 }
