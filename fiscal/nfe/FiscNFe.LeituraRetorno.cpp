@@ -1,6 +1,7 @@
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 
 #include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscExceptions.h"
 #include "fiscal/model/FiscDFe.ProcDFe.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNode.h"
@@ -18,6 +19,11 @@ bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlN
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool LerRetorno(const std::string& xml, const std::string& nomeRaiz,
+                const std::function<bool(const TFiscXmlNode& raiz)>& ler) {
+    return LerRetorno(xml, [&](const TFiscXmlNode& raiz) { return raiz.LocalName() == nomeRaiz && ler(raiz); });
 }
 
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome) {
@@ -48,6 +54,7 @@ TFiscTipoAmbiente Ambiente(const TFiscXmlNode* no) {
 
 void Protocolo(const TFiscXmlNode& prot, TProcDFe& destino) {
     const TFiscXmlNode* inf = Filho(&prot, "infProt");
+    if (!inf) throw EFiscException("Protocolo sem infProt");
     destino.tpAmb = Ambiente(inf);
     destino.verAplic = Texto(inf, "verAplic");
     destino.chDFe = Texto(inf, "chNFe");

@@ -15,6 +15,9 @@ namespace LeituraRetorno {
 // Parses an answer and reads its root with `ler`: false for an empty text, a
 // text that does not parse, or any failure while reading (nothing raises).
 bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlNode& raiz)>& ler);
+// The same, false also when the root is not the answer element named (by local name).
+bool LerRetorno(const std::string& xml, const std::string& nomeRaiz,
+                const std::function<bool(const TFiscXmlNode& raiz)>& ler);
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome);
 std::string Texto(const TFiscXmlNode* no, const char* nome);
 int Inteiro(const TFiscXmlNode* no, const char* nome);
@@ -23,6 +26,7 @@ std::string Atributo(const TFiscXmlNode* no, const char* nome);
 TDateTime DataHora(const TFiscXmlNode* no, const char* nome);
 // "1" production, "2" test; another text reads as production.
 TFiscTipoAmbiente Ambiente(const TFiscXmlNode* no);
-// The fields of a protNFe element's infProt into the protocol record.
+// The fields of a protNFe element's infProt into the protocol record;
+// raises when the element has no infProt.
 void Protocolo(const TFiscXmlNode& prot, TProcDFe& destino);
 }  // namespace LeituraRetorno

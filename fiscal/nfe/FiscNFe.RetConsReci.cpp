@@ -7,7 +7,7 @@ using namespace LeituraRetorno;
 
 bool TRetConsReciNFe::LerXml() {
     ProtNFe.Clear();
-    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+    return LerRetorno(XmlRetorno, "retConsReciNFe", [this](const TFiscXmlNode& no) {
         const TFiscXmlNode* raiz = &no;
         versao = Atributo(raiz, "versao");
         tpAmb = Ambiente(raiz);

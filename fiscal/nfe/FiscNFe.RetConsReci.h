@@ -31,6 +31,7 @@ public:
     std::string xMsg;
     TProtNFeCollection ProtNFe;
 
-    // False for an empty text, a text without a root element or any failure while reading.
+    // False for an empty text, a text that does not parse, a root other than
+    // retConsReciNFe, a protocol without infProt or any other failure while reading.
     bool LerXml();
 };

@@ -1,5 +1,6 @@
 #include "fiscal/nfe/FiscNFe.RetConsSit.h"
 
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlNode.h"
 
@@ -12,12 +13,24 @@ bool TemProtocolo(int cStat) {
 }
 bool Cancelado(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155; }
 
+// Every occurrence of `de`, in any case, replaced by `para`.
+std::string SubstituirSemCaixa(const std::string& texto, const std::string& de, const std::string& para) {
+    const std::string baixo = fiscstr::Lower(texto), alvo = fiscstr::Lower(de);
+    std::string r;
+    size_t inicio = 0;
+    for (size_t p = baixo.find(alvo); p != std::string::npos; p = baixo.find(alvo, inicio)) {
+        r.append(texto, inicio, p - inicio).append(para);
+        inicio = p + de.size();
+    }
+    return r.append(texto, inicio);
+}
+
 }  // namespace
 
 TRetConsSitNFe::TRetConsSitNFe(const std::string& Versao) : protNFe(Versao, "", "", "") {}
 
 bool TRetConsSitNFe::LerXml() {
-    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+    return LerRetorno(XmlRetorno, "retConsSitNFe", [this](const TFiscXmlNode& no) {
         const TFiscXmlNode* raiz = &no;
         versao = Atributo(raiz, "versao");
         verAplic = Texto(raiz, "verAplic");
@@ -31,9 +44,16 @@ bool TRetConsSitNFe::LerXml() {
         if (const TFiscXmlNode* prot = Filho(raiz, "protNFe"); prot && TemProtocolo(cStat)) LerProtocolo(*prot);
         retCancNFe.cStat = 0;
         if (Cancelado(cStat)) LerCancelamento(*raiz);
-        LerEventos(*raiz);
-        return true;
+        return LerEventos(*raiz);
     });
+}
+
+bool TRetConsSitNFe::LerXmlAutorizacao() {
+    if (XmlRetorno.find("retEnviNFe") != std::string::npos)
+        XmlRetorno = SubstituirSemCaixa(XmlRetorno, "retEnviNFe", "retConsSitNFe");
+    else if (XmlRetorno.find("retConsReciNFe") != std::string::npos)
+        XmlRetorno = SubstituirSemCaixa(XmlRetorno, "retConsReciNFe", "retConsSitNFe");
+    return LerXml();
 }
 
 void TRetConsSitNFe::LerProtocolo(const TFiscXmlNode& prot) {
@@ -54,12 +74,13 @@ void TRetConsSitNFe::LerCancelamento(const TFiscXmlNode& raiz) {
     retCancNFe.nProt = Texto(inf, "nProt");
 }
 
-void TRetConsSitNFe::LerEventos(const TFiscXmlNode& raiz) {
+bool TRetConsSitNFe::LerEventos(const TFiscXmlNode& raiz) {
     procEventoNFe.Clear();
     for (const TFiscXmlNode* evento : raiz.Childrens().FindAllAnyNs("procEventoNFe")) {
         TRetEventoNFe& ret = procEventoNFe.New().RetEventoNFe;
         ret.XmlRetorno = evento->OuterXml();
         ret.XML = ret.XmlRetorno;
-        ret.LerXml();
+        if (!ret.LerXml()) return false;
     }
+    return true;
 }

@@ -2,7 +2,7 @@
 // Reads the tax authority's situation answer (retConsSitNFe): the header,
 // the authorisation protocol protNFe, a cancellation answer and the events
 // registered for the document. The synchronous authorisation answer
-// (retEnviNFe) is read here too, once its root is renamed.
+// (retEnviNFe) is read here too (LerXmlAutorizacao).
 #include <memory>
 #include <string>
 
@@ -39,11 +39,17 @@ public:
     TRetCancNFe retCancNFe;
     TRetEventoNFeCollection procEventoNFe;
 
-    // False for an empty text, a text without a root element or any failure while reading.
+    // False for an empty text, a text that does not parse, a root other than
+    // retConsSitNFe, a protocol without infProt, an event that does not read
+    // or any other failure while reading.
     bool LerXml();
+    // The answer to an authorisation request (retEnviNFe, or a batch-receipt
+    // answer retConsReciNFe) read as a situation answer: its root is renamed
+    // in XmlRetorno first.
+    bool LerXmlAutorizacao();
 
 private:
     void LerProtocolo(const TFiscXmlNode& prot);
     void LerCancelamento(const TFiscXmlNode& raiz);
-    void LerEventos(const TFiscXmlNode& raiz);
+    bool LerEventos(const TFiscXmlNode& raiz);
 };

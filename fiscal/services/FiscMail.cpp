@@ -11,7 +11,9 @@
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/ssl/FiscErroCurl.h"
 #include "platform/Utf8.h"
+#include "platform/os/RegistroFalhas.h"
 
 namespace {
 
@@ -60,9 +62,11 @@ std::string DataRFC2822() {
     return texto;
 }
 
+// A failure in Portuguese; libcurl's own text in the log of failures.
 void Verificar(CURLcode codigo, const char* erro) {
     if (codigo == CURLE_OK) return;
-    throw EFiscDFeException(std::string("Erro ao enviar e-mail: ") + (erro && *erro ? erro : curl_easy_strerror(codigo)));
+    RegistraFalha("E-mail", std::string("Erro ao enviar e-mail: ") + (erro && *erro ? erro : curl_easy_strerror(codigo)));
+    throw EFiscDFeException("Erro ao enviar e-mail: " + DescreverFalhaCurl(codigo));
 }
 
 // The failures that come before the message is handed over.

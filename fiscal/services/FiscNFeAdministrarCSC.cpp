@@ -2,13 +2,8 @@
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
-#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
-#include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscMascaraSegredos.h"
-#include "fiscal/xml/FiscXmlNodeList.h"
-
-using namespace LeituraRetorno;
 
 namespace {
 
@@ -48,20 +43,15 @@ void TNFeAdministrarCSC::DefinirDadosMsg() {
 
 bool TNFeAdministrarCSC::TratarResposta() {
     ExtrairRetWS({"admCscNFCeResult", "nfeResultMsg"});
-    const bool lida = LerRetorno(RetWS, [this](const TFiscXmlNode& raiz) {
-        versao = Atributo(&raiz, "versao");
-        tpAmb = Ambiente(&raiz);
-        bool ok = false;
-        const TpcnIndOperacao op = StrToIndOperacao(ok, Texto(&raiz, "indOp"));
-        if (ok) indOpRetorno = op;
-        cStat = Inteiro(&raiz, "cStat");
-        xMotivo = Texto(&raiz, "xMotivo");
-        for (const TFiscXmlNode* no : raiz.Childrens().FindAllAnyNs("dadosCsc"))
-            dadosCsc.push_back({Texto(no, "idCsc"), Texto(no, "codigoCsc")});
-        return true;
-    });
-    if (!lida) dadosCsc.clear();
-    if (!RespostaLida(lida)) return false;
+    TRetAdmCscNFCe lido;
+    lido.XmlRetorno = RetWS;
+    if (!RespostaLida(lido.LerXml())) return false;
+    versao = lido.versao;
+    tpAmb = lido.tpAmb;
+    if (lido.indOpInformado) indOpRetorno = lido.indOp;
+    cStat = lido.cStat;
+    xMotivo = lido.xMotivo;
+    dadosCsc = std::move(lido.dadosCsc);
     Msg = xMotivo;
     return Realizada(cStat);
 }

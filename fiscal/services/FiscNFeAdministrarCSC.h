@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.RetAdmCscNFCe.h"
 #include "fiscal/services/FiscNFeWebService.h"
-
-struct TDadosCsc {
-    std::string idCsc;
-    std::string codigoCsc;
-};
 
 class TNFeAdministrarCSC : public TNFeWebService {
 public:

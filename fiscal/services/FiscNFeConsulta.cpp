@@ -78,7 +78,7 @@ bool TNFeConsulta::TratarResposta() {
     ExtrairRetWS({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
     TRetConsSitNFe r("");
     r.XmlRetorno = RetWS;
-    r.LerXml();
+    if (!RespostaLida(r.LerXml())) return false;
     versao = r.versao;
     TpAmb = r.tpAmb;
     verAplic = r.verAplic;

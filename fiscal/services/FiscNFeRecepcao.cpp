@@ -13,18 +13,6 @@ namespace {
 
 constexpr size_t CTamanhoMaximo = 512000;
 
-// Every occurrence of `de`, in any case, replaced by `para`.
-std::string SubstituirSemCaixa(const std::string& texto, const std::string& de, const std::string& para) {
-    const std::string baixo = fiscstr::Lower(texto), alvo = fiscstr::Lower(de);
-    std::string r;
-    size_t inicio = 0;
-    for (size_t p = baixo.find(alvo); p != std::string::npos; p = baixo.find(alvo, inicio)) {
-        r.append(texto, inicio, p - inicio).append(para);
-        inicio = p + de.size();
-    }
-    return r.append(texto, inicio);
-}
-
 // The signed NFe element of the text, without what surrounds it.
 std::string ElementoNFe(const std::string& assinado) {
     const size_t ini = assinado.find("<NFe");
@@ -119,13 +107,10 @@ void TNFeRecepcao::DefinirDadosMsg() {
 bool TNFeRecepcao::TratarResposta() {
     ExtrairRetWS({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
                   "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
-    std::string texto = RetWS;
-    if (texto.find("retEnviNFe") != std::string::npos)
-        texto = SubstituirSemCaixa(texto, "retEnviNFe", "retConsSitNFe");
-    else if (texto.find("retConsReciNFe") != std::string::npos)
-        texto = SubstituirSemCaixa(texto, "retConsReciNFe", "retConsSitNFe");
-    FRetorno->XmlRetorno = texto;
-    FRetorno->LerXml();
+    auto lido = std::make_unique<TRetConsSitNFe>("");
+    lido->XmlRetorno = RetWS;
+    if (!RespostaLida(lido->LerXmlAutorizacao())) return false;
+    FRetorno = std::move(lido);
     const TRetConsSitNFe& r = *FRetorno;
     versao = r.versao;
     TpAmb = r.tpAmb;

@@ -35,8 +35,10 @@ void TNFeRecibo::DefinirDadosMsg() {
 
 bool TNFeRecibo::TratarResposta() {
     ExtrairRetWS({"nfeRetAutorizacaoLoteResult", "nfeRetAutorizacaoResult", "nfeResultMsg"});
-    NFeRetorno.XmlRetorno = RetWS;
-    NFeRetorno.LerXml();
+    TRetConsReciNFe lido;
+    lido.XmlRetorno = RetWS;
+    if (!RespostaLida(lido.LerXml())) return false;
+    NFeRetorno = std::move(lido);
     versao = NFeRetorno.versao;
     TpAmb = NFeRetorno.tpAmb;
     verAplic = NFeRetorno.verAplic;

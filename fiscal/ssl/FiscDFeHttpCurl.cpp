@@ -12,6 +12,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscTraceHttp.h"
 #include "fiscal/xml/FiscMascaraSegredos.h"
+#include "platform/os/RegistroFalhas.h"
 
 namespace {
 
@@ -256,5 +257,9 @@ void TDFeHttpCurl::Execute() {
         Falhar({12017, "a resposta do servidor passou de " + std::to_string(CMaximoResposta / (1024 * 1024)) +
                            " MiB e foi recusada"});
     }
-    if (rc != CURLE_OK) Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, tls.CertificadoPedido, erro}));
+    if (rc != CURLE_OK) {
+        const std::string causa = *erro ? erro : curl_easy_strerror(rc);
+        RegistraFalha("HTTPS", URL + ": " + causa);
+        Falhar(MapearFalhaCurl({rc, verificacao, tls.Alerta, tls.CertificadoPedido, causa}));
+    }
 }

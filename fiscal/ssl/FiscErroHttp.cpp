@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "fiscal/ssl/FiscErroCurl.h"
+
 namespace {
 
 const std::map<int, const char*> Descricoes{
@@ -56,7 +58,7 @@ TErroHttp VerificacaoDoServidor(long resultado, const std::string& mensagemCurl)
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
         return {12045, "o certificado do servidor não é de uma autoridade certificadora confiável"};
-    default: return {12175, mensagemCurl};
+    default: return {12175, DescreverFalhaCurl(CURLE_PEER_FAILED_VERIFICATION)};
     }
 }
 
@@ -66,20 +68,21 @@ TErroHttp MapearFalhaCurl(const TFalhaCurl& f) {
     if (f.CertificadoPedido && f.CodigoCurl != CURLE_OPERATION_TIMEDOUT)
         return {12157, DetalheAlerta(TLS13_AD_CERTIFICATE_REQUIRED)};
     if (f.AlertaRecebido >= 0) return {12157, DetalheAlerta(f.AlertaRecebido)};
+    const std::string detalhe = DescreverFalhaCurl(f.CodigoCurl);
     switch (f.CodigoCurl) {
     case CURLE_OPERATION_TIMEDOUT: return {12002, ""};
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return {12007, f.MensagemCurl};
-    case CURLE_COULDNT_CONNECT: return {12029, f.MensagemCurl};
+    case CURLE_COULDNT_RESOLVE_HOST: return {12007, ""};
+    case CURLE_COULDNT_RESOLVE_PROXY: return {12007, detalhe};
+    case CURLE_COULDNT_CONNECT: return {12029, ""};
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR: return {12030, f.MensagemCurl};
-    case CURLE_SSL_CONNECT_ERROR: return {12157, f.MensagemCurl};
+    case CURLE_RECV_ERROR: return {12030, detalhe};
+    case CURLE_SSL_CONNECT_ERROR: return {12157, detalhe};
     case CURLE_PEER_FAILED_VERIFICATION: return VerificacaoDoServidor(f.ResultadoVerificacao, f.MensagemCurl);
-    case CURLE_SSL_CERTPROBLEM: return {12185, f.MensagemCurl};
+    case CURLE_SSL_CERTPROBLEM: return {12185, detalhe};
     case CURLE_ABORTED_BY_CALLBACK: return {12017, ""};
-    default: return {f.CodigoCurl, f.MensagemCurl.empty() ? curl_easy_strerror(CURLcode(f.CodigoCurl)) : f.MensagemCurl};
+    default: return {f.CodigoCurl, detalhe};
     }
 }
 

@@ -2,7 +2,8 @@
 // Failures of the HTTPS transport as the fiscal layer reports them: the
 // platform error codes of the transport (12002 time-out, 12029 connection
 // failed, ...) with their Portuguese descriptions, and libcurl's failures
-// mapped onto them.
+// mapped onto them. Every detail is Portuguese; libcurl's own message is
+// read only to tell failures apart (the transport logs it).
 #include <string>
 
 struct TErroHttp {

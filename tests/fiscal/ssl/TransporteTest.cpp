@@ -7,7 +7,10 @@
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/ssl/FiscHttpHeader.h"
+#include "platform/os/RegistroFalhas.h"
 #include "tests/fiscal/ssl/FacadeFixture.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/PortasLocais.h"
 #include "tests/support/ServidorHttpsTeste.h"
 
 namespace fs = std::filesystem;
@@ -250,6 +253,31 @@ TEST_F(Transporte, StatusCodesAndTlsVersions) {
     for (TSSLType tipo : {LT_all, LT_TLSv1_2, LT_TLSv1_3}) {
         ssl.SSLType = tipo;
         EXPECT_EQ(ssl.Enviar("<a/>", servidor->Url("/ws"), ""), "<resposta><a/></resposta>") << SSLTypeToStr(tipo);
+    }
+}
+
+// A failed exchange tells the person in Portuguese; what libcurl itself said
+// (English, with the address) is kept in the log of failures.
+TEST_F(Transporte, LibcurlsOwnWordsGoOnlyToTheLogOfFailures) {
+    SubirPadrao();
+    const std::string fechado = "https://127.0.0.1:" + std::to_string(PortaLivre()) + "/ws";
+    struct Caso {
+        std::string url, descricao, causa;
+    };
+    for (const Caso& c : {
+             Caso{fechado, "Erro: 12029 - Conexão com o Servidor falhou\r\n", "Failed to connect to 127.0.0.1"},
+             Caso{servidor->Url("/cortado"),
+                  "A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
+                  "encontrado: a resposta do servidor chegou incompleta\r\n",
+                  "transfer closed with"},
+         }) {
+        SCOPED_TRACE(c.url);
+        const size_t antes = fs::exists(ArquivoFalhas()) ? LerArquivo(ArquivoFalhas()).size() : 0;
+        const std::string msg = Falha(c.url);
+        EXPECT_NE(msg.find(c.descricao), std::string::npos) << msg;
+        EXPECT_EQ(msg.find(c.causa), std::string::npos) << msg;
+        const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
+        EXPECT_NE(log.find(" HTTPS: " + c.url + ": " + c.causa), std::string::npos) << log;
     }
 }
 

@@ -209,5 +209,43 @@ TEST_F(Autorizacao, MoreThanOneNfceIsRefusedBeforeSending) {
     EXPECT_TRUE(autoridade->Pedidos().empty());
 }
 
+// The authorisation is taken only from an answer read whole; one that is
+// not leaves the note as a failure without an answer (no protocol, no saved
+// nfeProc, no cStat that could pass for a rejection), for the protocol query.
+TEST_F(Autorizacao, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
+    NotaFiscal& nota = NovaNota();
+    nfe->NotasFiscais().Assinar();
+    const std::string chave = nota.NumID();
+    const auto resposta = [](const std::string& protocolo) {
+        return "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+               "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+               "<cUF>35</cUF><dhRecbto>2026-05-02T10:30:05-03:00</dhRecbto>" + protocolo + "</retEnviNFe>";
+    };
+    TNFeRecepcao& env = nfe->WebServices().Enviar;
+    std::vector<TRespostaDanificada> casos = RespostasDanificadas(resposta(ProtNFe(chave)), "retEnviNFe");
+    casos.push_back({"protocolo sem infProt", resposta("<protNFe versao=\"4.00\"/>")});
+    casos.push_back({"data ilegível no protocolo", resposta(ProtNFe(chave, "ontem"))});
+    for (const TRespostaDanificada& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string original = nota.XMLOriginal();
+        autoridade->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, caso.texto});
+        EXPECT_EQ(Erro([&] { nfe->WebServices().Envia(1, true); }), kRespostaRecusada);
+        EXPECT_EQ(env.cStat, 0);
+        EXPECT_EQ(env.Protocolo, "");
+        EXPECT_EQ(nota.NFe.procNFe.nProt, "");
+        EXPECT_FALSE(nota.Confirmada());
+        EXPECT_EQ(nota.XMLOriginal(), original);
+        EXPECT_FALSE(NfeProcSalvo());
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    // The sound answer is taken.
+    autoridade->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFe(chave))});
+    ASSERT_TRUE(nfe->WebServices().Envia(1, true)) << env.Msg;
+    EXPECT_EQ(nota.NFe.procNFe.nProt, "135260000000077");
+    EXPECT_TRUE(NfeProcSalvo());
+}
+
 }  // namespace
 }  // namespace webservices

@@ -148,5 +148,56 @@ TEST_F(Consulta, CancelledNoteUpdatedWhenAsked) {
     EXPECT_TRUE(nota.Cancelada());
 }
 
+// The situation of the note in the answer is taken only when the whole
+// answer reads: otherwise nothing of it reaches the note, its files or the
+// service's results.
+TEST_F(Consulta, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
+    NotaFiscal& nota = NovaNota();
+    nfe->NotasFiscais().Assinar();
+    const std::string chave = nota.NumID();
+    const auto resposta = [&](const std::string& protocolo, const std::string& eventos) {
+        return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+               "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+               "<cUF>35</cUF><dhRecbto>2026-05-02T10:30:05-03:00</dhRecbto><chNFe>" + chave + "</chNFe>" +
+               protocolo + eventos + "</retConsSitNFe>";
+    };
+    TNFeConsulta& c = nfe->WebServices().Consulta;
+    autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo,
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFe(chave), "")});
+    ASSERT_TRUE(nfe->Consultar());
+    ASSERT_EQ(nota.NFe.procNFe.nProt, "135260000000077");
+
+    std::vector<TRespostaDanificada> casos = RespostasDanificadas(resposta(ProtNFe(chave), ""), "retConsSitNFe");
+    casos.push_back({"protocolo sem infProt", resposta("<protNFe versao=\"4.00\"/>", "")});
+    casos.push_back({"data ilegível no protocolo", resposta(ProtNFe(chave, "ontem"), "")});
+    casos.push_back({"evento ilegível",
+                     resposta(ProtNFe(chave), "<procEventoNFe versao=\"1.00\"><retEvento versao=\"1.00\"/>"
+                                              "</procEventoNFe>")});
+    for (const TRespostaDanificada& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        nota.NFe.procNFe.nProt.clear();
+        nota.NFe.procNFe.cStat = 0;
+        const std::string original = nota.XMLOriginal();
+        fs::remove_all(dir / "nfe");
+        autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, caso.texto});
+        EXPECT_EQ(Erro([&] { nfe->Consultar(); }), kRespostaRecusada);
+        EXPECT_EQ(c.cStat, 0);
+        EXPECT_EQ(c.Protocolo, "");
+        EXPECT_EQ(c.protNFe().nProt, "");
+        EXPECT_EQ(c.procEventoNFe().Count(), 0);
+        EXPECT_EQ(nota.NFe.procNFe.nProt, "");
+        EXPECT_EQ(nota.NFe.procNFe.cStat, 0);
+        EXPECT_EQ(nota.XMLOriginal(), original);
+        EXPECT_TRUE(Arquivos(dir / "nfe", "-nfe.xml").empty());
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    // A SOAP Fault with HTTP 500 is the transport's failure, with the same result.
+    autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TAutoridadeFiscalTeste::TModo::Falha500});
+    const std::string erro = Erro([&] { nfe->Consultar(); });
+    EXPECT_TRUE(erro.starts_with("Erro Interno: 0\r\nErro HTTP: 500\r\n")) << erro;
+    EXPECT_EQ(nota.NFe.procNFe.nProt, "");
+}
+
 }  // namespace
 }  // namespace webservices

@@ -78,5 +78,43 @@ TEST_F(Recibo, RefusedReceipts) {
     EXPECT_EQ(r.Msg, "Rejeição: CNPJ do transmissor do lote difere do CNPJ do transmissor da consulta");
 }
 
+// The protocols of a batch are taken only when the whole answer reads: no
+// first protocol kept from an answer whose second one is lost.
+TEST_F(Recibo, AnAnswerNotReadWholeIsRefusedWhole) {
+    const std::string recibo = "351000000001234";
+    const std::string chave = "35260511222333000181650010000001231000012345";
+    const auto resposta = [&](const std::string& protocolos) {
+        return "<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+               "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>" + recibo + "</nRec><cStat>104</cStat><xMotivo>Lote "
+               "processado</xMotivo><cUF>35</cUF><dhRecbto>2026-05-02T10:30:05-03:00</dhRecbto>" + protocolos +
+               "</retConsReciNFe>";
+    };
+    TNFeRecibo& r = nfe->WebServices().Recibo;
+    r.Recibo = recibo;
+    autoridade->Programar(TAutoridadeFiscalTeste::RetAutorizacao,
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFe(chave))});
+    ASSERT_TRUE(r.Executar()) << r.Msg;
+    ASSERT_EQ(r.NFeRetorno.ProtNFe.Count(), 1);
+
+    std::vector<TRespostaDanificada> casos = RespostasDanificadas(resposta(ProtNFe(chave)), "retConsReciNFe");
+    casos.push_back({"segundo protocolo sem infProt", resposta(ProtNFe(chave) + "<protNFe versao=\"4.00\"/>")});
+    casos.push_back({"data ilegível no protocolo", resposta(ProtNFe(chave, "2026-13-45T99:00:00-03:00"))});
+    for (const TRespostaDanificada& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        autoridade->Programar(TAutoridadeFiscalTeste::RetAutorizacao,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, caso.texto});
+        EXPECT_EQ(Erro([&] { r.Executar(); }), kRespostaRecusada);
+        EXPECT_EQ(r.cStat, 0);
+        EXPECT_EQ(r.Msg, "");
+        EXPECT_EQ(r.NFeRetorno.nRec, "");
+        EXPECT_EQ(r.NFeRetorno.ProtNFe.Count(), 0);
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    autoridade->Programar(TAutoridadeFiscalTeste::RetAutorizacao, {TAutoridadeFiscalTeste::TModo::Falha500});
+    const std::string erro = Erro([&] { r.Executar(); });
+    EXPECT_TRUE(erro.starts_with("Erro Interno: 0\r\nErro HTTP: 500\r\n")) << erro;
+    EXPECT_EQ(r.NFeRetorno.ProtNFe.Count(), 0);
+}
+
 }  // namespace
 }  // namespace webservices

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
@@ -46,6 +47,41 @@ inline std::vector<fs::path> Arquivos(const fs::path& pasta, const std::string& 
     for (const auto& e : fs::recursive_directory_iterator(pasta))
         if (e.is_regular_file() && e.path().filename().string().ends_with(sufixo)) r.push_back(e.path());
     return r;
+}
+
+// What a service says of an answer it could not read whole.
+inline const std::string kRespostaRecusada =
+    "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro.";
+
+// Damaged copies of a sound answer (root element `raiz`) as a network or a
+// faulty server hands them out, each in place of the answer document.
+struct TRespostaDanificada {
+    std::string nome;
+    std::string texto;
+};
+inline std::vector<TRespostaDanificada> RespostasDanificadas(const std::string& bom, const std::string& raiz) {
+    std::string outraRaiz = bom;
+    for (const std::string marca : {"<", "</"}) {
+        const size_t p = outraRaiz.find(marca + raiz);
+        if (p != std::string::npos) outraRaiz.replace(p + marca.size(), raiz.size(), "retConsStatServ");
+    }
+    std::string malFormado = bom;
+    malFormado.replace(malFormado.find("</cStat>"), 8, "</cstat>");
+    return {
+        {"cortada ao meio", bom.substr(0, bom.size() / 2)},
+        {"outra raiz", outraRaiz},
+        {"XML mal formado", malFormado},
+        {"SOAP Fault", "<soap:Fault xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Code><soap:Value>"
+                       "soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">Erro interno"
+                       "</soap:Text></soap:Reason></soap:Fault>"},
+    };
+}
+
+// The protocol of an authorised note as the authority writes it.
+inline std::string ProtNFe(const std::string& chave, const std::string& dhRecbto = "2026-05-02T10:30:05-03:00") {
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + chave +
+           "</chNFe><dhRecbto>" + dhRecbto + "</dhRecbto><nProt>135260000000077</nProt><cStat>100</cStat>"
+           "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
 }
 
 class WebServicesFixture : public ::testing::Test {

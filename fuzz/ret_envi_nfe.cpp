@@ -1,0 +1,11 @@
+// The authorisation answer (retEnviNFe), read as the authorisation service
+// reads it. The reader never raises.
+#include "fiscal/nfe/FiscNFe.RetConsSit.h"
+#include "EntradaFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    TRetConsSitNFe r("");
+    r.XmlRetorno = TextoFuzz(dados, tamanho);
+    r.LerXmlAutorizacao();
+    return 0;
+}
