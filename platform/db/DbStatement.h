@@ -14,7 +14,7 @@
 class TDbConnection;
 class TDbTransaction;
 
-class TDbStatement : private TDbConnectionClient {
+class TDbStatement final : private TDbConnectionClient {
 public:
     explicit TDbStatement(TDbConnection& connection);
     ~TDbStatement();

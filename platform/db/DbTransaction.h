@@ -18,7 +18,7 @@
 
 class TDbConnection;
 
-class TDbTransaction : private TDbConnectionClient {
+class TDbTransaction final : private TDbConnectionClient {
 public:
     explicit TDbTransaction(TDbConnection& connection);
     ~TDbTransaction();  // rolls back work not committed
