@@ -44,9 +44,14 @@ chown -R firebird:firebird "$fbroot" "$work/run" "$work/lock"
 
 answers() { (exec 3<>"/dev/tcp/$1/$PORT") 2>/dev/null; }
 
+# Below the system's range of ephemeral ports, which the other tests'
+# connections take at random while this one runs.
 free_port() {
+  local primeira
+  primeira="$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)"
+  [ "$primeira" -gt 21000 ] 2>/dev/null || primeira=32768
   for _ in $(seq 1 200); do
-    PORT=$((20000 + RANDOM % 40000))
+    PORT=$((20000 + RANDOM % (primeira - 20000)))
     if ! answers 127.0.0.1 && ! answers 127.0.0.2 && ! answers 127.0.0.3; then return; fi
   done
   echo "nenhuma porta livre" >&2
@@ -94,6 +99,8 @@ check() {
     echo "ok: $what"
   else
     echo "FALHOU: $what" >&2
+    # What the last run of the script said, to tell why.
+    [ -z "${out:-}" ] || sed 's/^/    | /' <<<"$out" >&2
     failures=$((failures + 1))
   fi
 }
