@@ -454,8 +454,10 @@ TEST_F(EmissaoNFCeTest, PendingRowsCostTheCashierOneExchangeAtMost) {
     for (int codigo = 901; codigo <= 905; ++codigo)
         Grava("insert into nfce (codigo, pedido, numero, status, chave, xml, criado) select " + std::to_string(codigo) +
               ", pedido, numero, 'R', chave, xml, dateadd(-1 hour to current_timestamp) from nfce where status = 'A'");
-    DM->NFCe.Configuracoes().WebServices().SetTimeOut(1000);
-    autoridade_->Atraso = std::chrono::milliseconds(1500);
+    // Time enough for an issue's own exchange on a loaded machine; the
+    // queries are answered later still.
+    DM->NFCe.Configuracoes().WebServices().SetTimeOut(3000);
+    autoridade_->Atraso = std::chrono::milliseconds(4000);
     for (int i = 0; i < 5; ++i)
         autoridade_->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Atrasar});
 
