@@ -407,8 +407,7 @@ std::string Documento(int codigo, const std::string& xml, const std::string& cha
         if (!erro.empty()) throw Exception(erro);
         return Monta(codigo).NumID();
     }
-    if (!std::filesystem::is_regular_file(xml) || !lista.LoadFromFile(xml))
-        throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
+    if (!CarregaDocumento(lista, xml, chave)) throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
     return chave;
 }
 
