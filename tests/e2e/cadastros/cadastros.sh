@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # The small registration forms on a real display, with real input events.
 #
-#   tests/e2e/cadastros/cadastros.sh ABRE_CADASTRO PASTA_DAS_FOTOS
+#   tests/e2e/cadastros/cadastros.sh ABRE_CADASTRO PASTA_DAS_FOTOS PARTE...
+#
+# Each PARTE is a form, or a flow of one, below (acabamento, garcon, formas,
+# convenios, impressoras, usuarios, grupos, cancelar, clientes, fornecedores,
+# entrada); CTest runs them in a few scenarios side by side, each on a
+# display of its own.
 #
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
 # one) with a window manager. For each form, ABRE_CADASTRO opens it on a
@@ -16,6 +21,7 @@
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
+shift 2
 readonly PRAZO=30
 
 # shellcheck source=tests/e2e/comum.sh
@@ -113,136 +119,155 @@ pesquisa() {
   foto pesquisa
 }
 
-cenario TfcadAcabamento "Acabamentos" 0
-cenario TfcadGarcon "Garçon" 0 imagem
-cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem
-cenario TfcadConvenios "Convênios" 1
-cenario TfcadImpressoras "Impressoras" 0
+# The small forms, each the same way (cenario above).
+parte_acabamento() { cenario TfcadAcabamento "Acabamentos" 0; }
+parte_garcon() { cenario TfcadGarcon "Garçon" 0 imagem; }
+parte_formas() { cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem; }
+parte_convenios() { cenario TfcadConvenios "Convênios" 1; }
+parte_impressoras() { cenario TfcadImpressoras "Impressoras" 0; }
 
 # Users: login and password typed, three rights ticked one by one (not
 # master); the database holds exactly those.
-abre TfcadUsuarios "Usuários do Sistema"
-clica advglwbtnbincluir
-xdotool type --delay 30 "caixa2"
-xdotool key Return  # to the password
-xdotool type --delay 30 "abc123"
-for direito in dbchkVENDAS dbchkOPERACIONAL dbchkPEDIDOS; do
-  clica "$direito"  # the box itself: the control is only as wide as its text
-done
-sleep 0.3
-foto digitado
-clica advglwbtnbgravar
-ponto advglwbtnbincluir > /dev/null
-foto gravado
-pesquisa 1 "cai"
-pergunta_exclusao
-fecha TfcadUsuarios
-direitos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-[[ "$direitos" == "N SNNNNNNSSNNNNNNNN" ]] || falha "direitos gravados: '$direitos'"
+parte_usuarios() {
+  abre TfcadUsuarios "Usuários do Sistema"
+  clica advglwbtnbincluir
+  xdotool type --delay 30 "caixa2"
+  xdotool key Return  # to the password
+  xdotool type --delay 30 "abc123"
+  for direito in dbchkVENDAS dbchkOPERACIONAL dbchkPEDIDOS; do
+    clica "$direito"  # the box itself: the control is only as wide as its text
+  done
+  sleep 0.3
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  pesquisa 1 "cai"
+  pergunta_exclusao
+  fecha TfcadUsuarios
+  direitos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+  [[ "$direitos" == "N SNNNNNNSSNNNNNNNN" ]] || falha "direitos gravados: '$direitos'"
+}
 
 # Groups: a new group, then a complement through its own panel.
-abre TfcadGrupos "Grupos"
-clica advglwbtnbincluir
-xdotool type --delay 30 "porcoes"
-foto digitado
-clica advglwbtnbgravar
-ponto advglwbtnbincluir > /dev/null
-clica btIncluirComp
-ponto btGravaComp > /dev/null
-xdotool type --delay 30 "bacon extra"
-clica edtValorComp
-xdotool key ctrl+a
-xdotool type --delay 30 "4,50"
-foto complemento
-clica btGravaComp
-sleep 0.5
-foto complemento-gravado
-pesquisa 1 "porc"
-pergunta_exclusao
-fecha TfcadGrupos
+parte_grupos() {
+  abre TfcadGrupos "Grupos"
+  clica advglwbtnbincluir
+  xdotool type --delay 30 "porcoes"
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  clica btIncluirComp
+  ponto btGravaComp > /dev/null
+  xdotool type --delay 30 "bacon extra"
+  clica edtValorComp
+  xdotool key ctrl+a
+  xdotool type --delay 30 "4,50"
+  foto complemento
+  clica btGravaComp
+  sleep 0.5
+  foto complemento-gravado
+  pesquisa 1 "porc"
+  pergunta_exclusao
+  fecha TfcadGrupos
+}
 
 # Esc while a record is typed is "Cancelar": asked first (Qt's own box, No
 # with Escape keeps the typing), never a silent close; then saved as usual.
-abre TfcadAcabamento "Acabamentos"
-clica advglwbtnbincluir
-xdotool type --delay 30 "sem gelo"
-xdotool key Escape
-espera_janela "^Cancelar\$" > /dev/null
-foto pergunta-esc
-xdotool key Escape  # No, the default: the record stays in editing
-espera_sumir "^Cancelar\$"
-ponto advglwbtnbgravar > /dev/null
-foto continua-editando
-clica advglwbtnbgravar
-ponto advglwbtnbincluir > /dev/null
-foto gravado
-fecha TfcadAcabamento
+parte_cancelar() {
+  abre TfcadAcabamento "Acabamentos"
+  clica advglwbtnbincluir
+  xdotool type --delay 30 "sem gelo"
+  xdotool key Escape
+  espera_janela "^Cancelar\$" > /dev/null
+  foto pergunta-esc
+  xdotool key Escape  # No, the default: the record stays in editing
+  espera_sumir "^Cancelar\$"
+  ponto advglwbtnbgravar > /dev/null
+  foto continua-editando
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  fecha TfcadAcabamento
+}
 
 # Clients: a legal person, the CNPJ typed into its mask, the agreement chosen.
-abre TfcadCliente "Clientes"
-clica advglwbtnbincluir
-xdotool type --delay 30 "teste e2e ltda"
-clica dbrgrpPESSOA1
-clica dbedtCPFCNPJ1
-xdotool key Home
-xdotool type --delay 30 "11444777000161"
-clica dblkcbbCONVENIO
-sleep 0.3
-xdotool key Down Return
-sleep 0.3
-foto digitado
-clica advglwbtnbgravar
-ponto advglwbtnbincluir > /dev/null
-foto gravado
-clica advglwbtnblocalizar
-clica rgOpcao2
-clica edtValorPesquisa
-xdotool type --delay 30 "444777"
-clica btnLocalizar
-sleep 0.5
-foto pesquisa
-pergunta_exclusao
-fecha TfcadCliente
+parte_clientes() {
+  abre TfcadCliente "Clientes"
+  clica advglwbtnbincluir
+  xdotool type --delay 30 "teste e2e ltda"
+  clica dbrgrpPESSOA1
+  clica dbedtCPFCNPJ1
+  xdotool key Home
+  xdotool type --delay 30 "11444777000161"
+  clica dblkcbbCONVENIO
+  sleep 0.3
+  xdotool key Down Return
+  sleep 0.3
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  clica advglwbtnblocalizar
+  clica rgOpcao2
+  clica edtValorPesquisa
+  xdotool type --delay 30 "444777"
+  clica btnLocalizar
+  sleep 0.5
+  foto pesquisa
+  pergunta_exclusao
+  fecha TfcadCliente
+}
 
 # Suppliers: a legal person, the CNPJ stored with its punctuation.
-abre TfcadFornecedores "Fornecedores"
-clica advglwbtnbincluir
-xdotool type --delay 30 "distribuidora e2e"
-clica dbrgrpPESSOA1
-clica edtCPFCNPG
-xdotool key Home
-xdotool type --delay 30 "11444777000161"
-sleep 0.3
-foto digitado
-clica advglwbtnbgravar
-ponto advglwbtnbincluir > /dev/null
-foto gravado
-pesquisa 2 "444.777"
-pergunta_exclusao
-fecha TfcadFornecedores
+parte_fornecedores() {
+  abre TfcadFornecedores "Fornecedores"
+  clica advglwbtnbincluir
+  xdotool type --delay 30 "distribuidora e2e"
+  clica dbrgrpPESSOA1
+  clica edtCPFCNPG
+  xdotool key Home
+  xdotool type --delay 30 "11444777000161"
+  sleep 0.3
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  pesquisa 2 "444.777"
+  pergunta_exclusao
+  fecha TfcadFornecedores
+}
 
 # Goods receipt: the product code and Tab (the product is looked up), a
 # quantity and a cost typed with a decimal comma, the line processed and
 # saved. The scenario runs under LANG=C.UTF-8: 8,00 is eight whatever the
 # machine's locale.
-abre TfcadEntrada "Entrada de Produtos"
-clica advglwbtnbincluir
-clica edtprod
-xdotool type --delay 30 "10"
-xdotool key Tab
-sleep 0.3
-for campo_valor in edtquant:2 edtcusto:8,00; do
-  clica "${campo_valor%%:*}"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "${campo_valor#*:}"
+parte_entrada() {
+  abre TfcadEntrada "Entrada de Produtos"
+  clica advglwbtnbincluir
+  clica edtprod
+  xdotool type --delay 30 "10"
+  xdotool key Tab
+  sleep 0.3
+  for campo_valor in edtquant:2 edtcusto:8,00; do
+    clica "${campo_valor%%:*}"
+    xdotool key ctrl+a
+    xdotool type --delay 30 "${campo_valor#*:}"
+  done
+  sleep 0.3
+  foto digitado
+  clica btnincprod
+  foto processado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  fecha TfcadEntrada
+  entrada="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+  [[ "$entrada" == "2.000|8.00|16.00" ]] || falha "entrada gravada: '$entrada'"
+}
+
+(($# > 0)) || falha "nenhuma parte pedida"
+for parte in "$@"; do
+  declare -F "parte_$parte" > /dev/null || falha "parte desconhecida: $parte"
+  "parte_$parte"
 done
-sleep 0.3
-foto digitado
-clica btnincprod
-foto processado
-clica advglwbtnbgravar
-ponto advglwbtnbincluir > /dev/null
-foto gravado
-fecha TfcadEntrada
-entrada="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-[[ "$entrada" == "2.000|8.00|16.00" ]] || falha "entrada gravada: '$entrada'"

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The report screens and the dashboard on a real display, with real input.
 #
-#   tests/e2e/relatorios/relatorios.sh ABRE_RELATORIO PASTA_DAS_FOTOS
+#   tests/e2e/relatorios/relatorios.sh ABRE_RELATORIO PASTA_DAS_FOTOS PARTE...
 #
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
 # one) with a window manager. Each screen is opened by ABRE_RELATORIO on a
 # database with today's sales; the script clicks "Localizar" (or types the
 # product code and clicks "Filtrar"), opens the print preview and closes it,
 # and checks that the window fits the screen. Every step leaves a screenshot
-# in PASTA_DAS_FOTOS.
+# in PASTA_DAS_FOTOS. Each PARTE is a group of screens below (periodos,
+# vendas, painel); CTest runs them side by side, each on a display of its own.
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
+shift 2
 readonly PRAZO=30
 
 # shellcheck source=tests/e2e/comum.sh
@@ -62,43 +64,55 @@ periodo() {
   fecha
 }
 
-periodo TfconsPerdas "Perdas" "LISTAGEM DAS PERDAS"
-periodo TfconsCancelamentos "Cancelamentos" "LISTAGEM DOS CANCELAMENTOS"
-periodo TfconsComGarcon "Comissão dos garçons" "COMISSÃO DOS GARÇONS"
+parte_periodos() {
+  periodo TfconsPerdas "Perdas" "LISTAGEM DAS PERDAS"
+  periodo TfconsCancelamentos "Cancelamentos" "LISTAGEM DOS CANCELAMENTOS"
+  periodo TfconsComGarcon "Comissão dos garçons" "COMISSÃO DOS GARÇONS"
+}
 
-abre TfconsMaisVendidos "Mais Vendidos"
-clica btnLocalizar
-foto localizar
-clica btnImprimir
-foto menu
-xdotool key Down Down Return
-previa "Relatório de Vendas e Lucratividade"
-fecha
+parte_vendas() {
+  abre TfconsMaisVendidos "Mais Vendidos"
+  clica btnLocalizar
+  foto localizar
+  clica btnImprimir
+  foto menu
+  xdotool key Down Down Return
+  previa "Relatório de Vendas e Lucratividade"
+  fecha
 
-abre TfconsCompras "Sugestão de Compras"
-clica rgOpcao3
-clica btnLocalizar
-foto localizar
-clica btnImprimir
-previa "SUGESTÃO DE COMPRAS"
-fecha
+  abre TfconsCompras "Sugestão de Compras"
+  clica rgOpcao3
+  clica btnLocalizar
+  foto localizar
+  clica btnImprimir
+  previa "SUGESTÃO DE COMPRAS"
+  fecha
+}
 
-abre TfFiltraFichaProd "Ficha do Produto"
-clica edtCodigo
-xdotool type --delay 80 "1"
-clica btnFiltrar
-foto filtrar
-fecha
+parte_painel() {
+  abre TfFiltraFichaProd "Ficha do Produto"
+  clica edtCodigo
+  xdotool type --delay 80 "1"
+  clica btnFiltrar
+  foto filtrar
+  fecha
 
-abre TfDashBoard "DashBoard"
-sleep 6   # one refresh of the timer
-foto atualizado
-xdotool key Escape
-wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
-form_pid=""
+  abre TfDashBoard "DashBoard"
+  sleep 6   # one refresh of the timer
+  foto atualizado
+  xdotool key Escape
+  wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
+  form_pid=""
 
-abre TfDashBoardVazio "DashBoard"  # nothing sold yet: empty charts, a clean axis
-xdotool key Escape
-wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
-form_pid=""
+  abre TfDashBoardVazio "DashBoard"  # nothing sold yet: empty charts, a clean axis
+  xdotool key Escape
+  wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
+  form_pid=""
+}
+
+(($# > 0)) || falha "nenhuma parte pedida"
+for parte in "$@"; do
+  declare -F "parte_$parte" > /dev/null || falha "parte desconhecida: $parte"
+  "parte_$parte"
+done
 echo "ok: $(ls "$FOTOS" | wc -l) fotos em $FOTOS"
