@@ -1,0 +1,73 @@
+#pragma once
+// The database calls of the screen's thread run on a thread of their own
+// while the screen waits for them, so a statement waiting on a slow or cut
+// network does not leave the windows blank.
+//
+// A call made on the screen's thread is handed to one worker thread (calls
+// in order, one at a time) and waited for: first briefly, so a quick
+// statement costs only the hand-over; after EsperaSemTela, in a nested event
+// loop that paints (expose, resize, paint) under the wait cursor but holds
+// the user's keys and clicks (delivered after, in order) and the timers (one
+// tick of each delivered after), so nothing re-enters the database layer in
+// the middle of a call. A dialog opened meanwhile runs its own loop with its
+// input and timers as usual. A call made on any other thread, or while the
+// screen already waits for one (a paint that reads), runs where it is made:
+// the client library serialises the calls on one connection.
+//
+// Installed for its lifetime (one at a time), with a QApplication; the
+// program's database work and its other threads' must end before it does.
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/db/DbEspera.h"
+
+class QEventLoop;
+class QTimerEvent;
+
+class TEsperaBanco final : public QObject, public TDbEspera {
+public:
+    TEsperaBanco();
+    ~TEsperaBanco() override;
+
+    void Executa(const TChamada& chamada) override;
+
+    // How long a call may take before the screen is painted meanwhile.
+    std::chrono::milliseconds EsperaSemTela{100};
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    struct TTarefa {
+        const TChamada* chamada = nullptr;
+        std::exception_ptr erro;
+        bool pronta = false;
+        QEventLoop* laco = nullptr;  // to be told when it is done
+    };
+    struct TTimerRetido {
+        QPointer<QObject> objeto;
+        int id;
+    };
+
+    bool NaThreadDaTela() const;
+    void Trabalha();
+    void EsperaComTela(TTarefa& tarefa);
+    void EntregaTimersRetidos();
+
+    std::mutex mutex_;
+    std::condition_variable temTarefa_;
+    std::condition_variable terminou_;
+    TTarefa* tarefa_ = nullptr;
+    bool fim_ = false;
+    bool esperando_ = false;  // the screen's thread is waiting for a call
+    int nivelDaEspera_ = -1;  // the event loop level of the nested wait
+    std::vector<TTimerRetido> retidos_;
+    std::thread trabalhador_;
+};
