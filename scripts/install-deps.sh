@@ -17,7 +17,7 @@ PACKAGES=(
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
   locales procps ccache mold python3 socat
-  xvfb openbox xdotool xclip imagemagick
+  xvfb openbox xdotool imagemagick
 )
 
 missing=()
