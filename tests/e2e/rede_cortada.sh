@@ -72,11 +72,11 @@ confere() {
   done
 }
 
-# A visible window of the program other than the main one, once on screen.
+# A visible window titled so other than the main one, once on screen.
 espera_outra() {
   local fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
-    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
       [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
     done
     kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando uma janela"
@@ -105,6 +105,19 @@ ativa() {
     xdotool windowactivate "$w" 2> /dev/null || true
     sleep 0.1
   done
+}
+
+# The window titled so, shown and with the input focus (found again should
+# the program make its window anew meanwhile); its id.
+ativa_titulo() {
+  local fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    w="$(espera_janela "$1")"
+    xdotool windowactivate "$w" 2> /dev/null || true
+    (($(xdotool getactivewindow 2> /dev/null || echo 0) == w)) && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  falha "a janela '$1' não recebeu o foco"
 }
 
 clica() { xdotool mousemove "$1" "$2" click 1; }
@@ -161,27 +174,25 @@ form_pid=$!
 
 # ---- login, register, two lines on the quick sale -------------------------------
 
-w="$(espera_janela '^Acesso ao Sistema')"
 principal="$(espera_janela '^PDV Vantora$')"
-ativa "$w"
+w="$(ativa_titulo '^Acesso ao Sistema')"
 xdotool mousemove --window "$w" 380 191 click 1  # Usuário
 digita admin
 tecla Return
 digita 1234
 tecla Return
 tecla Return
-w="$(espera_outra)"  # "Não existe caixa aberto!"
+espera_sumir '^Acesso ao Sistema'
+w="$(espera_outra '^PDV Vantora$')"  # "Não existe caixa aberto!"
 ativa "$w"
 tecla Return
 espera_so_principal
 
 clica 1190 58  # Caixa
-w="$(espera_janela '^Abertura de Caixa')"
-ativa "$w"
+w="$(ativa_titulo '^Abertura de Caixa')"
 eval "$(xdotool getwindowgeometry --shell "$w")"
 clica $((X + 120)) $((Y + 82))  # Abrir, with no float
-w="$(espera_janela '^Caixa$')"
-ativa "$w"
+w="$(ativa_titulo '^Caixa$')"
 tecla Left space  # Yes
 espera_so_principal
 confere "select count(*) from caixa where sit = 'A';" "1"
@@ -223,16 +234,15 @@ done
 [[ -n "$desenhada" ]] || falha "a janela não foi desenhada durante a espera (cores: $cores_agora de $cores_antes)"
 foto janela-desenhada-durante-a-espera
 
-w="$(espera_outra)"
+w="$(espera_outra '^Erro$')"
 mensagem=$(agora_ms)
 ativa "$w"
 foto conexao-perdida
 echo "o corte foi dito $((mensagem - corte)) ms depois do corte, $((mensagem - processa)) ms depois de processar"
 ((mensagem - processa < (TEMPO + FOLGA) * 1000)) ||
   falha "a mensagem levou $((mensagem - processa)) ms (TEMPO_CONEXAO=$TEMPO s)"
-# The message box titled "Erro" (its text, the loss and its reason, is seen
-# on the screenshot; the tests of the quick sale compare it exactly).
-[[ "$(xdotool getwindowname "$w")" == "Erro" ]] || falha "a janela '$(xdotool getwindowname "$w")' não é a do erro"
+# The message's text (the loss and its reason) is seen on the screenshot;
+# the tests of the quick sale compare it exactly.
 tecla Return
 espera_so_principal
 foto linhas-ainda-na-tela
@@ -243,8 +253,7 @@ confere "select count(*) from pedidotemp;" "0"
 na_rede ip link set lo up
 ativa "$principal"
 clica 906 725  # (F12) Processar Pedido
-w="$(espera_janela '^Recebimento')"
-ativa "$w"
+w="$(ativa_titulo '^Recebimento')"
 foto recebimento-depois-da-volta
 clica 1124 676  # Cancelar: the tab stays open
 espera_so_principal
