@@ -11,6 +11,33 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// How long a side looks for the other's word before it sleeps: a wake-up
+// from sleep costs tens of microseconds, the calls of a statement come one
+// after the other.
+constexpr auto Giro = std::chrono::microseconds(100);
+
+// Looking again without giving the processor up: a yield can cost a whole
+// time slice on a busy machine.
+inline void Pausa() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+template <class F>
+bool Gira(F pronto) {
+    const auto fim = std::chrono::steady_clock::now() + Giro;
+    do {
+        if (pronto()) return true;
+        Pausa();
+    } while (std::chrono::steady_clock::now() < fim);
+    return false;
+}
+
+}  // namespace
+
 TEsperaBanco::TEsperaBanco() : trabalhador_([this] { Trabalha(); }) { TDbEspera::Instala(this); }
 
 TEsperaBanco::~TEsperaBanco() {
@@ -36,37 +63,44 @@ void TEsperaBanco::Executa(const TChamada& chamada) {
     TTarefa tarefa;
     tarefa.chamada = &chamada;
     esperando_ = true;
-    bool pronta;
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         tarefa_ = &tarefa;
-        temTarefa_.notify_one();
-        pronta = terminou_.wait_for(lock, EsperaSemTela, [&] { return tarefa.pronta; });
     }
-    if (!pronta) EsperaComTela(tarefa);
+    temTarefa_.notify_one();
+    const auto pronta = [&] { return tarefa.pronta.load(std::memory_order_acquire); };
+    if (!Gira(pronta)) {
+        std::unique_lock lock(mutex_);
+        if (!terminou_.wait_for(lock, EsperaSemTela, pronta)) {
+            lock.unlock();
+            EsperaComTela(tarefa);
+        }
+    }
     esperando_ = false;
     if (tarefa.erro) std::rethrow_exception(tarefa.erro);
 }
 
 void TEsperaBanco::Trabalha() {
-    std::unique_lock lock(mutex_);
+    const auto temAlgo = [this] { return fim_ || tarefa_ != nullptr; };
     for (;;) {
-        temTarefa_.wait(lock, [this] { return fim_ || tarefa_; });
-        if (!tarefa_) return;
-        TTarefa* tarefa = std::exchange(tarefa_, nullptr);
-        lock.unlock();
+        if (!Gira(temAlgo)) {
+            std::unique_lock lock(mutex_);
+            temTarefa_.wait(lock, temAlgo);
+        }
+        TTarefa* tarefa = tarefa_.exchange(nullptr);
+        if (!tarefa) return;
         std::exception_ptr erro;
         try {
             (*tarefa->chamada)();
         } catch (...) {
             erro = std::current_exception();
         }
-        lock.lock();
+        std::lock_guard lock(mutex_);
         tarefa->erro = erro;
-        tarefa->pronta = true;
-        // Posted under the lock: the loop lives until the screen's thread
-        // has seen the call done.
+        // Told before it is marked done: once done, the task and its loop
+        // may be gone.
         if (tarefa->laco) QCoreApplication::postEvent(tarefa->laco, new QEvent(QEvent::Quit));
+        tarefa->pronta.store(true, std::memory_order_release);
         terminou_.notify_one();
     }
 }
@@ -87,7 +121,7 @@ void TEsperaBanco::EsperaComTela(TTarefa& tarefa) {
         // The loop ends early only when the program is told to quit: the
         // rest of the call is waited for plainly.
         std::unique_lock lock(mutex_);
-        terminou_.wait(lock, [&] { return tarefa.pronta; });
+        terminou_.wait(lock, [&] { return tarefa.pronta.load(); });
     }
     QCoreApplication::instance()->removeEventFilter(this);
     nivelDaEspera_ = -1;

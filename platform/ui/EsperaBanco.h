@@ -5,7 +5,9 @@
 //
 // A call made on the screen's thread is handed to one worker thread (calls
 // in order, one at a time) and waited for: first briefly, so a quick
-// statement costs only the hand-over; after EsperaSemTela, in a nested event
+// statement costs only the hand-over (both sides look for the other's word
+// for a moment before they sleep: the calls of a statement come in a
+// burst); after EsperaSemTela, in a nested event
 // loop that paints (expose, resize, paint) under the wait cursor but holds
 // the user's keys and clicks (delivered after, in order) and the timers (one
 // tick of each delivered after), so nothing re-enters the database layer in
@@ -19,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -48,7 +51,7 @@ private:
     struct TTarefa {
         const TChamada* chamada = nullptr;
         std::exception_ptr erro;
-        bool pronta = false;
+        std::atomic<bool> pronta{false};
         QEventLoop* laco = nullptr;  // to be told when it is done
     };
     struct TTimerRetido {
@@ -64,8 +67,8 @@ private:
     std::mutex mutex_;
     std::condition_variable temTarefa_;
     std::condition_variable terminou_;
-    TTarefa* tarefa_ = nullptr;
-    bool fim_ = false;
+    std::atomic<TTarefa*> tarefa_{nullptr};
+    std::atomic<bool> fim_{false};
     bool esperando_ = false;  // the screen's thread is waiting for a call
     int nivelDaEspera_ = -1;  // the event loop level of the nested wait
     std::vector<TTimerRetido> retidos_;
