@@ -4,17 +4,18 @@
 // network does not leave the windows blank.
 //
 // A call made on the screen's thread is handed to one worker thread (calls
-// in order, one at a time) and waited for: first briefly, so a quick
-// statement costs only the hand-over (both sides look for the other's word
-// for a moment before they sleep: the calls of a statement come in a
-// burst); after EsperaSemTela, in a nested event
-// loop that paints (expose, resize, paint) under the wait cursor but holds
-// the user's keys and clicks (delivered after, in order) and the timers (one
-// tick of each delivered after), so nothing re-enters the database layer in
-// the middle of a call. A dialog opened meanwhile runs its own loop with its
-// input and timers as usual. A call made on any other thread, or while the
-// screen already waits for one (a paint that reads), runs where it is made:
-// the client library serialises the calls on one connection.
+// in order, one at a time) and waited for: first briefly, both sides looking
+// for the other's word a moment before they sleep (the calls of a statement
+// come in a burst), so a quick statement costs only the hand-over; after
+// EsperaSemTela, in a nested event loop that paints (expose, resize, paint)
+// under the wait cursor but holds the user's keys and clicks (delivered
+// after, in order) and the timers (one tick of each delivered after), so
+// neither re-enters the database layer in the middle of a call. Calls posted
+// to the screen's thread are delivered meanwhile, as in any event loop. A
+// dialog opened meanwhile runs its own loop with its input and timers as
+// usual. A call made on any other thread, or while the screen already waits
+// for one (a paint that reads), runs where it is made: the client library
+// serialises the calls on one connection.
 //
 // Installed for its lifetime (one at a time), with a QApplication; the
 // program's database work and its other threads' must end before it does.

@@ -16,8 +16,8 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -215,10 +215,12 @@ TEST_F(EsperaBancoTest, QuickCallsHandleNoEventAndOtherThreadsRunTheirOwn) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(entregues, 100);
 
-    std::thread::id onde;
-    std::thread([&] { TDbEspera::Chama([&] { onde = std::this_thread::get_id(); }); }).join();
-    EXPECT_NE(onde, std::thread::id());
-    EXPECT_NE(onde, std::this_thread::get_id());
+    std::thread::id quem, onde;
+    std::thread([&] {
+        quem = std::this_thread::get_id();
+        TDbEspera::Chama([&] { onde = std::this_thread::get_id(); });
+    }).join();
+    EXPECT_EQ(onde, quem);
 }
 
 // Real database calls that wait: a statement waiting on a row another
