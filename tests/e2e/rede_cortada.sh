@@ -40,6 +40,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 rede_pid="" repasse_pid="" ponte_pid=""
 encerra_rede() {
   local rc=$? pid
+  set +e  # the script's status is handed on below
   for pid in "$ponte_pid" "$repasse_pid"; do
     [[ -n "$pid" ]] && kill -KILL -- "-$pid" 2> /dev/null || true
   done
