@@ -1,15 +1,11 @@
 #include "platform/ui/EsperaBanco.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
-#include <QTimerEvent>
 
-#include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -114,40 +110,15 @@ void TEsperaBanco::EsperaComTela(TTarefa& tarefa) {
     }
     auto* tela = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (tela) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    nivelDaEspera_ = QThread::currentThread()->loopLevel() + 1;
-    QCoreApplication::instance()->installEventFilter(this);
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
+    // Timers are left out of this loop (not swallowed: one due fires once
+    // after the wait, and the loop sleeps instead of being woken by it); a
+    // dialog opened meanwhile runs a loop of its own, with its timers.
+    laco.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
     {
         // The loop ends early only when the program is told to quit: the
         // rest of the call is waited for plainly.
         std::unique_lock lock(mutex_);
         terminou_.wait(lock, [&] { return tarefa.pronta.load(); });
     }
-    QCoreApplication::instance()->removeEventFilter(this);
-    nivelDaEspera_ = -1;
     if (tela) QGuiApplication::restoreOverrideCursor();
-    EntregaTimersRetidos();
-}
-
-bool TEsperaBanco::eventFilter(QObject* objeto, QEvent* evento) {
-    // Only the wait's own loop holds timers: a dialog opened meanwhile runs
-    // a loop of its own, deeper, with its timers.
-    if (evento->type() != QEvent::Timer || QThread::currentThread()->loopLevel() != nivelDaEspera_) return false;
-    const int id = static_cast<QTimerEvent*>(evento)->timerId();
-    const bool visto = std::any_of(retidos_.begin(), retidos_.end(),
-                                   [&](const TTimerRetido& r) { return r.objeto == objeto && r.id == id; });
-    if (!visto) retidos_.push_back({objeto, id});
-    return true;
-}
-
-void TEsperaBanco::EntregaTimersRetidos() {
-    const std::vector<TTimerRetido> retidos = std::exchange(retidos_, {});
-    QAbstractEventDispatcher* despachante = QAbstractEventDispatcher::instance();
-    for (const TTimerRetido& r : retidos) {
-        if (!r.objeto || !despachante) continue;
-        // A timer stopped meanwhile gets no tick.
-        const auto ativos = despachante->registeredTimers(r.objeto);
-        if (std::any_of(ativos.begin(), ativos.end(), [&](const auto& t) { return t.timerId == r.id; }))
-            QCoreApplication::postEvent(r.objeto, new QTimerEvent(r.id));
-    }
 }

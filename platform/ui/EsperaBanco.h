@@ -9,7 +9,8 @@
 // come in a burst), so a quick statement costs only the hand-over; after
 // EsperaSemTela, in a nested event loop that paints (expose, resize, paint)
 // under the wait cursor but holds the user's keys and clicks (delivered
-// after, in order) and the timers (one tick of each delivered after), so
+// after, in order) and the timers (left out of the loop: one due fires once
+// after), so
 // neither re-enters the database layer in the middle of a call. Calls posted
 // to the screen's thread are delivered meanwhile, as in any event loop. A
 // dialog opened meanwhile runs its own loop with its input and timers as
@@ -19,23 +20,18 @@
 //
 // Installed for its lifetime (one at a time), with a QApplication; the
 // program's database work and its other threads' must end before it does.
-#include <QObject>
-#include <QPointer>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "platform/db/DbEspera.h"
 
 class QEventLoop;
-class QTimerEvent;
 
-class TEsperaBanco final : public QObject, public TDbEspera {
+class TEsperaBanco final : public TDbEspera {
 public:
     TEsperaBanco();
     ~TEsperaBanco() override;
@@ -45,9 +41,6 @@ public:
     // How long a call may take before the screen is painted meanwhile.
     std::chrono::milliseconds EsperaSemTela{100};
 
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
 private:
     struct TTarefa {
         const TChamada* chamada = nullptr;
@@ -55,15 +48,10 @@ private:
         std::atomic<bool> pronta{false};
         QEventLoop* laco = nullptr;  // to be told when it is done
     };
-    struct TTimerRetido {
-        QPointer<QObject> objeto;
-        int id;
-    };
 
     bool NaThreadDaTela() const;
     void Trabalha();
     void EsperaComTela(TTarefa& tarefa);
-    void EntregaTimersRetidos();
 
     std::mutex mutex_;
     std::condition_variable temTarefa_;
@@ -71,7 +59,5 @@ private:
     std::atomic<TTarefa*> tarefa_{nullptr};
     std::atomic<bool> fim_{false};
     bool esperando_ = false;  // the screen's thread is waiting for a call
-    int nivelDaEspera_ = -1;  // the event loop level of the nested wait
-    std::vector<TTimerRetido> retidos_;
     std::thread trabalhador_;
 };
