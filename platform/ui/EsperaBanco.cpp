@@ -12,7 +12,7 @@ namespace {
 // How long a side looks for the other's word before it sleeps: a wake-up
 // from sleep costs tens of microseconds, the calls of a statement come one
 // after the other.
-constexpr auto Giro = std::chrono::microseconds(100);
+constexpr auto Giro = std::chrono::microseconds(20);
 
 // Looking again without giving the processor up: a yield can cost a whole
 // time slice on a busy machine.
