@@ -7,6 +7,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EsperaBanco.h"
 #include "platform/ui/TerminationSignal.h"
 #include "platform/ui/TraducoesQt.h"
 #include "pos/vendas/uPesqProdutos.h"
@@ -20,6 +21,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Before the first database call, gone after the last: the windows
+    // paint while a statement waits on the network.
+    TEsperaBanco esperaBanco;
     // The title of the plain messages and of any window without its own.
     QApplication::setApplicationName("PDV Vantora");
     UsaLocaleBrasileiro();

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libqt6printsupport6 libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   libxml2-dev libxml2-utils xmlsec1 libxmlsec1-dev libssl-dev openssl ca-certificates
   libp11-kit-dev p11-kit softhsm2 opensc

@@ -1,5 +1,6 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/db/DbEspera.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
@@ -233,10 +234,14 @@ void TDbConnection::Connect() {
         attempt->Run(api, path, dpb);
     } else {
         std::thread([attempt, &api, path, dpb] { attempt->Run(api, path, dpb); }).detach();
-        std::unique_lock lock(attempt->mutex);
-        if (!attempt->finished.wait_for(lock, std::chrono::seconds(Params.ConnectTimeout),
-                                        [&] { return attempt->done; }))
-            attempt->abandoned = true;
+        // Waiting for the attempt is waiting on the network as much as a
+        // statement is.
+        TDbEspera::Chama([&] {
+            std::unique_lock lock(attempt->mutex);
+            if (!attempt->finished.wait_for(lock, std::chrono::seconds(Params.ConnectTimeout),
+                                            [&] { return attempt->done; }))
+                attempt->abandoned = true;
+        });
     }
     if (!attempt->done) RaiseConnectFailure(nullptr, true);
     if (attempt->rc) RaiseConnectFailure(attempt->status.Get(), false);

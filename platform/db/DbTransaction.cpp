@@ -1,6 +1,7 @@
 #include "platform/db/DbTransaction.h"
 
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbEspera.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
@@ -58,7 +59,9 @@ isc_tr_handle* TDbTransaction::Handle() {
 void TDbTransaction::End(EndCall call, bool retaining) {
     if (!Active()) return;
     ISC_STATUS_ARRAY status;
-    if (call(status, &handle_)) {
+    ISC_STATUS rc = 0;
+    TDbEspera::Chama([&] { rc = call(status, &handle_); });  // as every call that may wait on the server
+    if (rc) {
         // A failed commit leaves the transaction open for a rollback.
         connection_.Raise(status);
     }
@@ -68,18 +71,18 @@ void TDbTransaction::End(EndCall call, bool retaining) {
 
 void TDbTransaction::Commit() {
     CheckNotLost();
-    End(connection_.Api().commit_transaction, false);
+    End(connection_.Api().commit_transaction.fn, false);
 }
 
 void TDbTransaction::CommitRetaining() {
     CheckNotLost();
-    End(connection_.Api().commit_retaining, true);
+    End(connection_.Api().commit_retaining.fn, true);
 }
 
 void TDbTransaction::Rollback() {
     lostWork_ = false;
     try {
-        End(connection_.Api().rollback_transaction, false);
+        End(connection_.Api().rollback_transaction.fn, false);
     } catch (const EDbConnectionLost&) {
         lostWork_ = false;  // the server has undone it already
     }
@@ -88,7 +91,7 @@ void TDbTransaction::Rollback() {
 void TDbTransaction::RollbackRetaining() {
     lostWork_ = false;
     try {
-        End(connection_.Api().rollback_retaining, true);
+        End(connection_.Api().rollback_retaining.fn, true);
     } catch (const EDbConnectionLost&) {
         lostWork_ = false;
     }

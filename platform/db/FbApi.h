@@ -1,9 +1,28 @@
 #pragma once
 // The Firebird client library, loaded at run time with dlopen. One table of
 // entry points per library path, loaded once and kept for the whole run.
+// The entry points that may wait on the server run through TDbEspera.
 #include <ibase.h>
 
 #include <string>
+
+#include "platform/db/DbEspera.h"
+
+// An entry point of the client library that may wait on the server: called
+// as the function itself, run through the waiter installed.
+template <class F>
+class TFbEspera;
+
+template <class R, class... A>
+class TFbEspera<R (*)(A...)> {
+public:
+    R operator()(A... a) const {
+        R r{};
+        TDbEspera::Chama([&] { r = fn(a...); });
+        return r;
+    }
+    R (*fn)(A...) = nullptr;
+};
 
 class TFbApi {
 public:
@@ -14,29 +33,29 @@ public:
     TFbApi(const TFbApi&) = delete;
     TFbApi& operator=(const TFbApi&) = delete;
 
-    decltype(&::isc_attach_database) attach_database = nullptr;
-    decltype(&::isc_detach_database) detach_database = nullptr;
-    decltype(&::isc_start_multiple) start_multiple = nullptr;
-    decltype(&::isc_commit_transaction) commit_transaction = nullptr;
-    decltype(&::isc_commit_retaining) commit_retaining = nullptr;
-    decltype(&::isc_rollback_transaction) rollback_transaction = nullptr;
-    decltype(&::isc_rollback_retaining) rollback_retaining = nullptr;
-    decltype(&::isc_dsql_allocate_statement) dsql_allocate_statement = nullptr;
-    decltype(&::isc_dsql_prepare) dsql_prepare = nullptr;
-    decltype(&::isc_dsql_describe) dsql_describe = nullptr;
-    decltype(&::isc_dsql_describe_bind) dsql_describe_bind = nullptr;
-    decltype(&::isc_dsql_execute) dsql_execute = nullptr;
-    decltype(&::isc_dsql_execute2) dsql_execute2 = nullptr;
-    decltype(&::isc_dsql_execute_immediate) dsql_execute_immediate = nullptr;
-    decltype(&::isc_dsql_fetch) dsql_fetch = nullptr;
-    decltype(&::isc_dsql_free_statement) dsql_free_statement = nullptr;
-    decltype(&::isc_dsql_sql_info) dsql_sql_info = nullptr;
-    decltype(&::isc_create_blob2) create_blob2 = nullptr;
-    decltype(&::isc_open_blob2) open_blob2 = nullptr;
-    decltype(&::isc_get_segment) get_segment = nullptr;
-    decltype(&::isc_put_segment) put_segment = nullptr;
-    decltype(&::isc_close_blob) close_blob = nullptr;
-    decltype(&::isc_cancel_blob) cancel_blob = nullptr;
+    TFbEspera<decltype(&::isc_attach_database)> attach_database;
+    TFbEspera<decltype(&::isc_detach_database)> detach_database;
+    TFbEspera<decltype(&::isc_start_multiple)> start_multiple;
+    TFbEspera<decltype(&::isc_commit_transaction)> commit_transaction;
+    TFbEspera<decltype(&::isc_commit_retaining)> commit_retaining;
+    TFbEspera<decltype(&::isc_rollback_transaction)> rollback_transaction;
+    TFbEspera<decltype(&::isc_rollback_retaining)> rollback_retaining;
+    TFbEspera<decltype(&::isc_dsql_allocate_statement)> dsql_allocate_statement;
+    TFbEspera<decltype(&::isc_dsql_prepare)> dsql_prepare;
+    TFbEspera<decltype(&::isc_dsql_describe)> dsql_describe;
+    TFbEspera<decltype(&::isc_dsql_describe_bind)> dsql_describe_bind;
+    TFbEspera<decltype(&::isc_dsql_execute)> dsql_execute;
+    TFbEspera<decltype(&::isc_dsql_execute2)> dsql_execute2;
+    TFbEspera<decltype(&::isc_dsql_execute_immediate)> dsql_execute_immediate;
+    TFbEspera<decltype(&::isc_dsql_fetch)> dsql_fetch;
+    TFbEspera<decltype(&::isc_dsql_free_statement)> dsql_free_statement;
+    TFbEspera<decltype(&::isc_dsql_sql_info)> dsql_sql_info;
+    TFbEspera<decltype(&::isc_create_blob2)> create_blob2;
+    TFbEspera<decltype(&::isc_open_blob2)> open_blob2;
+    TFbEspera<decltype(&::isc_get_segment)> get_segment;
+    TFbEspera<decltype(&::isc_put_segment)> put_segment;
+    TFbEspera<decltype(&::isc_close_blob)> close_blob;
+    TFbEspera<decltype(&::isc_cancel_blob)> cancel_blob;
     decltype(&::isc_vax_integer) vax_integer = nullptr;
     decltype(&::isc_sqlcode) sqlcode = nullptr;
     decltype(&::fb_interpret) interpret = nullptr;
@@ -47,6 +66,7 @@ private:
     explicit TFbApi(const std::string& path);
     void BindAll();
     template <class F> void Bind(F& fn, const char* name);
+    template <class F> void Bind(TFbEspera<F>& call, const char* name) { Bind(call.fn, name); }
 
     std::string path_;
     void* lib_ = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/report/ReportExportFilter.h"
 #include "platform/report/ReportMemSource.h"
 #include "platform/report/ReportMetrics.h"
+#include "tests/platform/ui/ModalDriver.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
@@ -240,9 +241,7 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
 
     int paginasVistas = -1;
     QStringList exportacoes;
-    QTimer::singleShot(0, [&] {
-        auto* dialogo = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialogo, nullptr);
+    WhenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialogo) {
         auto* previa = dialogo->findChild<QPrintPreviewWidget*>();
         previa->updatePreview();
         paginasVistas = previa->pageCount();

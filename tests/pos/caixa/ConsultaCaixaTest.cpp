@@ -15,6 +15,7 @@
 #include "app/uRegistro.h"
 #include "pos/nfce/useleDadosNFCe.h"
 #include "pos/principal/uPrincipal.h"
+#include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/ConsultaFixture.h"
 #include "tests/support/PortasLocais.h"
 #include "tests/support/ServidorSmtpTeste.h"
@@ -247,9 +248,8 @@ TEST_F(ConsultaFixture, NFCeOfAnOrderThatHasOneIsRefusedAndANewOneAsksTheBuyersD
     int telasNFCe = 0;
     RegistraFormulario("TfPesqNFCe", [&](QWidget*) {
         ++telasNFCe;
-        auto tela = std::make_unique<QDialog>();
-        QTimer::singleShot(0, tela.get(), &QDialog::reject);
-        return tela;
+        WhenModalShown<QDialog>([](QDialog* d) { d->reject(); });
+        return std::make_unique<QDialog>();
     });
     form_->btnGerarNFCeClick();
     RegistraFormulario("TfPesqNFCe", nullptr);
@@ -529,11 +529,9 @@ TEST_F(ConsultaFixture, TheManagementMenuOpensTheRealForm) {
     principal->statusServer->stop();
     RegistraVisoesEFormularios(*principal);
     std::string titulo;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            titulo = w->windowTitle().toStdString();
-            w->close();
-        }
+    WhenModalShown<QWidget>([&](QWidget* w) {
+        titulo = w->windowTitle().toStdString();
+        w->close();
     });
     AbreFormulario("Tfrel_caixa", "Caixas", nullptr);
     EXPECT_EQ(titulo, "Caixas");

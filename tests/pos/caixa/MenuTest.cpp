@@ -27,9 +27,8 @@ protected:
             std::string classe = e.classe;
             RegistraFormulario(classe, [this, classe](QWidget* dono) {
                 formularios_.insert(classe);
-                auto f = std::make_unique<QDialog>(dono);
-                QTimer::singleShot(0, f.get(), &QDialog::reject);
-                return f;
+                WhenModalShown<QDialog>([](QDialog* d) { d->reject(); });
+                return std::make_unique<QDialog>(dono);
             });
         }
     }

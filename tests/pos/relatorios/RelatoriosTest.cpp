@@ -13,6 +13,7 @@
 #include "pos/relatorios/urCupom.h"
 #include "pos/relatorios/urel.h"
 #include "pos/relatorios/urelResumo.h"
+#include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/relatorios/RelFixture.h"
 
 namespace {
@@ -309,10 +310,9 @@ TEST_F(RelFixture, ImpressaoEVisualizacaoDoRecibo) {
     EXPECT_NEAR(TamanhoMm(Pdf("impresso")).first, 80, 0.3);
 
     bool aberto = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        aberto = d != nullptr;
-        if (d) d->reject();
+    WhenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* d) {
+        aberto = true;
+        d->reject();
     });
     cupom.Recibo.Visualizar();
     EXPECT_TRUE(aberto);

@@ -1,11 +1,14 @@
 // One QApplication for the whole test program, on the offscreen platform
-// unless the environment names another.
+// unless the environment names another, with the database waiter the
+// program installs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 
 #include <memory>
+
+#include "platform/ui/EsperaBanco.h"
 
 namespace {
 
@@ -14,14 +17,19 @@ public:
     void SetUp() override {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
+        espera_ = std::make_unique<TEsperaBanco>();
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        espera_.reset();
+        app_.reset();
+    }
 
 private:
     int argc_ = 1;
     char name_[32] = "testes-pdv";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<TEsperaBanco> espera_;
 };
 
 // An action a test left waiting for a modal dialog that never came (see

@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# A terminal whose network to the database server is cut in the middle of a
+# sale, played on the real program with real input events.
+#
+#   tests/e2e/rede_cortada.sh PDV PDVSENHA PASTA_DAS_FOTOS
+#
+# The terminal runs in a network namespace of its own and reaches the
+# Firebird server on 127.0.0.1:3050 through a relay (socat) that it sees on
+# its own 127.0.0.1:3050, with TEMPO_CONEXAO=3. The cashier logs in, opens
+# the register, types two lines on the quick sale; the terminal's network is
+# cut (its link goes down: what it sends is dropped, nothing is closed) and
+# the sale processed. While the terminal waits, its window is hidden and
+# shown again and must be drawn again (screenshot), and within TEMPO_CONEXAO
+# plus a few seconds the cashier reads that the connection was lost and why;
+# after OK the lines are still on screen. The network comes back and the
+# sale, processed again, is saved once. Needs root (a network namespace),
+# the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
+# exits 77 (skipped) where a network namespace cannot be made.
+set -euo pipefail
+
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
+readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly PRAZO=30     # seconds any one window may take to appear
+readonly TEMPO=3      # TEMPO_CONEXAO of the terminal
+readonly FOLGA=10     # seconds past it a loaded machine may take to say so
+
+for ferramenta in socat setsid unshare nsenter ip ss isql-fb convert; do
+  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
+done
+if ! unshare --net true 2> /dev/null; then
+  echo "este sistema não permite um namespace de rede próprio: cenário pulado" >&2
+  exit 77
+fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
+
+# The relays run each in a process group of its own, with the connections
+# they forked: the group goes with them.
+rede_pid="" repasse_pid="" ponte_pid=""
+encerra_rede() {
+  local rc=$? pid
+  set +e  # the script's status is handed on below
+  for pid in "$ponte_pid" "$repasse_pid"; do
+    [[ -n "$pid" ]] && kill -KILL -- "-$pid" 2> /dev/null || true
+  done
+  [[ -n "$rede_pid" ]] && kill -KILL "$rede_pid" 2> /dev/null || true
+  (exit $rc)
+  encerra
+}
+
+inicia_trabalho pdv-rede
+trap encerra_rede EXIT
+chmod 755 "$trabalho"  # the database server reads the database in it
+inicia_tela
+
+na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
+
+sql() {
+  printf 'SET HEADING OFF;\n%s\n' "$1" |
+    ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
+    sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
+}
+
+# The query's rows become the expected text (the program commits in its own time).
+confere() {
+  local obtido fim=$((SECONDS + PRAZO))
+  while :; do
+    obtido="$(sql "$1")"
+    [[ "$obtido" == "$2" ]] && return 0
+    ((SECONDS < fim)) || falha "$1 => '$obtido', esperado '$2'"
+    sleep 0.2
+  done
+}
+
+# A visible window titled so other than the main one, once on screen.
+espera_outra() {
+  local fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
+      [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
+    done
+    kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando uma janela"
+    sleep 0.05
+  done
+  falha "nenhuma janela apareceu em ${PRAZO}s"
+}
+
+espera_so_principal() {
+  local fim=$((SECONDS + PRAZO)) w resta
+  while ((SECONDS < fim)); do
+    resta=""
+    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+      [[ "$w" != "$principal" ]] && resta="$w"
+    done
+    [[ -z "$resta" ]] && return 0
+    sleep 0.05
+  done
+  falha "a janela $(xdotool getwindowname "$resta") não fechou em ${PRAZO}s"
+}
+
+ativa() {
+  local w="$1" fim=$((SECONDS + PRAZO))
+  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
+    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
+    xdotool windowactivate "$w" 2> /dev/null || true
+    sleep 0.1
+  done
+}
+
+# The window titled so, shown and with the input focus (found again should
+# the program make its window anew meanwhile); its id.
+ativa_titulo() {
+  local fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    w="$(espera_janela "$1")"
+    xdotool windowactivate "$w" 2> /dev/null || true
+    (($(xdotool getactivewindow 2> /dev/null || echo 0) == w)) && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  falha "a janela '$1' não recebeu o foco"
+}
+
+clica() { xdotool mousemove "$1" "$2" click 1; }
+tecla() { xdotool key --clearmodifiers "$@"; }
+digita() { xdotool type --delay 40 "$1"; }
+agora_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Colours in the screen's area of the window (a window not drawn is one
+# flat colour).
+cores() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$trabalho/recorte.png"
+  convert "$trabalho/recorte.png" -format %k info:
+}
+
+# ---- the database, the terminal's network and its relay -----------------------
+
+pasta="$trabalho/programa"
+mkdir -p "$pasta"
+chmod 755 "$pasta"
+cp "$PDV" "$pasta/pdv"
+banco="$pasta/DADOS/VANTORA.FDB"
+PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
+chmod 755 "$pasta/DADOS"
+
+unshare --net -- sleep 3600 &
+rede_pid=$!
+until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /proc/self/ns/net)" ]]; do
+  kill -0 "$rede_pid" 2> /dev/null || falha "o namespace de rede não foi criado"
+  sleep 0.05
+done
+na_rede ip link set lo up
+setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:3050 2> "$trabalho/repasse.log" &
+repasse_pid=$!
+setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
+  socat TCP-LISTEN:3050,bind=127.0.0.1,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
+ponte_pid=$!
+fim=$((SECONDS + PRAZO))
+until na_rede ss -ltn 'sport = :3050' | grep -q 127.0.0.1; do
+  ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
+  sleep 0.05
+done
+
+printf '[CONEXAO]\nSERVIDOR=127.0.0.1\nPORTA=3050\nBANCO=%s\nSENHA=%s\nTEMPO_CONEXAO=%s\n[SERVIDORES]\nATIVO=N\n' \
+  "$banco" "$SENHA_FB" "$TEMPO" > "$pasta/rota.ini"
+(
+  cd "$pasta"
+  unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
+  export XDG_RUNTIME_DIR="$trabalho"
+  exec nsenter --net="/proc/$rede_pid/ns/net" -- ./pdv
+) > "$trabalho/pdv.log" 2>&1 &
+form_pid=$!
+
+# ---- login, register, two lines on the quick sale -------------------------------
+
+principal="$(espera_janela '^PDV Vantora$')"
+w="$(ativa_titulo '^Acesso ao Sistema')"
+xdotool mousemove --window "$w" 380 191 click 1  # Usuário
+digita admin
+tecla Return
+digita 1234
+tecla Return
+tecla Return
+espera_sumir '^Acesso ao Sistema'
+w="$(espera_outra '^PDV Vantora$')"  # "Não existe caixa aberto!"
+ativa "$w"
+tecla Return
+espera_so_principal
+
+clica 1190 58  # Caixa
+w="$(ativa_titulo '^Abertura de Caixa')"
+eval "$(xdotool getwindowgeometry --shell "$w")"
+clica $((X + 120)) $((Y + 82))  # Abrir, with no float
+w="$(ativa_titulo '^Caixa$')"
+tecla Left space  # Yes
+espera_so_principal
+confere "select count(*) from caixa where sit = 'A';" "1"
+
+clica 120 118  # the tab's number
+tecla ctrl+a
+digita 1
+tecla Tab
+for codigo in 3 9; do
+  clica 905 148
+  digita "$codigo"
+  tecla Return
+done
+foto venda-com-duas-linhas
+cores_antes="$(cores "$principal")"
+
+# ---- the network cut under the sale being processed -----------------------------
+
+na_rede ip link set lo down
+corte=$(agora_ms)
+clica 906 725  # (F12) Processar Pedido
+processa=$(agora_ms)
+# Until the terminal's statement waits on the cut network (sent, not acknowledged).
+fim=$((SECONDS + PRAZO))
+until na_rede ss -tn 'dport = :3050' | awk 'NR > 1 && $3 > 0 { achou = 1 } END { exit !achou }'; do
+  ((SECONDS < fim)) || falha "o programa não mandou nada ao servidor em ${PRAZO}s"
+  sleep 0.05
+done
+# Hidden and shown again while it waits: drawn again from the program, which
+# the X server does not keep for it.
+desenhada=""
+while [[ -z "$desenhada" ]] && ! xdotool search --onlyvisible --class pdv 2> /dev/null | grep -qvx "$principal"; do
+  xdotool windowminimize --sync "$principal"
+  xdotool windowactivate --sync "$principal" 2> /dev/null || true
+  cores_agora="$(cores "$principal")"
+  ((cores_agora * 2 >= cores_antes)) && desenhada="$cores_agora"
+  (($(agora_ms) - processa < (TEMPO + FOLGA) * 1000)) || break
+done
+[[ -n "$desenhada" ]] || falha "a janela não foi desenhada durante a espera (cores: $cores_agora de $cores_antes)"
+foto janela-desenhada-durante-a-espera
+
+w="$(espera_outra '^Erro$')"
+mensagem=$(agora_ms)
+ativa "$w"
+foto conexao-perdida
+echo "o corte foi dito $((mensagem - corte)) ms depois do corte, $((mensagem - processa)) ms depois de processar"
+((mensagem - processa < (TEMPO + FOLGA) * 1000)) ||
+  falha "a mensagem levou $((mensagem - processa)) ms (TEMPO_CONEXAO=$TEMPO s)"
+# The message's text (the loss and its reason) is seen on the screenshot;
+# the tests of the quick sale compare it exactly.
+tecla Return
+espera_so_principal
+foto linhas-ainda-na-tela
+confere "select count(*) from pedidotemp;" "0"
+
+# ---- the network back: processed again, saved once ---------------------------
+
+na_rede ip link set lo up
+ativa "$principal"
+clica 906 725  # (F12) Processar Pedido
+w="$(ativa_titulo '^Recebimento')"
+foto recebimento-depois-da-volta
+clica 1124 676  # Cancelar: the tab stays open
+espera_so_principal
+confere "select cliente, produto, quantidade from pedidotemp order by produto;" "1 3 1.000
+1 9 1.000"
+foto fim
+echo "rede cortada: $passo fotos em $FOTOS"
