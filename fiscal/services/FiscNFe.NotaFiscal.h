@@ -11,6 +11,7 @@
 #include "fiscal/model/FiscNFe.Classes.h"
 
 class TFiscNFe;
+class TFiscXmlDocument;
 class TNFeXmlWriter;
 class TNFeXmlReader;
 
@@ -100,4 +101,7 @@ private:
     // What XMLOriginal was generated from; null when the text came from
     // elsewhere (read, set or signed).
     std::unique_ptr<TGeracao> FGeracao;
+    // The tree the signer left, of which XMLAssinado is the text; null when
+    // the text came from elsewhere.
+    std::unique_ptr<TFiscXmlDocument> FArvoreAssinada;
 };
