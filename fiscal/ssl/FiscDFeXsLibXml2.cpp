@@ -6,6 +6,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -80,12 +81,11 @@ std::string Conteudo(xmlNodePtr no) {
 // Line breaks out of every text, CDATA and attribute value of the tree.
 void RemoverQuebras(xmlNodePtr no) {
     for (; no; no = no->next) {
-        if ((no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) && no->content) {
+        if ((no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) && no->content &&
+            std::strpbrk(reinterpret_cast<const char*>(no->content), "\r\n")) {
             std::string t = Texto(no->content);
-            if (t.find_first_of("\r\n") != std::string::npos) {
-                std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
-                xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(t.c_str()));
-            }
+            std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
+            xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(t.c_str()));
         }
         if (no->type == XML_ELEMENT_NODE)
             for (xmlAttrPtr a = no->properties; a; a = a->next) RemoverQuebras(a->children);
