@@ -257,7 +257,8 @@ TEST_F(Lista, SchemaFaultOfASignedNoteReadsAsOfItsText) {
     NotaFiscal& lida = nfe_.NotasFiscais().Add();
     lida.LerXML(assinada.XMLAssinado());
 
-    const std::string inicio = "Falha na validação dos dados da nota: " + std::to_string(assinada.NFe.Ide.nNF) + "\r\n";
+    const std::string inicio =
+        "Falha na validação dos dados da nota: " + std::to_string(assinada.NFe.Ide.nNF) + "\r\n";
     const std::string daLida = Mensagem([&] { lida.Validar(); });
     ASSERT_EQ(daLida.rfind(inicio + "\r\n", 0), 0u) << daLida;
     const std::string erroEsquema = daLida.substr(inicio.size() + 2);
