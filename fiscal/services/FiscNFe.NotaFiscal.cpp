@@ -89,9 +89,9 @@ void NotaFiscal::SetXMLOriginal(const std::string& texto) {
     GuardarXML(texto);
 }
 
-void NotaFiscal::GuardarXML(const std::string& texto) {
+void NotaFiscal::GuardarXML(std::string texto) {
     FArvoreAssinada.reset();
-    FXMLOriginal = ConverterXMLParaUTF8(texto);
+    FXMLOriginal = XmlEhUTF8(texto) ? std::move(texto) : ConverterXMLParaUTF8(texto);
     if (XmlEstaAssinado(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
     else
@@ -166,7 +166,7 @@ bool NotaFiscal::AjustarInfNFeSupl() {
         return false;
     std::string texto = FXMLOriginal;
     texto.insert(p + fimInfNFe.size(), FNFeW->GerarXmlInfNFeSupl());
-    GuardarXML(texto);
+    GuardarXML(std::move(texto));
     FGeracao->Modelo.infNFeSupl = NFe.infNFeSupl;
     FGeracao->Alertas = FNFeW->ListaDeAlertas;
     ListarAlertas();

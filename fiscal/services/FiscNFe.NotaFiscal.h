@@ -83,7 +83,7 @@ private:
     struct TGeracao;
 
     void CopiarOpcoes();
-    void GuardarXML(const std::string& texto);
+    void GuardarXML(std::string texto);
     void ListarAlertas();
     void AtualizarXML();
     bool AjustarInfNFeSupl();
