@@ -103,7 +103,9 @@ bool ComecaComBOMUTF8(std::string_view texto) { return texto.substr(0, 3) == "\x
 
 std::string ConverterXMLParaUTF8(std::string_view texto) {
     if (XmlEhUTF8(texto)) return std::string(texto);
-    return std::string(CDeclaracaoXMLUTF8) + utf8::FromWin1252(RemoverDeclaracaoXML(texto));
+    std::string r = CDeclaracaoXMLUTF8;
+    r += ObterDeclaracaoXML(texto).empty() ? utf8::FromWin1252(texto) : utf8::FromWin1252(RemoverDeclaracaoXML(texto));
+    return r;
 }
 
 std::string ObterDeclaracaoXML(std::string_view texto) {

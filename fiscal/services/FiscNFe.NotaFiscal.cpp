@@ -19,6 +19,7 @@
 #include "fiscal/services/FiscDFeSchemas.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/Gerador.h"
 #include "fiscal/xml/Leitor.h"
 
@@ -27,6 +28,14 @@ namespace {
 std::string ComBarra(std::string pasta) {
     if (!pasta.empty() && pasta.back() != '/') pasta += '/';
     return pasta;
+}
+
+// The document element is NFe, declaring the namespace as its default: the
+// whole text is then the element the schema check takes.
+bool RaizEhNFe(const TFiscXmlDocument& documento, const std::string& ns) {
+    const xmlNode* raiz = xmlDocGetRootElement(documento.XmlDoc());
+    return raiz && xmlStrEqual(raiz->name, BAD_CAST "NFe") && raiz->ns && raiz->ns == raiz->nsDef &&
+           !raiz->ns->prefix && xmlStrEqual(raiz->ns->href, BAD_CAST ns.c_str());
 }
 
 }  // namespace
@@ -80,8 +89,9 @@ void NotaFiscal::SetXMLOriginal(const std::string& texto) {
     GuardarXML(texto);
 }
 
-void NotaFiscal::GuardarXML(const std::string& texto) {
-    FXMLOriginal = ConverterXMLParaUTF8(texto);
+void NotaFiscal::GuardarXML(std::string texto) {
+    FArvoreAssinada.reset();
+    FXMLOriginal = XmlEhUTF8(texto) ? std::move(texto) : ConverterXMLParaUTF8(texto);
     if (XmlEstaAssinado(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
     else
@@ -156,7 +166,7 @@ bool NotaFiscal::AjustarInfNFeSupl() {
         return false;
     std::string texto = FXMLOriginal;
     texto.insert(p + fimInfNFe.size(), FNFeW->GerarXmlInfNFeSupl());
-    GuardarXML(texto);
+    GuardarXML(std::move(texto));
     FGeracao->Modelo.infNFeSupl = NFe.infNFeSupl;
     FGeracao->Alertas = FNFeW->ListaDeAlertas;
     ListarAlertas();
@@ -214,8 +224,10 @@ void NotaFiscal::Assinar() {
         PreencherQRCode();
     }
     AtualizarXML();
-    const std::string assinado = ssl.Assinar(FXMLOriginal, "NFe", "infNFe");
+    std::unique_ptr<TFiscXmlDocument> arvore;
+    const std::string assinado = ssl.Assinar(FXMLOriginal, arvore, "NFe", "infNFe");
     SetXMLOriginal(assinado);
+    if (FXMLOriginal == assinado) FArvoreAssinada = std::move(arvore);
     LerAssinatura(assinado);
     if (nfce && PreencherQRCode()) GerarXML();
     TArquivosConfNFe& arquivos = FOwner.Configuracoes().Arquivos();
@@ -236,16 +248,22 @@ std::string NotaFiscal::ArquivoSchema() const {
     throw EFiscNFeException("Arquivo \r\n" + procurado + "\r\nNão encontrado");
 }
 
+// The NFe element is checked; the signer's tree when it is that element, as
+// it is when the note was signed here.
 void NotaFiscal::Validar() {
-    const std::string xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
     const std::string schema = ArquivoSchema();
-    const std::string elemento = ExtrairElementoXml(xml, "NFe", FOwner.GetNameSpaceURI());
     std::string erro;
     bool ok = false;
-    if (elemento.empty())
-        erro = "NFe não encontrada no XML";
-    else
-        ok = FOwner.SSL().Validar(elemento, schema, erro);
+    if (FArvoreAssinada && RaizEhNFe(*FArvoreAssinada, FOwner.GetNameSpaceURI())) {
+        ok = FOwner.SSL().Validar(*FArvoreAssinada, schema, erro);
+    } else {
+        const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+        const std::string elemento = ExtrairElementoXml(xml, "NFe", FOwner.GetNameSpaceURI());
+        if (elemento.empty())
+            erro = "NFe não encontrada no XML";
+        else
+            ok = FOwner.SSL().Validar(elemento, schema, erro);
+    }
     if (ok) return;
     ErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(NFe.Ide.nNF) + "\r\n" + Alertas;
     ErroValidacaoCompleto = ErroValidacao + "\r\n" + erro;

@@ -11,6 +11,7 @@
 #include "fiscal/model/FiscNFe.Classes.h"
 
 class TFiscNFe;
+class TFiscXmlDocument;
 class TNFeXmlWriter;
 class TNFeXmlReader;
 
@@ -82,7 +83,7 @@ private:
     struct TGeracao;
 
     void CopiarOpcoes();
-    void GuardarXML(const std::string& texto);
+    void GuardarXML(std::string texto);
     void ListarAlertas();
     void AtualizarXML();
     bool AjustarInfNFeSupl();
@@ -100,4 +101,7 @@ private:
     // What XMLOriginal was generated from; null when the text came from
     // elsewhere (read, set or signed).
     std::unique_ptr<TGeracao> FGeracao;
+    // The tree the signer left, of which XMLAssinado is the text; null when
+    // the text came from elsewhere.
+    std::unique_ptr<TFiscXmlDocument> FArvoreAssinada;
 };

@@ -17,6 +17,7 @@
 #include "fiscal/ssl/FiscDFeCryptOpenSSL.h"
 #include "fiscal/ssl/FiscDFeHttpCurl.h"
 #include "fiscal/ssl/FiscDFeXsLibXml2.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 #include "platform/os/ProgramFolder.h"
 
 namespace {
@@ -265,14 +266,25 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
                              const std::string& infElement, const std::string& SignatureNode,
                              const std::string& SelectionNamespaces, const std::string& IdSignature,
                              const std::string& IdAttr, const std::string& IdSignatureValue) {
+    std::unique_ptr<TFiscXmlDocument> assinado;
+    return Assinar(ConteudoXML, assinado, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature,
+                   IdAttr, IdSignatureValue);
+}
+
+std::string TDFeSSL::Assinar(const std::string& ConteudoXML, std::unique_ptr<TFiscXmlDocument>& Assinado,
+                             const std::string& docElement, const std::string& infElement,
+                             const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                             const std::string& IdSignature, const std::string& IdAttr,
+                             const std::string& IdSignatureValue) {
+    Assinado.reset();
     const std::string declaracao = XmlEhUTF8(ConteudoXML) ? ObterDeclaracaoXML(ConteudoXML) : std::string();
     if (AntesDeAssinar) {
         std::string copia = ConteudoXML;
         AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
         if (copia != ConteudoXML) return copia;
     }
-    std::string r = XmlSign().Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces,
-                                      IdSignature, IdAttr, IdSignatureValue);
+    std::string r = XmlSign().Assinar(ConteudoXML, Assinado, docElement, infElement, SignatureNode,
+                                      SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
     if (declaracao.empty()) return r;
     const std::string atual = ObterDeclaracaoXML(r);
     if (atual.empty()) return declaracao + r;
@@ -280,12 +292,22 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
     return r;
 }
 
-bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+void TDFeSSL::ExigirSchema(const std::string& ArqSchema) {
     if (ArqSchema.empty()) throw EFiscDFeException("Arquivo de Schema não especificado");
     if (!std::filesystem::exists(ArqSchema))
         throw EFiscDFeException("Arquivo \r\n" + ArqSchema + "\r\nNão encontrado");
+}
+
+bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+    ExigirSchema(ArqSchema);
     MsgErro.clear();
     return XmlSign().Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema, std::string& MsgErro) {
+    ExigirSchema(ArqSchema);
+    MsgErro.clear();
+    return XmlSign().Validar(Documento, ArqSchema, MsgErro);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -112,7 +112,16 @@ public:
                         const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                         const std::string& IdSignature = "", const std::string& IdAttr = "",
                         const std::string& IdSignatureValue = "");
+    // The same signing, also handing over the signed document's tree (null
+    // when AntesDeAssinar gave the result): the text returned is that tree
+    // written out, so the schema check may take the tree instead.
+    std::string Assinar(const std::string& ConteudoXML, std::unique_ptr<TFiscXmlDocument>& Assinado,
+                        const std::string& docElement, const std::string& infElement,
+                        const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
+                        const std::string& IdSignature = "", const std::string& IdAttr = "",
+                        const std::string& IdSignatureValue = "");
     bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+    bool Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema, std::string& MsgErro);
     bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
                              const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                              const std::string& IdSignature = "", const std::string& IdAttr = "");
@@ -161,6 +170,8 @@ private:
 
     void LimparOutrasFontes(const std::string& manter);
     TDFeSSLXmlSignClass& XmlSign();
+    // Raises when the schema file is not named or not there.
+    static void ExigirSchema(const std::string& ArqSchema);
 
     std::unique_ptr<TDFeSSLHttpClass> CriarHttpClass(TSSLHttpLib valor);
     std::string EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,

@@ -2,14 +2,28 @@
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 
-std::string TDFeSSLXmlSignClass::Assinar(const std::string&, const std::string&, const std::string&,
+std::string TDFeSSLXmlSignClass::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                                         const std::string& infElement, const std::string& SignatureNode,
+                                         const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                         const std::string& IdAttr, const std::string& IdSignatureValue) {
+    std::unique_ptr<TFiscXmlDocument> assinado;
+    return Assinar(ConteudoXML, assinado, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature,
+                   IdAttr, IdSignatureValue);
+}
+
+std::string TDFeSSLXmlSignClass::Assinar(const std::string&, std::unique_ptr<TFiscXmlDocument>&, const std::string&,
                                          const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&) {
+                                         const std::string&, const std::string&, const std::string&) {
     throw EFiscDFeException(ClassName() + ".Assinar, não implementado");
 }
 
 bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::string&) {
+    throw EFiscDFeException("\"Validar\" não suportado em: " + ClassName());
+}
+
+bool TDFeSSLXmlSignClass::Validar(const TFiscXmlDocument&, const std::string&, std::string&) {
     throw EFiscDFeException("\"Validar\" não suportado em: " + ClassName());
 }
 

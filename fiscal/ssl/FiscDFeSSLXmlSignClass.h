@@ -1,11 +1,13 @@
 #pragma once
 // The XML-signature back-end of the SSL facade. This class is the back-end of
 // "no library": every operation raises.
+#include <memory>
 #include <string>
 
 #include "fiscal/ssl/SSLTipos.h"
 
 class TDFeSSL;
+class TFiscXmlDocument;
 
 class TDFeSSLXmlSignClass {
 public:
@@ -15,11 +17,21 @@ public:
     TDFeSSLXmlSignClass& operator=(const TDFeSSLXmlSignClass&) = delete;
 
     virtual std::string ClassName() const { return "TDFeSSLXmlSignClass"; }
-    virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                                const std::string& infElement, const std::string& SignatureNode,
-                                const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                const std::string& IdAttr, const std::string& IdSignatureValue);
+    std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+                        const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                        const std::string& IdSignature, const std::string& IdAttr,
+                        const std::string& IdSignatureValue);
+    // The same signing, also handing over the signed document's tree: the
+    // text returned is that tree written out, so a later step may work on the
+    // tree instead of parsing the text again.
+    virtual std::string Assinar(const std::string& ConteudoXML, std::unique_ptr<TFiscXmlDocument>& Assinado,
+                                const std::string& docElement, const std::string& infElement,
+                                const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                                const std::string& IdSignature, const std::string& IdAttr,
+                                const std::string& IdSignatureValue);
     virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+    // The same check of a document already parsed.
+    virtual bool Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema, std::string& MsgErro);
     virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                      const std::string& infElement, const std::string& SignatureNode,
                                      const std::string& SelectionNamespaces, const std::string& IdSignature,

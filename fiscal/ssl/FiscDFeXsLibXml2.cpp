@@ -6,7 +6,9 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscExceptions.h"
@@ -79,12 +81,11 @@ std::string Conteudo(xmlNodePtr no) {
 // Line breaks out of every text, CDATA and attribute value of the tree.
 void RemoverQuebras(xmlNodePtr no) {
     for (; no; no = no->next) {
-        if ((no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) && no->content) {
+        if ((no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) && no->content &&
+            std::strpbrk(reinterpret_cast<const char*>(no->content), "\r\n")) {
             std::string t = Texto(no->content);
-            if (t.find_first_of("\r\n") != std::string::npos) {
-                std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
-                xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(t.c_str()));
-            }
+            std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
+            xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(t.c_str()));
         }
         if (no->type == XML_ELEMENT_NODE)
             for (xmlAttrPtr a = no->properties; a; a = a->next) RemoverQuebras(a->children);
@@ -103,12 +104,50 @@ int NaSubarvore(void* raiz, xmlNodePtr no, xmlNodePtr pai) {
     return 0;
 }
 
+// Outside a subtree its canonical form reads only what its ancestors
+// declare (namespaces, xml: attributes). While it is made, each ancestor
+// keeps only the child on the way down, so the rest of the document is not
+// walked; every link is put back as it was.
+class TSoCaminho {
+public:
+    explicit TSoCaminho(xmlNodePtr no) {
+        for (xmlNodePtr filho = no; filho->parent && filho->parent->type == XML_ELEMENT_NODE; filho = filho->parent)
+            FElos.push_back({filho, filho->parent->children, filho->parent->last, filho->prev, filho->next});
+        for (const TElo& e : FElos) {
+            e.filho->parent->children = e.filho->parent->last = e.filho;
+            e.filho->prev = e.filho->next = nullptr;
+        }
+    }
+    ~TSoCaminho() {
+        for (const TElo& e : FElos) {
+            e.filho->parent->children = e.primeiro;
+            e.filho->parent->last = e.ultimo;
+            e.filho->prev = e.anterior;
+            e.filho->next = e.seguinte;
+        }
+    }
+    TSoCaminho(const TSoCaminho&) = delete;
+    TSoCaminho& operator=(const TSoCaminho&) = delete;
+
+private:
+    struct TElo {
+        xmlNodePtr filho, primeiro, ultimo, anterior, seguinte;
+    };
+    std::vector<TElo> FElos;
+};
+
 std::string Canonizar(xmlDocPtr doc, xmlNodePtr no) {
     if (!xmlDocGetRootElement(doc)) throw EFiscDFeException(ErroRaiz);
     xmlOutputBufferPtr buf = xmlAllocOutputBuffer(nullptr);
     if (!buf) throw EFiscDFeException("Erro ao selecionar os elementos do XML.");
     const bool inteiro = !no || no == xmlDocGetRootElement(doc);
-    int r = xmlC14NExecute(doc, inteiro ? nullptr : NaSubarvore, no, XML_C14N_1_0, nullptr, 0, buf);
+    int r = 0;
+    if (inteiro) {
+        r = xmlC14NExecute(doc, nullptr, no, XML_C14N_1_0, nullptr, 0, buf);
+    } else {
+        TSoCaminho caminho(no);
+        r = xmlC14NExecute(doc, NaSubarvore, no, XML_C14N_1_0, nullptr, 0, buf);
+    }
     std::string saida;
     if (r >= 0 && xmlOutputBufferGetSize(buf) > 0)
         saida.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)), xmlOutputBufferGetSize(buf));
@@ -187,17 +226,18 @@ void TDFeSSLXmlSignLibXml2::AjustarNomesAssinatura(std::string& SignatureNode, s
     SelectionNamespaces = CXmlDSigNamespace;
 }
 
-std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                                           const std::string& infElement, const std::string& SignatureNode,
-                                           const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                           const std::string& IdAttr, const std::string& IdSignatureValue) {
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::unique_ptr<TFiscXmlDocument>& Assinado,
+                                           const std::string& docElement, const std::string& infElement,
+                                           const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                                           const std::string& IdSignature, const std::string& IdAttr,
+                                           const std::string& IdSignatureValue) {
     Inicializar();
     std::string noAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
     AjustarNomesAssinatura(noAssinatura, nsAssinatura);
     const bool declaradoUTF8 = XmlEhUTF8(ConteudoXML);
-    TFiscXmlDocument doc;
-    Carregar(doc, declaradoUTF8 ? ConteudoXML : DeclaracaoUTF8 + RemoverDeclaracaoXML(ConteudoXML));
-    xmlDocPtr d = doc.XmlDoc();
+    auto doc = std::make_unique<TFiscXmlDocument>();
+    Carregar(*doc, declaradoUTF8 ? ConteudoXML : DeclaracaoUTF8 + RemoverDeclaracaoXML(ConteudoXML));
+    xmlDocPtr d = doc->XmlDoc();
     xmlNodePtr raiz = xmlDocGetRootElement(d);
     RemoverQuebras(raiz);
 
@@ -223,10 +263,11 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     Definir(Exigir(assinatura, "SignatureValue"), FpDFeSSL.CalcHash(signedInfo, FpDFeSSL.SSLDgst, outBase64, true));
     Definir(Exigir(assinatura, "X509Certificate"), FpDFeSSL.DadosCertificado().DERBase64);
 
-    doc.SetSaveOptions(XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML);
-    std::string r = doc.Xml();
+    doc->SetSaveOptions(XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML);
+    std::string r = doc->Xml();
     if (!declaradoUTF8) r = RemoverDeclaracaoXML(r);
     std::erase_if(r, [](char c) { return c == '\r' || c == '\n'; });
+    Assinado = std::move(doc);
     return r;
 }
 
@@ -246,9 +287,21 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     Inicializar();
     MsgErro.clear();
     TFiscXmlDocument doc;
-    xmlSchemaPtr schema = nullptr;
     try {
         Carregar(doc, ConteudoXML);
+    } catch (const EFiscDFeException& e) {
+        MsgErro = e.what();
+        return false;
+    }
+    return Validar(doc, ArqSchema, MsgErro);
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema,
+                                    std::string& MsgErro) {
+    Inicializar();
+    MsgErro.clear();
+    xmlSchemaPtr schema = nullptr;
+    try {
         schema = TCacheSchemas::Obter(ArqSchema);
     } catch (const EFiscDFeException& e) {
         MsgErro = e.what();
@@ -261,7 +314,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
         return false;
     }
     xmlSchemaSetValidStructuredErrors(v.p, Silenciar, nullptr);
-    if (xmlSchemaValidateDoc(v.p, doc.XmlDoc()) == 0) return true;
+    if (xmlSchemaValidateDoc(v.p, Documento.XmlDoc()) == 0) return true;
     MsgErro = ComErroLibXml2("");
     if (MsgErro.empty()) MsgErro = "Erro indefinido, ao validar o Documento com o Schema";
     return false;

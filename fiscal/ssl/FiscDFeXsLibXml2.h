@@ -7,7 +7,8 @@
 //
 // Documents are parsed without entity expansion, DTD loading or network
 // access. Line breaks are removed from the document before it is digested,
-// so the signed result (which carries none) is exactly what was signed.
+// so the signed result (which carries none) is exactly what was signed, and
+// the signed tree is exactly what its text parses to.
 #include <libxml/tree.h>
 
 #include "fiscal/ssl/FiscDFeSSLXmlSignClass.h"
@@ -17,11 +18,14 @@ public:
     using TDFeSSLXmlSignClass::TDFeSSLXmlSignClass;
 
     std::string ClassName() const override { return "TDFeSSLXmlSignLibXml2"; }
-    std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+    using TDFeSSLXmlSignClass::Assinar;
+    std::string Assinar(const std::string& ConteudoXML, std::unique_ptr<TFiscXmlDocument>& Assinado,
+                        const std::string& docElement, const std::string& infElement,
                         const std::string& SignatureNode, const std::string& SelectionNamespaces,
                         const std::string& IdSignature, const std::string& IdAttr,
                         const std::string& IdSignatureValue) override;
     bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
+    bool Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema, std::string& MsgErro) override;
     bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
                              const std::string& SignatureNode, const std::string& SelectionNamespaces,
                              const std::string& IdSignature, const std::string& IdAttr) override;

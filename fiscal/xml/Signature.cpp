@@ -1,7 +1,9 @@
 #include "fiscal/xml/Signature.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "fiscal/base/FiscExceptions.h"
-#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/xml/Gerador.h"
 
 namespace {
@@ -70,7 +72,18 @@ bool TSignature::GerarXML() {
     return g.ListaDeAlertas.empty();
 }
 
-bool XmlEstaAssinado(const std::string& xml) { return fiscstr::Lower(xml).find("<signature") != std::string::npos; }
+bool XmlEstaAssinado(const std::string& xml) {
+    static constexpr std::string_view marca = "signature";
+    const std::string_view texto = xml;
+    for (size_t p = texto.find('<'); p != std::string_view::npos; p = texto.find('<', p + 1)) {
+        const std::string_view nome = texto.substr(p + 1, marca.size());
+        if (std::equal(nome.begin(), nome.end(), marca.begin(), marca.end(), [](char c, char m) {
+                return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == m;
+            }))
+            return true;
+    }
+    return false;
+}
 
 std::string SignatureTemplate(const std::string& URI, bool AddX509Data, const std::string& IdSignature,
                               TSSLDgst Digest, const std::string& IdSignatureValue) {

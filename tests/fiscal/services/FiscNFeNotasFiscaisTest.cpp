@@ -246,6 +246,34 @@ TEST_F(Lista, ValidationMessages) {
               "Arquivo \r\n" + outra.string() + "/Nfe_v4.00.xsd\r\nNão encontrado");
 }
 
+// A note signed here is checked on the signer's tree: a schema fault gives
+// the message the same signed text gives when it is read into another note.
+TEST_F(Lista, SchemaFaultOfASignedNoteReadsAsOfItsText) {
+    nfe_.Configuracoes().Geral().ExibirErroSchema = true;
+    NotaFiscal& assinada = nfe_.NotasFiscais().Add();
+    nfefixtures::NFCeDinheiro(assinada.NFe);
+    assinada.NFe.Emit.xNome = "";
+    assinada.Assinar();
+    NotaFiscal& lida = nfe_.NotasFiscais().Add();
+    lida.LerXML(assinada.XMLAssinado());
+
+    const std::string inicio =
+        "Falha na validação dos dados da nota: " + std::to_string(assinada.NFe.Ide.nNF) + "\r\n";
+    const std::string daLida = Mensagem([&] { lida.Validar(); });
+    ASSERT_EQ(daLida.rfind(inicio + "\r\n", 0), 0u) << daLida;
+    const std::string erroEsquema = daLida.substr(inicio.size() + 2);
+    EXPECT_NE(erroEsquema.find("xNome"), std::string::npos) << erroEsquema;
+    EXPECT_FALSE(assinada.Alertas.empty());
+    EXPECT_EQ(Mensagem([&] { assinada.Validar(); }), inicio + assinada.Alertas + "\r\n" + erroEsquema);
+
+    // A text set from elsewhere is checked, not the tree of the earlier one.
+    NotaFiscal& valida = nfe_.NotasFiscais().Add();
+    nfefixtures::NFCeDinheiro(valida.NFe);
+    valida.Assinar();
+    assinada.SetXMLOriginal(valida.XMLAssinado());
+    EXPECT_EQ(Mensagem([&] { assinada.Validar(); }), "nenhum erro");
+}
+
 TEST_F(Lista, FileNames) {
     NotaFiscal& nota = nfe_.NotasFiscais().Add();
     EXPECT_EQ(Mensagem([&] { nota.CalcularNomeArquivoCompleto(); }), "ID Inválido. Impossível Salvar XML");

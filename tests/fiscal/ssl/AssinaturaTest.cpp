@@ -4,6 +4,7 @@
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/Signature.h"
 #include "tests/fiscal/ssl/FacadeFixture.h"
 #include "tests/support/fiscal/NFCeEscrita.h"
@@ -214,6 +215,52 @@ TEST_F(Assinatura, SignedNfceValidatesAgainstTheOfficialSchema) {
     }
 }
 
+// The tree the signer hands over is what its text parses to, the text is
+// what the plain call returns, and the schema check of the tree gives the
+// text's verdict and message, for a sound document and for one the schema
+// refuses; over documents with line breaks, another declaration and a
+// signature already in place.
+TEST_F(Assinatura, SignedTreeIsWhatItsTextParsesTo) {
+    const auto escrito = [](TFiscXmlDocument& doc) {
+        doc.SetSaveOptions(XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
+        return doc.Xml();
+    };
+    std::string comQuebras = Nfce(2);
+    comQuebras.replace(comQuebras.find("PRATO 2<"), 7, "PRATO\r\n2&#10;");
+    comQuebras.replace(comQuebras.find("<ide>"), 5, "\n  <ide>");
+    const std::string corpo = Nfce(1).substr(Nfce(1).find("<NFe"));
+    std::string semNome = Nfce(30);
+    semNome.erase(semNome.find("<xNome>"), semNome.find("</xNome>") + 8 - semNome.find("<xNome>"));
+    const std::pair<const char*, std::string> documentos[] = {
+        {"30 itens", Nfce(30)},
+        {"quebras de linha", comQuebras},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + corpo},
+        {"já assinado", ssl.Assinar(Nfce(3), "NFe", "infNFe")},
+        {"sem xNome", semNome},
+    };
+    for (const auto& [nome, xml] : documentos) {
+        SCOPED_TRACE(nome);
+        std::unique_ptr<TFiscXmlDocument> arvore;
+        const std::string texto = ssl.Assinar(xml, arvore, "NFe", "infNFe");
+        EXPECT_EQ(texto, ssl.Assinar(xml, "NFe", "infNFe"));
+        ASSERT_TRUE(arvore);
+        TFiscXmlDocument lido;
+        lido.LoadFromXml(texto);
+        EXPECT_EQ(escrito(*arvore), escrito(lido));
+        EXPECT_TRUE(XmlSecConfirma(texto));
+
+        std::string msgArvore, msgTexto;
+        const bool valido = ssl.Validar(*arvore, Esquema, msgArvore);
+        EXPECT_EQ(valido, ssl.Validar(texto, Esquema, msgTexto));
+        EXPECT_EQ(msgArvore, msgTexto);
+        EXPECT_EQ(valido, std::string(nome) != "sem xNome") << msgArvore;
+    }
+    std::string msg;
+    TFiscXmlDocument semEsquema;
+    semEsquema.LoadFromXml(Nfce(1));
+    EXPECT_THROW(ssl.Validar(semEsquema, Caminho("nada.xsd"), msg), EFiscDFeException);
+}
+
 TEST_F(Assinatura, CompiledSchemaIsKeptPerPath) {
     // A copy of the schema folder: after the first validation its main file
     // is spoilt, and the second validation still uses the compiled schema.
@@ -261,6 +308,10 @@ TEST_F(Assinatura, HookMaySignInPlaceOfTheBackEnd) {
     ssl.AntesDeAssinar = [](std::string& xml, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&) { xml = "<assinado/>"; };
     EXPECT_EQ(ssl.Assinar(Nfce(1), "NFe", "infNFe"), "<assinado/>");
+    // Its result has no tree of ours.
+    auto arvore = std::make_unique<TFiscXmlDocument>();
+    EXPECT_EQ(ssl.Assinar(Nfce(1), arvore, "NFe", "infNFe"), "<assinado/>");
+    EXPECT_FALSE(arvore);
 }
 
 } // namespace
