@@ -34,6 +34,8 @@ if ! unshare --net true 2> /dev/null; then
 fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
+# shellcheck source=tests/e2e/programa.sh
+source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 
 # The relays run each in a process group of its own, with the connections
 # they forked: the group goes with them.
@@ -56,22 +58,6 @@ inicia_tela
 
 na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
 
-sql() {
-  printf 'SET HEADING OFF;\n%s\n' "$1" |
-    ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
-    sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
-}
-
-# The query's rows become the expected text (the program commits in its own time).
-confere() {
-  local obtido fim=$((SECONDS + PRAZO))
-  while :; do
-    obtido="$(sql "$1")"
-    [[ "$obtido" == "$2" ]] && return 0
-    ((SECONDS < fim)) || falha "$1 => '$obtido', esperado '$2'"
-    sleep 0.2
-  done
-}
 
 # A visible window titled so other than the main one, once on screen.
 espera_outra() {
@@ -121,9 +107,6 @@ ativa_titulo() {
   falha "a janela '$1' não recebeu o foco"
 }
 
-clica() { xdotool mousemove "$1" "$2" click 1; }
-tecla() { xdotool key --clearmodifiers "$@"; }
-digita() { xdotool type --delay 40 "$1"; }
 agora_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Colours in the screen's area of the window (a window not drawn is one

@@ -25,6 +25,8 @@ readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" AUTORIDADE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
 readonly PRAZO=30  # seconds any one window may take to appear
+# shellcheck source=tests/e2e/programa.sh
+source "$ROOT/tests/e2e/programa.sh"
 
 for ferramenta in Xvfb openbox xdotool import isql-fb xmllint; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
@@ -115,9 +117,6 @@ espera_altura() {
   done
 }
 
-clica() { xdotool mousemove "$1" "$2" click 1; }
-tecla() { xdotool key --clearmodifiers "$@"; }
-digita() { xdotool type --delay 40 "$1"; }
 
 # A plain message box of the program (titled as the main window) and its text
 # answered with OK.
@@ -141,22 +140,6 @@ responde_sim() {
   espera_sumir "$1"
 }
 
-sql() {
-  printf 'SET HEADING OFF;\n%s\n' "$1" |
-    ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
-    sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
-}
-
-# The query's rows become the expected text (the program commits in its own time).
-confere() {
-  local obtido fim=$((SECONDS + PRAZO))
-  while :; do
-    obtido="$(sql "$1")"
-    [[ "$obtido" == "$2" ]] && return 0
-    ((SECONDS < fim)) || falha "$1 => '$obtido', esperado '$2'"
-    sleep 0.2
-  done
-}
 
 # ---- the display -------------------------------------------------------------
 
