@@ -6,6 +6,31 @@ clica() { xdotool mousemove "$1" "$2" click 1; }
 tecla() { xdotool key --clearmodifiers "$@"; }
 digita() { xdotool type --delay 40 "$1"; }
 
+# A window is shown, has the input focus and has painted.
+ativa() {
+  local w="$1" fim=$((SECONDS + PRAZO))
+  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
+    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
+    xdotool windowactivate "$w" 2> /dev/null || true
+    sleep 0.1
+  done
+  sleep 0.2  # the first paint after mapping
+}
+
+# Until no pop-up of the program other than the given windows is on screen.
+espera_sem_popup() {
+  local fim=$((SECONDS + PRAZO)) w resta
+  while ((SECONDS < fim)); do
+    resta=""
+    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+      [[ " $* " != *" $w "* ]] && resta="$w"
+    done
+    [[ -z "$resta" ]] && return 0
+    sleep 0.1
+  done
+  falha "a janela $(xdotool getwindowname "$resta") não fechou em ${PRAZO}s"
+}
+
 # The rows of a query, blanks squeezed, one per line; the password through the
 # environment, never on the command line.
 sql() {

@@ -72,28 +72,6 @@ espera_outra() {
   falha "nenhuma janela apareceu em ${PRAZO}s"
 }
 
-espera_so_principal() {
-  local fim=$((SECONDS + PRAZO)) w resta
-  while ((SECONDS < fim)); do
-    resta=""
-    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
-      [[ "$w" != "$principal" ]] && resta="$w"
-    done
-    [[ -z "$resta" ]] && return 0
-    sleep 0.05
-  done
-  falha "a janela $(xdotool getwindowname "$resta") não fechou em ${PRAZO}s"
-}
-
-ativa() {
-  local w="$1" fim=$((SECONDS + PRAZO))
-  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
-    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
-    xdotool windowactivate "$w" 2> /dev/null || true
-    sleep 0.1
-  done
-}
-
 # The window titled so, shown and with the input focus (found again should
 # the program make its window anew meanwhile); its id.
 ativa_titulo() {
@@ -170,7 +148,7 @@ espera_sumir '^Acesso ao Sistema'
 w="$(espera_outra '^PDV Vantora$')"  # "Não existe caixa aberto!"
 ativa "$w"
 tecla Return
-espera_so_principal
+espera_sem_popup "$principal"
 
 clica 1190 58  # Caixa
 w="$(ativa_titulo '^Abertura de Caixa')"
@@ -178,7 +156,7 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 clica $((X + 120)) $((Y + 82))  # Abrir, with no float
 w="$(ativa_titulo '^Caixa$')"
 tecla Left space  # Yes
-espera_so_principal
+espera_sem_popup "$principal"
 confere "select count(*) from caixa where sit = 'A';" "1"
 
 clica 120 118  # the tab's number
@@ -228,7 +206,7 @@ echo "o corte foi dito $((mensagem - corte)) ms depois do corte, $((mensagem - p
 # The message's text (the loss and its reason) is seen on the screenshot;
 # the tests of the quick sale compare it exactly.
 tecla Return
-espera_so_principal
+espera_sem_popup "$principal"
 foto linhas-ainda-na-tela
 confere "select count(*) from pedidotemp;" "0"
 
@@ -240,7 +218,7 @@ clica 906 725  # (F12) Processar Pedido
 w="$(ativa_titulo '^Recebimento')"
 foto recebimento-depois-da-volta
 clica 1124 676  # Cancelar: the tab stays open
-espera_so_principal
+espera_sem_popup "$principal"
 confere "select cliente, produto, quantidade from pedidotemp order by produto;" "1 3 1.000
 1 9 1.000"
 foto fim

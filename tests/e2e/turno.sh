@@ -97,17 +97,6 @@ espera_sumir() {
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
 
-# A window is shown, has the input focus and has painted.
-ativa() {
-  local w="$1" fim=$((SECONDS + PRAZO))
-  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
-    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
-    xdotool windowactivate "$w" 2> /dev/null || true
-    sleep 0.1
-  done
-  sleep 0.2  # the first paint after mapping
-}
-
 # Until the window is that tall.
 espera_altura() {
   local fim=$((SECONDS + PRAZO))
@@ -466,20 +455,6 @@ dialogo_do_qt_em_portugues() {
 }
 
 # ---- a dish registered in the back office, sold with its NFC-e ----------------
-
-# Until no pop-up of the program other than the given windows is on screen.
-espera_sem_popup() {
-  local fim=$((SECONDS + PRAZO)) w resta
-  while ((SECONDS < fim)); do
-    resta=""
-    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
-      [[ " $* " != *" $w "* ]] && resta="$w"
-    done
-    [[ -z "$resta" ]] && return 0
-    sleep 0.1
-  done
-  falha "o menu não fechou em ${PRAZO}s"
-}
 
 # The drop-down list at ($1, $2) opened (its screenshot named $5 unless
 # empty) and its item at ($3, $4) chosen; the windows already on screen follow.

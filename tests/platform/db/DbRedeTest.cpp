@@ -88,6 +88,24 @@ std::string Texto(const std::function<void()>& acao) {
     return "sem erro";
 }
 
+// A connection to a database of the server, with the given connection time,
+// that has read once: its statement is prepared and its work committed, so
+// the next read is the first to meet what happened to the network since.
+struct TConexaoEmUso {
+    TConexaoEmUso(const TServidorBanco& acesso, int tempo) : banco(acesso) {
+        c.Params = banco.Params();
+        c.Params.ConnectTimeout = tempo;
+        q.SetSQL("select count(*) from rdb$relations");
+        q.Open();
+        q.Close();
+        t.CommitRetaining();
+    }
+    TempDatabase banco;
+    TDbConnection c;
+    TDbTransaction t{c};
+    TDbQuery q{c, &t};
+};
+
 }  // namespace
 
 // The attempt given up ends too, soon after (no thread nor socket left
@@ -235,16 +253,9 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     }
     ASSERT_EQ(std::system("ip link set lo up"), 0);
     ServidorFirebirdRede servidor("127.0.0.2");
-    TempDatabase banco(servidor.Acesso());
-    TDbConnection c;
-    c.Params = banco.Params();
-    c.Params.ConnectTimeout = 2;
-    TDbTransaction t(c);
-    TDbQuery q(c, &t);
-    q.SetSQL("select count(*) from rdb$relations");
-    q.Open();
-    q.Close();
-    t.CommitRetaining();
+    TConexaoEmUso uso(servidor.Acesso(), 2);
+    TDbConnection& c = uso.c;
+    TDbQuery& q = uso.q;
     // The only link of the namespace goes down: what is sent is dropped.
     ASSERT_EQ(std::system("ip link set lo down"), 0);
     const auto inicio = std::chrono::steady_clock::now();
@@ -269,16 +280,9 @@ TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
 TEST(DbRede, ServerThatStopsAnsweringIsGivenUpWithinTheTimeWithTheReason) {
     if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
     ServidorFirebirdRede servidor("127.0.0.3");
-    TempDatabase banco(servidor.Acesso());
-    TDbConnection c;
-    c.Params = banco.Params();
-    c.Params.ConnectTimeout = 1;
-    TDbTransaction t(c);
-    TDbQuery q(c, &t);
-    q.SetSQL("select count(*) from rdb$relations");
-    q.Open();
-    q.Close();
-    t.CommitRetaining();
+    TConexaoEmUso uso(servidor.Acesso(), 1);
+    TDbConnection& c = uso.c;
+    TDbQuery& q = uso.q;
     servidor.Parar();
     PeerCalado calado("127.0.0.3", std::stoi(c.Params.Port));
     const auto inicio = std::chrono::steady_clock::now();
