@@ -12,14 +12,6 @@
 
 namespace {
 
-// Shows the form as the menu does and gives it the focus, so that entering
-// an edit is an event as it is for the user.
-void MostraAtiva(QWidget& f) {
-    f.show();
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-}
-
 class CadCliente : public CadastroTeste {
 protected:
     void SetUp() override {

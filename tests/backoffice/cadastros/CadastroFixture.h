@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <string>
 
@@ -51,6 +52,13 @@ protected:
         f.SetOpcao(opcao);
         f.edtValorPesquisa->setText(QString::fromStdString(texto));
         Tecla(f.edtValorPesquisa, Qt::Key_Return);
+    }
+    // Shows the form as the menu does and gives it the focus, so that
+    // entering an edit is an event as it is for the user.
+    static void MostraAtiva(QWidget& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     }
     static std::string Total(const TfCadastroBase& f) { return f.pnlTotalReg->text().toStdString(); }
     // The last dialog shown, "" when none.

@@ -8,19 +8,20 @@
 
 namespace {
 
-const std::string Cabecalho = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
-                              "vigenciainicio;vigenciafim;chave;versao;fonte\r\n";
+const std::string CabecalhoPublicado =
+    "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+    "vigenciainicio;vigenciafim;chave;versao;fonte\r\n";
 
-std::string Linha(const std::string& codigo, const std::string& ex, const std::string& descricao,
-                  const std::string& federal = "13,45", const std::string& tipo = "0") {
+std::string LinhaPublicada(const std::string& codigo, const std::string& ex, const std::string& descricao,
+                           const std::string& federal = "13,45", const std::string& tipo = "0") {
     return codigo + ";" + ex + ";" + tipo + ";" + descricao + ";" + federal + ";15,45;18,00;0,00;" +
            "01/07/2025;31/12/2025;A1B2C3;25.2.F;IBPT/empresometro.com.br\r\n";
 }
 
 TEST(TabelaIBPT, ArquivoNoFormatoPublicado) {
-    const auto t = LeTabelaIBPT(Cabecalho + Linha("01012100", "", "Cavalos reprodutores de raça pura") +
-                                Linha("1012900", "01", "\"Outros; cavalos\"") +
-                                Linha("22021000", "", "Águas, incluídas as águas minerais, com adição de açúcar"));
+    const auto t = LeTabelaIBPT(CabecalhoPublicado + LinhaPublicada("01012100", "", "Cavalos reprodutores de raça pura") +
+                                LinhaPublicada("1012900", "01", "\"Outros; cavalos\"") +
+                                LinhaPublicada("22021000", "", "Águas, incluídas as águas minerais, com adição de açúcar"));
     ASSERT_EQ(t.linhas.size(), 3u);
     EXPECT_EQ(t.linhas[0].codigo, "01012100");
     EXPECT_EQ(t.linhas[0].ex, 0);
@@ -59,7 +60,7 @@ TEST(TabelaIBPT, SemAcentosTrocaSoAsLetrasDaLista) {
 }
 
 TEST(TabelaIBPT, Latin1EUtf8ComBomLeemIgual) {
-    const std::string utf8 = Cabecalho + Linha("84713012", "", "Máquinas portáteis de peso <= 3,5kg");
+    const std::string utf8 = CabecalhoPublicado + LinhaPublicada("84713012", "", "Máquinas portáteis de peso <= 3,5kg");
     std::string latin1 = utf8;
     latin1.replace(latin1.find("á"), 2, "\xE1");
     const auto a = LeTabelaIBPT(latin1);
@@ -78,9 +79,9 @@ TEST(TabelaIBPT, LinhasDeixadasDeFora) {
     const std::string semTipo = "01012100;;;Sem tipo;1;2;3;4;01/07/2025;31/12/2025;K;V;F\n";
     const std::string letras = "0101X100;;0;Letras;1;2;3;4;01/07/2025;31/12/2025;K;V;F\n";
     const std::string exAspas = "02011000;;0;\"Carcaças \"Ex\" bovinas\";1;2;3;4;01/07/2025;31/12/2025;K;V;F\n";
-    const auto t = LeTabelaIBPT(Cabecalho + doze + semTipo + letras + Linha("010121000", "", "NCM longo") +
-                                Linha("01012100", "", "Fica") + exAspas + "\n\r\n" +
-                                Linha("01019000", "", "Depois da linha vazia"));
+    const auto t = LeTabelaIBPT(CabecalhoPublicado + doze + semTipo + letras + LinhaPublicada("010121000", "", "NCM longo") +
+                                LinhaPublicada("01012100", "", "Fica") + exAspas + "\n\r\n" +
+                                LinhaPublicada("01019000", "", "Depois da linha vazia"));
     ASSERT_EQ(t.linhas.size(), 3u);
     EXPECT_EQ(t.linhas[0].descricao, "Fica");
     EXPECT_EQ(t.linhas[1].descricao, "Carcacas Ex bovinas");
@@ -88,13 +89,13 @@ TEST(TabelaIBPT, LinhasDeixadasDeFora) {
     EXPECT_EQ(t.ignoradas, 4);
 
     // Only 12-field lines: no rows (the import then leaves the table alone).
-    EXPECT_TRUE(LeTabelaIBPT(Cabecalho + doze + doze).linhas.empty());
+    EXPECT_TRUE(LeTabelaIBPT(CabecalhoPublicado + doze + doze).linhas.empty());
 }
 
 TEST(TabelaIBPT, CodigosDeServicoFicamComoEscritos) {
-    const auto t = LeTabelaIBPT(Cabecalho + Linha("101011100", "", "Servicos de construcao", "13,45", "1") +
-                                Linha("0101", "", "Analise de sistemas", "13,45", "2") +
-                                Linha("1010111000", "", "Dez digitos", "13,45", "1"));
+    const auto t = LeTabelaIBPT(CabecalhoPublicado + LinhaPublicada("101011100", "", "Servicos de construcao", "13,45", "1") +
+                                LinhaPublicada("0101", "", "Analise de sistemas", "13,45", "2") +
+                                LinhaPublicada("1010111000", "", "Dez digitos", "13,45", "1"));
     ASSERT_EQ(t.linhas.size(), 2u);
     EXPECT_EQ(t.linhas[0].codigo, "101011100");
     EXPECT_EQ(t.linhas[0].tipo, 1);
@@ -103,13 +104,13 @@ TEST(TabelaIBPT, CodigosDeServicoFicamComoEscritos) {
 }
 
 TEST(TabelaIBPT, UltimaLinhaSemQuebraInteiraELida) {
-    std::string semQuebra = Cabecalho + Linha("01012100", "", "Cavalos") + Linha("01012900", "", "Outros");
+    std::string semQuebra = CabecalhoPublicado + LinhaPublicada("01012100", "", "Cavalos") + LinhaPublicada("01012900", "", "Outros");
     semQuebra.resize(semQuebra.size() - 2);
     const auto t = LeTabelaIBPT(semQuebra);
     ASSERT_EQ(t.linhas.size(), 2u);
     EXPECT_EQ(t.linhas[1].codigo, "01012900");
 
-    std::string sozinha = Cabecalho + Linha("01012100", "", "Cavalos");
+    std::string sozinha = CabecalhoPublicado + LinhaPublicada("01012100", "", "Cavalos");
     sozinha.pop_back();
     EXPECT_EQ(LeTabelaIBPT(sozinha).linhas.size(), 1u);
 }
@@ -117,9 +118,9 @@ TEST(TabelaIBPT, UltimaLinhaSemQuebraInteiraELida) {
 // A rate is a percentage: a line with one above 100 is left out (100 itself
 // stays); "Ex" quoting over a whole line reads as a few quotes do.
 TEST(TabelaIBPT, AliquotaAcimaDeCemDeixaALinhaDeFora) {
-    const auto t = LeTabelaIBPT(Cabecalho + Linha("01012100", "", "Cem", "100,00") +
-                                Linha("01012900", "", "Cento e um", "100,01") +
-                                Linha("01019000", "", "Mil e trezentos", "1345") +
+    const auto t = LeTabelaIBPT(CabecalhoPublicado + LinhaPublicada("01012100", "", "Cem", "100,00") +
+                                LinhaPublicada("01012900", "", "Cento e um", "100,01") +
+                                LinhaPublicada("01019000", "", "Mil e trezentos", "1345") +
                                 "01019010;;0;Estadual;1;2;180,00;4;01/07/2025;31/12/2025;K;V;F\n" +
                                 "01019020;;0;Municipal;1;2;3;400;01/07/2025;31/12/2025;K;V;F\n");
     ASSERT_EQ(t.linhas.size(), 1u);
@@ -128,13 +129,13 @@ TEST(TabelaIBPT, AliquotaAcimaDeCemDeixaALinhaDeFora) {
 
     std::string muitosEx = "02011000;;0;\"Carnes";
     for (int i = 0; i < 2000; ++i) muitosEx += " \"Ex\"";
-    const auto ex = LeTabelaIBPT(Cabecalho + muitosEx + "\";1;2;3;4;01/07/2025;31/12/2025;K;V;F\n");
+    const auto ex = LeTabelaIBPT(CabecalhoPublicado + muitosEx + "\";1;2;3;4;01/07/2025;31/12/2025;K;V;F\n");
     ASSERT_EQ(ex.linhas.size(), 1u);
     EXPECT_EQ(ex.linhas[0].descricao.substr(0, 12), "Carnes Ex Ex");
 }
 
 TEST(TabelaIBPT, ArquivosQueNaoSaoATabela) {
-    const std::string bom = Cabecalho + Linha("01012100", "", "Cavalos") + Linha("01012900", "", "Outros");
+    const std::string bom = CabecalhoPublicado + LinhaPublicada("01012100", "", "Cavalos") + LinhaPublicada("01012900", "", "Outros");
     std::string utf16;
     for (char c : bom) utf16 += std::string{c, '\0'};
     const struct {
@@ -148,7 +149,7 @@ TEST(TabelaIBPT, ArquivosQueNaoSaoATabela) {
         {"cortado na fonte", bom.substr(0, bom.size() - 6), "incompleto"},
         {"UTF-16", utf16, "codificação"},
         {"vigência ao contrário",
-         Cabecalho + "01012100;;0;Cavalos;1;2;3;4;01/07/2025;30/06/2025;K;V;F\r\n", "vigência termina antes"},
+         CabecalhoPublicado + "01012100;;0;Cavalos;1;2;3;4;01/07/2025;30/06/2025;K;V;F\r\n", "vigência termina antes"},
     };
     for (const auto& c : casos) {
         try {

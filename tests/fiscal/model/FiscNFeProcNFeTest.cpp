@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 
 #include "tests/support/Arquivos.h"
+#include "tests/support/fiscal/PastaSchemas.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,6 @@ constexpr const char* kProtocolo =
     "<digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat>"
     "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
 
-const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 
 
 void Gravar(const fs::path& caminho, const std::string& texto) {
@@ -101,7 +101,7 @@ protected:
         const fs::path log = *pasta_ / "xmllint.log";
         Gravar(arquivo, xml);
         const int rc =
-            Executar("xmllint --noout --schema " + Aspas(kSchemas + "/procNFe_v4.00.xsd") + " " + Aspas(arquivo), log);
+            Executar("xmllint --noout --schema " + Aspas(kPastaSchemas + "/procNFe_v4.00.xsd") + " " + Aspas(arquivo), log);
         return rc == 0 ? std::string() : LerArquivo(log);
     }
 

@@ -15,13 +15,14 @@
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/PastaSchemas.h"
 
 namespace fs = std::filesystem;
-using namespace EventoNFe;
+// The tests live beside the event records they check.
+namespace EventoNFe {
 
 namespace {
 
-const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kCNPJ = "11222333000181";
 const std::string kProt = "143240000012345";
@@ -53,7 +54,7 @@ public:
     // Empty when the text validates against the schema.
     std::string ErrosSchema(const std::string& xml, const std::string& schema) const {
         Gravar("validar.xml", xml);
-        return Rodar("xmllint --noout --schema " + Aspas(kSchemas + "/" + schema) + " validar.xml") == 0
+        return Rodar("xmllint --noout --schema " + Aspas(kPastaSchemas + "/" + schema) + " validar.xml") == 0
                    ? std::string()
                    : Ler("saida.log");
     }
@@ -511,3 +512,5 @@ TEST_F(EnvEvento, FileNames) {
         EXPECT_STREQ(e.what(), "Obter nome do arquivo de Evento não Implementado!");
     }
 }
+
+}  // namespace EventoNFe

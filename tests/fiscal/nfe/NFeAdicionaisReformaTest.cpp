@@ -9,8 +9,6 @@
 
 namespace {
 
-Currency V(const char* texto) { return Currency::FromString(texto); }
-
 using Nomes = std::vector<std::string>;
 
 class NFeAdicionaisTest : public NFeImpostoValidacao {};

@@ -16,27 +16,13 @@
 
 namespace {
 
-struct TDocumento {
-    const char* nome;
-    std::function<void(TNFe&)> preencher;
-};
-
-const TDocumento kDocumentos[] = {
-    {"NFCeDinheiro", nfefixtures::NFCeDinheiro},
-    {"NFCeCartaoEDinheiroComTroco", nfefixtures::NFCeCartaoEDinheiroComTroco},
-    {"NFCeCSOSN102", nfefixtures::NFCeCSOSN102},
-    {"NFCeCST00e60", nfefixtures::NFCeCST00e60},
-    {"NFCeIBSCBS", nfefixtures::NFCeIBSCBS},
-    {"NFe990Itens", [](TNFe& nfe) { nfefixtures::NFeItens(nfe, 990); }},
-};
-
 std::string Juntar(const std::vector<std::string>& linhas) {
     std::string r;
     for (const std::string& l : linhas) r += l + "\n";
     return r;
 }
 
-class NFeDocumento : public ::testing::TestWithParam<TDocumento> {
+class NFeDocumento : public ::testing::TestWithParam<nfefixtures::TDocumento> {
 protected:
     static TValidadorNFe& Validador() {
         static TValidadorNFe v;
@@ -216,7 +202,7 @@ TEST(NFeDocumentoGrupos, GruposDoProdutoValidosNoEsquema) {
     EXPECT_TRUE(validador.ErrosEsquema(assinado).empty()) << Juntar(validador.ErrosEsquema(assinado));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NFeDocumento, ::testing::ValuesIn(kDocumentos),
+INSTANTIATE_TEST_SUITE_P(Fixtures, NFeDocumento, ::testing::ValuesIn(nfefixtures::kDocumentos),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace

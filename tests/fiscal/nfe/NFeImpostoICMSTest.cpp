@@ -8,8 +8,6 @@
 
 namespace {
 
-Currency V(const char* texto) { return Currency::FromString(texto); }
-
 // Every field of the ICMS filled, so each group writes all it can.
 void PreencherTudo(TICMS& c) {
     c.orig = oeNacional;

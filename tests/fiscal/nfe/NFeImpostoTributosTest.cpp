@@ -7,8 +7,6 @@
 
 namespace {
 
-Currency V(const char* texto) { return Currency::FromString(texto); }
-
 class NFeImpostoTributosTest : public NFeImpostoValidacao {
 protected:
     TDetCollectionItem& NFCe() {

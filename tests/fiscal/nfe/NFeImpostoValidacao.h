@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "NFeXmlWriterTeste.h"
+#include "platform/Currency.h"
 #include "tests/support/fiscal/NFeValidacao.h"
+
+// A value as the cases write it ("12.34").
+inline Currency V(const char* texto) { return Currency::FromString(texto); }
 
 class NFeImpostoValidacao : public NFeXmlWriterTeste {
 protected:

@@ -6,8 +6,6 @@
 
 namespace {
 
-Currency V(const char* texto) { return Currency::FromString(texto); }
-
 using Nomes = std::vector<std::string>;
 
 class NFeTotalPagamentoTest : public NFeImpostoValidacao {};

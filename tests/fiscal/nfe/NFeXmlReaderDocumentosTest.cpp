@@ -10,8 +10,6 @@ using namespace leitor_nfe;
 
 namespace {
 
-TDateTime DH(int a, int m, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime(a, m, d, h, mi, s); }
-
 TEST(NFeXmlReaderDocumentos, HandWrittenDocumentsValidateAgainstTheOfficialSchema) {
     for (auto [arquivo, schema] : {std::pair{"nfce_proc.xml", "procNFe_v4.00.xsd"},
                                    std::pair{"nfe_completo.xml", "nfe_v4.00.xsd"},

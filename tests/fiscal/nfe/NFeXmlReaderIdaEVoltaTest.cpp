@@ -16,20 +16,6 @@
 
 namespace {
 
-struct TDocumento {
-    const char* nome;
-    std::function<void(TNFe&)> preencher;
-};
-
-const TDocumento kDocumentos[] = {
-    {"NFCeDinheiro", nfefixtures::NFCeDinheiro},
-    {"NFCeCartaoEDinheiroComTroco", nfefixtures::NFCeCartaoEDinheiroComTroco},
-    {"NFCeCSOSN102", nfefixtures::NFCeCSOSN102},
-    {"NFCeCST00e60", nfefixtures::NFCeCST00e60},
-    {"NFCeIBSCBS", nfefixtures::NFCeIBSCBS},
-    {"NFe990Itens", [](TNFe& nfe) { nfefixtures::NFeItens(nfe, 990); }},
-};
-
 std::string Escrever(TNFe& nfe) {
     TNFeXmlWriter writer(nfe);
     writer.GerarXml();
@@ -45,7 +31,7 @@ std::string Reescrever(const std::string& xml) {
     return Escrever(lida);
 }
 
-class NFeIdaEVolta : public ::testing::TestWithParam<TDocumento> {
+class NFeIdaEVolta : public ::testing::TestWithParam<nfefixtures::TDocumento> {
 protected:
     static TValidadorNFe& Validador() {
         static TValidadorNFe v;
@@ -84,7 +70,7 @@ TEST_P(NFeIdaEVolta, SignedWithQrCodeAndAuthorisedGivesTheSameBytes) {
     EXPECT_EQ(Reescrever(autorizado), autorizado);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NFeIdaEVolta, ::testing::ValuesIn(kDocumentos),
+INSTANTIATE_TEST_SUITE_P(Fixtures, NFeIdaEVolta, ::testing::ValuesIn(nfefixtures::kDocumentos),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // The hand-written documents carry groups the fixtures lack (every product

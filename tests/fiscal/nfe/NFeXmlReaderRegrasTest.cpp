@@ -11,14 +11,12 @@ using namespace leitor_nfe;
 
 namespace {
 
-const std::string kProt =
+const std::string kProtNFe =
     "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><chNFe>35240511222333000181650010000001231123456788</chNFe>"
     "<dhRecbto>2024-05-10T14:30:05Z</dhRecbto><nProt>135240000012345</nProt><cStat>100</cStat>"
     "<xMotivo>Autorizado</xMotivo><cMsg>7</cMsg><xMsg>Mensagem</xMsg></infProt></protNFe>";
 
 const std::string kIde = "<ide><cUF>35</cUF><nNF>1</nNF><tpNF>1</tpNF><dhEmi>2024-05-10T14:30:00-03:00</dhEmi></ide>";
-
-TDateTime DH(int a, int m, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime(a, m, d, h, mi, s); }
 
 // The message of the exception of type E that the reading raises; "" when none.
 template <class E>
@@ -41,7 +39,7 @@ std::string Det(const std::string& prod, const std::string& imposto = "") {
 // ---- frame
 
 TEST(NFeXmlReaderQuadro, WrapperRootsAreComparedWithTheirPrefix) {
-    auto nfe = Ler("<procNFe>" + kProt + Documento(kIde) + "</procNFe>");
+    auto nfe = Ler("<procNFe>" + kProtNFe + Documento(kIde) + "</procNFe>");
     EXPECT_EQ(nfe->procNFe.cStat, 100);
     EXPECT_EQ(nfe->procNFe.tpAmb, taProducao);
     EXPECT_EQ(nfe->procNFe.dhRecbto, DH(2024, 5, 10, 14, 30, 5));
@@ -49,7 +47,7 @@ TEST(NFeXmlReaderQuadro, WrapperRootsAreComparedWithTheirPrefix) {
     EXPECT_EQ(nfe->procNFe.xMsg, "Mensagem");
     EXPECT_EQ(nfe->Ide.nNF, 1);
 
-    EXPECT_EQ(Erro<Exception>("<p:nfeProc xmlns:p=\"http://www.portalfiscal.inf.br/nfe\">" + kProt + Documento(kIde) +
+    EXPECT_EQ(Erro<Exception>("<p:nfeProc xmlns:p=\"http://www.portalfiscal.inf.br/nfe\">" + kProtNFe + Documento(kIde) +
                               "</p:nfeProc>"),
               "Arquivo xml incorreto.");
 }
@@ -59,7 +57,7 @@ TEST(NFeXmlReaderQuadro, AnyOtherRootIsTheDocumentAndAWrapperWithoutNFeReadsOnly
     EXPECT_EQ(nfe->infNFe.ID, "NFe1");
     EXPECT_EQ(nfe->Ide.nNF, 1);
 
-    nfe = Ler("<nfeProc versao=\"4.00\">" + kProt + "</nfeProc>");
+    nfe = Ler("<nfeProc versao=\"4.00\">" + kProtNFe + "</nfeProc>");
     EXPECT_EQ(nfe->procNFe.nProt, "135240000012345");
     EXPECT_EQ(nfe->infNFe.ID, "");
 }
@@ -72,7 +70,7 @@ TEST(NFeXmlReaderQuadro, FailuresOfTheFrame) {
     const Caso casos[] = {
         {"", "Arquivo xml da Nfe não carregado."},
         {"<NFe><outro/></NFe>", "Arquivo xml incorreto."},
-        {"<nfeProc>" + kProt + "<NFe><outro/></NFe></nfeProc>", "Arquivo xml incorreto."},
+        {"<nfeProc>" + kProtNFe + "<NFe><outro/></NFe></nfeProc>", "Arquivo xml incorreto."},
         {"<NFe><infNFe versao=\"4.00\"/></NFe>", "Não encontrei o atributo: Id"},
         {"<NFe><infNFe Id=\"NFe1\"/></NFe>", "Não encontrei o atributo: versao"},
     };
@@ -126,7 +124,7 @@ TEST(NFeXmlReaderQuadro, ReadingTwiceAppendsTheItemsAgainAndAFailureKeepsWhatWas
     TNFe parcial;
     EXPECT_FALSE(
         Erro<EConvertError>(
-            "<nfeProc>" + kProt + Documento(kIde + "<cobr><dup><dVenc>2024-02-30</dVenc></dup></cobr>") + "</nfeProc>",
+            "<nfeProc>" + kProtNFe + Documento(kIde + "<cobr><dup><dVenc>2024-02-30</dVenc></dup></cobr>") + "</nfeProc>",
             &parcial)
             .empty());
     EXPECT_EQ(parcial.procNFe.cStat, 100);

@@ -9,6 +9,7 @@
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/nfe/FiscNFe.XmlReader.h"
 #include "platform/Currency.h"
+#include "platform/DateTime.h"
 
 namespace leitor_nfe {
 
@@ -35,5 +36,7 @@ inline std::string Documento(const std::string& corpo, const std::string& versao
 }
 
 inline Currency C(const char* texto) { return Currency::FromString(texto); }
+
+inline TDateTime DH(int a, int m, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime(a, m, d, h, mi, s); }
 
 } // namespace leitor_nfe

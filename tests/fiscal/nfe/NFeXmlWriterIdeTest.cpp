@@ -6,8 +6,8 @@
 namespace {
 
 using Nomes = std::vector<std::string>;
-const std::string kChave = "35260511222333000181650010000001011482139574";
-const std::string kChaveCTe = "35260511222333000181570010000000011482139573";
+const std::string kChaveReferida = "35260511222333000181650010000001011482139574";
+const std::string kChaveCTeReferida = "35260511222333000181570010000000011482139573";
 
 class NFeXmlWriterIde : public NFeXmlWriterTeste {
 protected:
@@ -17,7 +17,7 @@ protected:
 TEST_F(NFeXmlWriterIde, Versao400) {
     nfe.Ide.xJust = "Falha de comunicacao com a SEFAZ";
     nfe.Ide.dhCont = EncodeDateTime(2026, 5, 10, 12, 0, 0);
-    nfe.Ide.NFref.New().refNFe = kChave;
+    nfe.Ide.NFref.New().refNFe = kChaveReferida;
     nfe.Ide.gCompraGov.tpEnteGov = tcgUniao;
     nfe.Ide.gCompraGov.pRedutor = 10;
     nfe.Ide.gCompraGov.tpOperGov = togFornecimento;
@@ -33,7 +33,7 @@ TEST_F(NFeXmlWriterIde, Versao400) {
 
 TEST_F(NFeXmlWriterIde, Versao200) {
     nfe.infNFe.Versao = 2.00;
-    nfe.Ide.NFref.New().refNFe = kChave;
+    nfe.Ide.NFref.New().refNFe = kChaveReferida;
     nfe.Ide.cMunFGIBS = 3550308;
     Gerar();
     EXPECT_EQ(Filhos("infNFe/ide"),
@@ -109,17 +109,17 @@ TEST_F(NFeXmlWriterIde, AlertasDeCodigos) {
 
 TEST_F(NFeXmlWriterIde, PartesDeUmaReferencia) {
     TNFrefCollectionItem& ambas = nfe.Ide.NFref.New();
-    ambas.refNFe = kChave;
-    ambas.refNFeSig = kChave;
+    ambas.refNFe = kChaveReferida;
+    ambas.refNFeSig = kChaveReferida;
     TNFrefCollectionItem& comCTe = nfe.Ide.NFref.New();
-    comCTe.refNFe = kChave;
-    comCTe.refCTe = kChaveCTe;
+    comCTe.refNFe = kChaveReferida;
+    comCTe.refCTe = kChaveCTeReferida;
     nfe.Ide.NFref.New().refNFeSig = "3526-0511-2223-3300-0181-6500-1000-0001-0114-8213-9574";
     nfe.Ide.NFref.New();
     Gerar();
     EXPECT_EQ(Filhos("infNFe/ide/NFref[0]"), Nomes{"refNFe"});
     EXPECT_EQ(Filhos("infNFe/ide/NFref[1]"), (Nomes{"refNFe", "refCTe"}));
-    EXPECT_EQ(Texto("infNFe/ide/NFref[2]/refNFeSig"), kChave);
+    EXPECT_EQ(Texto("infNFe/ide/NFref[2]/refNFeSig"), kChaveReferida);
     EXPECT_EQ(Filhos("infNFe/ide/NFref[3]"), Nomes{});
     EXPECT_EQ(Alertas("refCTe"), 0);
     EXPECT_EQ(Alertas("refNFe"), 0);
@@ -166,7 +166,7 @@ TEST_F(NFeXmlWriterIde, ReferenciasNFProdutorEECF) {
 }
 
 TEST_F(NFeXmlWriterIde, MaisDe999ReferenciasTodasEscritasComAlerta) {
-    for (int i = 0; i < 1000; ++i) nfe.Ide.NFref.New().refNFe = kChave;
+    for (int i = 0; i < 1000; ++i) nfe.Ide.NFref.New().refNFe = kChaveReferida;
     Gerar();
     EXPECT_EQ(No("infNFe/ide")->Childrens().FindAll("NFref").size(), 1000u);
     EXPECT_EQ(Alertas("B12a/NFref(Quantidade de Documento Fiscal) - Número de ocorrências maior que o máximo "

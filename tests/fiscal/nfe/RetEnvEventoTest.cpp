@@ -9,21 +9,22 @@
 
 #include "fiscal/nfe/FiscNFe.RetEnvEvento.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/PastaSchemas.h"
 #include <iterator>
 
 namespace fs = std::filesystem;
-using namespace EventoNFe;
+// The tests live beside the event records they check.
+namespace EventoNFe {
 
 namespace {
 
-const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
-const std::string kChave = "43240511222333000181650010000001231123456788";
+const std::string kChaveEvento = "43240511222333000181650010000001231123456788";
 
 std::string Resultado(int cStat, const std::string& motivo, const std::string& extra = "") {
     return "<retEvento versao=\"1.00\"><infEvento Id=\"ID143240000099" + std::to_string(cStat) +
            "\"><tpAmb>2</tpAmb>"
            "<verAplic>RS20240501</verAplic><cOrgao>43</cOrgao><cStat>" + std::to_string(cStat) +
-           "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + kChave +
+           "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" + kChaveEvento +
            "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
            "<nSeqEvento>1</nSeqEvento>" + extra +
            "<dhRegEvento>2024-05-02T10:00:05-03:00</dhRegEvento><nProt>143240000099999</nProt>"
@@ -37,8 +38,8 @@ std::string Lote(const std::string& resultados) {
 }
 
 const std::string kEvento =
-    "<evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChave + "01\"><cOrgao>43</cOrgao><tpAmb>2</tpAmb>"
-    "<CNPJ>11222333000181</CNPJ><chNFe>" + kChave + "</chNFe><dhEvento>2024-05-02T10:00:00-03:00</dhEvento>"
+    "<evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChaveEvento + "01\"><cOrgao>43</cOrgao><tpAmb>2</tpAmb>"
+    "<CNPJ>11222333000181</CNPJ><chNFe>" + kChaveEvento + "</chNFe><dhEvento>2024-05-02T10:00:00-03:00</dhEvento>"
     "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
     "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>143240000012345</nProt>"
     "<xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>";
@@ -48,7 +49,7 @@ std::string ErrosSchema(const std::string& xml, const std::string& schema) {
     const fs::path arquivo = fs::temp_directory_path() / ("retevento_" + std::to_string(::getpid()) + ".xml");
     std::ofstream(arquivo) << xml;
     const fs::path log = arquivo.string() + ".log";
-    const int rc = std::system(("xmllint --noout --schema " + Aspas(kSchemas + "/" + schema) + " " + Aspas(arquivo) +
+    const int rc = std::system(("xmllint --noout --schema " + Aspas(kPastaSchemas + "/" + schema) + " " + Aspas(arquivo) +
                                 " >" + Aspas(log) + " 2>&1")
                                    .c_str());
     std::ifstream f(log);
@@ -85,7 +86,7 @@ TEST(RetEnvEvento, BatchWithRegisteredAndRejectedEvents) {
         const TRetInfEvento& ret = r.retEvento[i].RetInfEvento;
         EXPECT_EQ(ret.cStat, esperados[i]);
         EXPECT_EQ(ret.tpEvento, teCancelamento);
-        EXPECT_EQ(ret.chNFe, kChave);
+        EXPECT_EQ(ret.chNFe, kChaveEvento);
         EXPECT_EQ(ret.nProt, "143240000099999");
         EXPECT_EQ(ret.dhRegEvento, EncodeDateTime(2024, 5, 2, 10, 0, 5, 0));  // local time, offset dropped
         EXPECT_EQ(ret.XML.find("<infEvento"), 0u);
@@ -121,12 +122,12 @@ TEST(RetEnvEvento, ProcessedEventAndBareEvent) {
 TEST(RetEnvEvento, PendingKeysAndOtherRoots) {
     std::string comPendentes = Lote(Resultado(135, "Evento registrado"));
     comPendentes.insert(comPendentes.find("</infEvento>"),
-                        "<chNFePend>" + kChave + "</chNFePend><chNFePend>43000000000000000000000000000000000000000000"
+                        "<chNFePend>" + kChaveEvento + "</chNFePend><chNFePend>43000000000000000000000000000000000000000000"
                         "</chNFePend>");
     TRetEventoNFe p;
     ASSERT_TRUE(Ler(p, comPendentes));
     ASSERT_EQ(p.retEvento[0].RetInfEvento.chNFePend.Count(), 2);
-    EXPECT_EQ(p.retEvento[0].RetInfEvento.chNFePend[0].ChavePend, kChave);
+    EXPECT_EQ(p.retEvento[0].RetInfEvento.chNFePend[0].ChavePend, kChaveEvento);
 
     TRetEventoNFe outro;
     EXPECT_TRUE(Ler(outro, "<retConsSitNFe><cStat>100</cStat></retConsSitNFe>"));
@@ -184,3 +185,5 @@ TEST(RetEnvEvento, ReformEventDetails) {
     EXPECT_EQ(lista[1].gCBS.cCredPres, cp02);
     EXPECT_DOUBLE_EQ(lista[1].gCBS.vCredPres, 1);
 }
+
+}  // namespace EventoNFe

@@ -14,7 +14,7 @@
 namespace {
 
 const std::string kCSC = "0123456789ABCDEF0123456789ABCDEF0123";
-const std::string kChave = "35260511222333000181650010000001061482139570";
+const std::string kChaveNota = "35260511222333000181650010000001061482139570";
 
 Currency R(const char* texto) { return Currency::FromString(texto); }
 
@@ -22,7 +22,7 @@ Currency R(const char* texto) { return Currency::FromString(texto); }
 // and a card, issued a minute ago.
 TDadosRegrasNFe Documento(const TContextoRegrasNFe& c) {
     TDadosRegrasNFe d;
-    d.Id = "NFe" + kChave;
+    d.Id = "NFe" + kChaveNota;
     d.modelo = "65";
     d.tpAmb = "2";
     d.tpEmis = "1";
@@ -39,7 +39,7 @@ TDadosRegrasNFe Documento(const TContextoRegrasNFe& c) {
     d.vTotTrib = R("5.50");
     d.Pagamentos = {{"01", R("20.00"), false, ""}, {"03", R("20.00"), true, "2"}};
     d.vTroco = R("2.44");
-    const std::string base = kChave + "|2|2|1";
+    const std::string base = kChaveNota + "|2|2|1";
     d.qrCode = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + base + "|" + Sha1Hexa(base + kCSC);
     return d;
 }
@@ -111,16 +111,16 @@ TEST(ValidarRegras, ASoundDocumentPassesAndEachBrokenRuleHasItsCode) {
         {"NF-e sem pagamento que feche", [](auto& d) { d.modelo = "55", d.vTroco = {}, d.qrCode.clear(); }, {}},
         {"sem QR code", [](auto& d) { d.qrCode.clear(); }, {394}},
         {"QR sem chave", [](auto& d) { d.qrCode = "https://x/qrcode?p=|2|2|1|AB"; }, {396}},
-        {"QR de outra chave", [](auto& d) { d.Id = "NFe" + kChave.substr(0, 43) + "1"; }, {397}},
+        {"QR de outra chave", [](auto& d) { d.Id = "NFe" + kChaveNota.substr(0, 43) + "1"; }, {397}},
         {"QR com CSC não cadastrado",
          [](auto& d) {
-             const std::string base = kChave + "|2|2|2";
+             const std::string base = kChaveNota + "|2|2|2";
              d.qrCode = "https://x/qrcode?p=" + base + "|" + Sha1Hexa(base + kCSC);
          },
          {462}},
         {"QR com hash de outro CSC",
          [](auto& d) {
-             const std::string base = kChave + "|2|2|1";
+             const std::string base = kChaveNota + "|2|2|1";
              d.qrCode = "https://x/qrcode?p=" + base + "|" + Sha1Hexa(base + "OUTRO");
          },
          {464}},

@@ -12,12 +12,12 @@
 #include "fiscal/services/FiscDFeSchemas.h"
 #include "fiscal/services/FiscDFeServicos.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/MensagemFiscal.h"
+#include "tests/support/fiscal/PastaSchemas.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
 
 // A table without the schema step (versions come from the table alone).
 TDFeServicos Tabela(const std::vector<std::string>& linhas = {}) {
@@ -31,15 +31,6 @@ std::string Url(TDFeServicos& t, const std::string& modelo, const std::string& u
     std::string url, wsdl, soap;
     t.LerServicoDeParams(modelo, uf, amb, servico, versao, url, wsdl, soap);
     return url;
-}
-
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFiscDFeException& e) {
-        return e.what();
-    }
-    return "nenhum erro";
 }
 
 }  // namespace
@@ -90,7 +81,7 @@ TEST(FiscDFeServicos, SchemaVersionSettlesTheVersion) {
     TSchemasDFe schemas;
     TDFeServicos t([&](const std::string& servico, double versao) {
         double v = versao;
-        schemas.AcharArquivoSchema(NomeServicoToNomeSchema(servico), v, kSchemas);
+        schemas.AcharArquivoSchema(NomeServicoToNomeSchema(servico), v, kPastaSchemas);
         return v;
     });
     double v = 4.00;

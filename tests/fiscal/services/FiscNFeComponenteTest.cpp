@@ -26,22 +26,12 @@
 
 #include "tests/support/Arquivos.h"
 #include "tests/support/fiscal/LayoutTeste.h"
+#include "tests/support/fiscal/MensagemFiscal.h"
+#include "tests/support/fiscal/PastaSchemas.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
-
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFiscDFeException& e) {
-        return e.what();
-    }
-    return "nenhum erro";
-}
-
 
 class Componente : public ::testing::Test {
 protected:
@@ -51,7 +41,7 @@ protected:
         fs::remove_all(pasta_);
         fs::create_directories(pasta_);
         nfe_.Configuracoes().Arquivos().SetPathSalvar((pasta_ / "docs").string());
-        nfe_.Configuracoes().Arquivos().SetPathSchemas(kSchemas);
+        nfe_.Configuracoes().Arquivos().SetPathSchemas(kPastaSchemas);
     }
     void TearDown() override { fs::remove_all(pasta_); }
 
@@ -367,11 +357,11 @@ TEST_F(Componente, TheOverrideFileWinsAndAnUnreadableOneIsReported) {
 }
 
 TEST_F(Componente, SchemaFilesOfTheSettingsFolder) {
-    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeAutorizacao, 4.00), kSchemas + "/nfe_v4.00.xsd");
-    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeStatusServico, 4.50), kSchemas + "/consStatServ_v4.00.xsd");
+    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeAutorizacao, 4.00), kPastaSchemas + "/nfe_v4.00.xsd");
+    EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeStatusServico, 4.50), kPastaSchemas + "/consStatServ_v4.00.xsd");
     EXPECT_EQ(nfe_.GerarNomeArqSchema(LayNfeStatusServico, 3.00), "");
     EXPECT_EQ(nfe_.GerarNomeArqSchemaEvento(schcancNFe, 0), "");
-    EXPECT_EQ(nfe_.GerarNomeArqSchemaEvento(schcancNFe, 1.00), kSchemas + "/e110111_v1.00.xsd");
+    EXPECT_EQ(nfe_.GerarNomeArqSchemaEvento(schcancNFe, 1.00), kPastaSchemas + "/e110111_v1.00.xsd");
 
     const std::string vazia = (pasta_ / "sem-schemas").string();
     fs::create_directories(vazia);

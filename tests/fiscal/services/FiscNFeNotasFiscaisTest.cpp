@@ -26,23 +26,14 @@
 #include "tests/support/fiscal/NFeFixtures.h"
 #include "tests/support/fiscal/LayoutTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
+#include "tests/support/fiscal/MensagemFiscal.h"
+#include "tests/support/fiscal/PastaSchemas.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSchemas = std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30";
-const std::string kXsd = kSchemas + "/nfe_v4.00.xsd";
-
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFiscDFeException& e) {
-        return e.what();
-    }
-    return "nenhum erro";
-}
-
+const std::string kXsd = kPastaSchemas + "/nfe_v4.00.xsd";
 
 // The receipt layout as the printing layer implements it: its PDF is a small
 // file in the given folder, named after the note's key.
@@ -86,7 +77,7 @@ protected:
         c.Certificados().SetSenha(TPkiTeste::Senha);
         c.WebServices().SetUF("SP");
         c.Arquivos().SetPathSalvar((pasta_ / "docs").string());
-        c.Arquivos().SetPathSchemas(kSchemas);
+        c.Arquivos().SetPathSchemas(kPastaSchemas);
         c.Arquivos().PathNFe = (pasta_ / "nfe").string();
         c.Arquivos().SetIniServicos((pasta_ / "sem-substituto.ini").string());
     }
@@ -240,7 +231,7 @@ TEST_F(Lista, ValidationMessages) {
     // A schema folder without the note's schema names the file it lacks.
     const fs::path outra = pasta_ / "schemas";
     fs::create_directories(outra);
-    fs::copy_file(kSchemas + "/consStatServ_v4.00.xsd", outra / "consStatServ_v4.00.xsd");
+    fs::copy_file(kPastaSchemas + "/consStatServ_v4.00.xsd", outra / "consStatServ_v4.00.xsd");
     nfe_.Configuracoes().Arquivos().SetPathSchemas(outra.string());
     EXPECT_EQ(Mensagem([&] { nota.Validar(); }),
               "Arquivo \r\n" + outra.string() + "/Nfe_v4.00.xsd\r\nNão encontrado");

@@ -8,12 +8,11 @@
 #include "fiscal/xml/Signature.h"
 #include "tests/fiscal/ssl/FacadeFixture.h"
 #include "tests/support/fiscal/NFCeEscrita.h"
+#include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string NFeNs = "http://www.portalfiscal.inf.br/nfe";
 
 // The writer's NFC-e of `itens` items, unsigned.
 std::string Nfce(int itens) { return EscreverNFCe(itens).Xml; }

@@ -8,10 +8,9 @@
 #include "fiscal/xml/FiscXmlAttribute.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNamespace.h"
+#include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace {
-
-const char* NFeNs = "http://www.portalfiscal.inf.br/nfe";
 
 TEST(FiscXmlDocument, NewDocumentWithNamespaceAndWriterOptions) {
     TFiscXmlDocument doc("NFe", NFeNs);

@@ -5,10 +5,9 @@
 #include "fiscal/xml/FiscXmlWriter.h"
 #include "fiscal/xml/Signature.h"
 #include "platform/Currency.h"
+#include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace {
-
-const std::string NFeNs = "http://www.portalfiscal.inf.br/nfe";
 
 class TWriterTeste : public TFiscXmlWriter {
 public:

@@ -13,12 +13,12 @@
 #include "fiscal/xml/Gerador.h"
 #include "fiscal/xml/Leitor.h"
 #include "fiscal/xml/Signature.h"
+#include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string NFeNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string Chave = "NFe35240511222333000181650010000000011123456780";
 
 TEST(Signature, TemplateByDigest) {

@@ -155,7 +155,7 @@ TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisat
 // The paused terminal of the test above: in each round it sends the first
 // off-line NFC-e again and issues the next order's.
 TEST(DoisTerminaisNFCeTerminal, DISABLED_EnviaDeNovoEEmite) {
-    const char* valor = getenv(Ambiente);
+    const char* valor = getenv(VariavelDoTerminal);
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
     const int primeiro = std::stoi(partes[3]);
@@ -185,7 +185,7 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_EnviaDeNovoEEmite) {
 // A terminal of the first test: before each NFC-e it says it is ready and
 // waits to be let go; it reports every failure of an issue.
 TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
-    const char* valor = getenv(Ambiente);
+    const char* valor = getenv(VariavelDoTerminal);
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
     const int pronto = open(partes[3].c_str(), O_WRONLY);

@@ -247,7 +247,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
 // The terminal that is killed: issues the NFC-e of order 30 and waits for
 // the answer. Run only by the test above.
 TEST(QuedaNFCeTerminal, DISABLED_Emite) {
-    const char* valor = getenv(Ambiente);
+    const char* valor = getenv(VariavelDoTerminal);
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
     TDM dm(partes[0]);
@@ -260,7 +260,7 @@ TEST(QuedaNFCeTerminal, DISABLED_Emite) {
 // A terminal's run: the rows left waiting resolved, the first off-line
 // NFC-e sent again, then the NFC-e of the next two orders without one.
 TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
-    const char* valor = getenv(Ambiente);
+    const char* valor = getenv(VariavelDoTerminal);
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
     auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
@@ -294,7 +294,7 @@ TEST(QuedaNFCeTerminal, DISABLED_EmiteAte2) {
 // settings on the management screen, within the time allowed. Run only by
 // the test above.
 TEST(QuedaNFCeTerminal, DISABLED_Cancela) {
-    const char* valor = getenv(Ambiente);
+    const char* valor = getenv(VariavelDoTerminal);
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
     auto roteiro = std::make_unique<ScriptedDialogs>();

@@ -55,7 +55,7 @@ namespace fs = std::filesystem;
 
 // What a terminal process reads: its program folder, the installation
 // folder and the component's time-out, joined by "|".
-constexpr const char* Ambiente = "PDV_NFCE_TERMINAL";
+constexpr const char* VariavelDoTerminal = "PDV_NFCE_TERMINAL";
 
 inline std::vector<std::string> Partes(const std::string& texto) {
     std::vector<std::string> partes;
@@ -77,7 +77,7 @@ class TTerminal {
 public:
     // This program run on the disabled test `filtro`, reading `ambiente`.
     TTerminal(const std::string& filtro, const std::string& ambiente) {
-        const SpawnResult r = SpawnProgram({"env", std::string(Ambiente) + "=" + ambiente,
+        const SpawnResult r = SpawnProgram({"env", std::string(VariavelDoTerminal) + "=" + ambiente,
                                             fs::read_symlink("/proc/self/exe").string(),
                                             "--gtest_also_run_disabled_tests", "--gtest_filter=" + filtro});
         pid_ = r.pid;
@@ -154,7 +154,7 @@ public:
     TInstalacaoFiscalTeste& Instalacao() const { return *instalacao_; }
     TAutoridadeFiscalTeste& Autoridade() const { return instalacao_->Autoridade(); }
 
-    // What a terminal of this shop reads (Ambiente), `extra` appended.
+    // What a terminal of this shop reads (VariavelDoTerminal), `extra` appended.
     std::string AmbienteTerminal(int tempo, const std::string& extra = "") const {
         return pasta_ + "|" + instalacao_->Pasta().string() + "|" + std::to_string(tempo) + extra;
     }

@@ -43,7 +43,7 @@ const TTabela Tabelas[] = {
     {"usuarios", "insert into usuarios (codigo, login, senha) values (:c, :l, 'x')"},
 };
 
-struct TTerminal {
+struct TConexaoDoTerminal {
     std::unique_ptr<TDbConnection> banco;
     std::unique_ptr<TDbTransaction> transacao;
 };
@@ -70,8 +70,8 @@ protected:
         if (!db_) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
     }
 
-    static TTerminal Terminal() {
-        TTerminal t;
+    static TConexaoDoTerminal Terminal() {
+        TConexaoDoTerminal t;
         t.banco = db_->Connect();
         t.transacao = std::make_unique<TDbTransaction>(*t.banco);
         t.transacao->LockTimeout = 2;  // a clash shows in seconds, not in the default ten
@@ -82,14 +82,14 @@ protected:
 };
 
 TEST_F(CodigosGerados, TwoTerminalsWritingTheSameTableAtOnceNeverClash) {
-    TTerminal a = Terminal(), b = Terminal();
+    TConexaoDoTerminal a = Terminal(), b = Terminal();
     constexpr int Rodadas = 5;
     for (const TTabela& tabela : Tabelas) {
         SCOPED_TRACE(tabela.nome);
         std::vector<int> codigos;
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
             // Both draw and write; neither has committed when the other writes.
-            for (TTerminal* t : {&a, &b}) {
+            for (TConexaoDoTerminal* t : {&a, &b}) {
                 const int codigo = CodigoGerado(*t->banco, tabela.nome);
                 TDbQuery q(*t->banco, t->transacao.get());
                 q.SetSQL(tabela.insert);
@@ -109,7 +109,7 @@ TEST_F(CodigosGerados, TwoTerminalsWritingTheSameTableAtOnceNeverClash) {
 }
 
 TEST_F(CodigosGerados, ACodeDrawnSkipsCodesWrittenWithoutTheGenerator) {
-    TTerminal a = Terminal();
+    TConexaoDoTerminal a = Terminal();
     EXPECT_GT(CodigoGerado(*a.banco, "grupos"), 41);
     EXPECT_GT(CodigoGerado(*a.banco, "produtos"), 7);
     // Drawn codes keep rising, one after the other.

@@ -7,6 +7,7 @@
 
 #include "printing/device/FiscDeviceWinUSB.h"
 #include "printing/posprinter/FiscPosPrinter.h"
+#include "tests/printing/posprinter/Bytes.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 #include "tests/support/SysfsFalso.h"
 
@@ -15,12 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using M = TFiscPosPrinterModelo;
-
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += char(b);
-    return s;
-}
 
 std::string Erro(const std::function<void()>& f) {
     try {

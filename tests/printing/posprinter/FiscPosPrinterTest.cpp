@@ -12,17 +12,12 @@
 #include "printing/posprinter/FiscPosPrinter.h"
 #include "printing/posprinter/FiscTagProcessor.h"
 #include "printing/posprinter/FiscTextoLiteral.h"
+#include "tests/printing/posprinter/Bytes.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 
 namespace {
 
 using M = TFiscPosPrinterModelo;
-
-std::string B(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes) s += char(b);
-    return s;
-}
 
 // A printer whose transmissions are recorded instead of reaching a port.
 struct TImpressoraGravada {

@@ -274,4 +274,13 @@ void PreencherQrCode(TNFe& nfe) {
     nfe.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
 }
 
+const std::vector<TDocumento> kDocumentos = {
+    {"NFCeDinheiro", NFCeDinheiro},
+    {"NFCeCartaoEDinheiroComTroco", NFCeCartaoEDinheiroComTroco},
+    {"NFCeCSOSN102", NFCeCSOSN102},
+    {"NFCeCST00e60", NFCeCST00e60},
+    {"NFCeIBSCBS", NFCeIBSCBS},
+    {"NFe990Itens", [](TNFe& nfe) { NFeItens(nfe, 990); }},
+};
+
 } // namespace nfefixtures

@@ -4,7 +4,9 @@
 // consistent document (items, taxes, totals, transport, payments) in the
 // homologation environment of São Paulo, issued on 10 May 2026 at 12:30.
 // Shared by the writer's tests, the reader's round trip and the benchmarks.
+#include <functional>
 #include <string>
+#include <vector>
 
 class TNFe;
 
@@ -30,5 +32,12 @@ void NFCeItens(TNFe& nfe, int itens);
 // The QR-code text and consultation address an NFC-e carries after signing
 // (layout 2, on-line), for the document's current key.
 void PreencherQrCode(TNFe& nfe);
+
+// The documents above by name, for the tests that go through all of them.
+struct TDocumento {
+    const char* nome;
+    std::function<void(TNFe&)> preencher;
+};
+extern const std::vector<TDocumento> kDocumentos;
 
 } // namespace nfefixtures
