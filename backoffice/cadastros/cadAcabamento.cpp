@@ -6,7 +6,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoAcabamentos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Acabamentos";
     d.tabela = "acabamento";
@@ -18,7 +18,7 @@ TDescricaoCadastro Descricao(TDM& dm) {
 
 } // namespace
 
-TfcadAcabamento::TfcadAcabamento(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadAcabamento::TfcadAcabamento(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoAcabamentos(dm), dono) {
     dbedtCODIGO = new QLineEdit(pgCadastro);
     dbedtCODIGO->setObjectName("dbedtCODIGO");
     dbedtCODIGO->setMaximumWidth(90);

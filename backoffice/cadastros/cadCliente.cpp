@@ -25,7 +25,7 @@ namespace {
 
 const char* const MascaraData = "!99/99/0000;1;_";
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoClientes(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Clientes";
     d.tabela = "clientes";
@@ -61,7 +61,7 @@ QGroupBox* Opcoes(const char* titulo, const char* nome, std::initializer_list<co
 
 } // namespace
 
-TfcadCliente::TfcadCliente(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadCliente::TfcadCliente(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoClientes(dm), dono) {
     pgDados = new QTabWidget(pgCadastro);
     pgDados->setObjectName("pgDados");
     pgDados->addTab(MontaDadosCadastrais(), "Dados Cadastrais");

@@ -8,7 +8,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoConvenios(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Convênios";
     d.tabela = "convenios";
@@ -22,7 +22,7 @@ TDescricaoCadastro Descricao(TDM& dm) {
 
 } // namespace
 
-TfcadConvenios::TfcadConvenios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadConvenios::TfcadConvenios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoConvenios(dm), dono) {
     dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(6).SomenteLeitura(), 100);
     edata_cadastro = Edita("edata_cadastro", "CADASTRO", TDbBinding::TEdit().Data(), 110);
     dbedtNOME = Edita("dbedtNOME", "NOME");

@@ -14,7 +14,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoFormasPagto(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Formas de Pagamento";
     d.tabela = "formapagto";
@@ -28,7 +28,7 @@ TDescricaoCadastro Descricao(TDM& dm) {
 
 } // namespace
 
-TfcadFormasPagto::TfcadFormasPagto(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadFormasPagto::TfcadFormasPagto(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoFormasPagto(dm), dono) {
     dbedtCODIGO = new QLineEdit(pgCadastro);
     dbedtCODIGO->setObjectName("dbedtCODIGO");
     dbedtCODIGO->setMaximumWidth(90);

@@ -15,7 +15,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoFornecedores(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Fornecedores";
     d.tabela = "fornecedores";
@@ -32,7 +32,7 @@ bool Editando(const TDbRecordSet& q) {
 
 } // namespace
 
-TfcadFornecedores::TfcadFornecedores(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadFornecedores::TfcadFornecedores(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoFornecedores(dm), dono) {
     auto edit = [this](const char* nome, const char* rotulo, const char* campo, TDbBinding::TEdit opcoes = {}) {
         QLineEdit* e = Edita(nome, campo, opcoes);
         Campo(rotulo, e);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoGarcons(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Garçon";
     d.tabela = "garcon";
@@ -31,7 +31,7 @@ QLineEdit* NovoEdit(QWidget* pai, const char* nome) {
 
 } // namespace
 
-TfcadGarcon::TfcadGarcon(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadGarcon::TfcadGarcon(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoGarcons(dm), dono) {
     dbedtCODIGO = NovoEdit(pgCadastro, "dbedtCODIGO");
     dbedtCODIGO->setMaximumWidth(90);
     ligacoes->Edit(dbedtCODIGO, "CODIGO", TDbBinding::TEdit().Digitos(4).SomenteLeitura());

@@ -20,7 +20,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoGrupos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Grupos";
     d.tabela = "grupos";
@@ -31,7 +31,7 @@ TDescricaoCadastro Descricao(TDM& dm) {
     return d;
 }
 
-QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
+QPushButton* BotaoDosGrupos(const char* texto, const char* nome, QWidget* pai) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
     b->setAccessibleName(QString(texto) + " complemento");
@@ -62,7 +62,7 @@ public:
 } // namespace
 
 TfcadGrupos::TfcadGrupos(TDM& dm, QWidget* dono)
-    : TfCadastroBase(dm, Descricao(dm), dono), regras_(dm) {
+    : TfCadastroBase(dm, DescricaoGrupos(dm), dono), regras_(dm) {
     dbedtCODIGO = new QLineEdit(pgCadastro);
     dbedtCODIGO->setObjectName("dbedtCODIGO");
     dbedtCODIGO->setMaximumWidth(90);
@@ -104,9 +104,9 @@ TfcadGrupos::~TfcadGrupos() {
 QWidget* TfcadGrupos::MontaComplementos() {
     pnlComplementos = new QGroupBox("Complementos do Grupo", pgCadastro);
     pnlComplementos->setObjectName("pnlComplementos");
-    btIncluirComp = Botao("Novo", "btIncluirComp", pnlComplementos);
-    btAlterarComp = Botao("Alterar", "btAlterarComp", pnlComplementos);
-    btExcluirComp = Botao("Excluir", "btExcluirComp", pnlComplementos);
+    btIncluirComp = BotaoDosGrupos("Novo", "btIncluirComp", pnlComplementos);
+    btAlterarComp = BotaoDosGrupos("Alterar", "btAlterarComp", pnlComplementos);
+    btExcluirComp = BotaoDosGrupos("Excluir", "btExcluirComp", pnlComplementos);
     connect(btIncluirComp, &QPushButton::clicked, this, [this] { btIncluirCompClick(); });
     connect(btAlterarComp, &QPushButton::clicked, this, [this] { btAlterarCompClick(); });
     connect(btExcluirComp, &QPushButton::clicked, this, [this] { btExcluirCompClick(); });

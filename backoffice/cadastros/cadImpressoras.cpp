@@ -17,7 +17,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoImpressoras(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Impressoras";
     d.tabela = "impressoras";
@@ -76,7 +76,7 @@ std::vector<std::string> TfcadImpressoras::Portas(const std::vector<std::string>
     return portas;
 }
 
-TfcadImpressoras::TfcadImpressoras(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadImpressoras::TfcadImpressoras(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoImpressoras(dm), dono) {
     auto lista = [this](const char* nome, const char* campo, const std::vector<std::string>& itens, bool livre) {
         auto* c = new QComboBox(pgCadastro);
         c->setObjectName(nome);

@@ -44,7 +44,7 @@ constexpr const char* SqlTemHistorico =
     "or exists (select 1 from perdas where produto = :produto) "
     "or exists (select 1 from entrada where produto = :produto)";
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoProdutos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Produtos";
     d.tabela = "produtos";
@@ -104,7 +104,7 @@ void Celula(QGridLayout* g, int linha, int coluna, const char* rotulo, QWidget* 
 } // namespace
 
 TfcadProdutos::TfcadProdutos(TDM& dm, QWidget* dono)
-    : TfCadastroBase(dm, Descricao(dm), dono), ExibeModal([](QDialog& d) { d.exec(); }),
+    : TfCadastroBase(dm, DescricaoProdutos(dm), dono), ExibeModal([](QDialog& d) { d.exec(); }),
       MostraRelatorio([this](TReport& r) { r.Visualizar(this); }) {
     setObjectName("fcadProdutos");
     dm.qFornecedores.SetSQL("select * from fornecedores order by nome");

@@ -12,7 +12,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoUsuarios(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Usuários do Sistema";
     d.tabela = "usuarios";
@@ -25,7 +25,7 @@ TDescricaoCadastro Descricao(TDM& dm) {
 
 } // namespace
 
-TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoUsuarios(dm), dono) {
     dbedtCODIGO = Edita("dbedtCODIGO", "CODIGO", TDbBinding::TEdit().Digitos(4).SomenteLeitura(), 90);
     Campo("Código:", dbedtCODIGO);
 

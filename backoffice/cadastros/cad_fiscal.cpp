@@ -11,7 +11,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoFiscal(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Dados Fiscais";
     d.tabela = "fiscal";
@@ -44,7 +44,7 @@ TDescricaoCadastro Descricao(TDM& dm) {
 
 } // namespace
 
-Tfcad_fiscal::Tfcad_fiscal(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+Tfcad_fiscal::Tfcad_fiscal(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoFiscal(dm), dono) {
     setObjectName("fcad_fiscal");
     auto* identificacao = new QGroupBox(" Indentificação", pgCadastro);
     auto* h = new QHBoxLayout(identificacao);

@@ -30,7 +30,7 @@
 
 namespace {
 
-QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
+QPushButton* BotaoDoCadastro(const char* texto, const char* nome, QWidget* pai) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
     b->setAccessibleName(QString(texto).remove('&'));
@@ -85,7 +85,7 @@ QWidget* TfCadastroBase::MontaCabecalho() {
     f.setPointSize(16);
     f.setBold(true);
     lbl1->setFont(f);
-    AdvMetroButton1 = Botao("Fechar", "AdvMetroButton1", cabecalho);
+    AdvMetroButton1 = BotaoDoCadastro("Fechar", "AdvMetroButton1", cabecalho);
     connect(AdvMetroButton1, &QPushButton::clicked, this, [this] { AdvMetroButton1Click(); });
     auto* linha = new QHBoxLayout(cabecalho);
     linha->addWidget(lbl1, 1);
@@ -99,21 +99,21 @@ QWidget* TfCadastroBase::MontaBotoes() {
 
     pnl1 = new QWidget;
     pnl1->setObjectName("pnl1");
-    advglwbtnbincluir = Botao("Incluir", "advglwbtnbincluir", pnl1);
-    advglwbtnbalterar = Botao("Alterar", "advglwbtnbalterar", pnl1);
-    advglwbtnbexcluir = Botao("Excluir", "advglwbtnbexcluir", pnl1);
-    advglwbtnblocalizar = Botao("Localizar", "advglwbtnblocalizar", pnl1);
-    advglwbtnbrelatorios = Botao("Relatórios", "advglwbtnbrelatorios", pnl1);
-    btnfirst = Botao("|<", "btnfirst", pnl1);
+    advglwbtnbincluir = BotaoDoCadastro("Incluir", "advglwbtnbincluir", pnl1);
+    advglwbtnbalterar = BotaoDoCadastro("Alterar", "advglwbtnbalterar", pnl1);
+    advglwbtnbexcluir = BotaoDoCadastro("Excluir", "advglwbtnbexcluir", pnl1);
+    advglwbtnblocalizar = BotaoDoCadastro("Localizar", "advglwbtnblocalizar", pnl1);
+    advglwbtnbrelatorios = BotaoDoCadastro("Relatórios", "advglwbtnbrelatorios", pnl1);
+    btnfirst = BotaoDoCadastro("|<", "btnfirst", pnl1);
     btnfirst->setToolTip("Primeiro registro");
     btnfirst->setAccessibleName("Primeiro registro");
-    btnprior = Botao("<", "btnprior", pnl1);
+    btnprior = BotaoDoCadastro("<", "btnprior", pnl1);
     btnprior->setToolTip("Registro anterior");
     btnprior->setAccessibleName("Registro anterior");
-    btnnext = Botao(">", "btnnext", pnl1);
+    btnnext = BotaoDoCadastro(">", "btnnext", pnl1);
     btnnext->setToolTip("Próximo registro");
     btnnext->setAccessibleName("Próximo registro");
-    btnlast = Botao(">|", "btnlast", pnl1);
+    btnlast = BotaoDoCadastro(">|", "btnlast", pnl1);
     btnlast->setToolTip("Último registro");
     btnlast->setAccessibleName("Último registro");
     navegador_ = new TDbNavegador(dados_, btnprior, btnnext, this);
@@ -140,8 +140,8 @@ QWidget* TfCadastroBase::MontaBotoes() {
 
     pgravar = new QWidget;
     pgravar->setObjectName("pgravar");
-    advglwbtnbgravar = Botao("Gravar", "advglwbtnbgravar", pgravar);
-    advglwbtnbcancelar = Botao("Cancelar", "advglwbtnbcancelar", pgravar);
+    advglwbtnbgravar = BotaoDoCadastro("Gravar", "advglwbtnbgravar", pgravar);
+    advglwbtnbcancelar = BotaoDoCadastro("Cancelar", "advglwbtnbcancelar", pgravar);
     connect(advglwbtnbgravar, &QPushButton::clicked, this, [this] { acoes(4); });
     connect(advglwbtnbcancelar, &QPushButton::clicked, this, [this] { acoes(3); });
     auto* salvar = new QVBoxLayout(pgravar);

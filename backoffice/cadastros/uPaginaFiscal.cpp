@@ -35,7 +35,7 @@ QComboBox* Lista(QWidget* pai, const char* nome, const char* rotulo) {
     return c;
 }
 
-QPushButton* Botao(QWidget* pai, const char* nome, const char* rotulo) {
+QPushButton* BotaoDaPaginaFiscal(QWidget* pai, const char* nome, const char* rotulo) {
     auto* b = new QPushButton("...", pai);
     b->setObjectName(nome);
     b->setAccessibleName(rotulo);
@@ -73,15 +73,15 @@ TPaginaFiscal::TPaginaFiscal(TDM& dm, TDbBinding& ligacoes, QWidget* pai)
     dbedtNCM = Edit(this, "dbedtNCM", "NCM");
     ligacoes.Edit(dbedtNCM, "NCM");
     dbedtNCM->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,8}"), dbedtNCM));
-    btNCM = Botao(this, "btNCM", "Pesquisar NCM");
+    btNCM = BotaoDaPaginaFiscal(this, "btNCM", "Pesquisar NCM");
     gc->addWidget(Rotulado("NCM", dbedtNCM, btNCM));
     dbedtCEST = Edit(this, "dbedtCEST", "CEST");
     ligacoes.Edit(dbedtCEST, "CEST");
-    btCEST = Botao(this, "btCEST", "Pesquisar CEST");
+    btCEST = BotaoDaPaginaFiscal(this, "btCEST", "Pesquisar CEST");
     gc->addWidget(Rotulado("CEST", dbedtCEST, btCEST));
     dbedtCFOP = Edit(this, "dbedtCFOP", "CFOP");
     ligacoes.Edit(dbedtCFOP, "CFOP");
-    btcfop = Botao(this, "btcfop", "Pesquisar CFOP");
+    btcfop = BotaoDaPaginaFiscal(this, "btcfop", "Pesquisar CFOP");
     gc->addWidget(Rotulado("CFOP", dbedtCFOP, btcfop));
     connect(btNCM, &QPushButton::clicked, this, [this] { btNCMClick(); });
     connect(btCEST, &QPushButton::clicked, this, [this] { btCESTClick(); });

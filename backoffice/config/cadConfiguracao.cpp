@@ -53,7 +53,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QPushButton* Botao(const char* texto, const char* nome, QWidget* pai = nullptr) {
+QPushButton* BotaoDaConfiguracao(const char* texto, const char* nome, QWidget* pai = nullptr) {
     auto* b = new QPushButton(QString::fromUtf8(texto), pai);
     b->setObjectName(nome);
     b->setAccessibleName(QString::fromUtf8(texto).remove('&'));
@@ -63,7 +63,7 @@ QPushButton* Botao(const char* texto, const char* nome, QWidget* pai = nullptr) 
 }
 
 QPushButton* BotaoPicker(const char* nome, const char* dica) {
-    QPushButton* b = Botao("...", nome);
+    QPushButton* b = BotaoDaConfiguracao("...", nome);
     b->setToolTip(QString::fromUtf8(dica));
     b->setAccessibleName(QString::fromUtf8(dica));
     b->setFixedWidth(36);
@@ -212,7 +212,7 @@ void TfcadConfiguracao::MontaTela() {
     grande.setPointSize(grande.pointSize() + 5);
     grande.setBold(true);
     lbl1->setFont(grande);
-    AdvMetroButton1 = Botao("X", "AdvMetroButton1");
+    AdvMetroButton1 = BotaoDaConfiguracao("X", "AdvMetroButton1");
     AdvMetroButton1->setAccessibleName("Fechar");
     AdvMetroButton1->setToolTip("Fechar");
     AdvMetroButton1->setFixedWidth(40);
@@ -239,9 +239,9 @@ void TfcadConfiguracao::MontaTela() {
         if (pgPaginas->currentWidget() == pgMobile) pgMobileShow();
     });
 
-    btnEditar = Botao("Alterar", "btnEditar");
-    advglwbtnbgravar = Botao("Gravar", "advglwbtnbgravar");
-    advglwbtnbcancelar = Botao("Cancelar", "advglwbtnbcancelar");
+    btnEditar = BotaoDaConfiguracao("Alterar", "btnEditar");
+    advglwbtnbgravar = BotaoDaConfiguracao("Gravar", "advglwbtnbgravar");
+    advglwbtnbcancelar = BotaoDaConfiguracao("Cancelar", "advglwbtnbcancelar");
     for (QPushButton* b : {btnEditar, advglwbtnbgravar, advglwbtnbcancelar}) b->setMinimumWidth(110);
     connect(btnEditar, &QPushButton::clicked, this, &TfcadConfiguracao::btnEditarClick);
     connect(advglwbtnbgravar, &QPushButton::clicked, this, &TfcadConfiguracao::advglwbtnbgravarClick);
@@ -396,9 +396,9 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
 
     auto* certificado = Formulario();
     edtCertSerie = Edita("edtCERT_SERIE", "CERT_SERIE", 100);
-    btcert1 = Botao("Da pasta...", "btcert1");
+    btcert1 = BotaoDaConfiguracao("Da pasta...", "btcert1");
     btcert1->setToolTip("Lista os certificados da pasta Certificados e diz quais não abrem com a senha");
-    btcert2 = Botao("Escolher...", "btcert2");
+    btcert2 = BotaoDaConfiguracao("Escolher...", "btcert2");
     btcert2->setToolTip("Escolhe um certificado da pasta Certificados ou de um token");
     connect(btcert1, &QPushButton::clicked, this, &TfcadConfiguracao::btcert1Click);
     connect(btcert2, &QPushButton::clicked, this, &TfcadConfiguracao::btcert2Click);
@@ -409,8 +409,8 @@ QWidget* TfcadConfiguracao::MontaNFCe() {
     Rotulo(certificado, "Número de Série:", serie);
     edtCertSenha = EditaSegredo("edtCERT_SENHA", "CERT_SENHA", 20);
     Rotulo(certificado, "Senha:", edtCertSenha);
-    btValidade = Botao("Data de Validade", "btValidade");
-    btStatus = Botao("Status do WebService", "btStatus");
+    btValidade = BotaoDaConfiguracao("Data de Validade", "btValidade");
+    btStatus = BotaoDaConfiguracao("Status do WebService", "btStatus");
     connect(btValidade, &QPushButton::clicked, this, &TfcadConfiguracao::btValidadeClick);
     connect(btStatus, &QPushButton::clicked, this, &TfcadConfiguracao::btStatusClick);
     auto* botoes = new QHBoxLayout;
@@ -540,10 +540,10 @@ QWidget* TfcadConfiguracao::MontaFiscais() {
     email->addRow(Marca("cbSMTPSEGURO", "SMTPSEGURO", "Conexão Segura (SSL)"));
     email->addRow(Marca("cbSMTPTLS", "SMTPTLS", "Requer autenticação (TLS)"));
 
-    btnInutilizar = Botao("Inutilizar Numeração", "btnInutilizar");
-    JvTransparentButton1 = Botao("Consultar pela Chave", "JvTransparentButton1");
-    btnCancChave = Botao("Cancelamento pela Chave", "btnCancChave");
-    btnCancXML = Botao("Cancelamento pelo XML", "btnCancXML");
+    btnInutilizar = BotaoDaConfiguracao("Inutilizar Numeração", "btnInutilizar");
+    JvTransparentButton1 = BotaoDaConfiguracao("Consultar pela Chave", "JvTransparentButton1");
+    btnCancChave = BotaoDaConfiguracao("Cancelamento pela Chave", "btnCancChave");
+    btnCancXML = BotaoDaConfiguracao("Cancelamento pelo XML", "btnCancXML");
     connect(btnInutilizar, &QPushButton::clicked, this, &TfcadConfiguracao::btnInutilizarClick);
     connect(JvTransparentButton1, &QPushButton::clicked, this, &TfcadConfiguracao::JvTransparentButton1Click);
     connect(btnCancChave, &QPushButton::clicked, this, &TfcadConfiguracao::btnCancChaveClick);

@@ -31,7 +31,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoEntrada(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Entrada de Produtos";
     d.tabela = "entrada";
@@ -82,7 +82,7 @@ double Total(const TCampoNumero* quant, const TCampoNumero* custo) {
 
 } // namespace
 
-TfcadEntrada::TfcadEntrada(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descricao(dm), dono) {
+TfcadEntrada::TfcadEntrada(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoEntrada(dm), dono) {
     setObjectName("fcadEntrada");
     tbitens.AddFieldDef("Data", TFieldType::Date);
     tbitens.AddFieldDef("codprod", TFieldType::Integer);

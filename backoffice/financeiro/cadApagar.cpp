@@ -26,7 +26,7 @@
 
 namespace {
 
-TDescricaoCadastro Descricao(TDM& dm) {
+TDescricaoCadastro DescricaoApagar(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Contas a Pagar";
     d.tabela = "apagar";
@@ -51,7 +51,7 @@ TCampoNumero* Dinheiro(QWidget* pai, const char* nome, const char* rotulo) {
     return s;
 }
 
-QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
+QPushButton* BotaoDoApagar(const char* texto, const char* nome, QWidget* pai) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
@@ -62,7 +62,7 @@ QPushButton* Botao(const char* texto, const char* nome, QWidget* pai) {
 } // namespace
 
 TfcadApagar::TfcadApagar(TDM& dm, TCaixaApagar caixa, QWidget* dono)
-    : TfCadastroBase(dm, Descricao(dm), dono), caixa_(std::move(caixa)), rel_(std::make_unique<TrelApagar>(dm.qApagar)) {
+    : TfCadastroBase(dm, DescricaoApagar(dm), dono), caixa_(std::move(caixa)), rel_(std::make_unique<TrelApagar>(dm.qApagar)) {
     setObjectName("fcadApagar");
     MontaCadastro();
     MontaPagamento();
@@ -101,7 +101,7 @@ void TfcadApagar::MontaCadastro() {
         *c.edit = Edita(c.nome, c.campo, c.opcoes, 140);
         Campo(c.rotulo, *c.edit);
     }
-    btnPagar = Botao("Pagar Conta", "btnPagar", pgCadastro);
+    btnPagar = BotaoDoApagar("Pagar Conta", "btnPagar", pgCadastro);
     connect(btnPagar, &QPushButton::clicked, this, [this] { ExecutaComGuarda([this] { btnPagarClick(); }); });
     Formulario()->addRow("", btnPagar);
 }
@@ -140,8 +140,8 @@ void TfcadApagar::MontaPagamento() {
     f->addRow("Lançar no Caixa :", ckCaixa);
     v->addLayout(f);
     auto* botoes = new QHBoxLayout;
-    btnConfirmar = Botao("Confirmar", "btnConfirmar", pnlPagamento);
-    btnCancelarPag = Botao("Cancelar", "btnCancelarPag", pnlPagamento);
+    btnConfirmar = BotaoDoApagar("Confirmar", "btnConfirmar", pnlPagamento);
+    btnCancelarPag = BotaoDoApagar("Cancelar", "btnCancelarPag", pnlPagamento);
     botoes->addWidget(btnConfirmar);
     botoes->addWidget(btnCancelarPag);
     v->addLayout(botoes);
@@ -161,10 +161,10 @@ void TfcadApagar::MontaConsulta() {
     for (QLabel* l : pgConsulta->findChildren<QLabel*>())
         if (l->buddy() == edtValorPesquisa || l->text() == "Valor da pesquisa") l->setVisible(false);
     auto* barra = new QHBoxLayout;
-    btnTodas = Botao("Todas", "btnTodas", pgConsulta);
-    btnVencidas = Botao("Vencidas", "btnVencidas", pgConsulta);
-    btnVencendoHoje = Botao("Vencendo Hoje", "btnVencendoHoje", pgConsulta);
-    btnPagas = Botao("Pagas", "btnPagas", pgConsulta);
+    btnTodas = BotaoDoApagar("Todas", "btnTodas", pgConsulta);
+    btnVencidas = BotaoDoApagar("Vencidas", "btnVencidas", pgConsulta);
+    btnVencendoHoje = BotaoDoApagar("Vencendo Hoje", "btnVencendoHoje", pgConsulta);
+    btnPagas = BotaoDoApagar("Pagas", "btnPagas", pgConsulta);
     for (QPushButton* b : {btnTodas, btnVencidas, btnVencendoHoje, btnPagas}) barra->addWidget(b);
     auto* periodo = new QGroupBox(" Vencimento  ", pgConsulta);
     auto* datas = new QHBoxLayout(periodo);

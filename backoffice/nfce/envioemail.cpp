@@ -46,7 +46,7 @@ const char* const Aberturas[] = {
     "Enviamos em anexo os arquivo XML dos NFCe's Cancelados, emitidos no período de ",
 };
 
-QPushButton* Botao(const char* nome, const char* texto, QWidget* dono, std::function<void()> acao) {
+QPushButton* BotaoDoEnvio(const char* nome, const char* texto, QWidget* dono, std::function<void()> acao) {
     auto* b = new QPushButton(QString::fromUtf8(texto), dono);
     b->setObjectName(nome);
     b->setMinimumHeight(34);
@@ -144,10 +144,10 @@ QWidget* Tfenvioemail::PaginaConsulta() {
     lp->addWidget(new QLabel(QString::fromUtf8("até")));
     lp->addWidget(edatafim);
     linha->addWidget(periodo);
-    linha->addWidget(Botao("btfiltrar", "Filtrar", this, [this] { btfiltrarClick(); }));
-    linha->addWidget(Botao("BitBtn3", "Enviar Todos", this, [this] { BitBtn3Click(); }));
-    linha->addWidget(Botao("BitBtn4", "Enviar Selecionados", this, [this] { BitBtn4Click(); }));
-    linha->addWidget(Botao("btnSair", "Sair", this, [this] { close(); }));
+    linha->addWidget(BotaoDoEnvio("btfiltrar", "Filtrar", this, [this] { btfiltrarClick(); }));
+    linha->addWidget(BotaoDoEnvio("BitBtn3", "Enviar Todos", this, [this] { BitBtn3Click(); }));
+    linha->addWidget(BotaoDoEnvio("BitBtn4", "Enviar Selecionados", this, [this] { BitBtn4Click(); }));
+    linha->addWidget(BotaoDoEnvio("btnSair", "Sair", this, [this] { close(); }));
     linha->addStretch();
     v->addLayout(linha);
     grade = new TGradeDados(dm_.qconsNFCe,
@@ -195,11 +195,11 @@ QWidget* Tfenvioemail::PaginaEnvio() {
     form->addRow("Mensagem :", Mensagem);
     v->addWidget(destinatario);
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Botao("BitBtn1", "Enviar", this, [this] { BitBtn1Click(); }));
-    botoes->addWidget(Botao("btnCancelar", "Cancelar", this, [this] { close(); }));
-    botoes->addWidget(Botao("BitBtn6", "Gerar Arquivo Zipado", this, [this] { BitBtn6Click(); }));
-    botoes->addWidget(Botao("BitBtn7", "Copiar Arquivos", this, [this] { BitBtn7Click(); }));
-    botoes->addWidget(Botao("Button1", "Gerar PDF", this, [this] { Button1Click(); }));
+    botoes->addWidget(BotaoDoEnvio("BitBtn1", "Enviar", this, [this] { BitBtn1Click(); }));
+    botoes->addWidget(BotaoDoEnvio("btnCancelar", "Cancelar", this, [this] { close(); }));
+    botoes->addWidget(BotaoDoEnvio("BitBtn6", "Gerar Arquivo Zipado", this, [this] { BitBtn6Click(); }));
+    botoes->addWidget(BotaoDoEnvio("BitBtn7", "Copiar Arquivos", this, [this] { BitBtn7Click(); }));
+    botoes->addWidget(BotaoDoEnvio("Button1", "Gerar PDF", this, [this] { Button1Click(); }));
     botoes->addStretch();
     v->addLayout(botoes);
     gradeAnexos = new TGradeDados(tbanexos, {{"ARQUIVO", "Arquivo", -1, 120}}, pagina);

@@ -44,7 +44,7 @@ constexpr int PrazoCancelamento = 30 * 60;  // seconds
 const char* const NaFilaDeImpressao =
     "NFCe colocada na fila de impressão: o servidor de impressão a imprime quando estiver em execução.";
 
-std::vector<TColunaGrade> Colunas() {
+std::vector<TColunaGrade> ColunasDasNotas() {
     return {{"CODIGO", "Código", -1, 9, 9},
             {"TIPONOTA", "Tipo"},
             {"OPERACAO", "Operação"},
@@ -70,7 +70,7 @@ std::vector<TColunaGrade> Colunas() {
             {"TROCO", "TROCO", 2}};
 }
 
-QPushButton* Botao(const char* texto, QWidget* dono, std::function<void()> acao) {
+QPushButton* BotaoDaPesquisa(const char* texto, QWidget* dono, std::function<void()> acao) {
     auto* b = new QPushButton(QString::fromUtf8(texto), dono);
     QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
     return b;
@@ -142,7 +142,7 @@ void TfPesqNFCe::MontaTela() {
     titulo->setFont(f);
     topo->addWidget(titulo);
     topo->addStretch();
-    topo->addWidget(Botao("Fechar", this, [this] { close(); }));
+    topo->addWidget(BotaoDaPesquisa("Fechar", this, [this] { close(); }));
     raiz->addLayout(topo);
 
     auto* linha = new QHBoxLayout;
@@ -155,12 +155,12 @@ void TfPesqNFCe::MontaTela() {
     lp->addWidget(new QLabel(QString::fromUtf8("até")));
     lp->addWidget(datafim);
     linha->addWidget(periodo);
-    btnlocalizar = Botao("Localizar", this, [this] { btnlocalizarClick(); });
-    btnEnviar = Botao("Enviar NFCe", this, [this] { btnEnviarClick(); });
-    btnCancelar = Botao("Cancelar NFCe", this, [this] { btnCancelarClick(); });
-    btnPrint = Botao("Imprimir NFCe", this, [this] { btnPrintClick(); });
-    btnConsulta = Botao("Consulta NFCe", this, [this] { btnConsultaClick(); });
-    AdvGlowButton1 = Botao("Enviar NFCe por Email", this, [this] { AdvGlowButton1Click(); });
+    btnlocalizar = BotaoDaPesquisa("Localizar", this, [this] { btnlocalizarClick(); });
+    btnEnviar = BotaoDaPesquisa("Enviar NFCe", this, [this] { btnEnviarClick(); });
+    btnCancelar = BotaoDaPesquisa("Cancelar NFCe", this, [this] { btnCancelarClick(); });
+    btnPrint = BotaoDaPesquisa("Imprimir NFCe", this, [this] { btnPrintClick(); });
+    btnConsulta = BotaoDaPesquisa("Consulta NFCe", this, [this] { btnConsultaClick(); });
+    AdvGlowButton1 = BotaoDaPesquisa("Enviar NFCe por Email", this, [this] { AdvGlowButton1Click(); });
     btnlocalizar->setObjectName("btnlocalizar");
     btnEnviar->setObjectName("btnEnviar");
     btnCancelar->setObjectName("btnCancelar");
@@ -188,7 +188,7 @@ void TfPesqNFCe::MontaTela() {
     lblNaoAutorizadas->hide();
     raiz->addWidget(lblNaoAutorizadas);
 
-    gridNFCe = new TGradeDados(dm_.qconsNFCe, Colunas(), this);
+    gridNFCe = new TGradeDados(dm_.qconsNFCe, ColunasDasNotas(), this);
     gridNFCe->setObjectName("gridNFCe");
     gridNFCe->Modelo().CorDaLinha = [this](int registro) {
         const TDbValue* linha = dm_.qconsNFCe.RowAt(registro);

@@ -6,14 +6,14 @@
 #include "pos/core/udm.h"
 
 namespace {
-enum { PorCodigo, PorNCM, PorDescricao };
+enum { CestPorCodigo, CestPorNCM, CestPorDescricao };
 }
 
 TfPesqCEST::TfPesqCEST(const std::string& textoInicial, QWidget* dono)
     : TfPesquisaTabela(DM->qCEST,
                        {.titulo = "Pesquisa CEST ( Código Especificador da Substituição Tributária )",
                         .opcoes = {"&Código", "&NCM", "&Descrição"},
-                        .opcaoInicial = PorNCM,
+                        .opcaoInicial = CestPorNCM,
                         .colunas = {{"CEST", "CEST", -1, 8},
                          {"NCM", "NCM", -1, 10},
                          {"SEGMENTO", "Segmento", -1, 20},
@@ -31,10 +31,10 @@ void TfPesqCEST::FormShow() {
 }
 
 void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
-    if (opcao == PorCodigo)
+    if (opcao == CestPorCodigo)
         Consulta("select * from CEST where " + CodigoSemZeros("CEST") + " like cast(:valor as varchar(1000)) order by CEST",
                  Contendo(CodigoTexto(maiusculas)));
-    else if (opcao == PorDescricao)
+    else if (opcao == CestPorDescricao)
         Consulta("select * from CEST where upper(DESCRICAO) like cast(:valor as varchar(1000)) order by descricao",
                  Contendo(maiusculas));
     else

@@ -6,14 +6,14 @@
 #include "pos/core/udm.h"
 
 namespace {
-enum { PorCodigo, PorNome };
+enum { CfopPorCodigo, CfopPorNome };
 }
 
 TfPesqCFOP::TfPesqCFOP(const std::string& textoInicial, QWidget* dono)
     : TfPesquisaTabela(DM->qCFOP,
                        {.titulo = "Pesquisa CFOP ( Código Fiscal de Operações e Prestação )",
                         .opcoes = {"&Código", "&Nome"},
-                        .opcaoInicial = PorNome,
+                        .opcaoInicial = CfopPorNome,
                         .colunas = {{"CFOP", "CFOP", -1, 5}, {"DESCRICAO", "Descrição", -1, 90}},
                         .teclado = true,
                         .ordenaPorTitulo = true},
@@ -27,7 +27,7 @@ void TfPesqCFOP::FormShow() {
 }
 
 void TfPesqCFOP::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
-    if (opcao == PorCodigo)
+    if (opcao == CfopPorCodigo)
         Consulta("select * from CFOP where " + CodigoSemZeros("CFOP") + " = cast(:valor as varchar(100)) order by CFOP",
                  CodigoTexto(digitado));
     else

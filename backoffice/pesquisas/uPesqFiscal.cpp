@@ -7,7 +7,7 @@
 
 namespace {
 
-enum { PorCodigo, PorNCM, PorDescricao };
+enum { FiscalPorCodigo, FiscalPorNCM, FiscalPorDescricao };
 
 // Profile column, product field: what a pick carries.
 constexpr std::pair<const char*, const char*> kCampos[] = {
@@ -30,7 +30,7 @@ TfPesqFiscal::TfPesqFiscal(QWidget* dono)
     : TfPesquisaTabela(DM->qFiscal,
                        {.titulo = "Pesquisa Base Fiscal Padrão",
                         .opcoes = {"&Código", "&NCM", "&Descrição"},
-                        .opcaoInicial = PorDescricao,
+                        .opcaoInicial = FiscalPorDescricao,
                         .colunas = {{"CODIGO", "Código", -1, 6},
                                     {"DESCRICAO", "Descrição", -1, 40},
                                     {"NCM", "NCM", -1, 8},
@@ -55,10 +55,10 @@ void TfPesqFiscal::FormShow() {
 
 void TfPesqFiscal::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
     switch (opcao) {
-    case PorCodigo:
+    case FiscalPorCodigo:
         Consulta("select * from fiscal where codigo = :valor", CodigoPesquisado(maiusculas));
         break;
-    case PorNCM:
+    case FiscalPorNCM:
         Consulta("select * from fiscal where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",
                  Contendo(maiusculas));
         break;

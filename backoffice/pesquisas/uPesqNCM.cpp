@@ -4,14 +4,14 @@
 #include "pos/core/udm.h"
 
 namespace {
-enum { PorCodigo, PorDescricao };
+enum { NcmPorCodigo, NcmPorDescricao };
 }
 
 TfPesqNCM::TfPesqNCM(QWidget* dono)
     : TfPesquisaTabela(DM->qNCM,
                        {.titulo = "Pesquisa NCM ( Nomenclatura Comum do Mercosul )",
                         .opcoes = {"&Código", "&Descrição"},
-                        .opcaoInicial = PorDescricao,
+                        .opcaoInicial = NcmPorDescricao,
                         .colunas = {{"CODIGO", "NCM", -1, 8},
                          {"EX", "EX", -1, 2},
                          {"DESCRICAO", "Descrição", -1, 60},
@@ -42,7 +42,7 @@ void TfPesqNCM::FormShow() {
 }
 
 void TfPesqNCM::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
-    if (opcao == PorCodigo)
+    if (opcao == NcmPorCodigo)
         Consulta("select * from NCM where " + CodigoSemZeros("codigo") + " = cast(:valor as varchar(100)) order by CODIGO",
                  CodigoTexto(digitado));
     else

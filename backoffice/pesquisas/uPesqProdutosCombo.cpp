@@ -13,9 +13,9 @@
 
 namespace {
 
-enum { PorCodigo, PorDescricao, PorGrupo };
+enum { ProdutoComboPorCodigo, ProdutoComboPorDescricao, ProdutoComboPorGrupo };
 
-const std::string kSelect =
+const std::string kSelectProdutos =
     "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
     "left join grupos g on (p.grupo = g.codigo) ";
 constexpr int kColunaEstoque = 5;
@@ -48,7 +48,7 @@ TfPesqProdutosCombo::TfPesqProdutosCombo(QWidget* dono)
     : TfPesquisaTabela(DM->qpesqProd,
                        {.titulo = "Pesquisa Produtos",
                         .opcoes = {"&Código", "&Descrição", "&Grupo"},
-                        .opcaoInicial = PorDescricao,
+                        .opcaoInicial = ProdutoComboPorDescricao,
                         .colunas = {{"CODIGO", "Código", -1, 6},
                                     {"BARRAS", "Cód. Barras", -1, 13},
                                     {"NOME", "Descrição", -1, 40},
@@ -68,15 +68,15 @@ void TfPesqProdutosCombo::FormShow() {
 
 void TfPesqProdutosCombo::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
     switch (opcao) {
-    case PorCodigo:
-        Consulta(kSelect + "where p.codigo = :valor order by p.codigo", CodigoPesquisado(maiusculas));
+    case ProdutoComboPorCodigo:
+        Consulta(kSelectProdutos + "where p.codigo = :valor order by p.codigo", CodigoPesquisado(maiusculas));
         break;
-    case PorGrupo:
-        Consulta(kSelect + "where upper(g.nome) like cast(:valor as varchar(1000)) order by p.nome",
+    case ProdutoComboPorGrupo:
+        Consulta(kSelectProdutos + "where upper(g.nome) like cast(:valor as varchar(1000)) order by p.nome",
                  Contendo(maiusculas));
         break;
     default:
-        Consulta(kSelect + "where upper(p.nome) like cast(:valor as varchar(1000)) order by p.nome",
+        Consulta(kSelectProdutos + "where upper(p.nome) like cast(:valor as varchar(1000)) order by p.nome",
                  Contendo(maiusculas));
     }
 }

@@ -6,9 +6,9 @@
 
 namespace {
 
-enum { PorIBGE, PorNome, PorUF };
+enum { CidadePorIBGE, CidadePorNome, CidadePorUF };
 
-const std::string kSelect = "select c.nome, c.ibge, e.uf from cidades c left join estados e on(c.estado = e.id) ";
+const std::string kSelectCidades = "select c.nome, c.ibge, e.uf from cidades c left join estados e on(c.estado = e.id) ";
 
 } // namespace
 
@@ -16,7 +16,7 @@ TfPesqCidades::TfPesqCidades(QWidget* dono)
     : TfPesquisaTabela(DM->qPesqCidades,
                        {.titulo = "Pesquisa Cidades",
                         .opcoes = {"&IBGE", "&Nome", "&UF"},
-                        .opcaoInicial = PorNome,
+                        .opcaoInicial = CidadePorNome,
                         .colunas = {{"NOME", "Cidade", -1, 40}, {"IBGE", "IBGE", -1, 7}, {"UF", "UF", -1, 2}}},
                        dono) {}
 
@@ -33,9 +33,9 @@ void TfPesqCidades::Localiza(int opcao, const std::string& maiusculas, const std
         "where c.nome like cast(:valor as varchar(1000))",
         "where e.uf like cast(:valor as varchar(1000))",
     };
-    const int o = opcao == PorIBGE || opcao == PorUF ? opcao : PorNome;
-    Consulta(kSelect + condicao[o] + " order by e.uf, c.nome",
-             Contendo(o == PorIBGE ? CodigoTexto(maiusculas) : maiusculas));
+    const int o = opcao == CidadePorIBGE || opcao == CidadePorUF ? opcao : CidadePorNome;
+    Consulta(kSelectCidades + condicao[o] + " order by e.uf, c.nome",
+             Contendo(o == CidadePorIBGE ? CodigoTexto(maiusculas) : maiusculas));
 }
 
 void TfPesqCidades::Seleciona() {

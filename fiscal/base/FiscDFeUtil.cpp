@@ -62,12 +62,6 @@ const std::array<int, 254> PaisesBacen = {
     8311, 8338, 8451, 8478, 5517, 8486, 8508, 8583, 8630, 8664, 8737, 8907, 6653, 8958,
 };
 
-// Characters [inicio, inicio+n) counted from 1, cut to what exists.
-std::string_view Copia(std::string_view s, size_t inicio, size_t n) {
-    if (inicio < 1 || inicio > s.size()) return {};
-    return s.substr(inicio - 1, n);
-}
-
 // A text of digits as an integer; 0 when it is empty or has another character.
 int Inteiro(std::string_view s) {
     return fiscstr::SoNumeros(s) && s.size() <= 9 ? std::stoi(std::string(s)) : 0;
@@ -172,27 +166,27 @@ bool ValidarChave(std::string_view chave) {
     }
 }
 
-std::string ExtrairModeloChaveAcesso(std::string_view chave) { return std::string(Copia(chave, 21, 2)); }
+std::string ExtrairModeloChaveAcesso(std::string_view chave) { return std::string(fiscstr::Copia(chave, 21, 2)); }
 
-int ExtrairUFChaveAcesso(std::string_view chave) { return Inteiro(Copia(ApenasNumeros(chave), 1, 2)); }
+int ExtrairUFChaveAcesso(std::string_view chave) { return Inteiro(fiscstr::Copia(ApenasNumeros(chave), 1, 2)); }
 
 int ExtrairSerieChaveAcesso(std::string_view chave) {
     const std::string d = ApenasNumeros(chave);
-    return Inteiro(ExtrairModeloChaveAcesso(chave) == "59" ? Copia(d, 23, 9) : Copia(d, 23, 3));
+    return Inteiro(ExtrairModeloChaveAcesso(chave) == "59" ? fiscstr::Copia(d, 23, 9) : fiscstr::Copia(d, 23, 3));
 }
 
 int ExtrairCodigoChaveAcesso(std::string_view chave) {
     const std::string d = ApenasNumeros(chave);
     switch (Inteiro(ExtrairModeloChaveAcesso(chave))) {
-    case 59: return Inteiro(Copia(d, 38, 6));
-    case 62: case 66: case 99: return Inteiro(Copia(d, 37, 7));
-    default: return Inteiro(Copia(d, 36, 8));
+    case 59: return Inteiro(fiscstr::Copia(d, 38, 6));
+    case 62: case 66: case 99: return Inteiro(fiscstr::Copia(d, 37, 7));
+    default: return Inteiro(fiscstr::Copia(d, 36, 8));
     }
 }
 
 int ExtrairTipoEmissaoChaveAcesso(std::string_view chave) {
     if (ExtrairModeloChaveAcesso(chave) == "59") return 0;
-    return Inteiro(Copia(ApenasNumeros(chave), 35, 1));
+    return Inteiro(fiscstr::Copia(ApenasNumeros(chave), 35, 1));
 }
 
 int ExtrairDigitoChaveAcesso(std::string_view chave) {
@@ -201,17 +195,17 @@ int ExtrairDigitoChaveAcesso(std::string_view chave) {
 }
 
 std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave) {
-    const std::string cpf(Copia(chave, 10, 11)), cnpj(Copia(chave, 7, 14));
+    const std::string cpf(fiscstr::Copia(chave, 10, 11)), cnpj(fiscstr::Copia(chave, 7, 14));
     const int serie = ExtrairSerieChaveAcesso(chave);
     const bool contingencia = ExtrairTipoEmissaoChaveAcesso(chave) == 3;
     switch (Inteiro(ExtrairModeloChaveAcesso(chave))) {
     case 55:
     case 65:
-        if (contingencia) return Copia(chave, 30, 1) == "2" ? cpf : cnpj;
+        if (contingencia) return fiscstr::Copia(chave, 30, 1) == "2" ? cpf : cnpj;
         return serie >= 910 && serie <= 969 ? cpf : cnpj;
     case 57: return contingencia ? cpf : cnpj;
     case 58: return serie >= 920 && serie <= 969 ? cpf : cnpj;
-    default: return std::string(Copia(ApenasNumeros(chave), 7, 14));
+    default: return std::string(fiscstr::Copia(ApenasNumeros(chave), 7, 14));
     }
 }
 

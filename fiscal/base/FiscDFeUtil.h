@@ -13,6 +13,9 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "platform/DateTime.h"
 
+// The XML namespace of the NF-e and NFC-e, of their events and of the answers.
+inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
 // ---- access key
 
 // Numeric code -1 or 0 draws a random code (avoiding `numero`), -2 or less

@@ -39,12 +39,6 @@ std::string_view SiglaEfetiva(std::string_view sigla) {
     return sigla.empty() || sigla == "90" || sigla == "91" ? std::string_view("DF") : sigla;
 }
 
-// Characters [ini, ini+n) counted from 1, cut to what exists.
-std::string_view Copia(std::string_view s, size_t ini, size_t n) {
-    if (ini < 1 || ini > s.size()) return {};
-    return s.substr(ini - 1, n);
-}
-
 // Integer of a text of digits; `padrao` when it is not one.
 int Inteiro(std::string_view s, int padrao) {
     return fiscstr::SoNumeros(s) ? std::atoi(std::string(s).c_str()) : padrao;
@@ -333,20 +327,20 @@ TDateTime TextoParaData(std::string_view texto, std::string_view formato) {
 }
 
 TDateTime TextoISOParaDataHora(std::string_view texto) {
-    const int ano = InteiroOuErro(Copia(texto, 1, 4));
-    const int mes = InteiroOuErro(Copia(texto, 6, 2));
-    const int dia = InteiroOuErro(Copia(texto, 9, 2));
-    std::string ms(Copia(texto, 21, 3));
+    const int ano = InteiroOuErro(fiscstr::Copia(texto, 1, 4));
+    const int mes = InteiroOuErro(fiscstr::Copia(texto, 6, 2));
+    const int dia = InteiroOuErro(fiscstr::Copia(texto, 9, 2));
+    std::string ms(fiscstr::Copia(texto, 21, 3));
     ms.erase(std::remove_if(ms.begin(), ms.end(), [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); }), ms.end());
-    return EncodeDateTime(ano, mes, dia, Inteiro(Copia(texto, 12, 2), 0), Inteiro(Copia(texto, 15, 2), 0),
-                          Inteiro(Copia(texto, 18, 2), 0), Inteiro(ms, 0));
+    return EncodeDateTime(ano, mes, dia, Inteiro(fiscstr::Copia(texto, 12, 2), 0), Inteiro(fiscstr::Copia(texto, 15, 2), 0),
+                          Inteiro(fiscstr::Copia(texto, 18, 2), 0), Inteiro(ms, 0));
 }
 
 TDateTime TextoCompactoParaDataHora(std::string_view texto) {
     const std::string t = Trim(texto);
     try {
-        return EncodeDateTime(Inteiro(Copia(t, 1, 4), 0), Inteiro(Copia(t, 5, 2), 0), Inteiro(Copia(t, 7, 2), 0),
-                              Inteiro(Copia(t, 9, 2), 0), Inteiro(Copia(t, 11, 2), 0), Inteiro(Copia(t, 13, 2), 0));
+        return EncodeDateTime(Inteiro(fiscstr::Copia(t, 1, 4), 0), Inteiro(fiscstr::Copia(t, 5, 2), 0), Inteiro(fiscstr::Copia(t, 7, 2), 0),
+                              Inteiro(fiscstr::Copia(t, 9, 2), 0), Inteiro(fiscstr::Copia(t, 11, 2), 0), Inteiro(fiscstr::Copia(t, 13, 2), 0));
     } catch (const Exception&) {
         return TDateTime();
     }

@@ -63,6 +63,11 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
     return r;
 }
 
+std::string_view Copia(std::string_view s, size_t inicio, size_t n) {
+    if (inicio < 1 || inicio > s.size()) return {};
+    return s.substr(inicio - 1, n);
+}
+
 int NumeroNaPosicao(std::string_view s, size_t pos, size_t len) {
     std::string_view p = pos >= 1 && pos - 1 < s.size() ? s.substr(pos - 1, len) : std::string_view();
     int v = 0;

@@ -16,6 +16,8 @@ bool SoNumeros(std::string_view s);  // non-empty and digits only
 // "0" in front until the text has `size` characters; a longer text unchanged.
 std::string PoeZeros(std::string_view s, size_t size);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Characters [inicio, inicio+n) counted from 1, cut to what exists.
+std::string_view Copia(std::string_view s, size_t inicio, size_t n);
 // The number written at 1-based `pos` with `len` characters; raises
 // EConvertError when it is not one (a missing part included).
 int NumeroNaPosicao(std::string_view s, size_t pos, size_t len);

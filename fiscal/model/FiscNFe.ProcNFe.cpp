@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr const char* kArquivoNaoEncontrado = "Arquivo não encontrado";
 constexpr const char* kNenhumValor = "Nenhum valor informado";
 
@@ -23,7 +23,7 @@ bool ArquivoExiste(const std::string& caminho) {
 }
 
 // The file's bytes, unchanged: the signed document must reach the wrapper as signed.
-std::string LerArquivo(const std::string& caminho) {
+std::string BytesDoArquivo(const std::string& caminho) {
     std::ifstream arquivo(caminho, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
 }
@@ -132,7 +132,7 @@ void TProcNFe::LerArquivos() {
 std::string TProcNFe::CarregarNFe() {
     std::string texto;
     if (ArquivoExiste(PathNFe))
-        texto = LerArquivo(PathNFe);
+        texto = BytesDoArquivo(PathNFe);
     else
         FGerador.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
 
@@ -180,7 +180,7 @@ void TProcNFe::ProtocoloDaSituacao(std::string& protocolo) {
         FGerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", kArquivoNaoEncontrado);
         return;
     }
-    const std::string s = LerArquivo(PathRetConsSitNFe);
+    const std::string s = BytesDoArquivo(PathRetConsSitNFe);
     const std::string status = fiscstr::Trim(TextoEntre(s, "<cStat>", "</cStat>"));
     const bool cancelada = status == "101" || status == "151" || status == "155";
     const std::string g =

@@ -10,7 +10,6 @@ using namespace EventoNFe;
 
 namespace {
 
-constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr const char* kMaisOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 using No = std::unique_ptr<TFiscXmlNode>;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 
 namespace {
@@ -117,12 +118,6 @@ struct TAjuste {
     int max = 0;
 };
 
-bool Positivo(Currency v) { return v > 0; }
-bool AlgumPositivo(std::initializer_list<Currency> valores) {
-    for (Currency v : valores)
-        if (v > 0) return true;
-    return false;
-}
 
 // Writes the fields of one ICMS group into its element.
 class TGrupoICMS {
@@ -182,11 +177,11 @@ private:
 // ---- blocks shared by several groups
 
 void FCP(TGrupoICMS& g) {
-    if (g.v >= 4 && AlgumPositivo({g.c.vBCFCP, g.c.pFCP, g.c.vFCP})) g.Req({"vBCFCP", "pFCP", "vFCP"});
+    if (g.v >= 4 && AlgumValorPositivo({g.c.vBCFCP, g.c.pFCP, g.c.vFCP})) g.Req({"vBCFCP", "pFCP", "vFCP"});
 }
 
 void FCPST(TGrupoICMS& g, int oc = 1) {
-    if (g.v >= 4 && AlgumPositivo({g.c.vBCFCPST, g.c.pFCPST, g.c.vFCPST}))
+    if (g.v >= 4 && AlgumValorPositivo({g.c.vBCFCPST, g.c.pFCPST, g.c.vFCPST}))
         for (auto t : {"vBCFCPST", "pFCPST", "vFCPST"}) g.Campo(t, oc);
 }
 
@@ -199,25 +194,25 @@ void SubstituicaoTributaria(TGrupoICMS& g, const TAjuste& pMVAST = {}) {
 }
 
 void Desoneracao(TGrupoICMS& g, bool escrever) {
-    if (!escrever || !Positivo(g.c.vICMSDeson)) return;
+    if (!escrever || !ValorPositivo(g.c.vICMSDeson)) return;
     g.Req({"vICMSDeson", "motDesICMS"});
     if (g.v >= 4) g.Opt({"indDeduzDeson"});
 }
 
 void DesoneracaoST(TGrupoICMS& g, bool escrever) {
-    if (escrever && g.v >= 4 && Positivo(g.c.vICMSSTDeson)) g.Req({"vICMSSTDeson", "motDesICMSST"});
+    if (escrever && g.v >= 4 && ValorPositivo(g.c.vICMSSTDeson)) g.Req({"vICMSSTDeson", "motDesICMSST"});
 }
 
 void Efetivo(TGrupoICMS& g) {
     const TICMS& c = g.c;
-    if (AlgumPositivo({c.pRedBCEfet, c.vBCEfet, c.pICMSEfet, c.vICMSEfet}) || g.forca906)
+    if (AlgumValorPositivo({c.pRedBCEfet, c.vBCEfet, c.pICMSEfet, c.vICMSEfet}) || g.forca906)
         g.Req({"pRedBCEfet", "vBCEfet", "pICMSEfet", "vICMSEfet"});
 }
 
 // The ICMS retained before by substitution (ICMS60, ICMSSN500).
 void RetidoAnteriormente(TGrupoICMS& g) {
     const TICMS& c = g.c;
-    if (AlgumPositivo({c.vBCSTRet, c.pST, c.vICMSSubstituto, c.vICMSSTRet}) || g.forca938) {
+    if (AlgumValorPositivo({c.vBCSTRet, c.pST, c.vICMSSubstituto, c.vICMSSTRet}) || g.forca938) {
         g.Req({"vBCSTRet"});
         if (g.v >= 4) {
             g.Req({"pST"});
@@ -226,7 +221,7 @@ void RetidoAnteriormente(TGrupoICMS& g) {
         g.Req({"vICMSSTRet"});
     }
     if (g.v < 4) return;
-    if (AlgumPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) g.Req({"vBCFCPSTRet", "pFCPSTRet", "vFCPSTRet"});
+    if (AlgumValorPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) g.Req({"vBCFCPSTRet", "pFCPSTRet", "vFCPSTRet"});
     Efetivo(g);
 }
 
@@ -234,7 +229,7 @@ void RetidoAnteriormente(TGrupoICMS& g) {
 
 void ICMS00(TGrupoICMS& g) {
     g.Req({"modBC", "vBC", "pICMS", "vICMS"});
-    if (g.v >= 4 && AlgumPositivo({g.c.pFCP, g.c.vFCP})) g.Req({"pFCP", "vFCP"});
+    if (g.v >= 4 && AlgumValorPositivo({g.c.pFCP, g.c.vFCP})) g.Req({"pFCP", "vFCP"});
 }
 
 // ICMS10 and ICMSPart of cstPart10. ICMSPart has neither the FCP nor the
@@ -265,14 +260,14 @@ void ICMS30(TGrupoICMS& g) {
 }
 
 void ICMS40(TGrupoICMS& g) {
-    if (g.v >= 3.1 && Positivo(g.c.vICMSDeson)) {
+    if (g.v >= 3.1 && ValorPositivo(g.c.vICMSDeson)) {
         g.Campo("vICMSDeson", 1, {.id = "N13a"});
         g.Campo("motDesICMS", 1, {.id = "N13b"});
         if (g.v >= 4) g.Campo("indDeduzDeson", 0, {.id = "N13c"});
     }
     if (g.v >= 3.1) return;
     g.Opt({"vICMS"});
-    if (Positivo(g.c.vICMS)) g.Campo("motDesICMS", 0, {.id = "N28", .max = 1});
+    if (ValorPositivo(g.c.vICMS)) g.Campo("motDesICMS", 0, {.id = "N28", .max = 1});
 }
 
 void ICMS51(TGrupoICMS& g) {
@@ -284,7 +279,7 @@ void ICMS51(TGrupoICMS& g) {
     g.Opt({"cBenefRBC"});
     for (auto t : {"vBC", "pICMS", "vICMSOp", "pDif", "vICMSDif", "vICMS"}) g.Campo(t, k);
     FCP(g);
-    if (g.v >= 4 && AlgumPositivo({c.pFCPDif, c.vFCPDif, c.vFCPEfet})) {
+    if (g.v >= 4 && AlgumValorPositivo({c.pFCPDif, c.vFCPDif, c.vFCPEfet})) {
         g.Req({"pFCPDif", "vFCPDif"});
         g.Opt({"vFCPEfet"});
     }
@@ -311,13 +306,13 @@ void ICMS70(TGrupoICMS& g) {
 void ICMS90(TGrupoICMS& g, bool partilha) {
     const TICMS& c = g.c;
     bool cst90 = !partilha;
-    if (AlgumPositivo({c.vBC, c.vICMS})) {
+    if (AlgumValorPositivo({c.vBC, c.vICMS})) {
         g.Req({"modBC", "vBC"});
         g.Opt({"pRedBC"});
         g.Req({"pICMS", "vICMS"});
     }
-    if (cst90 && g.v >= 4 && AlgumPositivo({c.vBCFCP, c.pFCP, c.vFCP})) g.Opt({"vBCFCP", "pFCP", "vFCP"});
-    if (AlgumPositivo({c.vBCST, c.vICMSST, c.pICMSST})) SubstituicaoTributaria(g, {.tipo = tcDe2, .max = 5});
+    if (cst90 && g.v >= 4 && AlgumValorPositivo({c.vBCFCP, c.pFCP, c.vFCP})) g.Opt({"vBCFCP", "pFCP", "vFCP"});
+    if (AlgumValorPositivo({c.vBCST, c.vICMSST, c.pICMSST})) SubstituicaoTributaria(g, {.tipo = tcDe2, .max = 5});
     if (cst90) FCPST(g, 0);
     Desoneracao(g, cst90 && g.v >= 3.1);
     if (partilha || !c.UFST.empty() || c.pBCOp != 0) g.Req({"pBCOp", "UFST"});
@@ -334,7 +329,7 @@ void ICMSST(TGrupoICMS& g) {
         g.Campo("vICMSSubstituto", oc938);
     }
     g.Req({"vICMSSTRet"});
-    if (AlgumPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) {
+    if (AlgumValorPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) {
         g.Campo("vBCFCPSTRet", 0, {.descricao = "Valor da Base de Cálculo do FCP"});
         g.Campo("pFCPSTRet", 0, {.descricao = "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"});
         g.Campo("vFCPSTRet", 0,
@@ -399,14 +394,14 @@ void CamposCSOSN(TGrupoICMS& g, TCSOSNIcms CSOSN) {
         break;
     case csosn500: RetidoAnteriormente(g); break;
     case csosn900:
-        if (AlgumPositivo({g.c.vBC, g.c.vICMS})) {
+        if (AlgumValorPositivo({g.c.vBC, g.c.vICMS})) {
             g.Req({"modBC", "vBC"});
             g.Opt({"pRedBC"});
             g.Req({"pICMS", "vICMS"});
         }
-        if (AlgumPositivo({g.c.vBCST, g.c.vICMSST})) SubstituicaoTributaria(g);
+        if (AlgumValorPositivo({g.c.vBCST, g.c.vICMSST})) SubstituicaoTributaria(g);
         FCPST(g);
-        if (Positivo(g.c.pCredSN)) g.Req({"pCredSN", "vCredICMSSN"});
+        if (ValorPositivo(g.c.pCredSN)) g.Req({"pCredSN", "vCredICMSSN"});
         break;
     default: break;  // 102, 103, 300, 400 and the empty code: nothing more
     }

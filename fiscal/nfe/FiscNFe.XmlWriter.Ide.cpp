@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kDescUF = "Código IBGE da UF";
+constexpr const char* kDescCodigoUF = "Código IBGE da UF";
 constexpr const char* kDescMunFG = "Código do Município FG";
 constexpr const char* kDescMunFGIBS = "Código do Município de consumo, fato gerador do IBS / CBS";
 constexpr const char* kDescChaveNFe = "Chave de acesso das NF-e referenciadas";
@@ -24,8 +24,8 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarIde() {
     TIde& ide = NFe.Ide;
     const double versao = NFe.infNFe.Versao;
     auto no = CreateElement("ide");
-    no->AppendChild(AddNode(tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, kDescUF));
-    if (!ValidarCodigoUF(ide.cUF)) wAlerta("B02", "cUF", kDescUF, ERR_MSG_INVALIDO);
+    no->AppendChild(AddNode(tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, kDescCodigoUF));
+    if (!ValidarCodigoUF(ide.cUF)) wAlerta("B02", "cUF", kDescCodigoUF, ERR_MSG_INVALIDO);
     no->AppendChild(AddNode(tcInt, "B03", "cNF", 8, 8, 1, ide.cNF, "Código do Documento Fiscal"));
     no->AppendChild(AddNode(tcStr, "B04", "natOp", 1, 60, 1, ide.natOp, "Descrição da Natureza da Operação"));
     if (versao < 4)
@@ -132,8 +132,8 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarRefNFe(int i) {
 TFiscXmlNodePtr TNFeXmlWriter::GerarRefNF(int i) {
     const TRefNF& ref = NFe.Ide.NFref[i].RefNF;
     auto no = CreateElement("refNF");
-    no->AppendChild(AddNode(tcInt, "B15", "cUF", 2, 2, 1, ref.cUF, kDescUF));
-    if (!ValidarCodigoUF(ref.cUF)) wAlerta("B15", "cUF", kDescUF, ERR_MSG_INVALIDO);
+    no->AppendChild(AddNode(tcInt, "B15", "cUF", 2, 2, 1, ref.cUF, kDescCodigoUF));
+    if (!ValidarCodigoUF(ref.cUF)) wAlerta("B15", "cUF", kDescCodigoUF, ERR_MSG_INVALIDO);
     no->AppendChild(AddNode(tcEsp, "B16", "AAMM", 4, 4, 1, ref.AAMM, kDescAAMM));
     if (!ValidarAAMM(ref.AAMM)) wAlerta("B16", "AAMM", kDescAAMM, "Periodo inválido");
     no->AppendChild(AddNodeCNPJ("B17", ref.CNPJ, CODIGO_BRASIL, true));
@@ -148,8 +148,8 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarRefNF(int i) {
 TFiscXmlNodePtr TNFeXmlWriter::GerarRefNFP(int i) {
     const TRefNFP& ref = NFe.Ide.NFref[i].RefNFP;
     auto no = CreateElement("refNFP");
-    no->AppendChild(AddNode(tcInt, "B20b", "cUF", 2, 2, 1, ref.cUF, kDescUF));
-    if (!ValidarCodigoUF(ref.cUF)) wAlerta("B20b", "cUF", kDescUF, ERR_MSG_INVALIDO);
+    no->AppendChild(AddNode(tcInt, "B20b", "cUF", 2, 2, 1, ref.cUF, kDescCodigoUF));
+    if (!ValidarCodigoUF(ref.cUF)) wAlerta("B20b", "cUF", kDescCodigoUF, ERR_MSG_INVALIDO);
     no->AppendChild(AddNode(tcEsp, "B20c", "AAMM", 4, 4, 1, ref.AAMM, kDescAAMM));
     if (!ValidarAAMM(ref.AAMM)) wAlerta("B20c", "AAMM", kDescAAMM, "Periodo inválido");
     no->AppendChild(AddNodeCNPJCPF("B20d", "B20e", ref.CNPJCPF, true, true));

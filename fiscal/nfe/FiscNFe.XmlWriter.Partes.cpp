@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMunicipioExterior = 9999999;
 constexpr const char* kDescCMun = "Código IBGE do município";
-constexpr const char* kDescUF = "Sigla da UF";
+constexpr const char* kDescSiglaUF = "Sigla da UF";
 constexpr const char* kDescCPais = "Código do País";
 constexpr const char* kDescIE = "Inscrição Estadual";
 constexpr const char* kHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
@@ -44,7 +44,7 @@ TMunicipio NormatizarMunicipio(const TNFeXmlWriterOptions& op, int cMun, const s
 // The municipality, state and country alerts of an address group.
 void ValidarMunicipio(TNFeXmlWriter& w, const TMunicipio& m, const std::string& idMun, const std::string& idUF) {
     if (!ValidarCodigoMunicipio(m.cMun)) w.wAlerta(idMun, "cMun", kDescCMun, ERR_MSG_INVALIDO);
-    if (!ValidarUF(m.UF)) w.wAlerta(idUF, "UF", kDescUF, ERR_MSG_INVALIDO);
+    if (!ValidarUF(m.UF)) w.wAlerta(idUF, "UF", kDescSiglaUF, ERR_MSG_INVALIDO);
 }
 
 void ValidarPais(TNFeXmlWriter& w, int cPais, const std::string& id) {
@@ -68,7 +68,7 @@ TFiscXmlNodePtr GerarLocal(TNFeXmlWriter& w, const TLocal& l, const char* grupo,
     no->AppendChild(w.AddNode(tcStr, id("06"), "xBairro", 1, 60, 1, l.xBairro, "Bairro"));
     no->AppendChild(w.AddNode(tcInt, id("07"), "cMun", 1, 7, 1, m.cMun, kDescCMun));
     no->AppendChild(w.AddNode(tcStr, id("08"), "xMun", 2, 60, 1, m.xMun, "Nome do município"));
-    no->AppendChild(w.AddNode(tcStr, id("09"), "UF", 2, 2, 1, m.UF, kDescUF));
+    no->AppendChild(w.AddNode(tcStr, id("09"), "UF", 2, 2, 1, m.UF, kDescSiglaUF));
     ValidarMunicipio(w, m, id("07"), id("09"));
     no->AppendChild(w.AddNode(tcInt, id("10"), "CEP", 8, 8, 0, l.CEP, "CEP"));
     no->AppendChild(w.AddNode(tcInt, id("11"), "cPais", 2, 4, 0, l.cPais, kDescCPais));
@@ -129,7 +129,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarEnderEmit() {
     no->AppendChild(AddNode(tcStr, "C09", "xBairro", 2, 60, 1, e.xBairro, "Bairro"));
     no->AppendChild(AddNode(tcInt, "C10", "cMun", 1, 7, 1, m.cMun, kDescCMun));
     no->AppendChild(AddNode(tcStr, "C11", "xMun", 2, 60, 1, m.xMun, "Nome do município"));
-    no->AppendChild(AddNode(tcStr, "C12", "UF", 2, 2, 1, m.UF, kDescUF));
+    no->AppendChild(AddNode(tcStr, "C12", "UF", 2, 2, 1, m.UF, kDescSiglaUF));
     ValidarMunicipio(*this, m, "C10", "C12");
     no->AppendChild(AddNode(tcInt, "C13", "CEP", 8, 8, 1, e.CEP, "CEP"));
     no->AppendChild(AddNode(tcInt, "C14", "cPais", 4, 4, 0, CODIGO_BRASIL, kDescCPais));
@@ -147,8 +147,8 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarAvulsa() {
     no->AppendChild(AddNode(tcStr, "D04", "matr", 1, 60, 1, a.matr, "Matrícula do agente"));
     no->AppendChild(AddNode(tcStr, "D05", "xAgente", 1, 60, 1, a.xAgente, "Nome do agente"));
     no->AppendChild(AddNode(tcStr, "D06", "fone", 6, 14, 0, fiscstr::ApenasNumeros(a.fone), "Telefone"));
-    no->AppendChild(AddNode(tcStr, "D07", "UF", 2, 2, 1, a.UF, kDescUF));
-    if (!ValidarUF(a.UF)) wAlerta("D07", "UF", kDescUF, ERR_MSG_INVALIDO);
+    no->AppendChild(AddNode(tcStr, "D07", "UF", 2, 2, 1, a.UF, kDescSiglaUF));
+    if (!ValidarUF(a.UF)) wAlerta("D07", "UF", kDescSiglaUF, ERR_MSG_INVALIDO);
     no->AppendChild(AddNode(tcStr, "D08", "nDAR", 1, 60, 0, a.nDAR, "Número do Documento Arrecadação de Receita"));
     no->AppendChild(AddNode(tcDat, "D09", "dEmi", 10, 10, 0, a.dEmi, "Data de emissão"));
     no->AppendChild(AddNode(tcDe2, "D10", "vDAR", 1, 15, 0, a.vDAR,
@@ -208,7 +208,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarEnderDest(std::string& UF) {
     no->AppendChild(AddNode(tcStr, "E09", "xBairro", 1, 60, 1, e.xBairro, "Bairro"));
     no->AppendChild(AddNode(tcInt, "E10", "cMun", 1, 7, 1, m.cMun, kDescCMun));
     no->AppendChild(AddNode(tcStr, "E11", "xMun", 2, 60, 1, m.xMun, "Nome do município"));
-    no->AppendChild(AddNode(tcStr, "E12", "UF", 2, 2, 1, m.UF, kDescUF));
+    no->AppendChild(AddNode(tcStr, "E12", "UF", 2, 2, 1, m.UF, kDescSiglaUF));
     ValidarMunicipio(*this, m, "E10", "E12");
     no->AppendChild(AddNode(tcInt, "E13", "CEP", 8, 8, 0, e.CEP, "CEP"));
     no->AppendChild(AddNode(tcInt, "E14", "cPais", 2, 4, 0, e.cPais, kDescCPais));

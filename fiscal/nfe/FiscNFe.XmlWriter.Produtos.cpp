@@ -2,6 +2,7 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/xml/FiscFormatoCampo.h"
 
@@ -11,7 +12,6 @@ constexpr int kCodigoANPGLP = 210203001;
 constexpr const char* kDescNumeroItem = "Numero do item";
 constexpr const char* kDescUFCons = "Sigla da UF de consumo";
 
-bool Positivo(Currency v) { return v > Currency(0); }
 
 } // namespace
 
@@ -121,10 +121,10 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarProdComb(int i) {
         no->AppendChild(AddNode(tcDe4, "L104", "qTemp", 1, 16, 1, c.qTemp,
                                 "Quantidade de combustível faturada à temperatura ambiente."));
     const bool leiauteAntigo =
-        versao < 2 && (Positivo(c.ICMS.vBCICMS) || Positivo(c.ICMS.vICMS) || Positivo(c.ICMS.vBCICMSST) ||
-                       Positivo(c.ICMS.vICMSST) || Positivo(c.ICMSInter.vBCICMSSTDest) ||
-                       Positivo(c.ICMSInter.vICMSSTDest) || Positivo(c.ICMSCons.vBCICMSSTCons) ||
-                       Positivo(c.ICMSCons.vICMSSTCons));
+        versao < 2 && (ValorPositivo(c.ICMS.vBCICMS) || ValorPositivo(c.ICMS.vICMS) || ValorPositivo(c.ICMS.vBCICMSST) ||
+                       ValorPositivo(c.ICMS.vICMSST) || ValorPositivo(c.ICMSInter.vBCICMSSTDest) ||
+                       ValorPositivo(c.ICMSInter.vICMSSTDest) || ValorPositivo(c.ICMSCons.vBCICMSSTCons) ||
+                       ValorPositivo(c.ICMSCons.vICMSSTCons));
     if (leiauteAntigo) {
         no->AppendChild(GerarProdCombCIDE(i));
         no->AppendChild(GerarProdCombICMS(i));
@@ -143,7 +143,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarProdComb(int i) {
 
 TFiscXmlNodePtr TNFeXmlWriter::GerarProdCombCIDE(int i) {
     const TCIDE& cide = NFe.Det[i].Prod.comb.CIDE;
-    if (!Positivo(cide.qBCProd) && !Positivo(cide.vAliqProd) && !Positivo(cide.vCIDE)) return nullptr;
+    if (!ValorPositivo(cide.qBCProd) && !ValorPositivo(cide.vAliqProd) && !ValorPositivo(cide.vCIDE)) return nullptr;
     auto no = CreateElement("CIDE");
     no->AppendChild(AddNode(tcDe4, "L106", "qBCProd", 1, 16, 1, cide.qBCProd, "BC da CIDE"));
     no->AppendChild(AddNode(tcDe4, "L107", "vAliqProd", 1, 15, 1, cide.vAliqProd, "Valor da alíquota (em reais)"));
@@ -176,7 +176,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarProdCombICMS(int i) {
 
 TFiscXmlNodePtr TNFeXmlWriter::GerarProdCombICMSInter(int i) {
     const TICMSInter& inter = NFe.Det[i].Prod.comb.ICMSInter;
-    if (!Positivo(inter.vBCICMSSTDest) && !Positivo(inter.vICMSSTDest)) return nullptr;
+    if (!ValorPositivo(inter.vBCICMSSTDest) && !ValorPositivo(inter.vICMSSTDest)) return nullptr;
     auto no = CreateElement("ICMSInter");
     no->AppendChild(AddNode(tcDe2, "L115", "vBCICMSSTDest", 1, 15, 1, inter.vBCICMSSTDest,
                             "BC do ICMS ST da UF de destino"));
@@ -187,7 +187,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarProdCombICMSInter(int i) {
 
 TFiscXmlNodePtr TNFeXmlWriter::GerarProdCombICMSCons(int i) {
     const TICMSCons& cons = NFe.Det[i].Prod.comb.ICMSCons;
-    if (!Positivo(cons.vBCICMSSTCons) && !Positivo(cons.vICMSSTCons) && fiscstr::Trim(cons.UFcons).empty())
+    if (!ValorPositivo(cons.vBCICMSSTCons) && !ValorPositivo(cons.vICMSSTCons) && fiscstr::Trim(cons.UFcons).empty())
         return nullptr;
     auto no = CreateElement("ICMSCons");
     no->AppendChild(AddNode(tcDe2, "L118", "vBCICMSSTCons", 1, 15, 1, cons.vBCICMSSTCons,

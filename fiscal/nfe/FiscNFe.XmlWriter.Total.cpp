@@ -3,17 +3,8 @@
 #include <initializer_list>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
-
-namespace {
-
-bool AlgumPositivo(std::initializer_list<Currency> valores) {
-    for (Currency v : valores)
-        if (v > 0) return true;
-    return false;
-}
-
-} // namespace
 
 TFiscXmlNodePtr TNFeXmlWriter::GerarTotal() {
     auto total = CreateElement("total");
@@ -72,7 +63,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarICMSTot() {
 
 TFiscXmlNodePtr TNFeXmlWriter::GerarISSQNtot() {
     const TISSQNtot& t = NFe.Total.ISSQNtot;
-    if (!AlgumPositivo({t.vServ, t.vBC, t.vISS, t.vPIS, t.vCOFINS})) return nullptr;
+    if (!AlgumValorPositivo({t.vServ, t.vBC, t.vISS, t.vPIS, t.vCOFINS})) return nullptr;
     auto g = CreateElement("ISSQNtot");
     auto campo = [&](const char* id, const char* tag, Currency valor, const char* descricao) {
         g->AppendChild(AddNode(tcDe2, id, tag, 1, 15, 0, valor, descricao));
@@ -98,7 +89,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarISSQNtot() {
 
 TFiscXmlNodePtr TNFeXmlWriter::GerarRetTrib() {
     const TretTrib& t = NFe.Total.retTrib;
-    if (!AlgumPositivo({t.vRetPIS, t.vRetCOFINS, t.vRetCSLL, t.vBCIRRF, t.vIRRF, t.vBCRetPrev, t.vRetPrev}))
+    if (!AlgumValorPositivo({t.vRetPIS, t.vRetCOFINS, t.vRetCSLL, t.vBCIRRF, t.vIRRF, t.vBCRetPrev, t.vRetPrev}))
         return nullptr;
     auto g = CreateElement("retTrib");
     auto campo = [&](const char* id, const char* tag, Currency valor, const char* descricao) {

@@ -8,12 +8,11 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "platform/Utf8.h"
 
 namespace {
-
-bool Positivo(Currency v) { return v > 0; }
 
 // ---- PIS and COFINS share one shape; only the names differ.
 
@@ -164,7 +163,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarGrupoIPI(int i) {
 TFiscXmlNodePtr TNFeXmlWriter::GerarGrupoII(int i) {
     const TII& ii = NFe.Det[i].Imposto.II;
     const bool importacao = NFe.Det[i].Prod.CFOP.substr(0, 1) == "3";
-    if (!Positivo(ii.vBc) && !Positivo(ii.vDespAdu) && !Positivo(ii.vII) && !Positivo(ii.vIOF) && !importacao)
+    if (!ValorPositivo(ii.vBc) && !ValorPositivo(ii.vDespAdu) && !ValorPositivo(ii.vII) && !ValorPositivo(ii.vIOF) && !importacao)
         return nullptr;
     auto II = CreateElement("II");
     II->AppendChild(AddNode(tcDe2, "P02", "vBC", 1, 15, 1, ii.vBc, "Valor da BC do ICMS"));
@@ -274,7 +273,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarGrupoCOFINSST(int i) {
 TFiscXmlNodePtr TNFeXmlWriter::GerarGrupoISSQN(int i) {
     const TISSQN& s = NFe.Det[i].Imposto.ISSQN;
     const double v = NFe.infNFe.Versao;
-    if (!Positivo(s.vBC) && !Positivo(s.vAliq) && !Positivo(s.vISSQN) && s.cMunFG <= 0 && s.cListServ.empty())
+    if (!ValorPositivo(s.vBC) && !ValorPositivo(s.vAliq) && !ValorPositivo(s.vISSQN) && s.cMunFG <= 0 && s.cListServ.empty())
         return nullptr;
     auto ISSQN = CreateElement("ISSQN");
     ISSQN->AppendChild(AddNode(tcDe2, "U02", "vBC", 1, 15, 1, s.vBC, "Valor da Base de Cálculo do ISSQN"));

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
-
 // "4.00": two decimals and "." whatever the locale.
 std::string VersaoComDuasCasas(double versao) { return decimal::Format(versao, 2); }
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ComBarra(std::string pasta) {
+std::string PastaAparadaComBarra(std::string pasta) {
     pasta = fiscstr::Trim(pasta);
     if (pasta.empty() || pasta.back() != '/') pasta += '/';
     return pasta;
@@ -225,7 +225,7 @@ bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
         std::string pasta = nome.parent_path().string();
         if (pasta.empty()) pasta = aPath;
         if (pasta.empty()) pasta = FConfiguracoes->Arquivos().PathSalvar();
-        pasta = ComBarra(pasta);
+        pasta = PastaAparadaComBarra(pasta);
         std::string conteudo = fiscstr::ReplaceAll(ConteudoXML, "<-><->", "");
         if (!ConteudoEhUTF8 || XmlEhUTF8(conteudo))
             conteudo = ConverterXMLParaUTF8(conteudo);

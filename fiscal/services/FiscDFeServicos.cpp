@@ -27,7 +27,7 @@ std::vector<std::string> Linhas(const std::string& texto) {
 }
 
 // The override file's bytes; nothing when there is no name or no file.
-std::string LerArquivo(const std::string& nome) {
+std::string LerTabelaSobreposta(const std::string& nome) {
     std::error_code erro;
     if (nome.empty() || !fs::exists(nome, erro)) return {};
     const std::string inicio = "Não foi possível ler a tabela de serviços " + nome + ": ";
@@ -42,7 +42,7 @@ std::string LerArquivo(const std::string& nome) {
 }  // namespace
 
 std::vector<std::string> LerTabelaServicos(const std::string& IniServicos, const std::string& ResourceName) {
-    std::string texto = LerArquivo(fiscstr::Trim(IniServicos));
+    std::string texto = LerTabelaSobreposta(fiscstr::Trim(IniServicos));
     if (texto.empty()) texto = std::string(LerRecurso(ResourceName));
     return Linhas(utf8::FromWin1252(texto));
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string ComBarra(std::string pasta) {
+std::string PastaComBarra(std::string pasta) {
     if (!pasta.empty() && pasta.back() != '/') pasta += '/';
     return pasta;
 }
@@ -322,7 +322,7 @@ std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string nome, std::strin
         const TDateTime data = arquivos.EmissaoPathNFe ? NFe.Ide.dEmi : Now();
         pasta = arquivos.GetPathNFe(data, NFe.Emit.CNPJCPF, NFe.Emit.IE, NFe.Ide.modelo);
     }
-    return ComBarra(pasta) + nome;
+    return PastaComBarra(pasta) + nome;
 }
 
 bool NotaFiscal::GravarXML(const std::string& nome, const std::string& pasta) {

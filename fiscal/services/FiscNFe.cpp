@@ -1,5 +1,6 @@
 #include "fiscal/services/FiscNFe.h"
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.CartaCorrecao.h"
@@ -11,8 +12,6 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 
 namespace {
-
-constexpr const char* kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 std::string Digitos(long long valor, size_t largura) { return fiscstr::PoeZeros(std::to_string(valor), largura); }
 
@@ -74,7 +73,7 @@ std::string TFiscNFe::GetNomeModeloDFe() const {
     return Configuracoes().Geral().ModeloDF == moNFCe ? "NFCe" : "NFe";
 }
 
-std::string TFiscNFe::GetNameSpaceURI() const { return kNameSpaceNFe; }
+std::string TFiscNFe::GetNameSpaceURI() const { return kNamespaceNFe; }
 
 std::string TFiscNFe::NomeServicoToNomeSchema(const std::string& NomeServico) const {
     return ::NomeServicoToNomeSchema(NomeServico);

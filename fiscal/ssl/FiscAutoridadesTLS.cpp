@@ -52,7 +52,7 @@ X509_STORE* Construir(const std::string& pasta) {
     return store;
 }
 
-std::mutex trava;
+std::mutex travaDasAutoridades;
 std::string assinaturaAtual;
 X509_STORE* atual = nullptr;
 
@@ -60,7 +60,7 @@ X509_STORE* atual = nullptr;
 
 X509_STORE* TAutoridadesTLS::Obter(const std::string& pastaCA) {
     const std::string assinatura = Assinatura(pastaCA);
-    std::lock_guard<std::mutex> l(trava);
+    std::lock_guard<std::mutex> l(travaDasAutoridades);
     if (!atual || assinatura != assinaturaAtual) {
         X509_STORE_free(atual);
         atual = Construir(pastaCA);

@@ -13,7 +13,7 @@ namespace {
 // Errors are read through xmlGetLastError, never printed.
 void Silenciar(void*, xmlErrorPtr) {}
 
-std::mutex trava;
+std::mutex travaDoCache;
 std::map<std::string, xmlSchemaPtr>& Schemas() {
     static std::map<std::string, xmlSchemaPtr> schemas;
     return schemas;
@@ -22,7 +22,7 @@ std::map<std::string, xmlSchemaPtr>& Schemas() {
 } // namespace
 
 xmlSchemaPtr TCacheSchemas::Obter(const std::string& ArqSchema) {
-    std::lock_guard<std::mutex> l(trava);
+    std::lock_guard<std::mutex> l(travaDoCache);
     auto it = Schemas().find(ArqSchema);
     if (it != Schemas().end()) return it->second;
     xmlResetLastError();

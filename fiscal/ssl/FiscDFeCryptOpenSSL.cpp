@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LerArquivo(const std::string& caminho) {
+std::string BytesDoCertificado(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
@@ -72,7 +72,7 @@ void TDFeCryptOpenSSL::CarregarCertificadoDeNumeroSerie() {
     const bool temPasta = PastaExiste();
     if (temPasta) {
         for (const auto& arquivo : ArquivosDaStore()) {
-            std::string dados = LerArquivo(arquivo);
+            std::string dados = BytesDoCertificado(arquivo);
             try {
                 auto cert = TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha());
                 if (!MesmoNumeroSerie(cert->NumeroSerie(), serie)) continue;
@@ -220,7 +220,7 @@ void TDFeCryptOpenSSL::LerCertificadosStore() {
     const bool temPasta = PastaExiste();
     if (temPasta) {
         for (const auto& arquivo : ArquivosDaStore()) {
-            const std::string dados = LerArquivo(arquivo);
+            const std::string dados = BytesDoCertificado(arquivo);
             try {
                 TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha())->LerDados(FpListaCertificados.New());
             } catch (const EFiscDFeException&) {

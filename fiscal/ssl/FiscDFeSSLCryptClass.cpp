@@ -14,7 +14,7 @@ std::string TDFeSSLCryptClass::CertPFXData() { return FpDFeSSL.DadosPFX(); }
 
 namespace {
 
-std::string LerArquivo(const std::string& caminho) {
+std::string LerArquivoExistente(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     if (caminho.empty() || !fs::is_regular_file(caminho) || !f)
         throw EFiscDFeException("Arquivo: " + caminho + " não encontrado");
@@ -31,7 +31,7 @@ bool ArquivoDeHoje(const std::string& caminho) {
 } // namespace
 
 void TDFeSSLCryptClass::CarregarCertificadoDeArquivoPFX() {
-    FpDFeSSL.SetDadosPFX(LerArquivo(FpDFeSSL.ArquivoPFX()));
+    FpDFeSSL.SetDadosPFX(LerArquivoExistente(FpDFeSSL.ArquivoPFX()));
     CarregarCertificadoDeDadosPFX();
 }
 
@@ -43,7 +43,7 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     const std::string dadosAntigos = FpDFeSSL.FDadosPFX;
     std::string cnpjAtual;
     if (!cache.empty() && fs::is_regular_file(cache)) {
-        FpDFeSSL.FDadosPFX = LerArquivo(cache);
+        FpDFeSSL.FDadosPFX = LerArquivoExistente(cache);
         CarregarCertificadoDeDadosPFX();
         LerDadosCertificado();
         FpDFeSSL.FDadosPFX = dadosAntigos;

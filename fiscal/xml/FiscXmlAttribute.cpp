@@ -1,12 +1,9 @@
 #include "fiscal/xml/FiscXmlAttribute.h"
 
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/xml/FiscXmlChar.h"
 #include "fiscal/xml/FiscXmlNode.h"
 #include "platform/Utf8.h"
-
-namespace {
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-} // namespace
 
 TFiscXmlAttribute::TFiscXmlAttribute(TFiscXmlNode* parent, xmlAttrPtr attr)
     : FParentNode(parent), xmlAttInternal(attr) {

@@ -12,6 +12,7 @@
 #include "fiscal/xml/FiscLibXml2.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/xml/FiscXmlChar.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -19,8 +20,6 @@ namespace {
 // Never XML_PARSE_NOENT or XML_PARSE_DTDLOAD: entities stay unexpanded and no
 // DTD is fetched. Errors are read from the context, not printed.
 constexpr int OpcoesLeitura = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
 std::string Mensagem(const xmlError* erro, const char* padrao) {
     if (!erro || !erro->message) return padrao;

@@ -8,6 +8,7 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/xml/FiscXmlAttribute.h"
+#include "fiscal/xml/FiscXmlChar.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNamespace.h"
 #include "platform/Utf8.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr std::string_view CDataInicio = "<![CDATA[";
 constexpr std::string_view CDataFim = "]]>";
-
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
 struct DocTemporario {
     xmlDocPtr d;

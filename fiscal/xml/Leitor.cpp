@@ -41,7 +41,7 @@ TDateTime LerDatHor(const std::string& c) {
 }
 
 template <class Int>
-Int LerInteiro(const std::string& c) {
+Int InteiroDoTexto(const std::string& c) {
     std::string d = fiscstr::ApenasNumeros(c);
     Int v = 0;
     auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
@@ -114,8 +114,8 @@ TFiscValor TLeitor::rCampo(TFiscTipoCampo Tipo, const std::string& TAG, const st
     switch (Tipo) {
     case tcStr: return DecodificarEntidadesHtml(conteudo);
     case tcEsp: return conteudo;
-    case tcInt: return conteudo.empty() ? 0 : LerInteiro<std::int32_t>(conteudo);
-    case tcInt64: return conteudo.empty() ? 0 : LerInteiro<std::int64_t>(conteudo);
+    case tcInt: return conteudo.empty() ? 0 : InteiroDoTexto<std::int32_t>(conteudo);
+    case tcInt64: return conteudo.empty() ? 0 : InteiroDoTexto<std::int64_t>(conteudo);
     default: break;
     }
     if (CasasDecimais(Tipo) > 0) return LerDecimalTexto(conteudo, Tipo, FloatIsIntString);

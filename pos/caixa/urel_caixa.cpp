@@ -44,7 +44,7 @@
 
 namespace {
 
-const char* const SqlGrupos =
+const char* const SqlGruposDoCaixa =
     "select ri.grupo from rel_it_estoque ri "
     "inner join rel_estoque re on (ri.codrel = re.codigo) "
     "left join caixa cx on (re.caixa = cx.codigo) "
@@ -68,7 +68,7 @@ std::string Literal(const std::string& texto) {
     return r + "'";
 }
 
-QPushButton* Botao(const char* texto, QWidget* dono, std::function<void()> acao) {
+QPushButton* BotaoDoRelatorio(const char* texto, QWidget* dono, std::function<void()> acao) {
     auto* b = new QPushButton(texto);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
@@ -105,7 +105,7 @@ Tfrel_caixa::Tfrel_caixa(TDM& dm, Tdmrel& rel, QWidget* parent)
       qgrupos(dm.Banco, &dm.transacao) {
     setWindowTitle("Caixas");
     setObjectName("frel_caixa");
-    qgrupos.SetSQL(SqlGrupos);
+    qgrupos.SetSQL(SqlGruposDoCaixa);
 
     auto* cabecalho = new QLabel("Caixas");
     cabecalho->setStyleSheet("font-size: 16pt; font-weight: bold;");
@@ -154,10 +154,10 @@ QWidget* Tfrel_caixa::PaginaConsulta() {
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(periodo);
-    botoes->addWidget(Botao("Filtrar", this, [this] { btnFiltrarClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Filtrar", this, [this] { btnFiltrarClick(); }));
     botoes->addWidget(imprimir);
-    botoes->addWidget(Botao("Exportar", this, [this] { btnExportarClick(); }));
-    botoes->addWidget(Botao("Email", this, [this] { btnEmailClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Exportar", this, [this] { btnExportarClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Email", this, [this] { btnEmailClick(); }));
     botoes->addStretch(1);
 
     gridCaixas = new TGradeDados(dm_.qConsCaixas, {{"CODIGO", "Número"},
@@ -232,9 +232,9 @@ QWidget* Tfrel_caixa::PaginaVendas() {
                                                           {"QUANTIDADE", "Quantidade", 3},
                                                           {"PTOTAL", "P.Total"}});
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Botao("Comprovante", this, [this] { btnComprovanteClick(); }));
-    botoes->addWidget(Botao("Gerar NFCe", this, [this] { btnGerarNFCeClick(); }));
-    botoes->addWidget(Botao("Excluir Venda", this, [this] { btnExcluirVendaClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Comprovante", this, [this] { btnComprovanteClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Gerar NFCe", this, [this] { btnGerarNFCeClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Excluir Venda", this, [this] { btnExcluirVendaClick(); }));
     botoes->addStretch(1);
     auto* pedidos = new QGroupBox("Pedidos");
     auto* lp = new QVBoxLayout(pedidos);
@@ -264,7 +264,7 @@ QWidget* Tfrel_caixa::PaginaCliente() {
     auto* linha = new QHBoxLayout;
     linha->addWidget(new QLabel("Cliente/Ficha"));
     linha->addWidget(edtCliente);
-    linha->addWidget(Botao("Procurar", this, [this] { btnProcurarClick(); }));
+    linha->addWidget(BotaoDoRelatorio("Procurar", this, [this] { btnProcurarClick(); }));
     linha->addStretch(1);
     auto* pagina = new QWidget;
     auto* l = new QVBoxLayout(pagina);
@@ -295,7 +295,7 @@ QWidget* Tfrel_caixa::PaginaEstoque() {
     auto* direita = new QVBoxLayout;
     direita->addWidget(opcoes(" Modo de Impressão ", rgModo, "A4 - Gráfica", "Bobina"));
     direita->addWidget(opcoes(" Tipo do Relatório ", rgTipo, "Abertura", "Fechamento"));
-    direita->addWidget(Botao("Imprimir", this, [this] { btnImprimirEstoqueClick(); }));
+    direita->addWidget(BotaoDoRelatorio("Imprimir", this, [this] { btnImprimirEstoqueClick(); }));
     direita->addStretch(1);
 
     auto* esquerda = new QVBoxLayout;
@@ -354,12 +354,12 @@ QWidget* Tfrel_caixa::EditorSangria() {
 }
 
 QWidget* Tfrel_caixa::PaginaSangria() {
-    btnNovo = Botao("Novo", this, [this] { btnNovoClick(); });
-    btnExcluir = Botao("Excluir", this, [this] { btnExcluirSangriaClick(); });
+    btnNovo = BotaoDoRelatorio("Novo", this, [this] { btnNovoClick(); });
+    btnExcluir = BotaoDoRelatorio("Excluir", this, [this] { btnExcluirSangriaClick(); });
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(btnNovo);
     botoes->addWidget(btnExcluir);
-    botoes->addWidget(Botao("Imprimir", this, [this] { btnImprimirSangriaClick(); }));
+    botoes->addWidget(BotaoDoRelatorio("Imprimir", this, [this] { btnImprimirSangriaClick(); }));
     botoes->addStretch(1);
     gridSangria = new TGradeDados(dm_.qSangria, {{"CODIGO", "Código"},
                                                   {"DATA", "Data", -1, 10},

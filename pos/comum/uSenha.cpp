@@ -15,7 +15,7 @@
 
 namespace {
 
-QPushButton* Botao(const char* texto, QDialog* dono, std::function<void()> acao) {
+QPushButton* BotaoDaSenha(const char* texto, QDialog* dono, std::function<void()> acao) {
     auto* b = new QPushButton(texto);
     b->setAutoDefault(false);  // Enter belongs to the password field
     QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
@@ -36,9 +36,9 @@ TfSenha::TfSenha(const char* rotulo, QWidget* parent) : QDialog(parent) {
     connect(edtSenha, &QLineEdit::returnPressed, this, [this] { btnConfirmarClick(); });
 
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Botao("Confirmar", this, [this] { btnConfirmarClick(); }));
-    botoes->addWidget(Botao("Cancelar", this, [this] { btnCancelarClick(); }));
-    botoes->addWidget(Botao("Layout do Teclado", this, [this] { btnLayoutTecladoClick(); }));
+    botoes->addWidget(BotaoDaSenha("Confirmar", this, [this] { btnConfirmarClick(); }));
+    botoes->addWidget(BotaoDaSenha("Cancelar", this, [this] { btnCancelarClick(); }));
+    botoes->addWidget(BotaoDaSenha("Layout do Teclado", this, [this] { btnLayoutTecladoClick(); }));
 
     tecladoPadrao_ = new TTeclado(TTeclado::Padrao());
     tecladoNumerico_ = new TTeclado(TTeclado::Numerico());

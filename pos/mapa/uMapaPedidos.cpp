@@ -60,7 +60,7 @@ const char* const EstiloSelecionado = "QToolButton { background-color: #FF8040; 
 
 constexpr int TipoComprovante = 2;  // prefechamento.tipo of a sale receipt
 
-QPushButton* Botao(const char* texto, QObject* dono, std::function<void()> acao) {
+QPushButton* BotaoDoMapa(const char* texto, QObject* dono, std::function<void()> acao) {
     auto* b = new QPushButton(texto);
     QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
     return b;
@@ -176,7 +176,7 @@ void TfMapaPedidos::MontaTela() {
     };
     int n = 0;
     for (auto [texto, acao] : acoes) {
-        botoes->addWidget(Botao(texto, this, [this, acao = acao] { (this->*acao)(); }), n / 3, n % 3);
+        botoes->addWidget(BotaoDoMapa(texto, this, [this, acao = acao] { (this->*acao)(); }), n / 3, n % 3);
         ++n;
     }
 

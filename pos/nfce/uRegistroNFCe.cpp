@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* SqlPedido = "select * from pedido where codigo = :codigo";
 constexpr const char* SqlLinhas = "select * from itenspedido where pedido = :pedido order by codigo";
-constexpr const char* SqlPagamentos =
+constexpr const char* SqlPagamentosDaNota =
     "select pc.forma, fp.fpag_nfce, fp.tipo, fp.descricao, pc.valor from pagcaixa pc "
     "left join formapagto fp on (pc.forma = fp.codigo) where pc.pedido = :pedido order by pc.rdb$db_key";
 // Row codes come from generators: terminals issuing at once never share one.
@@ -150,7 +150,7 @@ void TRegistroNFCe::GravaItem(int nitem, int produto, const TDadosFiscaisProduto
 
 void TRegistroNFCe::GravaPagamentos() {
     TDbQuery pagamentos(DM->Banco, &DM->transacao);
-    pagamentos.SetSQL(SqlPagamentos);
+    pagamentos.SetSQL(SqlPagamentosDaNota);
     pagamentos.ParamByName("pedido").SetInteger(pedido_);
     pagamentos.Open();
     qinsere_.SetSQL(SqlInserePagamento);

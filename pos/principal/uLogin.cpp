@@ -60,7 +60,7 @@ protected:
     }
 };
 
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
+QPushButton* BotaoDoLogin(QWidget* pai, const char* nome, const char* texto) {
     auto* botao = new QPushButton(QString::fromUtf8(texto), pai);
     botao->setObjectName(nome);
     botao->setAutoDefault(false);  // Enter in the fields moves on, never clicks
@@ -94,9 +94,9 @@ TfLogin::TfLogin(QWidget* parent)
     edtsenha = Campo(this, "edtsenha");
     edtsenha->setMaxLength(TamanhoSenha);
     edtsenha->setEchoMode(QLineEdit::Password);
-    btnacessar = Botao(this, "btnacessar", "Acessar");
-    btncancelar = Botao(this, "btncancelar", "Cancelar");
-    btTeclado = Botao(this, "btTeclado", "Teclado");
+    btnacessar = BotaoDoLogin(this, "btnacessar", "Acessar");
+    btncancelar = BotaoDoLogin(this, "btncancelar", "Cancelar");
+    btTeclado = BotaoDoLogin(this, "btTeclado", "Teclado");
 
     pnlteclado = new QWidget(this);
     pnlteclado->setObjectName("pnlteclado");

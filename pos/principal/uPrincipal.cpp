@@ -64,7 +64,7 @@ void Pinta(QWidget* w, QPalette::ColorRole papel, int cor) {
     w->setAutoFillBackground(true);
 }
 
-QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
+QPushButton* BotaoDoMenu(QWidget* pai, const char* nome, const char* texto) {
     auto* b = new QPushButton(QString::fromUtf8(texto), pai);
     b->setObjectName(nome);
     b->setMinimumSize(110, 71);
@@ -143,13 +143,13 @@ void TfPrincipal::MontaBarra() {
     fonte.setBold(true);
     lbEmpresa->setFont(fonte);
 
-    btnDashBoard = Botao(pbarra, "btnDashBoard", "DashBoard");
-    btnServerComanda = Botao(pbarra, "btnServerComanda", "Server Comandas");
-    btnServerPrinter = Botao(pbarra, "btnServerPrinter", "Server Printer");
-    btnVendaRapida = Botao(pbarra, "btnVendaRapida", "Venda Rápida");
-    btnMapaPedidos = Botao(pbarra, "btnMapaPedidos", "Mapa de Pedidos");
-    btnCaixa = Botao(pbarra, "btnCaixa", "Caixa");
-    btnConfig = Botao(pbarra, "btnConfig", "Configurações");
+    btnDashBoard = BotaoDoMenu(pbarra, "btnDashBoard", "DashBoard");
+    btnServerComanda = BotaoDoMenu(pbarra, "btnServerComanda", "Server Comandas");
+    btnServerPrinter = BotaoDoMenu(pbarra, "btnServerPrinter", "Server Printer");
+    btnVendaRapida = BotaoDoMenu(pbarra, "btnVendaRapida", "Venda Rápida");
+    btnMapaPedidos = BotaoDoMenu(pbarra, "btnMapaPedidos", "Mapa de Pedidos");
+    btnCaixa = BotaoDoMenu(pbarra, "btnCaixa", "Caixa");
+    btnConfig = BotaoDoMenu(pbarra, "btnConfig", "Configurações");
     PintaBotao(btnDashBoard, CorFucsia);
     PintaBotao(btnServerComanda, CorVermelha);
     PintaBotao(btnServerPrinter, CorVermelha);

@@ -9,6 +9,7 @@
 #include "platform/db/DbTransaction.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/udm.h"
 
 namespace {
 
@@ -96,11 +97,12 @@ int TDMRest::RegistraConsumoFidelidade(const std::string& cartao, int empresa, C
     ticket.ExecSQL();
     transacao_.CommitRetaining();
 
-    const bool enviado = ServidorFidelidadeAtivo() &&
-                         ExecutaRemoto(SqlConsumo, {{"cartao", TDbValue(cartao)},
-                                                    {"empresa", TDbValue(empresa)},
-                                                    {"valor", Dinheiro(valor)}})
-                             .empty();
+    bool enviado = false;
+    if (ServidorFidelidadeAtivo()) {
+        const TParametrosFidelidade params = {
+            {"cartao", TDbValue(cartao)}, {"empresa", TDbValue(empresa)}, {"valor", Dinheiro(valor)}};
+        enviado = ExecutaRemoto(SqlConsumo, params).empty();
+    }
     if (!enviado) GravaPendente(cartao, empresa, valor, "C");
     return 1;
 }
@@ -144,4 +146,9 @@ void TDMRest::Timer1Timer() {
         apaga.ExecSQL();
     }
     transacao.Commit();
+}
+
+TDMRest& ModuloFidelidade() {
+    if (!DM || !DM->DMRest) throw Exception("Módulo de fidelidade não criado");
+    return *DM->DMRest;
 }

@@ -69,3 +69,7 @@ private:
     TDbConnection& banco_;
     TDbTransaction& transacao_;
 };
+
+// The loyalty module of the running data module; raises Exception when it
+// was not created.
+TDMRest& ModuloFidelidade();

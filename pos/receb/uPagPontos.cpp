@@ -25,11 +25,6 @@ namespace {
 constexpr int AlturaSemTeclado = 295;
 constexpr int AlturaComTeclado = 650;
 
-TDMRest& ModuloFidelidade() {
-    if (!DM || !DM->DMRest) throw Exception("Módulo de fidelidade não criado");
-    return *DM->DMRest;
-}
-
 std::string Texto(const QLineEdit* campo) { return campo->text().toStdString(); }
 
 // A typed amount; an empty field is 0.

@@ -40,11 +40,6 @@ const std::string Filtro = "cast(:filtro as varchar(300))";
 
 const QColor Liberado(0x9B, 0xF7, 0xDD);  // the colour value 0xDDF79B (blue, green, red)
 
-TDMRest& ModuloFidelidade() {
-    if (!DM || !DM->DMRest) throw Exception("Módulo de fidelidade não criado");
-    return *DM->DMRest;
-}
-
 std::string Celula(TDbRecordSet& q, const char* campo) {
     const TDbField& f = q.FieldByName(campo);
     if (f.IsNull()) return "";

@@ -59,11 +59,6 @@ QLineEdit* CampoValor(QGridLayout& grade, int linha, const char* rotulo, const c
     return campo;
 }
 
-TDMRest& ModuloFidelidade() {
-    if (!DM || !DM->DMRest) throw Exception("Módulo de fidelidade não criado");
-    return *DM->DMRest;
-}
-
 // The sum of a money field over the rows of a record set.
 Currency Soma(const TDbRecordSet& q, const char* campo, const std::function<bool(const TDbValue*)>& conta = {}) {
     const int i = q.FieldDefs().IndexOf(campo);

@@ -8,7 +8,7 @@ using namespace RelComum;
 
 namespace {
 
-constexpr double W = 190;
+constexpr double LarguraA4 = 190;
 const std::string kSemPeriodo;
 
 TReportText& Negrito(TReportText& t) {
@@ -39,14 +39,14 @@ Tfrel::Tfrel(Tdmrel& rel)
 void Tfrel::Titulo(TReport& r, std::function<std::string()> titulo, const std::string& periodo) {
     auto& t = r.CabecalhoPagina(26);
     t.Campo({0, 0, 120, 5}, Texto([] { return DataExtenso(Date()); }));
-    t.Texto({120, 0, W - 120, 5},
+    t.Texto({120, 0, LarguraA4 - 120, 5},
             std::string("Página ") + TReportDocument::TokenPagina + " de " + TReportDocument::TokenTotalPaginas,
             Direita);
-    t.Campo({0, 6, W, 7}, Texto(std::move(titulo)), {}, Centro).Fonte = Fonte(12, true);
+    t.Campo({0, 6, LarguraA4, 7}, Texto(std::move(titulo)), {}, Centro).Fonte = Fonte(12, true);
     Negrito(t.Campo({0, 14, 120, 5}, fConfig_.Campo("EMPRESA")));
     t.Campo({0, 19, 120, 5}, fConfig_.Campo("CNPJ"));
-    t.Campo({120, 19, W - 120, 5}, Texto([&periodo] { return periodo; }), {}, Direita);
-    t.Linha({0, 25, W, 0}, 0.3);
+    t.Campo({120, 19, LarguraA4 - 120, 5}, Texto([&periodo] { return periodo; }), {}, Direita);
+    t.Linha({0, 25, LarguraA4, 0}, 0.3);
 }
 
 TReportSection& Tfrel::Lista(TReport& r, const std::string& titulo, const std::string& periodo, TRelFonte& fonte,
@@ -73,13 +73,13 @@ void Tfrel::Colunas(TReportSection& s, TRelFonte& fonte, std::initializer_list<T
         d.Campo({inicio, 0, largura, 4.5}, fonte.Campo(c.campo), c.formato, c.alinhamento);
         x += c.largura;
     }
-    cab.Linha({0, 5.5, W, 0});
+    cab.Linha({0, 5.5, LarguraA4, 0});
 }
 
 void Tfrel::MontaPerdas() {
     auto& s = Lista(relPerdas, "LISTAGEM DAS PERDAS", lblPeriodoPerdas, fPerdas_, &qconsPerdas, "qconsPerdas");
     auto& f = fPerdas_;
-    Negrito(s.Grupo(f.Campo("DATA")).Cabecalho(6).Campo({0, 0.5, W, 5}, f.Campo("DATA"), TReportFormat::Data(),
+    Negrito(s.Grupo(f.Campo("DATA")).Cabecalho(6).Campo({0, 0.5, LarguraA4, 5}, f.Campo("DATA"), TReportFormat::Data(),
                                                           Esquerda, "Data: #"));
     Colunas(s, f, {{"CAIXA", "CAIXA", 18, TReportFormat::Inteiro(6), Esquerda},
                    {"GARÇON", "GARCON", 40, {}, Esquerda},
@@ -89,7 +89,7 @@ void Tfrel::MontaPerdas() {
                    {"QTDE", "QUANTIDADE", 16, TReportFormat::Numero(3), Direita},
                    {"TOTAL", "PTOTAL", 22, TReportFormat::Numero(2), Direita}});
     auto& dia = s.Total(f.Campo("PTOTAL"), 0);
-    Negrito(s.Grupos()[0]->Rodape(7).Campo({0, 1, W, 5}, dia.CampoSoma(), TReportFormat::Numero(2), Direita,
+    Negrito(s.Grupos()[0]->Rodape(7).Campo({0, 1, LarguraA4, 5}, dia.CampoSoma(), TReportFormat::Numero(2), Direita,
                                             "Total das Perdas do dia: #"));
 }
 
@@ -98,7 +98,7 @@ void Tfrel::MontaCancelamentos() {
                     &qconsCancelamentos, "qconsCancelamentos");
     auto& f = fCancelamentos_;
     auto& g = s.Grupo(f.Campo("CAIXA"));
-    Negrito(g.Cabecalho(6).Campo({0, 0.5, W, 5}, f.Campo("CAIXA"), {}, Esquerda, "Caixa Nº: #"));
+    Negrito(g.Cabecalho(6).Campo({0, 0.5, LarguraA4, 5}, f.Campo("CAIXA"), {}, Esquerda, "Caixa Nº: #"));
     Colunas(s, f, {{"DATA", "DATA", 22, TReportFormat::Data(), Esquerda},
                    {"HORA", "HORA", 18, TReportFormat::Hora(), Esquerda},
                    {"CÓD.PROD", "CODPROD", 18, {}, Direita},
@@ -115,7 +115,7 @@ void Tfrel::MontaCancelamentos() {
     d.Campo({110, 4.5, 25, 4.5}, f.Campo("CODCLI"), {}, Esquerda, "Cód.Cli: #");
     d.Campo({135, 4.5, 55, 4.5}, f.Campo("CLIENTE"), {}, Esquerda, "Cliente: #");
     auto& caixa = s.Total(f.Campo("PTOTAL"), 0);
-    Negrito(g.Rodape(7).Campo({0, 1, W, 5}, caixa.CampoSoma(), TReportFormat::Numero(2), Direita,
+    Negrito(g.Rodape(7).Campo({0, 1, LarguraA4, 5}, caixa.CampoSoma(), TReportFormat::Numero(2), Direita,
                                "Total dos Cancelamentos do Caixa: #"));
 }
 
@@ -153,9 +153,9 @@ void Tfrel::MontaCompras() {
                    {"TOTAL", "AGASTAR", 16, TReportFormat::Numero(2), Direita}});
     auto& fornecedor = s.Total(f.Campo("AGASTAR"), 0);
     auto& geral = s.Total(f.Campo("AGASTAR"));
-    Negrito(g.Rodape(7).Campo({0, 1, W, 5}, fornecedor.CampoSoma(), TReportFormat::Numero(2), Direita,
+    Negrito(g.Rodape(7).Campo({0, 1, LarguraA4, 5}, fornecedor.CampoSoma(), TReportFormat::Numero(2), Direita,
                               "Total a gastar com o fornecedor: #"));
-    Negrito(s.Rodape(8).Campo({0, 2, W, 5}, geral.CampoSoma(), TReportFormat::Moeda(), Direita, "Total a gastar: #"));
+    Negrito(s.Rodape(8).Campo({0, 2, LarguraA4, 5}, geral.CampoSoma(), TReportFormat::Moeda(), Direita, "Total a gastar: #"));
 }
 
 void Tfrel::MontaComGarcon() {
@@ -170,8 +170,8 @@ void Tfrel::MontaComGarcon() {
     auto& comissao = s.Total(f.Campo("VCOMISSAO"));
     auto& vendas = s.Total(f.Campo("VALOR"));
     auto& r = s.Rodape(12);
-    Negrito(r.Campo({0, 1, W, 5}, comissao.CampoSoma(), TReportFormat::Numero(2), Direita, "Total da Comissão: #"));
-    Negrito(r.Campo({0, 6, W, 5}, vendas.CampoSoma(), TReportFormat::Numero(2), Direita, "Total das Vendas: #"));
+    Negrito(r.Campo({0, 1, LarguraA4, 5}, comissao.CampoSoma(), TReportFormat::Numero(2), Direita, "Total da Comissão: #"));
+    Negrito(r.Campo({0, 6, LarguraA4, 5}, vendas.CampoSoma(), TReportFormat::Numero(2), Direita, "Total das Vendas: #"));
 }
 
 void Tfrel::MontaListaProd() {
@@ -194,7 +194,7 @@ void Tfrel::MontaListaProd() {
                    {"Ideal", "IDEAL", 15, q, Direita},
                    {"Mínimo", "MINIMO", 15, q, Direita}});
     auto& listados = s.Total({});
-    Negrito(s.Rodape(8).Campo({0, 2, W, 5}, listados.CampoContagem(), {}, Esquerda, "Listados: #"));
+    Negrito(s.Rodape(8).Campo({0, 2, LarguraA4, 5}, listados.CampoContagem(), {}, Esquerda, "Listados: #"));
 }
 
 void Tfrel::MontaVendasLucro() {
@@ -257,7 +257,7 @@ void Tfrel::MontaEstoque() {
 
     auto& f = fItRelEstoque_;
     auto& s = r.Secao(&f);
-    Negrito(s.Grupo(f.Campo("GRUPO")).Cabecalho(6).Campo({0, 0.5, W, 5}, f.Campo("GRUPO")));
+    Negrito(s.Grupo(f.Campo("GRUPO")).Cabecalho(6).Campo({0, 0.5, LarguraA4, 5}, f.Campo("GRUPO")));
     const auto q = TReportFormat::Numero(3);
     Colunas(s, f, {{"Código", "CODPROD", 20, {}, Esquerda},
                    {"Descrição do Produto", "PRODUTO", 80, {}, Esquerda},

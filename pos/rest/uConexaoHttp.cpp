@@ -28,7 +28,6 @@ namespace http = beast::http;
 namespace {
 
 constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
-constexpr const char* TipoTexto = "text/plain; charset=utf-8";
 
 // A request the parser could not read (as opposed to a connection that
 // ended or timed out).
@@ -36,8 +35,6 @@ bool Malformada(const beast::error_code& ec) {
     return ec.category() == http::make_error_code(http::error::bad_target).category() &&
            ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
-
-TRespostaHttp Texto(int status, const char* texto) { return {status, TipoTexto, texto, {}}; }
 
 struct TErroHttp {
     int Status;
@@ -95,13 +92,13 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
         requisicao.Campos = TCamposHttp::Le(consulta, Vista(pedido[http::field::content_type]),
                                            std::string_view(pedido.body().data(), pedido.body().size()));
     } catch (const std::exception&) {
-        return Texto(400, "Formulário inválido");
+        return TRespostaHttp::Texto(400, "Formulário inválido");
     }
     try {
         return tratadores.Atende(requisicao);
     } catch (...) {
         // The failure's text may name the database: the client gets a plain status.
-        return Texto(500, "Erro interno do servidor");
+        return TRespostaHttp::Texto(500, "Erro interno do servidor");
     }
 }
 
@@ -281,7 +278,7 @@ void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
     Fecha();
 }
 
-void TConexaoHttp::Recusa(int status, const char* texto) { Recusa(Texto(status, texto)); }
+void TConexaoHttp::Recusa(int status, const char* texto) { Recusa(TRespostaHttp::Texto(status, texto)); }
 
 void TConexaoHttp::Recusa(TRespostaHttp resposta) {
     parser_.reset();  // what was read of the request is of no use now

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* TipoJson = "application/json; charset=utf-8";
-constexpr const char* TipoTexto = "text/plain; charset=utf-8";
 
 // The Base64 text decoded, or nothing when it is not Base64.
 std::optional<std::string> DeBase64(const std::string& texto) {
@@ -43,7 +42,6 @@ std::string LeRDW(const std::string& arquivoRota, const char* chave, const char*
     return valor.empty() ? padrao : valor;
 }
 
-TRespostaHttp Texto(int status, const std::string& texto) { return {status, TipoTexto, texto, {}}; }
 
 bool CaminhoValido(const std::string& caminho) {
     return !caminho.empty() && caminho[0] == '/' && caminho.find("..") == std::string::npos;
@@ -112,12 +110,12 @@ bool TServerComandas::Autorizado(const std::string& autorizacao) const {
 
 TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
     if (!Autorizado(cabecalho.Autorizacao)) {
-        TRespostaHttp recusa = Texto(401, "Não autorizado");
+        TRespostaHttp recusa = TRespostaHttp::Texto(401, "Não autorizado");
         recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
         return {std::move(recusa)};
     }
     if (cabecalho.Metodo != "GET" && cabecalho.Metodo != "POST") {
-        TRespostaHttp recusa = Texto(405, "Método não permitido");
+        TRespostaHttp recusa = TRespostaHttp::Texto(405, "Método não permitido");
         recusa.Cabecalhos.emplace_back("Allow", "GET, POST");
         return {std::move(recusa)};
     }
@@ -126,10 +124,10 @@ TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
 }
 
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
-    if (!CaminhoValido(req.Caminho)) return Texto(400, "Caminho inválido");
+    if (!CaminhoValido(req.Caminho)) return TRespostaHttp::Texto(400, "Caminho inválido");
     const TEventoRest* evento = EventoDoCaminho(req.Caminho);
-    if (!evento) return Texto(404, "Evento não encontrado");
-    if (evento->SoPost && req.Metodo != "POST") return Texto(405, "Método não permitido");
+    if (!evento) return TRespostaHttp::Texto(404, "Evento não encontrado");
+    if (evento->SoPost && req.Metodo != "POST") return TRespostaHttp::Texto(405, "Método não permitido");
 
     const std::string resposta = evento->SemBanco ? evento->SemBanco(req.Campos)
                                                   : TDMRestServer(*conexoes_, esperas_).Atende(*evento, req.Campos);
@@ -138,7 +136,7 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     case TEventoRest::TResposta::Json: return {200, TipoJson, resposta, {}};
     case TEventoRest::TResposta::Texto: break;
     }
-    return {200, TipoTexto, resposta, {}};
+    return TRespostaHttp::Texto(200, resposta);
 }
 
 bool IniciaServidorRDWNaAbertura(const TDM& dm) { return dm.rota.vmodulo == "SERVIDOR" && dm.rota.vAbreRDW == "S"; }

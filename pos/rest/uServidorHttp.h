@@ -75,6 +75,10 @@ struct TRespostaHttp {
     std::string Tipo;  // Content-Type
     std::string Corpo;
     std::vector<std::pair<std::string, std::string>> Cabecalhos;
+
+    static constexpr const char* TipoTexto = "text/plain; charset=utf-8";
+    // An answer of plain text.
+    static TRespostaHttp Texto(int status, std::string corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
 };
 
 // What `Admite` decides from a request's head.

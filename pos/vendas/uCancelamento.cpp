@@ -16,7 +16,7 @@
 
 namespace {
 
-QPushButton* Botao(const char* texto, QDialog* dono, void (TfCancelamento::*acao)()) {
+QPushButton* BotaoDoCancelamento(const char* texto, QDialog* dono, void (TfCancelamento::*acao)()) {
     auto* b = new QPushButton(texto);
     QObject::connect(b, &QPushButton::clicked, dono, [dono, acao] { (static_cast<TfCancelamento*>(dono)->*acao)(); });
     return b;
@@ -31,13 +31,13 @@ TfCancelamento::TfCancelamento(std::vector<int> itens, QWidget* parent) : QDialo
 
     auto* item = new QHBoxLayout;
     item->addWidget(new QLabel("Item"));
-    item->addWidget(Botao("-", this, &TfCancelamento::btnMenosClick));
+    item->addWidget(BotaoDoCancelamento("-", this, &TfCancelamento::btnMenosClick));
     item->addWidget(edtItem);
-    item->addWidget(Botao("+", this, &TfCancelamento::btnMaisClick));
+    item->addWidget(BotaoDoCancelamento("+", this, &TfCancelamento::btnMaisClick));
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Botao("Voltar", this, &TfCancelamento::btnVoltarClick));
-    botoes->addWidget(Botao("Cancelar Venda", this, &TfCancelamento::btnCancelarVendaClick));
-    botoes->addWidget(Botao("Exluir Ítem", this, &TfCancelamento::btnExcluirItemClick));
+    botoes->addWidget(BotaoDoCancelamento("Voltar", this, &TfCancelamento::btnVoltarClick));
+    botoes->addWidget(BotaoDoCancelamento("Cancelar Venda", this, &TfCancelamento::btnCancelarVendaClick));
+    botoes->addWidget(BotaoDoCancelamento("Exluir Ítem", this, &TfCancelamento::btnExcluirItemClick));
     auto* tudo = new QVBoxLayout(this);
     tudo->addLayout(item);
     tudo->addLayout(botoes);

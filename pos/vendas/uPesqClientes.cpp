@@ -10,7 +10,7 @@
 
 namespace {
 
-enum { PorCodigo, PorNome, PorCpfCnpj };
+enum { ClientePorCodigo, ClientePorNome, ClientePorCpfCnpj };
 
 void Abre(TDbDataSet& q, const std::string& sql, const TDbValue& valor) {
     q.Close();
@@ -22,7 +22,7 @@ void Abre(TDbDataSet& q, const std::string& sql, const TDbValue& valor) {
 } // namespace
 
 TfPesqClientes::TfPesqClientes(QWidget* parent)
-    : TfPesquisa("Pesquisa Clientes", {"&Código", "&Nome", "&CPF/CNPJ"}, PorNome,
+    : TfPesquisa("Pesquisa Clientes", {"&Código", "&Nome", "&CPF/CNPJ"}, ClientePorNome,
                  {{"CODIGO", "Código", -1}, {"NOME", "Nome", -1}, {"CPFCNPJ", "CPF/CNPJ", -1}}, parent) {}
 
 // The newest client is shown first.
@@ -35,10 +35,10 @@ void TfPesqClientes::FormShow() {
 
 void TfPesqClientes::Localiza(int filtro, const std::string& texto) {
     switch (filtro) {
-    case PorCodigo:
+    case ClientePorCodigo:
         Abre(DM->qClientes, "select * from clientes where codigo = :valor order by CODIGO", LeInteiro(texto));
         break;
-    case PorCpfCnpj:
+    case ClientePorCpfCnpj:
         Abre(DM->qClientes, "select * from clientes where CPFCNPJ LIKE cast(:valor as varchar(255)) order by NOME",
              "%" + texto + "%");
         break;

@@ -11,7 +11,7 @@ TfPesqProdutos* fPesqProdutos = nullptr;
 
 namespace {
 
-enum { PorCodigo, PorDescricao, PorGrupo };
+enum { ProdutoPorCodigo, ProdutoPorDescricao, ProdutoPorGrupo };
 
 const std::string SqlBase =
     "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
@@ -20,7 +20,7 @@ const std::string SqlBase =
 } // namespace
 
 TfPesqProdutos::TfPesqProdutos(QWidget* parent)
-    : TfPesquisa("Pesquisa Produtos", {"&Código", "&Descrição", "&Grupo"}, PorDescricao,
+    : TfPesquisa("Pesquisa Produtos", {"&Código", "&Descrição", "&Grupo"}, ProdutoPorDescricao,
                  {{"CODIGO", "Código", -1},
                   {"NOME", "Descrição", -1},
                   {"GRUPO", "Grupo", -1},
@@ -47,11 +47,11 @@ void TfPesqProdutos::FormShow() {
 void TfPesqProdutos::Localiza(int filtro, const std::string& texto) {
     qpesqProd.Close();
     switch (filtro) {
-    case PorCodigo:
+    case ProdutoPorCodigo:
         qpesqProd.SetSQL(SqlBase + "where p.codigo = :valor order by p.codigo");
         qpesqProd.ParamByName("valor").SetInteger(LeInteiro(texto));
         break;
-    case PorGrupo:
+    case ProdutoPorGrupo:
         qpesqProd.SetSQL(SqlBase + "where g.nome like cast(:valor as varchar(255)) order by p.nome");
         qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
         break;

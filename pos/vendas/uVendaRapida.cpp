@@ -82,7 +82,7 @@ QLineEdit* CampoDigitos(int maximo, const char* padrao) {
     return campo;
 }
 
-QPushButton* Botao(const char* texto, QObject* dono, std::function<void()> acao) {
+QPushButton* BotaoDaVenda(const char* texto, QObject* dono, std::function<void()> acao) {
     auto* b = new QPushButton(texto);
     QObject::connect(b, &QPushButton::clicked, dono, [acao = std::move(acao)] { acao(); });
     return b;
@@ -147,22 +147,22 @@ void TfVendaRapida::MontaTela() {
     lblNomeCli = new QLabel("CONSUMIDOR");
     edtMesa = CampoDigitos(6, "1");
     edtpessoas = CampoDigitos(6, "1");
-    btnPesqGarcon = Botao("Selecione o Garçon!", this, [this] { btnPesqGarconClick(); });
+    btnPesqGarcon = BotaoDaVenda("Selecione o Garçon!", this, [this] { btnPesqGarconClick(); });
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel("Cliente"));
     topo->addWidget(edtCodCli);
-    topo->addWidget(Botao("...", this, [this] { btnPesqCliClick(); }));
+    topo->addWidget(BotaoDaVenda("...", this, [this] { btnPesqCliClick(); }));
     topo->addWidget(lblNomeCli, 1);
     topo->addWidget(btnPesqGarcon);
     topo->addWidget(new QLabel("Mesa"));
-    topo->addWidget(Botao("-", this, [this] { btnMenosMesaClick(); }));
+    topo->addWidget(BotaoDaVenda("-", this, [this] { btnMenosMesaClick(); }));
     topo->addWidget(edtMesa);
-    topo->addWidget(Botao("+", this, [this] { btnMaisMesaClick(); }));
+    topo->addWidget(BotaoDaVenda("+", this, [this] { btnMaisMesaClick(); }));
     topo->addWidget(new QLabel("Pessoas"));
-    topo->addWidget(Botao("-", this, [this] { btnMenosPessoasClick(); }));
+    topo->addWidget(BotaoDaVenda("-", this, [this] { btnMenosPessoasClick(); }));
     topo->addWidget(edtpessoas);
-    topo->addWidget(Botao("+", this, [this] { btnMaisPessoasClick(); }));
+    topo->addWidget(BotaoDaVenda("+", this, [this] { btnMaisPessoasClick(); }));
 
     gridGrupos = new TGradeBotoes;
     gridProdutos = new TGradeBotoes;
@@ -182,11 +182,11 @@ void TfVendaRapida::MontaTela() {
     auto* codigo = new QHBoxLayout;
     codigo->addWidget(new QLabel("Código"));
     codigo->addWidget(edtcodprod, 1);
-    codigo->addWidget(Botao("...", this, [this] { btnPesqProdClick(); }));
+    codigo->addWidget(BotaoDaVenda("...", this, [this] { btnPesqProdClick(); }));
     codigo->addWidget(lblTipo);
-    codigo->addWidget(Botao("-", this, [this] { btnMenosQuantClick(); }));
+    codigo->addWidget(BotaoDaVenda("-", this, [this] { btnMenosQuantClick(); }));
     codigo->addWidget(edtquant);
-    codigo->addWidget(Botao("+", this, [this] { btnMaisQuantClick(); }));
+    codigo->addWidget(BotaoDaVenda("+", this, [this] { btnMaisQuantClick(); }));
 
     DBGrid1 = new QTableWidget(0, 6);
     DBGrid1->setHorizontalHeaderLabels({"Ítem", "Produto", "Quant.", "Adc.", "Unit.", "Total"});
@@ -201,9 +201,9 @@ void TfVendaRapida::MontaTela() {
     pnlTotal->setStyleSheet("font-size: 24pt; font-weight: bold;");
 
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Botao("(F12) Processar Pedido", this, [this] { btnProcessarClick(); }));
-    botoes->addWidget(Botao("Cancelar", this, [this] { btnCancelarClick(); }));
-    botoes->addWidget(Botao("Ajustes", this, [this] { btnAjustesClick(); }));
+    botoes->addWidget(BotaoDaVenda("(F12) Processar Pedido", this, [this] { btnProcessarClick(); }));
+    botoes->addWidget(BotaoDaVenda("Cancelar", this, [this] { btnCancelarClick(); }));
+    botoes->addWidget(BotaoDaVenda("Ajustes", this, [this] { btnAjustesClick(); }));
 
     auto* direita = new QVBoxLayout;
     direita->addLayout(codigo);

@@ -1,5 +1,7 @@
 #pragma once
-// The namespace of the NF-e/NFC-e documents and of their events.
+// The namespace of the NF-e/NFC-e documents, as a text to build them with.
 #include <string>
 
-inline const std::string NFeNs = "http://www.portalfiscal.inf.br/nfe";
+#include "fiscal/base/FiscDFeUtil.h"
+
+inline const std::string NFeNs = kNamespaceNFe;
