@@ -1,5 +1,7 @@
 #include "fiscal/xml/FiscXmlWriter.h"
 
+#include <utility>
+
 #include "fiscal/xml/FiscCampoDocumento.h"
 #include "fiscal/xml/FiscFormatoCampo.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -26,6 +28,12 @@ TFiscXmlWriter::TFiscXmlWriter() : FDocument(std::make_unique<TFiscXmlDocument>(
 }
 
 TFiscXmlWriter::~TFiscXmlWriter() = default;
+
+std::unique_ptr<TFiscXmlDocument> TFiscXmlWriter::TomarDocumento() {
+    auto novo = std::make_unique<TFiscXmlDocument>();
+    novo->SetSaveOptions(FDocument->SaveOptions());
+    return std::exchange(FDocument, std::move(novo));
+}
 
 TFiscXmlWriterOptions& TFiscXmlWriter::Opcoes() {
     if (!FOpcoes) FOpcoes = CriarOpcoes();

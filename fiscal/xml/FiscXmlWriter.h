@@ -26,6 +26,9 @@ public:
 
     TFiscXmlDocument& Document() { return *FDocument; }
     const TFiscXmlDocument& Document() const { return *FDocument; }
+    // Hands the document written so far over to the caller; the writer goes
+    // on with a new empty one, with the same save options.
+    std::unique_ptr<TFiscXmlDocument> TomarDocumento();
     // The options object of the concrete writer (made by CriarOpcoes on first use).
     TFiscXmlWriterOptions& Opcoes();
 
