@@ -196,7 +196,7 @@ bool NotaFiscal::AjustarInfNFeSupl() {
 // the writer puts it; false when something follows infNFe (a signature) or
 // the document is not a bare NFe.
 bool NotaFiscal::AnexarInfNFeSupl() {
-    TFiscXmlNode* raiz = FArvoreGerada->Root();
+    TFiscXmlNode* raiz = FArvoreGerada ? FArvoreGerada->Root() : nullptr;
     const xmlNode* ultimo = raiz ? raiz->XmlNode()->last : nullptr;
     if (!ultimo || !xmlStrEqual(raiz->XmlNode()->name, BAD_CAST "NFe") || ultimo->type != XML_ELEMENT_NODE ||
         !xmlStrEqual(ultimo->name, BAD_CAST "infNFe"))
@@ -272,6 +272,7 @@ void NotaFiscal::Assinar() {
 // failed signing leaves the generation as it was, made again from the same
 // input.
 std::string NotaFiscal::AssinarGeracao(TDFeSSL& ssl, std::unique_ptr<TFiscXmlDocument>& assinada) {
+    if (!FArvoreGerada) Gerar();
     assinada = std::move(FArvoreGerada);
     try {
         return ssl.Assinar(assinada, "NFe", "infNFe");
