@@ -93,8 +93,9 @@ BENCHMARK(BM_EmissaoNFCe30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The document list's three steps on a 30-item NFC-e, together and one by
 // one, beside the signature and the schema check called alone on the same
-// document (the list's work over them is what the list adds): the three
-// together should cost their sum, at most 1.6 ms median.
+// document's text (the list hands its trees from step to step instead, so
+// it writes the text once and parses none): the three together should cost
+// their sum, at most 1.6 ms median.
 struct TListaNFCe {
     TInstalacaoFiscalTeste instalacao{"bench_nfce_gerar"};
     TFiscNFe nfe;

@@ -52,6 +52,9 @@ public:
     // ("" without a QR code); its alerts are added to ListaDeAlertas. The
     // document is left as it was.
     std::string GerarXmlInfNFeSupl();
+    // The same group as an element of the writer's document, unattached
+    // (nullptr without a QR code).
+    TFiscXmlNodePtr GerarInfNFeSupl();
 
     TNFe& NFe;
     bool FpUsar_tcDe4 = false;
@@ -70,7 +73,6 @@ private:
     // ---- frame
     void GerarRaiz();
     TFiscXmlNodePtr GerarInfNFe();
-    TFiscXmlNodePtr GerarInfNFeSupl();
     bool GerarAssinatura();
     // Shared by every group: appends each element in order; the limit
     // alert "Número de ocorrências maior que o máximo permitido - Máximo N"

@@ -89,8 +89,15 @@ void NotaFiscal::SetXMLOriginal(const std::string& texto) {
     GuardarXML(texto);
 }
 
+// A text from elsewhere (read, set or signed): no tree of a generation is its tree.
 void NotaFiscal::GuardarXML(std::string texto) {
     FArvoreAssinada.reset();
+    FArvoreGerada.reset();
+    FTextoPendente = false;
+    GuardarTexto(std::move(texto));
+}
+
+void NotaFiscal::GuardarTexto(std::string texto) {
     FXMLOriginal = XmlEhUTF8(texto) ? std::move(texto) : ConverterXMLParaUTF8(texto);
     if (XmlEstaAssinado(FXMLOriginal))
         FXMLAssinado = FXMLOriginal;
@@ -98,7 +105,20 @@ void NotaFiscal::GuardarXML(std::string texto) {
         FXMLAssinado.clear();
 }
 
+// The generation's tree written as the writer writes it.
+void NotaFiscal::EscreverGeracao() {
+    if (!FTextoPendente || !FArvoreGerada) return;
+    GuardarTexto(FArvoreGerada->Xml());
+    FTextoPendente = false;
+}
+
+const std::string& NotaFiscal::XMLOriginal() {
+    EscreverGeracao();
+    return FXMLOriginal;
+}
+
 const std::string& NotaFiscal::XMLAssinado() {
+    EscreverGeracao();
     if (FXMLAssinado.empty()) Assinar();
     return FXMLAssinado;
 }
@@ -127,14 +147,22 @@ void NotaFiscal::CopiarOpcoes() {
 }
 
 std::string NotaFiscal::GerarXML() {
+    Gerar();
+    return XMLOriginal();
+}
+
+void NotaFiscal::Gerar() {
     const std::string idAnterior = NFe.infNFe.ID;
     CopiarOpcoes();
     FNFeW->GerarXml();
-    GuardarXML(FNFeW->Document().Xml());
+    FArvoreAssinada.reset();
+    FArvoreGerada = FNFeW->TomarDocumento();
+    FTextoPendente = true;
+    FXMLOriginal.clear();
+    FXMLAssinado.clear();
     FGeracao = std::make_unique<TGeracao>(*FNFeW);
     RenomearSeChaveMudou(idAnterior);
     ListarAlertas();
-    return FXMLOriginal;
 }
 
 void NotaFiscal::ListarAlertas() {
@@ -142,34 +170,39 @@ void NotaFiscal::ListarAlertas() {
     for (const std::string& alerta : FNFeW->ListaDeAlertas) Alertas += alerta + "\r\n";
 }
 
-// XMLOriginal as GerarXML would write it now: the text of the last
-// generation while its input is unchanged but, perhaps, the QR code.
+// The generation as GerarXML would make it now: the last one while its
+// input is unchanged but, perhaps, the QR code.
 void NotaFiscal::AtualizarXML() {
     CopiarOpcoes();
-    if (!FGeracao || !FGeracao->MesmaEntradaForaQRCode(*FNFeW) || !AjustarInfNFeSupl()) GerarXML();
+    if (!FGeracao || !FGeracao->MesmaEntradaForaQRCode(*FNFeW) || !AjustarInfNFeSupl()) Gerar();
 }
 
-// The last generation's text with the model's QR-code group, as the writer
-// puts it right after infNFe; false when only a new generation gives it (a
-// group to replace, or a text that does not end with infNFe).
+// The last generation with the model's QR-code group; false when only a new
+// generation gives it (a group to replace, or one that cannot be appended).
 bool NotaFiscal::AjustarInfNFeSupl() {
     FNFeW->ListaDeAlertas = FGeracao->Alertas;
     if (FGeracao->Modelo.infNFeSupl == NFe.infNFeSupl) {
         ListarAlertas();
         return true;
     }
-    static const std::string fimInfNFe = "</infNFe>";
-    static const std::string fimNFe = "</NFe>";
-    const size_t p = FXMLOriginal.rfind(fimInfNFe + fimNFe);
-    if (!FGeracao->Modelo.infNFeSupl.qrCode.empty() || p == std::string::npos ||
-        FXMLOriginal.find_first_not_of("\r\n", p + fimInfNFe.size() + fimNFe.size()) != std::string::npos)
-        return false;
-    std::string texto = FXMLOriginal;
-    texto.insert(p + fimInfNFe.size(), FNFeW->GerarXmlInfNFeSupl());
-    GuardarXML(std::move(texto));
+    if (!FGeracao->Modelo.infNFeSupl.qrCode.empty() || !AnexarInfNFeSupl()) return false;
     FGeracao->Modelo.infNFeSupl = NFe.infNFeSupl;
     FGeracao->Alertas = FNFeW->ListaDeAlertas;
     ListarAlertas();
+    return true;
+}
+
+// The QR-code group appended to the generated NFe right after infNFe, where
+// the writer puts it; false when something follows infNFe (a signature) or
+// the document is not a bare NFe.
+bool NotaFiscal::AnexarInfNFeSupl() {
+    TFiscXmlNode* raiz = FArvoreGerada ? FArvoreGerada->Root() : nullptr;
+    const xmlNode* ultimo = raiz ? raiz->XmlNode()->last : nullptr;
+    if (!ultimo || !xmlStrEqual(raiz->XmlNode()->name, BAD_CAST "NFe") || ultimo->type != XML_ELEMENT_NODE ||
+        !xmlStrEqual(ultimo->name, BAD_CAST "infNFe"))
+        return false;
+    raiz->AppendChild(FNFeW->GerarInfNFeSupl());
+    FTextoPendente = true;
     return true;
 }
 
@@ -225,7 +258,7 @@ void NotaFiscal::Assinar() {
     }
     AtualizarXML();
     std::unique_ptr<TFiscXmlDocument> arvore;
-    const std::string assinado = ssl.Assinar(FXMLOriginal, arvore, "NFe", "infNFe");
+    const std::string assinado = AssinarGeracao(ssl, arvore);
     SetXMLOriginal(assinado);
     if (FXMLOriginal == assinado) FArvoreAssinada = std::move(arvore);
     LerAssinatura(assinado);
@@ -233,6 +266,20 @@ void NotaFiscal::Assinar() {
     TArquivosConfNFe& arquivos = FOwner.Configuracoes().Arquivos();
     if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas)
         FOwner.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+}
+
+// The generation's tree is signed as it stands, without writing its text; a
+// failed signing leaves the generation as it was, made again from the same
+// input.
+std::string NotaFiscal::AssinarGeracao(TDFeSSL& ssl, std::unique_ptr<TFiscXmlDocument>& assinada) {
+    if (!FArvoreGerada) Gerar();
+    assinada = std::move(FArvoreGerada);
+    try {
+        return ssl.Assinar(assinada, "NFe", "infNFe");
+    } catch (...) {
+        Gerar();
+        throw;
+    }
 }
 
 // The schema of the note's layout; a missing file is named in full.
@@ -257,6 +304,7 @@ void NotaFiscal::Validar() {
     if (FArvoreAssinada && RaizEhNFe(*FArvoreAssinada, FOwner.GetNameSpaceURI())) {
         ok = FOwner.SSL().Validar(*FArvoreAssinada, schema, erro);
     } else {
+        EscreverGeracao();
         const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
         const std::string elemento = ExtrairElementoXml(xml, "NFe", FOwner.GetNameSpaceURI());
         if (elemento.empty())
@@ -272,6 +320,7 @@ void NotaFiscal::Validar() {
 }
 
 bool NotaFiscal::VerificarAssinatura() {
+    EscreverGeracao();
     const std::string xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
     const std::string elemento = ExtrairElementoXml(xml, "NFe", FOwner.GetNameSpaceURI());
     std::string erro;
@@ -326,13 +375,13 @@ std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string nome, std::strin
 }
 
 bool NotaFiscal::GravarXML(const std::string& nome, const std::string& pasta) {
-    if (FXMLOriginal.empty()) GerarXML();
+    if (XMLOriginal().empty()) GerarXML();
     NomeArq = CalcularNomeArquivoCompleto(nome, pasta);
     return FOwner.Gravar(NomeArq, FXMLOriginal);
 }
 
 bool NotaFiscal::GravarStream(std::ostream& stream) {
-    if (FXMLOriginal.empty()) GerarXML();
+    if (XMLOriginal().empty()) GerarXML();
     stream.write(FXMLOriginal.data(), static_cast<std::streamsize>(FXMLOriginal.size()));
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "fiscal/model/FiscNFe.Classes.h"
 
+class TDFeSSL;
 class TFiscNFe;
 class TFiscXmlDocument;
 class TNFeXmlWriter;
@@ -33,7 +34,8 @@ public:
     TNFeXmlWriter& NFeW() { return *FNFeW; }
     TNFeXmlReader& NFeR() { return *FNFeR; }
 
-    const std::string& XMLOriginal() const { return FXMLOriginal; }
+    // The text of a generation is written when first asked for.
+    const std::string& XMLOriginal();
     // Stored in UTF-8 with its declaration; a signed text is also XMLAssinado.
     void SetXMLOriginal(const std::string& texto);
     // Signs first when empty.
@@ -80,10 +82,17 @@ public:
                      const std::vector<std::string>* sBCC = nullptr);
 
 private:
+    friend class TNotasFiscais;
     struct TGeracao;
 
     void CopiarOpcoes();
+    // GerarXML without writing the text: the tree is kept for signing.
+    void Gerar();
     void GuardarXML(std::string texto);
+    void GuardarTexto(std::string texto);
+    void EscreverGeracao();
+    bool AnexarInfNFeSupl();
+    std::string AssinarGeracao(TDFeSSL& ssl, std::unique_ptr<TFiscXmlDocument>& assinada);
     void ListarAlertas();
     void AtualizarXML();
     bool AjustarInfNFeSupl();
@@ -101,6 +110,11 @@ private:
     // What XMLOriginal was generated from; null when the text came from
     // elsewhere (read, set or signed).
     std::unique_ptr<TGeracao> FGeracao;
+    // The tree of the last generation, from which XMLOriginal is written (on
+    // first use, while FTextoPendente) and which is signed as it is; null when
+    // the text came from elsewhere.
+    std::unique_ptr<TFiscXmlDocument> FArvoreGerada;
+    bool FTextoPendente = false;
     // The tree the signer left, of which XMLAssinado is the text; null when
     // the text came from elsewhere.
     std::unique_ptr<TFiscXmlDocument> FArvoreAssinada;

@@ -60,7 +60,7 @@ int TNotasFiscais::IndexOf(const NotaFiscal& nota) const {
 }
 
 void TNotasFiscais::GerarNFe() {
-    for (auto& nota : FItens) nota->GerarXML();
+    for (auto& nota : FItens) nota->Gerar();
 }
 
 void TNotasFiscais::Assinar() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "fiscal/base/FiscBase64.h"
@@ -290,6 +291,20 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, std::unique_ptr<TFi
     if (atual.empty()) return declaracao + r;
     if (atual != declaracao) r.replace(r.find(atual), atual.size(), declaracao);
     return r;
+}
+
+std::string TDFeSSL::Assinar(std::unique_ptr<TFiscXmlDocument>& Documento, const std::string& docElement,
+                             const std::string& infElement, const std::string& SignatureNode,
+                             const std::string& SelectionNamespaces, const std::string& IdSignature,
+                             const std::string& IdAttr, const std::string& IdSignatureValue) {
+    if (!AntesDeAssinar)
+        if (std::optional<std::string> r = XmlSign().AssinarArvore(*Documento, docElement, infElement, SignatureNode,
+                                                                   SelectionNamespaces, IdSignature, IdAttr,
+                                                                   IdSignatureValue))
+            return *std::move(r);
+    const std::string texto = ConverterXMLParaUTF8(Documento->Xml());
+    return Assinar(texto, Documento, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr,
+                   IdSignatureValue);
 }
 
 void TDFeSSL::ExigirSchema(const std::string& ArqSchema) {

@@ -120,6 +120,15 @@ public:
                         const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                         const std::string& IdSignature = "", const std::string& IdAttr = "",
                         const std::string& IdSignatureValue = "");
+    // The signing of a tree the caller built (a writer's document), handed
+    // over: the result is the text the signing of its text, declared UTF-8,
+    // gives, and Documento becomes the signed tree (null when AntesDeAssinar
+    // gave the result). The back-end signs the tree itself when it can, so
+    // the text is neither written nor read on the way.
+    std::string Assinar(std::unique_ptr<TFiscXmlDocument>& Documento, const std::string& docElement,
+                        const std::string& infElement, const std::string& SignatureNode = "",
+                        const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
+                        const std::string& IdAttr = "", const std::string& IdSignatureValue = "");
     bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
     bool Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema, std::string& MsgErro);
     bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",

@@ -19,6 +19,13 @@ std::string TDFeSSLXmlSignClass::Assinar(const std::string&, std::unique_ptr<TFi
     throw EFiscDFeException(ClassName() + ".Assinar, não implementado");
 }
 
+std::optional<std::string> TDFeSSLXmlSignClass::AssinarArvore(TFiscXmlDocument&, const std::string&, const std::string&,
+                                                              const std::string&, const std::string&,
+                                                              const std::string&, const std::string&,
+                                                              const std::string&) {
+    return std::nullopt;
+}
+
 bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::string&) {
     throw EFiscDFeException("\"Validar\" não suportado em: " + ClassName());
 }

@@ -2,6 +2,7 @@
 // The XML-signature back-end of the SSL facade. This class is the back-end of
 // "no library": every operation raises.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fiscal/ssl/SSLTipos.h"
@@ -29,6 +30,14 @@ public:
                                 const std::string& SignatureNode, const std::string& SelectionNamespaces,
                                 const std::string& IdSignature, const std::string& IdAttr,
                                 const std::string& IdSignatureValue);
+    // The same signing of a tree built in memory, in place, when the
+    // back-end can sign it as the text it writes would be read back: the
+    // signed text; nothing (and the tree as it was) otherwise.
+    virtual std::optional<std::string> AssinarArvore(TFiscXmlDocument& Documento, const std::string& docElement,
+                                                     const std::string& infElement, const std::string& SignatureNode,
+                                                     const std::string& SelectionNamespaces,
+                                                     const std::string& IdSignature, const std::string& IdAttr,
+                                                     const std::string& IdSignatureValue);
     virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
     // The same check of a document already parsed.
     virtual bool Validar(const TFiscXmlDocument& Documento, const std::string& ArqSchema, std::string& MsgErro);

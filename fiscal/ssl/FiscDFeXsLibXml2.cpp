@@ -2,12 +2,14 @@
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fiscal/base/FiscBase64.h"
@@ -212,6 +214,98 @@ void Carregar(TFiscXmlDocument& doc, const std::string& xml) {
     }
 }
 
+// ---- a tree built in memory, as the reader would give it
+
+// The code point at `p`, which moves past it; -1 for a malformed sequence.
+long ProximoCaractere(const unsigned char*& p) {
+    const unsigned char c = *p++;
+    if (c < 0x80) return c;
+    int seguintes = 0;
+    long ponto = 0, menor = 0;
+    if ((c & 0xE0) == 0xC0) {
+        seguintes = 1, ponto = c & 0x1F, menor = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        seguintes = 2, ponto = c & 0x0F, menor = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        seguintes = 3, ponto = c & 0x07, menor = 0x10000;
+    } else {
+        return -1;
+    }
+    for (; seguintes > 0; --seguintes, ++p) {
+        if ((*p & 0xC0) != 0x80) return -1;
+        ponto = (ponto << 6) | (*p & 0x3F);
+    }
+    return ponto < menor ? -1 : ponto;
+}
+
+// A character of XML 1.0.
+bool CaractereXml(long c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Text the reader takes: UTF-8 of XML characters, within its length limit.
+bool TextoLegivel(const xmlChar* texto) {
+    if (!texto) return true;
+    const unsigned char* p = texto;
+    while (*p)
+        if (*p >= 0x20 && *p < 0x80)
+            ++p;
+        else if (!CaractereXml(ProximoCaractere(p)))
+            return false;
+    return static_cast<size_t>(p - texto) <= XML_MAX_TEXT_LENGTH;
+}
+
+bool NomeSimples(const xmlChar* nome) { return nome && xmlValidateNCName(nome, 0) == 0; }
+
+bool AtributosLegiveis(xmlAttrPtr a) {
+    for (; a; a = a->next) {
+        if (a->ns || !NomeSimples(a->name) || xmlStrEqual(a->name, BAD_CAST "xmlns")) return false;
+        for (xmlNodePtr t = a->children; t; t = t->next)
+            if (t->type != XML_TEXT_NODE || !TextoLegivel(t->content)) return false;
+    }
+    return true;
+}
+
+// Binds each unprefixed element of the siblings from `no` to `padrao`, the
+// default namespace in scope, or to the one it declares itself, as the reader
+// does; false when the text of a node would not read back as that node (the
+// binding changes nothing of the text, which is what is signed then).
+bool LigarComoLido(xmlNodePtr no, xmlNsPtr padrao) {
+    for (; no; no = no->next) {
+        if (no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) {
+            if (!TextoLegivel(no->content)) return false;
+            continue;
+        }
+        if (no->type != XML_ELEMENT_NODE || no->ns || !NomeSimples(no->name) || !AtributosLegiveis(no->properties))
+            return false;
+        xmlNsPtr proprio = padrao;
+        for (xmlNsPtr ns = no->nsDef; ns; ns = ns->next) {
+            if (ns->prefix || !TextoLegivel(ns->href)) return false;
+            proprio = ns->href && *ns->href ? ns : nullptr;
+        }
+        no->ns = proprio;
+        if (!LigarComoLido(no->children, proprio)) return false;
+    }
+    return true;
+}
+
+// The document holds its root element alone and is written without indentation.
+bool ComoLido(TFiscXmlDocument& documento) {
+    xmlDocPtr d = documento.XmlDoc();
+    xmlNodePtr raiz = xmlDocGetRootElement(d);
+    return raiz && d->children == raiz && !raiz->next && !(documento.SaveOptions() & XML_SAVE_FORMAT) &&
+           LigarComoLido(raiz, nullptr);
+}
+
+// The signed document's text, with the UTF-8 declaration or none, in one line.
+std::string Escrever(TFiscXmlDocument& documento, bool declarado) {
+    documento.SetSaveOptions(XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML);
+    std::string r = documento.Xml();
+    if (!declarado) r = RemoverDeclaracaoXML(r);
+    std::erase_if(r, [](char c) { return c == '\r' || c == '\n'; });
+    return r;
+}
 } // namespace
 
 void TDFeSSLXmlSignLibXml2::Inicializar() {
@@ -232,12 +326,38 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::
                                            const std::string& IdSignature, const std::string& IdAttr,
                                            const std::string& IdSignatureValue) {
     Inicializar();
-    std::string noAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
-    AjustarNomesAssinatura(noAssinatura, nsAssinatura);
     const bool declaradoUTF8 = XmlEhUTF8(ConteudoXML);
     auto doc = std::make_unique<TFiscXmlDocument>();
     Carregar(*doc, declaradoUTF8 ? ConteudoXML : DeclaracaoUTF8 + RemoverDeclaracaoXML(ConteudoXML));
-    xmlDocPtr d = doc->XmlDoc();
+    AssinarDocumento(*doc, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr,
+                     IdSignatureValue);
+    std::string r = Escrever(*doc, declaradoUTF8);
+    Assinado = std::move(doc);
+    return r;
+}
+
+std::optional<std::string> TDFeSSLXmlSignLibXml2::AssinarArvore(TFiscXmlDocument& Documento,
+                                                                const std::string& docElement,
+                                                                const std::string& infElement,
+                                                                const std::string& SignatureNode,
+                                                                const std::string& SelectionNamespaces,
+                                                                const std::string& IdSignature,
+                                                                const std::string& IdAttr,
+                                                                const std::string& IdSignatureValue) {
+    Inicializar();
+    if (!ComoLido(Documento)) return std::nullopt;
+    AssinarDocumento(Documento, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr,
+                     IdSignatureValue);
+    return Escrever(Documento, true);
+}
+
+void TDFeSSLXmlSignLibXml2::AssinarDocumento(TFiscXmlDocument& Documento, const std::string& docElement,
+                                             const std::string& infElement, const std::string& SignatureNode,
+                                             const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                             const std::string& IdAttr, const std::string& IdSignatureValue) {
+    std::string noAssinatura = SignatureNode, nsAssinatura = SelectionNamespaces;
+    AjustarNomesAssinatura(noAssinatura, nsAssinatura);
+    xmlDocPtr d = Documento.XmlDoc();
     xmlNodePtr raiz = xmlDocGetRootElement(d);
     RemoverQuebras(raiz);
 
@@ -262,13 +382,6 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, std::
     const std::string signedInfo = Canonizar(d, Exigir(assinatura, "SignedInfo"));
     Definir(Exigir(assinatura, "SignatureValue"), FpDFeSSL.CalcHash(signedInfo, FpDFeSSL.SSLDgst, outBase64, true));
     Definir(Exigir(assinatura, "X509Certificate"), FpDFeSSL.DadosCertificado().DERBase64);
-
-    doc->SetSaveOptions(XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML);
-    std::string r = doc->Xml();
-    if (!declaradoUTF8) r = RemoverDeclaracaoXML(r);
-    std::erase_if(r, [](char c) { return c == '\r' || c == '\n'; });
-    Assinado = std::move(doc);
-    return r;
 }
 
 namespace {

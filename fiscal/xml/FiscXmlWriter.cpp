@@ -1,5 +1,7 @@
 #include "fiscal/xml/FiscXmlWriter.h"
 
+#include <utility>
+
 #include "fiscal/xml/FiscCampoDocumento.h"
 #include "fiscal/xml/FiscFormatoCampo.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -27,6 +29,12 @@ TFiscXmlWriter::TFiscXmlWriter() : FDocument(std::make_unique<TFiscXmlDocument>(
 
 TFiscXmlWriter::~TFiscXmlWriter() = default;
 
+std::unique_ptr<TFiscXmlDocument> TFiscXmlWriter::TomarDocumento() {
+    auto novo = std::make_unique<TFiscXmlDocument>();
+    novo->SetSaveOptions(FDocument->SaveOptions());
+    return std::exchange(FDocument, std::move(novo));
+}
+
 TFiscXmlWriterOptions& TFiscXmlWriter::Opcoes() {
     if (!FOpcoes) FOpcoes = CriarOpcoes();
     return *FOpcoes;
@@ -38,10 +46,10 @@ std::unique_ptr<TFiscXmlNode> TFiscXmlWriter::CreateElement(const std::string& A
     return FDocument->CreateElement(nome, ANamespace, APrefix);
 }
 
-std::unique_ptr<TFiscXmlNode> TFiscXmlWriter::AddNode(TFiscTipoCampo Tipo, const std::string& ID,
-                                                      const std::string& TAG, int min, int max, int ocorrencias,
-                                                      const TFiscValor& valor, const std::string& Descricao,
-                                                      bool ParseTextoXML, const std::string& Atributo) {
+std::unique_ptr<TFiscXmlNode> TFiscXmlWriter::AddNode(TFiscTipoCampo Tipo, std::string_view ID, std::string_view TAG,
+                                                      int min, int max, int ocorrencias, const TFiscValor& valor,
+                                                      std::string_view Descricao, bool ParseTextoXML,
+                                                      std::string_view Atributo) {
     if (ocorrencias < 0) return nullptr;
     std::string id = fiscstr::Trim(ID), tag = fiscstr::Trim(TAG), atributo = fiscstr::Trim(Atributo);
     TFiscXmlWriterOptions& op = Opcoes();
@@ -78,10 +86,11 @@ std::unique_ptr<TFiscXmlNode> TFiscXmlWriter::AddNodeCNPJ(const std::string& ID,
         CampoDe(*this), AlertaDe(*this));
 }
 
-void TFiscXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
-                             const std::string& Alerta) {
+void TFiscXmlWriter::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                             std::string_view Alerta) {
     if (fiscstr::Trim(Alerta).empty()) return;
-    ListaDeAlertas.push_back(LinhaAlerta(Opcoes().FormatoAlerta, "", ID, TAG, Descricao, Alerta));
+    ListaDeAlertas.push_back(LinhaAlerta(Opcoes().FormatoAlerta, "", std::string(ID), std::string(TAG),
+                                         std::string(Descricao), std::string(Alerta)));
 }
 
 std::unique_ptr<TFiscXmlNode> TFiscXmlWriter::GerarSignature(const TSignature& signature) {

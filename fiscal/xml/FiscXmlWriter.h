@@ -5,6 +5,7 @@
 // alert line instead of failing. The caller appends the returned element.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/xml/FiscTipoCampo.h"
@@ -26,6 +27,9 @@ public:
 
     TFiscXmlDocument& Document() { return *FDocument; }
     const TFiscXmlDocument& Document() const { return *FDocument; }
+    // Hands the document written so far over to the caller; the writer goes
+    // on with a new empty one, with the same save options.
+    std::unique_ptr<TFiscXmlDocument> TomarDocumento();
     // The options object of the concrete writer (made by CriarOpcoes on first use).
     TFiscXmlWriterOptions& Opcoes();
 
@@ -33,11 +37,12 @@ public:
     virtual std::unique_ptr<TFiscXmlNode> CreateElement(const std::string& AName, const std::string& ANamespace = "",
                                                         const std::string& APrefix = "");
     // ocorrencias: negative do not write, 0 optional, 1 required (other
-    // positive values behave as optional). Atributo is "name=value".
-    virtual std::unique_ptr<TFiscXmlNode> AddNode(TFiscTipoCampo Tipo, const std::string& ID, const std::string& TAG,
+    // positive values behave as optional). Atributo is "name=value". The
+    // texts are views: the layout's constants go in without copies.
+    virtual std::unique_ptr<TFiscXmlNode> AddNode(TFiscTipoCampo Tipo, std::string_view ID, std::string_view TAG,
                                                   int min, int max, int ocorrencias, const TFiscValor& valor,
-                                                  const std::string& Descricao = "", bool ParseTextoXML = true,
-                                                  const std::string& Atributo = "");
+                                                  std::string_view Descricao = {}, bool ParseTextoXML = true,
+                                                  std::string_view Atributo = {});
     virtual bool GerarXml() = 0;
 
     std::unique_ptr<TFiscXmlNode> AddNodeCNPJCPF(const std::string& ID1, const std::string& ID2,
@@ -45,8 +50,7 @@ public:
                                                  bool PreencheZeros = true);
     std::unique_ptr<TFiscXmlNode> AddNodeCNPJ(const std::string& ID, const std::string& CNPJ, int cPais,
                                               bool obrigatorio);
-    void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
-                 const std::string& Alerta);
+    void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
     // The XML-DSig Signature element of the record, unattached.
     std::unique_ptr<TFiscXmlNode> GerarSignature(const TSignature& signature);
     std::string ObterNomeArquivo() const { return {}; }

@@ -361,6 +361,43 @@ TEST_F(Lista, SigningAfterGeneratingGivesTheDocumentOfSigningAlone) {
     }
 }
 
+// The list generates without writing the text and signs the generated tree:
+// the text read at any point is the generation's as it stands, and a signing
+// that fails half-way (a digest the library lacks) leaves the
+// generation as it was, so signing again gives what a note signed at once
+// gets.
+TEST_F(Lista, GeneratedTreeIsSignedAndItsTextIsNeverStale) {
+    TFiscNFe referencia;
+    Configurar(referencia);
+    const auto gerado = [&](const TNFe& modelo) {
+        NotaFiscal& n = referencia.NotasFiscais().Add();
+        n.NFe.Assign(modelo);
+        return n.GerarXML();
+    };
+    TNotasFiscais& lista = nfe_.NotasFiscais();
+    NotaFiscal& nota = lista.Add();
+    nfefixtures::NFCeItens(nota.NFe, 3);
+    lista.GerarNFe();
+    EXPECT_EQ(nota.XMLOriginal(), gerado(nota.NFe));
+
+    TDFeSSL& ssl = nfe_.SSL();
+    ssl.SSLDgst = dgstMD2;
+    EXPECT_THROW(lista.Assinar(), EFiscDFeException);
+    EXPECT_TRUE(nota.NFe.signature.DigestValue.empty());
+    EXPECT_NE(nota.NFe.infNFeSupl.qrCode, "");
+    EXPECT_EQ(nota.XMLOriginal(), gerado(nota.NFe));
+
+    ssl.SSLDgst = dgstSHA1;
+    lista.Assinar();
+    NotaFiscal& direta = referencia.NotasFiscais().Add();
+    nfefixtures::NFCeItens(direta.NFe, 3);
+    direta.Assinar();
+    EXPECT_EQ(nota.XMLAssinado(), direta.XMLAssinado());
+    EXPECT_EQ(nota.XMLOriginal(), nota.XMLAssinado());
+    EXPECT_TRUE(AssinaturaConfere(nota.XMLAssinado()));
+    EXPECT_NO_THROW(lista.Validar());
+}
+
 // Writing XML reads it into the model: a signed text is also the signed XML,
 // so it is not signed again.
 TEST_F(Lista, WritingTheXmlProperty) {

@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/model/FiscNFe.Classes.h"
+#include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/Signature.h"
 #include "tests/fiscal/ssl/FacadeFixture.h"
 #include "tests/support/fiscal/NFCeEscrita.h"
+#include "tests/support/fiscal/NFeFixtures.h"
 #include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string ErroParse = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
 
 // The writer's NFC-e of `itens` items, unsigned.
 std::string Nfce(int itens) { return EscreverNFCe(itens).Xml; }
@@ -258,6 +265,97 @@ TEST_F(Assinatura, SignedTreeIsWhatItsTextParsesTo) {
     TFiscXmlDocument semEsquema;
     semEsquema.LoadFromXml(Nfce(1));
     EXPECT_THROW(ssl.Validar(semEsquema, Caminho("nada.xsd"), msg), EFiscDFeException);
+}
+
+// A tree the writer built, handed to the signer, gives the bytes its text
+// (declared UTF-8) gives when signed, and becomes the tree that text parses
+// to, which the schema check judges as it judges the text. A tree whose text
+// would not read back as it is (a character XML refuses, a comment, a
+// prefixed name, indentation) gets what its text gets, result or failure.
+TEST_F(Assinatura, WritersTreeSignsAsItsText) {
+    const auto escrito = [](TFiscXmlDocument& doc) {
+        doc.SetSaveOptions(XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
+        return doc.Xml();
+    };
+    const auto nada = [](TNFe&) {};
+    const auto intacta = [](TFiscXmlDocument&) {};
+    struct TCaso {
+        const char* nome;
+        std::function<void(TNFe&)> modelo;
+        std::function<void(TFiscXmlDocument&)> arvore;
+        bool assina;
+    };
+    const TCaso casos[] = {
+        {"30 itens", nada, intacta, true},
+        {"texto a escapar", [](TNFe& n) { n.InfAdic.infCpl = "MESA 12 & <b> \"x\" 'y' ]]> Consolação"; }, intacta,
+         true},
+        {"quebras de linha", [](TNFe& n) { n.InfAdic.infCpl = "linha 1\r\nlinha 2\rfim\n"; }, intacta, true},
+        {"QR code em CDATA",
+         [](TNFe& n) {
+             n.infNFeSupl.qrCode = "https://qr.example/nfce?chNFe=1&nVersao=100";
+             n.infNFeSupl.urlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta";
+         },
+         intacta, true},
+        {"caractere que o XML recusa", nada,
+         [](TFiscXmlDocument& d) { xmlNodeAddContent(d.Root()->XmlNode()->children, BAD_CAST "MESA\x01"); }, false},
+        {"comentário",
+         nada, [](TFiscXmlDocument& d) { xmlAddChild(d.Root()->XmlNode(), xmlNewDocComment(d.XmlDoc(), BAD_CAST "x")); },
+         true},
+        {"nome com prefixo", nada,
+         [](TFiscXmlDocument& d) {
+             xmlNodePtr raiz = d.Root()->XmlNode();
+             xmlNewNs(raiz, BAD_CAST "urn:outro", BAD_CAST "o");
+             xmlNewChild(raiz->children, nullptr, BAD_CAST "o:extra", BAD_CAST "1");
+         },
+         true},
+        {"indentado", nada, [](TFiscXmlDocument& d) { d.SetSaveOptions(d.SaveOptions() | XML_SAVE_FORMAT); }, true},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        nfefixtures::NFCeItens(nfe, 30);
+        c.modelo(nfe);
+        TNFeXmlWriter writer(nfe);
+        writer.GerarXml();
+        std::unique_ptr<TFiscXmlDocument> arvore = writer.TomarDocumento();
+        c.arvore(*arvore);
+        const std::string texto = ConverterXMLParaUTF8(arvore->Xml());
+
+        std::unique_ptr<TFiscXmlDocument> doTexto;
+        std::string esperado, obtido;
+        try {
+            esperado = ssl.Assinar(texto, doTexto, "NFe", "infNFe");
+        } catch (const EFiscDFeException& e) {
+            esperado = e.what();
+        }
+        try {
+            obtido = ssl.Assinar(arvore, "NFe", "infNFe");
+        } catch (const EFiscDFeException& e) {
+            obtido = e.what();
+        }
+        EXPECT_EQ(obtido, esperado);
+        if (!c.assina) {
+            EXPECT_TRUE(esperado.starts_with(ErroParse)) << esperado;
+            continue;
+        }
+        ASSERT_TRUE(esperado.starts_with(CDeclaracaoXMLUTF8)) << esperado;
+        ASSERT_TRUE(arvore);
+        TFiscXmlDocument lido;
+        lido.LoadFromXml(obtido);
+        EXPECT_EQ(escrito(*arvore), escrito(lido));
+        std::string msgArvore, msgTexto;
+        EXPECT_EQ(ssl.Validar(*arvore, Esquema, msgArvore), ssl.Validar(obtido, Esquema, msgTexto));
+        EXPECT_EQ(msgArvore, msgTexto);
+    }
+    TNFe nfe;
+    nfefixtures::NFCeItens(nfe, 2);
+    TNFeXmlWriter writer(nfe);
+    writer.GerarXml();
+    std::unique_ptr<TFiscXmlDocument> arvore = writer.TomarDocumento();
+    const std::string assinado = ssl.Assinar(arvore, "NFe", "infNFe");
+    EXPECT_TRUE(XmlSecConfirma(assinado));
+    std::string msg;
+    EXPECT_TRUE(ssl.Validar(*arvore, Esquema, msg)) << msg;
 }
 
 TEST_F(Assinatura, CompiledSchemaIsKeptPerPath) {
