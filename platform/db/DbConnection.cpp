@@ -24,6 +24,9 @@
 
 namespace {
 
+// Seconds the client library keeps trying past our own connection deadline.
+constexpr int FolgaDaBiblioteca = 2;
+
 // The port of a TCP socket's peer; 0 for anything else.
 int PeerPort(int fd) {
     struct stat st {};
@@ -216,11 +219,13 @@ std::string TDbConnection::ParamBlock() const {
     AddDpbString(dpb, isc_dpb_user_name, Params.UserName);
     AddDpbString(dpb, isc_dpb_password, Params.Password);
     AddDpbString(dpb, isc_dpb_lc_ctype, Params.CharacterSet);
-    // The client library gives the attempt up by itself at the same time, so
-    // the thread waiting for it ends too rather than after the library's own
-    // far longer limit (its socket held, and the program's exit held by it).
+    // The client library gives the attempt up by itself a little after our
+    // own deadline, so the thread waiting for it ends too rather than after
+    // the library's far longer limit (its socket held, and the program's exit
+    // held by it). Ours is the one that tells: the library reports its own
+    // time-out as a refusal of the server.
     if (!Params.Server.empty() && Params.ConnectTimeout > 0)
-        AddDpbInteger(dpb, isc_dpb_connect_timeout, Params.ConnectTimeout);
+        AddDpbInteger(dpb, isc_dpb_connect_timeout, Params.ConnectTimeout + FolgaDaBiblioteca);
     return dpb;
 }
 
@@ -230,6 +235,7 @@ void TDbConnection::Connect() {
     const std::string path = ConnectString();
     const std::string dpb = ParamBlock();
     auto attempt = std::make_shared<TAttachAttempt>();
+    const auto inicio = std::chrono::steady_clock::now();
     if (Params.Server.empty() || Params.ConnectTimeout <= 0) {
         attempt->Run(api, path, dpb);
     } else {
@@ -244,7 +250,14 @@ void TDbConnection::Connect() {
         });
     }
     if (!attempt->done) RaiseConnectFailure(nullptr, true);
-    if (attempt->rc) RaiseConnectFailure(attempt->status.Get(), false);
+    if (attempt->rc) {
+        // A machine too busy to wake us at our deadline may hear the
+        // library's own time-out first: a "refusal" past the deadline.
+        const bool esgotado = Params.ConnectTimeout > 0 && !Params.Server.empty() &&
+                              EDatabaseError::Holds(attempt->status.Get(), isc_connect_reject) &&
+                              std::chrono::steady_clock::now() - inicio >= std::chrono::seconds(Params.ConnectTimeout);
+        RaiseConnectFailure(esgotado ? nullptr : attempt->status.Get(), esgotado);
+    }
     handle_ = attempt->handle;
     const std::string portText = Params.Port.empty() ? "3050" : Params.Port;
     int port = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/db/DbEspera.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
@@ -141,6 +142,39 @@ TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     EXPECT_FALSE(c.Connected());
     for (int i = 0; i < 50 && Threads() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_LE(Threads(), threads) << "a tentativa abandonada continua";
+}
+
+// A machine too busy to wake the waiting thread at its deadline hears the
+// client library's own time-out first, which the library words as a refusal
+// of the server: it is still told as the server not answering.
+TEST(DbRede, ServerThatNeverAnswersIsToldSoWhenTheLibraryGivesUpFirst) {
+    PeerCalado calado("127.0.0.3");
+    // Runs the calls of this thread late (the attempt's own thread on time).
+    class TAtrasada : public TDbEspera {
+    public:
+        void Executa(const TChamada& chamada) override {
+            if (std::this_thread::get_id() == atrasada_) std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            chamada();
+        }
+
+    private:
+        std::thread::id atrasada_ = std::this_thread::get_id();
+    } atrasada;
+    TDbEspera* antes = TDbEspera::Instalada();
+    TDbEspera::Instala(&atrasada);
+    TDbConnection c;
+    c.Params.Server = "127.0.0.3";
+    c.Params.Port = std::to_string(calado.Porta());
+    c.Params.Database = "/qualquer/VANTORA.FDB";
+    c.Params.ConnectTimeout = 1;
+    std::string motivo = "conectou";
+    try {
+        c.Connect();
+    } catch (const EDatabaseError& e) {
+        motivo = e.Reason;
+    }
+    TDbEspera::Instala(antes);
+    EXPECT_EQ(motivo.rfind("O servidor 127.0.0.3:" + c.Params.Port + " não respondeu em 1 s.", 0), 0u) << motivo;
 }
 
 // The server terminal's Firebird stops and starts again under a connection
