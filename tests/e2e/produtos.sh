@@ -17,16 +17,8 @@ readonly PRAZO=30
 source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 inicia_trabalho pdv-produtos
 
-# The window has the focus and has painted.
-ativa() {
-  local w="$1" fim=$((SECONDS + PRAZO))
-  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
-    ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
-    xdotool windowactivate "$w" 2> /dev/null || true
-    sleep 0.1
-  done
-  sleep 0.3
-}
+# shellcheck source=tests/e2e/programa.sh
+source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 
 # Clicks at a point of the window's client area.
 clica() {
@@ -43,7 +35,7 @@ abre() {
   "$TELAS" "$1" > "$trabalho/$1.log" 2>&1 &
   form_pid=$!
   janela="$(espera_janela "$2")"
-  ativa "$janela"
+  ativa "$janela" 0.3
 }
 
 # The program ended by itself (its window closed) with success.
@@ -105,7 +97,7 @@ tecla Down
 tecla Down
 tecla Return
 q="$(espera_janela "^Informe a quantidade")"
-ativa "$q"
+ativa "$q" 0.3
 foto combo-quantidade
 digita "2"
 tecla Return
@@ -135,10 +127,10 @@ foto produtos-relatorios
 tecla Down
 tecla Return               # "Listagem do Estoque"
 previa="$(espera_janela "^LISTAGEM DE PRODUTOS")"
-ativa "$previa"
+ativa "$previa" 0.3
 foto produtos-listagem
 tecla Escape
-ativa "$janela"
+ativa "$janela" 0.3
 clica "$janela" 1127 16    # "Fechar"
 terminou TfcadProdutos
 

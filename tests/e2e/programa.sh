@@ -1,12 +1,26 @@
-# What the scenarios of the real program share: its mouse and keys, and the
-# database as isql-fb reads it (SENHA_FB, banco and trabalho set by the
-# script; falha and PRAZO too).
+# What the scenarios of the real program share: its folder and database, its
+# mouse and keys, and the database as isql-fb reads it (SENHA_FB, trabalho,
+# ROOT, PDV and PDVSENHA set by the script; falha and PRAZO too). The back
+# office scenarios take `ativa` from here as well.
+
+# The program's folder in the work folder with a copy of the program and the
+# demo database: sets pasta and banco.
+prepara_programa() {
+  pasta="$trabalho/programa"
+  mkdir -p "$pasta"
+  chmod 755 "$pasta"
+  cp "$PDV" "$pasta/pdv"
+  banco="$pasta/DADOS/VANTORA.FDB"
+  PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
+  chmod 755 "$pasta/DADOS"
+}
 
 clica() { xdotool mousemove "$1" "$2" click 1; }
 tecla() { xdotool key --clearmodifiers "$@"; }
 digita() { xdotool type --delay 40 "$1"; }
 
-# A window is shown, has the input focus and has painted.
+# A window is shown, has the input focus and has painted (after its first
+# paint, 0.2 s unless given).
 ativa() {
   local w="$1" fim=$((SECONDS + PRAZO))
   while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
@@ -14,7 +28,7 @@ ativa() {
     xdotool windowactivate "$w" 2> /dev/null || true
     sleep 0.1
   done
-  sleep 0.2  # the first paint after mapping
+  sleep "${2:-0.2}"  # the first paint after mapping
 }
 
 # Until no pop-up of the program other than the given windows is on screen.

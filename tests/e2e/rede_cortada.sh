@@ -98,13 +98,7 @@ cores() {
 
 # ---- the database, the terminal's network and its relay -----------------------
 
-pasta="$trabalho/programa"
-mkdir -p "$pasta"
-chmod 755 "$pasta"
-cp "$PDV" "$pasta/pdv"
-banco="$pasta/DADOS/VANTORA.FDB"
-PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
-chmod 755 "$pasta/DADOS"
+prepara_programa
 
 unshare --net -- sleep 3600 &
 rede_pid=$!

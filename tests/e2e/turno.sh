@@ -144,13 +144,7 @@ for _ in $(seq 100); do [[ -e "$trabalho/wm-pronto" ]] && break; sleep 0.1; done
 
 # ---- the program folder ------------------------------------------------------
 
-pasta="$trabalho/programa"
-mkdir -p "$pasta"
-chmod 755 "$pasta"
-cp "$PDV" "$pasta/pdv"
-banco="$pasta/DADOS/VANTORA.FDB"
-PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
-chmod 755 "$pasta/DADOS"
+prepara_programa
 printf '[CONEXAO]\nSENHA=%s\n' "$SENHA_FB" > "$pasta/rota.ini"
 
 # The folder's fiscal installation (certificate store, service table sent to
