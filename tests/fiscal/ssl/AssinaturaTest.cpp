@@ -13,6 +13,7 @@
 #include "tests/fiscal/ssl/FacadeFixture.h"
 #include "tests/support/fiscal/NFCeEscrita.h"
 #include "tests/support/fiscal/NFeFixtures.h"
+#include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,34 @@ TEST_F(Assinatura, EveryDigestVerifiesWithXmlSecAndWithOurs) {
         // RSA signature as long as the 2048-bit key.
         EXPECT_EQ(DecodificarBase64(ElementoEntre(assinado, "SignatureValue")).size(), 256u);
         EXPECT_NE(assinado.find("<Reference URI=\"#" + IdNfce() + "\">"), std::string::npos);
+    }
+}
+
+// The tests' in-process verifier (xmlsec's library) gives the xmlsec1
+// tool's verdict, whatever is wrong with the document.
+TEST_F(Assinatura, InProcessXmlSecGivesTheToolsVerdict) {
+    const std::string assinado = ssl.Assinar(Nfce(2), "NFe", "infNFe");
+    auto troca = [](std::string xml, const std::string& de, const std::string& para) {
+        return xml.replace(xml.find(de), de.size(), para);
+    };
+    const struct {
+        const char* nome;
+        std::string xml;
+        bool valido;
+    } casos[] = {
+        {"assinado", assinado, true},
+        {"conteúdo alterado", troca(assinado, "PRATO 2<", "PRATO 3<"), false},
+        {"valor da assinatura alterado", troca(assinado, "<SignatureValue>", "<SignatureValue>AAAA"), false},
+        {"certificado fora da cadeia confiável", TValidadorNFe().Assinar(Nfce(2)), false},
+        {"Id repetido", troca(assinado, "<Signature ", "<infNFe Id=\"" + IdNfce() + "\"/><Signature "), false},
+        {"sem assinatura", Nfce(2), false},
+        {"não é XML", assinado.substr(0, assinado.size() / 2), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(XmlSecConfirma(c.xml), c.valido);
+        const std::string falha = FalhaAssinaturaXmlsec(c.xml, pki.CaCert, "infNFe");
+        EXPECT_EQ(falha.empty(), c.valido) << falha;
     }
 }
 

@@ -15,7 +15,7 @@
 //   cancelled;
 // - no number used twice, no order authorised twice;
 // - every stored XML valid against the official schema and its signature
-//   verified by xmlsec1;
+//   verified by xmlsec;
 // - no row left 'R'; a row left 'O' (off-line) was never authorised, and an
 //   off-line order keeps its row and number whatever happened.
 #include <gtest/gtest.h>
@@ -41,7 +41,6 @@
 #include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/support/Arquivos.h"
-#include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorFirebirdRede.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -294,26 +293,15 @@ public:
 
 private:
     // Every file an authorised wrapper, valid against the official schema
-    // (xmllint) and with its signature verified (xmlsec1); the names of the
-    // files that fail are listed.
+    // and with its signature verified by xmlsec; each file that fails is
+    // named.
     void ConfereXmls(const std::vector<std::string>& arquivos) const {
-        const std::string lista = pasta_ + "xmls.txt";
-        {
-            std::ofstream l(lista);
-            for (const std::string& a : arquivos) {
-                l << a << "\n";
-                EXPECT_NE(LerArquivo(a).find("<nfeProc"), std::string::npos) << a;
-            }
+        for (const std::string& arquivo : arquivos) {
+            const std::string xml = LerArquivo(arquivo);
+            EXPECT_NE(xml.find("<nfeProc"), std::string::npos) << arquivo;
+            EXPECT_EQ(ErrosEsquemaXsd(xml, Schemas() + "/procNFe_v4.00.xsd"), std::vector<std::string>{}) << arquivo;
+            EXPECT_EQ(FalhaAssinaturaXmlsec(xml, instalacao_->Pki().CaCert, "infNFe"), "") << arquivo;
         }
-        EXPECT_EQ(SaidaComando("xargs -d '\\n' -n 100 xmllint --noout --schema " +
-                               Aspas(Schemas() + "/procNFe_v4.00.xsd") + " < " + Aspas(lista) +
-                               " 2>&1 | grep -v ' validates$' || true"),
-                  "");
-        EXPECT_EQ(SaidaComando("xargs -d '\\n' -P 4 -I{} sh -c 'xmlsec1 --verify --trusted-pem " +
-                               Aspas(instalacao_->Pki().CaCert) +
-                               " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe \"$1\" >/dev/null 2>&1 || "
-                               "echo \"não verificado: $1\"' _ {} < " + Aspas(lista)),
-                  "");
     }
 
     std::unique_ptr<TempDatabase> banco_;

@@ -3,12 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -17,13 +13,10 @@
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscBase64.h"
-#include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorHttpsTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
 #include "tests/support/fiscal/GzipTeste.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -142,10 +135,6 @@ struct TAutoridadeFiscalTeste::TResposta {
 };
 
 TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki) {
-    static std::atomic<int> seq{0};
-    FPasta = (fs::temp_directory_path() / ("autoridade_" + std::to_string(::getpid()) + "_" + std::to_string(seq++)))
-                 .string();
-    fs::create_directories(FPasta);
     FServidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, pki.CaCert});
     for (const char* servico : {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento,
                                 RetAutorizacao, ConsultaCadastro, AdministrarCSC, DistribuicaoDFe}) {
@@ -164,8 +153,6 @@ TAutoridadeFiscalTeste::~TAutoridadeFiscalTeste() {
     // handler still running reaches it for its programmed delay.
     FServidor->Parar();
     FServidor.reset();
-    std::error_code ec;
-    fs::remove_all(FPasta, ec);
 }
 
 std::string TAutoridadeFiscalTeste::Url(const std::string& servico, bool producao) const {
@@ -496,18 +483,8 @@ std::string TAutoridadeFiscalTeste::Verificar(const std::string& servico, const 
 }
 
 std::string TAutoridadeFiscalTeste::AssinaturaInvalida(const std::string& dados, const std::string& elementoId) const {
-    static std::atomic<int> seq{0};
-    const std::string arquivo = FPasta + "/pedido" + std::to_string(seq++) + ".xml";
-    std::ofstream(arquivo, std::ios::binary) << dados;
-    try {
-        SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas(FPki.CaCert) + " --id-attr:Id " + kNFe + ":" +
-                     elementoId + " " + Aspas(arquivo) + " 2>&1");
-    } catch (const std::runtime_error&) {
-        fs::remove(arquivo);
-        return Rejeicao(297, "Rejeição: Assinatura difere do calculado");
-    }
-    fs::remove(arquivo);
-    return {};
+    if (FalhaAssinaturaXmlsec(dados, FPki.CaCert, elementoId).empty()) return {};
+    return Rejeicao(297, "Rejeição: Assinatura difere do calculado");
 }
 
 std::string TAutoridadeFiscalTeste::NovoProtocolo() {

@@ -178,7 +178,6 @@ private:
 
     const TPkiTeste& FPki;
     std::unique_ptr<TServidorHttpsTeste> FServidor;
-    std::string FPasta;
     mutable std::mutex FTrava;
     std::map<std::string, std::deque<TProgramacao>> FProgramacao;
     std::vector<TPedido> FPedidos;

@@ -1,13 +1,21 @@
 #include "tests/support/fiscal/NFeValidacao.h"
 
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
 #include <unistd.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
 
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -54,7 +62,91 @@ void ColetarErro(void* dados, const xmlError* erro) {
     erros->push_back("linha " + std::to_string(erro ? erro->line : 0) + ": " + msg);
 }
 
+// xmlsec's messages on this thread since the last check.
+thread_local std::string ErroXmlsec;
+
+void GuardaErroXmlsec(const char*, int, const char* funcao, const char*, const char* sujeito, int, const char* msg) {
+    if (!ErroXmlsec.empty()) ErroXmlsec += "; ";
+    ErroXmlsec += std::string(funcao ? funcao : "") + ": " + (sujeito ? sujeito : "") + " " + (msg ? msg : "");
+}
+
+// The library and its OpenSSL back end, once per process, kept to its end.
+void IniciaXmlsec() {
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
+            throw std::runtime_error("a biblioteca xmlsec não iniciou");
+        xmlSecErrorsSetCallback(GuardaErroXmlsec);
+    });
+}
+
+struct TLiberaXmlsec {
+    void operator()(xmlChar* t) const { xmlFree(t); }
+    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+    void operator()(xmlSecKeysMngrPtr g) const { xmlSecKeysMngrDestroy(g); }
+    void operator()(xmlSecDSigCtxPtr c) const { xmlSecDSigCtxDestroy(c); }
+};
+
+// The Id attribute of every element `nome` of namespace `ns` under `no`
+// made an ID, as xmlsec1's --id-attr does; false on an Id given twice.
+bool MarcaIds(xmlDocPtr doc, xmlNodePtr no, const std::string& nome, const char* ns) {
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (xmlSecCheckNodeName(no, BAD_CAST nome.c_str(), BAD_CAST ns)) {
+            if (xmlAttrPtr atributo = xmlHasProp(no, BAD_CAST "Id")) {
+                const std::unique_ptr<xmlChar, TLiberaXmlsec> valor(xmlNodeListGetString(doc, atributo->children, 1));
+                if (!valor) return false;
+                const xmlAttrPtr outro = xmlGetID(doc, valor.get());
+                if (outro && outro != atributo) return false;
+                if (!outro) xmlAddID(nullptr, doc, valor.get(), atributo);
+            }
+        }
+        if (!MarcaIds(doc, no->children, nome, ns)) return false;
+    }
+    return true;
+}
+
+// The keys manager that trusts the certificate `ca` (PEM) beside the
+// system's authorities, as xmlsec1 sets it up at each start; kept per thread
+// and certificate, loading the system's authorities costs far more than a
+// verification.
+xmlSecKeysMngrPtr GerenteDeChaves(const std::string& ca) {
+    thread_local std::map<std::string, std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec>> gerentes;
+    auto& gerente = gerentes[ca];
+    if (!gerente) {
+        std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec> novo(xmlSecKeysMngrCreate());
+        if (!novo || xmlSecCryptoAppDefaultKeysMngrInit(novo.get()) < 0 ||
+            xmlSecCryptoAppKeysMngrCertLoadMemory(novo.get(), reinterpret_cast<const xmlSecByte*>(ca.data()),
+                                                  ca.size(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0)
+            return nullptr;
+        gerente = std::move(novo);
+    }
+    return gerente.get();
+}
+
 } // namespace
+
+std::string FalhaAssinaturaXmlsec(const std::string& xml, const std::string& caPem, const std::string& elementoId) {
+    IniciaXmlsec();
+    ErroXmlsec.clear();
+    std::ifstream arquivo(caPem, std::ios::binary);
+    const std::string ca{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
+    const xmlSecKeysMngrPtr gerente = GerenteDeChaves(ca);
+    if (!gerente) return "o certificado confiável não carregou (" + caPem + "): " + ErroXmlsec;
+    constexpr int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, TLiberaXmlsec> doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "documento.xml", nullptr, opcoes));
+    if (!doc) return "o documento não é XML bem formado";
+    const xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    if (!MarcaIds(doc.get(), raiz, elementoId, kNamespaceNFe)) return "Id repetido ou ilegível em " + elementoId;
+    const xmlNodePtr assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
+    if (!assinatura) return "o documento não tem elemento Signature";
+    std::unique_ptr<xmlSecDSigCtx, TLiberaXmlsec> contexto(xmlSecDSigCtxCreate(gerente));
+    if (!contexto || xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0)
+        return "a verificação não se completou: " + ErroXmlsec;
+    if (contexto->status != xmlSecDSigStatusSucceeded) return "a assinatura não confere: " + ErroXmlsec;
+    return {};
+}
 
 TValidadorNFe::TValidadorNFe() {
     static std::atomic<int> seq{0};
@@ -112,14 +204,7 @@ std::vector<std::string> ErrosEsquemaXsd(const std::string& xml, const std::stri
 }
 
 bool TValidadorNFe::Verificar(const std::string& xml) const {
-    fs::path p = Gravar("verificar.xml", xml);
-    try {
-        SaidaComando("xmlsec1 --verify --trusted-pem " + Aspas((FPasta / "cert.pem").string()) + " " + IdAttr() +
-                     " " + Aspas(p.string()) + " 2>&1");
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
+    return FalhaAssinaturaXmlsec(xml, (FPasta / "cert.pem").string(), "infNFe").empty();
 }
 
 void TValidadorNFe::LerAssinatura(const std::string& assinado, TSignature& signature) {

@@ -23,7 +23,8 @@ public:
     std::string Assinar(const std::string& xml) const;
     // libxml2's messages for each schema violation; empty when valid.
     std::vector<std::string> ErrosEsquema(const std::string& xml) const;
-    // True when xmlsec1 verifies the signature with the certificate.
+    // True when xmlsec verifies the signature with the certificate
+    // (FalhaAssinaturaXmlsec).
     bool Verificar(const std::string& xml) const;
 
     // The three values of the signed text's Signature element, as the
@@ -35,6 +36,14 @@ private:
 
     std::filesystem::path FPasta;
 };
+
+// What xmlsec finds wrong with the signature of `xml`, checked as
+// `xmlsec1 --verify --trusted-pem caPem --id-attr:Id <NF-e namespace>:elementoId`
+// checks it, with the tool's own library in this process: the first
+// Signature element, its key from its X509 certificate, that certificate
+// trusted through `caPem`, the Id attributes of the elements `elementoId` of
+// the NF-e namespace taken as IDs. Empty when the signature verifies.
+std::string FalhaAssinaturaXmlsec(const std::string& xml, const std::string& caPem, const std::string& elementoId);
 
 // libxml2's messages for each violation of the schema file (parsed once per
 // process); empty when valid.
