@@ -1,13 +1,10 @@
-// The event request writer: every NF-e event type written, signed by xmlsec1
+// The event request writer: every NF-e event type written, signed by xmlsec
 // and checked against the authority's schemas (the envelope and the type's
 // own detEvento schema), the frame's rules and its alerts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <unistd.h>
 
 #include "fiscal/base/FiscDFeUtil.h"
@@ -15,6 +12,7 @@
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/PastaSchemas.h"
 
 namespace fs = std::filesystem;
@@ -32,42 +30,32 @@ std::string Chave(int serie = 1, const std::string& cnpj = kCNPJ, int modelo = 6
     return GerarChaveAcesso(43, EncodeDate(2024, 5, 2), cnpj, serie, 123, 1, 12345678, modelo);
 }
 
-// A temporary folder with a self-signed certificate for xmlsec1.
+// A temporary folder with a self-signed certificate for xmlsec.
 class Pasta {
 public:
     Pasta() : dir_(fs::temp_directory_path() / ("evento_" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
-        Rodar("openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -subj /CN=Teste -days 2");
+        SaidaComando("cd " + Aspas(dir_.string()) +
+                     " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -subj /CN=Teste "
+                     "-days 2 2>&1");
     }
     ~Pasta() { fs::remove_all(dir_); }
-    // The command's exit code; its output goes to saida.log.
-    int Rodar(const std::string& cmd) const {
-        return std::system(("cd " + Aspas(dir_.string()) + " && (" + cmd + ") >saida.log 2>&1").c_str());
-    }
-    std::string Ler(const std::string& nome) const {
-        std::ifstream f(dir_ / nome);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    void Gravar(const std::string& nome, const std::string& texto) const { std::ofstream(dir_ / nome) << texto; }
-    // Empty when the text validates against the schema.
+    // libxml2's messages on the text against the schema; empty when it validates.
     std::string ErrosSchema(const std::string& xml, const std::string& schema) const {
-        Gravar("validar.xml", xml);
-        return Rodar("xmllint --noout --schema " + Aspas(kPastaSchemas + "/" + schema) + " validar.xml") == 0
-                   ? std::string()
-                   : Ler("saida.log");
+        std::string erros;
+        for (const std::string& e : ErrosEsquemaXsd(xml, kPastaSchemas + "/" + schema)) erros += e + "\n";
+        return erros;
     }
     std::string Assinar(const std::string& xml) const {
-        Gravar("evento.xml", xml);
-        const int rc = Rodar("xmlsec1 --sign --privkey-pem key.pem,cert.pem --id-attr:Id " + kNs +
-                             ":infEvento --output assinado.xml evento.xml");
-        return rc == 0 ? Ler("assinado.xml") : "falha ao assinar: " + Ler("saida.log");
+        try {
+            return AssinaturaXmlsec(xml, (dir_ / "key.pem").string(), (dir_ / "cert.pem").string(), "infEvento");
+        } catch (const std::runtime_error& e) {
+            return std::string("falha ao assinar: ") + e.what();
+        }
     }
-    bool Verificar(const std::string& xml) const {
-        Gravar("verificar.xml", xml);
-        return Rodar("xmlsec1 --verify --trusted-pem cert.pem --id-attr:Id " + kNs + ":infEvento verificar.xml") ==
-               0;
+    // What xmlsec finds wrong with the signature; empty when it verifies.
+    std::string FalhaAssinatura(const std::string& xml) const {
+        return FalhaAssinaturaXmlsec(xml, (dir_ / "cert.pem").string(), "infEvento");
     }
 
 private:
@@ -376,7 +364,7 @@ TEST_F(EnvEvento, EveryTypeValidatesAgainstItsSchemasOnceSigned) {
         const std::string assinado = pasta_->Assinar(xml);
         EXPECT_EQ(pasta_->ErrosSchema(assinado, "envEvento_v1.00.xsd"), "");
         EXPECT_EQ(pasta_->ErrosSchema(DetEvento(assinado), "e" + codigo + "_v1.00.xsd"), "");
-        EXPECT_TRUE(pasta_->Verificar(assinado));
+        EXPECT_EQ(pasta_->FalhaAssinatura(assinado), "");
     }
 }
 

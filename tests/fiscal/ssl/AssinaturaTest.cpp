@@ -34,8 +34,10 @@ protected:
         FacadeFixture::SetUp();
         UsarPfx(pki.ClientePfx);
     }
-    // xmlsec1's verdict on a file, with the test CA as the only trust.
-    bool XmlSecConfirma(const std::string& xml) {
+    // xmlsec's verdict, with the test CA as the trust.
+    bool XmlSecConfirma(const std::string& xml) { return FalhaAssinaturaXmlsec(xml, pki.CaCert, "infNFe").empty(); }
+    // The xmlsec1 tool's verdict on the text written to a file.
+    bool FerramentaXmlSecConfirma(const std::string& xml) {
         Gravar("verificar.xml", xml);
         return std::system(("xmlsec1 --verify --trusted-pem " + Aspas(pki.CaCert) + " --id-attr:Id " + NFeNs +
                             ":infNFe " + Aspas(Caminho("verificar.xml")) + " >/dev/null 2>&1")
@@ -74,12 +76,15 @@ TEST_F(Assinatura, InProcessXmlSecGivesTheToolsVerdict) {
     auto troca = [](std::string xml, const std::string& de, const std::string& para) {
         return xml.replace(xml.find(de), de.size(), para);
     };
+    const std::string modelo =
+        troca(Nfce(2), "</infNFe>", "</infNFe>" + SignatureTemplate(IdNfce(), true, "", dgstSHA256, ""));
     const struct {
         const char* nome;
         std::string xml;
         bool valido;
     } casos[] = {
         {"assinado", assinado, true},
+        {"assinado pela biblioteca xmlsec", AssinaturaXmlsec(modelo, pki.ClienteChave, pki.ClienteCert, "infNFe"), true},
         {"conteúdo alterado", troca(assinado, "PRATO 2<", "PRATO 3<"), false},
         {"valor da assinatura alterado", troca(assinado, "<SignatureValue>", "<SignatureValue>AAAA"), false},
         {"certificado fora da cadeia confiável", TValidadorNFe().Assinar(Nfce(2)), false},
@@ -89,7 +94,7 @@ TEST_F(Assinatura, InProcessXmlSecGivesTheToolsVerdict) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(XmlSecConfirma(c.xml), c.valido);
+        EXPECT_EQ(FerramentaXmlSecConfirma(c.xml), c.valido);
         const std::string falha = FalhaAssinaturaXmlsec(c.xml, pki.CaCert, "infNFe");
         EXPECT_EQ(falha.empty(), c.valido) << falha;
     }

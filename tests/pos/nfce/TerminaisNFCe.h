@@ -139,6 +139,7 @@ public:
             "values (1, '', 'CERVEJA LONG NECK', '22030000', '5405', '500', 'UN', 10)",
             "insert into formapagto (codigo, descricao, tipo, nfce, fpag_nfce) values (1, 'DINHEIRO', 0, 'N', '0')",
         });
+        guarda_ = banco_->Connect();
         std::ofstream(pasta_ + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << servidor.Host << "\r\nPORTA=" << servidor.Porta
                                            << "\r\nBANCO=" << banco_->Path() << "\r\nSENHA=" << servidor.Senha
                                            << "\r\n";
@@ -305,6 +306,7 @@ private:
     }
 
     std::unique_ptr<TempDatabase> banco_;
+    std::unique_ptr<TDbConnection> guarda_;
     std::string pasta_;
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
 };

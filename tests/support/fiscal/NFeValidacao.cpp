@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include "fiscal/base/FiscXmlUtil.h"
@@ -33,8 +32,6 @@ constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 std::string Esquema() {
     return std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30/nfe_v4.00.xsd";
 }
-
-std::string IdAttr() { return std::string("--id-attr:Id ") + kNamespaceNFe + ":infNFe"; }
 
 struct TSchemaFree {
     void operator()(xmlSchemaPtr s) const { xmlSchemaFree(s); }
@@ -85,6 +82,7 @@ struct TLiberaXmlsec {
     void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
     void operator()(xmlSecKeysMngrPtr g) const { xmlSecKeysMngrDestroy(g); }
     void operator()(xmlSecDSigCtxPtr c) const { xmlSecDSigCtxDestroy(c); }
+    void operator()(xmlSecKeyPtr k) const { xmlSecKeyDestroy(k); }
 };
 
 // The Id attribute of every element `nome` of namespace `ns` under `no`
@@ -124,7 +122,49 @@ xmlSecKeysMngrPtr GerenteDeChaves(const std::string& ca) {
     return gerente.get();
 }
 
+// The document read as xmlsec1 reads it, with the Id attributes of the
+// elements `elementoId` made IDs; null (and `erro` told) when it cannot.
+std::unique_ptr<xmlDoc, TLiberaXmlsec> DocumentoComIds(const std::string& xml, const std::string& elementoId,
+                                                       std::string& erro) {
+    constexpr int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, TLiberaXmlsec> doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "documento.xml", nullptr, opcoes));
+    if (!doc) erro = "o documento não é XML bem formado";
+    else if (!MarcaIds(doc.get(), xmlDocGetRootElement(doc.get()), elementoId, kNamespaceNFe))
+        erro = "Id repetido ou ilegível em " + elementoId;
+    if (!erro.empty()) doc.reset();
+    return doc;
+}
+
+xmlNodePtr PrimeiraAssinatura(xmlDocPtr doc) {
+    return xmlSecFindNode(xmlDocGetRootElement(doc), xmlSecNodeSignature, xmlSecDSigNs);
+}
+
 } // namespace
+
+std::string AssinaturaXmlsec(const std::string& xml, const std::string& chavePem, const std::string& certificadoPem,
+                             const std::string& elementoId) {
+    IniciaXmlsec();
+    ErroXmlsec.clear();
+    std::string erro;
+    const auto doc = DocumentoComIds(xml, elementoId, erro);
+    if (!doc) throw std::runtime_error("xmlsec não assinou: " + erro);
+    const xmlNodePtr modelo = PrimeiraAssinatura(doc.get());
+    if (!modelo) throw std::runtime_error("xmlsec não assinou: o documento não tem modelo de Signature");
+    std::unique_ptr<xmlSecKey, TLiberaXmlsec> chave(
+        xmlSecCryptoAppKeyLoad(chavePem.c_str(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
+    if (!chave || xmlSecCryptoAppKeyCertLoad(chave.get(), certificadoPem.c_str(), xmlSecKeyDataFormatPem) < 0)
+        throw std::runtime_error("xmlsec não carregou a chave " + chavePem + ": " + ErroXmlsec);
+    std::unique_ptr<xmlSecDSigCtx, TLiberaXmlsec> contexto(xmlSecDSigCtxCreate(nullptr));
+    if (!contexto) throw std::runtime_error("xmlsec não assinou: " + ErroXmlsec);
+    contexto->signKey = chave.release();
+    if (xmlSecDSigCtxSign(contexto.get(), modelo) < 0) throw std::runtime_error("xmlsec não assinou: " + ErroXmlsec);
+    xmlChar* texto = nullptr;
+    int tamanho = 0;
+    xmlDocDumpMemory(doc.get(), &texto, &tamanho);
+    const std::unique_ptr<xmlChar, TLiberaXmlsec> liberado(texto);
+    return std::string(reinterpret_cast<const char*>(texto), static_cast<size_t>(tamanho));
+}
 
 std::string FalhaAssinaturaXmlsec(const std::string& xml, const std::string& caPem, const std::string& elementoId) {
     IniciaXmlsec();
@@ -133,13 +173,10 @@ std::string FalhaAssinaturaXmlsec(const std::string& xml, const std::string& caP
     const std::string ca{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
     const xmlSecKeysMngrPtr gerente = GerenteDeChaves(ca);
     if (!gerente) return "o certificado confiável não carregou (" + caPem + "): " + ErroXmlsec;
-    constexpr int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, TLiberaXmlsec> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "documento.xml", nullptr, opcoes));
-    if (!doc) return "o documento não é XML bem formado";
-    const xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
-    if (!MarcaIds(doc.get(), raiz, elementoId, kNamespaceNFe)) return "Id repetido ou ilegível em " + elementoId;
-    const xmlNodePtr assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
+    std::string erro;
+    const auto doc = DocumentoComIds(xml, elementoId, erro);
+    if (!doc) return erro;
+    const xmlNodePtr assinatura = PrimeiraAssinatura(doc.get());
     if (!assinatura) return "o documento não tem elemento Signature";
     std::unique_ptr<xmlSecDSigCtx, TLiberaXmlsec> contexto(xmlSecDSigCtxCreate(gerente));
     if (!contexto || xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0)
@@ -163,26 +200,11 @@ TValidadorNFe::~TValidadorNFe() {
     fs::remove_all(FPasta, ec);
 }
 
-fs::path TValidadorNFe::Gravar(const std::string& nome, const std::string& texto) const {
-    fs::path p = FPasta / nome;
-    std::ofstream(p, std::ios::binary) << texto;
-    return p;
-}
-
 std::string TValidadorNFe::Assinar(const std::string& xml) const {
     size_t fim = xml.rfind("</NFe>");
     if (fim == std::string::npos) throw std::runtime_error("documento sem </NFe>");
-    std::string comModelo = xml.substr(0, fim) + SignatureTemplate(ExtrairURI(xml, "infNFe")) + xml.substr(fim);
-    fs::path entrada = Gravar("nfe.xml", comModelo);
-    fs::path saida = FPasta / "assinado.xml";
-    SaidaComando("xmlsec1 --sign --privkey-pem " + Aspas((FPasta / "key.pem").string() + "," +
-                                                         (FPasta / "cert.pem").string()) +
-                 " " + IdAttr() + " --output " + Aspas(saida.string()) + " " + Aspas(entrada.string()) +
-                 " 2>&1");
-    std::ifstream f(saida, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    const std::string comModelo = xml.substr(0, fim) + SignatureTemplate(ExtrairURI(xml, "infNFe")) + xml.substr(fim);
+    return AssinaturaXmlsec(comModelo, (FPasta / "key.pem").string(), (FPasta / "cert.pem").string(), "infNFe");
 }
 
 std::vector<std::string> TValidadorNFe::ErrosEsquema(const std::string& xml) const {
