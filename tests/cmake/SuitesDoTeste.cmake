@@ -3,10 +3,14 @@
 # A suite's cases share one process and its set-up costs (the first database
 # attach of a process is the dearest part of most tests); the suites named in
 # POR_CASO, whose cases are long, run one case per process so they spread
-# over the cores.
+# over the cores. The tests of the suites named in LONGAS, the longest of
+# all, carry a COST that makes a fresh build's first ctest start them with
+# the real-display scenarios instead of last (later runs take the times
+# ctest measured).
 #
 # Inputs (-D): PROGRAMA, ARQUIVO (the CTest file written), SUFIXO, AMBIENTE
-# (";" separated, given with "|" in its place), POR_CASO ("|" separated).
+# (";" separated, given with "|" in its place), POR_CASO and LONGAS ("|"
+# separated).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAMA}" --gtest_list_tests
@@ -17,11 +21,17 @@ endif()
 
 string(REPLACE "|" ";" ambiente "${AMBIENTE}")
 string(REPLACE "|" ";" por_caso "${POR_CASO}")
+string(REPLACE "|" ";" longas "${LONGAS}")
 
 # Bracket arguments keep names and filters exactly as written.
 function(pdv_teste nome filtro)
+  set(custo "")
+  if(suite IN_LIST longas)
+    set(custo " COST 200")
+  endif()
   string(APPEND texto "add_test([==[${nome}${SUFIXO}]==] [==[${PROGRAMA}]==] [==[--gtest_filter=${filtro}]==])\n")
-  string(APPEND texto "set_tests_properties([==[${nome}${SUFIXO}]==] PROPERTIES ENVIRONMENT [==[${ambiente}]==])\n")
+  string(APPEND texto
+         "set_tests_properties([==[${nome}${SUFIXO}]==] PROPERTIES${custo} ENVIRONMENT [==[${ambiente}]==])\n")
   set(texto "${texto}" PARENT_SCOPE)
 endfunction()
 

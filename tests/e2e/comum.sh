@@ -10,7 +10,7 @@
 # :$PDV_XVFB_DISPLAY when set, else a free one). `nome_foto` (optional) names
 # each screenshot's series.
 
-for ferramenta in Xvfb openbox xdotool import; do
+for ferramenta in Xvfb openbox xdotool scrot; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -35,7 +35,7 @@ inicia_trabalho() {
 
 foto() {
   passo=$((passo + 1))
-  import -window root "$(printf '%s/%s%02d-%s.png' "$FOTOS" "${nome_foto:+$nome_foto-}" "$passo" "$1")"
+  scrot --overwrite "$(printf '%s/%s%02d-%s.png' "$FOTOS" "${nome_foto:+$nome_foto-}" "$passo" "$1")"
 }
 
 falha() {
@@ -49,7 +49,7 @@ falha() {
 espera_janela() {
   local padrao="$1" fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
-    w="$(xdotool search --onlyvisible --name "$padrao" 2> /dev/null | head -n1 || true)"
+    w="$(xdotool search --limit 1 --onlyvisible --name "$padrao" 2> /dev/null)" || true
     [[ -n "$w" ]] && { echo "$w"; return 0; }
     [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
     sleep 0.1

@@ -28,7 +28,7 @@ readonly PRAZO=30  # seconds any one window may take to appear
 # shellcheck source=tests/e2e/programa.sh
 source "$ROOT/tests/e2e/programa.sh"
 
-for ferramenta in Xvfb openbox xdotool import isql-fb xmllint; do
+for ferramenta in Xvfb openbox xdotool scrot isql-fb xmllint; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -57,7 +57,7 @@ trap encerra EXIT
 passo=0
 foto() {
   passo=$((passo + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
+  scrot --overwrite "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
 }
 
 falha() {
