@@ -105,11 +105,14 @@ bool MarcaIds(xmlDocPtr doc, xmlNodePtr no, const std::string& nome, const char*
 }
 
 // The keys manager that trusts the certificate `ca` (PEM) beside the
-// system's authorities, as xmlsec1 sets it up at each start; kept per thread
-// and certificate, loading the system's authorities costs far more than a
+// system's authorities, as xmlsec1 sets it up at each start; made once per
+// certificate and shared by every thread (a keys manager is only read while
+// it verifies), since loading the system's authorities costs far more than a
 // verification.
 xmlSecKeysMngrPtr GerenteDeChaves(const std::string& ca) {
-    thread_local std::map<std::string, std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec>> gerentes;
+    static std::mutex trava;
+    static std::map<std::string, std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec>> gerentes;
+    std::lock_guard<std::mutex> l(trava);
     auto& gerente = gerentes[ca];
     if (!gerente) {
         std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec> novo(xmlSecKeysMngrCreate());
