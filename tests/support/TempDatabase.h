@@ -9,7 +9,9 @@
 // closed database is a plain file, so each test starts from a real database
 // in milliseconds instead of running the script again. Forced writes are off
 // in it: a test's database is thrown away with the test, and a program that
-// is killed loses nothing the system had been handed.
+// is killed loses nothing the system had been handed. Its page cache is 512
+// pages, enough for a test's database, set up at each first attach in far
+// less time than the default 2048.
 #include "platform/db/DbConnection.h"
 
 #include <functional>

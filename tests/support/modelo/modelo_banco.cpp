@@ -1,8 +1,8 @@
 // Makes the database the schema tests start from: the scripts run in order
 // on a fresh database (the schema, then the data every new database gets),
-// forced writes turned off, the closed file written to SAIDA through a
-// temporary name beside it, so a run that breaks halfway leaves no half-made
-// database where the tests look for one.
+// forced writes turned off and a page cache of its size set, the closed file
+// written to SAIDA through a temporary name beside it, so a run that breaks
+// halfway leaves no half-made database where the tests look for one.
 //
 //   modelo_banco ESQUEMA.sql [DADOS.sql ...] SAIDA.fdb
 #include <sys/wait.h>
@@ -18,12 +18,13 @@
 
 namespace {
 
-// Forced writes off (the database's header flag), through the embedded gfix.
-void EscritaAssincrona(const std::string& banco) {
-    const SpawnResult r = SpawnProgram({"gfix", "-write", "async", "-user", "SYSDBA", banco});
+// A setting of the database's header, through the embedded gfix.
+void Gfix(const std::string& banco, const std::string& opcao, const std::string& valor) {
+    const SpawnResult r = SpawnProgram({"gfix", opcao, valor, "-user", "SYSDBA", banco});
     if (!r) throw Exception("Não foi possível executar gfix: " + r.error);
     const int status = WaitProgram(r.pid);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw Exception("gfix -write async falhou em " + banco);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw Exception("gfix " + opcao + " " + valor + " falhou em " + banco);
 }
 
 }  // namespace
@@ -36,7 +37,11 @@ int main(int argc, char** argv) {
     try {
         TempDatabase banco;
         for (int i = 1; i < argc - 1; ++i) banco.RunScriptFile(argv[i]);
-        EscritaAssincrona(banco.Path());
+        Gfix(banco.Path(), "-write", "async");
+        // A test's database is a few megabytes: a cache of 512 pages (4 MB)
+        // holds it, where the server's default of 2048 is set up and torn
+        // down at every first attach and last detach.
+        Gfix(banco.Path(), "-buffers", "512");
         const std::string saida = argv[argc - 1];
         const std::string temporario = saida + ".tmp";
         std::filesystem::copy_file(banco.Path(), temporario, std::filesystem::copy_options::overwrite_existing);
