@@ -95,6 +95,11 @@ std::string LinhasCRLF(std::string_view texto) {
     return r;
 }
 
+std::string BytesDoArquivo(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 std::string CarregarLinhasCRLF(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     if (!f) throw Exception("Não foi possível abrir o arquivo: " + caminho);

@@ -1,8 +1,6 @@
 #include "fiscal/model/FiscNFe.ProcNFe.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <tuple>
 
@@ -20,12 +18,6 @@ constexpr const char* kNenhumValor = "Nenhum valor informado";
 bool ArquivoExiste(const std::string& caminho) {
     std::error_code erro;
     return !caminho.empty() && std::filesystem::is_regular_file(caminho, erro);
-}
-
-// The file's bytes, unchanged: the signed document must reach the wrapper as signed.
-std::string BytesDoArquivo(const std::string& caminho) {
-    std::ifstream arquivo(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
 }
 
 // The text between the first `inicio` and the first `fim` after it; "" when either is missing.
@@ -132,7 +124,8 @@ void TProcNFe::LerArquivos() {
 std::string TProcNFe::CarregarNFe() {
     std::string texto;
     if (ArquivoExiste(PathNFe))
-        texto = BytesDoArquivo(PathNFe);
+        // The file's bytes, unchanged: the signed document must reach the wrapper as signed.
+        texto = fiscstr::BytesDoArquivo(PathNFe);
     else
         FGerador.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
 
@@ -180,7 +173,7 @@ void TProcNFe::ProtocoloDaSituacao(std::string& protocolo) {
         FGerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", kArquivoNaoEncontrado);
         return;
     }
-    const std::string s = BytesDoArquivo(PathRetConsSitNFe);
+    const std::string s = fiscstr::BytesDoArquivo(PathRetConsSitNFe);
     const std::string status = fiscstr::Trim(TextoEntre(s, "<cStat>", "</cStat>"));
     const bool cancelada = status == "101" || status == "151" || status == "155";
     const std::string g =

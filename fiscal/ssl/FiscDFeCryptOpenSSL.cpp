@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "fiscal/base/FiscBase64.h"
@@ -20,11 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string BytesDoCertificado(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 using MdCtx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
@@ -72,7 +66,7 @@ void TDFeCryptOpenSSL::CarregarCertificadoDeNumeroSerie() {
     const bool temPasta = PastaExiste();
     if (temPasta) {
         for (const auto& arquivo : ArquivosDaStore()) {
-            std::string dados = BytesDoCertificado(arquivo);
+            std::string dados = fiscstr::BytesDoArquivo(arquivo);
             try {
                 auto cert = TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha());
                 if (!MesmoNumeroSerie(cert->NumeroSerie(), serie)) continue;
@@ -220,7 +214,7 @@ void TDFeCryptOpenSSL::LerCertificadosStore() {
     const bool temPasta = PastaExiste();
     if (temPasta) {
         for (const auto& arquivo : ArquivosDaStore()) {
-            const std::string dados = BytesDoCertificado(arquivo);
+            const std::string dados = fiscstr::BytesDoArquivo(arquivo);
             try {
                 TCertificadoOpenSSL::DePFX(dados, FpDFeSSL.Senha())->LerDados(FpListaCertificados.New());
             } catch (const EFiscDFeException&) {

@@ -131,14 +131,6 @@ std::string Filtrar(bool retirarEspacos, const std::string& texto, bool retirarA
     return fiscstr::Trim(r);
 }
 
-template <class Int>
-Int LerInteiro(const std::string& texto) {
-    std::string d = fiscstr::ApenasNumeros(texto);
-    Int v = 0;
-    auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
-    return ec == std::errc() && p == d.data() + d.size() ? v : 0;
-}
-
 int Parte(const std::string& t, size_t pos, size_t len) { return fiscstr::NumeroNaPosicao(t, pos, len); }
 
 int ParteOuZero(const std::string& t, size_t pos, size_t len) {
@@ -246,9 +238,9 @@ TFiscValor ObterConteudoTag(const TFiscXmlNode* node, TFiscTipoCampo tipo) {
     case tcNumStr:
         return t;
     case tcInt:
-        return t.empty() ? 0 : LerInteiro<std::int32_t>(t);
+        return t.empty() ? 0 : fiscstr::InteiroDosDigitos<std::int32_t>(t);
     case tcInt64:
-        return t.empty() ? 0 : LerInteiro<std::int64_t>(t);
+        return t.empty() ? 0 : fiscstr::InteiroDosDigitos<std::int64_t>(t);
     case tcDat:
     case tcDatHor:
     case tcDatCFe:

@@ -1,6 +1,5 @@
 #include "fiscal/xml/Leitor.h"
 
-#include <charconv>
 #include <istream>
 #include <iterator>
 #include <tuple>
@@ -38,14 +37,6 @@ TDateTime LerDatHor(const std::string& c) {
         return DataHora(N(c, 1, 4), N(c, 6, 2), N(c, 9, 2), NHora(c, 12, 2), NHora(c, 15, 2), NOuZero(c, 18, 2));
     size_t h = c.size() >= 11 && (c[10] == 'T' || c[10] == ' ') ? 12 : 11;
     return DataHora(N(c, 7, 4), N(c, 4, 2), N(c, 1, 2), NHora(c, h, 2), NHora(c, h + 3, 2), NOuZero(c, h + 6, 2));
-}
-
-template <class Int>
-Int InteiroDoTexto(const std::string& c) {
-    std::string d = fiscstr::ApenasNumeros(c);
-    Int v = 0;
-    auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
-    return ec == std::errc() && p == d.data() + d.size() ? v : 0;
 }
 
 } // namespace
@@ -114,8 +105,8 @@ TFiscValor TLeitor::rCampo(TFiscTipoCampo Tipo, const std::string& TAG, const st
     switch (Tipo) {
     case tcStr: return DecodificarEntidadesHtml(conteudo);
     case tcEsp: return conteudo;
-    case tcInt: return conteudo.empty() ? 0 : InteiroDoTexto<std::int32_t>(conteudo);
-    case tcInt64: return conteudo.empty() ? 0 : InteiroDoTexto<std::int64_t>(conteudo);
+    case tcInt: return conteudo.empty() ? 0 : fiscstr::InteiroDosDigitos<std::int32_t>(conteudo);
+    case tcInt64: return conteudo.empty() ? 0 : fiscstr::InteiroDosDigitos<std::int64_t>(conteudo);
     default: break;
     }
     if (CasasDecimais(Tipo) > 0) return LerDecimalTexto(conteudo, Tipo, FloatIsIntString);

@@ -14,42 +14,57 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/xml/Signature.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
-
 std::string Esquema() {
     return std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30/nfe_v4.00.xsd";
 }
 
-struct TSchemaFree {
+// How each libxml2 and xmlsec object held here is freed.
+struct TLibera {
+    void operator()(xmlChar* t) const { xmlFree(t); }
+    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
     void operator()(xmlSchemaPtr s) const { xmlSchemaFree(s); }
+    void operator()(xmlSecKeysMngrPtr g) const { xmlSecKeysMngrDestroy(g); }
+    void operator()(xmlSecDSigCtxPtr c) const { xmlSecDSigCtxDestroy(c); }
+    void operator()(xmlSecKeyPtr k) const { xmlSecKeyDestroy(k); }
 };
+
+// The object kept under `chave`, made by `faz` the first time (an object it
+// fails to make, null, is asked for again next time); one per process,
+// shared by every thread, for objects that cost far more to make than to use
+// and are only read once made.
+template <typename T, typename Faz>
+T* UmPorChave(const std::string& chave, Faz faz) {
+    static std::mutex trava;
+    static std::map<std::string, std::unique_ptr<T, TLibera>> objetos;
+    std::lock_guard<std::mutex> l(trava);
+    auto& objeto = objetos[chave];
+    if (!objeto) objeto = faz();
+    return objeto.get();
+}
 
 // Each schema is parsed once per process; parsing it takes longer than a validation.
 xmlSchemaPtr SchemaDoArquivo(const std::string& caminho) {
-    static std::mutex trava;
-    static std::map<std::string, std::unique_ptr<xmlSchema, TSchemaFree>> schemas;
-    std::lock_guard<std::mutex> l(trava);
-    auto& schema = schemas[caminho];
-    if (!schema) {
+    xmlSchemaPtr schema = UmPorChave<xmlSchema>(caminho, [&] {
         xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(caminho.c_str());
-        schema.reset(xmlSchemaParse(pc));
+        std::unique_ptr<xmlSchema, TLibera> novo(xmlSchemaParse(pc));
         xmlSchemaFreeParserCtxt(pc);
-        if (!schema) throw std::runtime_error("esquema não carregou: " + caminho);
-    }
-    return schema.get();
+        return novo;
+    });
+    if (!schema) throw std::runtime_error("esquema não carregou: " + caminho);
+    return schema;
 }
 
 void ColetarErro(void* dados, const xmlError* erro) {
@@ -77,14 +92,6 @@ void IniciaXmlsec() {
     });
 }
 
-struct TLiberaXmlsec {
-    void operator()(xmlChar* t) const { xmlFree(t); }
-    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
-    void operator()(xmlSecKeysMngrPtr g) const { xmlSecKeysMngrDestroy(g); }
-    void operator()(xmlSecDSigCtxPtr c) const { xmlSecDSigCtxDestroy(c); }
-    void operator()(xmlSecKeyPtr k) const { xmlSecKeyDestroy(k); }
-};
-
 // The Id attribute of every element `nome` of namespace `ns` under `no`
 // made an ID, as xmlsec1's --id-attr does; false on an Id given twice.
 bool MarcaIds(xmlDocPtr doc, xmlNodePtr no, const std::string& nome, const char* ns) {
@@ -92,7 +99,7 @@ bool MarcaIds(xmlDocPtr doc, xmlNodePtr no, const std::string& nome, const char*
         if (no->type != XML_ELEMENT_NODE) continue;
         if (xmlSecCheckNodeName(no, BAD_CAST nome.c_str(), BAD_CAST ns)) {
             if (xmlAttrPtr atributo = xmlHasProp(no, BAD_CAST "Id")) {
-                const std::unique_ptr<xmlChar, TLiberaXmlsec> valor(xmlNodeListGetString(doc, atributo->children, 1));
+                const std::unique_ptr<xmlChar, TLibera> valor(xmlNodeListGetString(doc, atributo->children, 1));
                 if (!valor) return false;
                 const xmlAttrPtr outro = xmlGetID(doc, valor.get());
                 if (outro && outro != atributo) return false;
@@ -105,32 +112,27 @@ bool MarcaIds(xmlDocPtr doc, xmlNodePtr no, const std::string& nome, const char*
 }
 
 // The keys manager that trusts the certificate `ca` (PEM) beside the
-// system's authorities, as xmlsec1 sets it up at each start; made once per
-// certificate and shared by every thread (a keys manager is only read while
-// it verifies), since loading the system's authorities costs far more than a
-// verification.
+// system's authorities, as xmlsec1 sets it up at each start; one per
+// certificate (UmPorChave: a keys manager is only read while it verifies),
+// since loading the system's authorities costs far more than a verification.
 xmlSecKeysMngrPtr GerenteDeChaves(const std::string& ca) {
-    static std::mutex trava;
-    static std::map<std::string, std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec>> gerentes;
-    std::lock_guard<std::mutex> l(trava);
-    auto& gerente = gerentes[ca];
-    if (!gerente) {
-        std::unique_ptr<xmlSecKeysMngr, TLiberaXmlsec> novo(xmlSecKeysMngrCreate());
-        if (!novo || xmlSecCryptoAppDefaultKeysMngrInit(novo.get()) < 0 ||
-            xmlSecCryptoAppKeysMngrCertLoadMemory(novo.get(), reinterpret_cast<const xmlSecByte*>(ca.data()),
-                                                  ca.size(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0)
-            return nullptr;
-        gerente = std::move(novo);
-    }
-    return gerente.get();
+    return UmPorChave<xmlSecKeysMngr>(ca, [&] {
+        std::unique_ptr<xmlSecKeysMngr, TLibera> novo(xmlSecKeysMngrCreate());
+        if (novo && (xmlSecCryptoAppDefaultKeysMngrInit(novo.get()) < 0 ||
+                     xmlSecCryptoAppKeysMngrCertLoadMemory(novo.get(), reinterpret_cast<const xmlSecByte*>(ca.data()),
+                                                           ca.size(), xmlSecKeyDataFormatPem,
+                                                           xmlSecKeyDataTypeTrusted) < 0))
+            novo.reset();
+        return novo;
+    });
 }
 
 // The document read as xmlsec1 reads it, with the Id attributes of the
 // elements `elementoId` made IDs; null (and `erro` told) when it cannot.
-std::unique_ptr<xmlDoc, TLiberaXmlsec> DocumentoComIds(const std::string& xml, const std::string& elementoId,
+std::unique_ptr<xmlDoc, TLibera> DocumentoComIds(const std::string& xml, const std::string& elementoId,
                                                        std::string& erro) {
     constexpr int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, TLiberaXmlsec> doc(
+    std::unique_ptr<xmlDoc, TLibera> doc(
         xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "documento.xml", nullptr, opcoes));
     if (!doc) erro = "o documento não é XML bem formado";
     else if (!MarcaIds(doc.get(), xmlDocGetRootElement(doc.get()), elementoId, kNamespaceNFe))
@@ -154,34 +156,32 @@ std::string AssinaturaXmlsec(const std::string& xml, const std::string& chavePem
     if (!doc) throw std::runtime_error("xmlsec não assinou: " + erro);
     const xmlNodePtr modelo = PrimeiraAssinatura(doc.get());
     if (!modelo) throw std::runtime_error("xmlsec não assinou: o documento não tem modelo de Signature");
-    std::unique_ptr<xmlSecKey, TLiberaXmlsec> chave(
+    std::unique_ptr<xmlSecKey, TLibera> chave(
         xmlSecCryptoAppKeyLoad(chavePem.c_str(), xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr));
     if (!chave || xmlSecCryptoAppKeyCertLoad(chave.get(), certificadoPem.c_str(), xmlSecKeyDataFormatPem) < 0)
         throw std::runtime_error("xmlsec não carregou a chave " + chavePem + ": " + ErroXmlsec);
-    std::unique_ptr<xmlSecDSigCtx, TLiberaXmlsec> contexto(xmlSecDSigCtxCreate(nullptr));
+    std::unique_ptr<xmlSecDSigCtx, TLibera> contexto(xmlSecDSigCtxCreate(nullptr));
     if (!contexto) throw std::runtime_error("xmlsec não assinou: " + ErroXmlsec);
     contexto->signKey = chave.release();
     if (xmlSecDSigCtxSign(contexto.get(), modelo) < 0) throw std::runtime_error("xmlsec não assinou: " + ErroXmlsec);
     xmlChar* texto = nullptr;
     int tamanho = 0;
     xmlDocDumpMemory(doc.get(), &texto, &tamanho);
-    const std::unique_ptr<xmlChar, TLiberaXmlsec> liberado(texto);
+    const std::unique_ptr<xmlChar, TLibera> liberado(texto);
     return std::string(reinterpret_cast<const char*>(texto), static_cast<size_t>(tamanho));
 }
 
 std::string FalhaAssinaturaXmlsec(const std::string& xml, const std::string& caPem, const std::string& elementoId) {
     IniciaXmlsec();
     ErroXmlsec.clear();
-    std::ifstream arquivo(caPem, std::ios::binary);
-    const std::string ca{std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>()};
-    const xmlSecKeysMngrPtr gerente = GerenteDeChaves(ca);
+    const xmlSecKeysMngrPtr gerente = GerenteDeChaves(LerArquivo(caPem));
     if (!gerente) return "o certificado confiável não carregou (" + caPem + "): " + ErroXmlsec;
     std::string erro;
     const auto doc = DocumentoComIds(xml, elementoId, erro);
     if (!doc) return erro;
     const xmlNodePtr assinatura = PrimeiraAssinatura(doc.get());
     if (!assinatura) return "o documento não tem elemento Signature";
-    std::unique_ptr<xmlSecDSigCtx, TLiberaXmlsec> contexto(xmlSecDSigCtxCreate(gerente));
+    std::unique_ptr<xmlSecDSigCtx, TLibera> contexto(xmlSecDSigCtxCreate(gerente));
     if (!contexto || xmlSecDSigCtxVerify(contexto.get(), assinatura) < 0)
         return "a verificação não se completou: " + ErroXmlsec;
     if (contexto->status != xmlSecDSigStatusSucceeded) return "a assinatura não confere: " + ErroXmlsec;
