@@ -194,6 +194,7 @@ check "a senha antiga é recusada" refused 127.0.0.3 Senha-Rede-1
 echo "== senha, no modo rede"
 PDV_FB_PASSWORD=Senha-Rede-3 run senha
 check "troca de senha com sucesso" test "$status" -eq 0
+check "diz que as conexões caíram e o que fazer" contains "$out" "as conexões abertas dos terminais caíram"
 state 127.0.0.3 Senha-Rede-3
 check "continua exigindo criptografia" wirecrypt Required
 PDV_FB_PASSWORD=pondwrift run senha
