@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BIN := $(BUILD)/bin
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build firebird test run bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,8 +20,13 @@ test: build
 	status=0; (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
 	bash scripts/ci-tempo $(BUILD); exit $$status
 
-run: build
-	bash scripts/start-firebird
+# The server as this terminal left it: one opened to the bar's network keeps
+# its address, encryption and password; only `scripts/start-firebird` by hand
+# brings it back to local.
+firebird:
+	bash scripts/start-firebird manter
+
+run: build firebird
 	bash scripts/prepare-run $(BIN)
 	$(BIN)/pdv
 

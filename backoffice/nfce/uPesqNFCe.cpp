@@ -529,6 +529,11 @@ void TfPesqNFCe::EnviaEmail() {
         Mensagem(1, "Erro ao carregar configurações da NFCe!");
         return;
     }
+    TFiscMail& mail = dm_.ConfiguraEmail();
+    if (const std::string falta = FaltaContaEmail(mail); !falta.empty()) {
+        Mensagem(2, falta);
+        return;
+    }
     const std::string xml = Campo("XML");
     if (!fs::is_regular_file(xml)) {
         Dialogs().ShowMessage("Arquivo não existe!");
@@ -539,7 +544,6 @@ void TfPesqNFCe::EnviaEmail() {
     TNotasFiscais& lista = dm_.NFCe.NotasFiscais();
     lista.Clear();
     lista.LoadFromFile(xml);
-    TFiscMail& mail = dm_.ConfiguraEmail();
     TDbDataSet& config = dm_.qConfig;
     std::vector<std::string> mensagem;
     {

@@ -14,7 +14,7 @@ enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
 // httpWinHttp selects the libcurl transport.
 enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
 enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-// A1: key in software; A3: key on a token or smart card (not supported here).
+// A1: key in software; A3: key on a token or smart card, reached through PKCS#11.
 enum TSSLTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
 enum TSSLHashOutput { outHexa, outBase64, outBinary };
 enum TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };

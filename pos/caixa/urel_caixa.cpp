@@ -459,9 +459,8 @@ void Tfrel_caixa::btnEmailClick() {
             return;
         }
         TFiscMail& mail = dm_.ConfiguraEmail();
-        if (mail.Host.empty() || mail.From.empty()) {
-            Mensagem(2, "Informe o servidor SMTP e o e-mail de envio nas configurações (página NFCe) antes de "
-                        "enviar.");
+        if (const std::string falta = FaltaContaEmail(mail); !falta.empty()) {
+            Mensagem(2, falta);
             return;
         }
         std::string para = mail.From;

@@ -74,3 +74,12 @@ std::string FalhaEmail(const TFiscMail& mail, const std::string& causa) {
     RegistraFalha("E-mail", causa);
     return motivo;
 }
+
+std::string FaltaContaEmail(const TFiscMail& mail) {
+    std::string falta = mail.Host.empty() ? "o servidor SMTP" : "";
+    if (mail.From.empty()) falta += falta.empty() ? "o e-mail de envio" : " e o e-mail de envio";
+    if (falta.empty()) return falta;
+    return "Informe " + falta +
+           " nas configurações (página \"Funções Fiscais\", grupo \"Configuração para envio de NFCe por Email\") "
+           "antes de enviar.";
+}

@@ -21,3 +21,7 @@ void ExecutaFiscal(const std::function<void()>& acao);
 // The text for a failed Send of `mail` whose exception said `causa`; the
 // cause is logged.
 std::string FalhaEmail(const TFiscMail& mail, const std::string& causa);
+
+// What the NFC-e e-mail account (TDM::ConfiguraEmail) lacks for a send, and
+// where it is set; empty when it has its SMTP server and sender address.
+std::string FaltaContaEmail(const TFiscMail& mail);

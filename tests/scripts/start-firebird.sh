@@ -4,7 +4,8 @@
 # database, pid and lock folders and port, on loopback addresses), never the
 # machine's own server: after each run exactly one server runs, on the
 # address asked, with the password and the WireCrypt asked; a failure ends
-# the script with a non-zero exit and no success message.
+# the script with a non-zero exit and no success message. The start step of
+# `make run` keeps a server opened to the network as it is.
 set -uo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -125,6 +126,12 @@ run() {
   status=$?
 }
 
+# The server step of `make run`, through the Makefile itself.
+make_run() {
+  out="$(make -s -C "$ROOT" firebird 2>&1)"
+  status=$?
+}
+
 # The state after a run: one server answering on $1 only and taking $2.
 state() {
   local host="$1" password="$2" other
@@ -135,6 +142,12 @@ state() {
   done
   check "aceita a senha em $host" login "$host" "$password"
 }
+
+echo "== sem root"
+out="$(setpriv --reuid=65534 --regid=65534 --clear-groups bash "$SCRIPT" 2>&1)"
+status=$?
+check "sem root: falha" test "$status" -ne 0
+check "sem root: diz que precisa de root" contains "$out" "precisa ser executado como root"
 
 echo "== local"
 PDV_FB_PASSWORD=curta run start
@@ -159,6 +172,7 @@ check "WireCrypt exigido" wirecrypt Required
 check "cliente sem criptografia recusado" refused 127.0.0.2 Senha-Rede-1 "$client"
 check "BANCO que ainda não existe" contains "$out" "BANCO=$work/bin/DADOS/VANTORA.FDB   (este arquivo ainda não existe"
 check "avisa do SERVIDOR deste terminal" contains "$out" "ponha SERVIDOR=127.0.0.2"
+check "o bloco do rota.ini tem TERMINAL" contains "$out" "TERMINAL="
 check "a senha não aparece" lacks "$out" Senha-Rede-1
 
 echo "== rede 127.0.0.2 -> rede 127.0.0.3"
@@ -180,6 +194,7 @@ check "a senha antiga é recusada" refused 127.0.0.3 Senha-Rede-1
 echo "== senha, no modo rede"
 PDV_FB_PASSWORD=Senha-Rede-3 run senha
 check "troca de senha com sucesso" test "$status" -eq 0
+check "diz que as conexões caíram e o que fazer" contains "$out" "as conexões abertas dos terminais caíram"
 state 127.0.0.3 Senha-Rede-3
 check "continua exigindo criptografia" wirecrypt Required
 PDV_FB_PASSWORD=pondwrift run senha
@@ -204,12 +219,46 @@ for address in 999.1.1.1 198.51.100.7 rede.local; do
 done
 state 127.0.0.3 Senha-Rede-3
 
+echo "== make run no servidor aberto à rede"
+make_run
+check "make run: sucesso" test "$status" -eq 0
+check "make run: diz que manteve" contains "$out" "mantido como está"
+state 127.0.0.3 Senha-Rede-3
+check "make run: a senha padrão continua recusada" refused 127.0.0.3 pondwrift
+check "make run: continua exigindo criptografia" wirecrypt Required
+check "make run: avisa que a SENHA deste terminal não serve" contains "$out" "não aceita a SENHA"
+# Stopped, as after a restart of a machine without systemd: started as it
+# was configured.
+run stop
+printf '[CONEXAO]\r\nSERVIDOR=127.0.0.3\r\nSENHA=Senha-Rede-3\r\nBANCO=%s\r\n' "$work/bin/DADOS/BAR.FDB" \
+  >"$work/bin/rota.ini"
+make_run
+check "make run parado: sucesso" test "$status" -eq 0
+check "make run parado: iniciado como estava" contains "$out" "iniciado como estava configurado"
+state 127.0.0.3 Senha-Rede-3
+check "make run parado: a senha padrão continua recusada" refused 127.0.0.3 pondwrift
+check "make run parado: continua exigindo criptografia" wirecrypt Required
+check "make run parado: SENHA deste terminal aceita" lacks "$out" "Atenção"
+
 echo "== rede -> local"
 run start
 check "volta ao local com sucesso" test "$status" -eq 0
 state 127.0.0.1 pondwrift
 check "WireCrypt local de volta" wirecrypt Enabled
 check "diz o que restaurou" contains "$out" "Modo local"
+check "avisa que a SENHA deste terminal é outra" contains "$out" "não é mais a senha do SYSDBA"
+check "a senha antiga não aparece" lacks "$out" Senha-Rede-3
+# SENHA read as the program reads it; a client terminal's SERVIDOR and SENHA
+# are of another terminal's server.
+printf '[conexao]\r\n servidor = localhost\r\nSenha = "pondwrift"\r\n' >"$work/bin/rota.ini"
+run start
+check "SENHA que confere: sem aviso" lacks "$out" "Atenção"
+printf '[CONEXAO]\r\nSERVIDOR=192.168.0.10\r\nSENHA=Senha-Do-Bar\r\nMODULO=Cliente\r\n' >"$work/bin/rota.ini"
+run start
+check "terminal cliente: sem aviso" lacks "$out" "Atenção"
+make_run
+check "make run no modo local: sucesso" test "$status" -eq 0
+state 127.0.0.1 pondwrift
 
 echo "== senha, no modo local"
 PDV_FB_PASSWORD=Outra-Local-1 run senha

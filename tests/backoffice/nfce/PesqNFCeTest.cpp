@@ -433,22 +433,49 @@ TEST_F(PesqNFCeTest, EmailsTheDocumentWithItsXmlAndPdf) {
     EXPECT_NE(msgs[0].dados.find(".pdf"), std::string::npos);
     EXPECT_NE(msgs[0].dados.find("Subject: Sua NFC-e"), std::string::npos);
 
-    // A port no socket has: refused by name, nothing sent.
+    // A port no socket has: refused by name before the address is asked, nothing sent.
     Grava("update configuracao set smtpporta = '9999999999'");
     Mostra(codigo);
-    dialogos_->QueueInput("cliente@exemplo.com.br");
     tela_->AdvGlowButton1Click();
-    EXPECT_EQ(Mostrados(), (std::vector<std::string>{
-                               "Email de destino",
-                               "Porta SMTP das configurações inválida: \"9999999999\". Informe um número de 1 a 65535."}));
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{
+                               "Porta SMTP das configurações inválida: \"9999999999\". Informe um número de 1 a 65535."});
     EXPECT_EQ(smtp.Mensagens().size(), 1u);
 
     // A file gone from disk: said, nothing asked or sent.
+    Grava("update configuracao set smtpporta = '" + std::to_string(smtp.Porta()) + "'");
     fs::remove(Consulta("select xml from nfce"));
     Mostra(codigo);
     tela_->AdvGlowButton1Click();
     EXPECT_EQ(Mostrados(), std::vector<std::string>{"Arquivo não existe!"});
     EXPECT_EQ(smtp.Mensagens().size(), 1u);
+}
+
+// Without the account's server or sender nothing is asked or sent: the
+// screen says what is missing and where it is set.
+TEST_F(PesqNFCeTest, EmailWithoutTheAccountSaysWhatIsMissing) {
+    const int codigo = Emite(48);
+    TServidorSmtpTeste smtp;
+    const std::string porta = std::to_string(smtp.Porta());
+    const std::string onde =
+        " nas configurações (página \"Funções Fiscais\", grupo \"Configuração para envio de NFCe por Email\") antes "
+        "de enviar.";
+    const struct {
+        const char* host;
+        const char* email;
+        std::string aviso;
+    } casos[] = {
+        {"null", "null", "Informe o servidor SMTP e o e-mail de envio" + onde},
+        {"null", "'nfce@boamesa.com.br'", "Informe o servidor SMTP" + onde},
+        {"'127.0.0.1'", "'   '", "Informe o e-mail de envio" + onde},
+    };
+    for (const auto& caso : casos) {
+        Grava(std::string("update configuracao set smtphost = ") + caso.host + ", smtpemail = " + caso.email +
+              ", smtpporta = '" + porta + "', smtpseguro = 'N', smtptls = 'N'");
+        Mostra(codigo);
+        tela_->AdvGlowButton1Click();
+        EXPECT_EQ(Mostrados(), std::vector<std::string>{caso.aviso}) << caso.host << " " << caso.email;
+    }
+    EXPECT_TRUE(smtp.Mensagens().empty());
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 #
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
 # one) with a window manager. The management screen: the day's list, a print
-# request for an authorised NFC-e, the status refusal for a cancelled one
-# and the cancellation time rule; the files screen: the filter, the gathering
+# request for an authorised NFC-e, the status refusal for a cancelled one,
+# the cancellation time rule and the e-mail of one NFC-e without an account
+# set (what is missing and where it is set); the files screen: the filter, the gathering
 # of every file and the e-mail without an account set. Checks that the
 # windows fit the screen and that exactly one print request was queued.
 # Every step leaves a screenshot in PASTA_DAS_FOTOS.
@@ -53,6 +54,11 @@ clica btnPrint
 responde_aviso status-recusado
 clica btnCancelar
 responde_aviso prazo-cancelamento
+clica gridNFCe
+xdotool key ctrl+Home
+sleep 0.3
+clica AdvGlowButton1
+responde_aviso email-sem-conta
 xdotool key Escape
 wait "$form_pid" || falha "a tela terminou com erro: $(cat "$trabalho/erros")"
 form_pid=""

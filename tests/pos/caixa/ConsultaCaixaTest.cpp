@@ -385,8 +385,8 @@ TEST_F(ConsultaFixture, EmailSendsTheClosingReportsOfTheSelectedRegisters) {
     EXPECT_EQ(smtp.Mensagens().size(), 1u);
     Grava("update configuracao set smtphost = null");
     form_->btnEmailClick();
-    EXPECT_TRUE(Mostrou(DialogKind::Warning, "Informe o servidor SMTP e o e-mail de envio nas configurações (página "
-                                             "NFCe) antes de enviar."));
+    EXPECT_TRUE(Mostrou(DialogKind::Warning, "Informe o servidor SMTP nas configurações (página \"Funções Fiscais\", "
+                                             "grupo \"Configuração para envio de NFCe por Email\") antes de enviar."));
     // A server that is not there: what to check, in Portuguese.
     Grava("update configuracao set smtphost = '127.0.0.1', smtpporta = '" + std::to_string(PortaLivre()) + "'");
     dialogos_->QueueInput("contador@escritorio.com.br");
