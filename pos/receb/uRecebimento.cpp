@@ -385,9 +385,11 @@ void TfRecebimento::Paga(const TFormaPagto& forma) {
     }
     TfPagamento pagamento(forma, situacao, ExibeModal, this);
     ExibeModal(pagamento);
-    if (pagamento.vEnviarNFCE) vEnviarNFCE = true;
     const auto& lancado = pagamento.Resultado();
     if (!lancado) return;
+    // Only a payment that stays asks for the NFC-e: one refused or
+    // cancelled in the amount dialog leaves no row.
+    if (pagamento.vEnviarNFCE) vEnviarNFCE = true;
     if (LocalizaPagamento(forma.codigo))
         SomaPagamento(lancado->Valor);
     else

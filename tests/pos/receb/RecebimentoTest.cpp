@@ -264,6 +264,45 @@ TEST_F(Recebimento, NFCeDaFormaDePagamentoPedeOsDadosECancelarNaoEmite) {
     EXPECT_FALSE(InputLock::IsLocked());
 }
 
+// A card payment refused (more than what is left) or cancelled in its
+// amount dialog leaves no row: the close-out paid in cash with a discount
+// asks for no NFC-e.
+TEST_F(Recebimento, NFCeSoDasFormasQueFicam) {
+    const std::vector<std::pair<const char*, std::function<void(TfPagamento&)>>> casos = {
+        {"recusado", [](TfPagamento& p) {
+             p.edtValor->setText("80,00");
+             p.pagar(0);
+         }},
+        {"cancelado", [](TfPagamento& p) {
+             p.edtValor->setText("20,00");
+             p.btnCancelar->click();
+         }},
+    };
+    for (const auto& [nome, acao] : casos) {
+        if (recebimento_) {  // the tab again, as the fixture writes it
+            recebimento_.reset();
+            GravaTodos({"delete from pagcaixa",
+                        "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
+                        "values (10, 3, 1, 2, 5, 2, 'sem gelo')",
+                        "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas) "
+                        "values (10, 3, 2, 1, 5, 2)"});
+        }
+        TfRecebimento& r = Abre();
+        DM->vMEI = "N";
+        NoProximo<TfPagamento>(acao);
+        r.gridFPagtoClick(Tile(2));
+        ASSERT_FALSE(r.LocalizaPagamento(2)) << nome;
+        Paga(3, "7,05");
+        Paga(1, "63,45");
+        const int antes = modais_;
+        r.btnConfirmarClick();
+        EXPECT_EQ(modais_, antes) << nome << ": the NFC-e data dialog was opened";
+        EXPECT_EQ(Linhas("select forma, valor from pagcaixa order by forma"),
+                  (std::vector<std::string>{"1|63.45", "3|7.05"}))
+            << nome;
+    }
+}
+
 // The NFC-e comes after the order's commit: its failure (here no
 // certificate to sign with) leaves the order and writes no NFC-e.
 TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
