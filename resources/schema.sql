@@ -1745,8 +1745,9 @@ END^
 
 /*
  * Dashboard: ABERTO the totals (with service and couvert) of the open tabs
- * that have lines in the register, RECEBIDO the amount to pay of its closed
- * orders. Always one row.
+ * that have lines in the register, RECEBIDO what its closed orders brought
+ * in: the payments less the discount forms and the change, as the register's
+ * closing counts them (the figures of graf_recebimentos). Always one row.
  */
 CREATE PROCEDURE graf_rec_vendas (CAIXA INTEGER)
 RETURNS (ABERTO NUMERIC(15,2), RECEBIDO NUMERIC(15,2))
@@ -1756,7 +1757,7 @@ BEGIN
                       WHERE EXISTS (SELECT 1 FROM pedidotemp pt
                                      WHERE pt.cliente = pa.cliente
                                        AND pt.caixa = :caixa)), 0);
-  recebido = COALESCE((SELECT SUM(apagar) FROM pedido WHERE caixa = :caixa), 0);
+  recebido = COALESCE((SELECT SUM(valor) FROM graf_recebimentos(:caixa)), 0);
   SUSPEND;
 END^
 
