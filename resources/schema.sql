@@ -597,6 +597,17 @@ CREATE TABLE perdas (
 );
 CREATE INDEX IX_PERDAS_CAIXA ON perdas (CAIXA);
 
+-- The terminal (rota.ini [CONEXAO] TERMINAL) whose close-out wrote an order,
+-- in the order's own commit. Kept beside pedido, whose columns are written
+-- by position.
+CREATE TABLE pedido_terminal (
+  PEDIDO    INTEGER NOT NULL,
+  TERMINAL  INTEGER NOT NULL,
+  CONSTRAINT PK_PEDIDO_TERMINAL PRIMARY KEY (PEDIDO),
+  CONSTRAINT FK_PEDIDO_TERMINAL FOREIGN KEY (PEDIDO) REFERENCES pedido (CODIGO) ON DELETE CASCADE
+);
+CREATE DESCENDING INDEX IX_PEDIDO_TERMINAL ON pedido_terminal (TERMINAL, PEDIDO);
+
 -- Cancelled lines, written by the delete trigger of pedidotemp.
 CREATE TABLE pedidoscanc (
   CODIGO       INTEGER NOT NULL,

@@ -45,6 +45,8 @@ TEST_F(Recebimento, FechaComUmaFormaDePagamento) {
               (std::vector<std::string>{"1|2.000|25.00|3|sem gelo", "2|1.000|30.00|3|"}));
     EXPECT_EQ(Linhas("select forma, valor, caixa, pedido, usuario from pagcaixa"),
               (std::vector<std::string>{"1|70.50|7|" + pedido + "|1"}));
+    // The terminal of rota.ini closed it (its "Último Comprovante").
+    EXPECT_EQ(Linhas("select pedido, terminal from pedido_terminal"), (std::vector<std::string>{pedido + "|1"}));
     EXPECT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty());
     EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 20"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
