@@ -97,22 +97,25 @@ TEST_F(Recebimento, CemPorCentoPagaOTotalSomenteAntesDeOutroPagamento) {
     EXPECT_EQ(Texto(s.edtTroco), "20,00");
 }
 
-// The discount form of 10 % on 70.50 takes at most 7.05, in one or in several amounts.
+// The discount form of 10 % on 70.50 takes at most 7.05, in one or in
+// several amounts; a refusal of the limit states it.
 TEST_F(Recebimento, DescontoFicaNoLimite) {
     struct Caso {
         std::vector<std::pair<std::string, int>> valores;  // amount, tipo
         std::string aceito;                                // the row's value at the end
-        int recusas;
+        std::vector<std::string> recusas;                  // the messages, each leaving the dialog open
     };
+    const std::string limite = "Valor não permitido! Desconto máximo 10% = R$ 7,05";
     const Caso casos[] = {
-        {{{"7,05", 0}}, "7.05", 0},
-        {{{"7,06", 0}}, "", 1},
-        {{{"10", 1}}, "7.05", 0},
-        {{{"5,00", 0}, {"2,05", 0}}, "7.05", 0},
-        {{{"5,00", 0}, {"2,06", 0}}, "5.00", 1},
+        {{{"7,05", 0}}, "7.05", {}},
+        {{{"7,06", 0}}, "", {limite + "."}},
+        {{{"10", 1}}, "7.05", {}},
+        {{{"10,01", 1}}, "", {limite + "."}},
+        {{{"5,00", 0}, {"2,05", 0}}, "7.05", {}},
+        {{{"5,00", 0}, {"2,06", 0}}, "5.00", {limite + " (já lançados R$ 5,00)."}},
         // A negative discount would be a surcharge.
-        {{{"-7,05", 0}}, "", 1},
-        {{{"5,00", 0}, {"-1,00", 0}}, "5.00", 1},
+        {{{"-7,05", 0}}, "", {"Valor não permitido!"}},
+        {{{"5,00", 0}, {"-1,00", 0}}, "5.00", {"Valor não permitido!"}},
     };
     for (const Caso& c : casos) {
         recebimento_.reset();
@@ -120,8 +123,8 @@ TEST_F(Recebimento, DescontoFicaNoLimite) {
         deixadosAbertos_ = 0;
         TfRecebimento& r = Abre();
         for (const auto& [valor, tipo] : c.valores) Paga(3, valor, tipo);
-        EXPECT_EQ(deixadosAbertos_, c.recusas) << c.valores.back().first;
-        EXPECT_EQ(Mensagens(), std::vector<std::string>(c.recusas, "Valor não permitido!"));
+        EXPECT_EQ(deixadosAbertos_, static_cast<int>(c.recusas.size())) << c.valores.back().first;
+        EXPECT_EQ(Mensagens(), c.recusas);
         if (c.aceito.empty()) {
             EXPECT_FALSE(r.LocalizaPagamento(3));
         } else {
