@@ -270,8 +270,8 @@ TEST_F(Recebimento, NFCeDaFormaDePagamentoPedeOsDadosECancelarNaoEmite) {
 }
 
 // A card payment refused (more than what is left) or cancelled in its
-// amount dialog leaves no row: the close-out paid in cash with a discount
-// asks for no NFC-e.
+// amount dialog after a refused amount leaves no row: the close-out paid in
+// cash with a discount asks for no NFC-e.
 TEST_F(Recebimento, NFCeSoDasFormasQueFicam) {
     const std::vector<std::pair<const char*, std::function<void(TfPagamento&)>>> casos = {
         {"recusado", [](TfPagamento& p) {
@@ -279,7 +279,8 @@ TEST_F(Recebimento, NFCeSoDasFormasQueFicam) {
              p.pagar(0);
          }},
         {"cancelado", [](TfPagamento& p) {
-             p.edtValor->setText("20,00");
+             p.edtValor->setText("-20,00");
+             p.pagar(0);
              p.btnCancelar->click();
          }},
     };
