@@ -628,12 +628,28 @@ confere_nfce() {
   grep -qx "autorizada $chave" "$trabalho/autoridade.log" || falha "a autoridade não autorizou $chave"
 }
 
+# Closing with the tab the F12 sale left open: the question says what "Sim"
+# does to it; "Não" (the default) keeps the register open and the tab as it is.
+fecha_com_comanda_aberta() {
+  local w
+  ativa "$principal"
+  clica 1190 58  # Caixa
+  w="$(espera '^Fecha Caixa$')"
+  ativa "$w"
+  foto fecha-com-comanda-aberta
+  tecla Return
+  espera_sumir '^Fecha Caixa$'
+  confere "select count(*) from caixa where sit = 'A';" "1"
+  confere "select count(*) from pedidotemp where produto = 3;" "1"
+}
+
 reabre_com_venda_rapida
 f12_na_venda_rapida
 dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce
 confere_nfce
+fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"
