@@ -295,7 +295,8 @@ CREATE TABLE it_combo (
 );
 CREATE INDEX IX_IT_COMBO_PRODUTO ON it_combo (PRODUTO);
 
--- Codes count within TIPO (1 consumption sheet, 2 loyalty card).
+-- TIPO 1 consumption sheet, 2 loyalty card. New codes come from GEN_CLIENTES,
+-- so they are unique across the types as well.
 CREATE TABLE clientes (
   CODIGO             INTEGER NOT NULL,
   CADASTRO           DATE,
@@ -596,6 +597,17 @@ CREATE TABLE perdas (
   CONSTRAINT PK_PERDAS PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_PERDAS_CAIXA ON perdas (CAIXA);
+
+-- The terminal (rota.ini [CONEXAO] TERMINAL) whose close-out wrote an order,
+-- in the order's own commit. Kept beside pedido, whose columns are written
+-- by position.
+CREATE TABLE pedido_terminal (
+  PEDIDO    INTEGER NOT NULL,
+  TERMINAL  INTEGER NOT NULL,
+  CONSTRAINT PK_PEDIDO_TERMINAL PRIMARY KEY (PEDIDO),
+  CONSTRAINT FK_PEDIDO_TERMINAL FOREIGN KEY (PEDIDO) REFERENCES pedido (CODIGO) ON DELETE CASCADE
+);
+CREATE DESCENDING INDEX IX_PEDIDO_TERMINAL ON pedido_terminal (TERMINAL, PEDIDO);
 
 -- Cancelled lines, written by the delete trigger of pedidotemp.
 CREATE TABLE pedidoscanc (
@@ -1745,8 +1757,9 @@ END^
 
 /*
  * Dashboard: ABERTO the totals (with service and couvert) of the open tabs
- * that have lines in the register, RECEBIDO the amount to pay of its closed
- * orders. Always one row.
+ * that have lines in the register, RECEBIDO what its closed orders brought
+ * in: the payments less the discount forms and the change, as the register's
+ * closing counts them (the figures of graf_recebimentos). Always one row.
  */
 CREATE PROCEDURE graf_rec_vendas (CAIXA INTEGER)
 RETURNS (ABERTO NUMERIC(15,2), RECEBIDO NUMERIC(15,2))
@@ -1756,7 +1769,7 @@ BEGIN
                       WHERE EXISTS (SELECT 1 FROM pedidotemp pt
                                      WHERE pt.cliente = pa.cliente
                                        AND pt.caixa = :caixa)), 0);
-  recebido = COALESCE((SELECT SUM(apagar) FROM pedido WHERE caixa = :caixa), 0);
+  recebido = COALESCE((SELECT SUM(valor) FROM graf_recebimentos(:caixa)), 0);
   SUSPEND;
 END^
 
@@ -2212,6 +2225,7 @@ CREATE GENERATOR GEN_SANGRIA;
 CREATE GENERATOR GEN_ACABAMENTO;
 CREATE GENERATOR GEN_APAGAR;
 CREATE GENERATOR GEN_COMPLEMENTOS;
+CREATE GENERATOR GEN_CLIENTES;
 CREATE GENERATOR GEN_CONVENIOS;
 CREATE GENERATOR GEN_FISCAL;
 CREATE GENERATOR GEN_FORMAPAGTO;

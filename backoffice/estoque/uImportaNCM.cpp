@@ -17,6 +17,7 @@
 
 #include "backoffice/estoque/DownloadTabelaIBPT.h"
 #include "backoffice/estoque/ImportacaoNCM.h"
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
@@ -215,7 +216,12 @@ void TfImportaNCM::Importa() {
     std::string texto = "Tabela Atualizada com Sucesso\n" +
                         Contagem(r.gravadas, "registro importado.", "registros importados.");
     if (deixadas > 0) texto += "\n" + Contagem(deixadas, "linha deixada de fora.", "linhas deixadas de fora.");
-    Dialogs().ShowTyped(MessageType::Information, texto);
+    // A table out of force is still the best one at hand: it is kept, and said.
+    const bool vencida = tabela.vigenciaFim && *tabela.vigenciaFim < Date();
+    if (vencida)
+        texto += "\n\nAtenção: a vigência desta tabela terminou em " + FormatBR::Data(*tabela.vigenciaFim) +
+                 ". Os tributos aproximados podem estar desatualizados: importe a tabela vigente do IBPT.";
+    Dialogs().ShowTyped(vencida ? MessageType::Warning : MessageType::Information, texto);
 }
 
 void ExibeImportacaoNCM(TDM& dm, QWidget* dono) {

@@ -3,7 +3,8 @@
 // table NCM with the rows of the IBPT CSV file, downloaded from the address
 // of the settings row (URLIBPT) into "tabelancm.csv" of the program folder
 // ("Online") or chosen on disk ("Arquivo"). The old table stays whole unless
-// the new one was written completely. Registered under the menu's class name
+// the new one was written completely. A table whose validity has ended is
+// imported all the same, with a warning. Registered under the menu's class name
 // "TfCadNCM"; another form may open it with ExibeImportacaoNCM.
 #include <QDialog>
 

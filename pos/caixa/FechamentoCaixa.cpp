@@ -122,10 +122,15 @@ void LeServicoECouvert(TDadosFechamento& d) {
 std::string M(Currency v) { return FormatBR::Numero(v, 2); }
 std::string I(int v) { return FormatBR::Numero(static_cast<double>(v), 0); }
 
+// What the report is laid out for: the file and the printer carry the
+// printer's tags of the footer, the paper feed and the cut; the plain text
+// (e-mail) carries none.
+enum class TSaida { Arquivo, Impressora, TextoSimples };
+
 class TLeiaute {
 public:
-    TLeiaute(const TDadosFechamento& d, bool paraImpressora)
-        : d_(d), imp_(paraImpressora), C(d.impressora.colunas), W(C - 16) {}
+    TLeiaute(const TDadosFechamento& d, TSaida saida)
+        : d_(d), saida_(saida), imp_(saida == TSaida::Impressora), C(d.impressora.colunas), W(C - 16) {}
 
     std::vector<std::string> Monta();
 
@@ -151,6 +156,7 @@ private:
     void Rodape();
 
     const TDadosFechamento& d_;
+    TSaida saida_;
     bool imp_;
     int C, W;
     std::vector<std::string> linhas_;
@@ -258,6 +264,11 @@ void TLeiaute::Usuarios() {
 }
 
 void TLeiaute::Rodape() {
+    if (saida_ == TSaida::TextoSimples) {
+        Add(Rodape1);
+        Add(Rodape2);
+        return;
+    }
     Add(std::string("<c><i>") + Rodape1 + "</i></c>");
     Add(std::string("<c><i>") + Rodape2 + "</i></c>");
     for (int i = 0; i < d_.impressora.linhas; ++i) Add("");
@@ -398,15 +409,17 @@ TDadosFechamento LeDadosFechamento(int numero) {
 }
 
 std::vector<std::string> TextoFechamento(const TDadosFechamento& dados, bool paraImpressora) {
-    return TLeiaute(dados, paraImpressora).Monta();
+    return TLeiaute(dados, paraImpressora ? TSaida::Impressora : TSaida::Arquivo).Monta();
+}
+
+std::string TextoSimplesFechamento(int numero) {
+    return Junta(TLeiaute(LeDadosFechamento(numero), TSaida::TextoSimples).Monta(), "\r\n");
 }
 
 std::string NomeArquivoFechamento(int numero, TDateTime momento) {
     return "Caixa_" + ZerosEsquerda(numero, 6) + "-" + SoNumeros(FormatBR::Data(momento)) + "-" +
            SoNumeros(FormatBR::Hora(momento)) + ".txt";
 }
-
-std::string GravaFechamento(int numero) { return GravaArquivo(LeDadosFechamento(numero), Now()); }
 
 int FechamentoCaixa(int numero, const std::string& impcaixa) {
     TDateTime momento = Now();

@@ -86,8 +86,10 @@ std::vector<std::string> TextoFechamento(const TDadosFechamento& dados, bool par
 // "Caixa_000012-31122024-235958.txt"
 std::string NomeArquivoFechamento(int numero, TDateTime momento);
 
-// Writes the report of register `numero` to its file only; returns the file.
-std::string GravaFechamento(int numero);
+// The report of register `numero` as plain text to be read (e-mail): the
+// file's layout without the printer's tags, paper feed and cut; UTF-8, lines
+// ending in CR LF.
+std::string TextoSimplesFechamento(int numero);
 
 // Writes the report of register `numero` to its file, then prints it
 // (impcaixa "S") or opens the file (impcaixa "N"; where nothing can open it

@@ -465,9 +465,10 @@ void Tfrel_caixa::btnEmailClick() {
         }
         std::string para = mail.From;
         if (!Dialogs().InputText("Enviar por Email", "Email de destino", false, para)) return;
-        std::vector<std::string> arquivos;
+        // The reports go as the message's text, which the mail declares UTF-8.
+        std::string relatorios;
         try {
-            for (int caixa : caixas) arquivos.push_back(GravaFechamento(caixa));
+            for (int caixa : caixas) relatorios += "\r\n" + TextoSimplesFechamento(caixa);
         } catch (const Exception&) {
             Mensagem(1, "Erro ao gerar o relatório de fechamento!");
             return;
@@ -477,9 +478,9 @@ void Tfrel_caixa::btnEmailClick() {
         std::string numeros;
         for (int caixa : caixas) numeros += (numeros.empty() ? "" : ", ") + ZerosEsquerda(caixa, 6);
         mail.Subject = (caixas.size() == 1 ? "Fechamento do caixa " : "Fechamento dos caixas ") + numeros;
-        mail.AltBody = "Segue" + std::string(caixas.size() == 1 ? " anexo o relatório" : "m anexos os relatórios") +
-                       " de fechamento (" + numeros + ").\r\n\r\n" + dm_.qConfig.FieldByName("EMPRESA").AsString();
-        for (const std::string& arquivo : arquivos) mail.AddAttachment(arquivo);
+        mail.AltBody = std::string(caixas.size() == 1 ? "Segue o relatório" : "Seguem os relatórios") +
+                       " de fechamento (" + numeros + ").\r\n" + relatorios + "\r\n" +
+                       dm_.qConfig.FieldByName("EMPRESA").AsString();
         try {
             mail.Send();
         } catch (const std::exception& e) {

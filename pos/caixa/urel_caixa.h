@@ -86,10 +86,9 @@ public:
     void FormClose() override;
     void btnFiltrarClick();
     void btnExportarClick();
-    // "Email": the closing reports of the selected registers, written to
-    // their files and sent as attachments of one message through the NFC-e
-    // e-mail account of the settings, to the address typed (the account's
-    // own address offered).
+    // "Email": the closing reports of the selected registers as the plain
+    // text of one message (UTF-8), sent through the NFC-e e-mail account of
+    // the settings to the address typed (the account's own address offered).
     void btnEmailClick();
     void NaBobinaClick();
     void RelatorioA4Click();

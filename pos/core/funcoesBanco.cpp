@@ -55,13 +55,6 @@ int CodigoGerado(TDbConnection& banco, const std::string& tabela) {
     return q.Fields(0).AsInteger();
 }
 
-int ProximoCodigoCliente(TDbConnection& banco, int tipo) {
-    TDbQuery q(banco);
-    q.SetSQL("select max(codigo) from clientes where tipo = :tipo");
-    q.ParamByName("tipo").SetInteger(tipo);
-    return ProximoDe(q);
-}
-
 long long ValorGenerator(TDbConnection& banco, const std::string& generator) {
     TDbQuery q(banco);
     q.SetSQL("select GEN_ID(" + Identificador(generator) + ",1) AS ID_ATUAL FROM RDB$DATABASE");

@@ -16,7 +16,6 @@ int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::st
 // A new code of the table from its generator GEN_<TABLE>, raised first past
 // the highest code stored: no two calls, on any terminal, get the same code.
 int CodigoGerado(TDbConnection& banco, const std::string& tabela);
-int ProximoCodigoCliente(TDbConnection& banco, int tipo);
 long long ValorGenerator(TDbConnection& banco, const std::string& generator);
 std::string BuscaCampo(TDbConnection& banco, const std::string& tabela, const std::string& campoChave,
                        const std::string& valorChave, const std::string& campoResultado, const std::string& tipo);

@@ -157,11 +157,12 @@ void TDM::LigaPessoas() {
              {{"TIPO", 1}, {"PESSOA", "F"}, {"SALDO", 0}, {"PONTOS", 0}, {"LIMITE", 0}, {"SALARIO", 0},
               {"BLOQUEIO", "S"}, {"CONSUMO", 0}, {"DESCONTO", 0}, {"ATIVARPROMOCAO", "N"}});
     DepoisDe(qClientes.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("CADASTRO").SetDateTime(Date()); });
-    // Client codes count within their type.
+    // A new client's code comes from the generator, as the other records'
+    // do: two terminals saving a client at once never draw the same one.
     qClientes.BeforePost = [](TDbRecordSet& r) {
         if (!Inserindo(r)) return;
         TDbField& codigo = r.FieldByName("CODIGO");
-        if (codigo.IsNull()) codigo.SetInteger(ProximoCodigoCliente(DM->Banco, r.FieldByName("TIPO").AsInteger()));
+        if (codigo.IsNull()) codigo.SetInteger(CodigoGerado(DM->Banco, "clientes"));
         if (CampoVazio(r.FieldByName("SOCIO").AsString()))
             r.FieldByName("SOCIO").SetString(ZerosEsquerda(codigo.AsInteger(), 6));
     };

@@ -47,8 +47,10 @@ namespace {
 const char* const SqlImpressao =
     "insert into impressao (garcon, pedido, acabamento, data, hora, cliente, mesa, produto, quantidade, tipo, obs) "
     "values (:garcon, :pedido, :acabamento, :data, :hora, :cliente, :mesa, :produto, :quantidade, :tipo, :obs)";
+// The last order this terminal closed (other terminals close orders of their own).
 const char* const SqlUltimoPedido =
-    "select codigo, cliente from pedido where codigo = (select max(codigo) from pedido)";
+    "select p.codigo, p.cliente from pedido p where p.codigo = (select max(t.pedido) from pedido_terminal t "
+    "where t.terminal = :terminal)";
 const char* const SqlComprovante =
     "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)values(:codigo, :mesa, :cliente, "
     ":garcon, :tipo, :pedido)";
@@ -515,6 +517,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
         try {
             q.Close();
             q.SetSQL(SqlUltimoPedido);
+            q.ParamByName("terminal").SetInteger(DM->rota.vTerminal);
             q.Open();
             if (q.IsEmpty()) {
                 q.Close();

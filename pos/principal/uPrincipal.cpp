@@ -486,7 +486,9 @@ void TfPrincipal::FechaCaixa() {
 }
 
 void TfPrincipal::FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas, Currency aberto) {
-    if (!Dialogs().Ask("Existe " + FormatBR::Moeda(aberto) + " em aberto, deseja fechar o caixa mesmo assim?",
+    if (!Dialogs().Ask("Existe " + FormatBR::Moeda(aberto) + " em aberto, deseja fechar o caixa mesmo assim?\n\n"
+                       "\"Sim\" lança os itens das comandas abertas como perda deste caixa e fecha as comandas; "
+                       "\"Não\" deixa o caixa aberto.",
                        "Fecha Caixa"))
         return;
     try {

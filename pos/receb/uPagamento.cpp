@@ -86,7 +86,10 @@ bool TfPagamento::Registra(Currency valor) {
     }
     const Currency ja = situacao_.JaLancado.value_or(Currency());
     if (forma_.tipo == TipoDesconto && (valor + ja).Round(2) > situacao_.LimiteDesconto.Round(2)) {
-        Dialogs().ShowMessage("Valor não permitido!");
+        // The cashier is told how far the form goes.
+        Dialogs().ShowMessage("Valor não permitido! Desconto máximo " + FormatBR::Mascara(forma_.desconto, "0.##") +
+                              "% = " + FormatBR::Moeda(situacao_.LimiteDesconto.Round(2)) +
+                              (ja > Currency() ? " (já lançados " + FormatBR::Moeda(ja.Round(2)) + ")" : "") + ".");
         return false;
     }
     resultado_ = TPagamentoLancado{valor, true};

@@ -40,6 +40,8 @@ constexpr int Tentativas = 3;
 constexpr const char* SqlInserePedido =
     "insert into pedido values(:codigo,:data,:hora,:cliente,:total,:descperc,:desconto,:apagar,:pago,:troco,"
     ":caixa, :servico, :couvert, :pessoas)";
+// The terminal that closed the order: its "Último Comprovante" is this order.
+constexpr const char* SqlPedidoTerminal = "insert into pedido_terminal (pedido, terminal) values (:pedido, :terminal)";
 constexpr const char* SqlPontos =
     "insert into pontos_pendentes(cartao, empresa, valor, tipo)values(:cartao, :empresa, :valor, :tipo)";
 constexpr const char* SqlPagamento = "insert into pagcaixa values(:forma,:valor,:caixa,:pedido, :usuario)";
@@ -385,9 +387,11 @@ void TfRecebimento::Paga(const TFormaPagto& forma) {
     }
     TfPagamento pagamento(forma, situacao, ExibeModal, this);
     ExibeModal(pagamento);
-    if (pagamento.vEnviarNFCE) vEnviarNFCE = true;
     const auto& lancado = pagamento.Resultado();
     if (!lancado) return;
+    // Only a payment that stays asks for the NFC-e: one refused or
+    // cancelled in the amount dialog leaves no row.
+    if (pagamento.vEnviarNFCE) vEnviarNFCE = true;
     if (LocalizaPagamento(forma.codigo))
         SomaPagamento(lancado->Valor);
     else
@@ -503,6 +507,11 @@ void TfRecebimento::GravaPedido() {
     q.ParamByName("couvert").SetValue(qConsPedido.FieldByName("VLCOUVERT").Value());
     q.ParamByName("pessoas").SetValue(qConsPedido.FieldByName("PESSOAS").Value());
     q.ExecSQL();
+    TDbQuery terminal(DM->Banco, &DM->transacao);
+    terminal.SetSQL(SqlPedidoTerminal);
+    terminal.ParamByName("pedido").SetInteger(vPedido);
+    terminal.ParamByName("terminal").SetInteger(DM->rota.vTerminal);
+    terminal.ExecSQL();
 }
 
 void TfRecebimento::GravaPagamentos() {

@@ -49,7 +49,7 @@ public:
     Currency vrecebido;       // sum of the payment rows
     Currency vResto;          // still to pay (never below 0)
     Currency vTroco;          // received beyond the total
-    bool vEnviarNFCE = false; // a chosen payment form has NFCE = "S"
+    bool vEnviarNFCE = false; // a payment row taken has a form with NFCE = "S"
     bool vImpressao = false;  // print the receipt here after the close-out
     int vPedido = 0;          // order number of the last confirmation
     Currency vDescontos;      // discount sum of the last confirmation

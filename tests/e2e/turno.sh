@@ -8,7 +8,8 @@
 # database, and drives the real windows and the real Qt dialogs with xdotool:
 # log in, open the register with a float typed on the keypad, sell by tile
 # and by code into a tab, see the tab on the orders map, ask for the
-# pre-closing bill, receive with two payment forms and change, close the
+# pre-closing bill, receive with two payment forms and change, queue this
+# terminal's last receipt, close the
 # register, see Qt's own print dialog in Portuguese, register a new dish in
 # the back office's products form with its price, its tax profile and its
 # CFOP, sell it on the quick sale and close the sale with an NFC-e that the
@@ -285,6 +286,18 @@ foto mapa-depois
 confere "select count(*), sum(apagar), sum(pago), sum(troco) from pedido where cliente = 1;" "1 33.00 40.00 7.00"
 confere "select count(*) from pedidotemp;" "0"
 confere "select count(*) from nfce;" "0"
+
+# "Último Comprovante" queues this terminal's last order (terminal 1), not a
+# later one closed on terminal 2 meanwhile.
+sql "delete from prefechamento where tipo = 2;
+     insert into pedido values (9001, current_date, current_time, 99, 5, 0, 0, 5, 5, 0, 1, 0, 0, 1);
+     insert into pedido_terminal (pedido, terminal) values (9001, 2); commit;" > /dev/null
+nosso="$(sql "select max(pedido) from pedido_terminal where terminal = 1;")"
+[[ -n "$nosso" ]] || falha "o recebimento não registrou o terminal do pedido"
+clica 1088 695  # Último Comprovante
+foto ultimo-comprovante
+confere "select pedido from prefechamento where tipo = 2;" "$nosso"
+sql "delete from prefechamento where tipo = 2; delete from pedido where codigo = 9001; commit;" > /dev/null
 
 # The management menu fits the screen.
 clica 1306 58
@@ -615,12 +628,28 @@ confere_nfce() {
   grep -qx "autorizada $chave" "$trabalho/autoridade.log" || falha "a autoridade não autorizou $chave"
 }
 
+# Closing with the tab the F12 sale left open: the question says what "Sim"
+# does to it; "Não" (the default) keeps the register open and the tab as it is.
+fecha_com_comanda_aberta() {
+  local w
+  ativa "$principal"
+  clica 1190 58  # Caixa
+  w="$(espera '^Fecha Caixa$')"
+  ativa "$w"
+  foto fecha-com-comanda-aberta
+  tecla Return
+  espera_sumir '^Fecha Caixa$'
+  confere "select count(*) from caixa where sit = 'A';" "1"
+  confere "select count(*) from pedidotemp where produto = 3;" "1"
+}
+
 reabre_com_venda_rapida
 f12_na_venda_rapida
 dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce
 confere_nfce
+fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"

@@ -1,5 +1,6 @@
-// The clients form: codes within the type, the CPF/CNPJ mask and storage,
-// the check of its digits, the delete rule and the search.
+// The clients form: codes from the generator (two terminals saving at
+// once), the CPF/CNPJ mask and storage, the check of its digits, the delete
+// rule and the search.
 #include "backoffice/cadastros/cadCliente.h"
 
 #include <QButtonGroup>
@@ -8,6 +9,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/db/DbTransaction.h"
+#include "pos/core/funcoesBanco.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 
 namespace {
@@ -16,7 +19,7 @@ class CadCliente : public CadastroTeste {
 protected:
     void SetUp() override {
         CadastroTeste::SetUp();
-        Grava("delete from clientes");
+        Esvazia("clientes");
         Esvazia("convenios");
         Grava("insert into convenios (codigo, nome) values (1, 'PARTICULAR')");
     }
@@ -26,7 +29,8 @@ protected:
     }
 };
 
-TEST_F(CadCliente, NewClientCountsWithinItsTypeAndGetsItsMemberNumber) {
+// The code follows the highest one of any type; the member number is the code.
+TEST_F(CadCliente, NewClientGetsTheNextCodeAndItsMemberNumber) {
     Cliente(1, 70, "FICHA");
     Cliente(2, 40, "FIEL");
     TfcadCliente f(*dm_, nullptr);
@@ -45,10 +49,34 @@ TEST_F(CadCliente, NewClientCountsWithinItsTypeAndGetsItsMemberNumber) {
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_FALSE(f.GravarVisivel());
     EXPECT_EQ(Linhas("select codigo, socio, nome, pessoa, bloqueio from clientes where tipo = 2 order by codigo"),
-              (std::vector<std::string>{"40||FIEL|F|S", "41|000041|JOANA|F|S"}));
-    EXPECT_EQ(f.dbedtCODIGO->text(), "000041");
+              (std::vector<std::string>{"40||FIEL|F|S", "71|000071|JOANA|F|S"}));
+    EXPECT_EQ(f.dbedtCODIGO->text(), "000071");
     f.FormClose();
     EXPECT_FALSE(dm_->qConvenios.Active());
+}
+
+// Another terminal saves a client of the same type at the same moment: it
+// drew its code and wrote its row, not yet committed, when this terminal
+// saves. Both are stored, each with a code of its own.
+TEST_F(CadCliente, TwoTerminalsSavingAtOnceGetCodesOfTheirOwn) {
+    Cliente(1, 70, "FICHA");
+    auto outro = db_->Connect();
+    TDbTransaction t(*outro);
+    TDbQuery q(*outro, &t);
+    q.SetSQL("insert into clientes (codigo, tipo, nome, convenio) values (:codigo, 1, 'OUTRO TERMINAL', 1)");
+    q.ParamByName("codigo").SetInteger(CodigoGerado(*outro, "clientes"));
+    q.ExecSQL();
+
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.dbedtNOME, "joana");
+    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    f.acoes(4);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    t.Commit();
+    EXPECT_EQ(Linhas("select codigo, socio, nome from clientes order by codigo"),
+              (std::vector<std::string>{"70||FICHA", "71||OUTRO TERMINAL", "72|000072|JOANA"}));
 }
 
 TEST_F(CadCliente, AgreementAndNameAreRequired) {

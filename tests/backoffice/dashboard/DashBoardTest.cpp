@@ -48,8 +48,9 @@ protected:
         Preenche();
     }
 
-    // 300 closed orders of 1 to 4 lines, each paid by one or two forms, cash
-    // with change; open tabs; cancellations; a waiter's line of value zero.
+    // 300 closed orders of 1 to 4 lines, each paid by one form, cash with
+    // change, about one in four with part of it as a discount; open tabs;
+    // cancellations; a waiter's line of value zero.
     static void Preenche() {
         const char* env = std::getenv("PDV_SEMENTE");
         const unsigned semente = env ? std::strtoul(env, nullptr, 10) : std::random_device{}();
@@ -61,8 +62,8 @@ protected:
         TDbQuery item(*c, &t), pedido(*c, &t), pag(*c, &t);
         item.SetSQL("insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, garcon, pedido) "
                     "values (0, '2024-05-10', '20:00:00', :p, :u, :q, :g, :ped)");
-        pedido.SetSQL("insert into pedido values (:c, '2024-05-10', '21:00:00', :c, :t, 0, 0, :t, :pago, :troco, 1, "
-                      "0, 0, 1)");
+        pedido.SetSQL("insert into pedido values (:c, '2024-05-10', '21:00:00', :c, :t, 0, :d, :t, :pago, :troco, "
+                      "1, 0, 0, 1)");
         pag.SetSQL("insert into pagcaixa values (:f, :v, 1, :ped, 1)");
         for (int ped = 1; ped <= kPedidos; ++ped) {
             Currency total;
@@ -77,18 +78,24 @@ protected:
                 item.ExecSQL();
                 total += u * q;
             }
-            Currency troco;
+            Currency troco, desconto;
             const int forma = n(1, 3);
             if (forma == 1) troco = Currency::FromRaw(n(0, 20) * 10000LL);
+            if (n(0, 3) == 0) desconto = Currency::FromRaw(n(1, 300) * 100LL);  // 0.01 to 3.00
             pedido.ParamByName("c") = ped;
             pedido.ParamByName("t") = total;
+            pedido.ParamByName("d") = desconto;
             pedido.ParamByName("pago") = total + troco;
             pedido.ParamByName("troco") = troco;
             pedido.ExecSQL();
-            pag.ParamByName("f") = forma;
-            pag.ParamByName("v") = total + troco;
-            pag.ParamByName("ped") = ped;
-            pag.ExecSQL();
+            // The discount is paid with its form, as the close-out books it.
+            for (const auto& [f, v] : {std::pair{forma, total - desconto + troco}, std::pair{4, desconto}}) {
+                if (v == Currency()) continue;
+                pag.ParamByName("f") = f;
+                pag.ParamByName("v") = v;
+                pag.ParamByName("ped") = ped;
+                pag.ExecSQL();
+            }
         }
         TDbQuery q(*c, &t);
         for (const char* sql : {
@@ -137,7 +144,9 @@ TEST_F(DashBoard, FigurasIguaisAsSomasDoRegistro) {
     TfDashBoard d(*dm_, [] { return kCaixa; });
     d.AtualizaGraficos();
 
-    const Currency recebido = Soma("select sum(apagar) from pedido where caixa = 1");
+    // Received: what the orders brought in, the discounts left out.
+    const Currency recebido = Soma("select sum(apagar - desconto) from pedido where caixa = 1");
+    ASSERT_GT(Soma("select sum(desconto) from pedido where caixa = 1"), Currency());
     const Currency aberto = Soma("select sum(ptotal) from pedidotemp where caixa = 1");
     EXPECT_EQ(Fatias(d.pieVendas), (std::map<std::string, Currency>{{"Em Aberto", aberto}, {"Recebidas", recebido}}));
 
@@ -151,11 +160,11 @@ TEST_F(DashBoard, FigurasIguaisAsSomasDoRegistro) {
     const auto produtos = TfDashBoard::Fatias(d.pieProdutos);
     for (size_t i = 1; i < produtos.size(); ++i) EXPECT_GE(produtos[i - 1].valor, produtos[i].valor) << "largest first";
 
-    // Cash less the change given.
+    // Cash less the change given; the discount form is no receipt.
     auto recebimentos = Linhas(
         "select f.descricao, sum(pc.valor) - case when pc.forma = 1 then (select sum(troco) from pedido where caixa = 1) "
-        "else 0 end from pagcaixa pc join formapagto f on f.codigo = pc.forma where pc.caixa = 1 group by pc.forma, "
-        "f.descricao");
+        "else 0 end from pagcaixa pc join formapagto f on f.codigo = pc.forma where pc.caixa = 1 and f.tipo = 0 "
+        "group by pc.forma, f.descricao");
     EXPECT_EQ(Fatias(d.pieRecebimentos), recebimentos);
     Currency emCaixa;
     for (auto& [forma, v] : recebimentos) emCaixa += v;

@@ -17,6 +17,8 @@
 #include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/estoque/ImportacaoNCM.h"
 #include "backoffice/estoque/uImportaNCM.h"
+#include "platform/DateTime.h"
+#include "platform/FormatBR.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/PortasLocais.h"
 #include "tests/support/ServidorHttpsTeste.h"
@@ -27,10 +29,20 @@ namespace {
 const std::string Cabecalho = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
                               "vigenciainicio;vigenciafim;chave;versao;fonte\n";
 
+// A date as the table writes it (dd/mm/yyyy) and as the database gives it back.
+std::string Dia(TDateTime d) { return FormatBR::Data(d); }
+std::string DiaIso(TDateTime d) {
+    const std::string t = Dia(d);
+    return t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2);
+}
+
+// A table in force today: from a month ago to eleven months on.
+const TDateTime Inicio = Date() - 30, Fim = Date() + 335;
+
 std::string Linha(const std::string& codigo, const std::string& ex, const std::string& descricao,
-                  const std::string& versao = "25.2.F") {
-    return codigo + ";" + ex + ";0;" + descricao + ";13,45;15,45;18,00;0,00;01/07/2025;31/12/2025;A1B2C3;" + versao +
-           ";IBPT/empresometro.com.br\n";
+                  const std::string& versao = "25.2.F", TDateTime fim = Fim) {
+    return codigo + ";" + ex + ";0;" + descricao + ";13,45;15,45;18,00;0,00;" + Dia(Inicio) + ";" + Dia(fim) +
+           ";A1B2C3;" + versao + ";IBPT/empresometro.com.br\n";
 }
 
 const std::string Nova = Cabecalho + Linha("01012100", "", "Cavalos reprodutores de raça pura") +
@@ -68,17 +80,19 @@ TEST_F(ImportacaoNCM, ArquivoSubstituiATabelaEMostraAVersao) {
     f.FormShow();
     EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 1 )");
     ImportaArquivo(f, Arquivo("ibpt.csv", Nova));
+    const std::string vigencia = DiaIso(Inicio) + "|" + DiaIso(Fim);
     EXPECT_EQ(Tabela(), (std::vector<std::string>{
-                            "01012100|0|Cavalos reprodutores de raca pura|13.45|15.45|18.00|0.00|2025-07-01|2025-12-31|"
-                            "25.2.F|IBPT/empresometro.com.br",
-                            "01012900|1|Outros cavalos|13.45|15.45|18.00|0.00|2025-07-01|2025-12-31|25.2.F|"
-                            "IBPT/empresometro.com.br",
-                            "22021000|0|Aguas com adicao de acucar, E GELADA|13.45|15.45|18.00|0.00|2025-07-01|"
-                            "2025-12-31|25.2.F|IBPT/empresometro.com.br"}));
+                            "01012100|0|Cavalos reprodutores de raca pura|13.45|15.45|18.00|0.00|" + vigencia +
+                                "|25.2.F|IBPT/empresometro.com.br",
+                            "01012900|1|Outros cavalos|13.45|15.45|18.00|0.00|" + vigencia +
+                                "|25.2.F|IBPT/empresometro.com.br",
+                            "22021000|0|Aguas com adicao de acucar, E GELADA|13.45|15.45|18.00|0.00|" + vigencia +
+                                "|25.2.F|IBPT/empresometro.com.br"}));
+    EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Information);
     EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
     EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 3 )");
     EXPECT_EQ(f.stbPainel[1]->text().toStdString(), "Versão : 25.2.F");
-    EXPECT_EQ(f.stbPainel[2]->text().toStdString(), "Vigência de 01/07/2025 até 31/12/2025");
+    EXPECT_EQ(f.stbPainel[2]->text().toStdString(), "Vigência de " + Dia(Inicio) + " até " + Dia(Fim));
     EXPECT_EQ(f.pbProgresso->value(), 3);
     EXPECT_TRUE(f.BtnAtualizaNCM->isEnabled());
     EXPECT_FALSE(f.lblAguarde->isVisible());
@@ -87,6 +101,28 @@ TEST_F(ImportacaoNCM, ArquivoSubstituiATabelaEMostraAVersao) {
     const auto primeira = Tabela();
     ImportaArquivo(f, Arquivo("ibpt.csv", Nova));
     EXPECT_EQ(Tabela(), primeira);
+}
+
+// A table whose validity has ended is imported all the same, with a
+// warning naming its end; one in force until today is not warned about.
+TEST_F(ImportacaoNCM, TabelaVencidaEntraComAviso) {
+    const TDateTime ontem = Date() - 1, hoje = Date();
+    const std::string tabela = Cabecalho + Linha("01012100", "", "Cavalos", "25.1.A", ontem) +
+                               Linha("01012900", "", "Outros cavalos", "25.1.A", ontem);
+    TfImportaNCM f(*dm_, nullptr);
+    f.FormShow();
+    ImportaArquivo(f, Arquivo("vencida.csv", tabela));
+    ASSERT_FALSE(dialogos_->Shown().empty());
+    EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Warning);
+    EXPECT_EQ(dialogos_->Shown().back().text,
+              "Tabela Atualizada com Sucesso\n2 registros importados.\n\nAtenção: a vigência desta tabela terminou em " +
+                  Dia(ontem) + ". Os tributos aproximados podem estar desatualizados: importe a tabela vigente do IBPT.");
+    EXPECT_EQ(Linhas("select codigo, versao from ncm order by codigo"),
+              (std::vector<std::string>{"01012100|25.1.A", "01012900|25.1.A"}));
+
+    ImportaArquivo(f, Arquivo("ate-hoje.csv", Cabecalho + Linha("01012100", "", "Cavalos", "25.2.A", hoje)));
+    EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Information);
+    EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n1 registro importado.");
 }
 
 TEST_F(ImportacaoNCM, OArquivoInteiroEntraComOsServicosEAContagem) {
@@ -98,8 +134,8 @@ TEST_F(ImportacaoNCM, OArquivoInteiroEntraComOsServicosEAContagem) {
         if (i == 3) arquivo += "\n";
     }
     arquivo += "01019000;;0;Doze campos;1;2;3;4;01/07/2025;31/12/2025;K;V\n";
-    arquivo += "101011100;;1;Servicos de construcao de edificacoes;13,45;15,45;18,00;0,00;01/07/2025;31/12/2025;"
-               "A1B2C3;25.2.F;IBPT/empresometro.com.br";
+    arquivo += "101011100;;1;Servicos de construcao de edificacoes;13,45;15,45;18,00;0,00;" + Dia(Inicio) + ";" +
+               Dia(Fim) + ";A1B2C3;25.2.F;IBPT/empresometro.com.br";
     TfImportaNCM f(*dm_, nullptr);
     f.FormShow();
     ImportaArquivo(f, Arquivo("ibpt.csv", arquivo));

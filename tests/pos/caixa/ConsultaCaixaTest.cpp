@@ -355,12 +355,32 @@ TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {
     EXPECT_NE(conteudo.str().find("PICANHA"), std::string::npos) << conteudo.str();
 }
 
-// "Email": the closing reports of the selected registers go attached to one
-// message, through the settings' NFC-e mail account, to the address typed.
+// The message as a mail reader takes it: for each part its type, declared
+// charset and file name, then its text decoded with that charset.
+std::string LidoPeloLeitor(const std::string& mensagem, const std::string& pasta) {
+    const std::string arquivo = pasta + "mensagem.eml";
+    std::ofstream(arquivo, std::ios::binary) << mensagem;
+    return SaidaComando("PYTHONIOENCODING=utf-8 python3 -c " +
+                        Aspas("import sys, email\n"
+                              "from email import policy\n"
+                              "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
+                              "for p in m.walk():\n"
+                              "    if p.is_multipart(): continue\n"
+                              "    print('PARTE', p.get_content_type(), p.get_content_charset(), p.get_filename())\n"
+                              "    print(p.get_content())\n") +
+                        " " + Aspas(arquivo));
+}
+
+// "Email": the closing reports of the selected registers go as the plain
+// text of one message, through the settings' NFC-e mail account, to the
+// address typed: UTF-8 declared, none of the cashier printer's tags.
 TEST_F(ConsultaFixture, EmailSendsTheClosingReportsOfTheSelectedRegisters) {
     TServidorSmtpTeste smtp;
     Grava("update configuracao set smtphost = '127.0.0.1', smtpporta = '" + std::to_string(smtp.Porta()) +
           "', smtpemail = 'caixa@boamesa.com.br', smtpseguro = 'N', smtptls = 'N'");
+    // A cashier printer that cuts: its tags are in the report's file, never in the mail.
+    Grava("insert into impressoras (codigo, nome, colunas, linhas, caixa, guilhotina) "
+          "values (1, 'CAIXA', 48, 3, 'S', 'S')");
     Abre();
     form_->gridCaixas->clearSelection();
     form_->btnEmailClick();
@@ -376,8 +396,15 @@ TEST_F(ConsultaFixture, EmailSendsTheClosingReportsOfTheSelectedRegisters) {
     EXPECT_EQ(mensagens[0].para, std::vector<std::string>{"contador@escritorio.com.br"});
     const std::string& dados = mensagens[0].dados;
     EXPECT_NE(dados.find("Subject: Fechamento dos caixas 000007, 000008"), std::string::npos) << dados;
-    EXPECT_NE(dados.find("filename=\"Caixa_000007-"), std::string::npos) << dados;
-    EXPECT_NE(dados.find("filename=\"Caixa_000008-"), std::string::npos) << dados;
+    const std::string lido = LidoPeloLeitor(dados, pasta_);
+    EXPECT_TRUE(lido.starts_with("PARTE text/plain utf-8 None\n")) << lido;
+    EXPECT_EQ(lido.find("PARTE", 1), std::string::npos) << "one text, no attachment\n" << lido;
+    for (const char* parte : {"Seguem os relatórios de fechamento (000007, 000008).", "Fechamento do Caixa [ 000007 ]",
+                              "Fechamento do Caixa [ 000008 ]", "003-João", "PICANHA",
+                              "PDV Vantora - Automação para Bares e Restaurantes", "Bar do Zé Ltda"})
+        EXPECT_NE(lido.find(parte), std::string::npos) << parte << "\n" << lido;
+    for (const char* tag : {"<c>", "<i>", "</i>", "</c>", "corte_parcial", "ignorar_tags"})
+        EXPECT_EQ(lido.find(tag), std::string::npos) << tag << "\n" << lido;
 
     // Cancelled address: nothing sent; no account: said before asking.
     dialogos_->QueueInput(std::nullopt);

@@ -41,7 +41,8 @@ protected:
         std::vector<std::string> comandos = {"update pedidotemp set cancelamento = 'N'"};
         for (const char* tabela : {"pagcaixa", "itenspedido", "pedido", "perdas", "pedidotemp", "pedidoscanc",
                                    "sangria", "caixa", "nfce", "prefechamento", "rel_it_estoque", "rel_estoque",
-                                   "usuarios", "produtos", "grupos", "garcon", "formapagto", "clientes"})
+                                   "usuarios", "produtos", "grupos", "garcon", "formapagto", "clientes",
+                                   "impressoras"})
             comandos.push_back(std::string("delete from ") + tabela);
         comandos.push_back("update configuracao set estoque = 'N', senhamaster = '" +
                            PasswordHash::Hash("4321", 1000) + "', servico = 10");

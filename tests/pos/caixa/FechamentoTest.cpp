@@ -130,7 +130,10 @@ TEST_F(FechamentoTeste, OpenLinesBecomeLossesWithConsecutiveCodes) {
     Executa("insert into perdas (codigo, produto, quantidade, ptotal, caixa) values (10, 2, 1, 5, 4)");
     LinhasAbertas();
     Fecha(DialogResult::No);
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Existe R$ 30,00 em aberto, deseja fechar o caixa mesmo assim?");
+    // What "Sim" does to the open tabs is said.
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Existe R$ 30,00 em aberto, deseja fechar o caixa mesmo assim?\n\n\"Sim\" lança os itens das comandas "
+              "abertas como perda deste caixa e fecha as comandas; \"Não\" deixa o caixa aberto.");
     EXPECT_EQ(dialogos_->Shown()[0].title, "Fecha Caixa");
     EXPECT_EQ(Numero("select count(*) from pedidotemp"), 3);
     EXPECT_EQ(Numero("select count(*) from perdas"), 1);

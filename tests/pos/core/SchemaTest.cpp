@@ -332,8 +332,9 @@ TEST_F(SchemaClosedRegisterTest, ClosedRegisterReports) {
         {"select * from graf_recebimentos(1)", {{"CARTAO", "10.00"}, {"DINHEIRO", "44.45"}}},
         {"select * from graf_faturamento(1)", {{"47.50", "10.00", "3.00"}}},
         {"select * from graf_faturamento(2)", {{"0.00", "0.00", "0.00"}}},
-        // tab 8 is still open: 10.00 + 1.00 service + 5.00 couvert
-        {"select * from graf_rec_vendas(1)", {{"16.00", "60.50"}}},
+        // tab 8 is still open: 10.00 + 1.00 service + 5.00 couvert; received
+        // as graf_recebimentos: without the discount and the change
+        {"select * from graf_rec_vendas(1)", {{"16.00", "54.45"}}},
         {"select * from analise_garcon(1)", {{"ANA", "47.50", "10.00"}}},
         {"select * from sumario_vendas(current_date, current_date)",
          {{"+", "CARTAO", "10.00"}, {"+", "DINHEIRO", "50.00"}, {"-", "DESCONTO", "6.05"}, {"-", "TROCO", "5.55"}}},

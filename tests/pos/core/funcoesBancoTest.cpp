@@ -12,11 +12,6 @@ TEST_F(funcoesBanco, NextCodesAndGenerators) {
     EXPECT_EQ(ProximoCodigo(dm_->Banco, "grupos", "codigo"), 1);
     Executa("insert into grupos (codigo, nome) values (41, 'BEBIDAS')");
     EXPECT_EQ(ProximoCodigo(dm_->Banco, "grupos", "codigo"), 42);
-    EXPECT_EQ(ProximoCodigoCliente(dm_->Banco, 1), 1);
-    Executa("insert into clientes (codigo, tipo, nome) values (7, 1, 'MESA 7')");
-    Executa("insert into clientes (codigo, tipo, nome) values (3, 2, 'ANA')");
-    EXPECT_EQ(ProximoCodigoCliente(dm_->Banco, 1), 8);
-    EXPECT_EQ(ProximoCodigoCliente(dm_->Banco, 2), 4);
     const long long g = ValorGenerator(dm_->Banco, "COD_PEDIDO");
     EXPECT_EQ(ValorGenerator(dm_->Banco, "COD_PEDIDO"), g + 1);
     EXPECT_THROW(ProximoCodigo(dm_->Banco, "grupos; delete from grupos", "codigo"), Exception);

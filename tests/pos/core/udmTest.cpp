@@ -281,7 +281,7 @@ TEST_F(BancoReal, NewRegistrationsGetTheirCodesAndDerivedColumns) {
     EXPECT_EQ(dm.qProdutos.FieldByName("BARRAS").AsString(), "12345678");
     EXPECT_EQ(dm.qProdutos.FieldByName("CST").AsString(), "060");
 
-    // Client codes count within their type.
+    // A new client's code follows the highest code of any type (the generator's).
     TDbQuery q(dm.Banco, &dm.transacao);
     q.SetSQL("insert into clientes (codigo, tipo, nome) values (11, 3, 'A')");
     q.ExecSQL();
@@ -295,8 +295,8 @@ TEST_F(BancoReal, NewRegistrationsGetTheirCodesAndDerivedColumns) {
     dm.qClientes.FieldByName("NOME").SetString("Cartão");
     dm.qClientes.FieldByName("CONVENIO").SetInteger(1);
     dm.qClientes.Post();
-    EXPECT_EQ(dm.qClientes.FieldByName("CODIGO").AsInteger(), 12);
-    EXPECT_EQ(dm.qClientes.FieldByName("SOCIO").AsString(), "000012");
+    EXPECT_EQ(dm.qClientes.FieldByName("CODIGO").AsInteger(), 41);
+    EXPECT_EQ(dm.qClientes.FieldByName("SOCIO").AsString(), "000041");
     dm.transacao.RollbackRetaining();
 }
 

@@ -558,14 +558,22 @@ TEST_F(MapaPedidos, RefreshWaitsWhileADialogIsOpen) {
     EXPECT_TRUE(mapa_->treload->isActive());
 }
 
-TEST_F(MapaPedidos, LastReceiptIsQueuedWithTheNextCode) {
-    GravaTodos({"insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, 5.50, "
-             "10, 2)",
-             "insert into pedido values (502, current_date, current_time, 30, 90, 0, 0, 119, 120, 1, 7, 9, 20, 4)",
-             "insert into prefechamento (codigo, cliente) values (7, 20)"});
+// This terminal's last closed order, whatever the other terminals closed
+// after it; an order that no terminal recorded is nobody's last.
+TEST_F(MapaPedidos, LastReceiptIsThisTerminalsLastOrderQueuedWithTheNextCode) {
+    ASSERT_EQ(DM->rota.vTerminal, 1);
+    GravaTodos({"insert into pedido values (500, current_date, current_time, 20, 10, 0, 0, 10, 10, 0, 7, 0, 0, 1)",
+                "insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, 5.50, "
+                "10, 2)",
+                "insert into pedido values (502, current_date, current_time, 30, 90, 0, 0, 119, 120, 1, 7, 9, 20, 4)",
+                "insert into pedido values (503, current_date, current_time, 40, 10, 0, 0, 10, 10, 0, 7, 0, 0, 1)",
+                "insert into pedido_terminal (pedido, terminal) values (500, 1)",
+                "insert into pedido_terminal (pedido, terminal) values (501, 1)",
+                "insert into pedido_terminal (pedido, terminal) values (502, 2)",
+                "insert into prefechamento (codigo, cliente) values (7, 20)"});
     mapa_->btnUltimoComprovanteClick();
     EXPECT_EQ(Linhas("select codigo, mesa, cliente, garcon, tipo, pedido from prefechamento where tipo = 2"),
-              std::vector<std::string>{"8|0|30|0|2|502"});
+              std::vector<std::string>{"8|0|10|0|2|501"});
     EXPECT_TRUE(dialogos_->Shown().empty());
 }
 

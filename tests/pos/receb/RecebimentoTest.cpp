@@ -45,6 +45,8 @@ TEST_F(Recebimento, FechaComUmaFormaDePagamento) {
               (std::vector<std::string>{"1|2.000|25.00|3|sem gelo", "2|1.000|30.00|3|"}));
     EXPECT_EQ(Linhas("select forma, valor, caixa, pedido, usuario from pagcaixa"),
               (std::vector<std::string>{"1|70.50|7|" + pedido + "|1"}));
+    // The terminal of rota.ini closed it (its "Último Comprovante").
+    EXPECT_EQ(Linhas("select pedido, terminal from pedido_terminal"), (std::vector<std::string>{pedido + "|1"}));
     EXPECT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty());
     EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 20"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from pedidoscanc"), (std::vector<std::string>{"0"}));
@@ -95,22 +97,25 @@ TEST_F(Recebimento, CemPorCentoPagaOTotalSomenteAntesDeOutroPagamento) {
     EXPECT_EQ(Texto(s.edtTroco), "20,00");
 }
 
-// The discount form of 10 % on 70.50 takes at most 7.05, in one or in several amounts.
+// The discount form of 10 % on 70.50 takes at most 7.05, in one or in
+// several amounts; a refusal of the limit states it.
 TEST_F(Recebimento, DescontoFicaNoLimite) {
     struct Caso {
         std::vector<std::pair<std::string, int>> valores;  // amount, tipo
         std::string aceito;                                // the row's value at the end
-        int recusas;
+        std::vector<std::string> recusas;                  // the messages, each leaving the dialog open
     };
+    const std::string limite = "Valor não permitido! Desconto máximo 10% = R$ 7,05";
     const Caso casos[] = {
-        {{{"7,05", 0}}, "7.05", 0},
-        {{{"7,06", 0}}, "", 1},
-        {{{"10", 1}}, "7.05", 0},
-        {{{"5,00", 0}, {"2,05", 0}}, "7.05", 0},
-        {{{"5,00", 0}, {"2,06", 0}}, "5.00", 1},
+        {{{"7,05", 0}}, "7.05", {}},
+        {{{"7,06", 0}}, "", {limite + "."}},
+        {{{"10", 1}}, "7.05", {}},
+        {{{"10,01", 1}}, "", {limite + "."}},
+        {{{"5,00", 0}, {"2,05", 0}}, "7.05", {}},
+        {{{"5,00", 0}, {"2,06", 0}}, "5.00", {limite + " (já lançados R$ 5,00)."}},
         // A negative discount would be a surcharge.
-        {{{"-7,05", 0}}, "", 1},
-        {{{"5,00", 0}, {"-1,00", 0}}, "5.00", 1},
+        {{{"-7,05", 0}}, "", {"Valor não permitido!"}},
+        {{{"5,00", 0}, {"-1,00", 0}}, "5.00", {"Valor não permitido!"}},
     };
     for (const Caso& c : casos) {
         recebimento_.reset();
@@ -118,8 +123,8 @@ TEST_F(Recebimento, DescontoFicaNoLimite) {
         deixadosAbertos_ = 0;
         TfRecebimento& r = Abre();
         for (const auto& [valor, tipo] : c.valores) Paga(3, valor, tipo);
-        EXPECT_EQ(deixadosAbertos_, c.recusas) << c.valores.back().first;
-        EXPECT_EQ(Mensagens(), std::vector<std::string>(c.recusas, "Valor não permitido!"));
+        EXPECT_EQ(deixadosAbertos_, static_cast<int>(c.recusas.size())) << c.valores.back().first;
+        EXPECT_EQ(Mensagens(), c.recusas);
         if (c.aceito.empty()) {
             EXPECT_FALSE(r.LocalizaPagamento(3));
         } else {
@@ -262,6 +267,46 @@ TEST_F(Recebimento, NFCeDaFormaDePagamentoPedeOsDadosECancelarNaoEmite) {
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from nfce"), (std::vector<std::string>{"0"}));
     EXPECT_FALSE(InputLock::IsLocked());
+}
+
+// A card payment refused (more than what is left) or cancelled in its
+// amount dialog after a refused amount leaves no row: the close-out paid in
+// cash with a discount asks for no NFC-e.
+TEST_F(Recebimento, NFCeSoDasFormasQueFicam) {
+    const std::vector<std::pair<const char*, std::function<void(TfPagamento&)>>> casos = {
+        {"recusado", [](TfPagamento& p) {
+             p.edtValor->setText("80,00");
+             p.pagar(0);
+         }},
+        {"cancelado", [](TfPagamento& p) {
+             p.edtValor->setText("-20,00");
+             p.pagar(0);
+             p.btnCancelar->click();
+         }},
+    };
+    for (const auto& [nome, acao] : casos) {
+        if (recebimento_) {  // the tab again, as the fixture writes it
+            recebimento_.reset();
+            GravaTodos({"delete from pagcaixa",
+                        "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
+                        "values (10, 3, 1, 2, 5, 2, 'sem gelo')",
+                        "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas) "
+                        "values (10, 3, 2, 1, 5, 2)"});
+        }
+        TfRecebimento& r = Abre();
+        DM->vMEI = "N";
+        NoProximo<TfPagamento>(acao);
+        r.gridFPagtoClick(Tile(2));
+        ASSERT_FALSE(r.LocalizaPagamento(2)) << nome;
+        Paga(3, "7,05");
+        Paga(1, "63,45");
+        const int antes = modais_;
+        r.btnConfirmarClick();
+        EXPECT_EQ(modais_, antes) << nome << ": the NFC-e data dialog was opened";
+        EXPECT_EQ(Linhas("select forma, valor from pagcaixa order by forma"),
+                  (std::vector<std::string>{"1|63.45", "3|7.05"}))
+            << nome;
+    }
 }
 
 // The NFC-e comes after the order's commit: its failure (here no
