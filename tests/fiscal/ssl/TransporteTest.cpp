@@ -248,9 +248,14 @@ TEST_F(Transporte, ServerOfAnUnknownAuthorityIsRefused) {
 TEST_F(Transporte, StatusCodesAndTlsVersions) {
     SubirPadrao();
     EXPECT_EQ(ssl.Enviar("<a/>", servidor->Url("/status/202"), ""), "<falha/>");
-    const std::string msg = Falha(servidor->Url("/status/203"));
     // The status in Portuguese; the body and the address go to the log of failures only.
+    const size_t antes = fs::exists(ArquivoFalhas()) ? LerArquivo(ArquivoFalhas()).size() : 0;
+    const std::string msg = Falha(servidor->Url("/status/203"));
     EXPECT_EQ(msg, "O servidor da SEFAZ respondeu com erro (HTTP 203).");
+    const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
+    EXPECT_NE(log.find("SEFAZ: Erro Interno: 0  Erro HTTP: 203  URL: " + servidor->Url("/status/203")),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("<falha/>"), std::string::npos) << log;
     EXPECT_EQ(ssl.Enviar("<a/>", servidor->Url("/status/500"), "", "", "", false), "<falha/>");
     EXPECT_EQ(ssl.HTTPResultCode(), 500);
     for (TSSLType tipo : {LT_all, LT_TLSv1_2, LT_TLSv1_3}) {
