@@ -21,6 +21,12 @@ bool ComecaComBOMUTF8(std::string_view texto);
 std::string ConverterXMLParaUTF8(std::string_view texto);
 
 std::string ObterDeclaracaoXML(std::string_view texto);
+// Why a text from a server is not taken as XML to read or mask, in
+// Portuguese ("" when it is taken): it must start with a tag (after a UTF-8
+// byte-order mark and blanks), hold no NUL byte and no DOCTYPE, and declare
+// no encoding other than UTF-8 or ISO-8859-1 (so a secret cannot hide in
+// another encoding or in an entity of its own).
+std::string FormaRecusada(std::string_view texto);
 std::string RemoverDeclaracaoXML(std::string_view texto, bool todas = false);
 std::string AdicionarDeclaracaoXML(std::string_view texto, std::string_view declaracao = CDeclaracaoXMLUTF8);
 std::string DecodificarXMLUTF8(std::string_view texto);

@@ -11,11 +11,11 @@ bool TRetConsStatServ::LerXml() {
         versao = Atributo(raiz, "versao");
         tpAmb = Ambiente(raiz);
         verAplic = Texto(raiz, "verAplic");
-        cStat = Inteiro(raiz, "cStat");
+        cStat = Status(raiz);
         xMotivo = Texto(raiz, "xMotivo");
-        cUF = Inteiro(raiz, "cUF");
+        cUF = CodigoIBGE(raiz, "cUF");
         dhRecbto = DataHora(raiz, "dhRecbto");
-        tMed = Inteiro(raiz, "tMed");
+        tMed = Inteiro(raiz, "tMed", 4);
         dhRetorno = DataHora(raiz, "dhRetorno");
         xObs = Texto(raiz, "xObs");
         return true;

@@ -28,7 +28,7 @@ bool EhManifestacao(TFiscTipoEvento t) {
 
 // Events whose texts keep their accents.
 bool MantemAcentos(TFiscTipoEvento t) {
-    return t == teCCe || t == teAtorInteressadoNFe || t == teCancConcFinanceira ||
+    return t == teCCe || t == teCancelamento || t == teAtorInteressadoNFe || t == teCancConcFinanceira ||
            (t >= tePagIntegLibCredPresAdq && t <= teAtualizacaoDataPrevisaoEntrega);
 }
 

@@ -1,5 +1,7 @@
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 
+#include <algorithm>
+
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/model/FiscDFe.ProcDFe.h"
@@ -34,9 +36,28 @@ std::string Texto(const TFiscXmlNode* no, const char* nome) {
     return ObterConteudoTag(Filho(no, nome), tcStr).AsString();
 }
 
-int Inteiro(const TFiscXmlNode* no, const char* nome) {
-    return static_cast<int>(ObterConteudoTag(Filho(no, nome), tcInt).AsInt64());
+long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo) {
+    const TFiscXmlNode* filho = Filho(no, nome);
+    if (!filho) return 0;
+    const std::string texto = ObterConteudoTag(filho, tcStr).AsString();
+    const bool digitos = !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!digitos || texto.size() < minimo || texto.size() > maximo || texto.size() > 18)
+        throw EFiscException("Campo " + std::string(nome) + " da resposta não é um número de " +
+                             (minimo == maximo ? std::to_string(maximo)
+                                               : std::to_string(minimo) + " a " + std::to_string(maximo)) +
+                             " dígitos");
+    return std::stoll(texto);
 }
+
+int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo) {
+    return static_cast<int>(Numero(no, nome, std::min<size_t>(maximo, 9), minimo));
+}
+
+int Status(const TFiscXmlNode* no) { return Inteiro(no, "cStat", 4, 3); }
+
+int CodigoIBGE(const TFiscXmlNode* no, const char* nome) { return Inteiro(no, nome, 2, 2); }
 
 std::string Atributo(const TFiscXmlNode* no, const char* nome) {
     return no ? ObterConteudoAtributo(no->Attributes().Items(std::string(nome))) : std::string();
@@ -61,9 +82,9 @@ void Protocolo(const TFiscXmlNode& prot, TProcDFe& destino) {
     destino.dhRecbto = DataHora(inf, "dhRecbto");
     destino.nProt = Texto(inf, "nProt");
     destino.digVal = Texto(inf, "digVal");
-    destino.cStat = Inteiro(inf, "cStat");
+    destino.cStat = Status(inf);
     destino.xMotivo = Texto(inf, "xMotivo");
-    destino.cMsg = Inteiro(inf, "cMsg");
+    destino.cMsg = Inteiro(inf, "cMsg", 4);
     destino.xMsg = Texto(inf, "xMsg");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Typed reading of the children of an answer element of the tax authority,
 // found by local name whatever their prefix: a missing element reads as an
-// empty text, 0 or a zero date-time.
+// empty text, 0 or a zero date-time. A number is read only as the schema
+// writes it: anything else raises, so the whole answer is refused.
 #include <functional>
 #include <string>
 
@@ -20,7 +21,15 @@ bool LerRetorno(const std::string& xml, const std::string& nomeRaiz,
                 const std::function<bool(const TFiscXmlNode& raiz)>& ler);
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome);
 std::string Texto(const TFiscXmlNode* no, const char* nome);
-int Inteiro(const TFiscXmlNode* no, const char* nome);
+// A field of `minimo` to `maximo` ASCII digits (at most 18): a sign, a
+// blank, a point, a letter or a digit too many raise EFiscException.
+long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo = 1);
+// The same for the fields of at most nine digits.
+int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo = 1);
+// The status code, cStat: three or four digits.
+int Status(const TFiscXmlNode* no);
+// A state's or body's IBGE code (cUF, cOrgao, cOrgaoAutor): two digits.
+int CodigoIBGE(const TFiscXmlNode* no, const char* nome);
 std::string Atributo(const TFiscXmlNode* no, const char* nome);
 // A date-time with its UTC offset: the local date and time of the text.
 TDateTime DataHora(const TFiscXmlNode* no, const char* nome);

@@ -12,7 +12,7 @@ bool TRetAdmCscNFCe::LerXml() {
         versao = Atributo(&raiz, "versao");
         tpAmb = Ambiente(&raiz);
         indOp = StrToIndOperacao(indOpInformado, Texto(&raiz, "indOp"));
-        cStat = Inteiro(&raiz, "cStat");
+        cStat = Status(&raiz);
         xMotivo = Texto(&raiz, "xMotivo");
         for (const TFiscXmlNode* no : raiz.Childrens().FindAllAnyNs("dadosCsc"))
             dadosCsc.push_back({Texto(no, "idCsc"), Texto(no, "codigoCsc")});

@@ -18,13 +18,13 @@ void LerCadastro(const TFiscXmlNode& inf, TInfCadCollectionItem& c) {
     c.CNPJ = Texto(&inf, "CNPJ");
     c.CPF = Texto(&inf, "CPF");
     c.UF = Texto(&inf, "UF");
-    c.cSit = Inteiro(&inf, "cSit");
-    c.indCredNFe = Inteiro(&inf, "indCredNFe");
-    c.indCredCTe = Inteiro(&inf, "indCredCTe");
+    c.cSit = Inteiro(&inf, "cSit", 1);
+    c.indCredNFe = Inteiro(&inf, "indCredNFe", 1);
+    c.indCredCTe = Inteiro(&inf, "indCredCTe", 1);
     c.xNome = Texto(&inf, "xNome");
     c.xFant = Texto(&inf, "xFant");
     c.xRegApur = Texto(&inf, "xRegApur");
-    c.CNAE = Inteiro(&inf, "CNAE");
+    c.CNAE = Inteiro(&inf, "CNAE", 7, 6);
     c.dIniAtiv = Data(&inf, "dIniAtiv");
     c.dUltSit = Data(&inf, "dUltSit");
     c.dBaixa = Data(&inf, "dBaixa");
@@ -35,9 +35,9 @@ void LerCadastro(const TFiscXmlNode& inf, TInfCadCollectionItem& c) {
     c.nro = Texto(ender, "nro");
     c.xCpl = Texto(ender, "xCpl");
     c.xBairro = Texto(ender, "xBairro");
-    c.cMun = Inteiro(ender, "cMun");
+    c.cMun = Inteiro(ender, "cMun", 7, 7);
     c.xMun = Texto(ender, "xMun");
-    c.CEP = Inteiro(ender, "CEP");
+    c.CEP = Inteiro(ender, "CEP", 8, 7);
 }
 
 }  // namespace
@@ -49,14 +49,14 @@ bool TRetConsCad::LerXml() {
         const TFiscXmlNode* inf = Filho(&raiz, "infCons");
         if (!inf) return false;
         verAplic = Texto(inf, "verAplic");
-        cStat = Inteiro(inf, "cStat");
+        cStat = Status(inf);
         xMotivo = Texto(inf, "xMotivo");
         UF = Texto(inf, "UF");
         IE = Texto(inf, "IE");
         CNPJ = Texto(inf, "CNPJ");
         CPF = Texto(inf, "CPF");
         dhCons = DataHora(inf, "dhCons");
-        cUF = Inteiro(inf, "cUF");
+        cUF = CodigoIBGE(inf, "cUF");
         for (const TFiscXmlNode* cad : inf->Childrens().FindAllAnyNs("infCad")) LerCadastro(*cad, InfCad.New());
         return true;
     });

@@ -13,11 +13,11 @@ bool TRetConsReciNFe::LerXml() {
         tpAmb = Ambiente(raiz);
         verAplic = Texto(raiz, "verAplic");
         nRec = Texto(raiz, "nRec");
-        cStat = Inteiro(raiz, "cStat");
+        cStat = Status(raiz);
         xMotivo = Texto(raiz, "xMotivo");
-        cUF = Inteiro(raiz, "cUF");
+        cUF = CodigoIBGE(raiz, "cUF");
         dhRecbto = DataHora(raiz, "dhRecbto");
-        cMsg = Inteiro(raiz, "cMsg");
+        cMsg = Inteiro(raiz, "cMsg", 4);
         xMsg = Texto(raiz, "xMsg");
         for (const TFiscXmlNode* prot : raiz->Childrens().FindAllAnyNs("protNFe")) {
             TProtNFeCollectionItem& item = ProtNFe.New();

@@ -35,9 +35,9 @@ bool TRetConsSitNFe::LerXml() {
         versao = Atributo(raiz, "versao");
         verAplic = Texto(raiz, "verAplic");
         tpAmb = Ambiente(raiz);
-        cUF = Inteiro(raiz, "cUF");
+        cUF = CodigoIBGE(raiz, "cUF");
         nRec = Texto(raiz, "nRec");
-        cStat = Inteiro(raiz, "cStat");
+        cStat = Status(raiz);
         xMotivo = Texto(raiz, "xMotivo");
         dhRecbto = DataHora(raiz, "dhRecbto");
         chNfe = Texto(raiz, "chNFe");
@@ -66,9 +66,9 @@ void TRetConsSitNFe::LerCancelamento(const TFiscXmlNode& raiz) {
     if (!inf) return;
     retCancNFe.tpAmb = Ambiente(inf);
     retCancNFe.verAplic = Texto(inf, "verAplic");
-    retCancNFe.cStat = Inteiro(inf, "cStat");
+    retCancNFe.cStat = Status(inf);
     retCancNFe.xMotivo = Texto(inf, "xMotivo");
-    retCancNFe.cUF = Inteiro(inf, "cUF");
+    retCancNFe.cUF = CodigoIBGE(inf, "cUF");
     retCancNFe.chNFE = Texto(inf, "chNFe");
     retCancNFe.dhRecbto = DataHora(inf, "dhRecbto");
     retCancNFe.nProt = Texto(inf, "nProt");

@@ -20,7 +20,9 @@ constexpr size_t CMaximoLote = 64u * 1024 * 1024;
 
 enum class TDescompactacao { Ok, Invalido, Excedido };
 
-// The bytes of a gzip stream into `saida`, at most `limite` of them.
+// The bytes of a gzip stream into `saida`, at most `limite` of them. Every
+// member of the stream is read (gzip allows several, one after the other);
+// a member cut short, or bytes after the last one, make it invalid.
 TDescompactacao Descompactar(const std::string& compactado, size_t limite, std::string& saida) {
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return TDescompactacao::Invalido;
@@ -33,10 +35,12 @@ TDescompactacao Descompactar(const std::string& compactado, size_t limite, std::
         z.avail_out = sizeof bloco;
         r = inflate(&z, Z_NO_FLUSH);
         saida.append(bloco, sizeof bloco - z.avail_out);
+        // The end of a member with more bytes after it: the next member.
+        if (r == Z_STREAM_END && z.avail_in > 0) r = inflateReset(&z);
     }
     inflateEnd(&z);
     if (saida.size() > limite) return TDescompactacao::Excedido;
-    return r == Z_STREAM_END && !saida.empty() ? TDescompactacao::Ok : TDescompactacao::Invalido;
+    return r == Z_STREAM_END && z.avail_in == 0 && !saida.empty() ? TDescompactacao::Ok : TDescompactacao::Invalido;
 }
 
 std::string Identificacao(const TDocZipDFe& doc, size_t posicao) {
@@ -53,9 +57,11 @@ bool TRetDistDFeInt::LerXml() {
         versao = Atributo(&raiz, "versao");
         tpAmb = Ambiente(&raiz);
         verAplic = Texto(&raiz, "verAplic");
-        cStat = Inteiro(&raiz, "cStat");
+        cStat = Status(&raiz);
         xMotivo = Texto(&raiz, "xMotivo");
         dhResp = DataHora(&raiz, "dhResp");
+        Numero(&raiz, "ultNSU", 15);
+        Numero(&raiz, "maxNSU", 15);
         ultNSU = Texto(&raiz, "ultNSU");
         maxNSU = Texto(&raiz, "maxNSU");
         docZip.clear();

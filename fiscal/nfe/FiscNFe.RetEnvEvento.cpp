@@ -23,7 +23,9 @@ const TFiscXmlNode& FilhoObrigatorio(const TFiscXmlNode& no, const char* nome) {
 // missing parent reads as empty, like a missing element.
 std::string Texto(const TFiscXmlNode* no, const char* nome) { return LeituraRetorno::Texto(no, nome); }
 std::string Texto(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Texto(&no, nome); }
-int Inteiro(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Inteiro(&no, nome); }
+int Inteiro(const TFiscXmlNode& no, const char* nome, size_t maximo) { return LeituraRetorno::Inteiro(&no, nome, maximo); }
+int Status(const TFiscXmlNode& no) { return LeituraRetorno::Status(&no); }
+int CodigoIBGE(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::CodigoIBGE(&no, nome); }
 std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
 TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::DataHora(&no, nome); }
 double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
@@ -96,11 +98,11 @@ void TRetEventoNFe::LerRaiz(const TFiscXmlNode& raiz) {
 
 void TRetEventoNFe::LerCabecalho(const TFiscXmlNode& no) {
     versao = Atributo(no, "versao");
-    idLote = ObterConteudoTag(Filho(&no, "idLote"), tcInt64).AsInt64();
+    idLote = LeituraRetorno::Numero(&no, "idLote", 15);
     CodigoSeInformado(tpAmb, StrToTpAmb, Texto(no, "tpAmb"));
     verAplic = Texto(no, "verAplic");
-    cOrgao = Inteiro(no, "cOrgao");
-    cStat = Inteiro(no, "cStat");
+    cOrgao = CodigoIBGE(no, "cOrgao");
+    cStat = Status(no);
     xMotivo = Texto(no, "xMotivo");
     for (const TFiscXmlNode* ret : no.Childrens().FindAllAnyNs("retEvento"))
         LerResultado(FilhoObrigatorio(*ret, "infEvento"));
@@ -112,17 +114,17 @@ void TRetEventoNFe::LerResultado(const TFiscXmlNode& r) {
     ret.Id = Atributo(r, "Id");
     ret.tpAmb = Codigo(StrToTpAmb, Texto(r, "tpAmb"));
     ret.verAplic = Texto(r, "verAplic");
-    ret.cOrgao = Inteiro(r, "cOrgao");
-    ret.cStat = Inteiro(r, "cStat");
+    ret.cOrgao = CodigoIBGE(r, "cOrgao");
+    ret.cStat = Status(r);
     ret.xMotivo = Texto(r, "xMotivo");
     ret.chNFe = Texto(r, "chNFe");
     ret.tpEvento = Codigo(StrToTpEventoNFe, Texto(r, "tpEvento"));
     ret.xEvento = Texto(r, "xEvento");
-    ret.nSeqEvento = Inteiro(r, "nSeqEvento");
+    ret.nSeqEvento = Inteiro(r, "nSeqEvento", 2);
     ret.CNPJDest = Texto(r, "CNPJDest");
     if (ret.CNPJDest.empty()) ret.CNPJDest = Texto(r, "CPFDest");
     ret.emailDest = Texto(r, "emailDest");
-    ret.cOrgaoAutor = Inteiro(r, "cOrgaoAutor");
+    ret.cOrgaoAutor = CodigoIBGE(r, "cOrgaoAutor");
     ret.dhRegEvento = DataHoraComFuso(r, "dhRegEvento");
     ret.nProt = Texto(r, "nProt");
     for (const TFiscXmlNode* pend : r.Childrens().FindAllAnyNs("chNFePend"))
@@ -131,13 +133,13 @@ void TRetEventoNFe::LerResultado(const TFiscXmlNode& r) {
 
 void TRetEventoNFe::LerEvento(const TFiscXmlNode& i) {
     InfEvento.id = Atributo(i, "Id");
-    InfEvento.SetcOrgao(Inteiro(i, "cOrgao"));
+    InfEvento.SetcOrgao(CodigoIBGE(i, "cOrgao"));
     InfEvento.tpAmb = Codigo(StrToTpAmb, Texto(i, "tpAmb"));
     InfEvento.CNPJ = LerCNPJCPF(&i);
     InfEvento.chNFe = Texto(i, "chNFe");
     InfEvento.dhEvento = DataHoraComFuso(i, "dhEvento");
     InfEvento.tpEvento = Codigo(StrToTpEventoNFe, Texto(i, "tpEvento"));
-    InfEvento.nSeqEvento = Inteiro(i, "nSeqEvento");
+    InfEvento.nSeqEvento = Inteiro(i, "nSeqEvento", 2);
     InfEvento.versaoEvento = Texto(i, "verEvento");
     if (const TFiscXmlNode* det = Filho(&i, "detEvento")) LerDetalhes(*det);
 }
@@ -149,7 +151,7 @@ void TRetEventoNFe::LerDetalhes(const TFiscXmlNode& d) {
     det.SetxCondUso(Texto(d, "xCondUso"));
     det.nProt = Texto(d, "nProt");
     det.xJust = Texto(d, "xJust");
-    det.cOrgaoAutor = Inteiro(d, "cOrgaoAutor");
+    det.cOrgaoAutor = CodigoIBGE(d, "cOrgaoAutor");
     CodigoSeInformado(det.tpAutor, StrToTipoAutor, Texto(d, "tpAutor"));
     det.verAplic = Texto(d, "verAplic");
     det.dhEmi = DataHoraComFuso(d, "dhEmi");
@@ -166,7 +168,7 @@ void TRetEventoNFe::LerDetalhes(const TFiscXmlNode& d) {
     det.idPedidoCancelado = Texto(d, "idPedidoCancelado");
     CodigoSeInformado(det.tpAutorizacao, StrToAutorizacao, Texto(d, "tpAutorizacao"));
     det.dhTentativaEntrega = DataHoraComFuso(d, "dhTentativaEntrega");
-    det.nTentativa = Inteiro(d, "nTentativa");
+    det.nTentativa = Inteiro(d, "nTentativa", 3);
     det.tpMotivo = Codigo(StrToTpMotivo, Texto(d, "tpMotivo"));
     det.xJustMotivo = Texto(d, "xJustMotivo");
     det.hashTentativaEntrega = Texto(d, "hashTentativaEntrega");
@@ -175,7 +177,7 @@ void TRetEventoNFe::LerDetalhes(const TFiscXmlNode& d) {
     if (const TFiscXmlNode* aut = Filho(&d, "autXML")) det.autXML.New().CNPJCPF = LerCNPJCPF(aut);
     for (const TFiscXmlNode* item : d.Childrens().FindAllAnyNs("itemPedido")) {
         TitemPedidoCollectionItem& novo = det.itemPedido.New();
-        novo.numItem = Inteiro(*item, "numItem");
+        novo.numItem = Inteiro(*item, "numItem", 3);
         novo.qtdeItem = Valor(*item, "qtdeItem", tcDe4);
     }
     for (const TFiscXmlNode* pag : d.Childrens().FindAllAnyNs("detPag")) LerPagamento(*pag);
@@ -286,7 +288,7 @@ void TRetEventoNFe::LerGruposReforma(const TFiscXmlNode& d) {
             i.gControleEstoque.qConsumo = Decimal(controle(g), "qConsumo", tcDe4);
             i.gControleEstoque.uConsumo = Texto(controle(g), "uConsumo");
             if (const TFiscXmlNode* ref = Filho(&g, "DFeReferenciado")) {
-                i.DFeReferenciado.nItem = Inteiro(*ref, "nItem");
+                i.DFeReferenciado.nItem = Inteiro(*ref, "nItem", 3);
                 i.DFeReferenciado.chaveAcesso = Texto(*ref, "chaveAcesso");
             }
         });

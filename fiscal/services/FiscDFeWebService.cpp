@@ -6,6 +6,7 @@
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/xml/FiscMascaraSegredos.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -204,6 +205,8 @@ void TDFeWebService::EnviarUmaVez() {
 }
 
 void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
+    if (const std::string motivo = FormaRecusada(RetornoWS); !RetornoWS.empty() && !motivo.empty())
+        GerarException("A resposta do webservice foi recusada: " + motivo + ".");
     RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);
     VerificarSemResposta();
 }
@@ -213,11 +216,14 @@ bool TDFeWebService::RespostaLida(bool lida) {
     return lida;
 }
 
+// The answer itself goes to the log only, its secrets masked: a message
+// never carries what was not read.
 void TDFeWebService::VerificarSemResposta() {
     if (!RetWS.empty()) return;
-    std::string texto = "Erro ao obter resposta do webservice.";
-    if (!RetornoWS.empty()) texto += "\r\n" + RetornoWS;
-    GerarException(texto);
+    if (!RetornoWS.empty()) FazerLog("Resposta sem o resultado esperado: " + MascararSegredos(RetornoWS));
+    GerarException(RetornoWS.empty() ? "Erro ao obter resposta do webservice."
+                                     : "Erro ao obter resposta do webservice: a resposta não traz o resultado do "
+                                       "serviço.");
 }
 
 void TDFeWebService::AssinarDadosMsg(const std::string& ConteudoXML, const std::string& docElement,

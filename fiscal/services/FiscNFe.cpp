@@ -281,6 +281,8 @@ bool TFiscNFe::Cancelamento(const std::string& AJustificativa, std::int64_t ALot
         GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
         return false;
     }
+    // A justification the authority would refuse stops before the protocol query.
+    TNFeEnvEvento::ConferirTexto(teCancelamento, AJustificativa);
     for (int i = 0; i < FNotasFiscais->Count(); ++i) {
         NotaFiscal& nota = FNotasFiscais->Items(i);
         FWebServices->Consulta.SetNFeChave(nota.NumID());
@@ -294,7 +296,7 @@ bool TFiscNFe::Cancelamento(const std::string& AJustificativa, std::int64_t ALot
         ev.tpEvento = teCancelamento;
         ev.chNFe = chave;
         ev.detEvento.nProt = FWebServices->Consulta.Protocolo;
-        ev.detEvento.xJust = AJustificativa;
+        ev.detEvento.xJust = fiscstr::Trim(AJustificativa);
         try {
             EnviarEvento(ALote);
         } catch (const std::exception& e) {

@@ -4,11 +4,15 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 #include "fiscal/xml/FiscMascaraSegredos.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 
 namespace {
 
 // The authority's answers that carry out the operation: query, new code, revocation.
 bool Realizada(int cStat) { return cStat == 150 || cStat == 151 || cStat == 152; }
+
+// idCsc has six digits in the request.
+constexpr int CMaiorIdCsc = 999999;
 
 }  // namespace
 
@@ -29,16 +33,25 @@ void TNFeAdministrarCSC::Clear() {
 void TNFeAdministrarCSC::DefinirDadosMsg() {
     const std::string raiz = fiscstr::ApenasNumeros(RaizCNPJ).substr(0, 8);
     if (raiz.size() != 8) GerarException("Raiz do CNPJ inválida: informe os 8 primeiros dígitos do CNPJ");
-    std::string dados = "<admCscNFCe xmlns=\"" + FPNFe.GetNameSpaceURI() + "\" versao=\"" + VersaoServico +
-                        "\"><tpAmb>" + TpAmbToStr(FPConfiguracoesNFe.WebServices().Ambiente) + "</tpAmb><indOp>" +
-                        IndOperacaoToStr(indOP) + "</indOp><raizCNPJ>" + raiz + "</raizCNPJ>";
-    if (indOP == ioRevogaCSC) {
-        if (idCsc <= 0 || fiscstr::Trim(codigoCsc).empty())
-            GerarException("Para revogar um CSC informe o seu identificador e o seu código");
-        dados += "<dadosCsc><idCsc>" + fiscstr::PoeZeros(std::to_string(idCsc), 6) + "</idCsc><codigoCsc>" +
-                 fiscstr::Trim(codigoCsc) + "</codigoCsc></dadosCsc>";
+    const bool revogacao = indOP == ioRevogaCSC;
+    if (revogacao && (idCsc <= 0 || fiscstr::Trim(codigoCsc).empty()))
+        GerarException("Para revogar um CSC informe o seu identificador e o seu código");
+    if (revogacao && idCsc > CMaiorIdCsc)
+        GerarException("Identificador do CSC inválido: " + std::to_string(idCsc) + " (no máximo 6 dígitos)");
+    TFiscXmlDocument documento;
+    auto pedido = documento.CreateElement("admCscNFCe", FPNFe.GetNameSpaceURI());
+    pedido->SetAttribute("versao", VersaoServico);
+    pedido->AddChild("tpAmb")->SetContent(TpAmbToStr(FPConfiguracoesNFe.WebServices().Ambiente));
+    pedido->AddChild("indOp")->SetContent(IndOperacaoToStr(indOP));
+    pedido->AddChild("raizCNPJ")->SetContent(raiz);
+    if (revogacao) {
+        TFiscXmlNode* dados = pedido->AddChild("dadosCsc");
+        dados->AddChild("idCsc")->SetContent(fiscstr::PoeZeros(std::to_string(idCsc), 6));
+        dados->AddChild("codigoCsc")->SetContent(fiscstr::Trim(codigoCsc));
     }
-    DadosMsg = dados + "</admCscNFCe>";
+    documento.SetRoot(std::move(pedido));
+    documento.SetSaveOptions(XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
+    DadosMsg = fiscstr::Trim(documento.Xml());
 }
 
 bool TNFeAdministrarCSC::TratarResposta() {

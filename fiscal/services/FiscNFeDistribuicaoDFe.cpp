@@ -1,5 +1,6 @@
 #include "fiscal/services/FiscNFeDistribuicaoDFe.h"
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
@@ -59,14 +60,29 @@ void TNFeDistribuicaoDFe::DefinirURL() {
     LerURL("NFe", "AN", FPConfiguracoesNFe.WebServices().Ambiente, CVersaoDistribuicao);
 }
 
+// The arguments the layout or the authority would refuse, told before anything is sent.
+void TNFeDistribuicaoDFe::ConferirArgumentos(const std::string& documento, const std::string& chave) {
+    const bool valido = documento.size() == 14 ? ValidarCNPJ(documento) : documento.size() == 11 && ValidarCPF(documento);
+    if (!valido) GerarException("CNPJ/CPF do interessado inválido: " + CNPJCPF);
+    if (cUFAutor != 0 && !ValidarCodigoUF(cUFAutor))
+        GerarException("Código da UF do autor inválido: " + std::to_string(cUFAutor));
+    if (!fiscstr::Trim(chNFe).empty() && (chave.size() != 44 || !ValidarChave(chave)))
+        GerarException("Chave de acesso inválida: " + chNFe);
+    for (const auto& [nome, valor] : {std::pair{"NSU", &NSU}, std::pair{"último NSU", &ultNSU}}) {
+        const std::string nsu = fiscstr::Trim(*valor);
+        if (!nsu.empty() && (!fiscstr::SoNumeros(nsu) || nsu.size() > 15))
+            GerarException(std::string(nome) + " inválido: " + *valor + " (até 15 dígitos)");
+    }
+}
+
 void TNFeDistribuicaoDFe::DefinirDadosMsg() {
     const std::string documento = fiscstr::ApenasNumeros(CNPJCPF);
-    if (documento.size() != 14 && documento.size() != 11) GerarException("CNPJ/CPF do interessado inválido: " + CNPJCPF);
+    const std::string chave = fiscstr::ApenasNumeros(chNFe);
+    ConferirArgumentos(documento, chave);
     std::string dados = "<distDFeInt xmlns=\"" + FPNFe.GetNameSpaceURI() + "\" versao=\"" + VersaoServico +
                         "\"><tpAmb>" + TpAmbToStr(FPConfiguracoesNFe.WebServices().Ambiente) + "</tpAmb>";
     if (cUFAutor > 0) dados += "<cUFAutor>" + std::to_string(cUFAutor) + "</cUFAutor>";
     dados += documento.size() == 14 ? "<CNPJ>" + documento + "</CNPJ>" : "<CPF>" + documento + "</CPF>";
-    const std::string chave = fiscstr::ApenasNumeros(chNFe);
     if (!chave.empty())
         dados += "<consChNFe><chNFe>" + chave + "</chNFe></consChNFe>";
     else if (!fiscstr::Trim(NSU).empty())

@@ -42,5 +42,6 @@ protected:
     std::string GerarMsgErro(const std::exception&) override;
 
 private:
+    void ConferirArgumentos(const std::string& documento, const std::string& chave);
     std::string SalvarDocumento(const TDocZipDFe& doc);
 };

@@ -27,6 +27,9 @@ std::vector<std::string> CortarEventos(const std::string& texto) {
     return eventos;
 }
 
+// A document takes at most twenty correction letters.
+constexpr int CMaiorSequenciaCCe = 20;
+
 bool Registrado(int cStat) { return cStat == 135 || cStat == 136 || cStat == 155; }
 
 // The events this system sends: the cancellation and the correction letter.
@@ -36,6 +39,19 @@ TSchemaNFe SchemaDoEvento(TFiscTipoEvento tipo) {
     case teCCe: return schEnvCCe;
     default: return schErro;
     }
+}
+
+// The request schema of a batch whose events are all of one kind this
+// system sends; "" for the generic one.
+std::string SchemaDoPedido(const TEventoNFe& eventos) {
+    std::string nome;
+    for (const TInfEventoCollectionItem& item : eventos.Evento) {
+        const TFiscTipoEvento tipo = item.InfEvento.tpEvento;
+        const std::string deste = tipo == teCCe ? "envCCe" : tipo == teCancelamento ? "envEventoCancNFe" : "";
+        if (deste.empty() || (!nome.empty() && nome != deste)) return {};
+        nome = deste;
+    }
+    return nome;
 }
 
 }  // namespace
@@ -99,18 +115,28 @@ void TNFeEnvEvento::PreencherEnvio(TEventoNFe& envio) const {
     CopiarOpcoes(envio.Opcoes());
 }
 
-// A correction the authority would refuse, or that would have to be changed
-// to pass, is told to the user before anything is sent.
-void TNFeEnvEvento::ConferirCorrecoes() const {
+void TNFeEnvEvento::ConferirTexto(TFiscTipoEvento tipo, const std::string& texto) {
+    const bool carta = tipo == teCCe;
+    if (!carta && tipo != teCancelamento) return;
+    const std::string problema = ProblemaTextoFiscal(fiscstr::Trim(texto), 15, carta ? 1000 : 255);
+    if (!problema.empty())
+        throw EFiscNFeException((carta ? "O texto da Carta de Correção " : "A justificativa do cancelamento ") +
+                                problema);
+}
+
+void TNFeEnvEvento::ConferirEventos() const {
     for (const TInfEventoCollectionItem& item : FPEvento.Evento) {
-        if (item.InfEvento.tpEvento != teCCe) continue;
-        const std::string problema = ProblemaTextoFiscal(fiscstr::Trim(item.InfEvento.detEvento.xCorrecao), 15, 1000);
-        if (!problema.empty()) throw EFiscNFeException("O texto da Carta de Correção " + problema);
+        const EventoNFe::TInfEvento& ev = item.InfEvento;
+        if (ev.tpEvento == teCCe && (ev.nSeqEvento < 1 || ev.nSeqEvento > CMaiorSequenciaCCe))
+            throw EFiscNFeException("A sequência da Carta de Correção deve ser de 1 a " +
+                                    std::to_string(CMaiorSequenciaCCe) + " (informada: " +
+                                    std::to_string(ev.nSeqEvento) + ")");
+        ConferirTexto(ev.tpEvento, ev.tpEvento == teCCe ? ev.detEvento.xCorrecao : ev.detEvento.xJust);
     }
 }
 
 void TNFeEnvEvento::DefinirDadosMsg() {
-    ConferirCorrecoes();
+    ConferirEventos();
     TEventoNFe envio;
     PreencherEnvio(envio);
     envio.GerarXml();
@@ -137,8 +163,12 @@ std::string TNFeEnvEvento::AssinarEventos(const std::string& gerado) {
 }
 
 void TNFeEnvEvento::ValidarPedido() {
-    const double versao = StrToVersao(VersaoServico);
-    const std::string schema = FPNFe.GerarNomeArqSchema(Layout, versao);
+    double versao = StrToVersao(VersaoServico);
+    // A batch of one kind is held to that kind's own request schema (the
+    // correction letter's takes sequences 1 to 20 only), as the authority holds it.
+    const std::string proprio = SchemaDoPedido(FPEvento);
+    const std::string schema =
+        proprio.empty() ? FPNFe.GerarNomeArqSchema(Layout, versao) : FPNFe.AcharArquivoSchema(proprio, versao);
     bool valido = false;
     if (!schema.empty()) valido = FPNFe.SSL().Validar(DadosMsg, schema, Msg);
     else if (Msg.empty()) Msg = "Schema do Evento não foi definido";

@@ -25,6 +25,11 @@ public:
     TRetEventoNFe EventoRetorno;
 
     void Clear() override;
+    // The free text of an event the authority would refuse, or that would
+    // have to be changed to pass (the correction letter's correction, the
+    // cancellation's justification), raised as EFiscNFeException naming what
+    // is wrong. Other events have no text checked here.
+    static void ConferirTexto(TFiscTipoEvento tipo, const std::string& texto);
 
 protected:
     std::string NomeClasse() const override { return "TNFeEnvEvento"; }
@@ -38,7 +43,8 @@ protected:
 private:
     void PreencherEnvio(TEventoNFe& envio) const;
     std::string AssinarEventos(const std::string& gerado);
-    void ConferirCorrecoes() const;
+    // Texts and sequences of the batch, before anything is signed or sent.
+    void ConferirEventos() const;
     void ValidarPedido();
     void ValidarDetalhes(const std::string& gerado);
     void RegistrarEvento(int indice, const std::string& infEventoRetorno);

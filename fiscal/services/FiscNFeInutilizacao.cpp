@@ -10,6 +10,15 @@
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 #include "platform/Utf8.h"
 
+namespace {
+
+// The first year of the NF-e.
+constexpr int CPrimeiroAno = 2006;
+
+int AnoAtual() { return DecodeDateTime(Now()).year; }
+
+}  // namespace
+
 void TNFeInutilizacao::SetJustificativa(const std::string& valor) {
     const std::string texto = fiscstr::Trim(valor);
     if (texto.empty())
@@ -53,6 +62,11 @@ void TNFeInutilizacao::ConferirFaixa() const {
     if (!((Ano >= 0 && Ano <= 99) || (Ano >= 2000 && Ano <= 2099)))
         throw EFiscNFeException("Ano inválido para a inutilização: " + std::to_string(Ano) +
                                 " (informe o ano com dois ou quatro dígitos, de 2000 em diante)");
+    // The authority takes no year before the NF-e's and none still to come.
+    const int ano = Ano < 100 ? 2000 + Ano : Ano, atual = AnoAtual();
+    if (ano < CPrimeiroAno || ano > atual)
+        throw EFiscNFeException("Ano inválido para a inutilização: " + std::to_string(ano) + " (de " +
+                                std::to_string(CPrimeiroAno) + " até o ano atual, " + std::to_string(atual) + ")");
     if (Serie < 0 || Serie > 999)
         throw EFiscNFeException("Série inválida para a inutilização: " + std::to_string(Serie) + " (de 0 a 999)");
     if (NumeroInicial < 1 || NumeroFinal < 1 || NumeroInicial > CMaiorNumero || NumeroFinal > CMaiorNumero)

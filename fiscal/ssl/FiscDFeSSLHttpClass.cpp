@@ -1,6 +1,17 @@
 #include "fiscal/ssl/FiscDFeSSLHttpClass.h"
 
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/ssl/FiscErroHttp.h"
+#include "fiscal/xml/FiscMascaraSegredos.h"
+#include "platform/Utf8.h"
+#include "platform/os/RegistroFalhas.h"
+
+namespace {
+
+// How much of a failed answer's body the log of failures keeps.
+constexpr size_t CMaximoCorpoNoLog = 4000;
+
+}  // namespace
 
 void TDFeSSLHttpClass::PrepararRequisicao() {
     DataResp.clear();
@@ -46,9 +57,14 @@ std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::
         falhou = true;
         resposta = DataResp;
     }
-    if (falhou || (AValidateReturnCode && (HTTPResultCode < 200 || HTTPResultCode > 202)))
-        throw EFiscDFeException("Erro Interno: " + std::to_string(InternalErrorCode) +
-                                "\r\nErro HTTP: " + std::to_string(HTTPResultCode) + "\r\nURL: " + URL + "\r\n" +
-                                LastErrorDesc() + "\r\n" + resposta);
+    if (falhou || (AValidateReturnCode && (HTTPResultCode < 200 || HTTPResultCode > 202))) {
+        // The address and the body are for whoever looks into the failure, not for the cashier.
+        const std::string codigos =
+            "Erro Interno: " + std::to_string(InternalErrorCode) + "\r\nErro HTTP: " + std::to_string(HTTPResultCode);
+        RegistraFalha("SEFAZ", codigos + "\r\nURL: " + URL + "\r\n" + LastErrorDesc() + "\r\n" +
+                                   utf8::Left(MascararSegredos(resposta), CMaximoCorpoNoLog));
+        throw EFiscDFeException(InternalErrorCode != 0 || falhou ? codigos + "\r\n" + LastErrorDesc()
+                                                                 : DescreverStatusHttp(HTTPResultCode));
+    }
     return resposta;
 }

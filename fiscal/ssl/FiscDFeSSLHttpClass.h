@@ -26,8 +26,11 @@ public:
     void Clear();
     void HTTPMethod(const std::string& AMethod, const std::string& AURL);
     // POST of the XML (GET when it is empty); the answer's body as text.
-    // Raises EFiscDFeException "Erro Interno: ..." on a failure or, with
-    // AValidateReturnCode, on a status outside 200..202.
+    // Raises EFiscDFeException on a failure of the transport ("Erro
+    // Interno: N", "Erro HTTP: M" and the failure in Portuguese) or, with
+    // AValidateReturnCode, on a status outside 200..202 (the status in
+    // Portuguese). The address and the body (its secrets masked) go to the
+    // log of failures only.
     std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                        const std::string& AMimeType, const std::string& AAuthorizationHeader = "",
                        bool AValidateReturnCode = true);

@@ -90,6 +90,21 @@ std::string DescreverErroHttp(const TErroHttp& erro) {
     auto it = Descricoes.find(erro.Codigo);
     std::string texto = it != Descricoes.end() ? it->second : "";
     if (!erro.Detalhe.empty()) texto += texto.empty() ? erro.Detalhe : ": " + erro.Detalhe;
-    if (erro.Codigo != 0) texto = std::to_string(erro.Codigo) + " - " + texto;
+    if (texto.empty() && erro.Codigo != 0) texto = DescreverFalhaCurl(erro.Codigo);
     return texto.empty() ? texto : "Erro: " + texto;
+}
+
+std::string DescreverStatusHttp(int status) {
+    static const std::map<int, const char*> motivos{
+        {400, "o servidor recusou a requisição"}, {401, "acesso não autorizado"},
+        {403, "acesso negado ao serviço"},        {404, "serviço não encontrado no endereço configurado"},
+        {500, "erro interno do servidor"},         {502, "o servidor está indisponível"},
+        {503, "o serviço está indisponível"},      {504, "o servidor não respondeu a tempo"},
+    };
+    const auto it = motivos.find(status);
+    std::string texto = "O servidor da SEFAZ respondeu com erro (HTTP " + std::to_string(status);
+    if (it != motivos.end()) texto += std::string(": ") + it->second;
+    texto += ").";
+    if (status >= 500) texto += " O serviço pode estar instável: tente de novo mais tarde.";
+    return texto;
 }

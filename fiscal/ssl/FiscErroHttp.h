@@ -21,5 +21,9 @@ struct TFalhaCurl {
 };
 
 TErroHttp MapearFalhaCurl(const TFalhaCurl& falha);
-// "Erro: " + code + " - " + description (+ ": " + detail); empty for code 0 without detail.
+// "Erro: " + description (+ ": " + detail); the code itself is for the log
+// only. Empty for code 0 without detail.
 std::string DescreverErroHttp(const TErroHttp& erro);
+// An answer of the tax authority's server with an HTTP status it does not
+// accept, in Portuguese with the status.
+std::string DescreverStatusHttp(int status);

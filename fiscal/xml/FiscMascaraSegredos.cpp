@@ -33,12 +33,19 @@ void Mascarar(xmlNodePtr raiz) {
 }  // namespace
 
 std::string MascararSegredos(const std::string& texto) {
-    if (fiscstr::Lower(texto).find(CNomeSegredo) == std::string::npos) return texto;
+    const std::string omitido =
+        "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]";
+    const bool mencionado = fiscstr::Lower(texto).find(CNomeSegredo) != std::string::npos;
+    // A name hidden by another encoding or an entity is not seen in the
+    // bytes: such a text is withheld whole, whether it seems to mention it or not.
+    const bool marcado = texto.find_first_of(std::string_view("<\0", 2)) != std::string::npos;
+    if ((mencionado || marcado) && !FormaRecusada(texto).empty()) return omitido;
+    if (!mencionado) return texto;
     TFiscXmlDocument documento;
     try {
         documento.LoadFromXml(texto);
     } catch (const std::exception&) {
-        return "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]";
+        return omitido;
     }
     Mascarar(documento.Root()->XmlNode());
     documento.SetSaveOptions(XML_SAVE_AS_XML | (ObterDeclaracaoXML(texto).empty() ? XML_SAVE_NO_DECL : 0));

@@ -2,6 +2,9 @@
 
 #include "fiscal/base/FiscXmlUtil.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(FiscXmlUtil, Declarations) {
@@ -20,6 +23,33 @@ TEST(FiscXmlUtil, Declarations) {
     EXPECT_EQ(DecodificarXMLUTF8("<?xml version=\"1.0\" encoding=\"utf-8\"?><a>é</a>"), "<a>é</a>");
     EXPECT_TRUE(ComecaComBOMUTF8("\xEF\xBB\xBF<a/>"));
     EXPECT_FALSE(ComecaComBOMUTF8("<a/>"));
+}
+
+// A text from a server is taken as XML only in a form where a name or a
+// value cannot hide from a byte-level look.
+TEST(FiscXmlUtil, FormsOfAnAnswerThatAreRefused) {
+    struct Caso {
+        const char* nome;
+        std::string texto, motivo;
+    };
+    const std::string utf7 = "declara a codificação UTF-7 (aceitas: UTF-8 e ISO-8859-1)";
+    const std::vector<Caso> casos{
+        {"plain", "<a>1</a>", ""},
+        {"UTF-8 declared, single quotes", "<?xml version='1.0' encoding='utf-8'?><a/>", ""},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Jos\xE9</a>", ""},
+        {"byte-order mark and blanks", "\xEF\xBB\xBF \r\n<a/>", ""},
+        {"no encoding declared", "<?xml version=\"1.0\"?><a/>", ""},
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a/>", utf7},
+        {"UTF-7 after blanks", "  <?xml version=\"1.0\" encoding = 'utf-7' ?><a/>", utf7},
+        {"UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
+         "declara a codificação UTF-16 (aceitas: UTF-8 e ISO-8859-1)"},
+        {"UTF-16 without declaration", std::string("\xFF\xFE<\0a\0/\0>\0", 10), "não começa por uma marca XML"},
+        {"NUL inside", std::string("<a>\0</a>", 8), "contém bytes nulos"},
+        {"DOCTYPE", "<!DOCTYPE a [<!ENTITY c \"x\">]><a>&c;</a>", "traz uma declaração DOCTYPE"},
+        {"doctype in lower case", "<?xml version=\"1.0\"?><!doctype a><a/>", "traz uma declaração DOCTYPE"},
+        {"text", "Service Unavailable", "não começa por uma marca XML"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(FormaRecusada(c.texto), c.motivo) << c.nome;
 }
 
 TEST(FiscXmlUtil, Entities) {

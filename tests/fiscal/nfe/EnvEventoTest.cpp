@@ -471,9 +471,10 @@ TEST_F(EnvEvento, AccentsKeptFromTheInterestedPartyOn) {
         ev.nSeqEvento = 1;
         return ev;
     };
+    // The cancellation's justification keeps its accents, as the correction letter's text does.
     adicionar(teCancelamento).detEvento.xJust = "Emissão com preço errado";
     w.GerarXml();
-    EXPECT_NE(w.XmlEnvio.find("Emissao com preco errado"), std::string::npos);
+    EXPECT_NE(w.XmlEnvio.find("Emissão com preço errado"), std::string::npos);
     adicionar(teAtorInteressadoNFe);
     w.GerarXml();
     EXPECT_FALSE(w.Opcoes().RetirarAcentos);

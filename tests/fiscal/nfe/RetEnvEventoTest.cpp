@@ -148,6 +148,13 @@ TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
         {"assinatura incompleta", "<evento><infEvento Id=\"x\"/><Signature><SignedInfo/></Signature></evento>"},
         {"aceitação inválida", "<evento><infEvento><tpEvento>211128</tpEvento><detEvento>"
                                "<indAceitacao>7</indAceitacao></detEvento></infEvento></evento>"},
+        // Numbers outside the schema's digits: never read as the digits they hold.
+        {"cStat com sinal", Lote(Resultado(135, "ok")).replace(Lote("").find("<cStat>128"), 10, "<cStat>+128")},
+        {"nSeqEvento com bytes a mais",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Lote(Resultado(135, "ok")).replace(
+             Lote(Resultado(135, "ok")).find("<nSeqEvento>1<") + 13, 0, std::string(48, '\xFF'))},
+        {"idLote com letra", Lote(Resultado(135, "ok")).replace(Lote("").find("<idLote>42"), 10, "<idLote>4x2")},
+        {"cOrgao de um dígito", Lote(Resultado(135, "ok")).replace(Lote("").find("<cOrgao>43"), 10, "<cOrgao>4")},
     };
     for (const Caso& c : casos) {
         TRetEventoNFe r;

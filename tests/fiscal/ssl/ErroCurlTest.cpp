@@ -61,31 +61,31 @@ TEST(FalhaCurl, TheTransportsMessagesCarryNoneOfLibcurlsWords) {
     };
     for (const Caso& c : {
              Caso{CURLE_COULDNT_RESOLVE_HOST, 0, "Could not resolve host: sefaz.invalid",
-                  "Erro: 12007 - O nome do servidor não pode ser resolvido"},
+                  "Erro: O nome do servidor não pode ser resolvido"},
              Caso{CURLE_COULDNT_RESOLVE_PROXY, 0, "Could not resolve proxy: proxy.invalid",
-                  "Erro: 12007 - O nome do servidor não pode ser resolvido: o nome do servidor proxy não foi "
+                  "Erro: O nome do servidor não pode ser resolvido: o nome do servidor proxy não foi "
                   "encontrado"},
              Caso{CURLE_COULDNT_CONNECT, 0,
                   "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server",
-                  "Erro: 12029 - Conexão com o Servidor falhou"},
+                  "Erro: Conexão com o Servidor falhou"},
              Caso{CURLE_PARTIAL_FILE, 0, "transfer closed with 3984 bytes remaining to read",
-                  "Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL "
+                  "Erro: A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL "
                   "incompatível foi encontrado: a resposta do servidor chegou incompleta"},
              Caso{CURLE_RECV_ERROR, 0, "Recv failure: Connection reset by peer",
-                  "Erro: 12030 - A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL "
+                  "Erro: A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL "
                   "incompatível foi encontrado: falha ao receber dados do servidor"},
              Caso{CURLE_SSL_CONNECT_ERROR, 0, "OpenSSL SSL_connect: SSL_ERROR_SYSCALL in connection to 127.0.0.1:443",
-                  "Erro: 12157 - Erro relacionado ao Canal Seguro: falha ao estabelecer a conexão segura (TLS) com o "
+                  "Erro: Erro relacionado ao Canal Seguro: falha ao estabelecer a conexão segura (TLS) com o "
                   "servidor"},
              Caso{CURLE_PEER_FAILED_VERIFICATION, 50, "SSL certificate problem: application verification failure",
-                  "Erro: 12175 - Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado "
+                  "Erro: Um ou mais erros foram encontrados no certificado Secure Sockets Layer (SSL) enviado "
                   "pelo servidor: o certificado do servidor não pôde ser verificado"},
              Caso{CURLE_SSL_CERTPROBLEM, 0, "could not load PEM client certificate",
-                  "Erro: 12185 - O contexto para o certificado de cliente SSL não tem uma chave privada associada a "
+                  "Erro: O contexto para o certificado de cliente SSL não tem uma chave privada associada a "
                   "ele. O certificado de cliente pode ter sido importado para o computador sem a chave privada: o "
                   "certificado digital do cliente não pôde ser usado"},
              Caso{CURLE_WEIRD_SERVER_REPLY, 0, "Unsupported HTTP version in response",
-                  "Erro: 8 - o servidor deu uma resposta fora do protocolo"},
+                  "Erro: o servidor deu uma resposta fora do protocolo"},
          }) {
         const std::string texto = DescreverErroHttp(MapearFalhaCurl({c.codigo, c.verificacao, -1, false, c.mensagemCurl}));
         EXPECT_EQ(texto, c.descricao) << c.mensagemCurl;

@@ -129,7 +129,7 @@ TEST_F(Transporte, RightCertificateExchangesWithSoapHeaders) {
 TEST_F(Transporte, AfterTenRedirectionsTheLastOneIsTheAnswer) {
     SubirPadrao();
     const std::string erro = Falha(servidor->Url("/redir/0"));
-    EXPECT_TRUE(erro.starts_with("Erro Interno: 0\r\nErro HTTP: 302\r\n")) << erro;
+    EXPECT_EQ(erro, "O servidor da SEFAZ respondeu com erro (HTTP 302).");
     EXPECT_EQ(ssl.HTTPResultCode(), 302);
     EXPECT_EQ(visto.redirecionamentos, 11);
 }
@@ -172,8 +172,8 @@ TEST_F(Transporte, SendThreadGivesUpAtTheTimeOut) {
     // An empty answer in time is no answer.
     EXPECT_EQ(Falha(servidor->Url("/vazio")), "Timeout - Não foi possível obter a resposta do servidor");
     const std::string erro = Falha(servidor->Url("/status/500"));
-    EXPECT_TRUE(erro.starts_with("Erro na thread de envio: Erro Interno: ")) << erro;
-    EXPECT_NE(erro.find("Erro HTTP: 500"), std::string::npos) << erro;
+    EXPECT_EQ(erro, "Erro na thread de envio: O servidor da SEFAZ respondeu com erro (HTTP 500: erro interno do "
+                    "servidor). O serviço pode estar instável: tente de novo mais tarde.");
     EXPECT_EQ(ssl.Enviar("<pedido>2</pedido>", servidor->Url("/ws"), ""), "<resposta><pedido>2</pedido></resposta>");
 }
 
@@ -208,8 +208,10 @@ TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
         ssl.SSLType = LT_all;
         c.preparar();
         const std::string msg = Falha(servidor->Url(c.caminho, c.host));
-        EXPECT_TRUE(msg.starts_with("Erro Interno: " + c.codigo + "\r\n")) << msg;
-        EXPECT_NE(msg.find("Erro: " + c.codigo + " - "), std::string::npos) << msg;
+        // The codes, then the failure in Portuguese; the address only in the log.
+        EXPECT_TRUE(msg.starts_with("Erro Interno: " + c.codigo + "\r\nErro HTTP: ")) << msg;
+        EXPECT_NE(msg.find("\r\nErro: "), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("URL"), std::string::npos) << msg;
         EXPECT_NE(msg.find(c.texto), std::string::npos) << msg;
         EXPECT_EQ(msg.find(TPkiTeste::Senha), std::string::npos);
         EXPECT_EQ(ssl.InternalErrorCode(), std::stoi(c.codigo));
@@ -233,7 +235,8 @@ TEST_F(Transporte, RefusedClientCertificateUnderTls13) {
 TEST_F(Transporte, ServerOfAnUnknownAuthorityIsRefused) {
     Subir(pki.ServidorOutraCaCert, pki.ServidorOutraCaChave, pki.CaCert);
     const std::string msg = Falha(servidor->Url("/ws"));
-    EXPECT_TRUE(msg.starts_with("Erro Interno: 12045\r\nErro HTTP: 0\r\nURL: " + servidor->Url("/ws"))) << msg;
+    EXPECT_TRUE(msg.starts_with("Erro Interno: 12045\r\nErro HTTP: 0\r\nErro: ")) << msg;
+    EXPECT_EQ(msg.find(servidor->Url("/ws")), std::string::npos) << msg;
     EXPECT_NE(msg.find("Certificado raiz não é confiável pelo provedor de confiança"), std::string::npos);
     // The folder of extra authorities is what made the test CA trusted.
     servidor.reset();
@@ -245,9 +248,14 @@ TEST_F(Transporte, ServerOfAnUnknownAuthorityIsRefused) {
 TEST_F(Transporte, StatusCodesAndTlsVersions) {
     SubirPadrao();
     EXPECT_EQ(ssl.Enviar("<a/>", servidor->Url("/status/202"), ""), "<falha/>");
+    // The status in Portuguese; the body and the address go to the log of failures only.
+    const size_t antes = fs::exists(ArquivoFalhas()) ? LerArquivo(ArquivoFalhas()).size() : 0;
     const std::string msg = Falha(servidor->Url("/status/203"));
-    EXPECT_TRUE(msg.starts_with("Erro Interno: 0\r\nErro HTTP: 203\r\n")) << msg;
-    EXPECT_TRUE(msg.ends_with("\r\n<falha/>")) << msg;
+    EXPECT_EQ(msg, "O servidor da SEFAZ respondeu com erro (HTTP 203).");
+    const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
+    EXPECT_NE(log.find("SEFAZ: Erro Interno: 0  Erro HTTP: 203  URL: " + servidor->Url("/status/203")),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("<falha/>"), std::string::npos) << log;
     EXPECT_EQ(ssl.Enviar("<a/>", servidor->Url("/status/500"), "", "", "", false), "<falha/>");
     EXPECT_EQ(ssl.HTTPResultCode(), 500);
     for (TSSLType tipo : {LT_all, LT_TLSv1_2, LT_TLSv1_3}) {
@@ -265,10 +273,10 @@ TEST_F(Transporte, LibcurlsOwnWordsGoOnlyToTheLogOfFailures) {
         std::string url, descricao, causa;
     };
     for (const Caso& c : {
-             Caso{fechado, "Erro: 12029 - Conexão com o Servidor falhou\r\n", "Failed to connect to 127.0.0.1"},
+             Caso{fechado, "Erro: Conexão com o Servidor falhou", "Failed to connect to 127.0.0.1"},
              Caso{servidor->Url("/cortado"),
                   "A conexão com o servidor foi redefinida ou encerrada, ou um protocolo SSL incompatível foi "
-                  "encontrado: a resposta do servidor chegou incompleta\r\n",
+                  "encontrado: a resposta do servidor chegou incompleta",
                   "transfer closed with"},
          }) {
         SCOPED_TRACE(c.url);

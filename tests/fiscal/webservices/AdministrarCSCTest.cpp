@@ -68,7 +68,21 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
     // A code with a character outside the format fails the authority's check.
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, "ABC-DEF-0123456789"); }),
               "Rejeição: Falha no schema XML");
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
+    // Markup in the code is text of a well-formed request, refused by the
+    // authority's check as any other character outside the format.
+    const std::string marcacao = "ABC&DEF<x>&amp;\"'0123456789";
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, marcacao); }),
+              "Rejeição: Falha no schema XML");
+    EXPECT_NE(autoridade->Pedidos().back().Dados.find("<codigoCsc>ABC&amp;DEF&lt;x&gt;&amp;amp;\"'0123456789"
+                                                      "</codigoCsc>"),
+              std::string::npos)
+        << autoridade->Pedidos().back().Dados;
+    // A server failure is told in Portuguese with its status, the body kept out of the message.
+    autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC, {TAutoridadeFiscalTeste::TModo::Falha500});
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""); }),
+              "O servidor da SEFAZ respondeu com erro (HTTP 500: erro interno do servidor). O serviço pode estar "
+              "instável: tente de novo mais tarde.");
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
     EXPECT_EQ(nfe->Status(), stIdle);
 
     // What cannot be a request is refused before anything is sent.
@@ -76,7 +90,9 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
               "Raiz do CNPJ inválida: informe os 8 primeiros dígitos do CNPJ");
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 0, kCscAtivo); }),
               "Para revogar um CSC informe o seu identificador e o seu código");
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1000000, kCscAtivo); }),
+              "Identificador do CSC inválido: 1000000 (no máximo 6 dígitos)");
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
@@ -122,6 +138,59 @@ TEST_F(AdministrarCSC, EverySpellingOfTheCodeIsMaskedInTheSavedFiles) {
                 EXPECT_NE(texto.find("********"), std::string::npos) << texto.substr(0, 2000);
             }
         }
+    }
+}
+
+// An answer whose form could hide the code from the masking (another
+// encoding, a DTD entity) is refused whole; one without the SOAP wrapper is
+// refused without being put into the message. In no case does the code
+// reach a saved file, the log or the message.
+TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowhere) {
+    nfe->Configuracoes().WebServices().Salvar = true;
+    std::vector<std::string> log;
+    nfe->OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
+    const std::string segredo = "SEGREDO0123456789ABCDEFGHIJ";
+    const auto resposta = [](const std::string& codigo) {
+        return "<retAdmCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+               "<indOp>1</indOp><cStat>150</cStat><xMotivo>Consulta CSC realizada com sucesso</xMotivo><dadosCsc>"
+               "<idCsc>000001</idCsc>" + codigo + "</dadosCsc></retAdmCscNFCe>";
+    };
+    const auto envelope = [](const std::string& documento) {
+        return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+               "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe\">" + documento +
+               "</nfeResultMsg></soap:Body></soap:Envelope>";
+    };
+    const std::string recusada = "A resposta do webservice foi recusada: ";
+    struct Caso {
+        const char* nome;
+        std::string corpo, erro;
+    };
+    const std::vector<Caso> casos{
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" +
+                      envelope(resposta("<codigoCsc>" + segredo + "</codigoCsc>")),
+         recusada + "declara a codificação UTF-7 (aceitas: UTF-8 e ISO-8859-1)."},
+        {"UTF-7 name", "<?xml version='1.0' encoding='utf-7'?>" +
+                           envelope(resposta("<+AGM-odigoCsc>" + segredo + "</+AGM-odigoCsc>")),
+         recusada + "declara a codificação UTF-7 (aceitas: UTF-8 e ISO-8859-1)."},
+        {"DTD entity", "<!DOCTYPE soap:Envelope [<!ENTITY c \"" + segredo + "\">]>" +
+                           envelope(resposta("<codigoCsc>&c;</codigoCsc>")),
+         recusada + "traz uma declaração DOCTYPE."},
+        {"no SOAP wrapper", resposta("<codigoCsc>" + segredo + "</codigoCsc>"),
+         "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(dir / "salvar");
+        log.clear();
+        autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC,
+                              {TAutoridadeFiscalTeste::TModo::Corpo, 0, c.corpo});
+        const std::string erro = Erro([&] { nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""); });
+        EXPECT_EQ(erro, c.erro);
+        EXPECT_TRUE(nfe->WebServices().AdministrarCSCNFCe.dadosCsc.empty());
+        EXPECT_FALSE(Arquivos(dir / "salvar", "-csc-soap.xml").empty());
+        for (const fs::path& arquivo : Arquivos(dir / "salvar", ".xml"))
+            EXPECT_EQ(LerArquivo(arquivo).find(segredo), std::string::npos) << arquivo;
+        for (const std::string& linha : log) EXPECT_EQ(linha.find(segredo), std::string::npos) << linha;
     }
 }
 

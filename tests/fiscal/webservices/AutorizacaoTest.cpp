@@ -94,7 +94,7 @@ TEST_F(Autorizacao, FailureModes) {
          "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso", false},
         {"duplicidade", {TModo::Rejeitar, 204, "Rejeição: Duplicidade de NF-e"}, "Rejeição: Duplicidade de NF-e",
          false},
-        {"SOAP Fault", {TModo::Falha500}, "Erro Interno: 0\r\nErro HTTP: 500\r\n", true},
+        {"SOAP Fault", {TModo::Falha500}, kFalha500, false},
         {"corpo vazio", {TModo::CorpoVazio}, "Erro ao obter resposta do webservice.", false},
     };
     for (const Caso& c : casos) {
@@ -225,6 +225,12 @@ TEST_F(Autorizacao, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
     std::vector<TRespostaDanificada> casos = RespostasDanificadas(resposta(ProtNFe(chave)), "retEnviNFe");
     casos.push_back({"protocolo sem infProt", resposta("<protNFe versao=\"4.00\"/>")});
     casos.push_back({"data ilegível no protocolo", resposta(ProtNFe(chave, "ontem"))});
+    // A number is read only as the schema writes it: none of these is 100.
+    for (const std::string cStat : {"1 00", "-100", "10.0", "+100", "100abc", "1O0", "1e2", "00100"}) {
+        std::string prot = ProtNFe(chave);
+        prot.replace(prot.find("<cStat>100<"), 11, "<cStat>" + cStat + "<");
+        casos.push_back({"cStat " + cStat, resposta(prot)});
+    }
     for (const TRespostaDanificada& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const std::string original = nota.XMLOriginal();

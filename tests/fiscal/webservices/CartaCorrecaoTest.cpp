@@ -146,7 +146,18 @@ TEST_F(CartaCorrecao, AnEmptyHolderOrALetterOffItsSchemaIsNeverSent) {
     Carta(chave, 1, "curta");  // a correction needs 15 characters at least
     EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }),
               "O texto da Carta de Correção deve ter de 15 a 1000 caracteres (tem 5)");
+    // A note takes twenty letters at most: a sequence beyond 20 is named, not
+    // sent (0 is taken as the first letter).
+    for (const int sequencia : {21, 99}) {
+        SCOPED_TRACE(sequencia);
+        Carta(chave, sequencia, "Quantidade de volumes transportados: 3");
+        EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }),
+                  "A sequência da Carta de Correção deve ser de 1 a 20 (informada: " + std::to_string(sequencia) + ")");
+    }
     EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+    Carta(chave, 20, "Quantidade de volumes transportados: 3");
+    ASSERT_TRUE(nfe->EnviarCartaCorrecao(1));
+    EXPECT_EQ(Resultado().RetInfEvento.cStat, 135) << Resultado().RetInfEvento.xMotivo;
 }
 
 // The text goes as typed when the authority's text type takes it (accents

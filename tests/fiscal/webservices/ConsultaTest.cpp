@@ -195,7 +195,7 @@ TEST_F(Consulta, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
     // A SOAP Fault with HTTP 500 is the transport's failure, with the same result.
     autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TAutoridadeFiscalTeste::TModo::Falha500});
     const std::string erro = Erro([&] { nfe->Consultar(); });
-    EXPECT_TRUE(erro.starts_with("Erro Interno: 0\r\nErro HTTP: 500\r\n")) << erro;
+    EXPECT_EQ(erro, kFalha500);
     EXPECT_EQ(nota.NFe.procNFe.nProt, "");
 }
 

@@ -11,8 +11,8 @@
 namespace webservices {
 namespace {
 
-const std::string kChave1 = "35260511222333000181550010000001231000012345";
-const std::string kChave2 = "35260599888777000166550010000004561000045678";
+const std::string kChave1 = "35260511222333000181550010000001231000012343";
+const std::string kChave2 = "35260599888777000100550010000004561000045679";
 
 std::string ResNFe(const std::string& chave, const std::string& cnpj, const std::string& nome) {
     return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave + "</chNFe><CNPJ>" +
@@ -116,16 +116,38 @@ TEST_F(DistribuicaoDFe, Refusals) {
     Disponibilizar();
     EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorNSU(35, "11222333000181", "9"); }),
               "Rejeição: Número do NSU informado superior ao maior NSU da base de dados do Ambiente Nacional");
-    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "99888777000166", "0"); }),
+    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "99888777000100", "0"); }),
               "Rejeição: CNPJ-Base consultado difere do CNPJ-Base do Certificado Digital");
-    // A key of the wrong size fails the authority's schema.
-    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorChaveNFe(35, "11222333000181", "3526"); }),
-              "Rejeição: Falha no schema XML");
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 3u);
-    // Neither CNPJ nor CPF: refused before sending.
-    EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "123", "0"); }), "CNPJ/CPF do interessado inválido: 123");
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 3u);
-    EXPECT_EQ(nfe->Status(), stIdle);
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 2u);
+
+    // What the layout or the authority would refuse is named before sending.
+    struct Caso {
+        const char* nome;
+        int cUF;
+        std::string cnpj, ultNSU, nsu, chave, mensagem;
+    };
+    const std::string cnpj = "11222333000181";
+    const std::vector<Caso> casos{
+        {"neither CNPJ nor CPF", 35, "123", "0", "", "", "CNPJ/CPF do interessado inválido: 123"},
+        {"CNPJ check digit", 35, "11222333000182", "0", "", "", "CNPJ/CPF do interessado inválido: 11222333000182"},
+        {"CPF check digit", 35, "12345678900", "0", "", "", "CNPJ/CPF do interessado inválido: 12345678900"},
+        {"cUFAutor 99", 99, cnpj, "0", "", "", "Código da UF do autor inválido: 99"},
+        {"NSU of 16 digits", 35, cnpj, "", "1234567890123456", "",
+         "NSU inválido: 1234567890123456 (até 15 dígitos)"},
+        {"NSU with a letter", 35, cnpj, "", "12a", "", "NSU inválido: 12a (até 15 dígitos)"},
+        {"last NSU of 16 digits", 35, cnpj, "1234567890123456", "", "",
+         "último NSU inválido: 1234567890123456 (até 15 dígitos)"},
+        {"negative last NSU", 35, cnpj, "-1", "", "", "último NSU inválido: -1 (até 15 dígitos)"},
+        {"43-digit key", 35, cnpj, "", "", kChave1.substr(0, 43), "Chave de acesso inválida: " + kChave1.substr(0, 43)},
+        {"key check digit", 35, cnpj, "", "", kChave1.substr(0, 43) + "0",
+         "Chave de acesso inválida: " + kChave1.substr(0, 43) + "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Erro([&] { nfe->DistribuicaoDFe(c.cUF, c.cnpj, c.ultNSU, c.nsu, c.chave); }), c.mensagem);
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::DistribuicaoDFe).size(), 2u);
 }
 
 // A batch written by hand: the header with the given dhResp, then each docZip as given.
@@ -147,6 +169,7 @@ std::string DocZip(const std::string& atributos, const std::string& conteudo) {
 TEST_F(DistribuicaoDFe, ADamagedAnswerIsRefusedWholeAndNothingIsSaved) {
     const std::string bom = DocZip("NSU=\"000000000000001\"",
                                    CodificarBase64(Gzip(ResNFe(kChave1, "11222333000181", "Loja"))));
+    const std::string dividido = ResNFe(kChave2, "99888777000100", "Fornecedor");
     struct Caso {
         const char* nome;
         std::string resposta, erro;
@@ -158,6 +181,15 @@ TEST_F(DistribuicaoDFe, ADamagedAnswerIsRefusedWholeAndNothingIsSaved) {
          Lote("2026-05-02T10:30:00-03:00", {bom, DocZip("", CodificarBase64("<a>sem gzip</a>"))}),
          "Documento sem NSU (posição 2 do lote) não pôde ser descompactado"},
         {"an empty document", Lote("2026-05-02T10:30:00-03:00", {bom, DocZip("NSU=\"000000000000002\"", "")}),
+         "Documento do NSU 000000000000002 não pôde ser descompactado"},
+        {"bytes after the gzip member",
+         Lote("2026-05-02T10:30:00-03:00",
+              {bom, DocZip("NSU=\"000000000000002\"", CodificarBase64(Gzip(dividido) + "lixo"))}),
+         "Documento do NSU 000000000000002 não pôde ser descompactado"},
+        {"a second member cut short",
+         Lote("2026-05-02T10:30:00-03:00",
+              {bom, DocZip("NSU=\"000000000000002\"", CodificarBase64(Gzip(dividido.substr(0, 60)) +
+                                                                       Gzip(dividido.substr(60)).substr(0, 15)))}),
          "Documento do NSU 000000000000002 não pôde ser descompactado"},
     };
     for (const Caso& c : casos) {
@@ -232,6 +264,10 @@ TEST(RetDistDFeInt, ADocumentThatDoesNotUnpackFailsTheWholeBatch) {
     ASSERT_TRUE(ret.LerXml());
     ASSERT_EQ(ret.docZip.size(), 2u);
     EXPECT_EQ(ret.docZip[1].XML, "<a>2</a>");
+    // A document packed in two gzip members, cut in the middle of its text, is read whole.
+    ret.XmlRetorno = resposta(CodificarBase64(Gzip("<a>2") + Gzip("2</a>")));
+    ASSERT_TRUE(ret.LerXml());
+    EXPECT_EQ(ret.docZip[1].XML, "<a>22</a>");
     for (const std::string& ruim : {CodificarBase64("<a>sem gzip</a>"), std::string("!!!"),
                                     CodificarBase64(Gzip("<a>2</a>").substr(0, 10))}) {
         ret.XmlRetorno = resposta(ruim);

@@ -78,15 +78,44 @@ TEST_F(Evento, RejectedEventAndRefusedBatch) {
     EXPECT_TRUE(Arquivos(dir / "evento", "-procEventoNFe.xml").empty());
     // A batch that is not processed raises its reason.
     autoridade->Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {TModo::Falha500});
-    EXPECT_TRUE(Erro([&] { nfe->EnviarEvento(2); }).starts_with("Erro Interno: 0\r\nErro HTTP: 500"));
+    EXPECT_EQ(Erro([&] { nfe->EnviarEvento(2); }), kFalha500);
 }
 
-TEST_F(Evento, AnEventOffItsSchemaIsNeverSent) {
+// A justification the authority would refuse, or one that would have to
+// be changed to pass, is named in Portuguese before anything is sent (not
+// even the protocol query); one it takes goes as it was typed, accents kept.
+TEST_F(Evento, TheCancellationsJustificationIsCheckedBeforeAnythingIsSent) {
     AutorizarECancelar();
-    nfe->EventoNFe().Evento.Items(0).InfEvento.detEvento.xJust = "curta";
-    const std::string erro = Erro([&] { nfe->EnviarEvento(1); });
-    EXPECT_TRUE(erro.starts_with("Falha na validação")) << erro;
-    EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
+    const size_t enviados = autoridade->Pedidos().size();
+    const std::string prefixo = "A justificativa do cancelamento ";
+    struct Caso {
+        const char* nome;
+        std::string justificativa, mensagem;
+    };
+    const std::vector<Caso> casos{
+        {"curta", "Desistiu", "deve ter de 15 a 255 caracteres (tem 8)"},
+        {"longa", std::string(256, 'x'), "deve ter de 15 a 255 caracteres (tem 256)"},
+        {"quebra de linha", "Cliente desistiu\nda compra", "tem o que a SEFAZ não aceita: quebra de linha"},
+        {"tabulação", "Cliente desistiu\tda compra", "tem o que a SEFAZ não aceita: tabulação"},
+        {"emoji", "Cliente desistiu \xF0\x9F\x98\x80 da compra",
+         "tem o que a SEFAZ não aceita: \"\xF0\x9F\x98\x80\""},
+        {"travessão", "Cliente desistiu \u2014 compra", "tem o que a SEFAZ não aceita: \"\u2014\""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Erro([&] { nfe->Cancelamento(c.justificativa, 1); }), prefixo + c.mensagem);
+        // The same text in an event sent directly.
+        nfe->EventoNFe().Evento.Items(0).InfEvento.detEvento.xJust = c.justificativa;
+        EXPECT_EQ(Erro([&] { nfe->EnviarEvento(1); }), prefixo + c.mensagem);
+    }
+    EXPECT_EQ(autoridade->Pedidos().size(), enviados);
+
+    const std::string aceita = "Emissão em duplicidade, cliente já pagou";
+    ASSERT_EQ(Erro([&] { nfe->Cancelamento(aceita, 3); }), "");
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_NE(pedidos[0].Dados.find("<xJust>" + aceita + "</xJust>"), std::string::npos) << pedidos[0].Dados;
+    EXPECT_EQ(nfe->EventoNFe().Evento.Items(0).RetInfEvento.cStat, 135);
 }
 
 }  // namespace

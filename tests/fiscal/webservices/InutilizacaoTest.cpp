@@ -3,6 +3,8 @@
 // before anything is sent.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include "fiscal/base/FiscXmlUtil.h"
+#include "fiscal/nfe/FiscNFe.Inut.h"
 #include "platform/Utf8.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 
@@ -82,7 +84,16 @@ TEST_F(Inutilizacao, YearSeriesRangeAndJustificationAreCheckedBeforeSending) {
         std::string justificativa, mensagem;
     };
     const std::string just = "Falha no sistema na emissao";
+    const int atual = DecodeDateTime(Now()).year;
+    const std::string limites = " (de 2006 até o ano atual, " + std::to_string(atual) + ")";
     const std::vector<Caso> casos{
+        {"next year", atual + 1, 1, 10, 12, just,
+         "Ano inválido para a inutilização: " + std::to_string(atual + 1) + limites},
+        {"next year in two digits", atual + 1 - 2000, 1, 10, 12, just,
+         "Ano inválido para a inutilização: " + std::to_string(atual + 1) + limites},
+        {"99", 99, 1, 10, 12, just, "Ano inválido para a inutilização: 2099" + limites},
+        {"before the NF-e", 2005, 1, 10, 12, just, "Ano inválido para a inutilização: 2005" + limites},
+        {"05", 5, 1, 10, 12, just, "Ano inválido para a inutilização: 2005" + limites},
         {"year of the last century", 1999, 1, 10, 12, just,
          "Ano inválido para a inutilização: 1999 (informe o ano com dois ou quatro dígitos, de 2000 em diante)"},
         {"year of three digits", 100, 1, 10, 12, just,
@@ -120,6 +131,38 @@ TEST_F(Inutilizacao, YearSeriesRangeAndJustificationAreCheckedBeforeSending) {
                                                       "<serie>999</serie><nNFIni>999999999</nNFIni><nNFFin>999999999"
                                                       "</nNFFin><xJust>" + longa + "</xJust>"),
               std::string::npos);
+}
+
+// The authority refuses a year still to come (453) or before the NF-e
+// (454) with its own codes, whatever the sender checked: the request is
+// signed and sent here without the component's checks.
+TEST_F(Inutilizacao, TheAuthorityRefusesAYearToComeOrBeforeTheNFe) {
+    const int atual = DecodeDateTime(Now()).year - 2000;
+    struct Caso {
+        int ano;
+        std::string cStat;
+    };
+    for (const Caso& c : {Caso{atual + 1, "453"}, Caso{99, "453"}, Caso{5, "454"}, Caso{atual, "102"}}) {
+        SCOPED_TRACE(c.ano);
+        TinutNFe inut;
+        inut.cUF = 35;
+        inut.ano = c.ano;
+        inut.CNPJ = TPkiTeste::CNPJ;
+        inut.modelo = 65;
+        inut.serie = 1;
+        inut.nNFIni = inut.nNFFin = 100 + c.ano;
+        inut.xJust = "Falha no sistema na emissao";
+        inut.Versao = "4.00";
+        inut.NameSpaceURI = "http://www.portalfiscal.inf.br/nfe";
+        const std::string assinado =
+            RemoverDeclaracaoXML(nfe->SSL().Assinar(inut.GerarXML(), "inutNFe", "infInut"));
+        const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4";
+        const std::string resposta = nfe->SSL().Enviar(
+            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+            "xmlns=\"" + wsdl + "\">" + assinado + "</nfeDadosMsg></soap12:Body></soap12:Envelope>",
+            autoridade->Url(TAutoridadeFiscalTeste::Inutilizacao), wsdl + "/nfeInutilizacaoNF");
+        EXPECT_NE(resposta.find("<cStat>" + c.cStat + "</cStat>"), std::string::npos) << resposta;
+    }
 }
 
 }  // namespace

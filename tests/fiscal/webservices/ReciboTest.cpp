@@ -112,7 +112,7 @@ TEST_F(Recibo, AnAnswerNotReadWholeIsRefusedWhole) {
     }
     autoridade->Programar(TAutoridadeFiscalTeste::RetAutorizacao, {TAutoridadeFiscalTeste::TModo::Falha500});
     const std::string erro = Erro([&] { r.Executar(); });
-    EXPECT_TRUE(erro.starts_with("Erro Interno: 0\r\nErro HTTP: 500\r\n")) << erro;
+    EXPECT_EQ(erro, kFalha500);
     EXPECT_EQ(r.NFeRetorno.ProtNFe.Count(), 0);
 }
 

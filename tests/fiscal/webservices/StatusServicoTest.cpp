@@ -81,7 +81,7 @@ TEST_F(StatusServico, FailureModes) {
     const std::vector<Caso> casos{
         {"paralisado", {TModo::Rejeitar, 108, "Serviço Paralisado Momentaneamente (curto prazo)"}, false,
          "Serviço Paralisado Momentaneamente (curto prazo)\r\nServico em manutencao programada"},
-        {"SOAP Fault", {TModo::Falha500}, false, "Erro Interno: 0\r\nErro HTTP: 500\r\n"},
+        {"SOAP Fault", {TModo::Falha500}, false, kFalha500},
         {"corpo vazio", {TModo::CorpoVazio}, false, "Erro ao obter resposta do webservice."},
         {"conexão cortada", {TModo::Cortar}, false, "Erro Interno: 12030\r\n"},
         {"tempo esgotado", {TModo::Atrasar}, false, "Erro Interno: 12002\r\n"},

@@ -49,6 +49,12 @@ inline std::vector<fs::path> Arquivos(const fs::path& pasta, const std::string& 
     return r;
 }
 
+// What a service says of the authority's HTTP 500 (its SOAP Fault): the
+// status in Portuguese, neither the address nor the body.
+inline const std::string kFalha500 =
+    "O servidor da SEFAZ respondeu com erro (HTTP 500: erro interno do servidor). O serviço pode estar instável: "
+    "tente de novo mais tarde.";
+
 // What a service says of an answer it could not read whole.
 inline const std::string kRespostaRecusada =
     "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro.";

@@ -374,6 +374,10 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         return;
     }
     if (prog && prog->Modo == TModo::CorpoVazio) return;
+    if (prog && prog->Modo == TModo::Corpo) {
+        res.set_content(prog->xMotivo, "application/soap+xml; charset=utf-8");
+        return;
+    }
     const TResposta resposta =
         prog && prog->Modo == TModo::Documento
             ? TResposta{prog->xMotivo}
@@ -628,9 +632,16 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderInutilizacao(
     const TXml pedido(dados);
     const std::string cnpj = pedido.Valor("CNPJ");
     std::string cStat = "102", xMotivo = "Inutilização de número homologado";
+    const int ano = 2000 + std::stoi("0" + Digitos(pedido.Valor("ano")));
     if (const std::string erro = Verificar(Inutilizacao, dados, sujeito, cnpj); !erro.empty()) {
         cStat = erro.substr(0, 3);
         xMotivo = erro.substr(4);
+    } else if (ano > std::stoi(Agora().substr(0, 4))) {
+        cStat = "453";
+        xMotivo = "Rejeição: Ano de inutilização não pode ser superior ao Ano atual";
+    } else if (ano < 2006) {
+        cStat = "454";
+        xMotivo = "Rejeição: Ano de inutilização não pode ser inferior a 2006";
     } else if (prog && prog->Modo == TModo::Rejeitar) {
         cStat = std::to_string(prog->cStat);
         xMotivo = prog->xMotivo;

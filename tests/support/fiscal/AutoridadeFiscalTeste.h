@@ -69,6 +69,7 @@ public:
         CorpoVazio,    // HTTP 200 without a body, nothing processed
         SemProtocolo,  // protocol query: the situation and the events, without the protNFe group
         Documento,     // the request is read, and the answer document is xMotivo as given (a damaged answer)
+        Corpo,         // the request is read, and the whole HTTP body is xMotivo as given (no SOAP wrapper)
     };
     struct TProgramacao {
         TProgramacao(TModo modo, int stat = 0, std::string motivo = {})
