@@ -226,9 +226,11 @@ void TDMRestServer::DesfazTudo() {
     // database refuses, a row another terminal holds) says nothing against
     // the connection: rolled back, it serves the next request, which would
     // otherwise open one anew. A connection that broke is not kept (the pool
-    // takes only connected ones); one that cannot roll back is closed.
+    // takes only connected ones); one that cannot roll back is closed. The
+    // request ends here: its transaction ends too, with no second trip to
+    // the server at the module's end.
     try {
-        transacao.RollbackRetaining();
+        transacao.Rollback();
     } catch (const std::exception&) {
         emprestimo_.Descarta();
     }
