@@ -73,13 +73,7 @@ public:
 
     // Connections made to the database so far (the ids Firebird gives grow
     // by one for each).
-    double Anexacoes() {
-        auto c = ambiente_.Banco().Connect();
-        TDbQuery q(*c);
-        q.SetSQL("select max(mon$attachment_id) from mon$attachments");
-        q.Open();
-        return q.Fields(0).AsDouble();
-    }
+    double Anexacoes() { return std::stod(ambiente_.Banco().Value("select max(mon$attachment_id) from mon$attachments")); }
 
     // Pages the server has written to and fetched from the database so far
     // (its monitoring tables; each forced write is one synchronous write).
