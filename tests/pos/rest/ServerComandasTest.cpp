@@ -232,6 +232,49 @@ TEST_F(ServerComandas, SincronizarDados) {
     EXPECT_EQ(d["configuracao"].dump(), R"([{"CODIGO":"1","COBRARSERVICO":"S","SERVICO":"10"}])");
 }
 
+// A catalogue of megabytes (sent from a temporary file a piece at a time)
+// arrives whole and exact, also twice in a row on one connection with the
+// connection test pipelined after it.
+TEST_F(ServerComandas, CatalogoGrandeChegaInteiro) {
+    Grava("insert into grupos (codigo, nome) values (3, 'Fotos')");
+    {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("insert into produtos (codigo, nome, venda, grupo, foto) values (:c, :n, 1, 3, :f)");
+        std::string foto;
+        for (int i = 0; i < 34'000; ++i) foto += "abc";
+        for (int i = 0; i < 30; ++i) {
+            q.ParamByName("c").SetInteger(2000 + i);
+            q.ParamByName("n").SetString("Foto " + std::to_string(i));
+            q.ParamByName("f").SetBlob(foto);
+            q.ExecSQL();
+        }
+        t.Commit();
+    }
+    struct TApaga {
+        ~TApaga() { GravaTodos({"delete from produtos where grupo = 3", "delete from grupos where codigo = 3"}); }
+    } apaga;
+    std::string base64;
+    for (int i = 0; i < 34'000; ++i) base64 += "YWJj";
+
+    const std::string corpo = Get("/eventos/sincronizardados");
+    ASSERT_GT(corpo.size(), 3u * 1024 * 1024);
+    const json d = json::parse(corpo);
+    ASSERT_EQ(d["produtos"].size(), 32u);
+    for (size_t i = 2; i < 32; ++i) {
+        EXPECT_EQ(d["produtos"][i]["NOME"], "Foto " + std::to_string(i - 2));
+        EXPECT_EQ(d["produtos"][i]["FOTO"], base64) << i;
+    }
+    EXPECT_EQ(d["configuracao"].dump(), R"([{"CODIGO":"1","COBRARSERVICO":"S","SERVICO":"10"}])");
+
+    const std::string pedido = std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(pedido + pedido + "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n"));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ClienteTcp::Corpo(c.Resposta(60s)), corpo) << i;
+    EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"conexao":"OK"})");
+}
+
 TEST_F(ServerComandas, Login) {
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}), R"([{"codigo":1,"nome":"Ana","foto":null}])");
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x"}}), R"({"erro":"Login Inválido"})");
