@@ -39,8 +39,8 @@ constexpr size_t MaxDigitos = 18;
 // The longest piece of a statement worth reading: a name or a number longer
 // than that names no column and fits none, and a text longer than the
 // longest text the table keeps (obs, 255 characters of up to 4 bytes, and its
-// quotes) cannot be stored. Such a piece is refused before it is copied: a
-// name or a number out of the form, a text naming its field.
+// quotes) cannot be stored. Such a piece is never copied: as a value it
+// refuses the order naming its field, elsewhere the statement.
 constexpr size_t MaiorNome = 64;
 constexpr size_t MaiorTexto = 4 * MaiorObs + 2;
 
