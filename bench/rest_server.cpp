@@ -11,6 +11,12 @@
 // judged ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
 // sincronizardados with 500 products under 1 s; getGarcons answered within
 // 100 ms while forty requests ask for forty locked lines.
+// Refusals (a line, product or tab that does not exist) cost what accepted
+// requests of the same event cost, within 20 % (BM_RecusadoContraAceito,
+// side by side, with the server's new database connections per hundred
+// refusals), and a storm of refused orders from 16 clients leaves the other
+// waiters' getGarcons at the latency it has beside accepted orders
+// (BM_GetGarcons_SobPedidos).
 // BM_ConfPedido_16Clientes_SemHttp gives the share of the database alone (16
 // transactions committing at once), BM_ConfPedido_1Cliente_SemHttp that of one
 // order at a time. The order benchmarks also count the pages the server wrote
@@ -64,6 +70,10 @@ public:
         q.Open();
         return q.Fields(0).AsInteger();
     }
+
+    // Connections made to the database so far (the ids Firebird gives grow
+    // by one for each).
+    double Anexacoes() { return std::stod(ambiente_.Banco().Value("select max(mon$attachment_id) from mon$attachments")); }
 
     // Pages the server has written to and fetched from the database so far
     // (its monitoring tables; each forced write is one synchronous write).
@@ -400,6 +410,118 @@ void BM_GetGarcons_40LinhasBloqueadas(benchmark::State& state) {
     state.counters["meta_atingida"] = pior <= 100 ? 1 : 0;
 }
 
+// A refused and an accepted request of the same event.
+struct TParDeRequisicoes {
+    const char* Nome;
+    std::function<bool(httplib::Client&)> Recusada, Aceita;
+};
+
+const TParDeRequisicoes Pares[] = {
+    {"itens do pedido",
+     [](httplib::Client& c) {
+         auto r = c.Get("/eventos/getitenspedido?cliente=abc");
+         return r && r->body == R"({"resposta":"Erro ao carregar itens do pedido"})";
+     },
+     [](httplib::Client& c) {
+         auto r = c.Get("/eventos/getitenspedido?cliente=5");
+         return r && r->status == 200 && r->body.front() == '[';
+     }},
+    {"login",
+     [](httplib::Client& c) {
+         auto r = c.Get("/eventos/login?codigo=x&senha=1");
+         return r && r->body == R"({"erro":"Erro ao consultar garcon"})";
+     },
+     [](httplib::Client& c) {
+         auto r = c.Get("/eventos/login?codigo=1&senha=1");
+         return r && r->body == R"({"erro":"Login Inválido"})";
+     }},
+    {"pedido",
+     [](httplib::Client& c) {
+         auto r = c.Post("/eventos/confpedido", httplib::Params{{"sql", "INSERT INTO pedidotemp (cliente, garcon, "
+                                                                        "produto) VALUES (5, 1, 999999)"}});
+         return r && r->body == R"({"resposta":"Erro ao confirmar pedido"})";
+     },
+     [](httplib::Client& c) {
+         auto r = c.Post("/eventos/confpedido", httplib::Params{{"sql", Pedido(1)}});
+         return r && r->body == PedidoOK;
+     }},
+};
+
+// Each pair's refused and accepted requests from one kept-alive client, in
+// turns of ten, timed apart: milliseconds of each, the ratio, and the
+// database connections the server made per hundred refusals.
+void BM_RecusadoContraAceito(benchmark::State& state) {
+    const TParDeRequisicoes& par = Pares[state.range(0)];
+    auto c = Ambiente::Get().Cliente(true);
+    using Relogio = std::chrono::steady_clock;
+    Relogio::duration recusadas{}, aceitas{};
+    long n = 0;
+    double anexacoes = 0;
+    auto turno = [&](const std::function<bool(httplib::Client&)>& envia, Relogio::duration& soma) {
+        const auto inicio = Relogio::now();
+        for (int i = 0; i < 10; ++i)
+            if (!envia(*c)) state.SkipWithError("resposta inesperada");
+        soma += Relogio::now() - inicio;
+    };
+    for (auto _ : state) {
+        const double antes = Ambiente::Get().Anexacoes();
+        turno(par.Recusada, recusadas);
+        anexacoes += Ambiente::Get().Anexacoes() - antes - 1;  // the count's own connection aside
+        turno(par.Aceita, aceitas);
+        n += 10;
+    }
+    const auto ms = [n](Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    state.SetLabel(par.Nome);
+    state.counters["recusada_ms"] = ms(recusadas);
+    state.counters["aceita_ms"] = ms(aceitas);
+    state.counters["razao"] = ms(recusadas) / ms(aceitas);
+    state.counters["conexoes_novas_por_100_recusas"] = 100 * anexacoes / static_cast<double>(n);
+    state.counters["meta_atingida"] = ms(recusadas) <= 1.2 * ms(aceitas) ? 1 : 0;
+}
+
+// getGarcons from one kept-alive client every 20 ms for two seconds while 16
+// clients send orders nonstop: refused ones (range 1: a product that does
+// not exist) or accepted ones (range 0); its median and p95, and the orders
+// answered per second.
+void BM_GetGarcons_SobPedidos(benchmark::State& state) {
+    const bool recusados = state.range(0) != 0;
+    const std::string script =
+        recusados ? "INSERT INTO pedidotemp (cliente, garcon, produto) VALUES (5, 1, 999999)" : Pedido(1);
+    std::vector<double> latencias;
+    std::atomic<long> pedidos{0};
+    double segundos = 0;
+    for (auto _ : state) {
+        std::atomic<bool> fim{false};
+        std::vector<std::thread> clientes;
+        for (int i = 0; i < 16; ++i) {
+            clientes.emplace_back([&] {
+                auto c = Ambiente::Get().Cliente(true);
+                while (!fim) {
+                    auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                    if (r && r->status == 200) ++pedidos;
+                }
+            });
+        }
+        auto c = Ambiente::Get().Cliente(true);
+        const auto inicio = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - inicio < std::chrono::seconds(2)) {
+            const auto pedido = std::chrono::steady_clock::now();
+            auto r = c->Get("/eventos/getGarcons");
+            if (!r || r->status != 200) state.SkipWithError("getGarcons falhou");
+            latencias.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pedido).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        fim = true;
+        for (auto& t : clientes) t.join();
+        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    }
+    std::sort(latencias.begin(), latencias.end());
+    state.SetLabel(recusados ? "pedidos recusados" : "pedidos aceitos");
+    state.counters["getGarcons_p50_ms"] = latencias[latencias.size() / 2];
+    state.counters["getGarcons_p95_ms"] = latencias[latencias.size() * 95 / 100];
+    state.counters["pedidos_por_s"] = static_cast<double>(pedidos) / segundos;
+}
+
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
     auto c = Ambiente::Get().Cliente(true);
     size_t bytes = 0;
@@ -426,5 +548,7 @@ BENCHMARK(BM_ConfPedido_16Clientes)
 BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetGarcons_40LinhasBloqueadas)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecusadoContraAceito)->DenseRange(0, static_cast<int>(std::size(Pares)) - 1)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_GetGarcons_SobPedidos)->ArgName("recusados")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,12 +1,12 @@
 #include "pos/rest/uConexaoHttp.h"
 
-#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -51,16 +51,26 @@ std::vector<beast::string_view> Codificacoes(const TConexaoHttp::TPedido& pedido
     return codificacoes;
 }
 
+// Whether the Host field is one host, with an optional port (an IP literal
+// in brackets too), or empty: a list ("a, b") or a blank is not.
+bool HostValido(beast::string_view host) {
+    constexpr std::string_view sinais = "-._~%!$&'()*+;=:[]";
+    return std::all_of(host.begin(), host.end(), [&sinais](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || sinais.find(c) != std::string_view::npos;
+    });
+}
+
 // What makes a head unfit to serve, as HTTP/1.1 requires: the request's end
 // must be clear, or the rest of its bytes could be read as a request of its
 // own: a transfer coding is accepted only when it ends in chunked, applied
 // once, in HTTP/1.1 and without a Content-Length; codings under chunked are
-// not decoded here. A request names its host once (HTTP/1.1), and its
+// not decoded here. A request names one host once (HTTP/1.1), and its
 // credentials once.
 std::optional<TErroHttp> ErroDoCabecalho(const TConexaoHttp::TPedido& pedido) {
     const auto quantos = [&pedido](http::field campo) { return pedido.count(campo); };
     if (pedido.version() >= 11 ? quantos(http::field::host) != 1 : quantos(http::field::host) > 1)
         return TErroHttp{400, "Requisição inválida: campo Host ausente ou repetido"};
+    if (!HostValido(pedido[http::field::host])) return TErroHttp{400, "Requisição inválida: campo Host inválido"};
     if (quantos(http::field::authorization) > 1)
         return TErroHttp{400, "Requisição inválida: campo Authorization repetido"};
     if (quantos(http::field::transfer_encoding) == 0) return std::nullopt;
@@ -77,12 +87,28 @@ std::optional<TErroHttp> ErroDoCabecalho(const TConexaoHttp::TPedido& pedido) {
 
 std::string_view Vista(beast::string_view texto) { return {texto.data(), texto.size()}; }
 
-// A body from this size on takes a while to decode: a worker does it.
-constexpr size_t CorpoGrande = 1024 * 1024;
+// The request's target as path and query: a target in absolute form
+// ("http://host/eventos/teste?a=1", which a server must accept) loses its
+// scheme and host; any other stays as sent.
+std::string Alvo(const TConexaoHttp::TPedido& pedido) {
+    const std::string_view alvo = Vista(pedido.target());
+    const size_t esquema = alvo.find("://");
+    const beast::string_view nome = pedido.target().substr(0, esquema);
+    if (esquema == std::string_view::npos || !(beast::iequals(nome, "http") || beast::iequals(nome, "https")))
+        return std::string(alvo);
+    const std::string_view resto = alvo.substr(esquema + 3);
+    const size_t caminho = resto.find_first_of("/?");
+    if (caminho == std::string_view::npos) return "/";
+    return (resto[caminho] == '?' ? "/" : "") + std::string(resto.substr(caminho));
+}
+
+// Pieces of a reply kept in a file go out this large.
+constexpr size_t PedacoDoArquivo = 64 * 1024;
 
 // The request as the server's handler sees it; a malformed form is a 400.
 TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TConexaoHttp::TPedido& pedido) {
-    const std::string_view alvo = Vista(pedido.target());
+    const std::string caminhoEConsulta = Alvo(pedido);
+    const std::string_view alvo = caminhoEConsulta;
     const size_t interrogacao = alvo.find('?');
     const std::string_view consulta = interrogacao == std::string_view::npos ? "" : alvo.substr(interrogacao + 1);
     TRequisicaoHttp requisicao;
@@ -113,7 +139,14 @@ TConexaoHttp::TConexaoHttp(TServidorHttp& servidor, asio::ip::tcp::socket socket
     vaga_.Endereco = stream_.socket().remote_endpoint(ignorado).address();
 }
 
-TConexaoHttp::~TConexaoHttp() { servidor_.vagas_.Sai(*this); }
+TConexaoHttp::~TConexaoHttp() {
+    servidor_.vagas_.Sai(*this);
+    const size_t buffers = buffer_.capacity() + (descarte_ ? descarte_->size() : 0);
+    // Freed after this: counted as given back, which it is before the next count.
+    buffer_ = beast::flat_buffer();
+    descarte_.reset();
+    servidor_.devolucao_.BuffersLiberados(buffers);
+}
 
 void TConexaoHttp::Despeja() {
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Fecha(); });
@@ -197,7 +230,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
 
     TAdmissao admissao;
     try {
-        admissao = servidor_.tratadores_.Admite({std::string(pedido.method_string()), std::string(pedido.target()),
+        admissao = servidor_.tratadores_.Admite({std::string(pedido.method_string()), Alvo(pedido),
                                                  std::string(pedido[http::field::authorization])});
     } catch (...) {
         return Recusa(500, "Erro interno do servidor");
@@ -241,14 +274,16 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
-    if (imediata_ && pedido->body().size() < CorpoGrande) return Envia(Responde(servidor_.tratadores_, *pedido), continua);
+    // A large body takes a while to decode, and its memory is given back after: a worker does it.
+    if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao)
+        return Envia(Responde(servidor_.tratadores_, *pedido), continua);
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
         TRespostaHttp resposta = Responde(self->servidor_.tratadores_, *pedido);
-        // What a large request left in the heap of this worker goes back to
-        // the system: a worker keeps its heap's pages for later otherwise.
-        const bool grande = pedido->body().size() >= CorpoGrande;
+        // What the request left in the heap goes back to the system (a reply
+        // in memory is small; a large one is in a file by now).
+        const size_t movidos = pedido->body().size() + resposta.Corpo.Tamanho();
         pedido.reset();
-        if (grande) malloc_trim(0);
+        self->servidor_.devolucao_.RequisicaoTerminou(movidos);
         asio::post(self->stream_.get_executor(), [self, resposta = std::move(resposta), continua]() mutable {
             self->Envia(std::move(resposta), continua);
         });
@@ -261,14 +296,60 @@ void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
     resposta_.result(static_cast<unsigned>(resposta.Status));
     if (!resposta.Tipo.empty()) resposta_.set(http::field::content_type, resposta.Tipo);
     for (const auto& [nome, valor] : resposta.Cabecalhos) resposta_.set(nome, valor);
-    resposta_.body() = std::move(resposta.Corpo);
+    const bool emArquivo = resposta.Corpo.EmArquivo();
+    const size_t tamanho = resposta.Corpo.Tamanho();
+    if (emArquivo) corpoEmArquivo_ = std::move(resposta.Corpo);
+    else resposta_.body() = std::move(resposta.Corpo).Texto();
     resposta_.keep_alive(continua);
     resposta_.prepare_payload();
+    if (emArquivo) resposta_.content_length(tamanho);
     if (cabecaSo_) resposta_.body().clear();  // the length stays that of the body
     stream_.expires_after(servidor_.limites_.PrazoResposta);
+    if (emArquivo) return EnviaCabecalho(continua);
     http::async_write(stream_, resposta_, [self = shared_from_this(), continua](beast::error_code ec, size_t) {
         self->Enviada(ec, continua);
     });
+}
+
+void TConexaoHttp::EnviaCabecalho(bool continua) {
+    serializador_.emplace(resposta_);
+    http::async_write_header(stream_, *serializador_,
+                             [self = shared_from_this(), continua](beast::error_code ec, size_t) {
+                                 self->serializador_.reset();
+                                 if (ec || self->cabecaSo_) return self->ArquivoEnviado(ec, continua);
+                                 self->enviados_ = 0;
+                                 self->pedaco_ = std::make_unique<std::string>(PedacoDoArquivo, '\0');
+                                 self->EnviaPedaco(continua);
+                             });
+}
+
+void TConexaoHttp::EnviaPedaco(bool continua) {
+    size_t n = 0;
+    try {
+        n = corpoEmArquivo_.Le(enviados_, pedaco_->data(), pedaco_->size());
+    } catch (const std::exception&) {
+        return Fecha();  // the client sees a reply shorter than its length
+    }
+    if (n == 0) return enviados_ == corpoEmArquivo_.Tamanho() ? ArquivoEnviado({}, continua) : Fecha();
+    // Each piece has the whole wait: a slow reader holds one piece, not the reply.
+    stream_.expires_after(servidor_.limites_.PrazoResposta);
+    asio::async_write(stream_, asio::buffer(pedaco_->data(), n),
+                      [self = shared_from_this(), continua](beast::error_code ec, size_t escritos) {
+                          if (ec) return self->ArquivoEnviado(ec, continua);
+                          self->enviados_ += escritos;
+                          if (self->enviados_ == self->corpoEmArquivo_.Tamanho())
+                              return self->ArquivoEnviado(ec, continua);
+                          self->EnviaPedaco(continua);
+                      });
+}
+
+void TConexaoHttp::ArquivoEnviado(beast::error_code ec, bool continua) {
+    corpoEmArquivo_ = TCorpoHttp();
+    if (pedaco_) {
+        pedaco_.reset();
+        servidor_.devolucao_.BuffersLiberados(PedacoDoArquivo);
+    }
+    Enviada(ec, continua);
 }
 
 void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {

@@ -16,6 +16,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include "pos/rest/uAlocadorMapeado.h"
@@ -59,6 +60,11 @@ private:
     void CorpoLido(boost::beast::error_code ec);
     void Atende();
     void Envia(TRespostaHttp resposta, bool continua);
+    // A reply whose body is in a file: its head, then the body a piece at a
+    // time, each written before the next is read.
+    void EnviaCabecalho(bool continua);
+    void EnviaPedaco(bool continua);
+    void ArquivoEnviado(boost::beast::error_code ec, bool continua);
     void Enviada(boost::beast::error_code ec, bool continua);
     // Answers an error and closes without reading the rest of the request.
     void Recusa(int status, const char* texto);
@@ -78,6 +84,10 @@ private:
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
     boost::beast::http::response<boost::beast::http::string_body> resposta_;
+    std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializador_;
+    TCorpoHttp corpoEmArquivo_;  // of the reply being sent, when in a file
+    size_t enviados_ = 0;        // of its bytes
+    std::unique_ptr<std::string> pedaco_;
     unsigned versao_ = 11;   // of the request being answered
     bool cabecaSo_ = false;  // a HEAD request: the reply goes without its body
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply

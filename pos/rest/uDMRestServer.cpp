@@ -10,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 #include "pos/rest/uScriptPedido.h"
@@ -28,9 +29,9 @@ const TEventoRest DWEventos[] = {
 };
 
 const TEventoRest DWEventosFlutter[] = {
-    {"getClientes", false, TResposta::Json, &TDMRestServer::getClientes},
+    {"getClientes", false, TResposta::Json, nullptr, nullptr, &TDMRestServer::getClientes},
     {"teste", false, TResposta::Json, nullptr, &TDMRestServer::teste},
-    {"sincronizardados", false, TResposta::Json, &TDMRestServer::sincronizardados},
+    {"sincronizardados", false, TResposta::Json, nullptr, nullptr, &TDMRestServer::sincronizardados},
     {"getGarcons", false, TResposta::Json, &TDMRestServer::getGarcons},
     {"login", false, TResposta::Json, &TDMRestServer::login},
     {"confpedido", false, TResposta::Json, &TDMRestServer::confpedido},
@@ -52,12 +53,6 @@ constexpr int EsperaPorBloqueio = 2;
 const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
 const char* const RegravaSenhaMestra = "update configuracao set senhamaster = :senha where codigo = :codigo";
 
-// A member of the objects built from rows: its name and whether it is a
-// JSON number; the others are texts.
-struct TMembro {
-    const char* Nome;
-    bool Numero = false;
-};
 
 std::string Base64(const std::string& bytes) {
     std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -100,17 +95,23 @@ json ValorJson(const TDbValue& v, bool numero) {
     return TextoDoValor(v);
 }
 
-// The current row as an object: the members given, in column order, or
-// (none given) every column under the name the database reports.
-json Objeto(TDbRecordSet& q, const std::vector<TMembro>& membros) {
+// A row as an object: the members given, in column order, or (none given)
+// every column under the name the database reports; `valor(i)` is the row's
+// value of column i.
+template <typename TValor>
+json Objeto(const TDbFieldDefs& campos, const TValor& valor, const std::vector<TMembro>& membros) {
     json objeto = json::object();
     if (membros.empty()) {
-        for (size_t i = 0; i < q.FieldCount(); ++i)
-            objeto[q.FieldDefs()[i].Name] = ValorJson(q.CurrentValue(static_cast<int>(i)), false);
+        for (size_t i = 0; i < campos.Count(); ++i) objeto[campos[i].Name] = ValorJson(valor(i), false);
     }
-    for (size_t i = 0; i < membros.size(); ++i)
-        objeto[membros[i].Nome] = ValorJson(q.CurrentValue(static_cast<int>(i)), membros[i].Numero);
+    for (size_t i = 0; i < membros.size(); ++i) objeto[membros[i].Nome] = ValorJson(valor(i), membros[i].Numero);
     return objeto;
+}
+
+// The current row of the query as an object.
+json Objeto(TDbRecordSet& q, const std::vector<TMembro>& membros) {
+    return Objeto(
+        q.FieldDefs(), [&q](size_t i) -> const TDbValue& { return q.CurrentValue(static_cast<int>(i)); }, membros);
 }
 
 // Every row of the open query, one object each.
@@ -180,10 +181,13 @@ TDMRestServer::TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esper
 
 TDMRestServer::~TDMRestServer() { Banco.SetDefaultTransaction(nullptr); }
 
-std::string TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRest& p) {
+TCorpoHttp TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRest& p) {
     if (evento.SemBanco) return evento.SemBanco(p);
+    const auto roda = [&]() -> TCorpoHttp {
+        return evento.Corpo ? (this->*evento.Corpo)(p) : TCorpoHttp((this->*evento.Tratador)(p));
+    };
     try {
-        std::string resposta = (this->*evento.Tratador)(p);
+        TCorpoHttp resposta = roda();
         if (!bloqueado_) return resposta;
         const TEsperasPorBloqueio::TVez vez(esperas_);
         if (!vez) return resposta;
@@ -192,9 +196,11 @@ std::string TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRe
         transacao.Rollback();
         transacao.LockTimeout = EsperaPorBloqueio;
         bloqueado_ = false;
-        return (this->*evento.Tratador)(p);
+        return roda();
     } catch (...) {
-        emprestimo_.Descarta();
+        // The connection stays for the next request unless it cannot even
+        // roll back (then its state is unknown); a broken one is not kept.
+        DesfazTudo();
         throw;
     }
 }
@@ -211,18 +217,22 @@ const TEventoRest* TDMRestServer::Evento(const std::string& contexto, const std:
 }
 
 void TDMRestServer::Desfaz(const std::exception& e) {
-    // A row another terminal holds says nothing against the connection: it
-    // is kept for the next request, which would otherwise open one anew
-    // (many at once when many requests meet locked rows).
-    if (EmUso(e)) {
-        bloqueado_ = true;
-    } else {
-        emprestimo_.Descarta();
-    }
+    if (EmUso(e)) bloqueado_ = true;
+    DesfazTudo();
+}
+
+void TDMRestServer::DesfazTudo() {
+    // A refusal (a line or product that does not exist, a value the
+    // database refuses, a row another terminal holds) says nothing against
+    // the connection: rolled back, it serves the next request, which would
+    // otherwise open one anew. A connection that broke is not kept (the pool
+    // takes only connected ones); one that cannot roll back is closed. The
+    // request ends here: its transaction ends too, with no second trip to
+    // the server at the module's end.
     try {
-        transacao.RollbackRetaining();
+        transacao.Rollback();
     } catch (const std::exception&) {
-        // the event answers its own failure text: the rollback's error adds nothing
+        emprestimo_.Descarta();
     }
 }
 
@@ -336,13 +346,11 @@ std::string TDMRestServer::teste(const TParametrosRest&) {
     return Texto(j);
 }
 
-std::string TDMRestServer::getClientes(const TParametrosRest&) {
-    qmuda.Close();
-    qmuda.SetSQL("SELECT codigo, nome, bairro, foto FROM clientes");
-    qmuda.Open();
-    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
-    qmuda.Close();
-    return Texto(linhas);
+TCorpoHttp TDMRestServer::getClientes(const TParametrosRest&) {
+    TCorpoHttp corpo;
+    EscreveLinhas(corpo, "SELECT codigo, nome, bairro, foto FROM clientes",
+                  {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
+    return corpo;
 }
 
 std::string TDMRestServer::getGarcons(const TParametrosRest&) {
@@ -354,7 +362,7 @@ std::string TDMRestServer::getGarcons(const TParametrosRest&) {
     return Texto(linhas);
 }
 
-std::string TDMRestServer::sincronizardados(const TParametrosRest&) {
+TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
     static const std::pair<const char*, const char*> consultas[] = {
         {"complementos", "select * from complementos where ativo = 'S' order by codigo"},
         {"produtos", "select codigo, nome, venda, grupo, obs, foto, pesado from produtos "
@@ -367,16 +375,36 @@ std::string TDMRestServer::sincronizardados(const TParametrosRest&) {
         {"clientes", "select codigo, nome from clientes where tipo = 1 order by codigo"},
         {"configuracao", "select codigo, cobrarservico, servico from configuracao where codigo = 1"},
     };
-    json dados = json::object();
+    TCorpoHttp corpo;
+    const char* separador = "{";
     for (const auto& [chave, sql] : consultas) {
-        qmuda.Close();
-        qmuda.SetSQL(sql);
-        qmuda.Open();
-        dados[chave] = Linhas(qmuda);
-        qmuda.Close();
+        corpo.Acrescenta(separador + Texto(chave) + ":");
+        separador = ",";
+        EscreveLinhas(corpo, sql, {});
     }
-    return Texto(dados);
+    corpo.Acrescenta("}");
+    return corpo;
 }
+
+void TDMRestServer::EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros) {
+    TDbStatement* consulta = nullptr;
+    transacao.RetryingLoss([&] {
+        consulta = &Banco.KeptStatement(transacao, sql);
+        consulta->Execute(transacao, {});
+    });
+    const auto& campos = consulta->Fields();
+    std::vector<TDbValue> linha;
+    const auto valor = [&linha](size_t i) -> const TDbValue& { return linha[i]; };
+    corpo.Acrescenta("[");
+    for (bool primeira = true; consulta->Fetch(linha); primeira = false) {
+        if (!primeira) corpo.Acrescenta(",");
+        corpo.Acrescenta(Texto(Objeto(campos, valor, membros)));
+        linha.clear();
+    }
+    corpo.Acrescenta("]");
+}
+
+
 
 std::string TDMRestServer::login(const TParametrosRest& p) {
     const auto codigo = Parametro(p, "codigo");

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
@@ -27,6 +28,7 @@
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/rest/uCamposHttp.h"
+#include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uEsperasPorBloqueio.h"
 #include "pos/rest/uPoolConexoes.h"
 
@@ -46,6 +48,16 @@ struct TEventoRest {
     // The handler of an event that touches no table (in place of Tratador):
     // it needs no data module and waits on nothing.
     std::string (*SemBanco)(const TParametrosRest&) = nullptr;
+    // The handler of an event whose reply may be large (in place of
+    // Tratador): it writes the body row by row as it reads them.
+    TCorpoHttp (TDMRestServer::*Corpo)(const TParametrosRest&) = nullptr;
+};
+
+// A member of the objects built from rows: its name and whether it is a
+// JSON number; the others are texts.
+struct TMembro {
+    const char* Nome;
+    bool Numero = false;
 };
 
 class TDMRestServer {
@@ -66,8 +78,8 @@ public:
 
     // Runs the event's handler: without waiting on locked rows, and once more
     // waiting when it found one and may wait. A failure that escapes it is
-    // raised again, and the connection is not kept for another request.
-    std::string Atende(const TEventoRest& evento, const TParametrosRest& p);
+    // rolled back and raised again.
+    TCorpoHttp Atende(const TEventoRest& evento, const TParametrosRest& p);
 
     // DWEventos: each returns the value of `resposta` (the plain body for excluipedido).
     std::string ExcluirPedido(const TParametrosRest& p);
@@ -77,9 +89,9 @@ public:
 
     // DWEventosFlutter: each returns the JSON body.
     static std::string teste(const TParametrosRest& p);
-    std::string getClientes(const TParametrosRest& p);
+    TCorpoHttp getClientes(const TParametrosRest& p);
     std::string getGarcons(const TParametrosRest& p);
-    std::string sincronizardados(const TParametrosRest& p);
+    TCorpoHttp sincronizardados(const TParametrosRest& p);
     std::string login(const TParametrosRest& p);
     std::string confpedido(const TParametrosRest& p);
     std::string delpedido(const TParametrosRest& p);
@@ -114,14 +126,19 @@ private:
     // The order of the parameter `sql` stored: "OK", or the failure text of
     // the order events (with the field to change, when one is named).
     std::string ConfirmaScript(const TParametrosRest& p);
+    // Every row of `sql` as an array of objects (see TMembro) written to the
+    // body row by row: one row (its photos) is held at a time.
+    void EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros);
     // Value of a column of the settings row ("" without the row).
     std::string Configuracao(const char* coluna);
     // Whether `digitada` matches the stored password (a hash, or an old value
     // kept in the clear, which is then replaced by its hash through `regrava`).
     bool SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
                       const std::string& codigo);
-    // Rolls back the request's work after the failure `e`; the connection is
-    // not kept afterwards, unless the failure was a row another transaction
-    // holds.
+    // Rolls back the request's work after the failure `e`, noting a row
+    // another transaction holds; the connection is kept for later requests.
     void Desfaz(const std::exception& e);
+    // Rolls back the request's work; the connection is closed at the end
+    // only when even that fails.
+    void DesfazTudo();
 };

@@ -2,8 +2,7 @@
 // The database connections of the REST server's requests. A request borrows
 // one for its whole life and uses it alone, with its own transaction; when
 // the request ends the connection is kept open for a later request, unless
-// the request failed (the connection may be the cause) or enough are kept
-// already. Opening a Firebird connection costs several milliseconds and many
+// it broke, its request could not roll back, or enough are kept already. Opening a Firebird connection costs several milliseconds and many
 // opened at once contend inside the engine, which a few waiters sending
 // orders together would feel.
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <limits>
 #include <optional>
 
 #include "platform/Exception.h"
@@ -22,6 +23,11 @@ const char* const ColunasDoApp[] = {
 // The smallest quantity the column keeps (three decimals) is 0.001.
 constexpr int CasasDaQuantidade = 3;
 constexpr int CasasDoAcrescimo = 2;
+// Digits the quantity and the addition keep, decimals included
+// (NUMERIC(15,3) and NUMERIC(15,2)).
+constexpr int DigitosDosValores = 15;
+// The longest observation the column keeps, in characters.
+constexpr size_t MaiorObs = 255;
 
 // The most lines an order may have: far more than a table orders at once,
 // and a bound on what a script costs to read and store.
@@ -33,19 +39,27 @@ constexpr size_t MaxDigitos = 18;
 // The longest piece of a statement worth reading: a name or a number longer
 // than that names no column and fits none, and a text longer than the
 // longest text the table keeps (obs, 255 characters of up to 4 bytes, and its
-// quotes) cannot be stored. Such a piece is refused before it is copied.
+// quotes) cannot be stored. Such a piece is never copied: as a value it
+// refuses the order naming its field, elsewhere the statement.
 constexpr size_t MaiorNome = 64;
-constexpr size_t MaiorTexto = 4 * 255 + 2;
+constexpr size_t MaiorTexto = 4 * MaiorObs + 2;
 
 class ERecusa : public Exception {
 public:
     explicit ERecusa(const char* motivo = "não é um INSERT INTO pedidotemp de valores literais") : Exception(motivo) {}
 };
 
+// A literal longer than any column keeps; the statement names its field.
+class ELiteralGrande : public Exception {
+public:
+    ELiteralGrande() : Exception("longo demais") {}
+};
+
 struct TToken {
     enum class TTipo { Palavra, Numero, Texto, Nome, Simbolo };
     TTipo Tipo;
     std::string Texto;  // a word in upper case; a text or name without its quotes
+    bool Grande = false;  // a text too long to keep (not copied), or a number of too many digits
 };
 
 // Inside of a quoted piece, with the doubled quote made single.
@@ -96,8 +110,8 @@ private:
         switch (peca.Kind) {
         case TSqlScanner::TKind::Comment: return;
         case TSqlScanner::TKind::Literal:
-            if (texto.size() > MaiorTexto) throw ERecusa();
-            atual_ = TToken{TToken::TTipo::Texto, SemAspas(texto, '\'')};
+            if (texto.size() > MaiorTexto) atual_ = TToken{TToken::TTipo::Texto, {}, true};
+            else atual_ = TToken{TToken::TTipo::Texto, SemAspas(texto, '\'')};
             return;
         case TSqlScanner::TKind::QuotedIdentifier:
             if (texto.size() > MaiorNome) throw ERecusa();
@@ -123,8 +137,8 @@ private:
             size_t fim = FimEnquanto(sql_, inicio, Digito);
             if (fim < sql_.size() && sql_[fim] == '.') fim = FimEnquanto(sql_, fim + 1, Digito);
             if (fim < sql_.size() && (TSqlScanner::IsIdentifierChar(sql_[fim]) || sql_[fim] == '.')) throw ERecusa();
-            if (fim - inicio > MaiorNome) throw ERecusa();
-            atual_ = TToken{TToken::TTipo::Numero, std::string(sql_.substr(inicio, fim - inicio))};
+            if (fim - inicio > MaiorNome) atual_ = TToken{TToken::TTipo::Numero, {}, true};
+            else atual_ = TToken{TToken::TTipo::Numero, std::string(sql_.substr(inicio, fim - inicio))};
             scanner_.Skip(fim);
             return;
         }
@@ -161,7 +175,7 @@ TDbValue Numero(const std::string& texto, bool negativo) {
         digitos += c;
         if (depoisDoPonto) ++escala;
     }
-    if (digitos.size() > MaxDigitos) throw ERecusa();
+    if (digitos.size() > MaxDigitos) throw ELiteralGrande();
     std::int64_t n = 0;
     std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
     if (negativo) n = -n;
@@ -199,6 +213,7 @@ public:
         bool negativo = TalvezSimbolo('-');
         bool comSinal = negativo || TalvezSimbolo('+');
         const TToken t = Proximo();
+        if (t.Grande) throw ELiteralGrande();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
         if (t.Tipo == TToken::TTipo::Texto) return TDbValue(utf8::SemControles(t.Texto));
@@ -254,6 +269,30 @@ std::optional<int> CasasDaColuna(const std::string& coluna) {
 // The columns of codes and counts: whole numbers.
 bool ColunaInteira(const std::string& coluna) { return coluna != "OBS" && !CasasDaColuna(coluna); }
 
+// Why a value is beyond what its column keeps, as the waiter reads it.
+std::string ForaDaFaixa(const std::string& coluna) {
+    if (coluna == "OBS") return "tem mais de " + std::to_string(MaiorObs) + " caracteres";
+    if (coluna == "QUANTIDADE") return "passa do maior valor aceito (999.999.999.999,999)";
+    if (coluna == "ACRESCIMO") return "passa do maior valor aceito (9.999.999.999.999,99)";
+    return "está fora da faixa aceita (de -2147483648 a 2147483647)";
+}
+
+// Whether a whole number fits the integer column.
+bool CabeNoInteiro(const TDbValue& inteiro) {
+    return inteiro.AsInt64() >= std::numeric_limits<std::int32_t>::min() &&
+           inteiro.AsInt64() <= std::numeric_limits<std::int32_t>::max();
+}
+
+// Whether a number with no more decimals than `casas` fits its column's digits.
+bool CabeNosDigitos(const TDbValue& valor, int casas) {
+    if (!Numerico(valor)) return true;  // not a number: refused for that
+    const std::int64_t parteInteira = valor.Type() == TFieldType::Numeric
+                                          ? valor.RawInt() / PotenciaDe10(valor.Scale())
+                                          : valor.RawInt();
+    return parteInteira > -PotenciaDe10(DigitosDosValores - casas) &&
+           parteInteira < PotenciaDe10(DigitosDosValores - casas);
+}
+
 // A whole number written as a number ("5", "5.00") or as a text ("'5'"),
 // as an integer; nothing for any other value (a fraction, a word).
 std::optional<TDbValue> Inteiro(const TDbValue& valor) {
@@ -299,18 +338,23 @@ void ConfereCampos(TInsercaoPedido& insercao, size_t linha) {
         if (ColunaInteira(coluna)) {
             const auto inteiro = Inteiro(valor);
             if (!inteiro) RecusaCampo(coluna, linha, "não é um número inteiro");
+            if (!CabeNoInteiro(*inteiro)) RecusaCampo(coluna, linha, ForaDaFaixa(coluna));
             valor = *inteiro;
         } else if (const auto casas = CasasDaColuna(coluna); casas && !CabeNasCasas(valor, *casas)) {
             RecusaCampo(coluna, linha, "tem mais de " + std::to_string(*casas) + " casas decimais");
+        } else if (casas && !CabeNosDigitos(valor, *casas)) {
+            RecusaCampo(coluna, linha, ForaDaFaixa(coluna));
         } else if (valor.Type() == TFieldType::String && !CabeNoBanco(valor.AsBlob())) {
             RecusaCampo(coluna, linha, "tem um caractere que o sistema não aceita (emoji ou símbolo)");
+        } else if (valor.Type() == TFieldType::String && utf8::Length(valor.AsBlob()) > MaiorObs) {
+            RecusaCampo(coluna, linha, ForaDaFaixa(coluna));
         }
     }
 }
 
 // The next statement of the script, read up to its end (a ";" or the end of
 // the script).
-TInsercaoPedido Analisa(TLeitor& leitor) {
+TInsercaoPedido Analisa(TLeitor& leitor, size_t linha) {
     leitor.Palavra("INSERT");
     leitor.Palavra("INTO");
     if (leitor.Nome() != "PEDIDOTEMP") throw ERecusa();
@@ -327,7 +371,11 @@ TInsercaoPedido Analisa(TLeitor& leitor) {
     leitor.Simbolo('(');
     do {
         if (insercao.Valores.size() == insercao.Colunas.size()) throw ERecusa();
-        insercao.Valores.push_back(leitor.Literal());
+        try {
+            insercao.Valores.push_back(leitor.Literal());
+        } catch (const ELiteralGrande&) {
+            RecusaCampo(insercao.Colunas[insercao.Valores.size()], linha, ForaDaFaixa(insercao.Colunas[insercao.Valores.size()]));
+        }
     } while (leitor.TalvezSimbolo(','));
     leitor.Simbolo(')');
     // The statement ends here: at the end of the script or at a ";".
@@ -347,7 +395,7 @@ TScriptPedido::TScriptPedido(std::string_view script) {
             if (leitor.Fim()) break;
             if (insercoes_.size() == MaiorPedido)
                 throw Exception("Script do pedido recusado: mais de " + std::to_string(MaiorPedido) + " linhas");
-            insercoes_.push_back(Analisa(leitor));
+            insercoes_.push_back(Analisa(leitor, insercoes_.size() + 1));
             ConfereCampos(insercoes_.back(), insercoes_.size());
         }
     } catch (const ERecusa& e) {

@@ -11,10 +11,10 @@
 // order). A field the database would not keep as written refuses the script
 // naming the field and line: a code or count that is not a whole number
 // (never rounded to another record), a quantity or addition with more
-// decimals than its column keeps, a text with a character Windows-1252
-// lacks (such as an emoji). The
-// inserts are then run with their values bound, never as the text that
-// arrived.
+// decimals than its column keeps, a number beyond its column's range, an
+// observation over 255 characters, a text with a character Windows-1252
+// lacks (such as an emoji). The inserts are then run with their values
+// bound, never as the text that arrived.
 #include <string>
 #include <string_view>
 #include <vector>

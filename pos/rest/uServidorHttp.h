@@ -18,7 +18,7 @@
 //   deadline counted from its first bytes, however slowly they come;
 // - the head has a size and a field-count limit;
 // - a head that leaves the request's end unclear is refused (no Host in
-//   HTTP/1.1; a transfer coding whose last is not chunked, or together with
+//   HTTP/1.1, or a Host that is not one host; a transfer coding whose last is not chunked, or together with
 //   a Content-Length, or in HTTP/1.0), so that no body is read as a request
 //   of its own; two Authorization fields are refused too;
 // - the head alone is shown to `Admite` (the credentials), which may refuse
@@ -35,9 +35,11 @@
 // client still sends is read and dropped for a short while (so the client
 // reads the answer rather than a reset).
 //
-// Replies go out in one write with TCP no-delay on, and what a client sends is
-// acknowledged at once; requests pipelined on a kept-alive connection are
-// answered one after the other, in order.
+// Replies go out in one write with TCP no-delay on (a large one, kept in a
+// temporary file, a piece at a time as the client takes it), and what a
+// client sends is acknowledged at once; requests pipelined on a kept-alive
+// connection are answered one after the other, in order. What the requests
+// and the connections freed goes back to the system (TDevolucaoMemoria).
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -55,12 +57,14 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "pos/rest/uCamposHttp.h"
+#include "pos/rest/uCorpoHttp.h"
+#include "pos/rest/uDevolucaoMemoria.h"
 #include "pos/rest/uVagasConexao.h"
 
 // What is known of a request before its body.
 struct TCabecalhoHttp {
     std::string Metodo;
-    std::string Alvo;         // path and query as sent
+    std::string Alvo;         // path and query as sent (without scheme and host)
     std::string Autorizacao;  // the Authorization field
 };
 
@@ -73,12 +77,12 @@ struct TRequisicaoHttp {
 struct TRespostaHttp {
     int Status = 200;
     std::string Tipo;  // Content-Type
-    std::string Corpo;
+    TCorpoHttp Corpo;
     std::vector<std::pair<std::string, std::string>> Cabecalhos;
 
     static constexpr const char* TipoTexto = "text/plain; charset=utf-8";
     // An answer of plain text.
-    static TRespostaHttp Texto(int status, std::string corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
+    static TRespostaHttp Texto(int status, TCorpoHttp corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
 };
 
 // What `Admite` decides from a request's head.
@@ -138,6 +142,7 @@ private:
     using TContexto = boost::asio::io_context;
     using TGuarda = boost::asio::executor_work_guard<TContexto::executor_type>;
 
+    TDevolucaoMemoria devolucao_;  // first: the heap's limits are set before any thread runs
     const TTratadores tratadores_;
     const TLimitesHttp limites_;
     TVagasConexao vagas_;

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 ClienteTcp::ClienteTcp(int porta, const char* origem) : fd_(ConectaTcp(porta, origem)) {}
 
@@ -35,25 +37,51 @@ bool ClienteTcp::Le(std::chrono::steady_clock::time_point limite) {
     return true;
 }
 
-std::string ClienteTcp::Resposta(std::chrono::milliseconds prazo, bool aHead) {
-    const auto limite = std::chrono::steady_clock::now() + prazo;
+size_t ClienteTcp::Cabecalho(std::chrono::steady_clock::time_point limite, size_t& tamanho) {
     size_t fimCabecalho;
     while ((fimCabecalho = lido_.find("\r\n\r\n")) == std::string::npos) {
-        if (!Le(limite) || std::chrono::steady_clock::now() >= limite) return "";
+        if (!Le(limite) || std::chrono::steady_clock::now() >= limite) return std::string::npos;
     }
-    size_t tamanho = 0;
+    tamanho = 0;
     for (size_t linha = lido_.find("\r\n"); linha < fimCabecalho; linha = lido_.find("\r\n", linha + 2)) {
         constexpr std::string_view campo = "Content-Length:";
         if (strncasecmp(lido_.c_str() + linha + 2, campo.data(), campo.size()) == 0)
             tamanho = std::stoul(lido_.substr(linha + 2 + campo.size()));
     }
-    const size_t total = fimCabecalho + 4 + (aHead ? 0 : tamanho);
+    return fimCabecalho + 4;
+}
+
+std::string ClienteTcp::Resposta(std::chrono::milliseconds prazo, bool aHead) {
+    const auto limite = std::chrono::steady_clock::now() + prazo;
+    size_t tamanho = 0;
+    const size_t cabecalho = Cabecalho(limite, tamanho);
+    if (cabecalho == std::string::npos) return "";
+    const size_t total = cabecalho + (aHead ? 0 : tamanho);
     while (lido_.size() < total) {
         if (!Le(limite) || std::chrono::steady_clock::now() >= limite) return "";
     }
     std::string resposta = lido_.substr(0, total);
     lido_.erase(0, total);
     return resposta;
+}
+
+std::string ClienteTcp::RespostaDescartada(size_t& corpo, std::chrono::milliseconds prazo,
+                                           std::chrono::milliseconds pausa) {
+    const auto limite = std::chrono::steady_clock::now() + prazo;
+    size_t tamanho = 0;
+    corpo = 0;
+    const size_t tamanhoCabecalho = Cabecalho(limite, tamanho);
+    if (tamanhoCabecalho == std::string::npos) return "";
+    std::string cabecalho = lido_.substr(0, tamanhoCabecalho);
+    lido_.erase(0, tamanhoCabecalho);
+    for (;;) {
+        const size_t parte = std::min(lido_.size(), tamanho - corpo);
+        lido_.erase(0, parte);
+        corpo += parte;
+        if (corpo == tamanho) return cabecalho;
+        if (pausa.count() > 0) std::this_thread::sleep_for(pausa);
+        if (!Le(limite) || std::chrono::steady_clock::now() >= limite) return "";
+    }
 }
 
 bool ClienteTcp::Fechada(std::chrono::milliseconds prazo) {

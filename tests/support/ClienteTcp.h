@@ -22,6 +22,12 @@ public:
     // answers a HEAD), or an empty text when the connection closes or the
     // time passes first. Bytes read past it wait for the next call.
     std::string Resposta(std::chrono::milliseconds prazo = std::chrono::seconds(10), bool aHead = false);
+    // The next reply's head, as Resposta gives it without the body; the body
+    // is read and dropped a piece at a time, waiting `pausa` after each (a
+    // slow reader that keeps no copy), and `corpo` gets its length. An empty
+    // text as for Resposta.
+    std::string RespostaDescartada(size_t& corpo, std::chrono::milliseconds prazo = std::chrono::seconds(10),
+                                   std::chrono::milliseconds pausa = {});
     // Whether the peer closes the connection within the time (what arrives
     // meanwhile is dropped).
     bool Fechada(std::chrono::milliseconds prazo);
@@ -31,6 +37,9 @@ public:
     static std::string Corpo(const std::string& resposta);
 
 private:
+    // Waits for the next reply's head: its size (npos when the connection
+    // closes or the time passes first), and in `tamanho` its body's length.
+    size_t Cabecalho(std::chrono::steady_clock::time_point limite, size_t& tamanho);
     // Reads what arrives within the time: false when the connection ended.
     bool Le(std::chrono::steady_clock::time_point limite);
 

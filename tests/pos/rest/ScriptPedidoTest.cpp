@@ -66,6 +66,54 @@ TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
     EXPECT_EQ(l.Valores[4].AsString(), "2.500");
 }
 
+// A value beyond what its column keeps (an observation over 255
+// characters, a number past the column's digits or the integer range) is
+// refused naming the field and the line; the largest value kept passes.
+TEST(ScriptPedido, ValorAlemDaColunaNomeiaOCampo) {
+    const std::string ok = "insert into pedidotemp (cliente, produto) values (5, 10);\n";
+    auto linha2 = [&ok](const std::string& coluna, const std::string& valor) {
+        return ok + "insert into pedidotemp (cliente, produto, " + coluna + ") values (5, 10, " + valor + ")";
+    };
+    std::string cedilhas, euros;
+    for (int i = 0; i < 255; ++i) {
+        cedilhas += "ç";
+        euros += "€";
+    }
+    const std::string inteiros = "está fora da faixa aceita (de -2147483648 a 2147483647)";
+    const std::pair<std::string, std::string> recusados[] = {
+        {linha2("obs", "'" + std::string(256, 'a') + "'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {linha2("obs", "'" + euros + "€'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {linha2("obs", "'" + std::string(5000, 'a') + "'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {linha2("quantidade", "99999999999999"),
+         "o campo quantidade da linha 2 passa do maior valor aceito (999.999.999.999,999)"},
+        {linha2("quantidade", "1000000000000.000"),
+         "o campo quantidade da linha 2 passa do maior valor aceito (999.999.999.999,999)"},
+        {linha2("acrescimo", "10000000000000"),
+         "o campo acrescimo da linha 2 passa do maior valor aceito (9.999.999.999.999,99)"},
+        {linha2("quantidade", "1" + std::string(30, '0')),
+         "o campo quantidade da linha 2 passa do maior valor aceito (999.999.999.999,999)"},
+        {linha2("mesa", "2147483648"), "o campo mesa da linha 2 " + inteiros},
+        {linha2("mesa", "-2147483649"), "o campo mesa da linha 2 " + inteiros},
+        {linha2("pessoas", "'2147483648'"), "o campo pessoas da linha 2 " + inteiros},
+        {linha2("garcon", "99999999999999999999"), "o campo garcon da linha 2 " + inteiros},
+        {linha2("garcon", std::string(100, '9')), "o campo garcon da linha 2 " + inteiros},
+    };
+    for (const auto& [script, mensagem] : recusados) {
+        try {
+            TScriptPedido s(script);
+            ADD_FAILURE() << "aceito: " << script.substr(0, 120);
+        } catch (const ECampoPedido& e) {
+            EXPECT_EQ(e.Message(), mensagem) << script.substr(0, 120);
+        }
+    }
+    const TScriptPedido s(ok + "insert into pedidotemp (cliente, produto, mesa, pessoas, quantidade, acrescimo, obs) "
+                               "values (2147483647, 10, -2147483648, '2147483647', 999999999999.999, "
+                               "9999999999999.99, '" + cedilhas + "');" +
+                          "insert into pedidotemp (cliente, produto, obs) values (5, 10, '" + euros + "')");
+    EXPECT_EQ(s.Insercoes()[1].Valores[4].AsString(), "999999999999.999");
+    EXPECT_EQ(s.Insercoes()[2].Valores[2].AsString(), euros);
+}
+
 // An order has at most 5,000 lines: what a script costs to read and store
 // is bounded.
 TEST(ScriptPedido, NoMaximoCincoMilLinhas) {

@@ -179,6 +179,17 @@ TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
     EXPECT_EQ(Cliente()->Get("/eventos/naoexiste")->status, 404);
     EXPECT_EQ(Cliente()->Get("/eventos/../ExcluirPedido?codigo=1")->status, 400);
     EXPECT_EQ(Cliente()->Get("/eventos/%2e%2e/teste")->status, 400);
+    // A target in absolute form is served as its path; its "teste" is answered at once as ever.
+    for (const char* alvo : {"http://pdv:8082/eventos/teste", "http://pdv/eventos/getGarcons"}) {
+        ClienteTcp absoluto(servidor_->Port());
+        ASSERT_TRUE(absoluto.Envia(std::string("GET ") + alvo + " HTTP/1.1\r\nHost: pdv\r\n" + Credenciais + "\r\n"));
+        const std::string resposta = absoluto.Resposta();
+        EXPECT_EQ(ClienteTcp::Status(resposta), 200) << alvo << resposta;
+    }
+    ClienteTcp absolutoRuim(servidor_->Port());
+    ASSERT_TRUE(absolutoRuim.Envia(std::string("GET http://pdv/eventos/../ExcluirPedido?codigo=1 HTTP/1.1\r\nHost: pdv\r\n") +
+                                   Credenciais + "\r\n"));
+    EXPECT_EQ(ClienteTcp::Status(absolutoRuim.Resposta()), 400);
 
     const int codigo = InsereLinha();
     r = Cliente()->Get("/excluipedido?codigo=" + std::to_string(codigo));
@@ -219,6 +230,49 @@ TEST_F(ServerComandas, SincronizarDados) {
     EXPECT_EQ(d["grupos"].dump(), R"([{"CODIGO":"1","NOME":"Bebidas","ITENS":"4 Cadastrados","FOTO":"AQL/","CP":"2"}])");
     EXPECT_EQ(d["clientes"].dump(), R"([{"CODIGO":"5","NOME":"Mesa 5"}])");
     EXPECT_EQ(d["configuracao"].dump(), R"([{"CODIGO":"1","COBRARSERVICO":"S","SERVICO":"10"}])");
+}
+
+// A catalogue of megabytes (sent from a temporary file a piece at a time)
+// arrives whole and exact, also twice in a row on one connection with the
+// connection test pipelined after it.
+TEST_F(ServerComandas, CatalogoGrandeChegaInteiro) {
+    Grava("insert into grupos (codigo, nome) values (3, 'Fotos')");
+    {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("insert into produtos (codigo, nome, venda, grupo, foto) values (:c, :n, 1, 3, :f)");
+        std::string foto;
+        for (int i = 0; i < 34'000; ++i) foto += "abc";
+        for (int i = 0; i < 30; ++i) {
+            q.ParamByName("c").SetInteger(2000 + i);
+            q.ParamByName("n").SetString("Foto " + std::to_string(i));
+            q.ParamByName("f").SetBlob(foto);
+            q.ExecSQL();
+        }
+        t.Commit();
+    }
+    struct TApaga {
+        ~TApaga() { GravaTodos({"delete from produtos where grupo = 3", "delete from grupos where codigo = 3"}); }
+    } apaga;
+    std::string base64;
+    for (int i = 0; i < 34'000; ++i) base64 += "YWJj";
+
+    const std::string corpo = Get("/eventos/sincronizardados");
+    ASSERT_GT(corpo.size(), 3u * 1024 * 1024);
+    const json d = json::parse(corpo);
+    ASSERT_EQ(d["produtos"].size(), 32u);
+    for (size_t i = 2; i < 32; ++i) {
+        EXPECT_EQ(d["produtos"][i]["NOME"], "Foto " + std::to_string(i - 2));
+        EXPECT_EQ(d["produtos"][i]["FOTO"], base64) << i;
+    }
+    EXPECT_EQ(d["configuracao"].dump(), R"([{"CODIGO":"1","COBRARSERVICO":"S","SERVICO":"10"}])");
+
+    const std::string pedido = std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(pedido + pedido + "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n"));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ClienteTcp::Corpo(c.Resposta(60s)), corpo) << i;
+    EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"conexao":"OK"})");
 }
 
 TEST_F(ServerComandas, Login) {
@@ -407,6 +461,12 @@ TEST_F(ServerComandas, EventosQueGravamConferemOQueNomeiam) {
          "o campo garcon da linha 2 não é um número inteiro"},
         {"insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 1.9999)",
          "o campo quantidade da linha 1 tem mais de 3 casas decimais"},
+        // Beyond what the column keeps.
+        {Linha(10) + Linha(11, std::string(256, 'x')), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {"insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 99999999999999)",
+         "o campo quantidade da linha 1 passa do maior valor aceito (999.999.999.999,999)"},
+        {"insert into pedidotemp (cliente, produto, mesa) values (5, 10, 2147483648)",
+         "o campo mesa da linha 1 está fora da faixa aceita (de -2147483648 a 2147483647)"},
     };
     for (const auto& [script, campo] : pedidos) {
         EXPECT_EQ(json::parse(Get("/eventos/confpedido", {{"sql", script}}))["resposta"],
@@ -527,6 +587,7 @@ TEST_F(ServerComandas, CabecalhoQueDeixaOFimIncertoERecusado) {
         {teste("1.1", host + cred + "Transfer-Encoding: gzip, chunked\r\n"), 501},
         {teste("1.1", cred + tamanho), 400},
         {teste("1.1", host + host + cred + tamanho), 400},
+        {teste("1.1", "Host: a, b\r\n" + cred + tamanho), 400},
         {teste("1.1", host + cred + cred + tamanho), 400},
         {teste("1.1", host + cred + "Authorization: Basic b3V0cm86b3V0cmE=\r\n" + tamanho), 400},
     };
@@ -716,6 +777,58 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
     EXPECT_EQ(Consulta("select obs from pedidotemp"), "açúcar à parte; € 5");
 }
 
+// A refused request rolls back and keeps its database connection for the
+// next request: no new attachment for any refusal, one request after the
+// other. A connection killed between requests (as an administrator or a
+// server restart would) is replaced and the request still answered.
+TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
+    // The database's connections other than the one asking: "id,id,...".
+    const auto Anexacoes = [] {
+        return Consulta("select list(mon$attachment_id) from (select mon$attachment_id from mon$attachments "
+                        "where mon$attachment_id <> current_connection and mon$system_flag = 0 order by 1)");
+    };
+    const std::string antes = Anexacoes();
+    ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
+    const std::string comServidor = Anexacoes();
+    ASSERT_NE(comServidor, antes) << "o servidor abriu a sua conexão";
+    const struct {
+        const char* caso;
+        std::function<std::string()> pedido;
+        std::string resposta;
+    } recusas[] = {
+        {"linha inexistente", [this] { return Get("/eventos/delpedido", {{"codigo", "999999"}, {"senha", "1234"}}); },
+         R"({"resposta":"Erro ao excluir pedido 999999"})"},
+        {"produto inexistente", [this] { return Get("/eventos/confpedido", {{"sql", Linha(777777)}}); },
+         R"({"resposta":"Erro ao confirmar pedido"})"},
+        {"comanda que não é número", [this] { return Get("/eventos/getitenspedido", {{"cliente", "abc"}}); },
+         R"({"resposta":"Erro ao carregar itens do pedido"})"},
+        {"garçom que não é número", [this] { return Get("/eventos/login", {{"codigo", "x"}, {"senha", "1"}}); },
+         R"({"erro":"Erro ao consultar garcon"})"},
+        {"excluir linha inexistente", [this] { return Get("/ExcluirPedido", {{"codigo", "999999"}}); },
+         R"({"parametros":{"resposta":"Erro ao excluir pedido!"},"resultado":""})"},
+        {"script sem permissão", [this] { return Get("/ExecutarScript", {{"sql", "x"}, {"senha", "1234"}}); },
+         R"({"parametros":{"resposta":"Erro ao executar script!"},"resultado":""})"},
+    };
+    for (const auto& r : recusas) {
+        EXPECT_EQ(r.pedido(), r.resposta) << r.caso;
+        EXPECT_EQ(Anexacoes(), comServidor) << r.caso << ": a conexão foi trocada por uma nova";
+    }
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10)}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Anexacoes(), comServidor);
+
+    // The server's connection killed: the next requests are answered on a new one.
+    const std::string servidor = Consulta(
+        "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
+        "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
+    Grava("delete from mon$attachments where mon$attachment_id = " + servidor);
+    EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(11)}}), R"({"resposta":"OK"})");
+    const std::string trocada = Anexacoes();
+    EXPECT_NE(trocada, comServidor);
+    EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id = " + servidor), "0");
+    EXPECT_EQ(Linhas(), 2);
+}
+
 // Lines another terminal holds locked (a tab being paid at the counter): a
 // request for one gives up within about two seconds saying the tab is in use
 // on another terminal; while forty requests ask for forty such lines, of
@@ -816,6 +929,129 @@ TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
         const size_t inicio = MemoriaResidente();
         envia32(evento, grande);
         EXPECT_LT(MemoriaResidente(), inicio + 16 * MB) << evento;
+    }
+}
+
+// Whatever the sizes of what comes and goes, the memory goes back: after each
+// sequence the process is within 10 MB of where it was before it (64 waiters
+// reading the small catalogue set the first mark: the workers, their
+// database connections, the buffers they keep). Forms just under a megabyte,
+// of an order refused at its last line and of the connection test; a
+// catalogue of 13.7 MB (100 products with a photo of 100 KB) read by eight
+// waiters at once, and by 64 that read it slowly (meanwhile the server holds
+// a piece of each reply, not the replies); 4,000 connections that sent 31 KB
+// of a head and went away.
+TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
+    constexpr size_t MB = 1024 * 1024;
+    AumentaLimiteDeArquivos();
+    // 100 products with a photo of 100 KB each.
+    auto fotos = [] {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("insert into produtos (codigo, nome, venda, grupo, foto) values (:c, :n, 1, 1, :f)");
+        for (int i = 0; i < 100; ++i) {
+            q.ParamByName("c").SetInteger(1000 + i);
+            q.ParamByName("n").SetString("Foto " + std::to_string(i));
+            q.ParamByName("f").SetBlob(std::string(100 * 1024, static_cast<char>(i)));
+            q.ExecSQL();
+        }
+        t.Commit();
+    };
+    struct TApaga {
+        ~TApaga() { Grava("delete from produtos where codigo >= 1000"); }
+    } apaga;
+
+    // `clientes` waiters at once, each sending `pedido` `vezes` on its
+    // connection and reading each reply (a piece every `pausa`) without
+    // keeping it; each reply must be `status` with a body of `corpo` bytes
+    // or more.
+    auto garcons = [this](int clientes, int vezes, const std::string& pedido, std::chrono::milliseconds pausa,
+                          size_t corpo) {
+        std::vector<std::thread> threads;
+        std::atomic<int> atendidos{0};
+        for (int i = 0; i < clientes; ++i) {
+            threads.emplace_back([&] {
+                ClienteTcp c(servidor_->Port());
+                for (int v = 0; v < vezes; ++v) {
+                    size_t lido = 0;
+                    if (c.Envia(pedido) && ClienteTcp::Status(c.RespostaDescartada(lido, 120s, pausa)) == 200 &&
+                        lido >= corpo)
+                        ++atendidos;
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(atendidos, clientes * vezes);
+    };
+    const std::string sincroniza =
+        std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    auto formulario = [](const char* evento, const std::string& campo) {
+        return std::string("POST /eventos/") + evento + " HTTP/1.1\r\nHost: a\r\n" + Credenciais +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(campo.size() + 4) + "\r\n\r\nsql=" + campo;
+    };
+    std::string pedidoGrande;
+    while (pedidoGrande.size() < MB - 2 * 1024)
+        pedidoGrande += "insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (5, 1, 10, 1, '" +
+                        std::string(150, 'o') + "');";
+    pedidoGrande += "insert into pedidotemp (cliente, produto, obs) values (5, 10, '" + std::string(256, 'o') + "')";
+    const std::string quaseUmMega = std::string(MB - 1024, 'a');
+
+    const struct {
+        const char* nome;
+        std::function<void()> sequencia;
+        size_t pico;  // the most the process may grow meanwhile
+    } sequencias[] = {
+        {"formulários de quase 1 MB",
+         [&] {
+             garcons(32, 1, formulario("confpedido", pedidoGrande), 0ms, 60);
+             garcons(32, 1, formulario("teste", quaseUmMega), 0ms, 10);
+         },
+         SIZE_MAX},
+        {"catálogo grande, 8 garçons",
+         [&] {
+             fotos();
+             garcons(8, 2, sincroniza, 0ms, 13 * MB);
+         },
+         128 * MB},
+        {"catálogo grande, 64 leitores lentos", [&] { garcons(64, 1, sincroniza, 2ms, 13 * MB); }, 128 * MB},
+        {"4.000 cabeçalhos anônimos de 31 KB",
+         [&] {
+             const std::string cabeca = "GET /eventos/teste HTTP/1.1\r\nX-Longo: " + std::string(31 * 1024, 'a');
+             std::vector<std::unique_ptr<ClienteTcp>> anonimas;
+             for (int i = 0; i < 4000; ++i) {
+                 static const char* const origens[] = {"127.0.0.1", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+                 anonimas.push_back(std::make_unique<ClienteTcp>(servidor_->Port(), origens[i % 4]));
+                 anonimas.back()->Envia(cabeca);
+             }
+         },
+         SIZE_MAX},
+    };
+    // The small catalogue to 64 waiters at once takes every worker and
+    // database connection the sequences may take: the mark is set after it.
+    garcons(64, 1, sincroniza, 0ms, 100);
+    for (const auto& s : sequencias) {
+        const size_t inicio = MemoriaResidente();
+        std::atomic<bool> fim{false};
+        std::atomic<size_t> pico{inicio};
+        std::thread medidor([&] {
+            while (!fim) {
+                pico = std::max(pico.load(), MemoriaResidente());
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+        s.sequencia();
+        fim = true;
+        medidor.join();
+        // The server closes the connections the clients left as it notices them.
+        size_t agora = MemoriaResidente();
+        for (int i = 0; i < 100 && agora > inicio + 10 * MB; ++i) {
+            std::this_thread::sleep_for(50ms);
+            agora = MemoriaResidente();
+        }
+        EXPECT_LT(agora, inicio + 10 * MB) << s.nome << ": " << inicio / MB << " MB antes, " << agora / MB << " depois";
+        EXPECT_LT(pico - inicio, s.pico) << s.nome << ": " << inicio / MB << " MB antes, pico " << pico / MB;
     }
 }
 

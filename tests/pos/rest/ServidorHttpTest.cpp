@@ -163,6 +163,38 @@ TEST_F(ServidorHttp, LinhaVaziaAntesDoPedidoEExpectativaDoHttp10) {
     EXPECT_EQ(ClienteTcp::Corpo(r), "POST /x a=1");
 }
 
+// A target in absolute form is served as its path and query (the handler
+// and the credentials see the same); a Host that is not one host is refused.
+TEST_F(ServidorHttp, AlvoEmFormaAbsolutaEHostDeUmSoHost) {
+    Inicia();
+    const std::pair<std::string, std::string> alvos[] = {
+        {"http://pdv:8082/eventos/teste?a=1", "GET /eventos/teste a=1"},
+        {"HTTP://pdv/x", "GET /x"},
+        {"https://[::1]:8082/y%21", "GET /y!"},
+        {"http://pdv", "GET /"},
+        {"http://pdv?a=2", "GET / a=2"},
+    };
+    for (const auto& [alvo, eco] : alvos) {
+        auto c = Conecta();
+        ASSERT_TRUE(c->Envia("GET " + alvo + " HTTP/1.1\r\nHost: outro\r\nAuthorization: ok\r\n\r\n"));
+        const std::string r = c->Resposta();
+        EXPECT_EQ(ClienteTcp::Status(r), 200) << alvo;
+        EXPECT_EQ(ClienteTcp::Corpo(r), eco) << alvo;
+    }
+    const std::pair<std::string, int> hosts[] = {
+        {"a, b", 400}, {"a,b", 400}, {"a b", 400}, {"a\tb", 400}, {"a/b", 400}, {"a@b", 400},
+        {"pdv:8082", 200}, {"[::1]:8082", 200}, {"192.168.0.10", 200}, {"", 200},
+    };
+    for (const auto& [host, status] : hosts) {
+        auto c = Conecta();
+        ASSERT_TRUE(c->Envia("GET /x HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: ok\r\n\r\n"));
+        EXPECT_EQ(ClienteTcp::Status(c->Resposta()), status) << host;
+        if (status != 200) {
+            EXPECT_TRUE(c->Fechada(5s)) << host;
+        }
+    }
+}
+
 // The head has a deadline, not an idle time-out: a client sending a byte now
 // and then is closed all the same; and an idle connection, new or kept alive,
 // is closed after its own wait.

@@ -1,0 +1,100 @@
+#include "pos/rest/uCorpoHttp.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace {
+
+// Appends to the file are gathered in memory up to this size.
+constexpr size_t Pendente = 64 * 1024;
+
+[[noreturn]] void Falhou(const char* o_que) { throw std::system_error(errno, std::generic_category(), o_que); }
+
+void EscreveTudo(int fd, std::string_view texto) {
+    for (size_t escritos = 0; escritos < texto.size();) {
+        const ssize_t n = write(fd, texto.data() + escritos, texto.size() - escritos);
+        if (n < 0 && errno != EINTR) Falhou("gravação da resposta");
+        if (n > 0) escritos += static_cast<size_t>(n);
+    }
+}
+
+// The folder of temporary files: TMPDIR, or /tmp.
+std::string PastaTemporaria() {
+    const char* pasta = std::getenv("TMPDIR");
+    return pasta && *pasta ? pasta : "/tmp";
+}
+
+// A new file nobody else can open (no name, or its name removed at once);
+// -1 when none can be made.
+int AbreTemporario() {
+    const std::string pasta = PastaTemporaria();
+    const int fd = open(pasta.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without unnamed files (an overlay of an older kernel).
+    std::string nome = pasta + "/pdv-resposta-XXXXXX";
+    const int outro = mkostemp(nome.data(), O_CLOEXEC);
+    if (outro >= 0) unlink(nome.c_str());
+    return outro;
+}
+
+} // namespace
+
+class TCorpoHttp::TArquivo {
+public:
+    explicit TArquivo(int fd) : Fd(fd) {}
+    ~TArquivo() { close(Fd); }
+    TArquivo(const TArquivo&) = delete;
+    TArquivo& operator=(const TArquivo&) = delete;
+    const int Fd;
+};
+
+TCorpoHttp::TCorpoHttp(std::string texto) : texto_(std::move(texto)), tamanho_(texto_.size()) {
+    if (tamanho_ <= EmMemoria) return;
+    std::string todo;
+    todo.swap(texto_);
+    tamanho_ = 0;
+    Acrescenta(todo);
+}
+
+void TCorpoHttp::Acrescenta(std::string_view texto) {
+    if (!arquivo_ && texto_.size() + texto.size() > EmMemoria) {
+        const int fd = AbreTemporario();
+        if (fd >= 0) arquivo_ = std::make_shared<TArquivo>(fd);
+    }
+    tamanho_ += texto.size();
+    if (arquivo_ && texto_.size() + texto.size() > Pendente) {
+        Grava();
+        EscreveTudo(arquivo_->Fd, texto);
+        return;
+    }
+    texto_.append(texto);
+}
+
+void TCorpoHttp::Grava() {
+    EscreveTudo(arquivo_->Fd, texto_);
+    std::string().swap(texto_);
+}
+
+std::string TCorpoHttp::Texto() && {
+    if (!arquivo_) return std::move(texto_);
+    std::string todo(tamanho_, '\0');
+    for (size_t lidos = 0; lidos < tamanho_;) {
+        const size_t n = Le(lidos, todo.data() + lidos, tamanho_ - lidos);
+        if (n == 0) break;
+        lidos += n;
+    }
+    return todo;
+}
+
+size_t TCorpoHttp::Le(size_t inicio, char* destino, size_t n) {
+    if (!texto_.empty()) Grava();
+    for (;;) {
+        const ssize_t lidos = pread(arquivo_->Fd, destino, n, static_cast<off_t>(inicio));
+        if (lidos >= 0) return static_cast<size_t>(lidos);
+        if (errno != EINTR) Falhou("leitura da resposta");
+    }
+}
