@@ -17,7 +17,9 @@
 # sale, processed again, is saved once. Then another sale's commit reaches
 # the server and its answer is lost on the way back (the relay drops it
 # with the connection): the cashier reads the loss, the lines stay, and
-# processed again the sale is told saved and is booked once. Needs root (a network namespace),
+# processed again the sale is told saved and is booked once; so too its
+# payment, whose form stays open after the loss and, confirmed again, is
+# told saved and stored once. Needs root (a network namespace),
 # the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
@@ -251,9 +253,36 @@ w="$(espera_outra '^PDV Vantora$')"  # "O pedido já estava gravado…"
 ativa "$w"
 foto pedido-ja-gravado
 tecla Return
-w="$(ativa_titulo '^Recebimento')"
-clica 1124 676  # Cancelar: the tab stays open
-espera_sem_popup "$principal"
 confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+
+# ---- its payment's commit answer lost too: confirmed again, stored once ----------
+
+w="$(ativa_titulo '^Recebimento')"
+clica 293 256  # DINHEIRO
+w="$(ativa_titulo '^DINHEIRO')"
+digita 20
+tecla Return
+espera_sumir '^DINHEIRO'
+echo "select count(*) from pedido where cliente = 2" >&"${CORTE[1]}"
+clica 1027 676  # Confirmar (F12)
+w="$(espera_outra '^Erro$')"
+read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+  falha "o repasse não cortou a resposta do recebimento"
+ativa "$w"
+foto recebimento-resposta-perdida  # "Erro ao Finalizar Recebimento" with the loss
+tecla Return
+w="$(ativa_titulo '^Recebimento')"  # still open with its payment
+foto recebimento-aberto-apos-a-perda
+confere "select count(*) from pedido where cliente = 2;" "1"
+clica 1027 676  # Confirmar (F12)
+w="$(espera_outra '^PDV Vantora$')"  # "O recebimento já estava gravado…"
+ativa "$w"
+foto recebimento-ja-gravado
+tecla Return
+espera_sumir '^Recebimento'
+espera_sem_popup "$principal"
+confere "select count(*), sum(pago) from pedido where cliente = 2;" "1 20.00"
+confere "select count(*) from pagcaixa p join pedido o on o.codigo = p.pedido where o.cliente = 2;" "1"
+confere "select count(*) from pedidotemp where cliente = 2;" "0"
 foto fim
 echo "rede cortada: $passo fotos em $FOTOS"
