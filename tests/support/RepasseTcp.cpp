@@ -89,7 +89,7 @@ void RepasseTcp::Repassa() {
         if (fds[0].revents) break;
         if (fds[1].revents & POLLIN) {
             const int terminal = accept(escuta_, nullptr, nullptr);
-            const int servidor = terminal >= 0 ? ConectaTcp(destino_) : -1;
+            const int servidor = terminal >= 0 && !recusa_ ? ConectaTcp(destino_) : -1;
             if (servidor >= 0)
                 pares.push_back({terminal, servidor});
             else if (terminal >= 0)

@@ -26,6 +26,9 @@ public:
     // connection; then the relay passes everything again. An empty
     // condition disarms it.
     void CortaQuando(std::function<bool()> condicao);
+    // While set, a new connection is closed as soon as it is made, as by a
+    // server that is gone.
+    void RecusaNovas(bool recusa) { recusa_ = recusa; }
     // Whether the condition given last has cut its connection.
     bool Cortou() const { return cortou_; }
 
@@ -40,5 +43,6 @@ private:
     std::mutex trava_;
     std::function<bool()> condicao_;
     std::atomic<bool> cortou_{false};
+    std::atomic<bool> recusa_{false};
     std::thread fio_;
 };

@@ -77,4 +77,24 @@ TEST_F(RecebimentoRespostaPerdida, ACloseOutCutBeforeTheCommitIsStoredOnceUnderI
     EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
 }
 
+// The server stays away after the break: the cashier reads the loss with
+// its reason, as at the quick sale, and the form waits with its payment.
+TEST_F(RecebimentoRespostaPerdida, ABreakDuringTheCloseOutIsToldWithItsReason) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    CortaAntesDoCommit();
+    repasse_->RecusaNovas(true);
+    r.btnConfirmarClick();
+    repasse_->RecusaNovas(false);
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(Mensagens().size(), 1u);
+    const std::string perda =
+        "Erro ao Finalizar Recebimento\rConexão com o banco de dados perdida; tentando novamente…\n";
+    EXPECT_EQ(Mensagens()[0].rfind(perda, 0), 0u) << Mensagens()[0];
+    EXPECT_GT(Mensagens()[0].size(), perda.size()) << "the reason on a line of its own";
+    EXPECT_TRUE(Linhas("select codigo from pedido").empty());
+    EXPECT_NE(r.result(), QDialog::Accepted);
+    EXPECT_TRUE(r.btnConfirmar->isEnabled());
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ protected:
     void SetUp() override {
         if (!repasse_) GTEST_SKIP() << "nenhum servidor Firebird em 127.0.0.1:3050";
         repasse_->CortaQuando({});
+        repasse_->RecusaNovas(false);
         F::SetUp();
     }
     void TearDown() override {
