@@ -519,9 +519,15 @@ CREATE TABLE pedidotemp (
   OBS           VARCHAR(255),
   ACRESCIMO     D_MONEY,
   DESCONTO      D_MONEY,
+  LANCAMENTO    VARCHAR(36),
   CONSTRAINT PK_PEDIDOTEMP PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_PEDIDOTEMP_CLIENTE ON pedidotemp (CLIENTE);
+-- A line booked by a terminal carries the identity the terminal gave it
+-- before its first attempt; a second attempt finds it here (or in the
+-- closed order's lines) instead of booking the line again. Lines of other
+-- writers leave it empty.
+CREATE UNIQUE INDEX UQ_PEDIDOTEMP_LANCAMENTO ON pedidotemp (LANCAMENTO);
 
 -- A closed order; written whole in this column order.
 CREATE TABLE pedido (
@@ -563,8 +569,11 @@ CREATE TABLE itenspedido (
   PGARCON     D_PERCENT,
   OBS         VARCHAR(255),
   DESCONTO    D_MONEY,
+  LANCAMENTO  VARCHAR(36),
   CONSTRAINT PK_ITENSPEDIDO PRIMARY KEY (CODIGO)
 );
+-- The booking identity of the open line the closed line came from.
+CREATE UNIQUE INDEX UQ_ITENSPEDIDO_LANCAMENTO ON itenspedido (LANCAMENTO);
 CREATE INDEX IX_ITENSPEDIDO_PEDIDO ON itenspedido (PEDIDO);
 CREATE INDEX IX_ITENSPEDIDO_PRODUTO ON itenspedido (PRODUTO);
 CREATE INDEX IX_ITENSPEDIDO_DATA ON itenspedido (DATA);

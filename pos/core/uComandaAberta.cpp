@@ -11,16 +11,19 @@ namespace {
 
 const char* const SqlPessoas = "select QPESSOAS from pedidos_abertos where CLIENTE = :cliente";
 const char* const SqlLinhas =
-    "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto "
-    "from pedidotemp where cliente = :cliente order by codigo";
+    "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto, "
+    "lancamento from pedidotemp where cliente = :cliente order by codigo";
+const char* const SqlLancado =
+    "select (select count(*) from pedidotemp where lancamento = :l) + (select count(*) from itenspedido where "
+    "lancamento = :l) from rdb$database";
 const char* const SqlApaga = "delete from pedidotemp where codigo = :codigo";
 const char* const SqlMarca = "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
 const char* const SqlMudaPessoas = "update pedidotemp set pessoas = :qtde where cliente = :codcli";
 const char* const SqlUne = "update pedidotemp set cliente = :novo, pessoas = :qtde where cliente = :anterior";
 const char* const SqlCopia =
     "insert into itenspedido(codigo, data, hora, produto, punitario, quantidade, acrescimo,  ptotal, garcon, "
-    "pedido, acabamento, pgarcon, obs, desconto)values (:codigo,:data,:hora,:produto,:punitario,:quantidade,"
-    ":acrescimo, :ptotal,:garcon,:pedido,:acabamento,:pgarcon,:obs,:desconto)";
+    "pedido, acabamento, pgarcon, obs, desconto, lancamento)values (:codigo,:data,:hora,:produto,:punitario,"
+    ":quantidade,:acrescimo, :ptotal,:garcon,:pedido,:acabamento,:pgarcon,:obs,:desconto,:lancamento)";
 
 // The n items item(0) ... item(n - 1), separated by ", ".
 std::string Lista(size_t n, const std::function<std::string(size_t)>& item) {
@@ -90,7 +93,8 @@ TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
       marca_(banco, &transacao),
       muda_(banco, &transacao),
       une_(banco, &transacao),
-      copia_(banco, &transacao) {}
+      copia_(banco, &transacao),
+      lancado_(banco, &transacao) {}
 
 // The statement is given once and stays prepared for the next calls.
 TDbQuery& TComandaAberta::Pronta(TDbQuery& q, const char* sql) {
@@ -152,6 +156,19 @@ void TComandaAberta::ExecutaInclusao(const std::string& sql, const std::vector<T
     inclui_.ExecSQL();
 }
 
+std::set<std::string> TComandaAberta::Lancados(const std::vector<std::string>& lancamentos) {
+    std::set<std::string> lancados;
+    TDbQuery& q = Pronta(lancado_, SqlLancado);
+    for (const std::string& l : lancamentos) {
+        q.Close();
+        q.ParamByName("l").SetString(l);
+        q.Open();
+        if (q.Fields(0).AsInteger() > 0) lancados.insert(l);
+    }
+    q.Close();
+    return lancados;
+}
+
 bool TComandaAberta::Apaga(const TDbValue& codigo) {
     TDbQuery& q = Pronta(apaga_, SqlApaga);
     q.ParamByName("codigo").SetValue(codigo);
@@ -187,7 +204,7 @@ void TComandaAberta::CopiaParaPedido(TDbQuery& linhas, int pedido) {
     for (linhas.First(); !linhas.Eof(); linhas.Next()) {
         q.ParamByName("codigo").SetInteger(0);
         for (const char* campo : {"data", "hora", "produto", "punitario", "quantidade", "acrescimo", "ptotal",
-                                  "garcon", "obs", "desconto"})
+                                  "garcon", "obs", "desconto", "lancamento"})
             q.ParamByName(campo).SetValue(linhas.FieldByName(campo).Value());
         q.ParamByName("pedido").SetInteger(pedido);
         q.ParamByName("acabamento").SetInteger(0);

@@ -9,6 +9,7 @@
 // unless it was marked first: a line that leaves the tab for a closed order
 // or a loss is marked, then deleted.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     std::optional<int> Pessoas(int cliente);
     // The lines of the client's tab in code order, opened: codigo, data,
     // hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs,
-    // desconto.
+    // desconto, lancamento.
     TDbQuery& Linhas(int cliente);
     // The lines as last read.
     TDbQuery& Linhas() { return linhas_; }
@@ -49,6 +50,10 @@ public:
     // batch at a time in one statement (an order's lines in one trip, not
     // several trips a line).
     size_t IncluiConferidas(const std::vector<TLinhaComanda>& linhas);
+    // The booking identities (pedidotemp's LANCAMENTO) among these whose line
+    // is stored, open or already moved into a closed order: a booking retried
+    // after its commit's answer was lost finds here what the first attempt stored.
+    std::set<std::string> Lancados(const std::vector<std::string>& lancamentos);
     // Deletes the line; false when there was none. Unmarked, it counts as cancelled.
     bool Apaga(const TDbValue& codigo);
     // Marks the line so its deletion is not a cancellation; false when the
@@ -58,7 +63,8 @@ public:
     void MudaPessoas(int cliente, int pessoas);
     // The lines of tab `de` move to tab `para` with the people count given.
     void Une(int de, int para, int pessoas);
-    // Copies the client's lines (as read by Linhas) into the closed order `pedido`.
+    // Copies the client's lines (as read by Linhas) into the closed order
+    // `pedido`, each with its booking identity.
     void CopiaParaPedido(TDbQuery& linhas, int pedido);
 
 private:
@@ -71,5 +77,5 @@ private:
 
     TDbConnection& banco_;
     TDbTransaction& transacao_;
-    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_;
+    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_;
 };

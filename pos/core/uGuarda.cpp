@@ -31,8 +31,8 @@ void Desfaz() {
     }
 }
 
-// The message of a break: with the reason it lasts, learnt by connecting
-// again at once when the failure did not tell it (a statement that broke).
+} // namespace
+
 std::string AvisoDePerda(const EDbConnectionLost& e) {
     if (!e.Reason.empty() || !DM) return e.Message();
     try {
@@ -44,6 +44,8 @@ std::string AvisoDePerda(const EDbConnectionLost& e) {
     }
     return e.Message();
 }
+
+namespace {
 
 // The kind of failure in words a cashier understands; the most specific
 // class first.

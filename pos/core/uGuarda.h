@@ -3,6 +3,9 @@
 // handler rolls the shared transaction back (rollback-retaining) and is
 // shown as an error dialog, so no failure ever ends the program.
 #include <functional>
+#include <string>
+
+class EDbConnectionLost;
 
 void ExecutaComGuarda(const std::function<void()>& acao);
 
@@ -10,3 +13,8 @@ void ExecutaComGuarda(const std::function<void()>& acao);
 // connection is told once, and while it stays broken the work fails without
 // a dialog (it is tried again at the next tick, which connects again).
 void ExecutaSemInsistir(const std::function<void()>& acao);
+
+// The message of a broken connection: with the reason it lasts, learnt by
+// connecting again at once when the failure did not tell it (a statement
+// that broke).
+std::string AvisoDePerda(const EDbConnectionLost& e);

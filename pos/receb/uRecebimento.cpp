@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoes.h"
@@ -428,14 +429,26 @@ void TfRecebimento::btnConfirmarClick() {
             QPushButton* b;
             ~TReabilita() { b->setEnabled(true); }
         } reabilita{btnConfirmar};
-        vPedido = static_cast<int>(ValorGenerator(DM->Banco, "COD_PEDIDO"));
-        DM->transacao.CommitRetaining();
+        // The order number is the close-out's identity: drawn before its first
+        // attempt and kept for the next ones while the form is open.
+        if (vPedido == 0) {
+            const int pedido = static_cast<int>(ValorGenerator(DM->Banco, "COD_PEDIDO"));
+            DM->transacao.CommitRetaining();
+            vPedido = pedido;
+        }
         vImpressao = false;
         try {
             FechamentoPedido();
         } catch (const std::exception& e) {
             pnlprocesso->hide();
             DM->transacao.RollbackRetaining();
+            // The commit may have reached the server before the connection
+            // broke: the form stays open with its payments, and Confirmar,
+            // once the server is back, finds the order if it was stored.
+            if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e)) {
+                Mensagem(1, "Erro ao Finalizar Recebimento\r" + AvisoDePerda(*perda));
+                return;
+            }
             Mensagem(1, RecusaCaixaFechado(e) ? "Não existe caixa aberto! Abra o caixa! O recebimento não foi gravado."
                                               : "Erro ao Finalizar Recebimento");
         }
@@ -453,11 +466,37 @@ void TfRecebimento::FechamentoPedido() {
     Trava();
     vDescontos = Currency();
     pnlprocesso->show();
-    vCaixa = CaixaParaLancamento(DM->Banco, DM->transacao);
     Passo("Processando: Somando descontos...");
     vDescontos = Soma(tabpagamentos, "valor", [i = tabpagamentos.FieldDefs().IndexOf("tipo")](const TDbValue* l) {
         return l[i].AsInteger() == 1;
     });
+    if (const std::optional<int> caixa = CaixaDoPedidoGravado()) {
+        vCaixa = *caixa;
+        Dialogs().ShowMessage("O recebimento já estava gravado (pedido " + std::to_string(vPedido) +
+                              "): a conexão caiu depois de o servidor gravá-lo. Nada foi gravado em dobro.");
+    } else {
+        GravaFechamento();
+    }
+    Recibo();
+    NFCe();
+    Passo("Processando: Gravando Fidelidade...");
+    RegistraFidelidade();
+    Passo("Processando: Finalizando...");
+    Espera();
+    pnlprocesso->hide();
+}
+
+std::optional<int> TfRecebimento::CaixaDoPedidoGravado() {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select caixa from pedido where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(vPedido);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return q.FieldByName("caixa").AsInteger();
+}
+
+void TfRecebimento::GravaFechamento() {
+    vCaixa = CaixaParaLancamento(DM->Banco, DM->transacao);
     Passo("Processando: Inserindo ítens do pedido...");
     GravaItens();
     Passo("Processando: Inserindo pedido...");
@@ -469,13 +508,6 @@ void TfRecebimento::FechamentoPedido() {
     Passo("Processando: Apagando pedidos temporários...");
     ApagaItens();
     DM->transacao.CommitRetaining();
-    Recibo();
-    NFCe();
-    Passo("Processando: Gravando Fidelidade...");
-    RegistraFidelidade();
-    Passo("Processando: Finalizando...");
-    Espera();
-    pnlprocesso->hide();
 }
 
 void TfRecebimento::GravaItens() { comanda.CopiaParaPedido(comanda.Linhas(), vPedido); }

@@ -6,11 +6,15 @@
 // the payments into pagcaixa (points also into pontos_pendentes) and the
 // deletion of exactly the lines read; a line added to the tab meanwhile (by
 // the waiters' app) stays open. Then the receipt is queued or printed, the
-// NFC-e step runs and the loyalty consumption is recorded.
+// NFC-e step runs and the loyalty consumption is recorded. The order number
+// is drawn once per form: when the connection breaks during the close-out
+// the form stays open, and Confirmar again finds the order if the server
+// stored it (its answer lost) instead of storing it twice.
 #include <QDialog>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Currency.h"
@@ -51,7 +55,7 @@ public:
     Currency vTroco;          // received beyond the total
     bool vEnviarNFCE = false; // a payment row taken has a form with NFCE = "S"
     bool vImpressao = false;  // print the receipt here after the close-out
-    int vPedido = 0;          // order number of the last confirmation
+    int vPedido = 0;          // order number, drawn at the first confirmation and kept for a retry
     Currency vDescontos;      // discount sum of the last confirmation
     int vCaixa = 0;           // register of the last confirmation: the one open when it wrote
 
@@ -142,6 +146,10 @@ private:
     void CarregaFormas();
     void MostraPagamentos();
     void FechamentoPedido();
+    // The register of the order vPedido when a former attempt stored it.
+    std::optional<int> CaixaDoPedidoGravado();
+    // The order, its lines and payments and the tab's lines deleted, in one commit.
+    void GravaFechamento();
     void GravaItens();
     void GravaPedido();
     void GravaPagamentos();

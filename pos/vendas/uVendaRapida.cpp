@@ -1,6 +1,7 @@
 #include "pos/vendas/uVendaRapida.h"
 
 #include <QDialog>
+#include <QUuid>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,9 +17,11 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <set>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
@@ -61,7 +64,7 @@ const char* const SqlCodigoOuBarras =
     "(P.BARRAS = cast(:barras as varchar(255))) order by p.nome";
 // The columns of a new line of the tab, in the order GravaItens gives them.
 const std::vector<std::string> ColunasItem = {"CLIENTE", "GARCON", "PRODUTO", "QUANTIDADE",
-                                              "MESA", "PESSOAS", "OBS", "ACRESCIMO"};
+                                              "MESA", "PESSOAS", "OBS", "ACRESCIMO", "LANCAMENTO"};
 
 // The text as an integer, or nothing when it is not one.
 std::optional<int> ComoInteiro(const std::string& texto) {
@@ -126,6 +129,9 @@ void TfVendaRapida::DefineItens() {
     tabItens.AddFieldDef("acrescimo", TFieldType::Numeric, 8, 4);
     tabItens.AddFieldDef("codgarcon", TFieldType::Integer);
     tabItens.AddFieldDef("obs", TFieldType::String, 255);
+    // The line's booking identity, given at the first save that sends it
+    // and kept until a save is confirmed (empty before).
+    tabItens.AddFieldDef("lancamento", TFieldType::String, 36);
     tabItens.OnNewRecord = [this](TDbRecordSet& r) { r.FieldByName("item").SetInteger(proximoItem_++); };
     auto depoisDeMudar = [this](TDbRecordSet&) {
         AtualizaLinhas();
@@ -334,7 +340,7 @@ void TfVendaRapida::gridProdutosClick(int indice) {
     ExecutaComGuarda([this, indice] {
         qProdGrid.SetRecNo(indice + 1);
         const int codigo = qProdGrid.FieldByName("codigo").AsInteger();
-        if (tabItens.Locate("codprod", TDbValue(codigo)) &&
+        if (LocalizaLinhaNaoEnviada(codigo) &&
             Dialogs().Ask("Produto já incluído. Deseja adicionar a quantidade?", "Confirmação")) {
             tabItens.Edit();
             tabItens.FieldByName("quant").SetDouble(tabItens.FieldByName("quant").AsDouble() +
@@ -369,8 +375,14 @@ double TfVendaRapida::QuantidadeEntrada(double punit) const {
     return QuantidadeValida(Arredonda(3, vvalor / punit));
 }
 
+// A line whose save is in doubt (sent, its answer lost) may be stored as it
+// was sent: more of its product goes to a line of its own.
+bool TfVendaRapida::LocalizaLinhaNaoEnviada(int codprod) {
+    return tabItens.Locate("codprod;lancamento", {TDbValue(codprod), TDbValue(std::string())});
+}
+
 void TfVendaRapida::AdicionaProduto(int codprod, const std::string& cupom, double punit) {
-    if (tabItens.Locate("codprod", TDbValue(codprod))) {
+    if (LocalizaLinhaNaoEnviada(codprod)) {
         tabItens.Edit();
         tabItens.FieldByName("quant").SetDouble(tabItens.FieldByName("quant").AsDouble() +
                                                 QuantidadeEntrada(tabItens.FieldByName("punit").AsDouble()));
@@ -391,6 +403,7 @@ void TfVendaRapida::IncluiItem(int codprod, const std::string& cupom, double pun
         tabItens.FieldByName("acrescimo").SetCurrency(acrescimo);
         tabItens.FieldByName("quant").SetDouble(quant);
         tabItens.FieldByName("obs").SetString(obs);
+        tabItens.FieldByName("lancamento").SetString("");
         tabItens.Post();
     } catch (...) {
         tabItens.Cancel();
@@ -586,41 +599,78 @@ void TfVendaRapida::btnProcessarClick() {
 // A list that cannot be saved stays on screen with the reason shown, so
 // nothing the cashier typed is lost; the payment step then does not follow.
 void TfVendaRapida::Processa() {
+    const std::vector<std::string> enviadas = IdentificaLinhas();
+    size_t jaGravadas = 0;
     try {
         if (auto pessoas = comanda.Pessoas(vcodcli)) edtpessoas->setText(QString::number(*pessoas));
-        GravaItens();
+        jaGravadas = GravaItens(enviadas);
     } catch (const Exception& e) {
         try {
             DM->transacao.RollbackRetaining();
         } catch (const Exception&) {
             // the save's own error is the one to show
         }
-        if (RecusaCaixaFechado(e))
+        // After a lost connection the commit may have reached the server: the
+        // lines keep their identities, so processing them again stores each
+        // at most once.
+        if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e))
+            Mensagem(1, "Erro ao processar pedido\r" + AvisoDePerda(*perda));
+        else if (RecusaCaixaFechado(e))
             Dialogs().ShowMessage("Abra o caixa!");  // as the main window's view buttons answer
         else
             Mensagem(1, "Erro ao processar pedido\r" + e.Message());
         return;
     }
+    if (jaGravadas > 0)
+        Dialogs().ShowMessage(static_cast<int>(jaGravadas) == tabItens.RecordCount()
+                                  ? "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Nada "
+                                    "foi lançado em dobro."
+                                  : "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la. "
+                                    "Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
     LimpaItens();
     Prossegue();
 }
 
-// Every line with bound values, in item order, committed together.
-void TfVendaRapida::GravaItens() {
+std::vector<std::string> TfVendaRapida::IdentificaLinhas() {
+    std::vector<std::string> enviadas;
+    if (!tabItens.Active()) return enviadas;
+    const int lancamento = tabItens.FieldDefs().IndexOf("lancamento");
+    for (int i = 0; i < tabItens.RecordCount(); ++i) {
+        const std::string identidade = tabItens.RowAt(i)[lancamento].AsString();
+        if (!identidade.empty()) {
+            enviadas.push_back(identidade);
+            continue;
+        }
+        tabItens.SetRecNo(i + 1);
+        tabItens.Edit();
+        tabItens.FieldByName("lancamento").SetString(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        tabItens.Post();
+    }
+    return enviadas;
+}
+
+// Every line with bound values, in item order, committed together; a line
+// sent before (`enviadas`) that a lost answer left stored is not stored
+// again. The count of those.
+size_t TfVendaRapida::GravaItens(const std::vector<std::string>& enviadas) {
     // A sale goes only to a register open now (another terminal may have closed it).
     CaixaParaLancamento(DM->Banco, DM->transacao);
     const int mesa = LeInteiro(Texto(edtMesa));
     const int pessoas = LeInteiro(Texto(edtpessoas));
     const auto& defs = tabItens.FieldDefs();
     const int codprod = defs.IndexOf("codprod"), quant = defs.IndexOf("quant"), obs = defs.IndexOf("obs"),
-              acrescimo = defs.IndexOf("acrescimo");
+              acrescimo = defs.IndexOf("acrescimo"), lancamento = defs.IndexOf("lancamento");
+    const std::set<std::string> gravadas = comanda.Lancados(enviadas);
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
         const TDbValue* linha = tabItens.RowAt(i);
+        const std::string identidade = linha[lancamento].AsString();
+        if (gravadas.count(identidade)) continue;
         comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
                                      Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
-                                     linha[obs].AsString(), linha[acrescimo].AsCurrency()});
+                                     linha[obs].AsString(), linha[acrescimo].AsCurrency(), identidade});
     }
     DM->transacao.CommitRetaining();
+    return gravadas.size();
 }
 
 void TfVendaRapida::Prossegue() {

@@ -52,7 +52,7 @@ public:
     double vvalor = 0;           // last money value typed with the value key
 
     // The line list: item, codprod, cupom, quant, punit, acrescimo,
-    // codgarcon, obs. Line totals are quant x (punit + acrescimo).
+    // codgarcon, obs, lancamento. Line totals are quant x (punit + acrescimo).
     TDbMemTable tabItens;
     // The group tiles: codigo, grupo, foto, cp ("S" when it has complements);
     // the first row is always 0 "TODOS".
@@ -133,7 +133,11 @@ private:
     void LeCliente(bool saindo);
     void ConsultaProduto();
     void Processa();
-    void GravaItens();
+    // Gives each line not yet sent its booking identity; the identities of
+    // the lines sent before, whose save may have reached the server.
+    std::vector<std::string> IdentificaLinhas();
+    size_t GravaItens(const std::vector<std::string>& enviadas);
+    bool LocalizaLinhaNaoEnviada(int codprod);
     void Prossegue();
     void AbrePesquisaProdutos(const std::string& valor);
 

@@ -2,23 +2,29 @@
 # A terminal whose network to the database server is cut in the middle of a
 # sale, played on the real program with real input events.
 #
-#   tests/e2e/rede_cortada.sh PDV PDVSENHA PASTA_DAS_FOTOS
+#   tests/e2e/rede_cortada.sh PDV PDVSENHA PASTA_DAS_FOTOS REPASSE_CORTE
 #
 # The terminal runs in a network namespace of its own and reaches the
-# Firebird server on 127.0.0.1:3050 through a relay (socat) that it sees on
-# its own 127.0.0.1:3050, with TEMPO_CONEXAO=3. The cashier logs in, opens
+# Firebird server on 127.0.0.1:3050 through relays (socat, then
+# REPASSE_CORTE, tests/e2e/repasse_corte.cpp) that it sees on its own
+# 127.0.0.1:3050, with TEMPO_CONEXAO=3. The cashier logs in, opens
 # the register, types two lines on the quick sale; the terminal's network is
 # cut (its link goes down: what it sends is dropped, nothing is closed) and
 # the sale processed. While the terminal waits, its window is hidden and
 # shown again and must be drawn again (screenshot), and within TEMPO_CONEXAO
 # plus a few seconds the cashier reads that the connection was lost and why;
 # after OK the lines are still on screen. The network comes back and the
-# sale, processed again, is saved once. Needs root (a network namespace),
+# sale, processed again, is saved once. Then another sale's commit reaches
+# the server and its answer is lost on the way back (the relay drops it
+# with the connection): the cashier reads the loss, the lines stay, and
+# processed again the sale is told saved and is booked once; so too its
+# payment, whose form stays open after the loss and, confirmed again, is
+# told saved and stored once. Needs root (a network namespace),
 # the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
 
-readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
 readonly PRAZO=30     # seconds any one window may take to appear
@@ -39,13 +45,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 
 # The relays run each in a process group of its own, with the connections
 # they forked: the group goes with them.
-rede_pid="" repasse_pid="" ponte_pid=""
+rede_pid="" repasse_pid="" ponte_pid="" corte_pid=""
 encerra_rede() {
   local rc=$? pid
   set +e  # the script's status is handed on below
   for pid in "$ponte_pid" "$repasse_pid"; do
     [[ -n "$pid" ]] && kill -KILL -- "-$pid" 2> /dev/null || true
   done
+  [[ -n "$corte_pid" ]] && kill -KILL "$corte_pid" 2> /dev/null || true
   [[ -n "$rede_pid" ]] && kill -KILL "$rede_pid" 2> /dev/null || true
   (exit $rc)
   encerra
@@ -107,7 +114,11 @@ until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /pro
   sleep 0.05
 done
 na_rede ip link set lo up
-setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:3050 2> "$trabalho/repasse.log" &
+# The relay that can drop the answer of a commit, in front of the server.
+coproc CORTE { "$REPASSE_CORTE" 3050 "$banco" "$SENHA_FB" 2> "$trabalho/corte.log"; }
+corte_pid=$CORTE_PID
+read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou (corte.log)"
+setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:"$porta_corte" 2> "$trabalho/repasse.log" &
 repasse_pid=$!
 setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
   socat TCP-LISTEN:3050,bind=127.0.0.1,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
@@ -215,5 +226,63 @@ clica 1124 676  # Cancelar: the tab stays open
 espera_sem_popup "$principal"
 confere "select cliente, produto, quantidade from pedidotemp order by produto;" "1 3 1.000
 1 9 1.000"
+
+# ---- a commit whose answer is lost: processed again, booked once ----------------
+
+clica 120 118  # the tab's number
+tecla ctrl+a
+digita 2
+tecla Tab
+clica 905 148
+digita 3
+tecla Return
+foto segunda-venda
+echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
+clica 906 725  # (F12) Processar Pedido
+w="$(espera_outra '^Erro$')"
+read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+  falha "o repasse não cortou a resposta da gravação"
+ativa "$w"
+foto resposta-da-gravacao-perdida
+tecla Return
+espera_sem_popup "$principal"
+foto linhas-na-tela-apos-a-resposta-perdida
+confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+clica 906 725  # (F12) Processar Pedido
+w="$(espera_outra '^PDV Vantora$')"  # "O pedido já estava gravado…"
+ativa "$w"
+foto pedido-ja-gravado
+tecla Return
+confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+
+# ---- its payment's commit answer lost too: confirmed again, stored once ----------
+
+w="$(ativa_titulo '^Recebimento')"
+clica 293 256  # DINHEIRO
+w="$(ativa_titulo '^DINHEIRO')"
+digita 20
+tecla Return
+espera_sumir '^DINHEIRO'
+echo "select count(*) from pedido where cliente = 2" >&"${CORTE[1]}"
+clica 1027 676  # Confirmar (F12)
+w="$(espera_outra '^Erro$')"
+read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+  falha "o repasse não cortou a resposta do recebimento"
+ativa "$w"
+foto recebimento-resposta-perdida  # "Erro ao Finalizar Recebimento" with the loss
+tecla Return
+w="$(ativa_titulo '^Recebimento')"  # still open with its payment
+foto recebimento-aberto-apos-a-perda
+confere "select count(*) from pedido where cliente = 2;" "1"
+clica 1027 676  # Confirmar (F12)
+w="$(espera_outra '^PDV Vantora$')"  # "O recebimento já estava gravado…"
+ativa "$w"
+foto recebimento-ja-gravado
+tecla Return
+espera_sumir '^Recebimento'
+espera_sem_popup "$principal"
+confere "select count(*), sum(pago) from pedido where cliente = 2;" "1 20.00"
+confere "select count(*) from pagcaixa p join pedido o on o.codigo = p.pedido where o.cliente = 2;" "1"
+confere "select count(*) from pedidotemp where cliente = 2;" "0"
 foto fim
 echo "rede cortada: $passo fotos em $FOTOS"

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/uComandaAberta.h"
 #include "tests/support/pos/udmFixture.h"
 
@@ -81,4 +84,23 @@ TEST_F(ComandaAberta, CheckedLinesCountOnlyThoseStoredAcrossBatches) {
     EXPECT_EQ(Le("select count(*) from pedidotemp"), "29");
     EXPECT_EQ(Le("select count(*) from pedidotemp where obs = 'sem gelo' and quantidade = 2"), "15");
     EXPECT_EQ(comanda_->IncluiConferidas({}), 0u);
+}
+
+// A booking identity is found while its line is open and after the line
+// went into a closed order; a second line with the same identity is refused
+// by the database, lines without one are not.
+TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
+    const std::vector<std::string> colunas{"CLIENTE", "PRODUTO", "LANCAMENTO"};
+    comanda_->Inclui(colunas, {5, 1, std::string("aberta")});
+    comanda_->Inclui(colunas, {6, 1, std::string("fechada")});
+    Linha(6);
+    Linha(6);
+    comanda_->CopiaParaPedido(comanda_->Linhas(6), 900);
+    for (comanda_->Linhas().First(); !comanda_->Linhas().Eof(); comanda_->Linhas().Next()) {
+        ASSERT_TRUE(comanda_->Marca(comanda_->Linhas().FieldByName("CODIGO").Value(), 6));
+        ASSERT_TRUE(comanda_->Apaga(comanda_->Linhas().FieldByName("CODIGO").Value()));
+    }
+    EXPECT_EQ(comanda_->Lancados({"aberta", "fechada", "nunca"}), (std::set<std::string>{"aberta", "fechada"}));
+    EXPECT_EQ(Le("select lancamento from itenspedido where pedido = 900 and lancamento is not null"), "fechada");
+    EXPECT_THROW(comanda_->Inclui(colunas, {7, 1, std::string("aberta")}), EDatabaseError);
 }

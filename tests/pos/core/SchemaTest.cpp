@@ -95,7 +95,7 @@ TEST_F(SchemaTest, TablesWrittenByPositionKeepTheirColumnOrder) {
         {"nfce_pagcaixa", {"FORMA", "VALOR", "NFCE", "XPAG", "TBAND", "CAUT"}},
         {"nfce_impressao", {"CODIGO", "XML"}},
         {"itenspedido", {"CODIGO", "DATA", "HORA", "PRODUTO", "PUNITARIO", "QUANTIDADE", "ACRESCIMO",
-                         "PTOTAL", "GARCON", "PEDIDO", "ACABAMENTO", "PGARCON", "OBS", "DESCONTO"}},
+                         "PTOTAL", "GARCON", "PEDIDO", "ACABAMENTO", "PGARCON", "OBS", "DESCONTO", "LANCAMENTO"}},
         {"pedidos_abertos", {"CLIENTE", "NOME", "FOTO", "TOTAL", "CONSUMO", "SERVICO", "VLCOUVERT",
                              "QPESSOAS", "PREFECHAMENTO"}},
     };

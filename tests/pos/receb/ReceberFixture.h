@@ -29,6 +29,11 @@ protected:
 
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
+        GravaCadastros();
+    }
+
+    // The settings, register, products, payment forms and loyalty cards.
+    static void GravaCadastros() {
         GravaTodos({
             "update configuracao set servico = 10, cobrarservico = 'S', couvert = 'S', vcouvert = 5, "
             "senhamaster = 'CHEFE'",

@@ -17,6 +17,10 @@ class VendaFixture : public BancoReal {
 protected:
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
+        GravaCadastros();
+    }
+
+    static void GravaCadastros() {
         GravaTodos({
             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
             "values (7, current_date, current_time, 1, 'A', 0)",
@@ -49,6 +53,11 @@ protected:
 
     void SetUp() override {
         BancoReal::SetUp();
+        AbreVenda();
+    }
+
+    // The terminal's data module from rota.ini, and its quick sale shown.
+    void AbreVenda() {
         dm_ = std::make_unique<TDM>(pasta_);
         ASSERT_FALSE(dm_->ConexaoFalhou());
         TVendaRapidaPrincipal principal;

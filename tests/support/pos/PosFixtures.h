@@ -72,7 +72,8 @@ protected:
         if (p.Server.empty())
             EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + db_->Path() + "\r\n");
         else
-            EscreveRota("[CONEXAO]\r\nSERVIDOR=" + p.Server + "\r\nPORTA=" + p.Port + "\r\nBANCO=" + p.Database +
+            EscreveRota("[CONEXAO]\r\nSERVIDOR=" + p.Server + "\r\nPORTA=" +
+                        (portaTerminal_ ? std::to_string(portaTerminal_) : p.Port) + "\r\nBANCO=" + p.Database +
                         "\r\nSENHA=" + p.Password + "\r\n");
     }
     // Rows of acabamento as another connection sees them.
@@ -88,4 +89,7 @@ protected:
     // committed); `vazio` when there is no row.
     static std::string Consulta(const std::string& sql, const std::string& vazio = "") { return db_->Value(sql, vazio); }
     inline static std::unique_ptr<TempDatabase> db_;
+    // The port on the server's address that the terminal reaches the server
+    // through, when a test puts a relay in front of it; 0: the server's own.
+    inline static int portaTerminal_ = 0;
 };

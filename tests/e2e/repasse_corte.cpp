@@ -1,0 +1,47 @@
+// The relay of the network-cut scenario between the terminal and the
+// Firebird server on 127.0.0.1:PORTA, for a commit the server makes whose
+// answer never reaches the terminal.
+//
+//   repasse_corte PORTA BANCO SENHA
+//
+// Prints the port it listens on (127.0.0.1) on its first line. Each line it
+// reads is a query of BANCO that counts rows (as SYSDBA with SENHA, on a
+// connection of its own to the server): the next answer the server sends
+// while the count is above zero is dropped with its connection, and
+// "cortou" is printed. Ends at the end of its input.
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "tests/support/RepasseTcp.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "uso: repasse_corte PORTA BANCO SENHA\n";
+        return 2;
+    }
+    TDbConnection banco;
+    banco.Params.Server = "127.0.0.1";
+    banco.Params.Port = argv[1];
+    banco.Params.Database = argv[2];
+    banco.Params.Password = argv[3];
+    RepasseTcp repasse(std::stoi(argv[1]));
+    std::cout << repasse.Porta() << std::endl;
+    std::string sql;
+    while (std::getline(std::cin, sql)) {
+        repasse.CortaQuando([&banco, sql] {
+            TDbTransaction t(banco);
+            TDbQuery q(banco, &t);
+            q.SetSQL(sql);
+            q.Open();
+            return q.Fields(0).AsInteger() > 0;
+        });
+        while (!repasse.Cortou()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::cout << "cortou" << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "tests/support/RepasseTcp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "tests/support/ConexaoTcp.h"
+
+namespace {
+
+// Writes the whole buffer; false when the peer is gone.
+bool EscreveTudo(int fd, const char* dados, ssize_t n) {
+    while (n > 0) {
+        const ssize_t escritos = send(fd, dados, static_cast<size_t>(n), MSG_NOSIGNAL);
+        if (escritos <= 0) return false;
+        dados += escritos;
+        n -= escritos;
+    }
+    return true;
+}
+
+// A terminal's connection and the one made for it to the server.
+struct TPar {
+    int terminal;
+    int servidor;
+};
+
+}  // namespace
+
+RepasseTcp::RepasseTcp(int portaDestino) : destino_(portaDestino) {
+    escuta_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    socklen_t n = sizeof a;
+    if (escuta_ < 0 || bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(escuta_, 16) != 0 ||
+        getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0 || pipe(aviso_) != 0) {
+        if (escuta_ >= 0) close(escuta_);
+        throw Exception("O repasse não conseguiu escutar em 127.0.0.1");
+    }
+    porta_ = ntohs(a.sin_port);
+    fio_ = std::thread([this] { Repassa(); });
+}
+
+RepasseTcp::~RepasseTcp() {
+    const char fim = 0;
+    (void)!write(aviso_[1], &fim, 1);
+    fio_.join();
+    close(escuta_);
+    close(aviso_[0]);
+    close(aviso_[1]);
+}
+
+void RepasseTcp::CortaQuando(std::function<bool()> condicao) {
+    std::lock_guard<std::mutex> t(trava_);
+    condicao_ = std::move(condicao);
+    cortou_ = false;
+}
+
+bool RepasseTcp::DeveCortar() {
+    std::lock_guard<std::mutex> t(trava_);
+    if (!condicao_ || !condicao_()) return false;
+    condicao_ = nullptr;
+    cortou_ = true;
+    return true;
+}
+
+void RepasseTcp::Repassa() {
+    std::vector<TPar> pares;
+    auto fecha = [&pares](size_t i) {
+        close(pares[i].terminal);
+        close(pares[i].servidor);
+        pares.erase(pares.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    for (;;) {
+        std::vector<pollfd> fds{{aviso_[0], POLLIN, 0}, {escuta_, POLLIN, 0}};
+        for (const TPar& p : pares) {
+            fds.push_back({p.terminal, POLLIN, 0});
+            fds.push_back({p.servidor, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (fds[0].revents) break;
+        if (fds[1].revents & POLLIN) {
+            const int terminal = accept(escuta_, nullptr, nullptr);
+            const int servidor = terminal >= 0 && !recusa_ ? ConectaTcp(destino_) : -1;
+            if (servidor >= 0)
+                pares.push_back({terminal, servidor});
+            else if (terminal >= 0)
+                close(terminal);
+        }
+        // From the last pair down, so closing one keeps the others' places.
+        for (size_t i = pares.size(); i-- > 0;) {
+            const pollfd& doTerminal = fds[2 + 2 * i];
+            const pollfd& doServidor = fds[3 + 2 * i];
+            char dados[65536];
+            if (doTerminal.revents) {
+                const ssize_t n = recv(pares[i].terminal, dados, sizeof dados, 0);
+                if (n <= 0 || !EscreveTudo(pares[i].servidor, dados, n)) {
+                    fecha(i);
+                    continue;
+                }
+            }
+            if (doServidor.revents) {
+                const ssize_t n = recv(pares[i].servidor, dados, sizeof dados, 0);
+                if (n <= 0 || DeveCortar() || !EscreveTudo(pares[i].terminal, dados, n)) fecha(i);
+            }
+        }
+    }
+    for (size_t i = pares.size(); i-- > 0;) fecha(i);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A TCP relay on 127.0.0.1 in front of a server on 127.0.0.1, as the network
+// between a terminal and the database server: what each side sends reaches
+// the other as it came. Armed with a condition, it cuts the connection whose
+// answer from the server arrives while the condition holds: the answer is
+// dropped and both sides are closed, as a network that fails after the
+// server has done the work (a commit made whose answer never reaches the
+// terminal). Connections made after the cut pass again. Stopped with the
+// object.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class RepasseTcp {
+public:
+    explicit RepasseTcp(int portaDestino);
+    ~RepasseTcp();
+    RepasseTcp(const RepasseTcp&) = delete;
+    RepasseTcp& operator=(const RepasseTcp&) = delete;
+
+    int Porta() const { return porta_; }
+
+    // The first answer that arrives while `condicao` holds (asked on the
+    // relay's thread before each answer is passed on) is dropped with its
+    // connection; then the relay passes everything again. An empty
+    // condition disarms it.
+    void CortaQuando(std::function<bool()> condicao);
+    // While set, a new connection is closed as soon as it is made, as by a
+    // server that is gone.
+    void RecusaNovas(bool recusa) { recusa_ = recusa; }
+    // Whether the condition given last has cut its connection.
+    bool Cortou() const { return cortou_; }
+
+private:
+    void Repassa();
+    bool DeveCortar();
+
+    int destino_;
+    int porta_ = 0;
+    int escuta_ = -1;
+    int aviso_[2] = {-1, -1};  // wakes the thread up to stop
+    std::mutex trava_;
+    std::function<bool()> condicao_;
+    std::atomic<bool> cortou_{false};
+    std::atomic<bool> recusa_{false};
+    std::thread fio_;
+};

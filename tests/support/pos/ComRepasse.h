@@ -1,0 +1,54 @@
+#pragma once
+// A point-of-sale fixture F (BancoReal with static GravaCadastros) on a
+// database of the Firebird server on 127.0.0.1, its terminal reaching the
+// server through a relay the test may arm to cut a connection once the
+// server has done the work asked of it. Skipped where no server listens.
+#include <memory>
+#include <string>
+
+#include "tests/support/RepasseTcp.h"
+#include "tests/support/TempDatabase.h"
+
+template <class F>
+class ComRepasse : public F {
+protected:
+    static void SetUpTestSuite() {
+        if (!TempDatabase::ServerListening()) return;
+        F::CriaBanco(std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema));
+        F::GravaCadastros();
+        repasse_ = std::make_unique<RepasseTcp>(std::stoi(F::db_->Params().Port));
+        F::portaTerminal_ = repasse_->Porta();
+    }
+    static void TearDownTestSuite() {
+        F::portaTerminal_ = 0;
+        repasse_.reset();
+        F::TearDownTestSuite();
+    }
+    void SetUp() override {
+        if (!repasse_) GTEST_SKIP() << "nenhum servidor Firebird em 127.0.0.1:3050";
+        repasse_->CortaQuando({});
+        repasse_->RecusaNovas(false);
+        F::SetUp();
+    }
+    void TearDown() override {
+        if (repasse_) F::TearDown();
+    }
+
+    // The next answer the server sends while `sql` (asked on a connection of
+    // the test's own) counts rows is dropped with the terminal's connection.
+    static void CortaQuandoGravado(const std::string& sql) {
+        repasse_->CortaQuando([sql] { return F::Consulta(sql, "0") != "0"; });
+    }
+
+    // The answer to the terminal's second write in a transaction (seen in
+    // the server's monitoring tables) is dropped with its connection: a break
+    // after work was done and before its commit. (A break at the first write
+    // loses no work: the database layer runs it again on a new connection.)
+    static void CortaAntesDoCommit() {
+        CortaQuandoGravado("select count(*) from mon$transactions t join mon$record_stats r on r.mon$stat_id = "
+                           "t.mon$stat_id where t.mon$attachment_id <> current_connection and "
+                           "r.mon$record_inserts > 1");
+    }
+
+    inline static std::unique_ptr<RepasseTcp> repasse_;
+};
