@@ -20,13 +20,13 @@
 #include "pos/relatorios/udmrel.h"
 
 int main(int argc, char** argv) {
+    UsaLocaleBrasileiro();
     QApplication app(argc, argv);
     // Before the first database call, gone after the last: the windows
     // paint while a statement waits on the network.
     TEsperaBanco esperaBanco;
     // The title of the plain messages and of any window without its own.
     QApplication::setApplicationName("PDV Vantora");
-    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
 
     SingleInstance instancia(ProgramFolder() + "pdv.lock");

@@ -72,7 +72,7 @@ TfcadGrupos::TfcadGrupos(TDM& dm, QWidget* dono)
     dbedtNOME = new QLineEdit(pgCadastro);
     dbedtNOME->setObjectName("dbedtNOME");
     ligacoes->Edit(dbedtNOME, "NOME");
-    Campo("Nome/Razão:", dbedtNOME);
+    Campo("Nome:", dbedtNOME);
 
     dbimgFOTO = new TDbImagem(pgCadastro);
     dbimgFOTO->setObjectName("dbimgFOTO");

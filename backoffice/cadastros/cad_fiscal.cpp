@@ -46,7 +46,7 @@ TDescricaoCadastro DescricaoFiscal(TDM& dm) {
 
 Tfcad_fiscal::Tfcad_fiscal(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoFiscal(dm), dono) {
     setObjectName("fcad_fiscal");
-    auto* identificacao = new QGroupBox(" Indentificação", pgCadastro);
+    auto* identificacao = new QGroupBox(" Identificação", pgCadastro);
     auto* h = new QHBoxLayout(identificacao);
     dbedtCodigoNCM = new QLineEdit(identificacao);
     dbedtCodigoNCM->setObjectName("dbedtCodigoNCM");

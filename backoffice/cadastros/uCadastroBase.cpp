@@ -227,7 +227,12 @@ void TfCadastroBase::CriaGrade() {
         // texts get room for their size, up to 30 characters.
         const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
         const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
-        colunas.push_back({d.Name, TituloDaColuna(d.Name), casas, texto ? std::min(d.Size, 30) : 0});
+        // A code the form offers as options shows what it means ("Desconto", not 1).
+        auto significados = ligacoes->Significados(d.Name);
+        int largura = texto ? std::min(d.Size, 30) : 0;
+        for (const auto& [codigo, significado] : significados)
+            largura = std::max(largura, static_cast<int>(QString::fromStdString(significado).size()));
+        colunas.push_back({d.Name, TituloDaColuna(d.Name), casas, largura, 0, std::move(significados)});
     }
     dbgrd1 = new TGradeDados(dados_, std::move(colunas), pgConsulta);
     dbgrd1->setObjectName("dbgrd1");

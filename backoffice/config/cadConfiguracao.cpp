@@ -146,8 +146,11 @@ private:
 } // namespace
 
 const std::vector<std::string>& TfcadConfiguracao::TiposSSL() {
-    static const std::vector<std::string> nomes = {"LT_all",    "LT_SSLv2",   "LT_SSLv3",   "LT_TLSv1",
-                                                   "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
+    // In the order of the stored ordinal.
+    static const std::vector<std::string> nomes = {
+        "Automático (TLS 1.2 ou mais novo)", "SSL 2.0 (não suportado)", "SSL 3.0 (não suportado)",
+        "TLS 1.0",                           "TLS 1.1",                 "TLS 1.2",
+        "TLS 1.3",                           "SSH 2.0 (não suportado)"};
     return nomes;
 }
 

@@ -153,10 +153,10 @@ QWidget* TfcadEntrada::MontaNovos() {
                                 {"nota", "Nota Fiscal", -1, 12}},
                                w);
     grdItens->setObjectName("grdItens");
-    grdItens->setAccessibleName("Ítens a gravar");
+    grdItens->setAccessibleName("Itens a gravar");
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mnuItens = new QMenu(grdItens);
-    mnuItens->addAction("Excluir Ítem", this, [this] { ExcluiItem(); });
+    mnuItens->addAction("Excluir Item", this, [this] { ExcluiItem(); });
     mnuItens->addAction("Ecluir Todos", this, [this] { ExcluiTodos(); });
     grdItens->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdItens, &QWidget::customContextMenuRequested, this,

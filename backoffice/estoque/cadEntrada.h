@@ -26,7 +26,7 @@ public:
     void acoes(int acao) override;
     void FormShow() override;
     void btnincprodClick();     // "Processar ítem"
-    void ExcluiItem();          // "Excluir Ítem"
+    void ExcluiItem();          // "Excluir Item"
     void ExcluiTodos();         // "Ecluir Todos"
     // Enter in the product code field of the page (new or edit).
     void ProcuraProduto();

@@ -41,9 +41,9 @@ constexpr int PortaPadrao = 587;
 const char* const Filtros[] = {"Todas", "Autorizadas", "Canceladas"};
 const char* const StatusDoFiltro[] = {"", "A", "C"};
 const char* const Aberturas[] = {
-    "Enviamos em anexo os arquivo XML de todas as NFCe's, emitidos no período de ",
-    "Enviamos em anexo os arquivo XML das NFCe's Autorizados, emitidos no período de ",
-    "Enviamos em anexo os arquivo XML dos NFCe's Cancelados, emitidos no período de ",
+    "Enviamos em anexo os arquivos XML de todas as NFCe's, emitidas no período de ",
+    "Enviamos em anexo os arquivos XML das NFCe's Autorizadas, emitidas no período de ",
+    "Enviamos em anexo os arquivos XML das NFCe's Canceladas, emitidas no período de ",
 };
 
 QPushButton* BotaoDoEnvio(const char* nome, const char* texto, QWidget* dono, std::function<void()> acao) {

@@ -16,17 +16,26 @@ std::string EDatabaseError::Interpret(const TFbApi& api, const ISC_STATUS* statu
 
 void EDatabaseError::Raise(const TFbApi& api, const ISC_STATUS* status, const std::string& context) {
     if (IsLoss(status)) throw EDbConnectionLost(status[1]);
-    throw EDatabaseError(Interpret(api, status, context), api.sqlcode(status), status[1]);
+    EDatabaseError erro(Interpret(api, status, context), api.sqlcode(status), status[1]);
+    erro.Codes = ChainCodes(status);
+    throw erro;
 }
 
-bool EDatabaseError::Holds(const ISC_STATUS* status, ISC_STATUS gdsCode) {
+std::vector<long> EDatabaseError::ChainCodes(const ISC_STATUS* status) {
     // Clusters: isc_arg_gds code, isc_arg_string text, ... up to isc_arg_end.
+    std::vector<long> codes;
     for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
         ISC_STATUS kind = *p++;
-        if (kind == isc_arg_gds && *p == gdsCode) return true;
+        if (kind == isc_arg_gds) codes.push_back(static_cast<long>(*p));
         if (kind == isc_arg_cstring) ++p;  // length before the pointer
         ++p;
     }
+    return codes;
+}
+
+bool EDatabaseError::Holds(const ISC_STATUS* status, ISC_STATUS gdsCode) {
+    for (long code : ChainCodes(status))
+        if (code == gdsCode) return true;
     return false;
 }
 

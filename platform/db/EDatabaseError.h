@@ -7,6 +7,7 @@
 #include <ibase.h>
 
 #include <string>
+#include <vector>
 
 class TFbApi;
 
@@ -23,12 +24,18 @@ public:
     static std::string Interpret(const TFbApi& api, const ISC_STATUS* status, const std::string& context = {});
     // Whether `status` holds `gdsCode` anywhere in its chain.
     static bool Holds(const ISC_STATUS* status, ISC_STATUS gdsCode);
+    // Every GDS code of the chain of `status`, the most general first.
+    static std::vector<long> ChainCodes(const ISC_STATUS* status);
     // Whether `status` says that an established connection broke (the server
     // stopped, the network went away).
     static bool IsLoss(const ISC_STATUS* status);
 
     long SqlCode;
     long GdsCode;
+    // The GDS codes under GdsCode, the most general first ("Dynamic SQL
+    // Error" is followed by what went wrong: a truncation, a character the
+    // character set lacks...). Empty for errors of the layer itself.
+    std::vector<long> Codes;
     // For a connection that could not be made: what a person can do about it,
     // in Portuguese, without the password; empty when the cause is not one of
     // the usual ones.

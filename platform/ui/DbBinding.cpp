@@ -156,6 +156,12 @@ void TDbBinding::Avisado(TDataChange mudanca, int campo) {
     }
 }
 
+std::vector<std::pair<std::string, std::string>> TDbBinding::Significados(const std::string& campo) const {
+    for (const TLigacao& l : ligacoes_)
+        if (l.significados && TDbFieldDefs::Upper(l.campo) == TDbFieldDefs::Upper(campo)) return l.significados();
+    return {};
+}
+
 void TDbBinding::Mostra() {
     for (TLigacao& l : ligacoes_) l.mostra();
 }
@@ -292,6 +298,9 @@ void TDbBinding::Marca(QCheckBox* marca, const std::string& campo, std::string m
     l.habilita = [m](bool editavel) {
         if (m) m->setEnabled(editavel);
     };
+    l.significados = [marcado, desmarcado] {
+        return std::vector<std::pair<std::string, std::string>>{{marcado, "Sim"}, {desmarcado, "Não"}};
+    };
     Liga(std::move(l));
 }
 
@@ -318,6 +327,14 @@ void TDbBinding::Opcoes(QButtonGroup* grupo, const std::string& campo, std::vect
     l.habilita = [g](bool editavel) {
         if (g)
             for (QAbstractButton* b : g->buttons()) b->setEnabled(editavel);
+    };
+    l.significados = [g, valores] {
+        std::vector<std::pair<std::string, std::string>> s;
+        if (!g) return s;
+        for (QAbstractButton* b : g->buttons())
+            if (const int id = g->id(b); id >= 0 && id < static_cast<int>(valores.size()))
+                s.emplace_back(valores[id].AsString(), b->text().remove('&').trimmed().toStdString());
+        return s;
     };
     Liga(std::move(l));
 }
@@ -363,6 +380,12 @@ void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
     l.grava = [this, c, campo, escolhido] {
         if (c) Escreve(campo, escolhido());
     };
+    if (!lista->isEditable()) {
+        std::vector<std::pair<std::string, std::string>> significados;
+        for (const auto& [texto, valor] : itens)
+            if (!valor.IsNull()) significados.emplace_back(valor.AsString(), texto);
+        l.significados = [significados] { return significados; };
+    }
     l.habilita = [c](bool editavel) {
         if (c) c->setEnabled(editavel);
     };

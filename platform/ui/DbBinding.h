@@ -85,6 +85,10 @@ public:
     void Mostra();
     // Every control into the current record (edit or insert state only).
     void Grava();
+    // What the stored codes of `campo` mean on the form: the texts of its
+    // option buttons, of its fixed list, "Sim"/"Não" of its check box
+    // ({"0", "Normal"}...); empty for a field bound otherwise.
+    std::vector<std::pair<std::string, std::string>> Significados(const std::string& campo) const;
     TDbRecordSet& Dados() { return dados_; }
 
 protected:
@@ -99,6 +103,7 @@ private:
         std::function<void()> mostra;
         std::function<void()> grava;
         std::function<void(bool)> habilita;
+        std::function<std::vector<std::pair<std::string, std::string>>()> significados;
         bool somenteLeitura = false;
     };
     void Liga(TLigacao ligacao);

@@ -66,6 +66,8 @@ const TDbValue* TModeloDados::Valor(int linha, int coluna) const {
 
 std::string TModeloDados::TextoDe(const TDbValue& v, int coluna) const {
     std::string texto = Formata(v, colunas_[coluna].casas);
+    for (const auto& [codigo, significado] : colunas_[coluna].significados)
+        if (texto == codigo) return significado;
     const size_t digitos = static_cast<size_t>(colunas_[coluna].digitos);
     if (digitos > texto.size() && !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos)
         texto.insert(0, digitos - texto.size(), '0');

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDbRecordSet;
@@ -20,6 +21,9 @@ struct TColunaGrade {
     int casas = -1;    // places of a number column; -1: whole numbers as they are, NUMERIC with 2
     int largura = 0;   // width in characters; 0: the title's
     int digitos = 0;   // whole numbers with at least this many digits, zeros on the left
+    // What a stored code means, shown in its place ({"A", "Aberto"}); a code
+    // not listed is shown as it is.
+    std::vector<std::pair<std::string, std::string>> significados = {};
 };
 
 // The order of the grids' sorting: nulls first; numbers and dates by value;

@@ -165,10 +165,10 @@ QWidget* Tfrel_caixa::PaginaConsulta() {
                                                     {"HORAABERTURA", "Hora"},
                                                     {"DATAFECHAMENTO", "Data Fechamento"},
                                                     {"HORAFECHAMENTO", "Hora"},
-                                                    {"OPERADOR", "Operador"},
+                                                    {"NOMEOPERADOR", "Operador", -1, 15},
                                                     {"SUPRIMENTO", "Suprimento"},
                                                     {"TOTAL", "Total"},
-                                                    {"SIT", "Situação"}});
+                                                    {"SIT", "Situação", -1, 0, 0, {{"A", "Aberto"}, {"F", "Fechado"}}}});
     gridCaixas->setObjectName("gridCaixas");
     gridCaixas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gridCaixas->AoMudarRegistro = [this] { MostraResumos(); };
@@ -244,7 +244,7 @@ QWidget* Tfrel_caixa::PaginaVendas() {
     auto* pagina = new QWidget;
     auto* l = new QVBoxLayout(pagina);
     l->addWidget(pedidos, 3);
-    l->addWidget(Grupo("Ítens do Pedido", gridItens), 2);
+    l->addWidget(Grupo("Itens do Pedido", gridItens), 2);
     return pagina;
 }
 
@@ -364,7 +364,7 @@ QWidget* Tfrel_caixa::PaginaSangria() {
     gridSangria = new TGradeDados(dm_.qSangria, {{"CODIGO", "Código"},
                                                   {"DATA", "Data", -1, 10},
                                                   {"HORA", "Hora"},
-                                                  {"TIPO", "Tipo"},
+                                                  {"TIPO", "Tipo", -1, 0, 0, {{"E", "Entrada"}, {"S", "Saída"}}},
                                                   {"DESCRICAO", "Descrição", -1, 40},
                                                   {"FORMA", "Forma"},
                                                   {"VALOR", "Valor"}});

@@ -69,24 +69,35 @@ std::string MensagemInesperada(const std::exception* e) {
 }
 
 // Firebird's own text is English and technical: the user reads in
-// Portuguese what happened, and the text goes to the log.
-std::string MensagemDoBanco(const EDatabaseError& e) {
-    std::string causa;
-    switch (e.GdsCode) {
+// Portuguese what happened, and the text goes to the log. The cause is the
+// deepest code of the chain that says something to a person: "Dynamic SQL
+// Error" or "arithmetic exception, numeric overflow, or string truncation"
+// are followed by what really went wrong (a character the character set
+// lacks).
+std::string CausaDoCodigo(long codigo) {
+    switch (codigo) {
     case isc_unique_key_violation:
-    case isc_no_dup: causa = "já existe um registro com este código ou estes dados."; break;
-    case isc_foreign_key: causa = "o registro está ligado a outro cadastro."; break;
+    case isc_no_dup: return "já existe um registro com este código ou estes dados.";
+    case isc_foreign_key: return "o registro está ligado a outro cadastro.";
     case isc_arith_except:
     case isc_string_truncation:
-    case isc_numeric_out_of_range: causa = "um texto longo demais ou um número fora do intervalo do campo."; break;
-    case isc_transliteration_failed: causa = "o texto tem um caractere que o banco de dados não aceita."; break;
+    case isc_numeric_out_of_range: return "um texto longo demais ou um número fora do intervalo do campo.";
+    case isc_transliteration_failed: return "o texto tem um caractere que o banco de dados não aceita.";
     case isc_lock_conflict:
     case isc_deadlock:
-    case isc_update_conflict: causa = "o registro está sendo alterado em outro terminal; tente de novo."; break;
-    case isc_not_valid: causa = "um campo obrigatório está vazio ou tem um valor não aceito."; break;
-    case isc_convert_error: causa = "um valor num formato que o campo não aceita."; break;
-    default: causa = "falha no banco de dados (código " + std::to_string(e.GdsCode) + ")."; break;
+    case isc_update_conflict: return "o registro está sendo alterado em outro terminal; tente de novo.";
+    case isc_not_valid: return "um campo obrigatório está vazio ou tem um valor não aceito.";
+    case isc_convert_error: return "um valor num formato que o campo não aceita.";
+    default: return {};
     }
+}
+
+std::string MensagemDoBanco(const EDatabaseError& e) {
+    std::string causa;
+    for (auto codigo = e.Codes.rbegin(); causa.empty() && codigo != e.Codes.rend(); ++codigo)
+        causa = CausaDoCodigo(*codigo);
+    if (causa.empty()) causa = CausaDoCodigo(e.GdsCode);
+    if (causa.empty()) causa = "falha no banco de dados (código " + std::to_string(e.GdsCode) + ").";
     return "Não foi possível gravar ou ler os dados: " + causa + " A operação foi desfeita.";
 }
 

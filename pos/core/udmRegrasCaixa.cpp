@@ -47,8 +47,9 @@ void TDM::LigaCaixa() {
     qSangria.BeforeDelete = [this](TDbRecordSet& r) { ConfereCaixaAberto(r); };
     ConfirmaAoGravar(qSangria, transacao);
 
-    qConsCaixas.SetSQL("select * from caixa where dataabertura between :ini and :fim "
-                       "order by dataabertura, horaabertura");
+    qConsCaixas.SetSQL("select c.*, (select u.login from usuarios u where u.codigo = c.operador) as nomeoperador "
+                       "from caixa c where c.dataabertura between :ini and :fim "
+                       "order by c.dataabertura, c.horaabertura");
     Resumo(qResumoGarcon, qConsCaixas, "relcaixagarcon");
     Resumo(qResumoServicos, qConsCaixas, "relservico");
     Resumo(qresumoCouvert, qConsCaixas, "relcouvert");

@@ -146,7 +146,7 @@ void TfMapaPedidos::MontaTela() {
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
     menuLinhas = new QMenu(this);
     menuLinhas->addAction("Imprimir pedido novamente", this, [this] { ImprimirPedidoNovamenteClick(); });
-    menuLinhas->addAction("Cancelar Ítem", this, [this] { btnCancelarItemClick(); });
+    menuLinhas->addAction("Cancelar Item", this, [this] { btnCancelarItemClick(); });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { menuLinhas->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -174,7 +174,7 @@ void TfMapaPedidos::MontaTela() {
         {"Reimprimir Selecionados", &TfMapaPedidos::btnReimprimirSelecionadosClick},
         {"(F12) Receber Finalizar", &TfMapaPedidos::btnReceberClick},
         {"Pré-Fechamento", &TfMapaPedidos::btnPreFechamentoClick},
-        {"Cancelar Ítem", &TfMapaPedidos::btnCancelarItemClick},
+        {"Cancelar Item", &TfMapaPedidos::btnCancelarItemClick},
     };
     int n = 0;
     for (auto [texto, acao] : acoes) {

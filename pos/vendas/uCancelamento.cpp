@@ -37,7 +37,7 @@ TfCancelamento::TfCancelamento(std::vector<int> itens, QWidget* parent) : QDialo
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BotaoDoCancelamento("Voltar", this, &TfCancelamento::btnVoltarClick));
     botoes->addWidget(BotaoDoCancelamento("Cancelar Venda", this, &TfCancelamento::btnCancelarVendaClick));
-    botoes->addWidget(BotaoDoCancelamento("Exluir Ítem", this, &TfCancelamento::btnExcluirItemClick));
+    botoes->addWidget(BotaoDoCancelamento("Excluir Item", this, &TfCancelamento::btnExcluirItemClick));
     auto* tudo = new QVBoxLayout(this);
     tudo->addLayout(item);
     tudo->addLayout(botoes);

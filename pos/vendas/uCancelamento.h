@@ -26,7 +26,7 @@ public:
 
     void btnMenosClick();
     void btnMaisClick();
-    void btnExcluirItemClick();    // "Exluir Ítem"
+    void btnExcluirItemClick();    // "Excluir Item"
     void btnCancelarVendaClick();  // "Cancelar Venda"
     void btnVoltarClick();
 

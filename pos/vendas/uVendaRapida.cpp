@@ -195,7 +195,7 @@ void TfVendaRapida::MontaTela() {
     codigo->addWidget(BotaoDaVenda("+", this, [this] { btnMaisQuantClick(); }));
 
     DBGrid1 = new QTableWidget(0, 6);
-    DBGrid1->setHorizontalHeaderLabels({"Ítem", "Produto", "Quant.", "Adc.", "Unit.", "Total"});
+    DBGrid1->setHorizontalHeaderLabels({"Item", "Produto", "Quant.", "Adc.", "Unit.", "Total"});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -7,6 +7,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <map>
+#include <string>
+
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 
 namespace {
@@ -76,6 +79,24 @@ TEST_F(CadFormasPagto, GravacaoRecusadaMantemOPainelDeGravar) {
     f.acoes(4);
     EXPECT_FALSE(f.GravarVisivel());
     EXPECT_EQ(Committed("select count(*) from formapagto"), "1");
+}
+
+// The search grid says what the codes mean, in the words of the record's page.
+TEST_F(CadFormasPagto, GradeMostraOSignificadoDosCodigos) {
+    GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(1, 'DINHEIRO', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(2, 'DESCONTO', 1, 1, 0, 'S')"});
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 1, "DESCONTO");
+    const TModeloDados& m = f.dbgrd1->Modelo();
+    ASSERT_EQ(m.rowCount(), 1);
+    std::map<std::string, std::string> linha;
+    for (size_t c = 0; c < m.Colunas().size(); ++c) linha[m.Colunas()[c].campo] = m.Texto(0, static_cast<int>(c));
+    EXPECT_EQ(linha["TIPO"], "Débito");
+    EXPECT_EQ(linha["SENHA"], "Sim");
+    EXPECT_EQ(linha["DESCRICAO"], "DESCONTO");
 }
 
 } // namespace

@@ -374,8 +374,8 @@ TEST_F(CadConfiguracaoTest, DisplayRules) {
     EXPECT_TRUE(form_->ckImpLocal->isChecked());
     EXPECT_EQ(form_->cbImpressora->currentText(), "Impressora-Removida");
     EXPECT_EQ(form_->cbSSL->count(), 8);
-    EXPECT_EQ(form_->cbSSL->itemText(0), "LT_all");
-    EXPECT_EQ(form_->cbSSL->itemText(7), "LT_SSHv2");
+    EXPECT_EQ(form_->cbSSL->itemText(0), "Automático (TLS 1.2 ou mais novo)");
+    EXPECT_EQ(form_->cbSSL->itemText(7), "SSH 2.0 (não suportado)");
 
     // The database port takes digits and "*" only.
     form_->btnEditarClick();

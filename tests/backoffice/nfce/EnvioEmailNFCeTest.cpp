@@ -114,7 +114,7 @@ TEST_F(EnvioEmailNFCeTest, FiltersByStatusAndGivesTheListBackItsText) {
     EXPECT_EQ(Junta(0), (std::vector<std::string>{"/x/a.xml", "/x/c.xml", "/x/r.xml", "/x/o.xml"}));
     EXPECT_EQ(tela_->statusConsulta->text().toStdString(), "Total de Registros Encontrados = 4");
     EXPECT_EQ(Junta(1), std::vector<std::string>{"/x/a.xml"});
-    EXPECT_TRUE(Memo().starts_with("Enviamos em anexo os arquivo XML das NFCe's Autorizados, emitidos no período de " +
+    EXPECT_TRUE(Memo().starts_with("Enviamos em anexo os arquivos XML das NFCe's Autorizadas, emitidas no período de " +
                                    QDate::currentDate().addDays(-1).toString("dd/MM/yyyy").toStdString() + " até " +
                                    QDate::currentDate().toString("dd/MM/yyyy").toStdString() + "."))
         << Memo();
@@ -132,7 +132,7 @@ TEST_F(EnvioEmailNFCeTest, TheMessageShowsTheScreensPeriodFromTheStart) {
     const std::string periodo = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy").toStdString() + " até " +
                                 QDate::currentDate().toString("dd/MM/yyyy").toStdString() + ".";
     EXPECT_TRUE(Memo().starts_with(
-        "Enviamos em anexo os arquivo XML de todas as NFCe's, emitidos no período de " + periodo))
+        "Enviamos em anexo os arquivos XML de todas as NFCe's, emitidas no período de " + periodo))
         << Memo();
     EXPECT_EQ(Memo().find("2019"), std::string::npos) << Memo();
 }
@@ -153,7 +153,7 @@ TEST_F(EnvioEmailNFCeTest, GatheringKeepsWholePathsAndNothingSelectedGathersNoth
     // An empty period: an empty list, the text still written.
     Grava("delete from nfce");
     EXPECT_TRUE(Junta().empty());
-    EXPECT_TRUE(Memo().starts_with("Enviamos em anexo os arquivo XML de todas as NFCe's")) << Memo();
+    EXPECT_TRUE(Memo().starts_with("Enviamos em anexo os arquivos XML de todas as NFCe's")) << Memo();
 }
 
 TEST_F(EnvioEmailNFCeTest, SendsTheFilesThroughTheSettingsAccountInUtf8) {
@@ -182,7 +182,7 @@ TEST_F(EnvioEmailNFCeTest, SendsTheFilesThroughTheSettingsAccountInUtf8) {
     EXPECT_EQ(d.find("sumiu-nfe.xml"), std::string::npos);
     const auto [cabecalho, texto] = ParteTexto(d);
     EXPECT_NE(cabecalho.find("charset=UTF-8"), std::string::npos) << cabecalho;
-    EXPECT_NE(texto.find("emitidos no período de"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("emitidas no período de"), std::string::npos) << texto;
     EXPECT_NE(texto.find("BAR BOA MESA"), std::string::npos) << texto;
 }
 

@@ -272,9 +272,13 @@ TEST_F(TelasRelatorio, LucratividadeDoPeriodo) {
     tela.LucratividadeClick();
     const std::string folha = SaidaComando("unzip -p '" + pasta_ + "lucro.xlsx' xl/worksheets/sheet1.xml");
     const std::string textos = SaidaComando("unzip -p '" + pasta_ + "lucro.xlsx' xl/sharedStrings.xml");
+    // Under the title and its period; the total row under the columns, as on paper.
     EXPECT_NE(textos.find("Porção de fritas"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I2"[^>]*><v>35</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I3"[^>]*><v>18</v>)"))) << folha;
+    EXPECT_NE(textos.find("Vendas no Período de 01/05/2024 até 31/05/2024"), std::string::npos) << textos;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I5"[^>]*><v>35</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I6"[^>]*><v>18</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="E7"[^>]*><v>6</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I7"[^>]*><v>53</v>)"))) << folha;
 
     // A portion sold with a complement of 4,00: the sale counts what the line
     // charged, as the register's closing does.

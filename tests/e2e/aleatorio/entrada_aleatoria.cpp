@@ -16,12 +16,14 @@
 // on the desktop.
 //
 // Fails (exit 1, "FALHOU: ..." on the standard error) when a dialog shows
-// Firebird's own text or an English message, and by its death when an
+// Firebird's own text or an English message, when a window shows a word
+// misspelt or a setting's internal name, and by its death when an
 // exception escapes or the program aborts. Every dialog is written to
 // ARQUIVO_DIALOGOS (kind, title, text).
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -30,7 +32,10 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -104,6 +109,39 @@ bool TextoProibido(const std::string& texto, std::string& motivo) {
     else if (std::regex_search(texto, ingles)) motivo = "mensagem em inglês";
     else return false;
     return true;
+}
+
+// Words misspelt once on the program's screens, and internal names of
+// settings (the TLS choices' "LT_all"), in what a window shows.
+bool PalavraErrada(const std::string& texto, std::string& motivo) {
+    static const std::regex erradas("Exluir|Ítem|Ítens|Indentifica|os arquivo |\\bLT_[A-Za-z0-9_]+");
+    std::smatch achado;
+    if (!std::regex_search(texto, achado, erradas)) return false;
+    motivo = "palavra errada ou nome interno \"" + achado.str() + "\" na tela";
+    return true;
+}
+
+// What a window shows in writing: its title, labels, buttons, group titles,
+// the items of its lists and the column titles of its grids.
+std::vector<std::string> TextosDaJanela(QWidget* janela) {
+    std::vector<std::string> textos{janela->windowTitle().toStdString()};
+    auto poe = [&](const QString& t) {
+        if (!t.isEmpty()) textos.push_back(t.toStdString());
+    };
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) poe(l->text());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) poe(b->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) poe(g->title());
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) poe(p->toPlainText());
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) poe(c->itemText(i));
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i) poe(t->tabText(i));
+        else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model())
+            for (int i = 0; i < v->model()->columnCount(); ++i) poe(v->model()->headerData(i, Qt::Horizontal).toString());
+        for (QAction* a : w->actions()) poe(a->text());
+    }
+    return textos;
 }
 
 // Posts an event to a widget: delivered by the event loop, as the display's are.
@@ -186,6 +224,7 @@ public:
     // Closing done: nothing of the program is still open.
     bool Fechado() const { return restam_ <= 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); }
     const std::vector<std::string>& Caixas() const { return caixas_; }
+    const std::vector<std::string>& TextosDasJanelas() const { return textosDasJanelas_; }
 
 private:
     void Passo() {
@@ -204,6 +243,10 @@ private:
         QWidget* alvo = popup ? popup : modal ? modal : principal_.data();
         if (!alvo) return;
         if (!alvo->isVisible() && alvo == principal_) alvo->show();
+        if (alvo != ultimaJanela_) {
+            ultimaJanela_ = alvo;
+            for (std::string& texto : TextosDaJanela(alvo)) textosDasJanelas_.push_back(std::move(texto));
+        }
         std::vector<QWidget*> controles;
         for (QWidget* w : alvo->findChildren<QWidget*>())
             if (Interativo(w) && w->isVisible() && w->isEnabled() && w->window() == alvo) controles.push_back(w);
@@ -246,7 +289,9 @@ private:
     int assentando_ = 0;
     QPointer<QWidget> principal_;
     QPointer<QMessageBox> ultimaCaixa_;
+    QPointer<QWidget> ultimaJanela_;
     std::vector<std::string> caixas_;
+    std::vector<std::string> textosDasJanelas_;
 };
 
 bool falhou = false;
@@ -268,6 +313,8 @@ void Confere(const std::string& onde, size_t desde, const TCondutor& condutor) {
     }
     for (const std::string& texto : condutor.Caixas())
         if (TextoProibido(texto, motivo)) Falha(onde, motivo, texto);
+    for (const std::string& texto : condutor.TextosDasJanelas())
+        if (PalavraErrada(texto, motivo)) Falha(onde, motivo, texto);
 }
 
 // Drives the modal form `classe`, opened again whenever the input closes it

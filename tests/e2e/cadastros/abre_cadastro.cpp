@@ -108,12 +108,12 @@ int Linhas(TDbConnection& c, const std::string& tabela) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UsaLocaleBrasileiro();
     QApplication app(argc, argv);
     if (argc != 3 || !Formularios().count(argv[1])) {
         std::cerr << "uso: abre_cadastro CLASSE ARQUIVO_POSICOES\n";
         return 2;
     }
-    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
     const TForm& escolhido = Formularios().at(argv[1]);
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);

@@ -56,13 +56,13 @@ void Semeia(TDbConnection& c) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UsaLocaleBrasileiro();
     QApplication app(argc, argv);
     const std::string classe = argc > 1 ? argv[1] : "";
     if (classe != "TfcadEntrada" && classe != "TfcadApagar" && classe != "TfCadNCM") {
         std::cerr << "uso: abre_estoque TfcadEntrada|TfcadApagar|TfCadNCM [ARQUIVO_CSV]\n";
         return 2;
     }
-    UsaLocaleBrasileiro();
     CarregarTraducoesQt(app);
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     PreparaBanco(banco, Semeia);

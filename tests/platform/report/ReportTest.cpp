@@ -288,12 +288,19 @@ TEST_F(RelatorioTest, Exportacoes) {
     l.r.SalvarXLSX(pasta_ + "lista.xlsx");
     std::string folha = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/worksheets/sheet1.xml");
     std::string textos = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/sharedStrings.xml");
-    // Header row, then one row per detail line with its numbers as numbers.
+    // Header row, then one row per detail line with its numbers as numbers,
+    // then the section's totals under their column; no page header, no
+    // group band.
     EXPECT_NE(textos.find("PRODUTO"), std::string::npos);
     EXPECT_NE(textos.find("Produto 1"), std::string::npos);
     EXPECT_EQ(textos.find("Total do dia"), std::string::npos);
+    EXPECT_EQ(textos.find("LISTAGEM DE TESTE"), std::string::npos);
     EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="B2"[^>]*><v>1</v>)"))) << folha;
     EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C3"[^>]*><v>1234\.57</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C4" t="s")"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C5" t="s")"))) << folha;
+    EXPECT_NE(textos.find("Total geral: R$ 2.469,13"), std::string::npos) << textos;
+    EXPECT_NE(textos.find("Listados: 2"), std::string::npos) << textos;
     EXPECT_EQ(folha.find("r=\"A4\""), std::string::npos);
 
     l.r.SalvarHTML(pasta_ + "lista.html");

@@ -30,7 +30,9 @@ TEST_F(ConsultaFixture, OpensOnTheLastSevenDaysAndFollowsTheSelectedRegister) {
     EXPECT_EQ(form_->pnlTotal->text(), "Total de Registros = 2");
     ASSERT_EQ(form_->gridCaixas->Modelo().rowCount(), 2);
     EXPECT_EQ(form_->gridCaixas->Modelo().Texto(0, 0), "7") << "by opening date; 6 is older than a week";
-    EXPECT_EQ(form_->gridCaixas->Modelo().Texto(1, 8), "A");
+    // Codes spelled out: the operator's login and what the situation means.
+    EXPECT_EQ(form_->gridCaixas->Modelo().Texto(1, 5), "ana");
+    EXPECT_EQ(form_->gridCaixas->Modelo().Texto(1, 8), "Aberto");
 
     // Register 7: two waiters, service, couvert, three orders, one loss.
     EXPECT_EQ(Celulas(*form_->gridGarcons), (Lista{"João|50,00|10,00|5,00", "Rita|129,90|5,00|6,50"}));
@@ -472,7 +474,8 @@ TEST_F(ConsultaFixture, StockReportOfTheTickedGroups) {
 TEST_F(ConsultaFixture, SuppliesOnlyForAnOpenRegister) {
     Abre();
     form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
-    EXPECT_EQ(Celulas(*form_->gridSangria).size(), 1u);
+    ASSERT_EQ(Celulas(*form_->gridSangria).size(), 1u);
+    EXPECT_EQ(form_->gridSangria->Modelo().Texto(0, 3), "Saída");
     form_->btnNovoClick();
     form_->btnExcluirSangriaClick();
     EXPECT_EQ(dialogos_->Shown().size(), 2u);

@@ -19,7 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GuardaTest : public ModuloDados {};
+class GuardaTest : public ModuloDados {
+protected:
+    void Pesquisa(const std::string& texto) {
+        TDbQuery q(dm_->Banco, &dm_->transacao);
+        q.SetSQL("select codigo from acabamento where descricao like :texto");
+        q.ParamByName("texto").SetString(texto + "%");
+        q.Open();
+    }
+};
 
 TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
     const std::string semArquivo = (fs::path(pasta_) / "nao-existe.xml").string();
@@ -43,6 +51,11 @@ TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
         {"text longer than its column",
          [this] { Executa("update acabamento set descricao = '" + std::string(61, 'X') + "' where codigo = 900"); },
          "Não foi possível gravar ou ler os dados: um texto longo demais ou um número fora do intervalo do campo."},
+        // A typed search is bound to a parameter of the column's size and set.
+        {"search text longer than its column", [this] { Pesquisa(std::string(1200, 'A')); },
+         "Não foi possível gravar ou ler os dados: um texto longo demais ou um número fora do intervalo do campo."},
+        {"search text with a character the database lacks", [this] { Pesquisa("caf\xF0\x9F\x98\x80"); },
+         "Não foi possível gravar ou ler os dados: o texto tem um caractere que o banco de dados não aceita."},
         {"missing column", [this] { Executa("update acabamento set sabor = 1"); },
          "Não foi possível gravar ou ler os dados: falha no banco de dados (código "},
     };

@@ -287,11 +287,18 @@ TEST_F(RelFixture, VendasELucratividade) {
     rel_->frxRelVendasLucro.SalvarXLSX(pasta_ + "lucro.xlsx");
     std::string folha = SaidaComando("unzip -p " + Aspas(pasta_ + "lucro.xlsx") + " xl/worksheets/sheet1.xml");
     std::string textos = SaidaComando("unzip -p " + Aspas(pasta_ + "lucro.xlsx") + " xl/sharedStrings.xml");
+    // The title, its date and period above the table, as on paper; the
+    // totals under their columns.
     EXPECT_NE(textos.find("Cerveja Long Neck"), std::string::npos);
     EXPECT_NE(textos.find("Lucratividade"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I2"[^>]*><v>30</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="E3"[^>]*><v>1</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C4"[^>]*><v>70</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(textos, std::regex("Vendas no Período de 10/03/2024 até 11/03/2024"))) << textos;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="A3"[^>]*t="s")"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I5"[^>]*><v>30</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="E6"[^>]*><v>1</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="A7"[^>]*t="s")"))) << folha;  // "TOTAL"
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="E7"[^>]*><v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="I7"[^>]*><v>)"))) << folha;
+    EXPECT_NE(textos.find("TOTAL"), std::string::npos);
 
     rel_->frxRelVendasLucro.SalvarRTF(pasta_ + "lucro.rtf");
     std::ifstream rtf(pasta_ + "lucro.rtf");
