@@ -300,7 +300,7 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
     EXPECT_TRUE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e foi enviada e a SEFAZ não respondeu (12002 - TimeOut de "
+    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e foi enviada e a SEFAZ não respondeu (TimeOut de "
                                            "Requisição)")) << Mensagens()[0];
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select status from nfce"), "R");
@@ -420,7 +420,7 @@ TEST_F(EmissaoNFCeTest, ASendThatNeverLeftTheTerminalIsNotReportedAsUnanswered) 
     EXPECT_FALSE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
     const std::string m = Mensagens()[0];
-    EXPECT_TRUE(m.starts_with("Erro: a NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (12029 - Conexão com o "
+    EXPECT_TRUE(m.starts_with("Erro: a NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (Conexão com o "
                               "Servidor falhou)")) << m;
     for (const char* ingles : {"Failed", "connect to", "refused", "Could not"})
         EXPECT_EQ(m.find(ingles), std::string::npos) << m;
@@ -466,7 +466,7 @@ TEST_F(EmissaoNFCeTest, PendingRowsCostTheCashierOneExchangeAtMost) {
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), 1u);
     const auto perguntada = Linhas("select codigo, mensagem from nfce where consultado is not null");
     ASSERT_EQ(perguntada.size(), 1u);
-    EXPECT_EQ(perguntada[0], "901|12002 - TimeOut de Requisição");
+    EXPECT_EQ(perguntada[0], "901|TimeOut de Requisição");
 
     PedidoCartaoEDinheiro(32);
     ASSERT_TRUE(Emite(32));
