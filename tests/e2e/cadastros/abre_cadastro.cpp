@@ -89,6 +89,8 @@ void Semeia(TDbConnection& c) {
              "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
              "'11.222.333/0001-81')",
              "insert into produtos (codigo, nome, custo, venda) values (10, 'CERVEJA LATA', 8, 12)",
+             "insert into entrada (data, produto, quant, punit, ptotal, nota, fornecedor) values ('2024-05-02', 10, "
+             "12, 8, 96, '4471', 1)",
          })
         Executa(c, sql);
 }
