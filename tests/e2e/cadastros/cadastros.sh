@@ -5,7 +5,7 @@
 #
 # Each PARTE is a form, or a flow of one, below (acabamento, garcon, formas,
 # convenios, impressoras, usuarios, grupos, cancelar, clientes, fornecedores,
-# entrada); CTest runs them in a few scenarios side by side, each on a
+# produtos, entrada); CTest runs them in a few scenarios side by side, each on a
 # display of its own.
 #
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
@@ -15,10 +15,10 @@
 # a new record typed and saved, the search by its text with Enter, the
 # delete question (Qt's own box, answered No with Escape), "Fechar"; and Esc
 # while typing a record, which asks before cancelling; the deletes refused
-# (the only master user, a supplier with goods receipts). It
+# (the only master user, a supplier with goods receipts, a combo's item). It
 # checks that exactly one row was written and that the form window fits the
-# screen; for users and goods receipt also what the row holds. CTest runs it
-# under LANG=C.UTF-8. Every step leaves a screenshot in PASTA_DAS_FOTOS.
+# screen; for users, products and goods receipt also what the rows hold.
+# CTest runs it under LANG=C.UTF-8. Every step leaves a screenshot in PASTA_DAS_FOTOS.
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
@@ -257,6 +257,39 @@ parte_fornecedores() {
   pesquisa 1 "atacad"
   recusa_exclusao "^Erro\$" com-entradas
   fecha TfcadFornecedores
+}
+
+# Products: a new one saved without its short receipt name (it takes the
+# name); the beer, an item of a combo, is not deleted (the warning names the
+# combo), and renamed: its tax load of four places, nobody typed, stays.
+parte_produtos() {
+  abre TfcadProdutos "Produtos"
+  clica advglwbtnbincluir
+  clica dbedtNOME
+  xdotool type --delay 30 "porcao de calabresa acebolada"
+  for lista in dblkcbbGRUPO dblkcbbFORNECEDOR; do
+    clica "$lista"
+    sleep 0.3
+    xdotool key Down Return
+    sleep 0.3
+  done
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  pesquisa 1 "cerveja lata"
+  recusa_exclusao "^Aviso\$" item-de-combo
+  clica advglwbtnbalterar
+  clica dbedtNOME
+  xdotool key ctrl+a
+  xdotool type --delay 30 "cerveja lata 350ml"
+  foto renomeado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto renomeado-gravado
+  fecha TfcadProdutos
+  produtos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250" ]] || falha "produtos gravados: '$produtos'"
 }
 
 # Goods receipt: the product code and Tab (the product is looked up), a
