@@ -332,9 +332,8 @@ bool TfcadProdutos::Editando() const {
 
 QWidget* TfcadProdutos::PrimeiroCampo(bool incluindo) { return incluindo ? dbedtBARRAS : nullptr; }
 
-// "do combo "X"" or "dos combos "X", "Y"" that hold the product as an item;
-// empty when none does.
-std::string TfcadProdutos::CombosDoItem(int produto) {
+// The names of the combos that hold the product as an item, in quotes.
+std::vector<std::string> TfcadProdutos::CombosDoItem(int produto) {
     TDbQuery q(dm_.Banco, &dm_.transacao);
     q.SetSQL("select distinct p.nome from it_combo i join produtos p on p.codigo = i.produto "
              "where i.coditem = :produto order by p.nome");
@@ -342,19 +341,19 @@ std::string TfcadProdutos::CombosDoItem(int produto) {
     q.Open();
     std::vector<std::string> nomes;
     for (; !q.Eof(); q.Next()) nomes.push_back("\"" + q.Fields(0).AsString() + "\"");
-    if (nomes.empty()) return {};
-    std::string lista;
-    for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + n;
-    return (nomes.size() == 1 ? "do combo " : "dos combos ") + lista;
+    return nomes;
 }
 
 // A product that was sold, cancelled, issued on an NFC-e, lost, received or
 // is on an open tab stays: its rows would lose their product in every report.
 bool TfcadProdutos::PodeExcluir() {
     const int produto = dm_.qProdutos.FieldByName("CODIGO").AsInteger();
-    if (const std::string combos = CombosDoItem(produto); !combos.empty()) {
-        Mensagem(2, "Este produto é item " + combos + " e não pode ser excluído.\n"
-                    "Retire-o da composição do combo antes de excluí-lo.");
+    if (const std::vector<std::string> combos = CombosDoItem(produto); !combos.empty()) {
+        std::string lista;
+        for (const std::string& c : combos) lista += (lista.empty() ? "" : ", ") + c;
+        const std::string deCombo = combos.size() == 1 ? "do combo" : "dos combos";
+        Mensagem(2, "Este produto é item " + deCombo + " " + lista + " e não pode ser excluído.\n"
+                    "Retire-o da composição " + deCombo + " antes de excluí-lo.");
         return false;
     }
     TDbQuery q(dm_.Banco, &dm_.transacao);

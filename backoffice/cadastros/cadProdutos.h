@@ -7,6 +7,8 @@
 // the lookups and tax profiles, searches with an active-products filter and
 // lists the stock.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "backoffice/cadastros/uCadastroBase.h"
 
@@ -95,7 +97,7 @@ private:
     QWidget* MontaDadosCadastrais();
     QWidget* MontaCombo();
     bool Editando() const;
-    std::string CombosDoItem(int produto);
+    std::vector<std::string> CombosDoItem(int produto);
     void PreencheCupom();
 
     int vigiaProduto_;

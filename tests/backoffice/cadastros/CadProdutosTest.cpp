@@ -209,7 +209,7 @@ TEST_F(CadProdutos, ItemDeComboNaoSeExcluiENomeiaOCombo) {
     f.acoes(5);
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(UltimoDialogo(), "Este produto é item dos combos \"BALDE E PORÇÃO\", \"COMBO PETISCO\" e não pode ser "
-                               "excluído.\nRetire-o da composição do combo antes de excluí-lo.");
+                               "excluído.\nRetire-o da composição dos combos antes de excluí-lo.");
     EXPECT_EQ(Committed("select count(*) from produtos where codigo = 7"), "1");
     EXPECT_EQ(Committed("select count(*) from it_combo where coditem = 7"), "2");
 
