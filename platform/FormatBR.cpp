@@ -121,6 +121,17 @@ double ParaNumero(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' não é um número válido");
 }
 
+std::int64_t ParaInteiro(std::string_view text) {
+    const auto plain = ToPlain(text);
+    if (!plain) throw EConvertError("'" + std::string(text) + "' não é um número válido");
+    ConfereCasas(text, *plain, 0);
+    std::int64_t v = 0;
+    const char* fim = plain->data() + plain->size();
+    const auto r = std::from_chars(plain->data(), fim, v);
+    if (r.ec == std::errc() && r.ptr == fim) return v;
+    throw EConvertError("'" + std::string(text) + "' está fora da faixa dos números inteiros");
+}
+
 Currency ParaMoeda(std::string_view text, int casas) {
     const auto plain = ToPlain(text);
     if (!plain) throw EConvertError("'" + std::string(text) + "' não é um valor válido");

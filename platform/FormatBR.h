@@ -1,6 +1,7 @@
 #pragma once
 // The one pt-BR format for what users see: decimal ",", thousands ".",
 // dates dd/MM/yyyy, times hh:mm:ss. Never the process locale.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ std::string Mascara(double value, std::string_view mascara);
 double ParaNumero(std::string_view text);
 // The same, refusing more than `casas` decimals (the places the field keeps).
 double ParaNumero(std::string_view text, int casas);
+// A whole number of the same grammar, read as an integer (never through a
+// double, so every digit of a 64-bit number counts): no decimal comma; a
+// number beyond the 64-bit range raises EConvertError too.
+std::int64_t ParaInteiro(std::string_view text);
 // Money: at most `casas` decimals, and never more than Currency keeps (4).
 Currency ParaMoeda(std::string_view text, int casas = 4);
 // "31/12/2024" (day and month may have one digit) -> date; raises EConvertError.

@@ -10,6 +10,8 @@
 
 #include "backoffice/cadastros/uDocumentoPessoa.h"
 #include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 
@@ -106,7 +108,20 @@ void TfcadFornecedores::edtCPFCNPGEnter() {
 bool TfcadFornecedores::PodeExcluir() {
     if (!dados_.Active() || dados_.IsEmpty()) return false;
     const TDbField& codigo = dados_.FieldByName("CODIGO");
-    return !codigo.IsNull() && codigo.AsInteger() > 0;
+    if (codigo.IsNull() || codigo.AsInteger() <= 0) return false;
+    if (TemEntradas(codigo.AsInteger())) {
+        Mensagem(1, "Desculpe, você não pode excluir um fornecedor que tem entradas de mercadorias lançadas!");
+        return false;
+    }
+    return true;
+}
+
+bool TfcadFornecedores::TemEntradas(int fornecedor) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select first 1 1 from entrada where fornecedor = :fornecedor");
+    q.ParamByName("fornecedor").SetInteger(fornecedor);
+    q.Open();
+    return !q.IsEmpty();
 }
 
 void TfcadFornecedores::AntesDeGravar() {

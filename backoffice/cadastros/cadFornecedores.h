@@ -3,7 +3,8 @@
 // products. The CPF/CNPJ is stored with its punctuation; its edit takes the
 // mask of the person type when entered while the record is edited or
 // inserted, and shows the stored text without mask otherwise. A number whose
-// check digits fail is not saved.
+// check digits fail is not saved. A supplier with goods receipts stays: its
+// receipts would leave the goods-receipt list.
 #include "backoffice/cadastros/uCadastroBase.h"
 
 class QButtonGroup;
@@ -37,11 +38,13 @@ public:
 
 protected:
     QWidget* PrimeiroCampo(bool) override { return dbedtNOME; }
-    // Only a record with a code above 0.
+    // Only a record with a code above 0 and no goods receipt.
     bool PodeExcluir() override;
     void AntesDeGravar() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    bool TemEntradas(int fornecedor);
+
     int vigia_;
 };

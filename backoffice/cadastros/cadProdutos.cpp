@@ -332,12 +332,33 @@ bool TfcadProdutos::Editando() const {
 
 QWidget* TfcadProdutos::PrimeiroCampo(bool incluindo) { return incluindo ? dbedtBARRAS : nullptr; }
 
+// The names of the combos that hold the product as an item, in quotes.
+std::vector<std::string> TfcadProdutos::CombosDoItem(int produto) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select distinct p.nome from it_combo i join produtos p on p.codigo = i.produto "
+             "where i.coditem = :produto order by p.nome");
+    q.ParamByName("produto").SetInteger(produto);
+    q.Open();
+    std::vector<std::string> nomes;
+    for (; !q.Eof(); q.Next()) nomes.push_back("\"" + q.Fields(0).AsString() + "\"");
+    return nomes;
+}
+
 // A product that was sold, cancelled, issued on an NFC-e, lost, received or
 // is on an open tab stays: its rows would lose their product in every report.
 bool TfcadProdutos::PodeExcluir() {
+    const int produto = dm_.qProdutos.FieldByName("CODIGO").AsInteger();
+    if (const std::vector<std::string> combos = CombosDoItem(produto); !combos.empty()) {
+        std::string lista;
+        for (const std::string& c : combos) lista += (lista.empty() ? "" : ", ") + c;
+        const std::string deCombo = combos.size() == 1 ? "do combo" : "dos combos";
+        Mensagem(2, "Este produto é item " + deCombo + " " + lista + " e não pode ser excluído.\n"
+                    "Retire-o da composição " + deCombo + " antes de excluí-lo.");
+        return false;
+    }
     TDbQuery q(dm_.Banco, &dm_.transacao);
     q.SetSQL(SqlTemHistorico);
-    q.ParamByName("produto").SetInteger(dm_.qProdutos.FieldByName("CODIGO").AsInteger());
+    q.ParamByName("produto").SetInteger(produto);
     q.Open();
     if (q.IsEmpty()) return true;
     Mensagem(2, "Este produto tem histórico de vendas, cancelamentos, NFC-e ou estoque e não pode ser excluído.\n"
@@ -367,11 +388,21 @@ void TfcadProdutos::dbedtBAIRROChange() {
 }
 
 void TfcadProdutos::dbedtCPFCNPJ1Enter() {
-    if (!Editando()) return;
-    TDbDataSet& p = dm_.qProdutos;
-    if (CampoVazio(p.FieldByName("CUPOM").AsString()))
-        p.FieldByName("CUPOM").SetString(CortaTexto(p.FieldByName("NOME").AsString(), 15));
+    if (Editando()) PreencheCupom();
 }
+
+// The name on the receipt, the quick-sale tile and the order line: an empty
+// one takes the product's name, cut to the column.
+void TfcadProdutos::PreencheCupom() {
+    TDbDataSet& p = dm_.qProdutos;
+    TDbField& cupom = p.FieldByName("CUPOM");
+    if (!CampoVazio(cupom.AsString())) return;
+    const TDbFieldDefs& defs = p.FieldDefs();
+    const int tamanho = defs[defs.IndexOf("CUPOM")].Size;
+    cupom.SetString(RemoveEspacosDireita(CortaTexto(RemoveEspacos(p.FieldByName("NOME").AsString()), tamanho)));
+}
+
+void TfcadProdutos::AntesDeGravar() { PreencheCupom(); }
 
 void TfcadProdutos::controleStateChange() {
     const bool editando = Editando();

@@ -7,6 +7,8 @@
 // the lookups and tax profiles, searches with an active-products filter and
 // lists the stock.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "backoffice/cadastros/uCadastroBase.h"
 
@@ -29,7 +31,8 @@ public:
 
     // Price: any change of the cost, tax-load or profit edit while editing.
     void dbedtBAIRROChange();
-    // Coupon name: entering its edit fills an empty one from the name.
+    // Coupon name: entering its edit fills an empty one from the name (and so
+    // does the save).
     void dbedtCPFCNPJ1Enter();
     // Lookup buttons while editing, stock adjustment while browsing.
     void controleStateChange();
@@ -84,6 +87,7 @@ public:
 protected:
     QWidget* PrimeiroCampo(bool incluindo) override;
     bool PodeExcluir() override;
+    void AntesDeGravar() override;
     void Relatorios() override;
     void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) override;
     void AoMostrar() override;
@@ -93,6 +97,8 @@ private:
     QWidget* MontaDadosCadastrais();
     QWidget* MontaCombo();
     bool Editando() const;
+    std::vector<std::string> CombosDoItem(int produto);
+    void PreencheCupom();
 
     int vigiaProduto_;
     int vigiaCombo_;

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include "platform/db/DbQuery.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/uDireitosUsuario.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
@@ -68,4 +70,33 @@ void TfcadUsuarios::dbchkBLOQUEIOClick() {
         if (estado != TDataSetState::Edit && estado != TDataSetState::Insert) return;
         MarcaDireitos(dados_, dbchkBLOQUEIO->isChecked());
     });
+}
+
+bool TfcadUsuarios::UsuarioConectado(int codigo) const {
+    TDbMemTable& login = dm_.tabLogin;
+    return login.Active() && !login.IsEmpty() && login.FieldByName("CODIGO").AsInteger() == codigo;
+}
+
+bool TfcadUsuarios::UltimoMaster(int codigo) {
+    if (dados_.FieldByName("MASTER").AsString() != "S") return false;
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select count(*) from usuarios where master = 'S' and codigo <> :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    return q.Fields(0).AsInteger() == 0;
+}
+
+bool TfcadUsuarios::PodeExcluir() {
+    const int codigo = dados_.FieldByName("CODIGO").AsInteger();
+    const std::string login = dados_.FieldByName("LOGIN").AsString();
+    if (UsuarioConectado(codigo)) {
+        Mensagem(2, "O usuário " + login + " está conectado neste terminal e não pode ser excluído.");
+        return false;
+    }
+    if (UltimoMaster(codigo)) {
+        Mensagem(2, "O usuário " + login + " é o único usuário master e não pode ser excluído: sem um master, "
+                    "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.");
+        return false;
+    }
+    return true;
 }

@@ -4,7 +4,9 @@
 // empty, a password typed there replaces the stored one (the data module
 // keeps only its hash) and an edit left empty keeps it. The master box ticks
 // or clears every right at once; the rights ticked one by one are stored as
-// ticked, and a master user is saved with every right.
+// ticked, and a master user is saved with every right. The user logged in on
+// this terminal and the last master user are never deleted: without a master
+// nobody could give the rights back.
 #include <vector>
 
 #include "backoffice/cadastros/uCadastroBase.h"
@@ -28,4 +30,9 @@ public:
 
 protected:
     QWidget* PrimeiroCampo(bool) override { return edtLOGIN; }
+    bool PodeExcluir() override;
+
+private:
+    bool UsuarioConectado(int codigo) const;
+    bool UltimoMaster(int codigo);
 };

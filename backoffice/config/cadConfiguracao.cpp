@@ -32,6 +32,7 @@
 #include "backoffice/config/USeleCertificado.h"
 #include "backoffice/config/uFuncoesFiscais.h"
 #include "backoffice/config/uStatusResposta.h"
+#include "backoffice/estoque/DownloadTabelaIBPT.h"
 #include "backoffice/pesquisas/uPesquisaCidades.h"
 #include "pos/core/udmRegras.h"
 #include "platform/Exception.h"
@@ -44,6 +45,7 @@
 #include "printing/device/FiscDevice.h"
 #include "printing/device/FiscDeviceRaw.h"
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/core/funcoes.h"
 #include "pos/core/uFalhas.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/uServidorRest.h"
@@ -767,12 +769,31 @@ void TfcadConfiguracao::ConfereObrigatorios() {
                                            {"DANFE_COPIAS", "Número de Cópias"}});
 }
 
+// The mail ports and the tax table's address are checked when saved, not
+// first when a mail is sent or the table downloaded. Empty, they wait to be
+// set (those screens say so).
+void TfcadConfiguracao::ConfereContas() {
+    TDbDataSet& c = dm_.qConfig;
+    LePorta(c.FieldByName("SMTPPORTA").AsString(), 25, "Porta SMTP");
+    LePorta(c.FieldByName("MAIL_PORTA").AsString(), 587, "Porta da conta de envio ao contador");
+    if (const std::string url = c.FieldByName("URLIBPT").AsString(); !url.empty()) ConfereEnderecoIBPT(url);
+}
+
+// The state of the tax authority's services (status, disablement) is the
+// company's own, which the city lookup sets.
+void TfcadConfiguracao::UFDosServicos() {
+    TDbDataSet& c = dm_.qConfig;
+    const std::string uf = RemoveEspacos(c.FieldByName("UF").AsString());
+    if (!uf.empty() && RemoveEspacos(c.FieldByName("WS_UF").AsString()) != uf) c.FieldByName("WS_UF").SetString(uf);
+}
+
 // Everything is checked before anything is written; rota.ini is put back as
 // it was when the row cannot be saved, so the two never disagree.
 void TfcadConfiguracao::Gravar() {
     ds1->Grava();
     ConfereObrigatorios();
-    LePorta(dm_.qConfig.FieldByName("SMTPPORTA").AsString(), 25, "Porta SMTP");
+    ConfereContas();
+    UFDosServicos();
     const int porta = PortaRDW(edtPortaRDW);
     const int grupo = LeInteiro(Texto(edtGrupo));
     const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));

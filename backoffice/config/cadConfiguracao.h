@@ -11,6 +11,8 @@
 // differ from what the file holds, the row is posted and
 // committed, and when any step fails neither rota.ini nor the row keeps a
 // change (the file is put back as it was, the row stays in editing).
+// The mail ports and the tax table's address are checked at save, and the
+// state of the tax authority's services follows the company's state.
 // Secrets are masked on screen: the certificate password, the CSC and the
 // SMTP passwords are shown as dots; the supervisor passwords keep hashes.
 #include <QDialog>
@@ -137,6 +139,8 @@ private:
     void Gravar();
     void GravaRota();
     void ConfereObrigatorios();
+    void ConfereContas();
+    void UFDosServicos();
     void Responde(const std::optional<std::vector<std::string>>& linhas);
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 

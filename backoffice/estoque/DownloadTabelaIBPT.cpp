@@ -52,11 +52,19 @@ std::string FalhaDaConexao(CURLcode codigo) {
     }
 }
 
+} // namespace
+
+void ConfereEnderecoIBPT(const std::string& url) {
+    if (url.rfind("https://", 0) != 0) throw Exception("O endereço da tabela IBPT deve começar por https://.");
+}
+
+namespace {
+
 std::string Baixa(const TDownloadTabelaIBPT& o) {
     if (o.url.empty())
         throw Exception("O endereço da tabela IBPT não está configurado: informe-o em Configurações, aba \"Funções "
                         "Fiscais\", grupo \"Tabela IBPT\".");
-    if (o.url.rfind("https://", 0) != 0) throw Exception("O endereço da tabela IBPT deve começar por https://.");
+    ConfereEnderecoIBPT(o.url);
     static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     std::unique_ptr<CURL, TLiberaCurl> c(iniciado ? curl_easy_init() : nullptr);
     if (!c) throw Exception("Não foi possível iniciar a conexão HTTPS.");

@@ -18,3 +18,7 @@ struct TDownloadTabelaIBPT {
 };
 
 TTabelaIBPT BaixaTabelaIBPT(const TDownloadTabelaIBPT& opcoes, const std::string& arquivo);
+
+// Raises Exception unless `url` is an HTTPS address (the settings form checks
+// it when saved, the download before it connects).
+void ConfereEnderecoIBPT(const std::string& url);

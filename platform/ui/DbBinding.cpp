@@ -10,7 +10,9 @@
 #include <QSpinBox>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <memory>
 
 #include "platform/Exception.h"
@@ -48,9 +50,12 @@ int IndiceDe(const std::vector<TDbValue>& valores, const TDbValue& v) {
     return -1;
 }
 
+// The places a number edit shows and takes: the member's, never more than a
+// decimal column keeps.
 int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
-    if (opcoes.casas >= 0) return opcoes.casas;
-    return def.Type == TFieldType::Numeric ? def.Scale : 2;
+    const int coluna = def.Type == TFieldType::Numeric ? def.Scale : 2;
+    if (opcoes.casas < 0) return coluna;
+    return def.Type == TFieldType::Numeric ? std::min(opcoes.casas, coluna) : opcoes.casas;
 }
 
 QString Texto(const TDbValue& v, const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
@@ -63,20 +68,40 @@ QString Texto(const TDbValue& v, const TDbFieldDef& def, const TDbBinding::TEdit
     return QString::fromStdString(v.AsString());
 }
 
+// The range of an integer column.
+std::pair<std::int64_t, std::int64_t> Faixa(TFieldType t) {
+    if (t == TFieldType::SmallInt) return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+    if (t == TFieldType::Integer) return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+}
+
+// A whole number for an integer column, read as an integer (never through
+// a double); a text that is none, or a number the column cannot hold, is
+// refused naming the column's range.
+TDbValue ValorInteiro(const std::string& t, const TDbFieldDef& def) {
+    const auto [minimo, maximo] = Faixa(def.Type);
+    std::optional<std::int64_t> n;
+    try {
+        n = FormatBR::ParaInteiro(t);
+    } catch (const EConvertError&) {
+    }
+    if (!n || *n < minimo || *n > maximo)
+        throw EConvertError("\"" + t + "\" não é um valor válido para o campo " + def.Name + ": informe um número inteiro de " +
+                            FormatBR::Numero(static_cast<double>(minimo), 0) + " a " +
+                            FormatBR::Numero(static_cast<double>(maximo), 0) + ".");
+    return TDbValue(*n);
+}
+
 // The value of a typed text for the field; EConvertError naming the field
 // when the text is no value of its kind.
-TDbValue Valor(const QString& texto, const TDbFieldDef& def) {
+TDbValue Valor(const QString& texto, const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
     const std::string t = texto.trimmed().toStdString();
     if (t.empty()) return TDbValue::Null(def.Type, def.Scale);
+    if (Inteiro(def.Type)) return ValorInteiro(t, def);
     try {
-        if (Inteiro(def.Type)) {
-            double n = FormatBR::ParaNumero(t);
-            if (n != std::floor(n)) throw EConvertError(t);
-            return TDbValue(static_cast<std::int64_t>(n));
-        }
-        // A decimal column keeps its scale: more places typed are refused, not rounded away.
-        if (def.Type == TFieldType::Numeric) return TDbValue(FormatBR::ParaNumero(t, def.Scale));
-        if (Fracionario(def.Type)) return TDbValue(FormatBR::ParaNumero(t));
+        // A number keeps the places its edit shows (never more than the
+        // column's): more places typed are refused, not rounded away.
+        if (Fracionario(def.Type)) return TDbValue(FormatBR::ParaNumero(t, Casas(def, opcoes)));
         if (def.Type == TFieldType::Date) return TDbValue::DateValue(FormatBR::ParaData(t));
         if (def.Type == TFieldType::Timestamp) return TDbValue(FormatBR::ParaData(t));
     } catch (const EConvertError&) {
@@ -207,15 +232,27 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         const TDbFieldDef* def = definicao();
         if (!def || !Editando() || (opcoes.senha && digitado().isEmpty())) return;
         try {
-            Escreve(campo, ::Valor(digitado(), *def));
+            Escreve(campo, ::Valor(digitado(), *def, opcoes));
         } catch (const std::exception&) {
         }
     });
+    // What the edit was last given: an edit that still holds it, over a field
+    // that still reads the same, was not touched, and its field keeps its
+    // value as stored (a number of more places than the edit shows, a text
+    // longer than the edit takes).
+    struct TMostrado {
+        QString edit;   // the edit's text
+        QString campo;  // the field's value as text
+    };
+    auto mostrado = std::make_shared<TMostrado>();
+    auto intocado = [this, e, campo, opcoes, mostrado](const TDbFieldDef& def) {
+        return e->text() == mostrado->edit && Texto(Valor(campo), def, opcoes) == mostrado->campo;
+    };
     TLigacao l;
     l.campo = campo;
     l.controle = edit;
     l.somenteLeitura = opcoes.somenteLeitura;
-    l.mostra = [this, e, campo, opcoes, definicao] {
+    l.mostra = [this, e, campo, opcoes, definicao, mostrado] {
         if (!e) return;
         const TDbFieldDef* def = definicao();
         // The field's size, unless the member set a shorter limit.
@@ -227,11 +264,12 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         else
             e->setText(Texto(Valor(campo), *def, opcoes));
         e->setCursorPosition(0);
+        *mostrado = {e->text(), def ? Texto(Valor(campo), *def, opcoes) : QString()};
     };
-    l.grava = [this, e, campo, opcoes, digitado, definicao] {
+    l.grava = [this, e, campo, opcoes, digitado, definicao, intocado] {
         const TDbFieldDef* def = definicao();
-        if (!e || !def || (opcoes.senha && digitado().isEmpty())) return;
-        Escreve(campo, ::Valor(digitado(), *def));
+        if (!e || !def || intocado(*def) || (opcoes.senha && digitado().isEmpty())) return;
+        Escreve(campo, ::Valor(digitado(), *def, opcoes));
     };
     l.habilita = [e](bool editavel) {
         if (e) e->setReadOnly(!editavel);

@@ -6,7 +6,10 @@
 //  - a control's change reaches its field as soon as it is a valid value
 //    (a half-typed number waits), and every control is written once more
 //    when a post starts, so what the user sees is what is posted; a value
-//    that does not fit its field then stops the post with a clear message;
+//    that does not fit its field then stops the post with a clear message.
+//    An edit nobody touched is not written: a number stored with more places
+//    than its edit shows keeps them. A number typed takes at most the places
+//    its edit shows; an integer is read as an integer, within its column;
 //  - controls are editable only while the record is being edited or
 //    inserted (the form's "Alterar"/"Incluir" starts that), never by typing.
 // Fields are found by name whenever they are used, so the record set may be

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <functional>
 #include <regex>
 #include <string>
@@ -87,6 +88,33 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
     EXPECT_THROW(FormatBR::ParaData("  /  /"), EConvertError);
 }
 
+// Whole numbers are read as integers: every digit of a 64-bit number counts
+// (a double would lose the last of 2^53 + 1), and what a 64-bit integer cannot
+// hold, or a decimal part, is refused.
+TEST(FormatBR, IntegersAreReadWithoutPassingThroughADouble) {
+    EXPECT_EQ(FormatBR::ParaInteiro("9.007.199.254.740.993"), 9007199254740993);
+    EXPECT_EQ(FormatBR::ParaInteiro("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(FormatBR::ParaInteiro("-9.223.372.036.854.775.808"), INT64_MIN);
+    const struct {
+        const char* texto;
+        const char* mensagem;
+    } recusados[] = {
+        {"10000000000000000000", "'10000000000000000000' está fora da faixa dos números inteiros"},
+        {"9223372036854775808", "'9223372036854775808' está fora da faixa dos números inteiros"},
+        {"-9.223.372.036.854.775.809", "'-9.223.372.036.854.775.809' está fora da faixa dos números inteiros"},
+        {"12,5", "'12,5' não é um número inteiro"},
+        {"1e3", "'1e3' não é um número válido"},
+    };
+    for (const auto& r : recusados) {
+        try {
+            FormatBR::ParaInteiro(r.texto);
+            ADD_FAILURE() << r.texto;
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), r.mensagem);
+        }
+    }
+}
+
 // Every text of up to seven characters over a digit, both separators, both
 // signs and a blank is read by both readers exactly when it matches the
 // grammar, and to the value the grammar gives it.
@@ -101,12 +129,18 @@ TEST(FormatBR, ReadersFollowTheGrammarOfAPtBrNumberExhaustively) {
         std::string plano;
         for (char c : t)
             if (c != '.' && c != '+') plano += c == ',' ? '.' : c;
-        bool leuNumero = true, leuMoeda = true;
+        bool leuNumero = true, leuMoeda = true, leuInteiro = true;
         double numero = 0;
         Currency moeda;
+        std::int64_t inteiro = 0;
         try { numero = FormatBR::ParaNumero(t); } catch (const EConvertError&) { leuNumero = false; }
         try { moeda = FormatBR::ParaMoeda(t); } catch (const EConvertError&) { leuMoeda = false; }
+        try { inteiro = FormatBR::ParaInteiro(t); } catch (const EConvertError&) { leuInteiro = false; }
         ASSERT_EQ(leuNumero, valido) << "ParaNumero(\"" << t << "\")";
+        ASSERT_EQ(leuInteiro, valido && t.find(',') == std::string::npos) << "ParaInteiro(\"" << t << "\")";
+        if (leuInteiro) {
+            ASSERT_EQ(inteiro, std::stoll(plano)) << t;
+        }
         ASSERT_EQ(leuMoeda, valido && !std::regex_search(t, cincoCasas)) << "ParaMoeda(\"" << t << "\")";
         if (leuMoeda) {
             ASSERT_EQ(moeda, Currency::FromString(plano)) << t;

@@ -91,6 +91,31 @@ TEST_F(CadFornecedores, DeleteOnlyASupplierWithACodeAboveZero) {
     EXPECT_EQ(Committed("select count(*) from fornecedores where codigo = 2"), "0");
 }
 
+// A supplier whose goods receipts are stored stays, as a group with products
+// does: its receipts would leave the goods-receipt list and keep their stock.
+TEST_F(CadFornecedores, SupplierWithGoodsReceiptsIsNotDeleted) {
+    Grava("delete from entrada");
+    Fornecedor(1, "ATACADÃO");
+    Fornecedor(2, "DISTRIBUIDORA NORTE");
+    Grava("insert into entrada (data, produto, quant, punit, ptotal, nota, fornecedor) "
+          "values ('2024-05-02', 10, 12, 2.5, 30, '123', 2)");
+    TfcadFornecedores f(*dm_, nullptr);
+    f.FormShow();  // DISTRIBUIDORA NORTE, the highest code
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(UltimoDialogo(), "Desculpe, você não pode excluir um fornecedor que tem entradas de mercadorias lançadas!");
+    EXPECT_EQ(Committed("select count(*) from fornecedores where codigo = 2"), "1");
+
+    // One without receipts goes on Yes.
+    Pesquisa(f, 0, "1");
+    dialogos_->ClearShown();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?");
+    EXPECT_EQ(Committed("select count(*) from fornecedores where codigo = 1"), "0");
+}
+
 TEST_F(CadFornecedores, SearchByCodeNameAndCpfCnpjAsTyped) {
     Fornecedor(1, "D'AVILA LTDA", "11.222.333/0001-81");
     Fornecedor(2, "DISTRIBUIÇÃO AÇÃO", "11.444.777/0001-61");

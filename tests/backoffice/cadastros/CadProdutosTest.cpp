@@ -170,6 +170,57 @@ TEST_F(CadProdutos, CupomVemDoNomeQuandoVazio) {
     f.acoes(3);
 }
 
+// A product saved without its short name takes its name, cut to the column:
+// the quick-sale tile and the order line show the short name.
+TEST_F(CadProdutos, CupomVazioGravadoComONome) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Requeridos(f, "porção de calabresa acebolada");
+    f.acoes(4);
+    ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select cupom from produtos where nome = 'PORÇÃO DE CALABRESA ACEBOLADA'"), "PORÇÃO DE CALAB");
+
+    f.acoes(2);  // the short name erased while the product is changed
+    Digita(f.dbedtCUPOM, "");
+    Digita(f.dbedtNOME, "calabresa na chapa");
+    f.acoes(4);
+    ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select cupom from produtos where nome = 'CALABRESA NA CHAPA'"), "CALABRESA NA CH");
+    EXPECT_EQ(f.dbedtCUPOM->text(), "CALABRESA NA CH");
+}
+
+// A product that is an item of a combo stays, naming the combos; out of the
+// combos it goes.
+TEST_F(CadProdutos, ItemDeComboNaoSeExcluiENomeiaOCombo) {
+    Grava("insert into produtos (codigo, nome, grupo, fornecedor, venda, ativo) values (8, 'COMBO PETISCO', 2, 1, 30, 'S')");
+    Grava("insert into produtos (codigo, nome, grupo, fornecedor, venda, ativo) values (9, 'BALDE E PORÇÃO', 2, 1, 60, 'S')");
+    Grava("insert into it_combo (uuid, produto, coditem, qtde) values ('a', 8, 7, 1)");
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 0, "7");  // FRITAS
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(UltimoDialogo(), "Este produto é item do combo \"COMBO PETISCO\" e não pode ser excluído.\n"
+                               "Retire-o da composição do combo antes de excluí-lo.");
+
+    Grava("insert into it_combo (uuid, produto, coditem, qtde) values ('b', 9, 7, 2)");
+    dialogos_->ClearShown();
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(UltimoDialogo(), "Este produto é item dos combos \"BALDE E PORÇÃO\", \"COMBO PETISCO\" e não pode ser "
+                               "excluído.\nRetire-o da composição dos combos antes de excluí-lo.");
+    EXPECT_EQ(Committed("select count(*) from produtos where codigo = 7"), "1");
+    EXPECT_EQ(Committed("select count(*) from it_combo where coditem = 7"), "2");
+
+    // A combo itself, whose items are other products, is no combo's item.
+    Pesquisa(f, 0, "8");
+    dialogos_->ClearShown();
+    f.acoes(5);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?");
+}
+
 TEST_F(CadProdutos, ProdutoComHistoricoNaoSeExcluiSoSeInativa) {
     Grava("delete from itenspedido");
     Grava("delete from pedidoscanc");

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 
 #include "platform/PasswordHash.h"
+#include "platform/db/DbQuery.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uDireitosUsuario.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
@@ -144,6 +145,50 @@ TEST_F(CadUsuarios, LoginAndPasswordAreRequired) {
     Digita(f.edtSENHA, "9");
     f.acoes(4);
     EXPECT_EQ(Committed("select count(*) from usuarios"), "1");
+}
+
+// The user logged in on this terminal and the last master stay, each with a
+// message saying why (and nothing asked); any other user goes on Yes. Without
+// a master nobody could give the rights back.
+TEST_F(CadUsuarios, TheLoggedInUserAndTheLastMasterAreNotDeleted) {
+    GravaTodos({"insert into usuarios (codigo, login, senha, master) values (1, 'ANA', 'x', 'S')",
+                "insert into usuarios (codigo, login, senha, master) values (2, 'BIA', 'x', 'N')",
+                "insert into usuarios (codigo, login, senha, master) values (3, 'CAIO', 'x', 'S')",
+                "insert into usuarios (codigo, login, senha, master) values (4, 'DUDA', 'x', 'N')"});
+    {
+        TDbQuery q(dm_->Banco);  // BIA logs in, as the login dialog copies her row
+        q.SetSQL("select * from usuarios where codigo = 2");
+        q.Open();
+        dm_->tabLogin.CopyDataSet(q);
+    }
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    const struct {
+        const char* login;
+        const char* recusa;  // nullptr: asked and deleted
+    } casos[] = {
+        {"BIA", "O usuário BIA está conectado neste terminal e não pode ser excluído."},
+        {"DUDA", nullptr},
+        {"CAIO", nullptr},  // ANA is master too
+        {"ANA", "O usuário ANA é o único usuário master e não pode ser excluído: sem um master, ninguém mais dá "
+                "acesso à retaguarda. Marque outro usuário como master antes."},
+    };
+    for (const auto& c : casos) {
+        Pesquisa(f, 1, c.login);
+        ASSERT_EQ(dm_->qUsuarios.FieldByName("LOGIN").AsString(), c.login);
+        dialogos_->ClearShown();
+        if (!c.recusa) dialogos_->QueueAnswer(DialogResult::Yes);
+        f.acoes(5);
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.login;
+        const std::string contagem = Committed("select count(*) from usuarios where login = " + Literal(c.login));
+        if (c.recusa) {
+            EXPECT_EQ(dialogos_->Shown()[0].text, c.recusa);
+            EXPECT_EQ(contagem, "1") << c.login;
+        } else {
+            EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?") << c.login;
+            EXPECT_EQ(contagem, "0") << c.login;
+        }
+    }
 }
 
 TEST_F(CadUsuarios, SearchByCodeAndLogin) {

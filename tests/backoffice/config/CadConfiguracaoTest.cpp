@@ -303,6 +303,24 @@ TEST_F(CadConfiguracaoTest, AFailedSaveLeavesFileAndRowAsTheyWere) {
          "Porta do servidor de comandas inválida: \"4294975378\". Informe um número de 1 a 65535."},
         {"SMTP port out of range", [&] { Altera("edtSMTPPORTA", "9999999999"); }, [&] { Altera("edtSMTPPORTA", "587"); },
          "Porta SMTP inválida: \"9999999999\". Informe um número de 1 a 65535."},
+        {"accountant's mail port not a number", [&] { Altera("edtMAIL_PORTA", "ABC"); },
+         [&] { Altera("edtMAIL_PORTA", ""); },
+         "Porta da conta de envio ao contador inválida: \"ABC\". Informe um número de 1 a 65535."},
+        {"tax table over plain HTTP", [&] { Altera("edtURLIBPT", "http://ibpt.exemplo.com.br/tabela.csv"); },
+         [&] { Altera("edtURLIBPT", ""); }, "O endereço da tabela IBPT deve começar por https://."},
+        {"rate with more places than shown", [&] { Altera("edtSERVICO", "10,125"); },
+         [&] { Altera("edtSERVICO", "10,00"); }, "\"10,125\" não é um valor válido para o campo SERVICO."},
+        {"number beyond 64 bits", [&] { Altera("edtGERAL_NFCE", "10000000000000000000"); },
+         [&] { Altera("edtGERAL_NFCE", "0"); },
+         "\"10000000000000000000\" não é um valor válido para o campo GERAL_NFCE: informe um número inteiro de "
+         "-2.147.483.648 a 2.147.483.647."},
+        {"number beyond the column", [&] { Altera("edtGERAL_NFCE", "9.007.199.254.740.993"); },
+         [&] { Altera("edtGERAL_NFCE", "0"); },
+         "\"9.007.199.254.740.993\" não é um valor válido para o campo GERAL_NFCE: informe um número inteiro de "
+         "-2.147.483.648 a 2.147.483.647."},
+        {"number with decimals", [&] { Altera("edtVISITAS", "2,5"); }, [&] { Altera("edtVISITAS", "0"); },
+         "\"2,5\" não é um valor válido para o campo VISITAS: informe um número inteiro de -2.147.483.648 a "
+         "2.147.483.647."},
         {"read-only rota.ini", [&] { chmod(Rota().c_str(), 0400); }, [&] { chmod(Rota().c_str(), 0600); },
          "O arquivo rota.ini está protegido contra gravação"},
         {"row locked by another terminal",
@@ -414,6 +432,42 @@ TEST_F(CadConfiguracaoTest, CityLookupWritesNameStateAndIBGECode) {
     form_->advglwbtnbgravarClick();
     EXPECT_EQ(Consulta("select cidade || '|' || uf || '|' || codcidade from configuracao"),
               "Santa Bárbara d'Oeste|SP|3545803");
+}
+
+// A rate stored with more places than its edit shows is kept when another
+// field is saved; integers are read as integers, up to the column's limit.
+TEST_F(CadConfiguracaoTest, SavingKeepsWhatNobodyTypedAndReadsIntegersWhole) {
+    Grava("update configuracao set servico = 10.125, aliquota_simples = 3.9375");
+    form_->btnEditarClick();
+    EXPECT_EQ(Controle<QLineEdit>("edtSERVICO")->text(), "10,13");
+    Altera("edtFANTASIA", "BOA MESA");
+    Altera("edtGERAL_NFCE", "2.147.483.647");
+    form_->advglwbtnbgravarClick();
+    ASSERT_EQ(UltimaMensagem(), "As configurações só terã efeito depois da reinicialização do sistema!");
+    EXPECT_EQ(Consulta("select servico || '|' || aliquota_simples || '|' || geral_nfce || '|' || fantasia "
+                       "from configuracao"),
+              "10.1250|3.9375|2147483647|BOA MESA");
+}
+
+// The tax authority's services (status, disablement) are the company's
+// state's: the city picked sets both.
+TEST_F(CadConfiguracaoTest, TheServicesStateFollowsTheCompanysCity) {
+    ASSERT_EQ(Consulta("select ws_uf from configuracao"), "SP");
+    form_->btnEditarClick();
+    WhenModalShown<TfPesqCidades>([](TfPesqCidades* pesquisa) {
+        pesquisa->edtValorPesquisa->setText("belo horizonte");
+        pesquisa->btnlocalizarClick();
+        pesquisa->btnSelecionarClick();
+    });
+    form_->sb_cidadesClick();
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Consulta("select uf || '|' || ws_uf || '|' || codcidade from configuracao"), "MG|MG|3106200");
+
+    // A row whose city was picked before keeps its state at the next save.
+    Grava("update configuracao set ws_uf = 'SP'");
+    form_->btnEditarClick();
+    form_->advglwbtnbgravarClick();
+    EXPECT_EQ(Consulta("select ws_uf from configuracao"), "MG");
 }
 
 // The store's list on the settings form: beside the certificate the

@@ -26,6 +26,7 @@
 #include "backoffice/cadastros/cadGarcon.h"
 #include "backoffice/cadastros/cadGrupos.h"
 #include "backoffice/cadastros/cadImpressoras.h"
+#include "backoffice/cadastros/cadProdutos.h"
 #include "backoffice/cadastros/cadUsuarios.h"
 #include "backoffice/estoque/cadEntrada.h"
 #include "platform/db/DbQuery.h"
@@ -64,6 +65,10 @@ const std::map<std::string, TForm>& Formularios() {
         {"TfcadCliente", {[](TDM& dm) { return std::make_unique<TfcadCliente>(dm, nullptr); }, "clientes"}},
         {"TfcadFornecedores",
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
+        {"TfcadProdutos",
+         {[](TDM& dm) { return std::make_unique<TfcadProdutos>(dm, nullptr); }, "produtos",
+          "select n.cupom || '|' || c.nome || '|' || c.carga from produtos n, produtos c "
+          "where n.codigo = (select max(codigo) from produtos) and c.codigo = 10"}},
         {"TfcadEntrada",
          {[](TDM& dm) { return std::make_unique<TfcadEntrada>(dm, nullptr); }, "entrada",
           "select quant || '|' || punit || '|' || ptotal from entrada where codigo = (select max(codigo) from entrada)"}},
@@ -88,7 +93,13 @@ void Semeia(TDbConnection& c) {
              "insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (1, 1, 'MARIA', 1, '52998224725')",
              "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
              "'11.222.333/0001-81')",
-             "insert into produtos (codigo, nome, custo, venda) values (10, 'CERVEJA LATA', 8, 12)",
+             "insert into produtos (codigo, nome, cupom, grupo, fornecedor, custo, venda, carga) values (10, "
+             "'CERVEJA LATA', 'CERVEJA', 1, 1, 8, 12, 10.125)",
+             "insert into produtos (codigo, nome, cupom, grupo, fornecedor, venda) values (11, 'BALDE DE CERVEJA', "
+             "'BALDE', 1, 1, 55)",
+             "insert into it_combo (uuid, produto, coditem, qtde) values ('balde', 11, 10, 5)",
+             "insert into entrada (data, produto, quant, punit, ptotal, nota, fornecedor) values ('2024-05-02', 10, "
+             "12, 8, 96, '4471', 1)",
          })
         Executa(c, sql);
 }

@@ -5,7 +5,7 @@
 #
 # Each PARTE is a form, or a flow of one, below (acabamento, garcon, formas,
 # convenios, impressoras, usuarios, grupos, cancelar, clientes, fornecedores,
-# entrada); CTest runs them in a few scenarios side by side, each on a
+# produtos, entrada); CTest runs them in a few scenarios side by side, each on a
 # display of its own.
 #
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
@@ -14,10 +14,11 @@
 # with the mouse and types with the keyboard: first display, "Incluir",
 # a new record typed and saved, the search by its text with Enter, the
 # delete question (Qt's own box, answered No with Escape), "Fechar"; and Esc
-# while typing a record, which asks before cancelling. It
+# while typing a record, which asks before cancelling; the deletes refused
+# (the only master user, a supplier with goods receipts, a combo's item). It
 # checks that exactly one row was written and that the form window fits the
-# screen; for users and goods receipt also what the row holds. CTest runs it
-# under LANG=C.UTF-8. Every step leaves a screenshot in PASTA_DAS_FOTOS.
+# screen; for users, products and goods receipt also what the rows hold.
+# CTest runs it under LANG=C.UTF-8. Every step leaves a screenshot in PASTA_DAS_FOTOS.
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
@@ -55,6 +56,18 @@ pergunta_exclusao() {
   foto pergunta
   xdotool key Escape  # No, the default
   espera_sumir "^Exclusão\$"
+}
+
+# recusa_exclusao TITULO FOTO: "Excluir" refused in Qt's own box of that
+# title (no question first), closed with Enter.
+recusa_exclusao() {
+  local caixa
+  clica advglwbtnbexcluir
+  caixa="$(espera_janela "$1")"
+  sleep 0.3
+  foto "$2"
+  xdotool windowactivate --sync "$caixa" key Return
+  espera_sumir "$1"
 }
 
 # fecha CLASSE: "Fechar"; the form's table has exactly one row more.
@@ -108,11 +121,13 @@ cenario() {
   fecha "$classe"
 }
 
-# pesquisa OPCAO TEXTO: the search page, the option and the text with Enter.
+# pesquisa OPCAO TEXTO: the search page, the option and the text (over what
+# the box held) with Enter.
 pesquisa() {
   clica advglwbtnblocalizar
   clica "rgOpcao$1"
   clica edtValorPesquisa
+  xdotool key ctrl+a BackSpace
   xdotool type --delay 30 "$2"
   xdotool key Return
   sleep 0.5
@@ -144,6 +159,9 @@ parte_usuarios() {
   foto gravado
   pesquisa 1 "cai"
   pergunta_exclusao
+  # The only master user stays: a warning says why, nothing is asked.
+  pesquisa 1 "admin"
+  recusa_exclusao "^Aviso\$" ultimo-master
   fecha TfcadUsuarios
   direitos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
   [[ "$direitos" == "N SNNNNNNSSNNNNNNNN" ]] || falha "direitos gravados: '$direitos'"
@@ -235,7 +253,43 @@ parte_fornecedores() {
   foto gravado
   pesquisa 2 "444.777"
   pergunta_exclusao
+  # A supplier with goods receipts stays, as the error box says.
+  pesquisa 1 "atacad"
+  recusa_exclusao "^Erro\$" com-entradas
   fecha TfcadFornecedores
+}
+
+# Products: a new one saved without its short receipt name (it takes the
+# name); the beer, an item of a combo, is not deleted (the warning names the
+# combo), and renamed: its tax load of four places, nobody typed, stays.
+parte_produtos() {
+  abre TfcadProdutos "Produtos"
+  clica advglwbtnbincluir
+  clica dbedtNOME
+  xdotool type --delay 30 "porcao de calabresa acebolada"
+  for lista in dblkcbbGRUPO dblkcbbFORNECEDOR; do
+    clica "$lista"
+    sleep 0.3
+    xdotool key Down Return
+    sleep 0.3
+  done
+  foto digitado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto gravado
+  pesquisa 1 "cerveja lata"
+  recusa_exclusao "^Aviso\$" item-de-combo
+  clica advglwbtnbalterar
+  clica dbedtNOME
+  xdotool key ctrl+a
+  xdotool type --delay 30 "cerveja lata 350ml"
+  foto renomeado
+  clica advglwbtnbgravar
+  ponto advglwbtnbincluir > /dev/null
+  foto renomeado-gravado
+  fecha TfcadProdutos
+  produtos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250" ]] || falha "produtos gravados: '$produtos'"
 }
 
 # Goods receipt: the product code and Tab (the product is looked up), a

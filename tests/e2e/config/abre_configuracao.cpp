@@ -8,9 +8,11 @@
 // While the form is open, ARQUIVO_POSICOES holds one line per visible named
 // control of every window (the answer window too): its object name and the
 // screen point at its centre, so the script clicks real controls. The
-// dialogs are Qt's own. When the form closes, the saved company name, city
-// (name, state and municipality code) and the rota.ini keys of the REST
-// server are printed.
+// dialogs are Qt's own. The settings row starts without the state of the tax
+// authority's services and with a service rate of four places. When the form
+// closes, the saved company name, city (name, state and municipality code),
+// services' state, service rate and the rota.ini keys of the REST server are
+// printed.
 #include <QApplication>
 #include <QWidget>
 
@@ -64,10 +66,10 @@ int main(int argc, char** argv) {
         Executa(c, "insert into formapagto (codigo, descricao, tipo) values (1, 'DINHEIRO', 0)");
         Executa(c,
                 "insert into configuracao (codigo, empresa, fantasia, cnpj, endereco, numero, bairro, cidade, uf, "
-                "codcidade, cep, servico, vcouvert, mensagem, ws_uf, ws_ambiente, wsssl, geral_serie, geral_idtoken, "
+                "codcidade, cep, servico, vcouvert, mensagem, ws_ambiente, wsssl, geral_serie, geral_idtoken, "
                 "geral_token, cert_senha, cert_serie, arq_dirnfe, geral_dirschemas, smtphost, smtpsenha) values "
                 "(1, 'BAR E RESTAURANTE BOA MESA LTDA', 'Boa Mesa', '11.222.333/0001-81', 'RUA AUGUSTA', '1500', "
-                "'CONSOLAÇÃO', 'São Paulo', 'SP', '3550308', 1304001, 10, 5, 'VOLTE SEMPRE', 'SP', 2, 5, 2, '1', "
+                "'CONSOLAÇÃO', 'São Paulo', 'SP', '3550308', 1304001, 10.125, 5, 'VOLTE SEMPRE', 2, 5, 2, '1', "
                 "'0123456789ABCDEF0123456789ABCDEF0123', '" + std::string(TPkiTeste::Senha) + "', '" +
                     instalacao.Pki().ClienteSerie + "', '" + (pasta / "nfe").string() + "', '" PDV_SOURCE_DIR
                 "/resources/schemas/PL_010_V1.30', 'smtp.boamesa.com.br', 'Smtp#Segredo')");
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
         std::cout << "empresa: " << Consulta(dm.Banco, "select empresa from configuracao") << std::endl;
         std::cout << "cidade: " << Consulta(dm.Banco, "select cidade || '|' || uf || '|' || codcidade from configuracao")
                   << std::endl;
+        std::cout << "ws_uf: " << Consulta(dm.Banco, "select ws_uf from configuracao") << std::endl;
+        std::cout << "servico: " << Consulta(dm.Banco, "select servico from configuracao") << std::endl;
     }
     const TIniFile rota(banco.Folder() + "/rota.ini");
     std::cout << "RDW.Porta: " << rota.ReadString("RDW", "Porta", "") << std::endl;

@@ -8,10 +8,13 @@
 # database with the fake tax authority and tells where its controls are; the
 # script clicks through every page, changes the company name and the REST
 # port, picks the certificate from the store list and the city from the city
-# lookup, saves (Qt's own message box, answered with Enter), asks the service
-# status (the answer window, closed with its OK) and closes the form. It
-# checks the window fits the screen and what was saved. Every step leaves a
-# screenshot in PASTA_DAS_FOTOS.
+# lookup, types a mail port that is no number (the save refused in Qt's own
+# error box, closed with Enter) and mends it, saves (Qt's own message box,
+# answered with Enter), asks the service status (the answer window, closed
+# with its OK) and closes the form. It checks the window fits the screen and
+# what was saved: the services' state taken from the city, the service rate
+# nobody typed kept with its four places. Every step leaves a screenshot in
+# PASTA_DAS_FOTOS.
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
@@ -59,7 +62,7 @@ clica sb_cidades
 cidades="$(espera_janela "^Pesquisa Cidades\$")"
 sleep 0.5
 cabe_na_tela "$cidades"
-xdotool type --delay 20 "belo horizonte"
+xdotool type --delay 20 "sorocaba"
 xdotool key Return
 sleep 0.5
 foto cidades
@@ -68,6 +71,17 @@ espera_sumir "^Pesquisa Cidades\$"
 sleep 0.3
 digita edtEMPRESA "BAR BOA MESA"
 foto digitado
+# A mail port that is no number is refused at the save, saying which.
+clica aba3
+digita edtMAIL_PORTA "ABC"
+clica advglwbtnbgravar
+erro="$(espera_janela "^Erro\$")"
+sleep 0.5
+foto porta-recusada
+xdotool windowactivate --sync "$erro" key Return
+espera_sumir "^Erro\$"
+digita edtMAIL_PORTA "587"
+clica aba0
 clica advglwbtnbgravar
 aviso="$(espera_janela "^pdv|Vantora|Mensagem|Informação|abre_configuracao")" || true
 sleep 0.5
@@ -107,7 +121,9 @@ wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/err
 form_pid=""
 saida="$(cat "$trabalho/saida")"
 grep -qx "empresa: BAR BOA MESA" <<< "$saida" || falha "empresa não gravada: $saida"
-grep -qx "cidade: Belo Horizonte|MG|3106200" <<< "$saida" || falha "cidade não gravada: $saida"
+grep -qx "cidade: Sorocaba|SP|3552205" <<< "$saida" || falha "cidade não gravada: $saida"
+grep -qx "ws_uf: SP" <<< "$saida" || falha "UF dos serviços não gravada: $saida"
+grep -qx "servico: 10.1250" <<< "$saida" || falha "taxa de serviço regravada: $saida"
 grep -qx "RDW.Porta: 9095" <<< "$saida" || falha "porta não gravada: $saida"
 grep -qx "OUTRO.Chave: 1" <<< "$saida" || falha "chave de outro programa perdida: $saida"
 echo "configuracao: ok"
