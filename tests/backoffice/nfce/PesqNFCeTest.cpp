@@ -388,10 +388,13 @@ TEST_F(PesqNFCeTest, ASendAgainThatNeverArrivedGoesBackOffLineKeepingItsNumber) 
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     tela_->btnEnviarClick();
     EXPECT_EQ(Status(codigo), "R");
+    // The send asked the key sent before (unknown) and built the document anew.
+    const size_t consultas = autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size();
+    EXPECT_EQ(consultas, 1u);
 
     ConsultaNFCePendentes();
     EXPECT_EQ(Status(codigo), "R");
-    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).empty());
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), consultas);
 
     Mostra(codigo);
     tela_->btnConsultaClick();
