@@ -201,7 +201,7 @@ public:
         const TToken t = Proximo();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
-        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(utf8::SemControles(t.Texto));
+        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(t.Texto);
         if (t.Tipo == TToken::TTipo::Palavra && t.Texto == "NULL") return TDbValue();
         throw ERecusa();
     }
@@ -302,8 +302,12 @@ void ConfereCampos(TInsercaoPedido& insercao, size_t linha) {
             valor = *inteiro;
         } else if (const auto casas = CasasDaColuna(coluna); casas && !CabeNasCasas(valor, *casas)) {
             RecusaCampo(coluna, linha, "tem mais de " + std::to_string(*casas) + " casas decimais");
-        } else if (valor.Type() == TFieldType::String && !CabeNoBanco(valor.AsBlob())) {
-            RecusaCampo(coluna, linha, "tem um caractere que o sistema não aceita (emoji ou símbolo)");
+        } else if (valor.Type() == TFieldType::String) {
+            // Only a text kept as a text loses its control characters: a
+            // code with one inside is not read as another code.
+            valor = TDbValue(utf8::SemControles(valor.AsBlob()));
+            if (!CabeNoBanco(valor.AsBlob()))
+                RecusaCampo(coluna, linha, "tem um caractere que o sistema não aceita (emoji ou símbolo)");
         }
     }
 }
