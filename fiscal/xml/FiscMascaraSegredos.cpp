@@ -34,12 +34,18 @@ void Mascarar(xmlNodePtr raiz) {
 
 std::string MascararSegredos(const std::string& texto) {
     if (fiscstr::Lower(texto).find(CNomeSegredo) == std::string::npos) return texto;
+    const std::string omitido =
+        "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]";
     TFiscXmlDocument documento;
     try {
         documento.LoadFromXml(texto);
     } catch (const std::exception&) {
-        return "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]";
+        return omitido;
     }
+    // A declaration of the document type may define the secret as an entity
+    // and survive the masking of the elements: no message of the authority
+    // carries one.
+    if (documento.XmlDoc()->intSubset || documento.XmlDoc()->extSubset) return omitido;
     Mascarar(documento.Root()->XmlNode());
     documento.SetSaveOptions(XML_SAVE_AS_XML | (ObterDeclaracaoXML(texto).empty() ? XML_SAVE_NO_DECL : 0));
     return documento.Xml();

@@ -3,8 +3,8 @@
 // NFC-e, `codigoCsc`) masked before the message is saved or traced. The
 // message is parsed and every element or attribute of that name, whatever
 // its prefix or spelling (CDATA, comments, entities inside), has its whole
-// content replaced; a text that mentions the name but does not parse is
-// withheld whole. A text that never mentions it comes back unchanged.
+// content replaced; a text that mentions the name but does not parse, or
+// declares a document type (an entity may hold the secret), is withheld whole. A text that never mentions it comes back unchanged.
 #include <string>
 
 std::string MascararSegredos(const std::string& texto);
