@@ -1,10 +1,10 @@
 // The masking of the secrets (the NFC-e's CSC, codigoCsc) of what is saved
 // or traced of an exchange with the authority. Properties, for any text:
 // what comes out, read as a reader of the saved file reads it (entities
-// expanded), has every codigoCsc element and attribute masked, and no value
-// a codigoCsc of the input held (as such a reader reads it) survives in it
-// anywhere; a text that does not read is withheld whole; masking twice
-// changes nothing more.
+// expanded), has every codigoCsc element and attribute masked, and a value
+// a codigoCsc of the input held (as such a reader reads it) appears in it no
+// more often than in the rest of the input's document; a text that does
+// not read is withheld whole; masking twice changes nothing more.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -27,26 +27,53 @@ std::string Texto(xmlChar* t) {
     return r;
 }
 
-// The values of every codigoCsc element and attribute under `no`.
+// The values of every codigoCsc element and attribute under `no`, taken out
+// of the tree.
 void Segredos(xmlNodePtr no, std::vector<std::string>& valores) {
-    for (; no; no = no->next) {
+    for (xmlNodePtr proximo; no; no = proximo) {
+        proximo = no->next;
         if (no->type != XML_ELEMENT_NODE) continue;
-        for (xmlAttrPtr a = no->properties; a; a = a->next)
-            if (Secreto(a->name)) valores.push_back(Texto(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))));
-        if (Secreto(no->name)) valores.push_back(Texto(xmlNodeGetContent(no)));
+        for (xmlAttrPtr a = no->properties, b; a; a = b) {
+            b = a->next;
+            if (!Secreto(a->name)) continue;
+            valores.push_back(Texto(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))));
+            xmlRemoveProp(a);
+        }
+        if (Secreto(no->name)) {
+            valores.push_back(Texto(xmlNodeGetContent(no)));
+            xmlUnlinkNode(no);
+            xmlFreeNode(no);
+            continue;
+        }
         Segredos(no->children, valores);
     }
 }
 
-// The codigoCsc values of the text as a reader takes it; nothing when it
-// does not read.
-bool Le(const std::string& texto, std::vector<std::string>& valores) {
+// The codigoCsc values of the text as a reader takes it, and the rest of the
+// document without them (nor its document type); false when it does not read.
+bool Le(const std::string& texto, std::vector<std::string>& valores, std::string* resto = nullptr) {
     xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) return false;
     Segredos(xmlDocGetRootElement(doc), valores);
+    if (resto) {
+        if (xmlDtdPtr dtd = xmlGetIntSubset(doc)) {
+            xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+            xmlFreeDtd(dtd);
+        }
+        xmlChar* saida = nullptr;
+        int tamanho = 0;
+        xmlDocDumpMemory(doc, &saida, &tamanho);
+        *resto = Texto(saida);
+    }
     xmlFreeDoc(doc);
     return true;
+}
+
+std::size_t Vezes(const std::string& texto, const std::string& parte) {
+    std::size_t n = 0;
+    for (std::size_t i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
+    return n;
 }
 
 bool Menciona(const std::string& texto) {
@@ -70,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     for (const std::string& v : deSaida)
         if (v != Mascara) std::abort();  // a secret left in its place
     std::vector<std::string> deEntrada;
-    Le(entrada, deEntrada);
+    std::string resto;
+    Le(entrada, deEntrada, &resto);
     for (const std::string& v : deEntrada)
-        if (v.size() >= 6 && v != Mascara && saida.find(v) != std::string::npos &&
-            entrada.find(v) == entrada.rfind(v))  // the input holds it once: in its secret only
-            std::abort();  // the secret survives elsewhere in what is saved
+        if (v.size() >= 6 && v != Mascara && Vezes(saida, v) > Vezes(resto, v))
+            std::abort();  // the secret survives where the document does not hold it but as a secret
     if (MascararSegredos(saida) != saida) std::abort();
     return 0;
 }
