@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
@@ -16,6 +17,7 @@
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/relatorios/udmrel.h"
 
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // With the folder's lock held no write of this program runs: the
+    // temporaries of writes cut short by a kill are leftovers.
+    arquivo::RemoverTemporarios(ProgramFolder());
     RegistrarStrToTpEventoNFe();
 
     std::unique_ptr<TDM> dm;
@@ -47,6 +52,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (dm->ConexaoFalhou()) return 1;
+    if (std::string erro; ConfiguraNFCe(erro))
+        for (const std::string& pasta : PastasGravadasNFCe()) arquivo::RemoverTemporarios(pasta);
     TDMRest fidelidade(dm->rota, dm->Banco, dm->transacao);
     dm->DMRest = &fidelidade;
     // After the database client's own handlers, which would keep the program running.

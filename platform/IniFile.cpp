@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/IniSintaxe.h"
 #include "platform/Utf8.h"
@@ -58,21 +59,6 @@ std::optional<std::string> ReadFile(const std::string& fileName) {
     return bytes;
 }
 
-// Writes everything to the descriptor, flushes it to disk and closes it;
-// 0 or the errno of the first failure.
-int WriteAndClose(int fd, std::string_view content, mode_t mode) {
-    int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    while (err == 0 && !content.empty()) {
-        ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        else content.remove_prefix(size_t(n));
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err;
-}
-
 // The file as lines, read fresh for each call and saved whole after a change.
 class IniText {
 public:
@@ -92,22 +78,14 @@ public:
         return t;
     }
 
-    // Written through a temporary file and a rename, so a failure never
-    // leaves a half-written file; the mode of the old file is kept.
+    // Written whole or not at all (arquivo::GravarAtomico); the mode of the
+    // old file is kept.
     void Save(const std::string& fileName) const {
         std::string content = bom_ ? std::string(ini::kBom) : std::string();
         for (const auto& l : lines_) content += l + "\r\n";
         struct stat st {};
-        mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-        std::string tmp = fileName + ".XXXXXX";
-        int fd = ::mkstemp(tmp.data());
-        if (fd < 0) Fail("Não foi possível gravar o arquivo", fileName, errno);
-        int err = WriteAndClose(fd, content, mode);
-        if (err == 0 && ::rename(tmp.c_str(), fileName.c_str()) != 0) err = errno;
-        if (err != 0) {
-            ::unlink(tmp.c_str());
-            Fail("Não foi possível gravar o arquivo", fileName, err);
-        }
+        const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+        arquivo::GravarAtomico(fileName, content, mode);
     }
 
     std::optional<size_t> FindSection(std::string_view name) const {

@@ -3,11 +3,10 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "fiscal/ssl/FiscAutoridadesTLS.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -98,28 +97,12 @@ std::string Baixa(const TDownloadTabelaIBPT& o) {
     return std::move(r.corpo);
 }
 
-void Grava(const std::string& arquivo, const std::string& conteudo) {
-    const std::string temporario = arquivo + ".tmp";
-    {
-        std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
-        f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-        f.close();
-        if (!f) throw Exception("Não foi possível gravar o arquivo " + arquivo + ".");
-    }
-    std::error_code e;
-    std::filesystem::rename(temporario, arquivo, e);
-    if (e) {
-        std::filesystem::remove(temporario, e);
-        throw Exception("Não foi possível gravar o arquivo " + arquivo + ".");
-    }
-}
-
 } // namespace
 
 TTabelaIBPT BaixaTabelaIBPT(const TDownloadTabelaIBPT& opcoes, const std::string& arquivo) {
     const std::string conteudo = Baixa(opcoes);
     TTabelaIBPT tabela = LeTabelaIBPT(conteudo);
     if (tabela.linhas.empty()) throw Exception("O arquivo recebido não tem linhas da tabela IBPT.");
-    Grava(arquivo, conteudo);
+    arquivo::GravarAtomico(arquivo, conteudo);
     return tabela;
 }

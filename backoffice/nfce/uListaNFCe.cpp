@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbQuery.h"
 
 void AbreListaNFCe(TDbDataSet& lista, const std::string& sqlBase, TDateTime ini, TDateTime fim,
                    const std::string& status) {
@@ -28,3 +29,13 @@ QColor CorDaNFCe(const std::string& status) {
     return QColor(255, 255, 0);
 }
 
+
+std::optional<TLinhaNFCe> LeLinhaNFCe(TDbConnection& banco, TDbTransaction& transacao, int codigo) {
+    TDbQuery q(banco, &transacao);
+    q.SetSQL("select status, chave, xml from nfce where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return TLinhaNFCe{q.FieldByName("STATUS").AsString(), q.FieldByName("CHAVE").AsString(),
+                      q.FieldByName("XML").AsString()};
+}

@@ -10,7 +10,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "backoffice/config/uFuncoesFiscais.h"
@@ -20,6 +19,7 @@
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
@@ -110,18 +110,29 @@ std::optional<TCancelamento> CancelamentoDaConsulta(const TNFeConsulta& consulta
     return std::nullopt;
 }
 
-// Keeps the cancellation next to the document before the row changes: the
-// event the authority registered, in the event folder (the component's own
-// copy, when it saves events, stays where it is).
-void GuardaEvento(TFiscNFe& nfce, const std::string& xmlNota, const std::string& chave, const std::string& texto) {
+// Where the cancellation of `chave` is kept: the event folder, else the
+// document's.
+fs::path ArquivoDoEvento(TFiscNFe& nfce, const std::string& xmlNota, const std::string& chave) {
     std::string pasta = nfce.Configuracoes().Arquivos().PathEvento;
     if (pasta.empty()) pasta = fs::path(xmlNota).parent_path().string();
-    fs::create_directories(pasta);
-    const fs::path arquivo = fs::path(pasta) / (SoNumeros(chave) + "-110111-procEventoNFe.xml");
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    saida << texto;
-    saida.close();
-    if (!saida) throw Exception("Não foi possível gravar o evento de cancelamento em " + arquivo.string());
+    return fs::path(pasta) / (SoNumeros(chave) + "-110111-procEventoNFe.xml");
+}
+
+// Keeps the cancellation the authority registered next to the document (the
+// component's own copy, when it saves events, stays where it is), written
+// whole or not at all.
+void GuardaEvento(const fs::path& arquivo, const std::string& texto) {
+    try {
+        fs::create_directories(arquivo.parent_path());
+        arquivo::GravarAtomico(arquivo, texto);
+    } catch (const std::exception& e) {
+        throw Exception(std::string("Não foi possível gravar o evento de cancelamento: ") + e.what());
+    }
+}
+
+// A row the list showed differently is shown again as it is now.
+bool Desatualizada(const std::optional<TLinhaNFCe>& linha, const std::string& statusNaLista) {
+    return !linha || linha->Status != statusNaLista;
 }
 
 } // namespace
@@ -280,12 +291,10 @@ void TfPesqNFCe::btnEnviarClick() {
         try {
             retorno = ReenviaNFCe(codigo);
         } catch (...) {
-            dm_.qconsNFCe.Refresh();
-            gridNFCe->Mostra();
+            MostraDeNovo();
             throw;
         }
-        dm_.qconsNFCe.Refresh();
-        gridNFCe->Mostra();
+        MostraDeNovo();
         MostraResposta({retorno}, this);
     });
 }
@@ -303,20 +312,23 @@ void TfPesqNFCe::Cancela() {
         return;
     }
     if (!Dialogs().Ask("Confirma o cancelamento da NFCe?", "Cancelamento NFCe")) return;
-    if (Campo("STATUS") != "A") {
+    // Acted on as the database holds it now, not as the list was read.
+    const int codigo = Codigo();
+    const auto linha = LeLinhaNFCe(dm_.Banco, dm_.transacao, codigo);
+    if (Desatualizada(linha, Campo("STATUS"))) MostraDeNovo();
+    if (!linha || linha->Status != "A") {
         Dialogs().ShowMessage(ObserveStatus);
         return;
     }
     std::string motivo = "Erro nos valores informados";
     if (!Dialogs().InputText("Cancelamento de NFCe", "Motivo:", false, motivo)) return;
     if (!funcoesfiscais::ConfereJustificativa(motivo)) return;
-    const std::string xml = Campo("XML");
+    const std::string& xml = linha->Xml;
     if (!fs::is_regular_file(xml)) {
         Mensagem(1, "Arquivo não existe! " + xml);
         return;
     }
     if (!Configura()) return;
-    const int codigo = Codigo();
     const int lote = std::stoi("0" + SoNumeros(Campo("LOTE")));
     TFiscNFe& nfce = dm_.NFCe;
     try {
@@ -327,8 +339,7 @@ void TfPesqNFCe::Cancela() {
         dm_.transacao.RollbackRetaining();
         Mensagem(1, "Erro ao cancelar NFCe! (" + FalhaSefaz(e.what()) + ")");
     }
-    dm_.qconsNFCe.Refresh();
-    gridNFCe->Mostra();
+    MostraDeNovo();
 }
 
 void TfPesqNFCe::EnviaCancelamento(int codigo, int lote, const std::string& xml, const std::string& motivo) {
@@ -365,7 +376,7 @@ void TfPesqNFCe::EnviaCancelamento(int codigo, int lote, const std::string& xml,
     const EventoNFe::TRetInfEvento& r = envio.EventoRetorno.retEvento.Items(0).RetInfEvento;
     if (Registrado(r.cStat)) {
         if ((r.NomeArquivo.empty() || !fs::is_regular_file(r.NomeArquivo)) && !r.XML.empty())
-            GuardaEvento(nfce, xml, lista.Items(0).NumID(), r.XML);
+            GuardaEvento(ArquivoDoEvento(nfce, xml, lista.Items(0).NumID()), r.XML);
         GravaCancelamento(codigo, r.nProt);
         Dialogs().ShowMessage("NFCe cancelada com sucesso!");
     } else if (r.cStat == DuplicidadeDeEvento && ConfereCancelamentoPerdido(codigo)) {
@@ -388,7 +399,7 @@ void TfPesqNFCe::EnviaCancelamento(int codigo, int lote, const std::string& xml,
 void TfPesqNFCe::GuardaCancelamento(int codigo, const std::string& xmlNota, const std::string& chave) {
     TFiscNFe& nfce = dm_.NFCe;
     const auto cancelamento = CancelamentoDaConsulta(nfce.WebServices().Consulta);
-    if (cancelamento) GuardaEvento(nfce, xmlNota, chave, cancelamento->Evento);
+    if (cancelamento) GuardaEvento(ArquivoDoEvento(nfce, xmlNota, chave), cancelamento->Evento);
     GravaCancelamento(codigo, cancelamento ? cancelamento->Protocolo : nfce.WebServices().Consulta.Protocolo);
 }
 
@@ -427,29 +438,53 @@ void TfPesqNFCe::btnConsultaClick() {
 void TfPesqNFCe::Consulta() {
     if (!Codigo()) return;
     if (!Configura()) return;
+    // Acted on as the database holds it now, not as the list was read.
     const int codigo = Codigo();
-    if (Campo("STATUS") == "R") {
+    const auto linha = LeLinhaNFCe(dm_.Banco, dm_.transacao, codigo);
+    if (Desatualizada(linha, Campo("STATUS"))) MostraDeNovo();
+    if (!linha) {
+        Dialogs().ShowMessage("Esta NFCe foi excluída por outro terminal.");
+        return;
+    }
+    if (linha->Status == "R") {
         ConsultaRascunho(codigo);
         return;
     }
     TFiscNFe& nfce = dm_.NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
-    lista.LoadFromFile(Campo("XML"));
+    lista.LoadFromFile(linha->Xml);
     TNFeConsulta& consulta = nfce.WebServices().Consulta;
     consulta.Clear();
     nfce.Consultar();
     lista.Clear();
-    if (TFiscNFe::CstatCancelada(consulta.cStat) && Campo("STATUS") == "A") {
+    if (TFiscNFe::CstatCancelada(consulta.cStat) && linha->Status == "A") {
         // A cancellation whose answer was lost earlier: the row follows.
-        GuardaCancelamento(codigo, Campo("XML"), Campo("CHAVE"));
-        dm_.qconsNFCe.Refresh();
-        gridNFCe->Mostra();
+        GuardaCancelamento(codigo, linha->Xml, linha->Chave);
+        MostraDeNovo();
+    } else if (TFiscNFe::CstatCancelada(consulta.cStat) && linha->Status == "C") {
+        RefazEvento(linha->Xml, linha->Chave);
     }
     if (TFiscNFe::CstatProcessado(consulta.cStat))
         Dialogs().ShowMessage("NFCe Autorizada!");
     else
         Dialogs().ShowMessage("Motivo: " + consulta.XMotivo);
+}
+
+// A cancelled row whose event file is missing or empty here (cancelled on
+// another terminal, or a write cut short): kept again from the query's answer.
+void TfPesqNFCe::RefazEvento(const std::string& xmlNota, const std::string& chave) {
+    TFiscNFe& nfce = dm_.NFCe;
+    const auto cancelamento = CancelamentoDaConsulta(nfce.WebServices().Consulta);
+    if (!cancelamento) return;
+    const fs::path arquivo = ArquivoDoEvento(nfce, xmlNota, chave);
+    std::error_code erro;
+    if (fs::file_size(arquivo, erro) == 0 || erro) GuardaEvento(arquivo, cancelamento->Evento);
+}
+
+void TfPesqNFCe::MostraDeNovo() {
+    dm_.qconsNFCe.Refresh();
+    gridNFCe->Mostra();
 }
 
 // A draft left without an answer: resolved by the protocol query as the
@@ -472,8 +507,7 @@ void TfPesqNFCe::ConsultaRascunho(int codigo) {
         texto = "Motivo: " + q.FieldByName("MENSAGEM").AsString();
     }
     q.Close();
-    dm_.qconsNFCe.Refresh();
-    gridNFCe->Mostra();
+    MostraDeNovo();
     Dialogs().ShowMessage(texto);
 }
 

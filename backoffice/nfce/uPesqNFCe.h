@@ -70,6 +70,8 @@ private:
     void GravaCancelamento(int codigo, const std::string& protocolo);
     bool ConfereCancelamentoPerdido(int codigo);
     void Consulta();
+    void RefazEvento(const std::string& xmlNota, const std::string& chave);
+    void MostraDeNovo();
     void ConsultaRascunho(int codigo);
     void EnfileiraImpressao(const std::string& xml);
     void EnviaEmail();

@@ -1,14 +1,5 @@
 #include "fiscal/services/FiscDFe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +10,7 @@
 #include "fiscal/services/FiscIntegrador.h"
 #include "fiscal/services/FiscMail.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/ArquivoAtomico.h"
 
 namespace fs = std::filesystem;
 
@@ -36,37 +28,6 @@ void RecusarPartesRelativas(const std::string& NomeArquivo) {
         if (parte == "." || parte == "..") throw EFiscDFeException("Nome de arquivo inválido: " + NomeArquivo);
 }
 
-[[noreturn]] void FalhaAoGravar(const fs::path& arquivo, int erro) {
-    throw std::runtime_error(arquivo.string() + ": " + std::strerror(erro));
-}
-
-// The temporary files of GravarBytes: the file's name, a dot and the six
-// letters or digits mkstemp puts in place of "XXXXXX".
-constexpr const char* SufixoTemporario = ".XXXXXX";
-
-bool EhTemporarioDe(const std::string& nome, const std::string& arquivo) {
-    const size_t tamanho = arquivo.size() + std::strlen(SufixoTemporario);
-    if (nome.size() != tamanho || !nome.starts_with(arquivo + '.')) return false;
-    return std::all_of(nome.begin() + static_cast<std::ptrdiff_t>(arquivo.size()) + 1, nome.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// Temporaries of this file left by a program killed while writing it. One
-// untouched for a minute belongs to no write still running; anything else
-// in the folder stays. A failure here never stops the write.
-void RemoverTemporariosAntigos(const fs::path& arquivo) {
-    const fs::path pasta = arquivo.parent_path().empty() ? fs::path(".") : arquivo.parent_path();
-    const std::string nome = arquivo.filename().string();
-    const auto limite = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    std::error_code erro;
-    for (fs::directory_iterator i(pasta, erro), fim; !erro && i != fim; i.increment(erro)) {
-        if (!EhTemporarioDe(i->path().filename().string(), nome)) continue;
-        std::error_code falha;
-        if (fs::is_regular_file(i->symlink_status(falha)) && i->last_write_time(falha) < limite && !falha)
-            fs::remove(i->path(), falha);
-    }
-}
-
 // Whether the file holds exactly these bytes already.
 bool TemOsBytes(const fs::path& arquivo, const std::string& bytes) {
     std::error_code erro;
@@ -76,36 +37,10 @@ bool TemOsBytes(const fs::path& arquivo, const std::string& bytes) {
     return entrada.read(atual.data(), static_cast<std::streamsize>(atual.size())) && atual == bytes;
 }
 
-// The file is replaced whole or not at all: the bytes go to a temporary file
-// of the same folder, reach the disk, and the temporary takes the name. A
-// program killed at any moment leaves the previous content or the new one,
-// never a cut or empty file. A file that holds these bytes already is left
-// as it is.
+// The file is replaced whole or not at all (arquivo::GravarAtomico); one
+// that holds these bytes already is left as it is.
 void GravarBytes(const fs::path& arquivo, const std::string& bytes) {
-    RemoverTemporariosAntigos(arquivo);
-    if (TemOsBytes(arquivo, bytes)) return;
-    std::string temporario = arquivo.string() + SufixoTemporario;
-    const int fd = mkstemp(temporario.data());
-    if (fd < 0) FalhaAoGravar(arquivo, errno);
-    size_t escritos = 0;
-    while (escritos < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + escritos, bytes.size() - escritos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        escritos += static_cast<size_t>(n);
-    }
-    const int erro = escritos < bytes.size() || fchmod(fd, 0644) != 0 || fsync(fd) != 0 ? errno : 0;
-    if (close(fd) != 0 || erro != 0 || rename(temporario.c_str(), arquivo.c_str()) != 0) {
-        const int falha = erro ? erro : errno;
-        unlink(temporario.c_str());
-        FalhaAoGravar(arquivo, falha);
-    }
-    // The new name itself reaches the disk with its folder.
-    const int pasta = open(arquivo.parent_path().empty() ? "." : arquivo.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (pasta >= 0) {
-        fsync(pasta);
-        close(pasta);
-    }
+    if (!TemOsBytes(arquivo, bytes)) arquivo::GravarAtomico(arquivo, bytes);
 }
 
 }  // namespace

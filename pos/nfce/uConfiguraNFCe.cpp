@@ -1,5 +1,7 @@
 #include "pos/nfce/uConfiguraNFCe.h"
 
+#include <algorithm>
+
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/IniFile.h"
 #include "pos/core/udm.h"
@@ -83,4 +85,15 @@ bool ConfiguraNFCe(std::string& erro) {
         erro = e.what();
         return false;
     }
+}
+
+std::vector<std::string> PastasGravadasNFCe() {
+    TArquivosConfNFe& a = DM->NFCe.Configuracoes().Arquivos();
+    std::vector<std::string> pastas;
+    for (const std::string& pasta : {a.PathSalvar(), a.PathNFe, a.PathEvento, a.PathInu}) {
+        std::string p = pasta;
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        if (!p.empty() && std::find(pastas.begin(), pastas.end(), p) == pastas.end()) pastas.push_back(p);
+    }
+    return pastas;
 }

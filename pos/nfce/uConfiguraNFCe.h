@@ -6,7 +6,13 @@
 // PDF folder, logo and copies. Windows paths of the row are read with "\"
 // turned into "/".
 #include <string>
+#include <vector>
 
 // True when every setting was applied. On a failure the settings applied
 // before it stay, `erro` receives the reason and the result is false.
 bool ConfiguraNFCe(std::string& erro);
+
+// The folders the configured fiscal component writes its files in
+// (documents, events, disablements, exchange files), each once; those not
+// set are left out.
+std::vector<std::string> PastasGravadasNFCe();

@@ -295,55 +295,76 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
     t.CommitRetaining();
 }
 
-// One row left 'R', locked on `t`, asked to the authority by the key stored
-// in it: authorised (the authorised XML rebuilt from the kept document and
-// the protocol), unknown to the authority (Descarta), or still waiting, with
-// the reason and the time of the query. Returns what the cashier must know
-// of a row that has waited more than a day, else "".
-std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
+// The authority asked for `chave`, the document kept in `arquivo` loaded
+// into the list when the file holds that key (its protocol then added to
+// it): the answer's status (0 without an answer), `motivo` what it said or
+// why there was no answer.
+struct TConsultaChave {
+    int cStat = 0;
+    std::string motivo;
+    bool temDocumento = false;
+};
+TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chave) {
     TFiscNFe& nfce = DM->NFCe;
-    TNotasFiscais& lista = nfce.NotasFiscais();
+    TConsultaChave r;
+    r.temDocumento = CarregaDocumento(nfce.NotasFiscais(), arquivo, chave);
+    TNFeConsulta& consulta = nfce.WebServices().Consulta;
+    consulta.Clear();  // no status of an earlier row is read as this one's
+    try {
+        nfce.Consultar(r.temDocumento ? "" : chave);
+        r.motivo = consulta.XMotivo;
+    } catch (const std::exception& e) {
+        r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
+    }
+    r.cStat = consulta.cStat;
+    return r;
+}
+
+// The authorisation the protocol query found for the row's key, on the row
+// waiting ('R'): with the authorised XML rebuilt from the kept document and
+// the protocol, or, the document gone, the protocol alone.
+void GravaConsultada(TDbTransaction& t, int codigo, const std::string& chave, const TConsultaChave& consultada) {
+    TNotasFiscais& lista = DM->NFCe.NotasFiscais();
+    if (consultada.temDocumento && lista.Items(0).Confirmada()) {
+        GravaAutorizacao(t, codigo, lista.Items(0), "");
+        lista.Clear();
+        return;
+    }
+    lista.Clear();
+    // The XML has to be downloaded from the authority.
+    Executa(t, SqlResposta,
+            {{"chave", chave},
+             {"protocolo", DM->NFCe.WebServices().Consulta.Protocolo},
+             {"recibo", ""},
+             {"status", "A"},
+             {"pdf", ""},
+             {"xml", ""},
+             {"mensagem", "Autorizada; o arquivo XML desta NFC-e não foi encontrado neste terminal."},
+             {"codigo", codigo}});
+    t.CommitRetaining();
+}
+
+// One row left 'R', locked on `t`, asked to the authority by the key stored
+// in it: authorised (GravaConsultada), unknown to the authority (Descarta),
+// or still waiting, with the reason and the time of the query. Returns what
+// the cashier must know of a row that has waited more than a day, else "".
+std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     const int codigo = linha.FieldByName("CODIGO").AsInteger();
     const std::string chave = linha.FieldByName("CHAVE").AsString();
-    lista.Clear();
+    DM->NFCe.NotasFiscais().Clear();
     if (chave.empty()) {  // never sent
         Descarta(t, linha, "A NFC-e não foi enviada.");
         return {};
     }
-    const bool temDocumento = CarregaDocumento(lista, linha.FieldByName("XML").AsString(), chave);
-    TNFeConsulta& consulta = nfce.WebServices().Consulta;
-    consulta.Clear();  // no status of an earlier row is read as this one's
-    std::string motivo;
-    try {
-        nfce.Consultar(temDocumento ? "" : chave);
-        motivo = consulta.XMotivo;
-    } catch (const std::exception& e) {
-        motivo = Motivo(e, nfce.SSL().InternalErrorCode());
-    }
-    const bool autorizada = TFiscNFe::CstatProcessado(consulta.cStat);
-    if (autorizada && temDocumento && lista.Items(0).Confirmada()) {
-        GravaAutorizacao(t, codigo, lista.Items(0), "");
-        lista.Clear();
+    const TConsultaChave consultada = ConsultaChave(linha.FieldByName("XML").AsString(), chave);
+    if (TFiscNFe::CstatProcessado(consultada.cStat)) {
+        GravaConsultada(t, codigo, chave, consultada);
         return {};
     }
-    lista.Clear();
-    if (consulta.cStat == NFCeInexistente) {
+    DM->NFCe.NotasFiscais().Clear();
+    std::string motivo = consultada.motivo;
+    if (consultada.cStat == NFCeInexistente) {
         Descarta(t, linha, motivo);
-        return {};
-    }
-    if (autorizada) {
-        // Authorised, and the document kept for it is gone: the protocol
-        // is stored; the XML has to be downloaded from the authority.
-        Executa(t, SqlResposta,
-                {{"chave", chave},
-                 {"protocolo", consulta.Protocolo},
-                 {"recibo", ""},
-                 {"status", "A"},
-                 {"pdf", ""},
-                 {"xml", ""},
-                 {"mensagem", "Autorizada; o arquivo XML desta NFC-e não foi encontrado neste terminal."},
-                 {"codigo", codigo}});
-        t.CommitRetaining();
         return {};
     }
     if (motivo.empty()) motivo = "a SEFAZ não respondeu";
@@ -396,22 +417,43 @@ bool ResolvePendente(int codigo) {
     return true;
 }
 
-// The document of an off-line row this terminal owns: the one kept in its
-// file, or, for a row written to be sent later (no key yet), built now from
-// its rows. Returns its key.
-std::string Documento(int codigo, const std::string& xml, const std::string& chave) {
-    TNotasFiscais& lista = DM->NFCe.NotasFiscais();
-    lista.Clear();
-    if (chave.empty()) {
-        const std::string erro = ConfereEmissao();
-        if (!erro.empty()) throw Exception(erro);
-        return Monta(codigo).NumID();
-    }
-    if (!CarregaDocumento(lista, xml, chave)) throw Exception("Arquivo XML da NFC-e não encontrado: " + xml);
-    return chave;
+// Puts a row sent again back 'R', young again and with its number kept
+// (ADIADA), and commits: a lost answer is resolved by the protocol query as
+// the counter's are, and a send that never arrived puts it back 'O' there.
+void VoltaAguardar(int codigo, const std::string& chave) {
+    Executa(DM->transacao,
+            "update nfce set status = 'R', adiada = 'S', criado = current_timestamp where codigo = :codigo "
+            "and status = 'O'",
+            {{"codigo", codigo}});
+    Confirma(codigo, chave);
 }
 
-// The sending again of an off-line row this terminal owns.
+// An off-line row that was sent before under `chave` and not authorised then.
+// Its document is never sent again as it was (its emission time grows old and
+// the authority refuses it as late): the key is asked first. True when the
+// authority has it authorised (then stored); false when it does not know it,
+// so a new document may be built. Any other answer, or none, raises and
+// leaves the row as it was.
+bool AutorizadaAntes(int codigo, const std::string& arquivo, const std::string& chave) {
+    const TConsultaChave consultada = ConsultaChave(arquivo, chave);
+    if (TFiscNFe::CstatProcessado(consultada.cStat)) {
+        VoltaAguardar(codigo, chave);
+        GravaConsultada(DM->transacao, codigo, chave, consultada);
+        return true;
+    }
+    DM->NFCe.NotasFiscais().Clear();
+    if (consultada.cStat == NFCeInexistente) return false;
+    throw Exception("A NFC-e enviada antes não pôde ser consultada na SEFAZ (" +
+                    (consultada.motivo.empty() ? std::string("sem resposta") : consultada.motivo) +
+                    "); nada foi enviado. Tente enviar de novo em instantes.");
+}
+
+// The sending again of an off-line row this terminal owns. Its document is
+// built now from its rows (checked as an issue's, signed, validated, its key
+// and file kept), with the time of this send: a row written to be sent later
+// has none yet, and one sent before is built anew once the authority says it
+// does not know the old key (the same number; the key changes where its
+// parts do).
 std::string EnviaDeNovo(int codigo) {
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL("select xml, lote, chave from nfce where codigo = :codigo and status = 'O'");
@@ -420,19 +462,16 @@ std::string EnviaDeNovo(int codigo) {
     if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
     const std::string xml = q.FieldByName("XML").AsString();
     const int lote = q.FieldByName("LOTE").AsInteger();
-    const std::string guardada = q.FieldByName("CHAVE").AsString();
+    const std::string anterior = q.FieldByName("CHAVE").AsString();
     q.Close();
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
-    const std::string chave = Documento(codigo, xml, guardada);
-    // Committed 'R' before it leaves, young again and with its number kept:
-    // a lost answer is resolved by the protocol query as the counter's are,
-    // and a send that never arrived puts it back 'O' there too.
-    Executa(DM->transacao,
-            "update nfce set status = 'R', adiada = 'S', criado = current_timestamp where codigo = :codigo "
-            "and status = 'O'",
-            {{"codigo", codigo}});
-    Confirma(codigo, chave);
+    lista.Clear();
+    const std::string erro = ConfereEmissao();
+    if (!erro.empty()) throw Exception(erro);
+    if (!anterior.empty() && AutorizadaAntes(codigo, xml, anterior)) return nfce.WebServices().Consulta.RetWS;
+    const std::string chave = Monta(codigo).NumID();
+    VoltaAguardar(codigo, chave);
     auto voltaOffLine = [codigo](const std::string& motivo) {
         Executa(DM->transacao, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
         DM->transacao.CommitRetaining();

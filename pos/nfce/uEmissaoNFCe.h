@@ -58,18 +58,22 @@ void ConsultaNFCePendentes();
 // when another terminal owns it or it is no longer 'R'.
 bool ResolveNFCePendente(int codigo);
 
-// Sends again the document of an off-line row ('O') from its XML file with
-// the row's batch number, the row owned by this terminal meanwhile (another
-// terminal's work on it raises). A row written to be sent later (no key
-// yet) has its document built from its rows first (checked as an issue's,
-// signed, validated, its key and file kept); a failure there leaves it
-// as it was and raises. The row is committed 'R' (its age reset,
-// its number kept: ADIADA) before sending, so a lost answer is resolved by
-// the protocol query like the counter's; an authorisation (100 or 150) is
-// stored in its own commit with the receipt queued; a refusal, a request
-// that never left the terminal, or (found by the query) one that never
-// arrived, puts the row back 'O', here raising with the reason; no answer
-// leaves it 'R' and raises. Returns the authority's raw answer.
+// Sends an off-line row ('O') with the row's batch number, the row owned
+// by this terminal meanwhile (another terminal's work on it raises). Its
+// document is built from its rows with the time of this send (checked as an
+// issue's, signed, validated, its key and file kept; a failure there leaves
+// the row as it was and raises): a row written to be sent later has none
+// yet, and a row sent before and not authorised then first has its old key
+// asked to the authority: authorised, that is stored; unknown, the document
+// is built anew (same number; the key changes where its parts do); any
+// other answer, or none, raises with the row as it was. The row is
+// committed 'R' (its age reset, its number kept: ADIADA) before sending, so
+// a lost answer is resolved by the protocol query like the counter's; an
+// authorisation (100 or 150) is stored in its own commit with the receipt
+// queued; a refusal, a request that never left the terminal, or (found by
+// the query) one that never arrived, puts the row back 'O', here raising
+// with the reason; no answer leaves it 'R' and raises. Returns the
+// authority's raw answer.
 std::string ReenviaNFCe(int codigo);
 
 class QDialog;

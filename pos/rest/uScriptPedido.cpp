@@ -216,7 +216,7 @@ public:
         if (t.Grande) throw ELiteralGrande();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
-        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(utf8::SemControles(t.Texto));
+        if (t.Tipo == TToken::TTipo::Texto) return TDbValue(t.Texto);
         if (t.Tipo == TToken::TTipo::Palavra && t.Texto == "NULL") return TDbValue();
         throw ERecusa();
     }
@@ -344,10 +344,14 @@ void ConfereCampos(TInsercaoPedido& insercao, size_t linha) {
             RecusaCampo(coluna, linha, "tem mais de " + std::to_string(*casas) + " casas decimais");
         } else if (casas && !CabeNosDigitos(valor, *casas)) {
             RecusaCampo(coluna, linha, ForaDaFaixa(coluna));
-        } else if (valor.Type() == TFieldType::String && !CabeNoBanco(valor.AsBlob())) {
-            RecusaCampo(coluna, linha, "tem um caractere que o sistema não aceita (emoji ou símbolo)");
-        } else if (valor.Type() == TFieldType::String && utf8::Length(valor.AsBlob()) > MaiorObs) {
-            RecusaCampo(coluna, linha, ForaDaFaixa(coluna));
+        } else if (valor.Type() == TFieldType::String) {
+            // Only a text kept as a text loses its control characters: a
+            // code with one inside is not read as another code.
+            valor = TDbValue(utf8::SemControles(valor.AsBlob()));
+            if (!CabeNoBanco(valor.AsBlob()))
+                RecusaCampo(coluna, linha, "tem um caractere que o sistema não aceita (emoji ou símbolo)");
+            else if (utf8::Length(valor.AsBlob()) > MaiorObs)
+                RecusaCampo(coluna, linha, ForaDaFaixa(coluna));
         }
     }
 }

@@ -6,15 +6,15 @@
 // quantidade, mesa, pessoas, obs, acrescimo; the database fills the others)
 // and a literal is a quoted text, a number (with an optional sign) or NULL;
 // a quantity is a number above zero and an addition a number not below zero.
-// Anything else refuses the whole script. Texts lose their control
+// Anything else refuses the whole script. The text of obs loses its control
 // characters (a NUL, an escape or a printer command has no place in an
 // order). A field the database would not keep as written refuses the script
 // naming the field and line: a code or count that is not a whole number
-// (never rounded to another record), a quantity or addition with more
-// decimals than its column keeps, a number beyond its column's range, an
-// observation over 255 characters, a text with a character Windows-1252
-// lacks (such as an emoji). The inserts are then run with their values
-// bound, never as the text that arrived.
+// (never rounded to another record, nor read past a control character), a
+// quantity or addition with more decimals than its column keeps, a number
+// beyond its column's range, an observation over 255 characters, a text
+// with a character Windows-1252 lacks (such as an emoji). The inserts are
+// then run with their values bound, never as the text that arrived.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -172,6 +172,14 @@ inicia_pdv() {
   pdv_pid=$!
 }
 
+# What a program killed while writing leaves (temporaries of the settings and
+# of an NFC-e document): gone once the program has started; a file of the
+# user's that only looks alike stays.
+mkdir -p "$pasta/NFCe/Eventos"
+printf '[CONEXAO]\r\n' > "$pasta/rota.ini.Kx7Qp2"
+: > "$pasta/NFCe/Eventos/35261211222333000181650010000000421000000427-nfe.xml.aB3dE5"
+printf 'copia' > "$pasta/rota.backup.Zz9Yy8"
+
 inicia_pdv "$pasta" "$trabalho/pdv.log"
 
 # ---- the shift -------------------------------------------------------------------
@@ -183,6 +191,10 @@ canto() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=
 # field moves on, Enter on "Acessar" logs in.
 w="$(espera '^Acesso ao Sistema')"
 principal="$(espera '^PDV Vantora$')"
+for sobra in "$pasta/rota.ini.Kx7Qp2" "$pasta/NFCe/Eventos/35261211222333000181650010000000421000000427-nfe.xml.aB3dE5"; do
+  [[ ! -e "$sobra" ]] || falha "o temporário $sobra ficou depois do início"
+done
+[[ -e "$pasta/rota.backup.Zz9Yy8" ]] || falha "o início apagou um arquivo que não é temporário do programa"
 ativa "$w"
 read -r x y < <(canto "$w")
 clica $((x + 48)) $((y + 276))  # Teclado

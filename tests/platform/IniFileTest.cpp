@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -199,6 +201,24 @@ TEST_F(IniFileTest, FailuresRaise) {
     fs::create_directory(dir_ / "pasta.ini");
     EXPECT_THROW(TIniFile((dir_ / "pasta.ini").string()).ReadString("A", "K", ""), Exception);
     EXPECT_EQ(Get(), "[A]\nK=1\n");
+}
+
+// A write killed half-way leaves its temporary beside the file: the next
+// write of the file removes those older than a minute (a younger one may be
+// another write's, still running), and leaves no temporary of its own.
+TEST_F(IniFileTest, AWriteRemovesTheTemporariesLeftByKilledWrites) {
+    const fs::path antigo = dir_ / "rota.ini.Ab12Cd";
+    const fs::path recente = dir_ / "rota.ini.Xy34Zw";
+    std::ofstream(antigo) << "[CONEXAO]\r\nSENHA=";
+    std::ofstream{recente};
+    fs::last_write_time(antigo, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    TIniFile(path_).WriteString("CONEXAO", "TERMINAL", "2");
+    EXPECT_FALSE(fs::exists(antigo));
+    EXPECT_TRUE(fs::exists(recente));
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(dir_)) nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"rota.ini", "rota.ini.Xy34Zw"}));
 }
 
 TEST(WindowsPathToLinux, TurnsBackslashes) {

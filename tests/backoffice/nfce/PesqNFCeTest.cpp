@@ -7,6 +7,8 @@
 #include <QDateEdit>
 #include <QLabel>
 
+#include <sys/inotify.h>
+
 #include <filesystem>
 
 #include "backoffice/config/cadConfiguracao.h"
@@ -20,6 +22,7 @@
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/ServidorSmtpTeste.h"
+#include "tests/support/VigiaPasta.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 
 namespace {
@@ -321,6 +324,60 @@ TEST_F(PesqNFCeTest, ARetryOfACancellationTheAuthorityAlreadyRegisteredCompletes
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 3u);
 }
 
+// Another terminal cancelled the NFC-e while this screen's list still shows
+// it authorised: the row is read again before it is acted on. Cancelling
+// says to observe the status and sends nothing; consulting leaves the event
+// kept for it as it is, and writes it again only where it is empty (a write
+// cut short earlier), whole, by a rename over the name.
+TEST_F(PesqNFCeTest, ARowCancelledElsewhereIsReadAgainBeforeItIsActedOn) {
+    const int codigo = Emite(49);
+    const std::string onde = " where codigo = " + std::to_string(codigo);
+    Mostra(codigo);
+    Cancela("Cliente desistiu da compra");
+    ASSERT_EQ(Status(codigo), "C");
+    const std::string cancelamento = Consulta("select protocolo from nfce" + onde);
+    const std::string chave = Consulta("select chave from nfce" + onde);
+    fs::path evento;
+    for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
+        if (e.path().filename() == chave + "-110111-procEventoNFe.xml") evento = e.path();
+    ASSERT_FALSE(evento.empty());
+    const std::string guardado = LerArquivo(evento);
+    // The list read while the row was still authorised.
+    const auto listaDesatualizada = [&] {
+        Grava("update nfce set status = 'A'" + onde);
+        Mostra(codigo);
+        Grava("update nfce set status = 'C'" + onde);
+    };
+    const TVigiaPasta vigia(evento.parent_path(), IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_CLOSE_WRITE);
+    const auto escritas = [&] {
+        std::vector<std::string> r;
+        for (const auto& e : vigia.Eventos())
+            if (e.Nome == evento.filename()) r.push_back(e.Mascara & IN_MOVED_TO ? "renomeado" : "escrito");
+        return r;
+    };
+
+    listaDesatualizada();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    tela_->btnCancelarClick();
+    EXPECT_EQ(Mostrados(), (std::vector<std::string>{"Confirma o cancelamento da NFCe?", "Observe o Status da NFCe!"}));
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).size(), 1u);
+    EXPECT_EQ(dm_->qconsNFCe.FieldByName("STATUS").AsString(), "C");
+
+    listaDesatualizada();
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"Motivo: Cancelamento de NF-e homologado"});
+    EXPECT_EQ(escritas(), std::vector<std::string>{});
+    EXPECT_EQ(LerArquivo(evento), guardado);
+
+    fs::resize_file(evento, 0);
+    escritas();  // the cut made here
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(escritas(), std::vector<std::string>{"renomeado"});
+    ConfereEventoDeCancelamento(LerArquivo(evento), cancelamento);
+    EXPECT_EQ(Linhas("select status, protocolo from nfce" + onde), std::vector<std::string>{"C|" + cancelamento});
+}
+
 TEST_F(PesqNFCeTest, ACancellationRefusedLeavesTheRowAuthorised) {
     const int codigo = Emite(43);
     Mostra(codigo);
@@ -388,10 +445,13 @@ TEST_F(PesqNFCeTest, ASendAgainThatNeverArrivedGoesBackOffLineKeepingItsNumber) 
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     tela_->btnEnviarClick();
     EXPECT_EQ(Status(codigo), "R");
+    // The send asked the key sent before (unknown) and built the document anew.
+    const size_t consultas = autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size();
+    EXPECT_EQ(consultas, 1u);
 
     ConsultaNFCePendentes();
     EXPECT_EQ(Status(codigo), "R");
-    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).empty());
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), consultas);
 
     Mostra(codigo);
     tela_->btnConsultaClick();

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include <sys/inotify.h>
-#include <unistd.h>
 
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/ui/InputLock.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -26,6 +26,7 @@
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/PortasLocais.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/VigiaPasta.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
@@ -43,33 +44,6 @@ std::string Entre(const std::string& xml, const std::string& tag) {
     const size_t i = a + tag.size() + 2;
     return xml.substr(i, xml.find("</" + tag + ">", i) - i);
 }
-
-// The names of the files created in a folder (every save creates a
-// temporary of its own name): read once the watched work is done.
-class TCriacoes {
-public:
-    explicit TCriacoes(const fs::path& pasta) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (fd_ < 0 || inotify_add_watch(fd_, pasta.c_str(), IN_CREATE) < 0)
-            throw std::runtime_error("inotify: " + pasta.string());
-    }
-    TCriacoes(const TCriacoes&) = delete;
-    TCriacoes& operator=(const TCriacoes&) = delete;
-    ~TCriacoes() { close(fd_); }
-    std::vector<std::string> Nomes() const {
-        std::vector<std::string> nomes;
-        alignas(inotify_event) char eventos[8192];
-        for (ssize_t lidos; (lidos = read(fd_, eventos, sizeof eventos)) > 0;)
-            for (ssize_t i = 0; i < lidos;) {
-                const auto* evento = reinterpret_cast<const inotify_event*>(eventos + i);
-                if (evento->len > 0) nomes.push_back(evento->name);
-                i += static_cast<ssize_t>(sizeof(inotify_event) + evento->len);
-            }
-        return nomes;
-    }
-
-private:
-    int fd_;
-};
 
 class EmissaoNFCeTest : public NFCeAutoridadeFixture {
 protected:
@@ -131,7 +105,7 @@ TEST_F(EmissaoNFCeTest, AClosedOrderBecomesAnAuthorisedNFCe) {
 TEST_F(EmissaoNFCeTest, AnAuthorisedIssueWritesItsDocumentOncePerContent) {
     const fs::path pasta = instalacao_->Pasta() / "nfe";
     fs::create_directories(pasta);
-    const TCriacoes criacoes(pasta);
+    const TVigiaPasta criacoes(pasta, IN_CREATE);  // every save creates a temporary of its own name
     PedidoCartaoEDinheiro();
     ASSERT_TRUE(Emite()) << ::testing::PrintToString(Mensagens());
     const fs::path xml = Consulta("select xml from nfce");
@@ -264,6 +238,85 @@ TEST_F(EmissaoNFCeTest, AnNFCeWrittenToBeSentLaterKeepsItsNumberUntilItIsSent) {
         EXPECT_EQ(Consulta("select count(*) from nfce_impressao where xml = '" + xml + "'"), "1");
         EXPECT_EQ(Consulta("select count(*) from nfce_nao_autorizadas"), "0");
     }
+}
+
+// A row written to be sent later whose send met a failing authority (HTTP
+// 500, nothing processed) waits 'R'; the protocol query finds its key
+// unknown and puts it back 'O' with its signed document. By the next send
+// that document is more than five minutes old, which the authority refuses
+// (704): the send asks the old key and, unknown, builds the document anew
+// with the time of that send and the same number. While the old key cannot
+// be asked nothing is sent and the row stays as it was.
+TEST_F(EmissaoNFCeTest, AnNFCeSentAgainAfterAFailedSendIsBuiltWithTheTimeOfThatSend) {
+    PedidoCartaoEDinheiro(40);
+    ASSERT_TRUE(EmitirNFCe(40, "", "", Currency(2), {{bcVisa, "A1"}}, false, true));
+    const int codigo = std::stoi(Consulta("select codigo from nfce where pedido = 40"));
+    const std::string numero = Consulta("select numero from nfce where pedido = 40");
+    std::string erro;
+    ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    EXPECT_THROW(ReenviaNFCe(codigo), Exception);
+    EXPECT_EQ(Consulta("select status from nfce where pedido = 40"), "R");
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    ConsultaNFCePendentes();
+    ASSERT_EQ(Consulta("select status from nfce where pedido = 40"), "O");
+
+    // Its document as the minutes leave it: emitted ten minutes ago.
+    TNotasFiscais& lista = DM->NFCe.NotasFiscais();
+    lista.Clear();
+    ASSERT_TRUE(lista.LoadFromFile(Consulta("select xml from nfce where pedido = 40")));
+    NotaFiscal& velha = lista.Items(0);
+    velha.NFe.Ide.dEmi = velha.NFe.Ide.dEmi - 10.0 / (24 * 60);
+    lista.Assinar();
+    velha.GravarXML();
+    Grava("update nfce set chave = '" + velha.NumID() + "', xml = '" + velha.NomeArq + "' where pedido = 40");
+    const std::string antiga = velha.NumID();
+    lista.Clear();
+    const auto linha = [] { return Linhas("select status, chave, numero from nfce where pedido = 40"); };
+    const std::vector<std::string> guardada{"O|" + antiga + "|" + numero};
+    ASSERT_EQ(linha(), guardada);
+
+    const size_t enviadas = autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size();
+    autoridade_->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Falha500});
+    EXPECT_THROW(ReenviaNFCe(codigo), Exception);
+    EXPECT_EQ(linha(), guardada);
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), enviadas);
+
+    const std::string resposta = ReenviaNFCe(codigo);
+    EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+    const std::string chave = Consulta("select chave from nfce where pedido = 40");
+    EXPECT_EQ(linha(), std::vector<std::string>{"A|" + chave + "|" + numero});
+    EXPECT_EQ(Consulta("select protocolo from nfce where pedido = 40"), autoridade_->ProtocoloDe(chave));
+    const auto consultas = autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo);
+    ASSERT_FALSE(consultas.empty());
+    EXPECT_NE(consultas.back().Dados.find("<chNFe>" + antiga + "</chNFe>"), std::string::npos)
+        << consultas.back().Dados;
+}
+
+// A terminal killed while writing leaves temporaries beside the files of an
+// issue (the document, the exchange files of its batch and query). At the
+// next start they are removed from every folder the NFC-e writes: each
+// folder an authorised issue wrote a file in is one of them.
+TEST_F(EmissaoNFCeTest, TheStartRemovesTheTemporariesBesideEveryFileAnIssueWrites) {
+    const auto inicio = fs::file_time_type::clock::now() - std::chrono::seconds(1);
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Cortar});
+    ASSERT_TRUE(Emite());
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    ConsultaNFCePendentes();
+    ASSERT_EQ(Consulta("select status from nfce"), "A");
+    std::vector<fs::path> deixados;
+    for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
+        if (e.is_regular_file() && e.last_write_time() >= inicio && e.path().extension() == ".xml") {
+            deixados.push_back(e.path().string() + ".Ab12Cd");
+            std::ofstream(deixados.back()) << "<";
+        }
+    ASSERT_GE(deixados.size(), 3u);  // at least the document, its batch and its query
+
+    std::string erro;
+    ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+    for (const std::string& pasta : PastasGravadasNFCe()) arquivo::RemoverTemporarios(pasta);
+    for (const fs::path& deixado : deixados) EXPECT_FALSE(fs::exists(deixado)) << deixado;
 }
 
 // 150, authorised out of time, is an authorisation like 100.

@@ -46,6 +46,10 @@ TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
          "o campo produto da linha 1 não é um número inteiro"},
         {"insert into pedidotemp (cliente, produto) values ('5 ', 3)",
          "o campo cliente da linha 1 não é um número inteiro"},
+        // A control character inside a code is not dropped to read another code.
+        {"insert into pedidotemp (cliente, produto) values (5, '1\t2')",
+         "o campo produto da linha 1 não é um número inteiro"},
+        {linha2("mesa", std::string("'3\0", 3) + "1'"), "o campo mesa da linha 2 não é um número inteiro"},
     };
     for (const auto& [script, mensagem] : recusados) {
         try {

@@ -1,0 +1,58 @@
+// The integer fields of an answer of the authority (status, state, average
+// time of the service status answer, read as every answer reads them).
+// Property: a field read as the number N is written as N (blanks around it
+// aside): nothing of the text is dropped to make another number, since
+// "1x07" read as 107 would be taken for "service running".
+#include <libxml/parser.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fiscal/nfe/FiscDFeComum.RetConsStatServ.h"
+#include "platform/Utf8.h"
+#include "EntradaFuzz.h"
+
+namespace {
+
+xmlNodePtr Filho(xmlNodePtr no, const char* nome) {
+    for (xmlNodePtr f = no ? no->children : nullptr; f; f = f->next)
+        if (f->type == XML_ELEMENT_NODE && xmlStrEqual(f->name, BAD_CAST nome)) return f;
+    return nullptr;
+}
+
+std::string Aparado(xmlNodePtr no) {
+    xmlChar* t = no ? xmlNodeGetContent(no) : nullptr;
+    std::string r = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!r.empty() && branco(r.back())) r.pop_back();
+    std::size_t i = 0;
+    while (i < r.size() && branco(r[i])) ++i;
+    return r.substr(i);
+}
+
+// The field holds `valor` as written: the number's digits, or no text for 0.
+bool Escrito(xmlNodePtr raiz, const char* nome, int valor) {
+    const std::string texto = Aparado(Filho(raiz, nome));
+    if (texto.empty()) return valor == 0;
+    std::size_t i = texto[0] == '+' || texto[0] == '-' ? 1 : 0;
+    while (i + 1 < texto.size() && texto[i] == '0') ++i;  // leading zeros
+    const std::string digitos = (texto[0] == '-' ? "-" : "") + texto.substr(i);
+    return digitos == std::to_string(valor) || (valor == 0 && digitos == "-0");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    TRetConsStatServ r;
+    r.XmlRetorno = TextoFuzz(dados, tamanho);
+    if (!r.LerXml() || !utf8::IsValid(r.XmlRetorno)) return 0;
+    xmlDocPtr doc = xmlReadMemory(r.XmlRetorno.data(), static_cast<int>(r.XmlRetorno.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return 0;
+    xmlNodePtr raiz = xmlDocGetRootElement(doc);
+    const bool escritos = Escrito(raiz, "cStat", r.cStat) && Escrito(raiz, "cUF", r.cUF) && Escrito(raiz, "tMed", r.tMed);
+    xmlFreeDoc(doc);
+    if (!escritos) std::abort();  // a number the answer never wrote
+    return 0;
+}
