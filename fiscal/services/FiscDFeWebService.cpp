@@ -6,6 +6,7 @@
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscMascaraSegredos.h"
 #include "platform/ui/Dialogs.h"
 
@@ -204,9 +205,28 @@ void TDFeWebService::EnviarUmaVez() {
     }
 }
 
+namespace {
+
+bool XmlLegivel(const std::string& texto) {
+    TFiscXmlDocument documento;
+    try {
+        documento.LoadFromXml(texto);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     if (const std::string motivo = FormaRecusada(RetornoWS); !RetornoWS.empty() && !motivo.empty())
         GerarException("A resposta do webservice foi recusada: " + motivo + ".");
+    // The result is never taken out of an envelope that is broken around it.
+    if (!RetornoWS.empty() && !XmlLegivel(RetornoWS)) {
+        FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
+        GerarException("A resposta do webservice não é um XML legível e foi recusada por inteiro.");
+    }
     RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);
     VerificarSemResposta();
 }

@@ -83,6 +83,16 @@ TEST_F(StatusServico, FailureModes) {
          "Serviço Paralisado Momentaneamente (curto prazo)\r\nServico em manutencao programada"},
         {"SOAP Fault", {TModo::Falha500}, false, kFalha500},
         {"corpo vazio", {TModo::CorpoVazio}, false, "Erro ao obter resposta do webservice."},
+        // A well-formed result inside an envelope that does not parse.
+        {"envelope quebrado",
+         {TModo::Corpo, 0,
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+          "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:x=><soap:Body><nfeResultMsg "
+          "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ versao=\"4.00\" "
+          "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><verAplic>X</verAplic><cStat>107</cStat>"
+          "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>2026-12-14T10:00:00-03:00</dhRecbto>"
+          "<tMed>1</tMed></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>"},
+         false, "A resposta do webservice não é um XML legível e foi recusada por inteiro."},
         {"conexão cortada", {TModo::Cortar}, false, "Erro Interno: 12030\r\n"},
         {"tempo esgotado", {TModo::Atrasar}, false, "Erro Interno: 12002\r\n"},
     };
