@@ -75,6 +75,19 @@ int Threads() {
     return -1;
 }
 
+// Threads of this process once the client library has started its own,
+// which it does at its first use and keeps for the process: an attempt
+// refused on `endereco` starts them.
+int ThreadsComAsDaBiblioteca(const std::string& endereco) {
+    TDbConnection recusada;
+    recusada.Params.Server = endereco;
+    recusada.Params.Port = "1";
+    recusada.Params.Database = "/qualquer/VANTORA.FDB";
+    recusada.Params.ConnectTimeout = 1;
+    EXPECT_THROW(recusada.Connect(), EDatabaseError);
+    return Threads();
+}
+
 // What the reason of a server that cannot be reached ends with.
 const std::string Confira =
     " Verifique se o terminal servidor está ligado, se o Firebird está em execução nele e se SERVIDOR e PORTA em "
@@ -114,17 +127,7 @@ struct TConexaoEmUso {
 // hold the program's exit).
 TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     PeerCalado calado("127.0.0.3");
-    {
-        // The client library starts threads of its own at its first use,
-        // which stay for the process: a refused attempt starts them first.
-        TDbConnection recusada;
-        recusada.Params.Server = "127.0.0.3";
-        recusada.Params.Port = "1";
-        recusada.Params.Database = "/qualquer/VANTORA.FDB";
-        recusada.Params.ConnectTimeout = 1;
-        EXPECT_THROW(recusada.Connect(), EDatabaseError);
-    }
-    const int threads = Threads();
+    const int threads = ThreadsComAsDaBiblioteca("127.0.0.3");
     TDbConnection c;
     c.Params.Server = "127.0.0.3";
     c.Params.Port = std::to_string(calado.Porta());
@@ -385,16 +388,7 @@ TEST(DbRede, AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind) {
     if (!NumNamespaceProprio("DbRede.AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind")) return;
     // Addresses routed out of the namespace's only link, where nothing answers.
     ASSERT_EQ(std::system("ip route add 10.77.0.0/24 dev lo"), 0);
-    {
-        // The client library's threads of its own, started at its first use.
-        TDbConnection recusada;
-        recusada.Params.Server = "127.0.0.1";
-        recusada.Params.Port = "1";
-        recusada.Params.Database = "/qualquer/VANTORA.FDB";
-        recusada.Params.ConnectTimeout = 1;
-        EXPECT_THROW(recusada.Connect(), EDatabaseError);
-    }
-    const int threads = Threads();
+    const int threads = ThreadsComAsDaBiblioteca("127.0.0.1");
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         SCOPED_TRACE("tentativa " + std::to_string(tentativa));
         TDbConnection c;
