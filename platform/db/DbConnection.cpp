@@ -5,19 +5,13 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
-
-#include <dirent.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
+#include "platform/db/ServerSockets.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -27,45 +21,9 @@ namespace {
 // Seconds the client library keeps trying past our own connection deadline.
 constexpr int FolgaDaBiblioteca = 2;
 
-// The port of a TCP socket's peer; 0 for anything else.
-int PeerPort(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return 0;
-    int type = 0;
-    socklen_t size = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return 0;
-    sockaddr_storage peer{};
-    socklen_t peerSize = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return 0;
-    if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
-    if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
-    return 0;
-}
-
-// Gives every TCP socket of this process connected to the server's port a
-// deadline for its traffic: the system gives the connection up when what
-// was sent stays unacknowledged for `seconds` (noticed at the next
-// retransmission after it), or when the server stops answering keep-alive
-// probes for about as long. The client library
-// would otherwise wait on a cut network (packets dropped) as long as the
-// socket lives, with the terminal's screen waiting on it. A statement that
-// runs long is not cut: the server's system answers the probes meanwhile.
-void DeadlineOnServerSockets(int port, int seconds) {
-    DIR* fds = opendir("/proc/self/fd");
-    if (!fds) return;
-    const int on = 1, interval = 1, probes = 2;
-    const unsigned unacknowledged = static_cast<unsigned>(seconds) * 1000u;
-    while (const dirent* d = readdir(fds)) {
-        const int fd = std::atoi(d->d_name);
-        if (fd == dirfd(fds) || PeerPort(fd) != port) continue;
-        setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-        setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
-        setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-        setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-        setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
-    }
-    closedir(fds);
-}
+// Seconds past the deadline a server that has answered is given to finish:
+// Firebird holds every few refused logins of an address for 8 s.
+constexpr int RecusaDemorada = 10;
 
 void AddDpbString(std::string& dpb, char tag, const std::string& value) {
     if (value.size() > 255) throw EDatabaseError("Parâmetro de conexão longo demais");
@@ -114,11 +72,15 @@ std::string ExplicaFalhaConexao(const ISC_STATUS* status, const TDbConnectionPar
 }
 
 // Whether the system gave the connection's socket up for its deadline (the
-// server did not answer in time), as opposed to a refusal or a reset.
+// server did not answer in time), as opposed to a refusal or a reset. It
+// then reports the last trouble its retransmissions met, when there was one
+// (a router's or its own "unreachable"), rather than the time-out.
 bool SocketTimedOut(const ISC_STATUS* status) {
     for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
-        if (kind == isc_arg_unix && *p == ETIMEDOUT) return true;
+        if (kind == isc_arg_unix &&
+            (*p == ETIMEDOUT || *p == EHOSTUNREACH || *p == ENETUNREACH || *p == EHOSTDOWN || *p == ENETDOWN))
+            return true;
         if (kind == isc_arg_cstring) ++p;  // length before the pointer
         ++p;
     }
@@ -161,8 +123,8 @@ private:
 struct TAttachAttempt {
     std::mutex mutex;
     std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
+    bool done = false;       // the library returned
+    bool abandoned = false;  // nobody waits for its result any more
     ISC_STATUS rc = 0;
     isc_db_handle handle = 0;
     TStatusCopy status;
@@ -175,15 +137,61 @@ struct TAttachAttempt {
         std::lock_guard lock(mutex);
         if (abandoned) {
             if (!result) api.detach_database(st, &h);
-            return;
+        } else {
+            rc = result;
+            handle = h;
+            if (rc) status.Take(st);
         }
-        rc = result;
-        handle = h;
-        if (rc) status.Take(st);
         done = true;
         finished.notify_all();
     }
+
+    template <class Duration>
+    bool WaitFor(Duration d) {
+        std::unique_lock lock(mutex);
+        return finished.wait_for(lock, d, [&] { return done; });
+    }
+
+    // Nobody waits for it any more, unless it ended meanwhile: whether it had.
+    bool Abandon() {
+        std::lock_guard lock(mutex);
+        abandoned = !done;
+        return done;
+    }
 };
+
+// Gives the attempt up: its sockets are shut down, so its thread ends now
+// rather than after the system's retries of a connect() nobody answers
+// (minutes, holding the program's exit). The library may go on to the
+// server's next address meanwhile: looked at again until the thread ends.
+// Whether the attempt had ended before, its result standing.
+bool GiveUp(TAttachAttempt& attempt, int port, const std::vector<ino_t>& before) {
+    if (attempt.Abandon()) return true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(FolgaDaBiblioteca);
+    do {
+        CutAttemptSockets(port, before, true);
+    } while (!attempt.WaitFor(std::chrono::milliseconds(50)) && std::chrono::steady_clock::now() < limit);
+    return false;
+}
+
+// Runs the attempt on a thread of its own and waits `seconds` for it, longer
+// for a server that answered and is slow to say its last word (Firebird
+// holds some refused logins for seconds); then gives it up. Whether it ended
+// in time.
+bool AttachWithin(const std::shared_ptr<TAttachAttempt>& attempt, const TFbApi& api, const std::string& path,
+                  const std::string& dpb, int port, int seconds, const std::vector<ino_t>& before) {
+    std::thread([attempt, &api, path, dpb] { attempt->Run(api, path, dpb); }).detach();
+    bool ended = false;
+    // Waiting for the attempt is waiting on the network as much as a
+    // statement is.
+    TDbEspera::Chama([&] {
+        ended = attempt->WaitFor(std::chrono::seconds(seconds)) ||
+                (InspectAttemptSockets(port, before).Answered > 0 &&
+                 attempt->WaitFor(std::chrono::seconds(RecusaDemorada))) ||
+                GiveUp(*attempt, port, before);
+    });
+    return ended;
+}
 
 } // namespace
 
@@ -236,20 +244,13 @@ void TDbConnection::Connect() {
     const std::string dpb = ParamBlock();
     auto attempt = std::make_shared<TAttachAttempt>();
     const auto inicio = std::chrono::steady_clock::now();
+    const int port = ServerPort();
+    const std::vector<ino_t> before = port > 0 && Params.ConnectTimeout > 0 ? SocketInodes() : std::vector<ino_t>{};
     if (Params.Server.empty() || Params.ConnectTimeout <= 0) {
         attempt->Run(api, path, dpb);
-    } else {
-        std::thread([attempt, &api, path, dpb] { attempt->Run(api, path, dpb); }).detach();
-        // Waiting for the attempt is waiting on the network as much as a
-        // statement is.
-        TDbEspera::Chama([&] {
-            std::unique_lock lock(attempt->mutex);
-            if (!attempt->finished.wait_for(lock, std::chrono::seconds(Params.ConnectTimeout),
-                                            [&] { return attempt->done; }))
-                attempt->abandoned = true;
-        });
+    } else if (!AttachWithin(attempt, api, path, dpb, port, Params.ConnectTimeout, before)) {
+        RaiseConnectFailure(nullptr, true);
     }
-    if (!attempt->done) RaiseConnectFailure(nullptr, true);
     if (attempt->rc) {
         // A machine too busy to wake us at our deadline may hear the
         // library's own time-out first: a "refusal" past the deadline.
@@ -259,13 +260,20 @@ void TDbConnection::Connect() {
         RaiseConnectFailure(esgotado ? nullptr : attempt->status.Get(), esgotado);
     }
     handle_ = attempt->handle;
-    const std::string portText = Params.Port.empty() ? "3050" : Params.Port;
-    int port = 0;
-    if (!Params.Server.empty() && Params.ConnectTimeout > 0 &&
-        std::from_chars(portText.data(), portText.data() + portText.size(), port).ec == std::errc())
+    sockets_.clear();
+    if (port > 0 && Params.ConnectTimeout > 0) {
         DeadlineOnServerSockets(port, Params.ConnectTimeout);
+        sockets_ = NewSocketInodes(port, before);
+    }
     lost_ = false;
     if (AfterConnect) AfterConnect(*this);
+}
+
+int TDbConnection::ServerPort() const {
+    if (Params.Server.empty()) return 0;
+    const std::string text = Params.Port.empty() ? "3050" : Params.Port;
+    int port = 0;
+    return std::from_chars(text.data(), text.data() + text.size(), port).ec == std::errc() ? port : 0;
 }
 
 void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut) {
@@ -319,10 +327,13 @@ void TDbConnection::DropLost() {
 
 void TDbConnection::Raise(const ISC_STATUS* status, const std::string& context) {
     if (EDatabaseError::IsLoss(status)) {
+        // The library does not always say why (a read that failed, no more):
+        // the socket tells, before it goes with the handles.
+        const bool timedOut = SocketTimedOut(status) || SocketGaveUp(sockets_);
         DropLost();
         // The deadline of its traffic ran out: the reason is known, and
         // connecting again at once would only wait as long once more.
-        if (SocketTimedOut(status)) throw EDbConnectionLost(status[1], ExplicaFalhaConexao(nullptr, Params, true));
+        if (timedOut) throw EDbConnectionLost(status[1], ExplicaFalhaConexao(nullptr, Params, true));
     }
     EDatabaseError::Raise(Api(), status, context);
 }

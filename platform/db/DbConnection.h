@@ -12,6 +12,7 @@
 #include "platform/db/DbConnectionClient.h"
 
 #include <ibase.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <list>
@@ -32,7 +33,10 @@ struct TDbConnectionParams {
     std::string CharacterSet = "UTF8";
     std::string VendorLib = "libfbclient.so.2";
     // Seconds a connection to a server may take before it is given up as
-    // "did not answer"; 0 waits as long as the client library does. It is
+    // "did not answer"; 0 waits as long as the client library does. An
+    // attempt given up ends with it (its sockets shut down), so no thread
+    // nor socket of it is left waiting out the system's retries; a server
+    // that answered and is slow to refuse the login is heard out. It is
     // also the deadline of the traffic of a connection made: a network cut
     // under it (packets dropped) breaks it within about this time plus a few
     // seconds, rather than leaving a statement waiting.
@@ -92,8 +96,8 @@ public:
 
 private:
     std::string ParamBlock() const;
-    // Attaches within Params.ConnectTimeout; false when the time ran out.
-    bool Attach(ISC_STATUS* status);
+    // The server's TCP port; 0 for the embedded engine or a port by name.
+    int ServerPort() const;
     [[noreturn]] void RaiseConnectFailure(const ISC_STATUS* status, bool timedOut);
     void TellClients(void (TDbConnectionClient::*message)());
 
@@ -103,6 +107,7 @@ private:
     bool lost_ = false;
     int losses_ = 0;
     std::vector<TDbConnectionClient*> clients_;
+    std::vector<ino_t> sockets_;  // the inodes of the connection's sockets to the server
     TDbTransaction* defaultTransaction_ = nullptr;
     std::unique_ptr<TDbTransaction> ownTransaction_;
     std::list<std::unique_ptr<TDbStatement>> kept_;  // the one used last first

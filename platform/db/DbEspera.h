@@ -36,6 +36,13 @@ public:
         espera->Executa(TChamada(f));
     }
 
+    // Whether the screen is waiting for a call now.
+    virtual bool Esperando() const { return false; }
+    static bool EmEspera() {
+        const TDbEspera* espera = Instalada();
+        return espera && espera->Esperando();
+    }
+
     // Installs `espera` (nullptr: calls run where they are made). Installed
     // before the program's first database call and removed after its last.
     static void Instala(TDbEspera* espera) { atual_.store(espera, std::memory_order_release); }

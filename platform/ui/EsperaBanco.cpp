@@ -1,10 +1,13 @@
 #include "platform/ui/EsperaBanco.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
+
+#include "platform/ui/InputLock.h"
 
 
 namespace {
@@ -121,4 +124,17 @@ void TEsperaBanco::EsperaComTela(TTarefa& tarefa) {
         terminou_.wait(lock, [&] { return tarefa.pronta.load(); });
     }
     if (tela) QGuiApplication::restoreOverrideCursor();
+}
+
+int TEsperaBanco::DescartaEntradaRetida() {
+    if (!QCoreApplication::instance()) return 0;
+    const long antes = InputLock::SwallowedPresses();
+    {
+        InputLock::Guard trava;
+        // The window system's queue woken, so input it holds back is handed
+        // out now, to the lock; timers stay for later.
+        if (QAbstractEventDispatcher* despachante = QCoreApplication::eventDispatcher()) despachante->wakeUp();
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    }
+    return static_cast<int>(InputLock::SwallowedPresses() - antes);
 }

@@ -11,7 +11,8 @@
 // under the wait cursor but holds the user's keys and clicks (delivered
 // after, in order) and the timers (left out of the loop: one due fires once
 // after), so
-// neither re-enters the database layer in the middle of a call. Calls posted
+// neither re-enters the database layer in the middle of a call; the held
+// input can be dropped instead (DescartaEntradaRetida). Calls posted
 // to the screen's thread are delivered meanwhile, as in any event loop. A
 // dialog opened meanwhile runs its own loop with its input and timers as
 // usual. A call made on any other thread, or while the screen already waits
@@ -37,6 +38,13 @@ public:
     ~TEsperaBanco() override;
 
     void Executa(const TChamada& chamada) override;
+    bool Esperando() const override { return esperando_; }
+
+    // Drops the keys and clicks held during the waits that are still to be
+    // delivered (a wait that ended in a lost connection: what was typed
+    // meanwhile was typed blind, and replayed later it would act on another
+    // screen). How many key presses and clicks were dropped.
+    static int DescartaEntradaRetida();
 
     // How long a call may take before the screen is painted meanwhile.
     std::chrono::milliseconds EsperaSemTela{100};

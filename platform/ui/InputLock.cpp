@@ -10,6 +10,7 @@
 namespace {
 
 int depth = 0;
+long swallowedPresses = 0;
 // The modal dialog on screen when the outermost lock was taken (if any):
 // dialogs opened after it belong to the locked work.
 QPointer<QWidget> modalAtLock;
@@ -43,12 +44,15 @@ protected:
         if (ForDialogOfTheWork(top)) return false;
         switch (event->type()) {
         case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            ++swallowedPresses;
+            return true;
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::NonClientAreaMouseButtonRelease:
@@ -56,7 +60,6 @@ protected:
         case QEvent::NonClientAreaMouseMove:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
@@ -97,4 +100,8 @@ void InputLock::Unlock() {
 
 bool InputLock::IsLocked() {
     return depth > 0;
+}
+
+long InputLock::SwallowedPresses() {
+    return swallowedPresses;
 }

@@ -14,6 +14,8 @@ public:
     // Does nothing when not locked.
     static void Unlock();
     static bool IsLocked();
+    // How many key presses and clicks the lock has swallowed so far.
+    static long SwallowedPresses();
 
     // Locks for its lifetime, so the input comes back on every way out.
     class Guard {

@@ -8,6 +8,8 @@
 
 #include <ibase.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -15,9 +17,11 @@
 #include <typeinfo>
 
 #include "platform/Exception.h"
+#include "platform/db/DbEspera.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/os/RegistroFalhas.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EsperaBanco.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -101,6 +105,31 @@ std::string MensagemDoBanco(const EDatabaseError& e) {
     return "Não foi possível gravar ou ler os dados: " + causa + " A operação foi desfeita.";
 }
 
+// While the loss is being told (the held input dropped, the reason learnt,
+// the message on screen).
+int contandoPerda = 0;
+
+class TContandoPerda {
+public:
+    TContandoPerda() { ++contandoPerda; }
+    ~TContandoPerda() { --contandoPerda; }
+    TContandoPerda(const TContandoPerda&) = delete;
+    TContandoPerda& operator=(const TContandoPerda&) = delete;
+};
+
+// A break is told once, unless what the user typed during the wait that
+// found it is dropped: then the message says why nothing happened.
+void AvisaPerda(const EDbConnectionLost& e, bool insistir) {
+    TContandoPerda contando;
+    Desfaz();
+    const bool descartou = TEsperaBanco::DescartaEntradaRetida() > 0;
+    const bool primeiro = !DM || DM->PrimeiroAvisoDePerda();
+    if (!insistir && !primeiro && !descartou) return;
+    const std::string texto = AvisoDePerda(e);
+    TEsperaBanco::DescartaEntradaRetida();  // typed while the reason was learnt
+    Dialogs().ShowTyped(MessageType::Error, texto);
+}
+
 void Registra(const std::exception* e) {
     RegistraFalha("tratador", e ? std::string(typeid(*e).name()) + ": " + e->what() : std::string("exceção desconhecida"));
 }
@@ -109,9 +138,7 @@ void Executa(const std::function<void()>& acao, bool insistir) {
     try {
         acao();
     } catch (const EDbConnectionLost& e) {
-        Desfaz();
-        const bool primeiro = !DM || DM->PrimeiroAvisoDePerda();
-        if (insistir || primeiro) Dialogs().ShowTyped(MessageType::Error, AvisoDePerda(e));
+        AvisaPerda(e, insistir);
     } catch (const EDatabaseError& e) {
         Desfaz();
         if (e.GdsCode == 0) return Dialogs().ShowTyped(MessageType::Error, e.Message());
@@ -136,4 +163,11 @@ void Executa(const std::function<void()>& acao, bool insistir) {
 
 void ExecutaComGuarda(const std::function<void()>& acao) { Executa(acao, true); }
 
-void ExecutaSemInsistir(const std::function<void()>& acao) { Executa(acao, false); }
+void ExecutaSemInsistir(const std::function<void()>& acao) {
+    if (AtualizacaoLiberada()) Executa(acao, false);
+}
+
+bool AtualizacaoLiberada() {
+    if (contandoPerda > 0 || TDbEspera::EmEspera()) return false;
+    return !(DM && DM->Banco.Lost() && QApplication::activeModalWidget());
+}

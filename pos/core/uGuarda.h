@@ -9,6 +9,13 @@ class EDbConnectionLost;
 
 void ExecutaComGuarda(const std::function<void()>& acao);
 
+// Whether work on a timer may use the database now: not while the screen
+// waits for it, nor while the loss of the connection is being told, nor
+// under any dialog while the connection is lost (each try waits as long as
+// the connection time, and the dialog's answer would wait behind it).
+// ExecutaSemInsistir does not start its work otherwise.
+bool AtualizacaoLiberada();
+
 // The same for work that runs by itself on a timer: a broken database
 // connection is told once, and while it stays broken the work fails without
 // a dialog (it is tried again at the next tick, which connects again).

@@ -301,13 +301,12 @@ void TfPrincipal::MostraCaixa() {
     barStatus[2]->setText(QString::fromStdString(aberto ? "Caixa:" + ZerosEsquerda(vncaixa, 6) : "Caixa: Fechado"));
 }
 
+// While the connection is lost the register's state waits for the next
+// action (or the orders map's refresh) to connect again: a second timer
+// trying would keep the screen waiting back to back.
 void TfPrincipal::tmCaixaTimer() {
-    if (fechando_) return;
-    try {
-        MostraCaixa();
-    } catch (const std::exception&) {
-        // the connection is down or busy: the next tick reads again
-    }
+    if (fechando_ || DM->Banco.Lost()) return;
+    ExecutaSemInsistir([this] { MostraCaixa(); });
 }
 
 void TfPrincipal::Iniciar() {

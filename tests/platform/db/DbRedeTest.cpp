@@ -75,6 +75,19 @@ int Threads() {
     return -1;
 }
 
+// Threads of this process once the client library has started its own,
+// which it does at its first use and keeps for the process: an attempt
+// refused on `endereco` starts them.
+int ThreadsComAsDaBiblioteca(const std::string& endereco) {
+    TDbConnection recusada;
+    recusada.Params.Server = endereco;
+    recusada.Params.Port = "1";
+    recusada.Params.Database = "/qualquer/VANTORA.FDB";
+    recusada.Params.ConnectTimeout = 1;
+    EXPECT_THROW(recusada.Connect(), EDatabaseError);
+    return Threads();
+}
+
 // What the reason of a server that cannot be reached ends with.
 const std::string Confira =
     " Verifique se o terminal servidor está ligado, se o Firebird está em execução nele e se SERVIDOR e PORTA em "
@@ -114,17 +127,7 @@ struct TConexaoEmUso {
 // hold the program's exit).
 TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     PeerCalado calado("127.0.0.3");
-    {
-        // The client library starts threads of its own at its first use,
-        // which stay for the process: a refused attempt starts them first.
-        TDbConnection recusada;
-        recusada.Params.Server = "127.0.0.3";
-        recusada.Params.Port = "1";
-        recusada.Params.Database = "/qualquer/VANTORA.FDB";
-        recusada.Params.ConnectTimeout = 1;
-        EXPECT_THROW(recusada.Connect(), EDatabaseError);
-    }
-    const int threads = Threads();
+    const int threads = ThreadsComAsDaBiblioteca("127.0.0.3");
     TDbConnection c;
     c.Params.Server = "127.0.0.3";
     c.Params.Port = std::to_string(calado.Porta());
@@ -263,6 +266,24 @@ namespace {
 // Set in the process that runs the cut in a network namespace of its own.
 constexpr const char* NoNamespace = "PDV_TESTE_CORTE_NA_REDE";
 
+// Whether this is the copy of the program that runs `teste` in a network
+// namespace of its own (and of processes: whatever it starts ends with it,
+// even when killed at the deadline). Otherwise the copy is run here and its
+// result checked, and false returned.
+bool NumNamespaceProprio(const std::string& teste) {
+    if (std::getenv(NoNamespace) != nullptr) return system("ip link set lo up") == 0;
+    const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string comando = std::string("env ") + NoNamespace +
+                                "=1 timeout -s KILL 120 unshare --net --pid --fork --kill-child -- " + programa +
+                                " --gtest_filter=" + teste;
+    EXPECT_EQ(std::system(comando.c_str()), 0);
+    return false;
+}
+
+bool NamespacePossivel() {
+    return geteuid() == 0 && std::system("unshare --net --pid --fork --kill-child -- ip link set lo up 2>/dev/null") == 0;
+}
+
 }  // namespace
 
 // The network is cut (the link goes down) under an open connection: the
@@ -273,38 +294,44 @@ constexpr const char* NoNamespace = "PDV_TESTE_CORTE_NA_REDE";
 TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     if (!ServidorFirebirdRede::Disponivel() || geteuid() != 0)
         GTEST_SKIP() << "precisa de root e do servidor Firebird";
-    if (std::getenv(NoNamespace) == nullptr) {
-        if (std::system("unshare --net --pid --fork --kill-child -- ip link set lo up 2>/dev/null") != 0)
-            GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
-        const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
-        // Its own process namespace too: whatever it started ends with it,
-        // even when killed at the deadline.
-        const std::string comando = std::string("env ") + NoNamespace +
-                                    "=1 timeout -s KILL 120 unshare --net --pid --fork --kill-child -- " + programa +
-                                    " --gtest_filter=DbRede.NetworkCutBreaksTheConnectionWithinItsTime";
-        EXPECT_EQ(std::system(comando.c_str()), 0);
-        return;
+    if (std::getenv(NoNamespace) == nullptr && !NamespacePossivel())
+        GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
+    if (!NumNamespaceProprio("DbRede.NetworkCutBreaksTheConnectionWithinItsTime")) return;
+    ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
+    // Two cuts: the only link of the namespace goes down (what is sent is
+    // dropped), or the server's address goes out of reach (what is sent
+    // goes out and nowhere, the system meeting "unreachable" on the way).
+    const struct {
+        const char* caso;
+        const char* endereco;
+        const char* corta;
+        const char* religa;
+    } cortes[] = {
+        {"link down", "127.0.0.2", "ip link set lo down", "ip link set lo up"},
+        {"address gone", "10.77.0.1", "ip addr del 10.77.0.1/32 dev lo && ip route add 10.77.0.0/24 dev lo",
+         "ip route del 10.77.0.0/24 dev lo && ip addr add 10.77.0.1/32 dev lo"},
+    };
+    for (const auto& corte : cortes) {
+        ServidorFirebirdRede servidor(corte.endereco);
+        TConexaoEmUso uso(servidor.Acesso(), 2);
+        TDbConnection& c = uso.c;
+        TDbQuery& q = uso.q;
+        ASSERT_EQ(std::system(corte.corta), 0) << corte.caso;
+        const auto inicio = std::chrono::steady_clock::now();
+        const std::string texto = Texto([&] { q.Open(); });
+        const auto passou = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(texto, "Conexão com o banco de dados perdida; tentando novamente…\nO servidor " +
+                             std::string(corte.endereco) + ":" + c.Params.Port + " não respondeu em 2 s." + Confira)
+            << corte.caso;
+        EXPECT_EQ(std::system(corte.religa), 0) << corte.caso;
+        // Without the deadline the socket would wait out the system's
+        // retries (about 15 minutes); the system notices it at the deadline,
+        // and no second attempt waits as long again. The bound leaves room
+        // for a loaded machine's timers.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(passou).count();
+        std::cout << corte.caso << ": o corte foi notado em " << ms << " ms\n";
+        EXPECT_LT(passou, std::chrono::seconds(2 + 20)) << corte.caso;
     }
-    ASSERT_EQ(std::system("ip link set lo up"), 0);
-    ServidorFirebirdRede servidor("127.0.0.2");
-    TConexaoEmUso uso(servidor.Acesso(), 2);
-    TDbConnection& c = uso.c;
-    TDbQuery& q = uso.q;
-    // The only link of the namespace goes down: what is sent is dropped.
-    ASSERT_EQ(std::system("ip link set lo down"), 0);
-    const auto inicio = std::chrono::steady_clock::now();
-    const std::string texto = Texto([&] { q.Open(); });
-    const auto passou = std::chrono::steady_clock::now() - inicio;
-    EXPECT_EQ(texto, "Conexão com o banco de dados perdida; tentando novamente…\nO servidor 127.0.0.2:" +
-                         c.Params.Port + " não respondeu em 2 s." + Confira);
-    EXPECT_EQ(std::system("ip link set lo up"), 0);
-    // Without the deadline the socket would wait out the system's retries
-    // (about 15 minutes); the system notices it at the first retransmission
-    // after the deadline (3.0 s here), and no second attempt waits as long
-    // again. The bound leaves room for a loaded machine's timers.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(passou).count();
-    std::cout << "o corte foi notado em " << ms << " ms\n";
-    EXPECT_LT(passou, std::chrono::seconds(2 + 20)) << "o tempo de conexão, com folga para uma máquina carregada";
 }
 
 // The server terminal's Firebird goes and something on its port takes
@@ -329,4 +356,86 @@ TEST(DbRede, ServerThatStopsAnsweringIsGivenUpWithinTheTimeWithTheReason) {
         << texto;
     std::cout << "desistiu em " << std::chrono::duration_cast<std::chrono::milliseconds>(passou).count() << " ms\n";
     EXPECT_LT(passou, std::chrono::seconds(1 + 10)) << "o tempo de conexão, com folga para uma máquina carregada";
+}
+
+namespace {
+
+// Sockets of this network namespace still connecting (the system's list).
+int SocketsConectando() {
+    int n = 0;
+    for (const char* tabela : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(tabela);
+        std::string linha, sl, local, remoto, estado;
+        std::getline(in, linha);
+        while (in >> sl >> local >> remoto >> estado) {
+            if (estado == "02") ++n;  // SYN-SENT
+            std::getline(in, linha);
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+// The network drops every packet beyond the terminal (a cable pulled further
+// on, a router gone): a connect() there waits out the system's retries, two
+// minutes, and the client library's own time limit does not bound it. Each
+// attempt is told at its deadline and leaves neither a thread nor a socket
+// behind it, however many are made (a terminal retrying through a long cut).
+TEST(DbRede, AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind) {
+    if (std::getenv(NoNamespace) == nullptr && !NamespacePossivel())
+        GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
+    if (!NumNamespaceProprio("DbRede.AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind")) return;
+    // Addresses routed out of the namespace's only link, where nothing answers.
+    ASSERT_EQ(std::system("ip route add 10.77.0.0/24 dev lo"), 0);
+    const int threads = ThreadsComAsDaBiblioteca("127.0.0.1");
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        SCOPED_TRACE("tentativa " + std::to_string(tentativa));
+        TDbConnection c;
+        c.Params.Server = "10.77.0.2";
+        c.Params.Port = "3050";
+        c.Params.Database = "/qualquer/VANTORA.FDB";
+        c.Params.ConnectTimeout = 1;
+        const auto inicio = std::chrono::steady_clock::now();
+        std::string motivo = "conectou";
+        try {
+            c.Connect();
+        } catch (const EDatabaseError& e) {
+            motivo = e.Reason;
+        }
+        const auto dito = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(motivo.rfind("O servidor 10.77.0.2:3050 não respondeu em 1 s.", 0), 0u) << motivo;
+        EXPECT_LT(dito, std::chrono::seconds(1 + 2));
+        EXPECT_EQ(SocketsConectando(), 0) << "o socket da tentativa ficou esperando";
+        // The thread's own end follows its last word at once.
+        while (Threads() > threads && std::chrono::steady_clock::now() - inicio < std::chrono::seconds(1 + 2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LE(Threads(), threads) << "a thread da tentativa continua";
+    }
+}
+
+// The server restarts with a new SYSDBA password (scripts/start-firebird
+// senha) under a connection in use: every try after says the connection was
+// lost because the password is refused, also when the server holds the
+// refusal past the connection time (Firebird does so with every few refused
+// logins of an address): a server that answered is heard out, never told as
+// one that did not answer.
+TEST(DbRede, PasswordChangedByARestartIsToldAsRefusedAtEveryTry) {
+    if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+    ServidorFirebirdRede servidor("127.0.0.3");
+    TConexaoEmUso uso(servidor.Acesso(), 2);
+    servidor.TrocarSenha("Outra-Senha-2025");
+    const std::string perdida = "Conexão com o banco de dados perdida; tentando novamente…";
+    const std::string recusada = perdida + "\nUsuário ou senha recusados pelo servidor 127.0.0.3:" + uso.c.Params.Port + ".";
+    bool segurada = false;
+    for (int tentativa = 1; tentativa <= 6; ++tentativa) {
+        const auto inicio = std::chrono::steady_clock::now();
+        const std::string texto = Texto([&] {
+            uso.q.Close();
+            uso.q.Open();
+        });
+        segurada = segurada || std::chrono::steady_clock::now() - inicio > std::chrono::seconds(2);
+        EXPECT_EQ(texto.rfind(recusada, 0), 0u) << "tentativa " << tentativa << ": " << texto;
+    }
+    EXPECT_TRUE(segurada) << "o servidor não segurou nenhuma recusa: o caso não foi visto";
 }

@@ -178,6 +178,31 @@ TEST_F(EsperaBancoTest, SlowCallPaintsHoldsKeysAndTimersAndBringsItsErrorBack) {
     EXPECT_EQ(timersDurante, 0);
 }
 
+// A call that found the connection lost: what was typed during it was typed
+// blind, and is dropped (counted, for the message that says why) instead of
+// acting later on whatever screen follows.
+TEST_F(EsperaBancoTest, KeysHeldDuringACallCanBeDroppedInsteadOfDelivered) {
+    ChamadaLonga(
+        [this] {
+            QWindow* janela = tela_.windowHandle();
+            for (auto [tecla, texto] : {std::pair{Qt::Key_1, "1"}, {Qt::Key_Return, "\r"}})
+                for (auto tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QWindowSystemInterface::handleKeyEvent(janela, tipo, tecla, Qt::NoModifier,
+                                                           QString::fromLatin1(texto));
+            EXPECT_TRUE(RepintaDeFora(tela_, 2));
+        },
+        EDbConnectionLost());
+    EXPECT_EQ(TEsperaBanco::DescartaEntradaRetida(), 2);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tela_.teclas.empty());
+    EXPECT_EQ(TEsperaBanco::DescartaEntradaRetida(), 0) << "nothing left to drop";
+
+    // Keys typed after are the screen's again.
+    QTest::keyClick(&tela_, Qt::Key_2);
+    EXPECT_EQ(tela_.teclas, (std::vector<std::string>{"2 depois"}));
+}
+
 // A dialog opened while a call waits (by a call queued meanwhile) runs a
 // loop of its own with its timers: the helpers that answer dialogs work.
 TEST_F(EsperaBancoTest, DialogOpenedDuringTheWaitRunsItsTimers) {

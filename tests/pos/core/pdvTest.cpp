@@ -1,4 +1,5 @@
-// The program itself: a second copy in the same folder is refused.
+// The program itself: a second copy in the same folder is refused; a server
+// it cannot reach at start is told and the program ends at once after.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -52,4 +53,68 @@ TEST(pdv, SecondCopyIsRefusedWithoutTouchingTheDatabase) {
     std::string linhas = texto.str();
     EXPECT_NE(linhas.find("\tPrograma já aberto\tEste programa já está aberto!\n"), std::string::npos) << linhas;
     EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '\n'), 1) << "one dialog, no database error: " << linhas;
+}
+
+namespace {
+
+std::string LeArquivo(const std::string& caminho) {
+    std::stringstream texto;
+    texto << std::ifstream(caminho).rdbuf();
+    return texto.str();
+}
+
+}  // namespace
+
+// The server lies beyond a network that drops every packet (connects hang):
+// with the default settings the program tells it at start within
+// TEMPO_CONEXAO plus 2 s and, the message answered, ends within 2 s; nothing
+// of the attempt it gave up holds its exit for the system's two minutes of
+// retries. Run in a network namespace of its own (root).
+TEST(pdv, StartUpTimeOutEndsTheProgramRightAfterTheMessage) {
+    const std::string programa = PDV_BINARY_DIR "/bin/pdv";
+    if (!std::filesystem::exists(programa)) GTEST_SKIP() << "the program is not built: " << programa;
+    if (geteuid() != 0 || std::system("unshare --net true 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs root and a network namespace of its own";
+
+    const std::filesystem::path pasta =
+        std::filesystem::temp_directory_path() / ("pdvTest-corte-" + std::to_string(getpid()));
+    std::filesystem::remove_all(pasta);
+    std::filesystem::create_directories(pasta);
+    std::filesystem::copy_file(programa, pasta / "pdv");
+    // TEMPO_CONEXAO left out: its default, 5 s.
+    std::ofstream(pasta / "rota.ini") << "[CONEXAO]\nSERVIDOR=10.77.0.2\nPORTA=3050\nBANCO=/dados/VANTORA.FDB\n"
+                                         "SENHA=segredo-do-bar\n[SERVIDORES]\nATIVO=N\n";
+    const std::string log = (pasta / "dialogos.log").string();
+    setenv("POS_UI_LOG", log.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto inicio = std::chrono::steady_clock::now();
+    SpawnResult filho =
+        SpawnProgram({"unshare", "--net", "--", "sh", "-c",
+                      "ip link set lo up && ip route add 10.77.0.0/24 dev lo && exec " + (pasta / "pdv").string()});
+    unsetenv("POS_UI_LOG");
+    ASSERT_TRUE(filho) << filho.error;
+
+    // The message is answered as soon as it is shown (scripted dialogs).
+    using std::chrono::steady_clock;
+    steady_clock::time_point dito{}, fim{};
+    int status = 0;
+    while (fim == steady_clock::time_point{} && steady_clock::now() - inicio < std::chrono::seconds(60)) {
+        if (dito == steady_clock::time_point{} && LeArquivo(log).find('\n') != std::string::npos)
+            dito = steady_clock::now();
+        if (waitpid(filho.pid, &status, WNOHANG) == filho.pid) fim = steady_clock::now();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fim == steady_clock::time_point{}) {
+        kill(filho.pid, SIGKILL);
+        waitpid(filho.pid, &status, 0);
+        FAIL() << "the program kept running: " << LeArquivo(log);
+    }
+    const std::string linhas = LeArquivo(log);
+    std::filesystem::remove_all(pasta);
+    ASSERT_NE(dito, steady_clock::time_point{}) << "no message";
+    EXPECT_NE(linhas.find("O servidor 10.77.0.2:3050 não respondeu em 5 s."), std::string::npos) << linhas;
+    EXPECT_EQ(linhas.find("segredo-do-bar"), std::string::npos);
+    EXPECT_LT(dito - inicio, std::chrono::seconds(5 + 2)) << "the message came late";
+    EXPECT_LT(fim - dito, std::chrono::seconds(2)) << "the program took long to end after the message";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }

@@ -12,7 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QInputDevice>
+#include <QLineEdit>
+#include <QTest>
+#include <qpa/qwindowsysteminterface.h>
+
 #include "platform/Exception.h"
+#include "platform/db/DbEspera.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/pos/udmFixture.h"
 
 namespace {
@@ -26,6 +35,21 @@ protected:
         q.SetSQL("select codigo from acabamento where descricao like :texto");
         q.ParamByName("texto").SetString(texto + "%");
         q.Open();
+    }
+};
+
+// Recorded dialogs that, while one is on screen, note whether work on a
+// timer may start, and let such work try.
+class DialogosComAtualizacao : public ScriptedDialogs {
+public:
+    int atualizacoes = 0;
+    std::vector<bool> liberadaNoAviso;
+
+    DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
+                            DialogIcon icon) override {
+        liberadaNoAviso.push_back(AtualizacaoLiberada());
+        ExecutaSemInsistir([this] { ++atualizacoes; });
+        return ScriptedDialogs::MessageBox(text, title, buttons, icon);
     }
 };
 
@@ -81,6 +105,71 @@ TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
         q.Open();
         EXPECT_EQ(q.Fields(0).AsInteger(), 0) << c.caso;
     }
+}
+
+// A broken connection met by a handler or by a refresh on a timer: the
+// refresh tells it once; keys typed during the wait that found it are
+// dropped, and then the message is shown whoever met it, saying why they did
+// nothing; no refresh starts while it is on screen.
+TEST_F(GuardaTest, LossDropsTheKeysOfItsWaitAndHoldsTheRefreshesWhileTold) {
+    auto proprios = std::make_unique<DialogosComAtualizacao>();
+    DialogosComAtualizacao& dialogos = *proprios;
+    auto anteriores = SetDialogs(std::move(proprios));
+    QLineEdit campo;
+    campo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&campo));
+    campo.activateWindow();
+    campo.setFocus();
+    // The keyboard the window system's keys come from, made here as the
+    // platform makes it (not on the thread of the call).
+    QInputDevice::primaryKeyboard();
+
+    const EDbConnectionLost perda(335544726, "O servidor 10.0.0.5:3050 não respondeu em 5 s.");
+    // The database call that finds the break, with the keys typed while it waits.
+    auto perdeDigitando = [&](const char* digitado) {
+        return [&, digitado] {
+            TDbEspera::Chama([&] {
+                for (const char* c = digitado; *c; ++c)
+                    for (auto tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+                        QWindowSystemInterface::handleKeyEvent(campo.windowHandle(), tipo, Qt::Key_0 + (*c - '0'),
+                                                               Qt::NoModifier, QString(QChar(*c)));
+            });
+            throw perda;
+        };
+    };
+    const struct {
+        const char* caso;
+        bool insistir;  // a handler (or else a refresh)
+        const char* digitado;
+        size_t avisos;
+    } casos[] = {
+        {"refresh, nothing typed: told already", false, "", 0},
+        {"refresh, keys typed", false, "78", 1},
+        {"handler, nothing typed", true, "", 1},
+        {"handler, keys typed", true, "9", 1},
+    };
+    for (const auto& c : casos) {
+        dialogos.ClearShown();
+        dialogos.liberadaNoAviso.clear();
+        dialogos.atualizacoes = 0;
+        campo.clear();
+        if (c.insistir)
+            ExecutaComGuarda(perdeDigitando(c.digitado));
+        else
+            ExecutaSemInsistir(perdeDigitando(c.digitado));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(campo.text().toStdString(), "") << c.caso << ": the keys were replayed";
+        ASSERT_EQ(dialogos.Shown().size(), c.avisos) << c.caso;
+        if (c.avisos == 0) continue;
+        EXPECT_EQ(dialogos.Shown()[0].text, perda.Message()) << c.caso;
+        EXPECT_EQ(dialogos.liberadaNoAviso, std::vector<bool>{false}) << c.caso;
+        EXPECT_EQ(dialogos.atualizacoes, 0) << c.caso << ": a refresh ran under the message";
+    }
+    // Nothing held: the field takes keys again, and refreshes run.
+    QTest::keyClick(&campo, Qt::Key_5, Qt::NoModifier);
+    EXPECT_EQ(campo.text().toStdString(), "5");
+    EXPECT_TRUE(AtualizacaoLiberada());
+    SetDialogs(std::move(anteriores));
 }
 
 } // namespace

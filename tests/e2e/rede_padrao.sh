@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# A terminal with the default settings (TEMPO_CONEXAO=5, the orders map
+# refreshed every 5 s) whose server goes out of reach, played on the real
+# program with real input events.
+#
+#   tests/e2e/rede_padrao.sh PDV PDVSENHA PASTA_DAS_FOTOS
+#
+# The terminal runs in a network namespace of its own and reaches the
+# Firebird server through a relay (socat) on the address 10.77.0.1 of its
+# own. The cut takes that address away: from then on every packet to the
+# server is dropped, connects included (they hang, as to a server behind a
+# pulled cable). The cashier is on the orders map: its refresh meets the cut
+# and tells it within TEMPO_CONEXAO plus 2 s; keys typed while it waits do
+# nothing, and the message's OK answers at once. On the quick sale, a product
+# code typed while the server is away is told the same way, the keys typed
+# during its wait dropped. Back on the network, the next code is added and the
+# sale saved with that one line only. Needs root (a network namespace), the
+# Firebird server on 127.0.0.1 and socat; exits 77 (skipped) where a network
+# namespace cannot be made.
+set -euo pipefail
+
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
+readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly PRAZO=30      # seconds any one window may take to appear
+readonly TEMPO=5       # TEMPO_CONEXAO's default
+readonly RESPOSTA=2    # seconds the message's OK may take to close it
+readonly ENDERECO=10.77.0.1
+
+for ferramenta in socat setsid unshare nsenter ip ss isql-fb; do
+  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
+done
+if ! unshare --net true 2> /dev/null; then
+  echo "este sistema não permite um namespace de rede próprio: cenário pulado" >&2
+  exit 77
+fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
+# shellcheck source=tests/e2e/programa.sh
+source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
+
+# The relays run each in a process group of its own, with the connections
+# they forked: the group goes with them.
+rede_pid="" relays=()
+fecha_rede() {
+  local rc=$? pid
+  set +e
+  for pid in "${relays[@]}"; do kill -KILL -- "-$pid" 2> /dev/null; done
+  [[ -n "$rede_pid" ]] && kill -KILL "$rede_pid" 2> /dev/null
+  (exit $rc)
+  encerra
+}
+
+inicia_trabalho pdv-rede-padrao
+trap fecha_rede EXIT
+chmod 755 "$trabalho"  # the database server reads the database in it
+inicia_tela
+
+na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
+ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The program's window titled so, other than the main one, once on screen.
+janela_do_programa() {
+  local fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
+      [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
+    done
+    kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando '$1'"
+    sleep 0.05
+  done
+  falha "a janela '$1' não apareceu em ${PRAZO}s"
+}
+
+# Until the terminal has sent the server something it does not acknowledge,
+# or is connecting to it: it waits on the cut network.
+espera_na_rede() {
+  local fim=$((SECONDS + PRAZO))
+  until na_rede ss -tn "( dport = :3050 )" | awk 'NR > 1 && ($1 == "SYN-SENT" || $3 > 0) { achou = 1 } END { exit !achou }'; do
+    ((SECONDS < fim)) || falha "o programa não esperou pelo servidor em ${PRAZO}s"
+    sleep 0.05
+  done
+}
+
+# The loss message, on screen within TEMPO_CONEXAO plus 2 s of `desde` (ms);
+# its OK closes it within RESPOSTA seconds.
+perda_dita() {
+  local desde="$1" nome="$2" w dito ok
+  w="$(janela_do_programa '^Erro$')"
+  dito=$(ms)
+  echo "$nome: a perda foi dita $((dito - desde)) ms depois"
+  ((dito - desde < (TEMPO + 2) * 1000)) || falha "$nome: a mensagem levou $((dito - desde)) ms"
+  ativa "$w"
+  foto "$nome"
+  ok=$(ms)
+  tecla Return
+  while xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1; do
+    (($(ms) - ok < RESPOSTA * 1000)) || falha "$nome: o OK não respondeu em ${RESPOSTA}s"
+    sleep 0.05
+  done
+  echo "$nome: o OK fechou a mensagem em $(($(ms) - ok)) ms"
+}
+
+# ---- the database, the terminal's network and its relay -----------------------
+
+prepara_programa
+
+unshare --net -- sleep 3600 &
+rede_pid=$!
+until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /proc/self/ns/net)" ]]; do
+  kill -0 "$rede_pid" 2> /dev/null || falha "o namespace de rede não foi criado"
+  sleep 0.05
+done
+na_rede ip link set lo up
+na_rede ip addr add "$ENDERECO/32" dev lo
+setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:3050 2> "$trabalho/repasse.log" &
+relays+=($!)
+setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
+  socat TCP-LISTEN:3050,bind=$ENDERECO,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
+relays+=($!)
+fim=$((SECONDS + PRAZO))
+until na_rede ss -ltn 'sport = :3050' | grep -q "$ENDERECO"; do
+  ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
+  sleep 0.05
+done
+
+# Only what a terminal must be told: the connection's and the map's times
+# are their defaults.
+printf '[CONEXAO]\nSERVIDOR=%s\nPORTA=3050\nBANCO=%s\nSENHA=%s\n[SERVIDORES]\nATIVO=N\n' \
+  "$ENDERECO" "$banco" "$SENHA_FB" > "$pasta/rota.ini"
+(
+  cd "$pasta"
+  unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
+  export XDG_RUNTIME_DIR="$trabalho"
+  exec nsenter --net="/proc/$rede_pid/ns/net" -- ./pdv
+) > "$trabalho/pdv.log" 2>&1 &
+form_pid=$!
+
+corta() {
+  na_rede ip addr del "$ENDERECO/32" dev lo
+  na_rede ip route add 10.77.0.0/24 dev lo  # the server's packets go out and nowhere
+}
+religa() {
+  na_rede ip route del 10.77.0.0/24 dev lo
+  na_rede ip addr add "$ENDERECO/32" dev lo
+}
+
+# ---- login, register, the orders map ----------------------------------------------
+
+principal="$(espera_janela '^PDV Vantora$')"
+w="$(janela_do_programa '^Acesso ao Sistema')"
+ativa "$w"
+xdotool mousemove --window "$w" 380 191 click 1  # Usuário
+digita admin
+tecla Return
+digita 1234
+tecla Return
+tecla Return
+espera_sumir '^Acesso ao Sistema'
+w="$(janela_do_programa '^PDV Vantora$')"  # "Não existe caixa aberto!"
+ativa "$w"
+tecla Return
+espera_sem_popup "$principal"
+
+clica 1190 58  # Caixa
+w="$(janela_do_programa '^Abertura de Caixa')"
+ativa "$w"
+eval "$(xdotool getwindowgeometry --shell "$w")"
+clica $((X + 120)) $((Y + 82))  # Abrir, with no float
+w="$(janela_do_programa '^Caixa$')"
+ativa "$w"
+tecla Left space  # Yes
+espera_sem_popup "$principal"
+confere "select count(*) from caixa where sit = 'A';" "1"
+
+clica 1073 58  # Mapa de Pedidos
+foto mapa
+
+# ---- the cut under the map's refresh ------------------------------------------------
+
+corta
+espera_na_rede
+desde=$(ms)
+# Typed while the refresh waits: nothing of it may act, now or later.
+digita 9
+tecla Return
+perda_dita "$desde" perda-dita-pelo-mapa
+espera_sem_popup "$principal"
+foto mapa-depois-do-ok
+
+# ---- a product code on the quick sale while the server is away -------------------
+
+clica 956 58  # Venda Rápida
+espera_sem_popup "$principal"
+clica 905 148
+digita 3
+desde=$(ms)
+tecla Return
+espera_na_rede
+digita 9
+tecla Return
+perda_dita "$desde" perda-dita-na-venda
+espera_sem_popup "$principal"
+foto venda-depois-do-ok
+
+# ---- the server back: the next code goes in, nothing typed blind does ---------------
+
+religa
+clica 120 118  # the tab's number
+tecla ctrl+a
+digita 1
+tecla Tab
+clica 905 148
+digita 3
+tecla Return
+clica 906 725  # (F12) Processar Pedido
+w="$(janela_do_programa '^Recebimento')"
+foto recebimento
+clica 1124 676  # Cancelar: the tab stays open
+espera_sem_popup "$principal"
+xdotool search --onlyvisible --name '^Pesquisa Produtos' > /dev/null 2>&1 &&
+  falha "uma tecla digitada durante a espera abriu a pesquisa de produtos"
+confere "select cliente, produto, quantidade from pedidotemp;" "1 3 1.000"
+foto fim
+echo "rede padrão: $passo fotos em $FOTOS"
