@@ -225,7 +225,7 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     // The result is never taken out of an envelope that is broken around it.
     if (!RetornoWS.empty() && !XmlLegivel(RetornoWS)) {
         FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
-        GerarException("A resposta do webservice não é um XML legível e foi recusada por inteiro.");
+        RespostaLida(false);
     }
     RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);
     VerificarSemResposta();

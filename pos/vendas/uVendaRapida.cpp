@@ -248,7 +248,7 @@ bool TfVendaRapida::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
     } else if (objeto == edtCodCli && evento->type() == QEvent::FocusOut) {
-        edtCodCliExit();
+        ExecutaComGuarda([this] { edtCodCliExit(); });
     }
     return QFrame::eventFilter(objeto, evento);
 }
@@ -569,6 +569,11 @@ void TfVendaRapida::LeCliente(bool saindo) {
         lblNomeCli->setText(QString::fromStdString(vnomecli));
         q.Close();
         if (saindo && !achou && texto != "0") edtCodCli->setText("0");
+    } catch (const EDbConnectionLost&) {
+        // A broken connection is no wrong value: on leaving the field the
+        // guard tells it, with its reason.
+        q.Close();
+        if (saindo) throw;
     } catch (const Exception&) {
         q.Close();
         if (!saindo) return;  // while typing, a failed lookup waits for the next change

@@ -31,17 +31,12 @@ readonly PRAZO=30     # seconds any one window may take to appear
 readonly TEMPO=3      # TEMPO_CONEXAO of the terminal
 readonly FOLGA=10     # seconds past it a loaded machine may take to say so
 
-for ferramenta in socat setsid unshare nsenter ip ss isql-fb convert; do
-  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
-done
-if ! unshare --net true 2> /dev/null; then
-  echo "este sistema não permite um namespace de rede próprio: cenário pulado" >&2
-  exit 77
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 # shellcheck source=tests/e2e/programa.sh
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
+# shellcheck source=tests/e2e/rede.sh
+source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
+rede_requisitos socat setsid unshare nsenter ip ss isql-fb convert
 
 # The relays run each in a process group of its own, with the connections
 # they forked: the group goes with them.
@@ -63,21 +58,8 @@ trap encerra_rede EXIT
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
 
-na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
 
 
-# A visible window titled so other than the main one, once on screen.
-espera_outra() {
-  local fim=$((SECONDS + PRAZO)) w
-  while ((SECONDS < fim)); do
-    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
-      [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
-    done
-    kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando uma janela"
-    sleep 0.05
-  done
-  falha "nenhuma janela apareceu em ${PRAZO}s"
-}
 
 # The window titled so, shown and with the input focus (found again should
 # the program make its window anew meanwhile); its id.
@@ -150,7 +132,7 @@ digita 1234
 tecla Return
 tecla Return
 espera_sumir '^Acesso ao Sistema'
-w="$(espera_outra '^PDV Vantora$')"  # "Não existe caixa aberto!"
+w="$(janela_do_programa '^PDV Vantora$')"  # "Não existe caixa aberto!"
 ativa "$w"
 tecla Return
 espera_sem_popup "$principal"
@@ -201,7 +183,7 @@ done
 [[ -n "$desenhada" ]] || falha "a janela não foi desenhada durante a espera (cores: $cores_agora de $cores_antes)"
 foto janela-desenhada-durante-a-espera
 
-w="$(espera_outra '^Erro$')"
+w="$(janela_do_programa '^Erro$')"
 mensagem=$(agora_ms)
 ativa "$w"
 foto conexao-perdida
@@ -239,7 +221,7 @@ tecla Return
 foto segunda-venda
 echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
 clica 906 725  # (F12) Processar Pedido
-w="$(espera_outra '^Erro$')"
+w="$(janela_do_programa '^Erro$')"
 read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
   falha "o repasse não cortou a resposta da gravação"
 ativa "$w"
@@ -249,7 +231,7 @@ espera_sem_popup "$principal"
 foto linhas-na-tela-apos-a-resposta-perdida
 confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
 clica 906 725  # (F12) Processar Pedido
-w="$(espera_outra '^PDV Vantora$')"  # "O pedido já estava gravado…"
+w="$(janela_do_programa '^PDV Vantora$')"  # "O pedido já estava gravado…"
 ativa "$w"
 foto pedido-ja-gravado
 tecla Return
@@ -265,7 +247,7 @@ tecla Return
 espera_sumir '^DINHEIRO'
 echo "select count(*) from pedido where cliente = 2" >&"${CORTE[1]}"
 clica 1027 676  # Confirmar (F12)
-w="$(espera_outra '^Erro$')"
+w="$(janela_do_programa '^Erro$')"
 read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
   falha "o repasse não cortou a resposta do recebimento"
 ativa "$w"
@@ -275,7 +257,7 @@ w="$(ativa_titulo '^Recebimento')"  # still open with its payment
 foto recebimento-aberto-apos-a-perda
 confere "select count(*) from pedido where cliente = 2;" "1"
 clica 1027 676  # Confirmar (F12)
-w="$(espera_outra '^PDV Vantora$')"  # "O recebimento já estava gravado…"
+w="$(janela_do_programa '^PDV Vantora$')"  # "O recebimento já estava gravado…"
 ativa "$w"
 foto recebimento-ja-gravado
 tecla Return

@@ -27,17 +27,12 @@ readonly TEMPO=5       # TEMPO_CONEXAO's default
 readonly RESPOSTA=2    # seconds the message's OK may take to close it
 readonly ENDERECO=10.77.0.1
 
-for ferramenta in socat setsid unshare nsenter ip ss isql-fb; do
-  command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
-done
-if ! unshare --net true 2> /dev/null; then
-  echo "este sistema não permite um namespace de rede próprio: cenário pulado" >&2
-  exit 77
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 # shellcheck source=tests/e2e/programa.sh
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
+# shellcheck source=tests/e2e/rede.sh
+source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
+rede_requisitos socat setsid unshare nsenter ip ss isql-fb
 
 # The relays run each in a process group of its own, with the connections
 # they forked: the group goes with them.
@@ -56,21 +51,8 @@ trap fecha_rede EXIT
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
 
-na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
 ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# The program's window titled so, other than the main one, once on screen.
-janela_do_programa() {
-  local fim=$((SECONDS + PRAZO)) w
-  while ((SECONDS < fim)); do
-    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
-      [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
-    done
-    kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando '$1'"
-    sleep 0.05
-  done
-  falha "a janela '$1' não apareceu em ${PRAZO}s"
-}
 
 # Until the terminal has sent the server something it does not acknowledge,
 # or is connecting to it: it waits on the cut network.

@@ -92,7 +92,7 @@ TEST_F(StatusServico, FailureModes) {
           "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><verAplic>X</verAplic><cStat>107</cStat>"
           "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>2026-12-14T10:00:00-03:00</dhRecbto>"
           "<tMed>1</tMed></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>"},
-         false, "A resposta do webservice não é um XML legível e foi recusada por inteiro."},
+         false, "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro."},
         {"conexão cortada", {TModo::Cortar}, false, "Erro Interno: 12030\r\n"},
         {"tempo esgotado", {TModo::Atrasar}, false, "Erro Interno: 12002\r\n"},
     };

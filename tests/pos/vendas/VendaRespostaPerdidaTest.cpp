@@ -2,6 +2,8 @@
 // terminal: the server stored the lines, the terminal saw the connection
 // break. Processed again, the lines are found by their identities and not
 // booked a second time.
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <string>
@@ -71,6 +73,19 @@ TEST_F(VendaRespostaPerdida, WhatIsAddedAfterTheLostAnswerIsBookedAlone) {
               "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la. Foram lançados só os "
               "itens que faltavam; nada foi lançado em dobro.");
     EXPECT_TRUE(Itens().empty());
+}
+
+// Leaving the tab's field while the server is away tells the loss with its
+// reason, never that the value typed is wrong.
+TEST_F(VendaRespostaPerdida, LeavingTheTabFieldWithTheServerAwayTellsTheLoss) {
+    repasse_->RecusaNovas(true);
+    repasse_->CortaQuando([] { return true; });
+    venda_->edtCodCli->setText("5");  // looked up while typed: a failure waits for the next change
+    QFocusEvent saida(QEvent::FocusOut);
+    QApplication::sendEvent(venda_->edtCodCli, &saida);
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_NE(Erros()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Erros()[0];
+    for (const auto& d : dialogos_->Shown()) EXPECT_NE(d.text, "Verifique o valor informado!");
 }
 
 }  // namespace
