@@ -1,7 +1,8 @@
 # What the network scenarios share, sourced after comum.sh and programa.sh:
-# the tools they need and a network namespace of their own (exit 77, the
-# scenario skipped, where none can be made), a command run inside the
-# terminal's namespace, and the wait for one of the program's windows.
+# their tools and the check that a network namespace can be made (exit 77,
+# the scenario skipped, where none can), the terminal's namespace, the
+# program started in it, a command run inside it, the waits for the
+# program's windows, and the cashier's start of the shift.
 
 # Exits unless every tool named is there and a network namespace can be made.
 rede_requisitos() {
@@ -29,4 +30,78 @@ janela_do_programa() {
     sleep 0.05
   done
   falha "a janela '$1' não apareceu em ${PRAZO}s"
+}
+
+# The window titled so, shown and with the input focus (found again should
+# the program make its window anew meanwhile); its id.
+ativa_titulo() {
+  local fim=$((SECONDS + PRAZO)) w
+  while ((SECONDS < fim)); do
+    w="$(espera_janela "$1")"
+    xdotool windowactivate "$w" 2> /dev/null || true
+    (($(xdotool getactivewindow 2> /dev/null || echo 0) == w)) && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  falha "a janela '$1' não recebeu o foco"
+}
+
+# The cashier logs in as admin and opens the register with no float, as at
+# the start of a shift (the main window is `principal`).
+entra_e_abre_caixa() {
+  local w
+  w="$(ativa_titulo '^Acesso ao Sistema')"
+  xdotool mousemove --window "$w" 380 191 click 1  # Usuário
+  digita admin
+  tecla Return
+  digita 1234
+  tecla Return
+  tecla Return
+  espera_sumir '^Acesso ao Sistema'
+  w="$(janela_do_programa '^PDV Vantora$')"  # "Não existe caixa aberto!"
+  ativa "$w"
+  tecla Return
+  espera_sem_popup "$principal"
+
+  clica 1190 58  # Caixa
+  w="$(ativa_titulo '^Abertura de Caixa')"
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  clica $((X + 120)) $((Y + 82))  # Abrir, with no float
+  ativa_titulo '^Caixa$' > /dev/null
+  tecla Left space  # Yes
+  espera_sem_popup "$principal"
+  confere "select count(*) from caixa where sit = 'A';" "1"
+}
+
+# The terminal's network: a namespace of its own (kept by the process
+# rede_pid) with only its loopback up.
+cria_rede() {
+  unshare --net -- sleep 3600 &
+  rede_pid=$!
+  until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /proc/self/ns/net)" ]]; do
+    kill -0 "$rede_pid" 2> /dev/null || falha "o namespace de rede não foi criado"
+    sleep 0.05
+  done
+  na_rede ip link set lo up
+}
+
+# Until the relay inside the terminal's network listens on port 3050 of the
+# address given.
+espera_escuta() {
+  local fim=$((SECONDS + PRAZO))
+  until na_rede ss -ltn 'sport = :3050' | grep -q "$1"; do
+    ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
+    sleep 0.05
+  done
+}
+
+# The real program in the program folder `pasta`, on the display, inside the
+# terminal's network (the process form_pid).
+inicia_terminal() {
+  (
+    cd "$pasta"
+    unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
+    export XDG_RUNTIME_DIR="$trabalho"
+    exec nsenter --net="/proc/$rede_pid/ns/net" -- ./pdv
+  ) > "$trabalho/pdv.log" 2>&1 &
+  form_pid=$!
 }

@@ -60,20 +60,6 @@ inicia_tela
 
 
 
-
-# The window titled so, shown and with the input focus (found again should
-# the program make its window anew meanwhile); its id.
-ativa_titulo() {
-  local fim=$((SECONDS + PRAZO)) w
-  while ((SECONDS < fim)); do
-    w="$(espera_janela "$1")"
-    xdotool windowactivate "$w" 2> /dev/null || true
-    (($(xdotool getactivewindow 2> /dev/null || echo 0) == w)) && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  falha "a janela '$1' não recebeu o foco"
-}
-
 agora_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Colours in the screen's area of the window (a window not drawn is one
@@ -89,13 +75,7 @@ cores() {
 
 prepara_programa
 
-unshare --net -- sleep 3600 &
-rede_pid=$!
-until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /proc/self/ns/net)" ]]; do
-  kill -0 "$rede_pid" 2> /dev/null || falha "o namespace de rede não foi criado"
-  sleep 0.05
-done
-na_rede ip link set lo up
+cria_rede
 # The relay that can drop the answer of a commit, in front of the server.
 coproc CORTE { "$REPASSE_CORTE" 3050 "$banco" "$SENHA_FB" 2> "$trabalho/corte.log"; }
 corte_pid=$CORTE_PID
@@ -105,46 +85,16 @@ repasse_pid=$!
 setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
   socat TCP-LISTEN:3050,bind=127.0.0.1,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
 ponte_pid=$!
-fim=$((SECONDS + PRAZO))
-until na_rede ss -ltn 'sport = :3050' | grep -q 127.0.0.1; do
-  ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
-  sleep 0.05
-done
+espera_escuta 127.0.0.1
 
 printf '[CONEXAO]\nSERVIDOR=127.0.0.1\nPORTA=3050\nBANCO=%s\nSENHA=%s\nTEMPO_CONEXAO=%s\n[SERVIDORES]\nATIVO=N\n' \
   "$banco" "$SENHA_FB" "$TEMPO" > "$pasta/rota.ini"
-(
-  cd "$pasta"
-  unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
-  export XDG_RUNTIME_DIR="$trabalho"
-  exec nsenter --net="/proc/$rede_pid/ns/net" -- ./pdv
-) > "$trabalho/pdv.log" 2>&1 &
-form_pid=$!
+inicia_terminal
 
 # ---- login, register, two lines on the quick sale -------------------------------
 
 principal="$(espera_janela '^PDV Vantora$')"
-w="$(ativa_titulo '^Acesso ao Sistema')"
-xdotool mousemove --window "$w" 380 191 click 1  # Usuário
-digita admin
-tecla Return
-digita 1234
-tecla Return
-tecla Return
-espera_sumir '^Acesso ao Sistema'
-w="$(janela_do_programa '^PDV Vantora$')"  # "Não existe caixa aberto!"
-ativa "$w"
-tecla Return
-espera_sem_popup "$principal"
-
-clica 1190 58  # Caixa
-w="$(ativa_titulo '^Abertura de Caixa')"
-eval "$(xdotool getwindowgeometry --shell "$w")"
-clica $((X + 120)) $((Y + 82))  # Abrir, with no float
-w="$(ativa_titulo '^Caixa$')"
-tecla Left space  # Yes
-espera_sem_popup "$principal"
-confere "select count(*) from caixa where sit = 'A';" "1"
+entra_e_abre_caixa
 
 clica 120 118  # the tab's number
 tecla ctrl+a

@@ -87,36 +87,20 @@ perda_dita() {
 
 prepara_programa
 
-unshare --net -- sleep 3600 &
-rede_pid=$!
-until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /proc/self/ns/net)" ]]; do
-  kill -0 "$rede_pid" 2> /dev/null || falha "o namespace de rede não foi criado"
-  sleep 0.05
-done
-na_rede ip link set lo up
+cria_rede
 na_rede ip addr add "$ENDERECO/32" dev lo
 setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:3050 2> "$trabalho/repasse.log" &
 relays+=($!)
 setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
   socat TCP-LISTEN:3050,bind=$ENDERECO,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
 relays+=($!)
-fim=$((SECONDS + PRAZO))
-until na_rede ss -ltn 'sport = :3050' | grep -q "$ENDERECO"; do
-  ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
-  sleep 0.05
-done
+espera_escuta "$ENDERECO"
 
 # Only what a terminal must be told: the connection's and the map's times
 # are their defaults.
 printf '[CONEXAO]\nSERVIDOR=%s\nPORTA=3050\nBANCO=%s\nSENHA=%s\n[SERVIDORES]\nATIVO=N\n' \
   "$ENDERECO" "$banco" "$SENHA_FB" > "$pasta/rota.ini"
-(
-  cd "$pasta"
-  unset QT_QPA_PLATFORM POS_UI_LOG POS_UI_ANSWERS POS_UI_INPUTS
-  export XDG_RUNTIME_DIR="$trabalho"
-  exec nsenter --net="/proc/$rede_pid/ns/net" -- ./pdv
-) > "$trabalho/pdv.log" 2>&1 &
-form_pid=$!
+inicia_terminal
 
 corta() {
   na_rede ip addr del "$ENDERECO/32" dev lo
@@ -130,30 +114,7 @@ religa() {
 # ---- login, register, the orders map ----------------------------------------------
 
 principal="$(espera_janela '^PDV Vantora$')"
-w="$(janela_do_programa '^Acesso ao Sistema')"
-ativa "$w"
-xdotool mousemove --window "$w" 380 191 click 1  # Usuário
-digita admin
-tecla Return
-digita 1234
-tecla Return
-tecla Return
-espera_sumir '^Acesso ao Sistema'
-w="$(janela_do_programa '^PDV Vantora$')"  # "Não existe caixa aberto!"
-ativa "$w"
-tecla Return
-espera_sem_popup "$principal"
-
-clica 1190 58  # Caixa
-w="$(janela_do_programa '^Abertura de Caixa')"
-ativa "$w"
-eval "$(xdotool getwindowgeometry --shell "$w")"
-clica $((X + 120)) $((Y + 82))  # Abrir, with no float
-w="$(janela_do_programa '^Caixa$')"
-ativa "$w"
-tecla Left space  # Yes
-espera_sem_popup "$principal"
-confere "select count(*) from caixa where sit = 'A';" "1"
+entra_e_abre_caixa
 
 clica 1073 58  # Mapa de Pedidos
 foto mapa
