@@ -3,9 +3,10 @@
 // NFC-e, `codigoCsc`) masked before the message is saved or traced. The
 // message is parsed and every element or attribute of that name, whatever
 // its prefix or spelling (CDATA, comments, entities inside), has its whole
-// content replaced; a text that mentions the name but does not parse is
-// withheld whole, and so is markup whose form FormaRecusada refuses (a
-// DOCTYPE, another encoding), where the name may not show in the bytes.
+// content replaced; a text that mentions the name but does not parse, or
+// whose masked form would not parse again, is withheld whole, and so is
+// markup whose form FormaRecusada refuses (a DOCTYPE, another encoding),
+// where the name may not show in the bytes.
 // Any other text that never mentions it comes back unchanged.
 #include <string>
 

@@ -135,6 +135,11 @@ TEST(RetEnvEvento, PendingKeysAndOtherRoots) {
 }
 
 TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
+    // A sound batch with one text of its result changed.
+    const auto Trocado = [](const std::string& de, const std::string& para) {
+        std::string xml = Lote(Resultado(135, "ok"));
+        return xml.replace(xml.find(de), de.size(), para);
+    };
     struct Caso {
         const char* nome;
         std::string xml;
@@ -155,6 +160,10 @@ TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
              Lote(Resultado(135, "ok")).find("<nSeqEvento>1<") + 13, 0, std::string(48, '\xFF'))},
         {"idLote com letra", Lote(Resultado(135, "ok")).replace(Lote("").find("<idLote>42"), 10, "<idLote>4x2")},
         {"cOrgao de um dígito", Lote(Resultado(135, "ok")).replace(Lote("").find("<cOrgao>43"), 10, "<cOrgao>4")},
+        // The fields a result is matched to its event by, only as the schema writes them.
+        {"nSeqEvento com zero à esquerda", Trocado("<nSeqEvento>1<", "<nSeqEvento>01<")},
+        {"chNFe com brancos", Trocado("<chNFe>" + kChaveEvento, "<chNFe> " + kChaveEvento + " ")},
+        {"tpEvento com quebra de linha", Trocado("<tpEvento>110111", "<tpEvento>\n110111")},
     };
     for (const Caso& c : casos) {
         TRetEventoNFe r;

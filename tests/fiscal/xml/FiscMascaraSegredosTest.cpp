@@ -29,4 +29,12 @@ TEST(MascararSegredos, NoSecretSurvivesInTheSavedText) {
               std::string::npos);
 }
 
+// The serializer writes a '<' of a namespace name as it is: the masked text
+// would no longer read, so the text is withheld whole.
+TEST(MascararSegredos, AMaskedTextThatWouldNotReadAgainIsWithheldWhole) {
+    const std::string texto = "<r xmlns:p=\"&lt;urn\"><codigoCsc>SEGREDO3XYZW</codigoCsc></r>";
+    EXPECT_EQ(MascararSegredos(texto),
+              "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]");
+}
+
 } // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The secrets of an exchange with the authority (codigoCsc elements and
+// attributes) as a reader of a saved file takes them, for the harnesses that
+// check they never survive the masking.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Mascara = "********";
+// How a text that cannot be masked is saved in its place.
+constexpr const char* Omitido = "[conteúdo omitido: ";
+
+bool Secreto(const xmlChar* nome) { return nome && xmlStrcasecmp(nome, BAD_CAST "codigoCsc") == 0; }
+
+std::string Texto(xmlChar* t) {
+    std::string r = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    return r;
+}
+
+// The values of every codigoCsc element and attribute under `no`, taken out
+// of the tree.
+void Segredos(xmlNodePtr no, std::vector<std::string>& valores) {
+    for (xmlNodePtr proximo; no; no = proximo) {
+        proximo = no->next;
+        if (no->type != XML_ELEMENT_NODE) continue;
+        for (xmlAttrPtr a = no->properties, b; a; a = b) {
+            b = a->next;
+            if (!Secreto(a->name)) continue;
+            valores.push_back(Texto(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))));
+            xmlRemoveProp(a);
+        }
+        if (Secreto(no->name)) {
+            valores.push_back(Texto(xmlNodeGetContent(no)));
+            xmlUnlinkNode(no);
+            xmlFreeNode(no);
+            continue;
+        }
+        Segredos(no->children, valores);
+    }
+}
+
+// The codigoCsc values of the text as a reader takes it, and the rest of the
+// document without them (nor its document type); false when it does not read.
+bool Le(const std::string& texto, std::vector<std::string>& valores, std::string* resto = nullptr) {
+    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return false;
+    Segredos(xmlDocGetRootElement(doc), valores);
+    if (resto) {
+        if (xmlDtdPtr dtd = xmlGetIntSubset(doc)) {
+            xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+            xmlFreeDtd(dtd);
+        }
+        xmlChar* saida = nullptr;
+        int tamanho = 0;
+        xmlDocDumpMemory(doc, &saida, &tamanho);
+        *resto = Texto(saida);
+    }
+    xmlFreeDoc(doc);
+    return true;
+}
+
+std::size_t Vezes(const std::string& texto, const std::string& parte) {
+    std::size_t n = 0;
+    for (std::size_t i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
+    return n;
+}
+
+bool Menciona(const std::string& texto) {
+    std::string minusculas = texto;
+    for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return minusculas.find("codigocsc") != std::string::npos;
+}
+
+// The text is withheld whole, or reads with every codigoCsc masked.
+bool SemSegredos(const std::string& texto) {
+    if (texto.starts_with(Omitido)) return texto.ends_with(" bytes que não formam um XML legível]");
+    std::vector<std::string> valores;
+    if (!Le(texto, valores)) return false;
+    for (const std::string& v : valores)
+        if (v != Mascara) return false;
+    return true;
+}
+
+}  // namespace
