@@ -205,25 +205,11 @@ void TDFeWebService::EnviarUmaVez() {
     }
 }
 
-namespace {
-
-bool XmlLegivel(const std::string& texto) {
-    TFiscXmlDocument documento;
-    try {
-        documento.LoadFromXml(texto);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     if (const std::string motivo = FormaRecusada(RetornoWS); !RetornoWS.empty() && !motivo.empty())
         GerarException("A resposta do webservice foi recusada: " + motivo + ".");
     // The result is never taken out of an envelope that is broken around it.
-    if (!RetornoWS.empty() && !XmlLegivel(RetornoWS)) {
+    if (TFiscXmlDocument documento; !RetornoWS.empty() && !documento.TryLoadFromXml(RetornoWS)) {
         FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
         RespostaLida(false);
     }

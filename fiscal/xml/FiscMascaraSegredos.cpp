@@ -30,15 +30,6 @@ void Mascarar(xmlNodePtr raiz) {
     }
 }
 
-bool Carregar(TFiscXmlDocument& documento, const std::string& texto) {
-    try {
-        documento.LoadFromXml(texto);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string MascararSegredos(const std::string& texto) {
@@ -51,12 +42,12 @@ std::string MascararSegredos(const std::string& texto) {
     if ((mencionado || marcado) && !FormaRecusada(texto).empty()) return omitido;
     if (!mencionado) return texto;
     TFiscXmlDocument documento;
-    if (!Carregar(documento, texto)) return omitido;
+    if (!documento.TryLoadFromXml(texto)) return omitido;
     Mascarar(documento.Root()->XmlNode());
     documento.SetSaveOptions(XML_SAVE_AS_XML | (ObterDeclaracaoXML(texto).empty() ? XML_SAVE_NO_DECL : 0));
     // The serializer writes a '<' of a namespace name as it is: a masked text
     // that would not read again is withheld whole as well.
     const std::string mascarado = documento.Xml();
     TFiscXmlDocument releitura;
-    return Carregar(releitura, mascarado) ? mascarado : omitido;
+    return releitura.TryLoadFromXml(mascarado) ? mascarado : omitido;
 }

@@ -144,6 +144,15 @@ void TFiscXmlDocument::LoadFromXml(const std::string& xml) {
     Substituir(novo);
 }
 
+bool TFiscXmlDocument::TryLoadFromXml(const std::string& xml) {
+    try {
+        LoadFromXml(xml);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 void TFiscXmlDocument::LoadFromFile(const std::string& fileName) {
     std::ifstream f(fileName, std::ios::binary);
     if (!f) throw EFiscXmlException("Não foi possível abrir o arquivo: " + fileName);

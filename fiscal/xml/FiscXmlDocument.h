@@ -38,6 +38,8 @@ public:
     void SaveToStream(std::ostream& stream) const;
     // Each replaces the tree; on failure the previous tree stays.
     void LoadFromXml(const std::string& xml);
+    // The same without raising: false when the text does not parse.
+    bool TryLoadFromXml(const std::string& xml);
     void LoadFromFile(const std::string& fileName);
     void LoadFromStream(std::istream& stream);
 
