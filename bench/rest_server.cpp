@@ -73,7 +73,7 @@ public:
 
     // Connections made to the database so far (the ids Firebird gives grow
     // by one for each).
-    double Anexacoes() { return std::stod(ambiente_.Banco().Value("select max(mon$attachment_id) from mon$attachments")); }
+    long long Anexacoes() { return std::stoll(ambiente_.Banco().Value("select max(mon$attachment_id) from mon$attachments")); }
 
     // Pages the server has written to and fetched from the database so far
     // (its monitoring tables; each forced write is one synchronous write).
@@ -464,7 +464,7 @@ void BM_RecusadoContraAceito(benchmark::State& state) {
         soma += Relogio::now() - inicio;
     };
     for (auto _ : state) {
-        const double antes = Ambiente::Get().Anexacoes();
+        const long long antes = Ambiente::Get().Anexacoes();
         turno(par.Recusada, recusadas);
         anexacoes += Ambiente::Get().Anexacoes() - antes - 1;  // the count's own connection aside
         turno(par.Aceita, aceitas);

@@ -36,6 +36,14 @@ std::string Texto(const TFiscXmlNode* no, const char* nome) {
     return ObterConteudoTag(Filho(no, nome), tcStr).AsString();
 }
 
+namespace {
+
+[[noreturn]] void CampoRecusado(const char* nome, const std::string& descricao) {
+    throw EFiscException("Campo " + std::string(nome) + " da resposta não é " + descricao);
+}
+
+}  // namespace
+
 long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo) {
     const TFiscXmlNode* filho = Filho(no, nome);
     if (!filho) return 0;
@@ -44,11 +52,19 @@ long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t
         return c >= '0' && c <= '9';
     });
     if (!digitos || texto.size() < minimo || texto.size() > maximo || texto.size() > 18)
-        throw EFiscException("Campo " + std::string(nome) + " da resposta não é um número de " +
-                             (minimo == maximo ? std::to_string(maximo)
-                                               : std::to_string(minimo) + " a " + std::to_string(maximo)) +
-                             " dígitos");
+        CampoRecusado(nome, "um número de " +
+                                (minimo == maximo ? std::to_string(maximo)
+                                                  : std::to_string(minimo) + " a " + std::to_string(maximo)) +
+                                " dígitos");
     return std::stoll(texto);
+}
+
+std::string Forma(const TFiscXmlNode* no, const char* nome, const std::regex& forma, const char* descricao) {
+    const TFiscXmlNode* filho = Filho(no, nome);
+    if (!filho) return {};
+    std::string texto = filho->Content();
+    if (!std::regex_match(texto, forma)) CampoRecusado(nome, descricao);
+    return texto;
 }
 
 int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo) {

@@ -4,6 +4,7 @@
 // empty text, 0 or a zero date-time. A number is read only as the schema
 // writes it: anything else raises, so the whole answer is refused.
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
@@ -26,6 +27,10 @@ std::string Texto(const TFiscXmlNode* no, const char* nome);
 long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo = 1);
 // The same for the fields of at most nine digits.
 int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo = 1);
+// A field exactly in the form `forma` as written, blanks included (a key, a
+// code a result is matched by): anything else raises EFiscException naming
+// the field and `descricao`. A missing field reads as empty.
+std::string Forma(const TFiscXmlNode* no, const char* nome, const std::regex& forma, const char* descricao);
 // The status code, cStat: three or four digits.
 int Status(const TFiscXmlNode* no);
 // A state's or body's IBGE code (cUF, cOrgao, cOrgaoAutor): two digits.

@@ -29,18 +29,6 @@ int Inteiro(const TFiscXmlNode& no, const char* nome, size_t maximo) { return Le
 int Status(const TFiscXmlNode& no) { return LeituraRetorno::Status(&no); }
 int CodigoIBGE(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::CodigoIBGE(&no, nome); }
 
-// A field a result is matched to its event by (key, type, sequence), only as
-// the schema writes it: a blank around it, a leading zero or another length
-// raises, so the whole answer is refused rather than a result given to an
-// event whose fields it only resembles. A missing field reads as empty.
-std::string Identificador(const TFiscXmlNode& no, const char* nome, const std::regex& forma, const char* descricao) {
-    const TFiscXmlNode* filho = Filho(&no, nome);
-    if (!filho) return {};
-    std::string texto = filho->Content();
-    if (!std::regex_match(texto, forma))
-        throw EFiscException("Campo " + std::string(nome) + " da resposta não é " + descricao);
-    return texto;
-}
 std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
 TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::DataHora(&no, nome); }
 double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
@@ -132,11 +120,14 @@ void TRetEventoNFe::LerResultado(const TFiscXmlNode& r) {
     ret.cOrgao = CodigoIBGE(r, "cOrgao");
     ret.cStat = Status(r);
     ret.xMotivo = Texto(r, "xMotivo");
+    // What a result is matched to its event by (key, type, sequence), only as
+    // the schema writes it: a result is never given to an event whose fields
+    // it only resembles.
     static const std::regex chave("[0-9]{44}"), tipo("[0-9]{6}"), sequencia("[1-9][0-9]?");
-    ret.chNFe = Identificador(r, "chNFe", chave, "uma chave de 44 dígitos");
-    ret.tpEvento = Codigo(StrToTpEventoNFe, Identificador(r, "tpEvento", tipo, "um tipo de evento de 6 dígitos"));
+    ret.chNFe = LeituraRetorno::Forma(&r, "chNFe", chave, "uma chave de 44 dígitos");
+    ret.tpEvento = Codigo(StrToTpEventoNFe, LeituraRetorno::Forma(&r, "tpEvento", tipo, "um tipo de evento de 6 dígitos"));
     ret.xEvento = Texto(r, "xEvento");
-    const std::string seq = Identificador(r, "nSeqEvento", sequencia, "uma sequência de 1 a 99 sem zero à esquerda");
+    const std::string seq = LeituraRetorno::Forma(&r, "nSeqEvento", sequencia, "uma sequência de 1 a 99 sem zero à esquerda");
     ret.nSeqEvento = seq.empty() ? 0 : std::stoi(seq);
     ret.CNPJDest = Texto(r, "CNPJDest");
     if (ret.CNPJDest.empty()) ret.CNPJDest = Texto(r, "CPFDest");
