@@ -42,6 +42,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EscCancela.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "fiscal/ssl/SSLTipos.h"
 #include "printing/device/FiscDevice.h"
 #include "printing/device/FiscDeviceRaw.h"
 #include "pos/comum/uCampoNumerico.h"
@@ -149,10 +150,14 @@ private:
 
 const std::vector<std::string>& TfcadConfiguracao::TiposSSL() {
     // In the order of the stored ordinal.
-    static const std::vector<std::string> nomes = {
-        "Automático (TLS 1.2 ou mais novo)", "SSL 2.0 (não suportado)", "SSL 3.0 (não suportado)",
-        "TLS 1.0",                           "TLS 1.1",                 "TLS 1.2",
-        "TLS 1.3",                           "SSH 2.0 (não suportado)"};
+    static const std::vector<std::string> nomes = [] {
+        std::vector<std::string> lista;
+        for (int i = LT_all; i <= LT_SSHv2; ++i) {
+            const auto tipo = static_cast<TSSLType>(i);
+            lista.push_back(SSLTypeNome(tipo) + (ProtocoloRecusado(tipo) ? " (não suportado)" : ""));
+        }
+        return lista;
+    }();
     return nomes;
 }
 

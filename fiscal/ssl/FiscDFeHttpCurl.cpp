@@ -106,8 +106,6 @@ long VersaoTLS(TSSLType tipo) {
     }
 }
 
-bool ProtocoloRecusado(TSSLType tipo) { return tipo == LT_SSLv2 || tipo == LT_SSLv3 || tipo == LT_SSHv2; }
-
 std::string Aspas(const std::string& s) { return "\"" + fiscstr::ReplaceAll(s, "\"", "\"\"") + "\""; }
 
 // The request headers: the caller's, then the body's type (its charset
@@ -204,7 +202,7 @@ void TDFeHttpCurl::Falhar(const TErroHttp& erro) {
 void TDFeHttpCurl::Execute() {
     PrepararRequisicao();
     if (ProtocoloRecusado(FpDFeSSL.SSLType))
-        Falhar({12157, "o protocolo " + SSLTypeToStr(FpDFeSSL.SSLType) +
+        Falhar({12157, "o protocolo " + SSLTypeNome(FpDFeSSL.SSLType) +
                            " não é suportado; use TLS 1.2 ou superior"});
     TContextoTLS tls;
     tls.PastaCA = FpDFeSSL.PastaStore() + "ca/";

@@ -23,3 +23,8 @@ enum TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT
 // The value's name as written in the code ("dgstSHA256", "LT_SSLv3").
 std::string DgstToStr(TSSLDgst dgst);
 std::string SSLTypeToStr(TSSLType tipo);
+// The protocol's name as a person reads it ("SSL 3.0", "TLS 1.2"); LT_all
+// (the library's choice) reads "Automático (TLS 1.2 ou mais novo)".
+std::string SSLTypeNome(TSSLType tipo);
+// SSL 2.0, SSL 3.0 and SSH are not spoken: a request set to them is refused.
+bool ProtocoloRecusado(TSSLType tipo);

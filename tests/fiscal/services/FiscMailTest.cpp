@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/services/FiscMail.h"
 #include "platform/os/RegistroFalhas.h"
@@ -15,6 +17,9 @@
 namespace {
 
 TEST(FiscMail, FailuresAreToldInPortugueseAndLibcurlsWordsAreLogged) {
+    // The log is shared by every test program of the folder, some running at
+    // the same time: a password of this process's own is what must not be there.
+    const std::string senha = "errada-" + std::to_string(::getpid());
     TServidorSmtpTeste smtp;
     smtp.ExigirLogin("loja", "certa");
     struct Caso {
@@ -34,7 +39,7 @@ TEST(FiscMail, FailuresAreToldInPortugueseAndLibcurlsWordsAreLogged) {
         mail.Host = "127.0.0.1";
         mail.Port = c.porta;
         mail.Username = "loja";
-        mail.Password = "errada";
+        mail.Password = senha;
         mail.From = "loja@exemplo.com.br";
         mail.AddAddress("cliente@exemplo.com.br");
         mail.Subject = "NFC-e";
@@ -50,7 +55,7 @@ TEST(FiscMail, FailuresAreToldInPortugueseAndLibcurlsWordsAreLogged) {
         EXPECT_EQ(erro, c.texto);
         const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
         EXPECT_NE(log.find(std::string(" E-mail: Erro ao enviar e-mail: ") + c.causa), std::string::npos) << log;
-        EXPECT_EQ(log.find("errada"), std::string::npos) << log;
+        EXPECT_EQ(log.find(senha), std::string::npos) << log;
     }
     EXPECT_TRUE(smtp.Mensagens().empty());
 }

@@ -198,7 +198,7 @@ TEST_F(Transporte, RefusedHandshakesAndBrokenExchanges) {
         {"tempo esgotado", [&] { ssl.TimeOut = 300; }, "/lento", "127.0.0.1", "12002", "TimeOut de Requisição"},
         {"resposta cortada", [] {}, "/cortado", "127.0.0.1", "12030", "A conexão com o servidor foi redefinida"},
         {"SSLv3", [&] { ssl.SSLType = LT_SSLv3; }, "/ws", "127.0.0.1", "12157",
-         "o protocolo LT_SSLv3 não é suportado; use TLS 1.2 ou superior"},
+         "o protocolo SSL 3.0 não é suportado; use TLS 1.2 ou superior"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
