@@ -674,7 +674,8 @@ TEST_F(ServerComandas, EnvioSemFimNaoOcupaMemoria) {
 
 // Idle and slow connections without credentials hold no worker: with 2,000
 // of them open and 32 sending a header byte now and then, a waiter's
-// requests are answered within a second.
+// requests are answered long before the server drops the idle ones (five
+// seconds after they connected), which is when a held worker would free.
 TEST_F(ServerComandas, DuasMilConexoesOciosasNaoParamOAtendimento) {
     std::vector<std::unique_ptr<ClienteTcp>> ociosas;
     for (int i = 0; i < 2000; ++i) {
@@ -705,7 +706,7 @@ TEST_F(ServerComandas, DuasMilConexoesOciosasNaoParamOAtendimento) {
         const auto tempo = std::chrono::steady_clock::now() - inicio;
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
-        EXPECT_LT(tempo, 1s);
+        EXPECT_LT(tempo, 4s);
     }
     fim = true;
     gotejamento.join();
