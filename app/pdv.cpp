@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (dm->ConexaoFalhou()) return 1;
-    if (std::string erro; ConfiguraNFCe(erro))
-        for (const std::string& pasta : PastasGravadasNFCe()) arquivo::RemoverTemporarios(pasta);
+    RemoveTemporariosNFCe(ProgramFolder());
     TDMRest fidelidade(dm->rota, dm->Banco, dm->transacao);
     dm->DMRest = &fidelidade;
     // After the database client's own handlers, which would keep the program running.

@@ -6,13 +6,16 @@
 // PDF folder, logo and copies. Windows paths of the row are read with "\"
 // turned into "/".
 #include <string>
-#include <vector>
 
 // True when every setting was applied. On a failure the settings applied
 // before it stay, `erro` receives the reason and the result is false.
 bool ConfiguraNFCe(std::string& erro);
 
-// The folders the configured fiscal component writes its files in
-// (documents, events, disablements, exchange files), each once; those not
-// set are left out.
-std::vector<std::string> PastasGravadasNFCe();
+// For the start of the program, with its folder's lock held (no write of
+// its own runs), once the NFC-e settings load: removes the temporaries of
+// writes cut short by a kill (arquivo::RemoverTemporarios) in the folders
+// the fiscal component writes in (documents, events, disablements, exchange
+// files). Each tree is gone over once: a folder inside another goes with
+// it, and one inside `jaPercorrida` (the program's folder, gone over before)
+// is left out.
+void RemoveTemporariosNFCe(const std::string& jaPercorrida = {});

@@ -313,9 +313,7 @@ TEST_F(EmissaoNFCeTest, TheStartRemovesTheTemporariesBesideEveryFileAnIssueWrite
         }
     ASSERT_GE(deixados.size(), 3u);  // at least the document, its batch and its query
 
-    std::string erro;
-    ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
-    for (const std::string& pasta : PastasGravadasNFCe()) arquivo::RemoverTemporarios(pasta);
+    RemoveTemporariosNFCe();
     for (const fs::path& deixado : deixados) EXPECT_FALSE(fs::exists(deixado)) << deixado;
 }
 
