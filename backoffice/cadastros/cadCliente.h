@@ -1,9 +1,9 @@
 #pragma once
 // Clients: consumption-sheet customers and loyalty customers with their
 // credit, points and visits. A new client's code comes from the database's
-// generator (unique across the types too); the CPF/CNPJ is stored as digits only, its edit taking the mask of the person
-// type on every entry and every click of the person type. A number whose
-// check digits fail is not saved.
+// generator (unique across the types too); the CPF/CNPJ is stored as digits
+// only, its edit taking the mask of the person type on every entry and every
+// click of the person type. A number whose check digits fail is not saved.
 #include "backoffice/cadastros/uCadastroBase.h"
 
 class QButtonGroup;

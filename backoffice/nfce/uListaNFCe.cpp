@@ -29,7 +29,6 @@ QColor CorDaNFCe(const std::string& status) {
     return QColor(255, 255, 0);
 }
 
-
 std::optional<TLinhaNFCe> LeLinhaNFCe(TDbConnection& banco, TDbTransaction& transacao, int codigo) {
     TDbQuery q(banco, &transacao);
     q.SetSQL("select status, chave, xml from nfce where codigo = :codigo");

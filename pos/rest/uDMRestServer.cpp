@@ -53,7 +53,6 @@ constexpr int EsperaPorBloqueio = 2;
 const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
 const char* const RegravaSenhaMestra = "update configuracao set senhamaster = :senha where codigo = :codigo";
 
-
 std::string Base64(const std::string& bytes) {
     std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
@@ -403,8 +402,6 @@ void TDMRestServer::EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, con
     }
     corpo.Acrescenta("]");
 }
-
-
 
 std::string TDMRestServer::login(const TParametrosRest& p) {
     const auto codigo = Parametro(p, "codigo");
