@@ -2,12 +2,11 @@
 // The secrets of an exchange with the authority (codigoCsc elements and
 // attributes) as a reader of a saved file takes them, for the harnesses that
 // check they never survive the masking.
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <cctype>
 #include <string>
 #include <vector>
+
+#include "XmlFuzz.h"
 
 namespace {
 
@@ -16,12 +15,6 @@ constexpr const char* Mascara = "********";
 constexpr const char* Omitido = "[conteúdo omitido: ";
 
 bool Secreto(const xmlChar* nome) { return nome && xmlStrcasecmp(nome, BAD_CAST "codigoCsc") == 0; }
-
-std::string Texto(xmlChar* t) {
-    std::string r = t ? reinterpret_cast<const char*>(t) : "";
-    xmlFree(t);
-    return r;
-}
 
 // The values of every codigoCsc element and attribute under `no`, taken out
 // of the tree.
@@ -32,11 +25,11 @@ void Segredos(xmlNodePtr no, std::vector<std::string>& valores) {
         for (xmlAttrPtr a = no->properties, b; a; a = b) {
             b = a->next;
             if (!Secreto(a->name)) continue;
-            valores.push_back(Texto(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))));
+            valores.push_back(Conteudo(reinterpret_cast<xmlNodePtr>(a)));
             xmlRemoveProp(a);
         }
         if (Secreto(no->name)) {
-            valores.push_back(Texto(xmlNodeGetContent(no)));
+            valores.push_back(Conteudo(no));
             xmlUnlinkNode(no);
             xmlFreeNode(no);
             continue;
@@ -47,22 +40,23 @@ void Segredos(xmlNodePtr no, std::vector<std::string>& valores) {
 
 // The codigoCsc values of the text as a reader takes it, and the rest of the
 // document without them (nor its document type); false when it does not read.
+// Entities are expanded here, as such a reader may expand them: a code an
+// entity spells out is a code.
 bool Le(const std::string& texto, std::vector<std::string>& valores, std::string* resto = nullptr) {
-    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const XmlDoc doc(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return false;
-    Segredos(xmlDocGetRootElement(doc), valores);
+    Segredos(xmlDocGetRootElement(doc.get()), valores);
     if (resto) {
-        if (xmlDtdPtr dtd = xmlGetIntSubset(doc)) {
+        if (xmlDtdPtr dtd = xmlGetIntSubset(doc.get())) {
             xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
             xmlFreeDtd(dtd);
         }
         xmlChar* saida = nullptr;
         int tamanho = 0;
-        xmlDocDumpMemory(doc, &saida, &tamanho);
+        xmlDocDumpMemory(doc.get(), &saida, &tamanho);
         *resto = Texto(saida);
     }
-    xmlFreeDoc(doc);
     return true;
 }
 

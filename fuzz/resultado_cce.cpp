@@ -9,9 +9,6 @@
 // taken (128) gives each letter that has such a result in it one. The
 // results are counted by libxml2 apart from the service, in an answer in
 // UTF-8 only (other bytes are read as Windows-1252 by design).
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -24,6 +21,7 @@
 #include "fiscal/services/FiscNFeEnvEvento.h"
 #include "platform/Utf8.h"
 #include "EntradaFuzz.h"
+#include "XmlFuzz.h"
 
 namespace {
 
@@ -33,14 +31,14 @@ const std::string Chaves[] = {"35260511222333000181650010000001231000012345",
 // Not a status the reader gives: the letter got no result.
 constexpr int SemResultado = -1;
 
-// The event service of a component of NFC-e in homologation with its
-// letters, treating the answer of the run.
-class Servico : public TNFeEnvEvento {
-public:
-    Servico(TFiscNFe& nfe, TEventoNFe& evento) : TNFeEnvEvento(nfe, evento) {}
+// The event service with its own treatment of an answer (RetornoWS) in reach.
+struct Servico : TNFeEnvEvento {
+    using TNFeEnvEvento::TNFeEnvEvento;
     using TNFeEnvEvento::TratarResposta;
 };
 
+// The event service of a component of NFC-e in homologation with its
+// letters, treating the answer of the run.
 struct Lote {
     TFiscNFe nfe;
     TEventoNFe evento;
@@ -69,19 +67,6 @@ struct Lote {
         servico.DadosMsg = evento.XmlEnvio;
     }
 };
-
-std::string Conteudo(xmlNodePtr no) {
-    xmlChar* t = xmlNodeGetContent(no);
-    std::string r = t ? reinterpret_cast<const char*>(t) : "";
-    xmlFree(t);
-    return r;
-}
-
-xmlNodePtr Filho(xmlNodePtr no, const char* nome) {
-    for (xmlNodePtr f = no ? no->children : nullptr; f; f = f->next)
-        if (f->type == XML_ELEMENT_NODE && xmlStrEqual(f->name, BAD_CAST nome)) return f;
-    return nullptr;
-}
 
 std::string Campo(xmlNodePtr no, const char* nome) {
     xmlNodePtr f = Filho(no, nome);
@@ -131,14 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     bool tomada = false;
     try {
         tomada = l.servico.TratarResposta();
-    } catch (const EFiscDFeException& e) {
+    } catch (const EFiscDFeException&) {
     }
     std::vector<std::pair<Resultado, bool>> resultados;
-    if (xmlDocPtr doc = xmlReadMemory(l.servico.RetWS.data(), static_cast<int>(l.servico.RetWS.size()), nullptr,
-                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {
-        Resultados(xmlDocGetRootElement(doc), resultados);
-        xmlFreeDoc(doc);
-    }
+    if (const XmlDoc doc = LeXml(l.servico.RetWS)) Resultados(xmlDocGetRootElement(doc.get()), resultados);
     for (const TInfEventoCollectionItem& e : l.evento.Evento) {
         bool temResultado = false, dele = false;
         for (const auto& [r, doLote] : resultados) {

@@ -4,34 +4,24 @@
 // answer in UTF-8 (counted by libxml2 apart from the reader; other bytes are
 // read as Windows-1252 by design), each unpacked to a
 // non-empty text; a batch refused keeps none of its documents.
-#include <libxml/parser.h>
-
 #include <cstdlib>
+#include <vector>
 
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/nfe/FiscNFe.RetDistDFeInt.h"
 #include "platform/Utf8.h"
 #include "EntradaFuzz.h"
+#include "XmlFuzz.h"
 
 namespace {
 
 // The docZip elements of the answer, by local name, anywhere in it.
-std::size_t DocZips(xmlNodePtr no) {
-    std::size_t n = 0;
-    for (; no; no = no->next) {
-        if (no->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrEqual(no->name, BAD_CAST "docZip")) ++n;
-        n += DocZips(no->children);
-    }
-    return n;
-}
-
 std::size_t DocZipsDoTexto(const std::string& texto) {
-    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+    const XmlDoc doc = LeXml(texto);
     if (!doc) return 0;
-    const std::size_t n = DocZips(xmlDocGetRootElement(doc));
-    xmlFreeDoc(doc);
-    return n;
+    std::vector<xmlNodePtr> docZips;
+    Procura(xmlDocGetRootElement(doc.get()), "docZip", docZips);
+    return docZips.size();
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/services/FiscNFe.h"
 #include "platform/Utf8.h"
+#include "tests/support/Arquivos.h"
 #include "EntradaFuzz.h"
 #include "SegredosFuzz.h"
 
@@ -82,11 +81,6 @@ struct Componente {
     ~Componente() { fs::remove_all(pasta); }
 };
 
-std::string Ler(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
@@ -106,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const std::size_t permitidas = Vezes(resto, Csc);
     const std::string declaracao = CDeclaracaoXMLUTF8;
     for (const auto& e : fs::directory_iterator(c.pasta / "salvar")) {
-        std::string salvo = Ler(e.path());
+        std::string salvo = LerArquivo(e.path());
         if (secreto && Vezes(salvo, Csc) > permitidas) std::abort();  // the CSC saved
         if (salvo.starts_with(declaracao) && salvo.find(Omitido) == declaracao.size()) salvo.erase(0, declaracao.size());
         if ((Menciona(salvo) || salvo.starts_with(Omitido)) && !SemSegredos(salvo))

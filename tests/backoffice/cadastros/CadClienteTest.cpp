@@ -142,11 +142,8 @@ TEST_F(CadCliente, DeleteOnlyAClientWithACodeAboveZero) {
 
     Cliente(1, 5, "MARIA");
     f.FormShow();
-    dialogos_->QueueAnswer(DialogResult::Yes);
-    f.acoes(5);
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f, "Confirma a exclusão do cliente?"));
     EXPECT_EQ(dialogos_->Shown()[0].title, "Exclusão");
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do cliente?");
     EXPECT_EQ(Committed("select count(*) from clientes where codigo = 5"), "0");
 }
 

@@ -84,10 +84,7 @@ TEST_F(CadFornecedores, DeleteOnlyASupplierWithACodeAboveZero) {
 
     Fornecedor(2, "ATACADÃO");
     f.FormShow();
-    dialogos_->QueueAnswer(DialogResult::Yes);
-    f.acoes(5);
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?");
+    ExcluiConfirmando(f);
     EXPECT_EQ(Committed("select count(*) from fornecedores where codigo = 2"), "0");
 }
 
@@ -109,10 +106,7 @@ TEST_F(CadFornecedores, SupplierWithGoodsReceiptsIsNotDeleted) {
     // One without receipts goes on Yes.
     Pesquisa(f, 0, "1");
     dialogos_->ClearShown();
-    dialogos_->QueueAnswer(DialogResult::Yes);
-    f.acoes(5);
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?");
+    ExcluiConfirmando(f);
     EXPECT_EQ(Committed("select count(*) from fornecedores where codigo = 1"), "0");
 }
 

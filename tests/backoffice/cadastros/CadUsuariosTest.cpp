@@ -5,7 +5,6 @@
 #include <QCheckBox>
 
 #include "platform/PasswordHash.h"
-#include "platform/db/DbQuery.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uDireitosUsuario.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
@@ -155,12 +154,7 @@ TEST_F(CadUsuarios, TheLoggedInUserAndTheLastMasterAreNotDeleted) {
                 "insert into usuarios (codigo, login, senha, master) values (2, 'BIA', 'x', 'N')",
                 "insert into usuarios (codigo, login, senha, master) values (3, 'CAIO', 'x', 'S')",
                 "insert into usuarios (codigo, login, senha, master) values (4, 'DUDA', 'x', 'N')"});
-    {
-        TDbQuery q(dm_->Banco);  // BIA logs in, as the login dialog copies her row
-        q.SetSQL("select * from usuarios where codigo = 2");
-        q.Open();
-        dm_->tabLogin.CopyDataSet(q);
-    }
+    Loga(*dm_, 2);  // BIA
     TfcadUsuarios f(*dm_, nullptr);
     f.FormShow();
     const struct {
@@ -174,20 +168,18 @@ TEST_F(CadUsuarios, TheLoggedInUserAndTheLastMasterAreNotDeleted) {
                 "acesso à retaguarda. Marque outro usuário como master antes."},
     };
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.login);
         Pesquisa(f, 1, c.login);
         ASSERT_EQ(dm_->qUsuarios.FieldByName("LOGIN").AsString(), c.login);
         dialogos_->ClearShown();
-        if (!c.recusa) dialogos_->QueueAnswer(DialogResult::Yes);
-        f.acoes(5);
-        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.login;
-        const std::string contagem = Committed("select count(*) from usuarios where login = " + Literal(c.login));
         if (c.recusa) {
+            f.acoes(5);
+            ASSERT_EQ(dialogos_->Shown().size(), 1u);
             EXPECT_EQ(dialogos_->Shown()[0].text, c.recusa);
-            EXPECT_EQ(contagem, "1") << c.login;
         } else {
-            EXPECT_EQ(dialogos_->Shown()[0].text, "Confirma a exclusão do registro?") << c.login;
-            EXPECT_EQ(contagem, "0") << c.login;
+            ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f));
         }
+        EXPECT_EQ(Committed("select count(*) from usuarios where login = " + Literal(c.login)), c.recusa ? "1" : "0");
     }
 }
 

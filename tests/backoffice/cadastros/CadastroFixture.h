@@ -60,6 +60,14 @@ protected:
         QApplication::setActiveWindow(&f);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     }
+    // Deletes the record shown, answering Yes to the question asked, which
+    // must be the one dialog shown since the last ClearShown.
+    void ExcluiConfirmando(TfCadastroBase& f, const std::string& pergunta = "Confirma a exclusão do registro?") {
+        dialogos_->QueueAnswer(DialogResult::Yes);
+        f.acoes(5);
+        ASSERT_EQ(dialogos_->Shown().size(), 1u);
+        EXPECT_EQ(dialogos_->Shown()[0].text, pergunta);
+    }
     static std::string Total(const TfCadastroBase& f) { return f.pnlTotalReg->text().toStdString(); }
     // The last dialog shown, "" when none.
     std::string UltimoDialogo() const {

@@ -49,9 +49,9 @@ protected:
     }
     void SetUp() override {
         CadastroTeste::SetUp();
-        for (const char* t : {"garcon", "formapagto", "clientes", "convenios", "produtos", "it_combo", "grupos",
-                              "fornecedores"})
-            Grava(std::string("delete from ") + t);
+        for (const char* t : {"garcon", "formapagto", "clientes", "convenios", "produtos"}) Esvazia(t);
+        Grava("delete from it_combo");  // a product's combo items, with no code of their own
+        for (const char* t : {"grupos", "fornecedores"}) Esvazia(t);
         Grava("insert into convenios (codigo, nome) values (1, 'PADARIA CENTRAL')");
         Grava("insert into grupos (codigo, nome) values (1, 'PORÇÕES')");
         Grava("insert into fornecedores (codigo, nome) values (1, 'DISTRIBUIDORA NORTE')");
@@ -61,8 +61,9 @@ protected:
         EXPECT_TRUE(e) << nome;
         return e;
     }
-    std::string Guardado(const TCasoPercentual& c, const char* coluna) {
-        return Committed(std::string("select ") + coluna + " from " + c.tabela + " where codigo = 1");
+    // The case's rate as stored.
+    std::string Guardado(const TCasoPercentual& c) {
+        return Committed(std::string("select ") + c.coluna + " from " + c.tabela + " where codigo = 1");
     }
 };
 
@@ -79,11 +80,11 @@ TEST_F(CamposPercentuais, ARateNobodyTypedKeepsItsPlacesWhenAnotherFieldIsSaved)
         Digita(Edit(*f, c.outro), "NOVO NOME");
         f->acoes(4);
         EXPECT_TRUE(dialogos_->Shown().empty()) << c.nome << ": " << UltimoDialogo();
-        EXPECT_EQ(Guardado(c, c.coluna), c.guardado) << c.nome;
+        EXPECT_EQ(Guardado(c), c.guardado) << c.nome;
         // Saved twice over: still the stored value.
         f->acoes(2);
         f->acoes(4);
-        EXPECT_EQ(Guardado(c, c.coluna), c.guardado) << c.nome;
+        EXPECT_EQ(Guardado(c), c.guardado) << c.nome;
         f->FormClose();
     }
     // The product's other rates too (load, margin, waiter's and attendant's shares).
@@ -103,14 +104,14 @@ TEST_F(CamposPercentuais, ARateTypedWithMorePlacesThanItsEditShowsIsRefused) {
         EXPECT_EQ(UltimoDialogo(), std::string("\"10,125\" não é um valor válido para o campo ") +
                                        QString(c.coluna).toUpper().toStdString() + ".")
             << c.nome;
-        EXPECT_EQ(f->GravarVisivel(), true) << c.nome;
-        EXPECT_EQ(Guardado(c, c.coluna), c.guardado) << c.nome;
+        EXPECT_TRUE(f->GravarVisivel()) << c.nome;
+        EXPECT_EQ(Guardado(c), c.guardado) << c.nome;
         // Two places are taken as typed.
         dialogos_->ClearShown();
         Digita(Edit(*f, c.rotulo), "10,12");
         f->acoes(4);
         EXPECT_TRUE(dialogos_->Shown().empty()) << c.nome << ": " << UltimoDialogo();
-        EXPECT_EQ(Guardado(c, c.coluna), "10.1200") << c.nome;
+        EXPECT_EQ(Guardado(c), "10.1200") << c.nome;
         f->FormClose();
     }
 }

@@ -19,6 +19,7 @@
 #include "backoffice/estoque/uImportaNCM.h"
 #include "platform/DateTime.h"
 #include "platform/FormatBR.h"
+#include "platform/db/DbValue.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/PortasLocais.h"
 #include "tests/support/ServidorHttpsTeste.h"
@@ -29,20 +30,16 @@ namespace {
 const std::string Cabecalho = "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
                               "vigenciainicio;vigenciafim;chave;versao;fonte\n";
 
-// A date as the table writes it (dd/mm/yyyy) and as the database gives it back.
-std::string Dia(TDateTime d) { return FormatBR::Data(d); }
-std::string DiaIso(TDateTime d) {
-    const std::string t = Dia(d);
-    return t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2);
-}
+// A date as the database gives it back (the table writes it as FormatBR::Data does).
+std::string DiaIso(TDateTime d) { return TDbValue::DateValue(d).AsString(); }
 
 // A table in force today: from a month ago to eleven months on.
 const TDateTime Inicio = Date() - 30, Fim = Date() + 335;
 
 std::string Linha(const std::string& codigo, const std::string& ex, const std::string& descricao,
                   const std::string& versao = "25.2.F", TDateTime fim = Fim) {
-    return codigo + ";" + ex + ";0;" + descricao + ";13,45;15,45;18,00;0,00;" + Dia(Inicio) + ";" + Dia(fim) +
-           ";A1B2C3;" + versao + ";IBPT/empresometro.com.br\n";
+    return codigo + ";" + ex + ";0;" + descricao + ";13,45;15,45;18,00;0,00;" + FormatBR::Data(Inicio) + ";" +
+           FormatBR::Data(fim) + ";A1B2C3;" + versao + ";IBPT/empresometro.com.br\n";
 }
 
 const std::string Nova = Cabecalho + Linha("01012100", "", "Cavalos reprodutores de raça pura") +
@@ -92,7 +89,8 @@ TEST_F(ImportacaoNCM, ArquivoSubstituiATabelaEMostraAVersao) {
     EXPECT_EQ(dialogos_->Shown().back().text, "Tabela Atualizada com Sucesso\n3 registros importados.");
     EXPECT_EQ(f.stbPainel[0]->text().toStdString(), "Registros encontrados ( 3 )");
     EXPECT_EQ(f.stbPainel[1]->text().toStdString(), "Versão : 25.2.F");
-    EXPECT_EQ(f.stbPainel[2]->text().toStdString(), "Vigência de " + Dia(Inicio) + " até " + Dia(Fim));
+    EXPECT_EQ(f.stbPainel[2]->text().toStdString(),
+              "Vigência de " + FormatBR::Data(Inicio) + " até " + FormatBR::Data(Fim));
     EXPECT_EQ(f.pbProgresso->value(), 3);
     EXPECT_TRUE(f.BtnAtualizaNCM->isEnabled());
     EXPECT_FALSE(f.lblAguarde->isVisible());
@@ -116,7 +114,8 @@ TEST_F(ImportacaoNCM, TabelaVencidaEntraComAviso) {
     EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Warning);
     EXPECT_EQ(dialogos_->Shown().back().text,
               "Tabela Atualizada com Sucesso\n2 registros importados.\n\nAtenção: a vigência desta tabela terminou em " +
-                  Dia(ontem) + ". Os tributos aproximados podem estar desatualizados: importe a tabela vigente do IBPT.");
+                  FormatBR::Data(ontem) +
+                  ". Os tributos aproximados podem estar desatualizados: importe a tabela vigente do IBPT.");
     EXPECT_EQ(Linhas("select codigo, versao from ncm order by codigo"),
               (std::vector<std::string>{"01012100|25.1.A", "01012900|25.1.A"}));
 
@@ -134,8 +133,8 @@ TEST_F(ImportacaoNCM, OArquivoInteiroEntraComOsServicosEAContagem) {
         if (i == 3) arquivo += "\n";
     }
     arquivo += "01019000;;0;Doze campos;1;2;3;4;01/07/2025;31/12/2025;K;V\n";
-    arquivo += "101011100;;1;Servicos de construcao de edificacoes;13,45;15,45;18,00;0,00;" + Dia(Inicio) + ";" +
-               Dia(Fim) + ";A1B2C3;25.2.F;IBPT/empresometro.com.br";
+    arquivo += "101011100;;1;Servicos de construcao de edificacoes;13,45;15,45;18,00;0,00;" +
+               FormatBR::Data(Inicio) + ";" + FormatBR::Data(Fim) + ";A1B2C3;25.2.F;IBPT/empresometro.com.br";
     TfImportaNCM f(*dm_, nullptr);
     f.FormShow();
     ImportaArquivo(f, Arquivo("ibpt.csv", arquivo));

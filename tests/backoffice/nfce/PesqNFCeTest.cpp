@@ -83,12 +83,15 @@ protected:
         dialogos_->QueueInput(motivo);
         tela_->btnCancelarClick();
     }
-    // The cancellation kept next to the documents for `chave` ("" when none).
-    std::string EventoGuardado(const std::string& chave) const {
+    // The file of the cancellation kept next to the documents for `chave`
+    // (empty when none).
+    fs::path ArquivoEvento(const std::string& chave) const {
         for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
-            if (e.path().filename() == chave + "-110111-procEventoNFe.xml") return LerArquivo(e.path());
+            if (e.path().filename() == chave + "-110111-procEventoNFe.xml") return e.path();
         return {};
     }
+    // That cancellation ("" when none).
+    std::string EventoGuardado(const std::string& chave) const { return LerArquivo(ArquivoEvento(chave)); }
     // A processed cancellation event, valid against the official schema.
     static void ConfereEventoDeCancelamento(const std::string& xml, const std::string& protocolo) {
         EXPECT_TRUE(xml.find("<procEventoNFe") != std::string::npos && xml.find("<retConsSitNFe") == std::string::npos)
@@ -337,9 +340,7 @@ TEST_F(PesqNFCeTest, ARowCancelledElsewhereIsReadAgainBeforeItIsActedOn) {
     ASSERT_EQ(Status(codigo), "C");
     const std::string cancelamento = Consulta("select protocolo from nfce" + onde);
     const std::string chave = Consulta("select chave from nfce" + onde);
-    fs::path evento;
-    for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
-        if (e.path().filename() == chave + "-110111-procEventoNFe.xml") evento = e.path();
+    const fs::path evento = ArquivoEvento(chave);
     ASSERT_FALSE(evento.empty());
     const std::string guardado = LerArquivo(evento);
     // The list read while the row was still authorised.

@@ -135,7 +135,7 @@ TEST(RetEnvEvento, PendingKeysAndOtherRoots) {
 }
 
 TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
-    // A sound batch with one text of its result changed.
+    // A sound batch with the first occurrence of a text changed.
     const auto Trocado = [](const std::string& de, const std::string& para) {
         std::string xml = Lote(Resultado(135, "ok"));
         return xml.replace(xml.find(de), de.size(), para);
@@ -154,12 +154,11 @@ TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
         {"aceitação inválida", "<evento><infEvento><tpEvento>211128</tpEvento><detEvento>"
                                "<indAceitacao>7</indAceitacao></detEvento></infEvento></evento>"},
         // Numbers outside the schema's digits: never read as the digits they hold.
-        {"cStat com sinal", Lote(Resultado(135, "ok")).replace(Lote("").find("<cStat>128"), 10, "<cStat>+128")},
-        {"nSeqEvento com bytes a mais",
-         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Lote(Resultado(135, "ok")).replace(
-             Lote(Resultado(135, "ok")).find("<nSeqEvento>1<") + 13, 0, std::string(48, '\xFF'))},
-        {"idLote com letra", Lote(Resultado(135, "ok")).replace(Lote("").find("<idLote>42"), 10, "<idLote>4x2")},
-        {"cOrgao de um dígito", Lote(Resultado(135, "ok")).replace(Lote("").find("<cOrgao>43"), 10, "<cOrgao>4")},
+        {"cStat com sinal", Trocado("<cStat>128", "<cStat>+128")},
+        {"nSeqEvento com bytes a mais", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                                            Trocado("<nSeqEvento>1<", "<nSeqEvento>1" + std::string(48, '\xFF') + "<")},
+        {"idLote com letra", Trocado("<idLote>42", "<idLote>4x2")},
+        {"cOrgao de um dígito", Trocado("<cOrgao>43", "<cOrgao>4")},
         // The fields a result is matched to its event by, only as the schema writes them.
         {"nSeqEvento com zero à esquerda", Trocado("<nSeqEvento>1<", "<nSeqEvento>01<")},
         {"chNFe com brancos", Trocado("<chNFe>" + kChaveEvento, "<chNFe> " + kChaveEvento + " ")},

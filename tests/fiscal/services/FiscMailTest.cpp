@@ -2,7 +2,6 @@
 // Portuguese by libcurl's code, libcurl's own words kept in the log of failures.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -44,8 +43,7 @@ TEST(FiscMail, FailuresAreToldInPortugueseAndLibcurlsWordsAreLogged) {
         mail.AddAddress("cliente@exemplo.com.br");
         mail.Subject = "NFC-e";
         mail.Body = "<p>Segue a nota</p>";
-        const size_t antes =
-            std::filesystem::exists(ArquivoFalhas()) ? LerArquivo(ArquivoFalhas()).size() : 0;
+        const size_t antes = TamanhoArquivo(ArquivoFalhas());
         std::string erro;
         try {
             mail.Send();
@@ -53,7 +51,7 @@ TEST(FiscMail, FailuresAreToldInPortugueseAndLibcurlsWordsAreLogged) {
             erro = e.what();
         }
         EXPECT_EQ(erro, c.texto);
-        const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
+        const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
         EXPECT_NE(log.find(std::string(" E-mail: Erro ao enviar e-mail: ") + c.causa), std::string::npos) << log;
         EXPECT_EQ(log.find(senha), std::string::npos) << log;
     }

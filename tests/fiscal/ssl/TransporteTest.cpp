@@ -249,10 +249,10 @@ TEST_F(Transporte, StatusCodesAndTlsVersions) {
     SubirPadrao();
     EXPECT_EQ(ssl.Enviar("<a/>", servidor->Url("/status/202"), ""), "<falha/>");
     // The status in Portuguese; the body and the address go to the log of failures only.
-    const size_t antes = fs::exists(ArquivoFalhas()) ? LerArquivo(ArquivoFalhas()).size() : 0;
+    const size_t antes = TamanhoArquivo(ArquivoFalhas());
     const std::string msg = Falha(servidor->Url("/status/203"));
     EXPECT_EQ(msg, "O servidor da SEFAZ respondeu com erro (HTTP 203).");
-    const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
+    const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
     EXPECT_NE(log.find("SEFAZ: Erro Interno: 0  Erro HTTP: 203  URL: " + servidor->Url("/status/203")),
               std::string::npos) << log;
     EXPECT_NE(log.find("<falha/>"), std::string::npos) << log;
@@ -280,11 +280,11 @@ TEST_F(Transporte, LibcurlsOwnWordsGoOnlyToTheLogOfFailures) {
                   "transfer closed with"},
          }) {
         SCOPED_TRACE(c.url);
-        const size_t antes = fs::exists(ArquivoFalhas()) ? LerArquivo(ArquivoFalhas()).size() : 0;
+        const size_t antes = TamanhoArquivo(ArquivoFalhas());
         const std::string msg = Falha(c.url);
         EXPECT_NE(msg.find(c.descricao), std::string::npos) << msg;
         EXPECT_EQ(msg.find(c.causa), std::string::npos) << msg;
-        const std::string log = LerArquivo(ArquivoFalhas()).substr(antes);
+        const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
         EXPECT_NE(log.find(" HTTPS: " + c.url + ": " + c.causa), std::string::npos) << log;
     }
 }

@@ -6,6 +6,15 @@ namespace webservices {
 namespace {
 
 const std::string kCscAtivo = "0123456789ABCDEF0123456789ABCDEF0123";
+// A code the authority is made to answer, to be kept out of every file.
+const std::string kSegredo = "SEGREDO0123456789ABCDEFGHIJ";
+
+// The authority's answer to a query, with the CSC data `dados`.
+std::string RespostaConsulta(const std::string& dados) {
+    return "<retAdmCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+           "<indOp>1</indOp><cStat>150</cStat><xMotivo>Consulta CSC realizada com sucesso</xMotivo>" + dados +
+           "</retAdmCscNFCe>";
+}
 
 class AdministrarCSC : public WebServicesFixture {};
 
@@ -79,9 +88,7 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
         << autoridade->Pedidos().back().Dados;
     // A server failure is told in Portuguese with its status, the body kept out of the message.
     autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC, {TAutoridadeFiscalTeste::TModo::Falha500});
-    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""); }),
-              "O servidor da SEFAZ respondeu com erro (HTTP 500: erro interno do servidor). O serviço pode estar "
-              "instável: tente de novo mais tarde.");
+    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""); }), kFalha500);
     EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
     EXPECT_EQ(nfe->Status(), stIdle);
 
@@ -100,22 +107,21 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
 // them; a code of any length is masked without harm.
 TEST_F(AdministrarCSC, EverySpellingOfTheCodeIsMaskedInTheSavedFiles) {
     nfe->Configuracoes().WebServices().Salvar = true;
-    const std::string segredo = "SEGREDO0123456789ABCDEFGHIJ";
     const std::string longo(30000, 'K');
     struct Caso {
         const char* nome;
         std::string dados;
     };
     const std::vector<Caso> casos{
-        {"plain", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + segredo + "</codigoCsc></dadosCsc>"},
-        {"CDATA", "<dadosCsc><idCsc>000001</idCsc><codigoCsc><![CDATA[" + segredo + "]]></codigoCsc></dadosCsc>"},
-        {"attribute", "<dadosCsc codigoCsc=\"" + segredo + "\"><idCsc>000001</idCsc></dadosCsc>"},
-        {"blank before >", "<dadosCsc><idCsc>000001</idCsc><codigoCsc >" + segredo + "</codigoCsc ></dadosCsc>"},
-        {"comment inside", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + segredo.substr(0, 13) + "<!-- -->" +
-                               segredo.substr(13) + "</codigoCsc></dadosCsc>"},
+        {"plain", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + kSegredo + "</codigoCsc></dadosCsc>"},
+        {"CDATA", "<dadosCsc><idCsc>000001</idCsc><codigoCsc><![CDATA[" + kSegredo + "]]></codigoCsc></dadosCsc>"},
+        {"attribute", "<dadosCsc codigoCsc=\"" + kSegredo + "\"><idCsc>000001</idCsc></dadosCsc>"},
+        {"blank before >", "<dadosCsc><idCsc>000001</idCsc><codigoCsc >" + kSegredo + "</codigoCsc ></dadosCsc>"},
+        {"comment inside", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + kSegredo.substr(0, 13) + "<!-- -->" +
+                               kSegredo.substr(13) + "</codigoCsc></dadosCsc>"},
         {"prefixed", "<dadosCsc><idCsc>000001</idCsc><x:codigoCsc xmlns:x=\"http://www.portalfiscal.inf.br/nfe\">" +
-                         segredo + "</x:codigoCsc></dadosCsc>"},
-        {"character reference", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>&#83;" + segredo.substr(1) +
+                         kSegredo + "</x:codigoCsc></dadosCsc>"},
+        {"character reference", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>&#83;" + kSegredo.substr(1) +
                                     "</codigoCsc></dadosCsc>"},
         {"30,000 characters", "<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + longo + "</codigoCsc></dadosCsc>"},
     };
@@ -123,16 +129,13 @@ TEST_F(AdministrarCSC, EverySpellingOfTheCodeIsMaskedInTheSavedFiles) {
         SCOPED_TRACE(c.nome);
         fs::remove_all(dir / "salvar");
         autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC,
-                              {TAutoridadeFiscalTeste::TModo::Documento, 0,
-                               "<retAdmCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2"
-                               "</tpAmb><indOp>1</indOp><cStat>150</cStat><xMotivo>Consulta CSC realizada com sucesso"
-                               "</xMotivo>" + c.dados + "</retAdmCscNFCe>"});
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0, RespostaConsulta(c.dados)});
         ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""));
         const auto salvos = Arquivos(dir / "salvar", ".xml");
         EXPECT_EQ(salvos.size(), 4u);  // the request and the answer, each alone and in its envelope
         for (const fs::path& arquivo : salvos) {
             const std::string texto = LerArquivo(arquivo);
-            EXPECT_EQ(texto.find(segredo.substr(13)), std::string::npos) << texto.substr(0, 2000);
+            EXPECT_EQ(texto.find(kSegredo.substr(13)), std::string::npos) << texto.substr(0, 2000);
             EXPECT_EQ(texto.find("KKKKKKKK"), std::string::npos) << arquivo;
             if (arquivo.filename().string().find("-ped-") == std::string::npos) {
                 EXPECT_NE(texto.find("********"), std::string::npos) << texto.substr(0, 2000);
@@ -149,17 +152,10 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
     nfe->Configuracoes().WebServices().Salvar = true;
     std::vector<std::string> log;
     nfe->OnGerarLog = [&](const std::string& linha, bool&) { log.push_back(linha); };
-    const std::string segredo = "SEGREDO0123456789ABCDEFGHIJ";
     const auto resposta = [](const std::string& codigo) {
-        return "<retAdmCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2</tpAmb>"
-               "<indOp>1</indOp><cStat>150</cStat><xMotivo>Consulta CSC realizada com sucesso</xMotivo><dadosCsc>"
-               "<idCsc>000001</idCsc>" + codigo + "</dadosCsc></retAdmCscNFCe>";
+        return RespostaConsulta("<dadosCsc><idCsc>000001</idCsc>" + codigo + "</dadosCsc>");
     };
-    const auto envelope = [](const std::string& documento) {
-        return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
-               "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe\">" + documento +
-               "</nfeResultMsg></soap:Body></soap:Envelope>";
-    };
+    const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe";
     const std::string recusada = "A resposta do webservice foi recusada: ";
     struct Caso {
         const char* nome;
@@ -167,15 +163,15 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
     };
     const std::vector<Caso> casos{
         {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" +
-                      envelope(resposta("<codigoCsc>" + segredo + "</codigoCsc>")),
+                      EnvelopeResposta(wsdl, resposta("<codigoCsc>" + kSegredo + "</codigoCsc>")),
          recusada + "declara a codificação UTF-7 (aceitas: UTF-8 e ISO-8859-1)."},
         {"UTF-7 name", "<?xml version='1.0' encoding='utf-7'?>" +
-                           envelope(resposta("<+AGM-odigoCsc>" + segredo + "</+AGM-odigoCsc>")),
+                           EnvelopeResposta(wsdl, resposta("<+AGM-odigoCsc>" + kSegredo + "</+AGM-odigoCsc>")),
          recusada + "declara a codificação UTF-7 (aceitas: UTF-8 e ISO-8859-1)."},
-        {"DTD entity", "<!DOCTYPE soap:Envelope [<!ENTITY c \"" + segredo + "\">]>" +
-                           envelope(resposta("<codigoCsc>&c;</codigoCsc>")),
+        {"DTD entity", "<!DOCTYPE soap:Envelope [<!ENTITY c \"" + kSegredo + "\">]>" +
+                           EnvelopeResposta(wsdl, resposta("<codigoCsc>&c;</codigoCsc>")),
          recusada + "traz uma declaração DOCTYPE."},
-        {"no SOAP wrapper", resposta("<codigoCsc>" + segredo + "</codigoCsc>"),
+        {"no SOAP wrapper", resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"),
          "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço."},
     };
     for (const Caso& c : casos) {
@@ -189,8 +185,8 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
         EXPECT_TRUE(nfe->WebServices().AdministrarCSCNFCe.dadosCsc.empty());
         EXPECT_FALSE(Arquivos(dir / "salvar", "-csc-soap.xml").empty());
         for (const fs::path& arquivo : Arquivos(dir / "salvar", ".xml"))
-            EXPECT_EQ(LerArquivo(arquivo).find(segredo), std::string::npos) << arquivo;
-        for (const std::string& linha : log) EXPECT_EQ(linha.find(segredo), std::string::npos) << linha;
+            EXPECT_EQ(LerArquivo(arquivo).find(kSegredo), std::string::npos) << arquivo;
+        for (const std::string& linha : log) EXPECT_EQ(linha.find(kSegredo), std::string::npos) << linha;
     }
 }
 

@@ -7,12 +7,11 @@
 namespace webservices {
 namespace {
 
-const std::string kEnvelope =
-    "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-    "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
-    "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
-    "<xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body></soap12:Envelope>";
-const std::string kAcao = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
+const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4";
+const std::string kPedido = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
+                            "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
+const std::string kEnvelope = EnvelopePedido(kWsdl, kPedido);
+const std::string kAcao = kWsdl + "/nfeStatusServicoNF";
 
 class EnvioWebService : public WebServicesFixture {
 protected:
@@ -58,29 +57,22 @@ TEST_F(EnvioWebService, ActionAndAddress) {
 // The authority reads the whole envelope as XML before anything else, as the
 // real one does: a broken frame is a SOAP Fault and nothing is processed.
 TEST_F(EnvioWebService, TheAuthorityFaultsAnEnvelopeItCannotRead) {
-    const std::string abre = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-                             "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">";
-    const std::string pedido = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
-                               "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>";
-    const std::string fecha = "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
     struct Caso {
         const char* nome;
         std::string envelope;
     };
     const std::vector<Caso> casos{
-        {"declaration inside the body",
-         std::string(CDeclaracaoXMLUTF8) + abre + std::string(CDeclaracaoXMLUTF8) + pedido + fecha},
-        {"not well-formed", abre + pedido + "</nfeDadosMsg></soap12:Body>"},
+        {"declaration inside the body", CDeclaracaoXMLUTF8 + EnvelopePedido(kWsdl, CDeclaracaoXMLUTF8 + kPedido)},
+        {"not well-formed", kEnvelope.substr(0, kEnvelope.rfind("</soap12:Envelope>"))},
         {"SOAP 1.1", "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                      "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" +
-                         pedido + "</nfeDadosMsg></soap:Body></soap:Envelope>"},
-        {"no body", "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">" + pedido +
+                         kPedido + "</nfeDadosMsg></soap:Body></soap:Envelope>"},
+        {"no body", "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">" + kPedido +
                         "</soap12:Envelope>"},
         {"another service's operation",
-         "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
-         "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" + pedido + fecha},
-        {"two documents", abre + pedido + pedido + fecha},
-        {"text beside the document", abre + "x" + pedido + fecha},
+         EnvelopePedido("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4", kPedido)},
+        {"two documents", EnvelopePedido(kWsdl, kPedido + kPedido)},
+        {"text beside the document", EnvelopePedido(kWsdl, "x" + kPedido)},
     };
     s().URLEnvio = autoridade->Url(TAutoridadeFiscalTeste::StatusServico);
     s().SOAPActionEnvio = kAcao;
@@ -93,10 +85,11 @@ TEST_F(EnvioWebService, TheAuthorityFaultsAnEnvelopeItCannotRead) {
         EXPECT_EQ(autoridade->Pedidos().back().Dados, "");
     }
     // The sound frame passes, with or without blanks between its elements.
-    s().XMLEnvio = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">\n  <soap12:Body>\n" +
-                   abre.substr(abre.find("<nfeDadosMsg")) + pedido + fecha;
+    const std::string corpo = "<soap12:Body>";
+    s().XMLEnvio = kEnvelope;
+    s().XMLEnvio.replace(s().XMLEnvio.find(corpo), corpo.size(), "\n  " + corpo + "\n");
     ASSERT_TRUE(s().Executar());
-    EXPECT_EQ(autoridade->Pedidos().back().Dados, pedido);
+    EXPECT_EQ(autoridade->Pedidos().back().Dados, kPedido);
 }
 
 }  // namespace

@@ -158,9 +158,8 @@ TEST_F(Inutilizacao, TheAuthorityRefusesAYearToComeOrBeforeTheNFe) {
             RemoverDeclaracaoXML(nfe->SSL().Assinar(inut.GerarXML(), "inutNFe", "infInut"));
         const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4";
         const std::string resposta = nfe->SSL().Enviar(
-            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
-            "xmlns=\"" + wsdl + "\">" + assinado + "</nfeDadosMsg></soap12:Body></soap12:Envelope>",
-            autoridade->Url(TAutoridadeFiscalTeste::Inutilizacao), wsdl + "/nfeInutilizacaoNF");
+            EnvelopePedido(wsdl, assinado), autoridade->Url(TAutoridadeFiscalTeste::Inutilizacao),
+            wsdl + "/nfeInutilizacaoNF");
         EXPECT_NE(resposta.find("<cStat>" + c.cStat + "</cStat>"), std::string::npos) << resposta;
     }
 }

@@ -150,12 +150,10 @@ TEST_F(StatusServico, AnExpiredCertificateFailsBeforeAnyRequest) {
 TEST_F(StatusServico, ReceptionTimeOfTheSvrsIsCorrected) {
     TimeZoneGuard fuso("America/Sao_Paulo");
     const TDateTime adiantado = Now() + 1.0 / 24;
-    const std::string resposta =
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>"
-        "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-        "<verAplic>SVRS</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>" +
-        DataHoraParaISO(adiantado) + "-03:00</dhRecbto><tMed>1</tMed></retConsStatServ></nfeResultMsg></soap:Body>"
-        "</soap:Envelope>";
+    const std::string resposta = EnvelopeResposta(
+        "", "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+            "<verAplic>SVRS</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>" +
+                DataHoraParaISO(adiantado) + "-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>");
     std::vector<std::string> urls;
     const TFiscDFe::TFiscDFeOnTransmit transmitir = [&](const std::string&, const std::string& url, const std::string&, const std::string&,
                           std::string& r, int& http, int&) {

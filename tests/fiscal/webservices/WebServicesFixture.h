@@ -83,6 +83,21 @@ inline std::vector<TRespostaDanificada> RespostasDanificadas(const std::string& 
     };
 }
 
+// A request document in the SOAP 1.2 envelope the services send, to the
+// service of namespace `wsdl`.
+inline std::string EnvelopePedido(const std::string& wsdl, const std::string& documento) {
+    return "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+           "xmlns=\"" + wsdl + "\">" + documento + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+}
+
+// An answer document in the SOAP 1.2 envelope the authority writes, its
+// result element in the service's namespace `wsdl` (in none when empty).
+inline std::string EnvelopeResposta(const std::string& wsdl, const std::string& documento) {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg" +
+           (wsdl.empty() ? std::string() : " xmlns=\"" + wsdl + "\"") + ">" + documento +
+           "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
 // The protocol of an authorised note as the authority writes it.
 inline std::string ProtNFe(const std::string& chave, const std::string& dhRecbto = "2026-05-02T10:30:05-03:00") {
     return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + chave +

@@ -17,6 +17,7 @@
 #include "pos/principal/uPrincipal.h"
 #include "pos/core/udm.h"
 #include "tests/support/pos/PosFixtures.h"
+#include "tests/support/pos/udmFixture.h"
 
 class CaixaTeste : public BancoReal {
 protected:
@@ -77,13 +78,9 @@ protected:
 
     // Logs the user in as the login dialog does.
     void Entra(int codigo) {
-        TDbQuery q(dm_->Banco);
-        q.SetSQL("select * from usuarios where codigo = " + std::to_string(codigo));
-        q.Open();
-        dm_->tabLogin.CopyDataSet(q);
+        principal_->vusunome = Loga(*dm_, codigo);
         principal_->vlogado = "S";
         principal_->vusucod = codigo;
-        principal_->vusunome = q.FieldByName("LOGIN").AsString();
     }
 
     // An open register with its number, shown by the main window.

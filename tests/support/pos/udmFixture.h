@@ -9,6 +9,16 @@
 #include "pos/core/udm.h"
 #include "tests/support/pos/PosFixtures.h"
 
+// Logs the user of `codigo` in on the module as the login dialog does (the
+// user's row copied into tabLogin); gives the user's login.
+inline std::string Loga(TDM& dm, int codigo) {
+    TDbQuery q(dm.Banco);
+    q.SetSQL("select * from usuarios where codigo = " + std::to_string(codigo));
+    q.Open();
+    dm.tabLogin.CopyDataSet(q);
+    return q.FieldByName("LOGIN").AsString();
+}
+
 class ModuloDados : public BancoReal {
 protected:
     void SetUp() override {
