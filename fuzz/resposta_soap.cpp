@@ -3,8 +3,9 @@
 // the one every service shares). Property: an answer is refused whole or
 // taken whole: when the service takes an answer in UTF-8 (other bytes are
 // read as Windows-1252 by design), the envelope read by libxml2 holds one
-// status answer (retConsStatServ) whose cStat is written as exactly the
-// number the service took.
+// status answer (retConsStatServ) whose cStat is written as the schema
+// writes a status, three or four digits ("053" too), of exactly the number
+// the service took.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (respostas.size() == 1) Procura(respostas[0]->children, "cStat", cStat);
     const std::string lido = cStat.size() == 1 ? Conteudo(cStat[0]) : std::string("?");
     if (respostas.size() != 1) std::abort();  // none, or which one was taken?
-    if (lido != std::to_string(servico.cStat)) std::abort();  // another status than the one written
+    const bool status = lido.size() >= 3 && lido.size() <= 4 && lido.find_first_not_of("0123456789") == std::string::npos;
+    if (!status || std::stoi(lido) != servico.cStat) std::abort();  // another status than the one written
     return 0;
 }
