@@ -1,8 +1,10 @@
 # What the network scenarios share, sourced after comum.sh and programa.sh:
 # their tools and the check that a network namespace can be made (exit 77,
 # the scenario skipped, where none can), the terminal's namespace, the
-# program started in it, a command run inside it, the waits for the
-# program's windows, and the cashier's start of the shift.
+# relays that bring the server into it, its rota.ini, the program started in
+# it, a command run inside it, the waits for the program's windows and for
+# the program waiting on the network, the clock in ms, the cleanup, and the
+# cashier's start of the shift.
 
 # Exits unless every tool named is there and a network namespace can be made.
 rede_requisitos() {
@@ -15,6 +17,26 @@ rede_requisitos() {
     exit 77
   fi
 }
+
+# The relays run each in a process group of its own (their pids in
+# `relays`), with the connections they forked: the group goes with them.
+# Other helpers the scenario starts are in `avulsos`.
+rede_pid="" relays=() avulsos=()
+
+# The trap at exit: the relays, the helpers and the terminal's network go,
+# then what comum.sh cleans up, with the script's status.
+encerra_rede() {
+  local rc=$? pid
+  set +e  # the script's status is handed on below
+  for pid in "${relays[@]}"; do kill -KILL -- "-$pid" 2> /dev/null; done
+  for pid in "${avulsos[@]}"; do kill -KILL "$pid" 2> /dev/null; done
+  [[ -n "$rede_pid" ]] && kill -KILL "$rede_pid" 2> /dev/null
+  (exit $rc)
+  encerra
+}
+
+# The time now, in milliseconds.
+agora_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Runs a command in the terminal's network namespace (the process rede_pid).
 na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
@@ -90,6 +112,40 @@ espera_escuta() {
   local fim=$((SECONDS + PRAZO))
   until na_rede ss -ltn 'sport = :3050' | grep -q "$1"; do
     ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
+    sleep 0.05
+  done
+}
+
+# The server, on 127.0.0.1:PORTA_DESTINO, reached from the terminal's
+# network on ENDERECO:3050: a relay to a socket of the work folder and one
+# from it inside the namespace; until the latter listens.
+liga_ponte() {
+  local destino="$1" endereco="$2"
+  setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:"$destino" 2> "$trabalho/repasse.log" &
+  relays+=($!)
+  setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
+    socat TCP-LISTEN:3050,bind="$endereco",reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
+  relays+=($!)
+  espera_escuta "$endereco"
+}
+
+# The terminal's rota.ini: the server SERVIDOR on port 3050 with the test
+# database, TEMPO_CONEXAO only when given, no other servers.
+escreve_rota() {
+  {
+    printf '[CONEXAO]\nSERVIDOR=%s\nPORTA=3050\nBANCO=%s\nSENHA=%s\n' "$1" "$banco" "$SENHA_FB"
+    if [[ -n "${2:-}" ]]; then printf 'TEMPO_CONEXAO=%s\n' "$2"; fi
+    printf '[SERVIDORES]\nATIVO=N\n'
+  } > "$pasta/rota.ini"
+}
+
+# Until the terminal has sent the server something it does not acknowledge,
+# or is connecting to it: it waits on the cut network. (A connection being
+# made has its SYN unacknowledged, 1 in Send-Q, so either case is the other.)
+espera_na_rede() {
+  local fim=$((SECONDS + PRAZO))
+  until na_rede ss -tn "( dport = :3050 )" | awk 'NR > 1 && ($1 == "SYN-SENT" || $3 > 0) { achou = 1 } END { exit !achou }'; do
+    ((SECONDS < fim)) || falha "o programa não esperou pelo servidor em ${PRAZO}s"
     sleep 0.05
   done
 }

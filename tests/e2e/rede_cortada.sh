@@ -38,29 +38,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
 rede_requisitos socat setsid unshare nsenter ip ss isql-fb convert
 
-# The relays run each in a process group of its own, with the connections
-# they forked: the group goes with them.
-rede_pid="" repasse_pid="" ponte_pid="" corte_pid=""
-encerra_rede() {
-  local rc=$? pid
-  set +e  # the script's status is handed on below
-  for pid in "$ponte_pid" "$repasse_pid"; do
-    [[ -n "$pid" ]] && kill -KILL -- "-$pid" 2> /dev/null || true
-  done
-  [[ -n "$corte_pid" ]] && kill -KILL "$corte_pid" 2> /dev/null || true
-  [[ -n "$rede_pid" ]] && kill -KILL "$rede_pid" 2> /dev/null || true
-  (exit $rc)
-  encerra
-}
-
 inicia_trabalho pdv-rede
 trap encerra_rede EXIT
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
-
-
-
-agora_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Colours in the screen's area of the window (a window not drawn is one
 # flat colour).
@@ -78,17 +59,11 @@ prepara_programa
 cria_rede
 # The relay that can drop the answer of a commit, in front of the server.
 coproc CORTE { "$REPASSE_CORTE" 3050 "$banco" "$SENHA_FB" 2> "$trabalho/corte.log"; }
-corte_pid=$CORTE_PID
+avulsos+=("$CORTE_PID")
 read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou (corte.log)"
-setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:"$porta_corte" 2> "$trabalho/repasse.log" &
-repasse_pid=$!
-setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
-  socat TCP-LISTEN:3050,bind=127.0.0.1,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
-ponte_pid=$!
-espera_escuta 127.0.0.1
+liga_ponte "$porta_corte" 127.0.0.1
 
-printf '[CONEXAO]\nSERVIDOR=127.0.0.1\nPORTA=3050\nBANCO=%s\nSENHA=%s\nTEMPO_CONEXAO=%s\n[SERVIDORES]\nATIVO=N\n' \
-  "$banco" "$SENHA_FB" "$TEMPO" > "$pasta/rota.ini"
+escreve_rota 127.0.0.1 "$TEMPO"
 inicia_terminal
 
 # ---- login, register, two lines on the quick sale -------------------------------
@@ -115,11 +90,7 @@ corte=$(agora_ms)
 clica 906 725  # (F12) Processar Pedido
 processa=$(agora_ms)
 # Until the terminal's statement waits on the cut network (sent, not acknowledged).
-fim=$((SECONDS + PRAZO))
-until na_rede ss -tn 'dport = :3050' | awk 'NR > 1 && $3 > 0 { achou = 1 } END { exit !achou }'; do
-  ((SECONDS < fim)) || falha "o programa não mandou nada ao servidor em ${PRAZO}s"
-  sleep 0.05
-done
+espera_na_rede
 # Hidden and shown again while it waits: drawn again from the program, which
 # the X server does not keep for it.
 desenhada=""

@@ -34,53 +34,28 @@ source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
 rede_requisitos socat setsid unshare nsenter ip ss isql-fb
 
-# The relays run each in a process group of its own, with the connections
-# they forked: the group goes with them.
-rede_pid="" relays=()
-fecha_rede() {
-  local rc=$? pid
-  set +e
-  for pid in "${relays[@]}"; do kill -KILL -- "-$pid" 2> /dev/null; done
-  [[ -n "$rede_pid" ]] && kill -KILL "$rede_pid" 2> /dev/null
-  (exit $rc)
-  encerra
-}
-
 inicia_trabalho pdv-rede-padrao
-trap fecha_rede EXIT
+trap encerra_rede EXIT
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
-
-ms() { echo $(($(date +%s%N) / 1000000)); }
-
-
-# Until the terminal has sent the server something it does not acknowledge,
-# or is connecting to it: it waits on the cut network.
-espera_na_rede() {
-  local fim=$((SECONDS + PRAZO))
-  until na_rede ss -tn "( dport = :3050 )" | awk 'NR > 1 && ($1 == "SYN-SENT" || $3 > 0) { achou = 1 } END { exit !achou }'; do
-    ((SECONDS < fim)) || falha "o programa não esperou pelo servidor em ${PRAZO}s"
-    sleep 0.05
-  done
-}
 
 # The loss message, on screen within TEMPO_CONEXAO plus 2 s of `desde` (ms);
 # its OK closes it within RESPOSTA seconds.
 perda_dita() {
   local desde="$1" nome="$2" w dito ok
   w="$(janela_do_programa '^Erro$')"
-  dito=$(ms)
+  dito=$(agora_ms)
   echo "$nome: a perda foi dita $((dito - desde)) ms depois"
   ((dito - desde < (TEMPO + 2) * 1000)) || falha "$nome: a mensagem levou $((dito - desde)) ms"
   ativa "$w"
   foto "$nome"
-  ok=$(ms)
+  ok=$(agora_ms)
   tecla Return
   while xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1; do
-    (($(ms) - ok < RESPOSTA * 1000)) || falha "$nome: o OK não respondeu em ${RESPOSTA}s"
+    (($(agora_ms) - ok < RESPOSTA * 1000)) || falha "$nome: o OK não respondeu em ${RESPOSTA}s"
     sleep 0.05
   done
-  echo "$nome: o OK fechou a mensagem em $(($(ms) - ok)) ms"
+  echo "$nome: o OK fechou a mensagem em $(($(agora_ms) - ok)) ms"
 }
 
 # ---- the database, the terminal's network and its relay -----------------------
@@ -89,17 +64,11 @@ prepara_programa
 
 cria_rede
 na_rede ip addr add "$ENDERECO/32" dev lo
-setsid socat UNIX-LISTEN:"$trabalho/firebird.sock",fork TCP:127.0.0.1:3050 2> "$trabalho/repasse.log" &
-relays+=($!)
-setsid nsenter --net="/proc/$rede_pid/ns/net" -- \
-  socat TCP-LISTEN:3050,bind=$ENDERECO,reuseaddr,fork UNIX-CONNECT:"$trabalho/firebird.sock" 2> "$trabalho/ponte.log" &
-relays+=($!)
-espera_escuta "$ENDERECO"
+liga_ponte 3050 "$ENDERECO"
 
 # Only what a terminal must be told: the connection's and the map's times
 # are their defaults.
-printf '[CONEXAO]\nSERVIDOR=%s\nPORTA=3050\nBANCO=%s\nSENHA=%s\n[SERVIDORES]\nATIVO=N\n' \
-  "$ENDERECO" "$banco" "$SENHA_FB" > "$pasta/rota.ini"
+escreve_rota "$ENDERECO"
 inicia_terminal
 
 corta() {
@@ -123,7 +92,7 @@ foto mapa
 
 corta
 espera_na_rede
-desde=$(ms)
+desde=$(agora_ms)
 # Typed while the refresh waits: nothing of it may act, now or later.
 digita 9
 tecla Return
@@ -137,7 +106,7 @@ clica 956 58  # Venda Rápida
 espera_sem_popup "$principal"
 clica 905 148
 digita 3
-desde=$(ms)
+desde=$(agora_ms)
 tecla Return
 espera_na_rede
 digita 9

@@ -61,13 +61,8 @@ pergunta_exclusao() {
 # recusa_exclusao TITULO FOTO: "Excluir" refused in Qt's own box of that
 # title (no question first), closed with Enter.
 recusa_exclusao() {
-  local caixa
   clica advglwbtnbexcluir
-  caixa="$(espera_janela "$1")"
-  sleep 0.3
-  foto "$2"
-  xdotool windowactivate --sync "$caixa" key Return
-  espera_sumir "$1"
+  fecha_caixa "$1" "$2"
 }
 
 # fecha CLASSE: "Fechar"; the form's table has exactly one row more.

@@ -75,11 +75,7 @@ foto digitado
 clica aba3
 digita edtMAIL_PORTA "ABC"
 clica advglwbtnbgravar
-erro="$(espera_janela "^Erro\$")"
-sleep 0.5
-foto porta-recusada
-xdotool windowactivate --sync "$erro" key Return
-espera_sumir "^Erro\$"
+fecha_caixa "^Erro\$" porta-recusada
 digita edtMAIL_PORTA "587"
 clica aba0
 clica advglwbtnbgravar
