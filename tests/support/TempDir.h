@@ -1,19 +1,22 @@
 #pragma once
-// A fresh folder under the build tree (never mounted noexec), removed at the end.
+// A fresh folder of a test under the build tree (never mounted noexec),
+// removed with the object, however the test ends.
 #include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
-class OsTempDir {
+class TempDir {
 public:
-    OsTempDir() {
-        std::string tmpl = std::string(PDV_BINARY_DIR) + "/os-test-XXXXXX";
-        path_ = ::mkdtemp(tmpl.data());
+    TempDir() {
+        std::string modelo = std::string(PDV_BINARY_DIR) + "/teste-XXXXXX";
+        if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou: " + modelo);
+        path_ = modelo;
     }
-    ~OsTempDir() { std::filesystem::remove_all(path_); }
-    OsTempDir(const OsTempDir&) = delete;
-    OsTempDir& operator=(const OsTempDir&) = delete;
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
 
