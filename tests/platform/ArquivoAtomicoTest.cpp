@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/Exception.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,24 +18,13 @@ namespace {
 
 class ArquivoAtomicoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string modelo = (fs::temp_directory_path() / "atomico-XXXXXX").string();
-        dir_ = ::mkdtemp(modelo.data());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     void Cria(const fs::path& relativo, const std::string& bytes = "") const {
         fs::create_directories((dir_ / relativo).parent_path());
         std::ofstream(dir_ / relativo, std::ios::binary) << bytes;
     }
-    // The files under the folder, relative, sorted.
-    std::vector<std::string> Arquivos() const {
-        std::vector<std::string> r;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            if (e.is_symlink() || !e.is_directory()) r.push_back(e.path().lexically_relative(dir_).string());
-        std::sort(r.begin(), r.end());
-        return r;
-    }
-    fs::path dir_;
+    std::vector<std::string> Arquivos() const { return ArquivosSob(dir_); }
+    TempDir pasta_;
+    const fs::path& dir_ = pasta_.Path();
 };
 
 TEST(ArquivoAtomico, TellsTheProgramsTemporariesFromOtherFiles) {
@@ -64,10 +55,7 @@ TEST_F(ArquivoAtomicoTest, ReplacesTheFileWholeOrLeavesItAsItWas) {
     const fs::path arquivo = dir_ / "1-nfe.xml";
     Cria("1-nfe.xml", "antigo");
     arquivo::GravarAtomico(arquivo, "novo", 0600);
-    std::ifstream entrada(arquivo, std::ios::binary);
-    std::stringstream lido;
-    lido << entrada.rdbuf();
-    EXPECT_EQ(lido.str(), "novo");
+    EXPECT_EQ(LerArquivo(arquivo), "novo");
     struct stat st {};
     ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

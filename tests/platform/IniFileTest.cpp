@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/Exception.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,25 +18,14 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "inifile-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-        path_ = (dir_ / "rota.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void Put(const std::string& bytes) {
         std::ofstream(path_, std::ios::binary) << bytes;
     }
-    std::string Get() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Get() const { return LerArquivo(path_); }
 
-    fs::path dir_;
-    std::string path_;
+    TempDir pasta_;
+    const fs::path& dir_ = pasta_.Path();
+    const std::string path_ = (dir_ / "rota.ini").string();
 };
 
 TEST_F(IniFileTest, ReadsWithWindowsRules) {
@@ -215,10 +204,7 @@ TEST_F(IniFileTest, AWriteRemovesTheTemporariesLeftByKilledWrites) {
     TIniFile(path_).WriteString("CONEXAO", "TERMINAL", "2");
     EXPECT_FALSE(fs::exists(antigo));
     EXPECT_TRUE(fs::exists(recente));
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(dir_)) nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    EXPECT_EQ(nomes, (std::vector<std::string>{"rota.ini", "rota.ini.Xy34Zw"}));
+    EXPECT_EQ(ArquivosSob(dir_), (std::vector<std::string>{"rota.ini", "rota.ini.Xy34Zw"}));
 }
 
 TEST(WindowsPathToLinux, TurnsBackslashes) {

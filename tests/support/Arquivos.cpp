@@ -1,7 +1,16 @@
 #include "tests/support/Arquivos.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+
+std::vector<std::string> ArquivosSob(const std::filesystem::path& pasta) {
+    std::vector<std::string> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
+        if (e.is_symlink() || !e.is_directory()) r.push_back(e.path().lexically_relative(pasta).string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
 
 std::string LerArquivo(const std::filesystem::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <thread>
 
 ClienteTcp::ClienteTcp(int porta, const char* origem) : fd_(ConectaTcp(porta, origem)) {}
@@ -16,15 +15,7 @@ ClienteTcp::~ClienteTcp() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool ClienteTcp::Envia(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
+bool ClienteTcp::Envia(std::string_view bytes) { return EnviaTudo(fd_, bytes); }
 
 bool ClienteTcp::Le(std::chrono::steady_clock::time_point limite) {
     const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+
+#include "platform/Exception.h"
 
 int ConectaTcp(int porta, const char* origem) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -27,4 +30,31 @@ int ConectaTcp(int porta, const char* origem) {
         return -1;
     }
     return fd;
+}
+
+TEscutaTcp EscutaTcp(const std::string& endereco, int porta, int fila) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int sim = 1;  // the port of a server gone may still have its connections closing
+    if (fd >= 0 && porta > 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta));
+    socklen_t n = sizeof a;
+    if (fd < 0 || inet_pton(AF_INET, endereco.c_str(), &a.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, fila) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+        if (fd >= 0) close(fd);
+        throw Exception("Não foi possível escutar em " + endereco + ":" + std::to_string(porta));
+    }
+    return {fd, ntohs(a.sin_port)};
+}
+
+bool EnviaTudo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }

@@ -1,25 +1,18 @@
 #include "tests/support/ImpressoraTCPFalsa.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <vector>
 
+#include "tests/support/ConexaoTcp.h"
+
 TImpressoraTCPFalsa::TImpressoraTCPFalsa() {
-    escuta_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escuta_, 4) != 0)
-        throw std::runtime_error("impressora falsa: não foi possível escutar");
-    socklen_t t = sizeof a;
-    ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &t);
-    porta_ = ntohs(a.sin_port);
+    const TEscutaTcp escuta = EscutaTcp("127.0.0.1", 0, 4);
+    escuta_ = escuta.fd;
+    porta_ = escuta.porta;
     t_ = std::thread([this] { Atender(); });
 }
 
@@ -89,7 +82,7 @@ void TImpressoraTCPFalsa::Atender() {
                 }
                 if (pendente.size() > 64) pendente.erase(0, pendente.size() - 64);
             }
-            if (!respostas.empty()) ::send(fds[i].fd, respostas.data(), respostas.size(), MSG_NOSIGNAL);
+            if (!respostas.empty()) EnviaTudo(fds[i].fd, respostas);
         }
     }
     for (size_t i = 1; i < fds.size(); ++i) ::close(fds[i].fd);

@@ -1,12 +1,11 @@
 #include "tests/support/RepasseTcp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,17 +13,6 @@
 #include "tests/support/ConexaoTcp.h"
 
 namespace {
-
-// Writes the whole buffer; false when the peer is gone.
-bool EscreveTudo(int fd, const char* dados, ssize_t n) {
-    while (n > 0) {
-        const ssize_t escritos = send(fd, dados, static_cast<size_t>(n), MSG_NOSIGNAL);
-        if (escritos <= 0) return false;
-        dados += escritos;
-        n -= escritos;
-    }
-    return true;
-}
 
 // A terminal's connection and the one made for it to the server.
 struct TPar {
@@ -35,17 +23,13 @@ struct TPar {
 }  // namespace
 
 RepasseTcp::RepasseTcp(int portaDestino) : destino_(portaDestino) {
-    escuta_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    socklen_t n = sizeof a;
-    if (escuta_ < 0 || bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(escuta_, 16) != 0 ||
-        getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0 || pipe(aviso_) != 0) {
-        if (escuta_ >= 0) close(escuta_);
+    const TEscutaTcp escuta = EscutaTcp();
+    escuta_ = escuta.fd;
+    porta_ = escuta.porta;
+    if (pipe(aviso_) != 0) {
+        close(escuta_);
         throw Exception("O repasse não conseguiu escutar em 127.0.0.1");
     }
-    porta_ = ntohs(a.sin_port);
     fio_ = std::thread([this] { Repassa(); });
 }
 
@@ -102,14 +86,16 @@ void RepasseTcp::Repassa() {
             char dados[65536];
             if (doTerminal.revents) {
                 const ssize_t n = recv(pares[i].terminal, dados, sizeof dados, 0);
-                if (n <= 0 || !EscreveTudo(pares[i].servidor, dados, n)) {
+                if (n <= 0 || !EnviaTudo(pares[i].servidor, std::string_view(dados, static_cast<size_t>(n)))) {
                     fecha(i);
                     continue;
                 }
             }
             if (doServidor.revents) {
                 const ssize_t n = recv(pares[i].servidor, dados, sizeof dados, 0);
-                if (n <= 0 || DeveCortar() || !EscreveTudo(pares[i].terminal, dados, n)) fecha(i);
+                if (n <= 0 || DeveCortar() || 
+                    !EnviaTudo(pares[i].terminal, std::string_view(dados, static_cast<size_t>(n))))
+                    fecha(i);
             }
         }
     }

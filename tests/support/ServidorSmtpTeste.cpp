@@ -1,7 +1,5 @@
 #include "tests/support/ServidorSmtpTeste.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,14 +7,12 @@
 #include <openssl/evp.h>
 
 #include <cctype>
-#include <stdexcept>
+
+#include "tests/support/ConexaoTcp.h"
 
 namespace {
 
-bool Enviar(int s, const std::string& linha) {
-    const std::string texto = linha + "\r\n";
-    return ::send(s, texto.data(), texto.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(texto.size());
-}
+bool Enviar(int s, const std::string& linha) { return EnviaTudo(s, linha + "\r\n"); }
 
 // One line without its CR LF; false when the peer closed or 10 s passed.
 bool LerLinha(int s, std::string& buffer, std::string& linha) {
@@ -105,18 +101,9 @@ bool TServidorSmtpTeste::Autenticar(int s, std::string& buffer, const std::strin
 
 TServidorSmtpTeste::TServidorSmtpTeste(bool recusarDados, int recusarPrimeiros)
     : FRecusarDados(recusarDados), FRecusarPrimeiros(recusarPrimeiros) {
-    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (FSocket < 0) throw std::runtime_error("socket");
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 || ::listen(FSocket, 4) != 0 ||
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
-        ::close(FSocket);
-        throw std::runtime_error("bind 127.0.0.1");
-    }
-    FPorta = ntohs(endereco.sin_port);
+    const TEscutaTcp escuta = EscutaTcp("127.0.0.1", 0, 4);
+    FSocket = escuta.fd;
+    FPorta = escuta.porta;
     FThread = std::thread([this] { Rodar(); });
 }
 

@@ -25,15 +25,34 @@
 
 namespace {
 
-std::string FalhaAoConectar(TDbConnectionParams p) {
+// What connecting with `p` fails with: the whole message the user reads and
+// the reason alone ("conectou" in both when it connects).
+struct TFalha {
+    std::string mensagem = "conectou";
+    std::string motivo = "conectou";
+};
+
+TFalha FalhaAoConectar(TDbConnectionParams p) {
     TDbConnection c;
     c.Params = std::move(p);
+    TFalha falha;
     try {
         c.Connect();
     } catch (const EDatabaseError& e) {
-        return e.what();
+        falha = {e.what(), e.Reason};
     }
-    return "conectou";
+    return falha;
+}
+
+// The settings of a server at `endereco`:`porta` that cannot be reached,
+// with a connection time of 1 s.
+TDbConnectionParams Inalcancavel(const std::string& endereco, const std::string& porta) {
+    TDbConnectionParams p;
+    p.Server = endereco;
+    p.Port = porta;
+    p.Database = "/qualquer/VANTORA.FDB";
+    p.ConnectTimeout = 1;
+    return p;
 }
 
 }  // namespace
@@ -53,13 +72,13 @@ TEST(DbRede, EncryptedConnectionAndExplainedFailures) {
 
     TDbConnectionParams errada = banco.Params();
     errada.Password = "senha-errada-123";
-    const std::string recusada = FalhaAoConectar(errada);
+    const std::string recusada = FalhaAoConectar(errada).mensagem;
     EXPECT_NE(recusada.find("Usuário ou senha recusados pelo servidor 127.0.0.2:"), std::string::npos) << recusada;
     EXPECT_EQ(recusada.find("senha-errada-123"), std::string::npos);
 
     TDbConnectionParams semServidor = banco.Params();
     semServidor.Port = "1";  // nothing listens there
-    const std::string calado = FalhaAoConectar(semServidor);
+    const std::string calado = FalhaAoConectar(semServidor).mensagem;
     EXPECT_NE(calado.find("O servidor 127.0.0.2:1 não respondeu"), std::string::npos) << calado;
     EXPECT_EQ(calado.find(servidor.Acesso().Senha), std::string::npos);
 }
@@ -80,10 +99,7 @@ int Threads() {
 // refused on `endereco` starts them.
 int ThreadsComAsDaBiblioteca(const std::string& endereco) {
     TDbConnection recusada;
-    recusada.Params.Server = endereco;
-    recusada.Params.Port = "1";
-    recusada.Params.Database = "/qualquer/VANTORA.FDB";
-    recusada.Params.ConnectTimeout = 1;
+    recusada.Params = Inalcancavel(endereco, "1");
     EXPECT_THROW(recusada.Connect(), EDatabaseError);
     return Threads();
 }
@@ -129,11 +145,8 @@ TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     PeerCalado calado("127.0.0.3");
     const int threads = ThreadsComAsDaBiblioteca("127.0.0.3");
     TDbConnection c;
-    c.Params.Server = "127.0.0.3";
-    c.Params.Port = std::to_string(calado.Porta());
-    c.Params.Database = "/qualquer/VANTORA.FDB";
+    c.Params = Inalcancavel("127.0.0.3", std::to_string(calado.Porta()));
     c.Params.Password = "segredo-do-bar";
-    c.Params.ConnectTimeout = 1;
     try {
         c.Connect();
         FAIL() << "conectou";
@@ -165,19 +178,10 @@ TEST(DbRede, ServerThatNeverAnswersIsToldSoWhenTheLibraryGivesUpFirst) {
     } atrasada;
     TDbEspera* antes = TDbEspera::Instalada();
     TDbEspera::Instala(&atrasada);
-    TDbConnection c;
-    c.Params.Server = "127.0.0.3";
-    c.Params.Port = std::to_string(calado.Porta());
-    c.Params.Database = "/qualquer/VANTORA.FDB";
-    c.Params.ConnectTimeout = 1;
-    std::string motivo = "conectou";
-    try {
-        c.Connect();
-    } catch (const EDatabaseError& e) {
-        motivo = e.Reason;
-    }
+    const std::string porta = std::to_string(calado.Porta());
+    const std::string motivo = FalhaAoConectar(Inalcancavel("127.0.0.3", porta)).motivo;
     TDbEspera::Instala(antes);
-    EXPECT_EQ(motivo.rfind("O servidor 127.0.0.3:" + c.Params.Port + " não respondeu em 1 s.", 0), 0u) << motivo;
+    EXPECT_EQ(motivo.rfind("O servidor 127.0.0.3:" + porta + " não respondeu em 1 s.", 0), 0u) << motivo;
 }
 
 // The server terminal's Firebird stops and starts again under a connection
@@ -280,7 +284,10 @@ bool NumNamespaceProprio(const std::string& teste) {
     return false;
 }
 
+// Whether a test can run in a network namespace of its own: this copy runs
+// in one already, or root may make one here.
 bool NamespacePossivel() {
+    if (std::getenv(NoNamespace) != nullptr) return true;
     return geteuid() == 0 && std::system("unshare --net --pid --fork --kill-child -- ip link set lo up 2>/dev/null") == 0;
 }
 
@@ -294,8 +301,7 @@ bool NamespacePossivel() {
 TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     if (!ServidorFirebirdRede::Disponivel() || geteuid() != 0)
         GTEST_SKIP() << "precisa de root e do servidor Firebird";
-    if (std::getenv(NoNamespace) == nullptr && !NamespacePossivel())
-        GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
+    if (!NamespacePossivel()) GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
     if (!NumNamespaceProprio("DbRede.NetworkCutBreaksTheConnectionWithinItsTime")) return;
     ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
     // Two cuts: the only link of the namespace goes down (what is sent is
@@ -383,26 +389,15 @@ int SocketsConectando() {
 // attempt is told at its deadline and leaves neither a thread nor a socket
 // behind it, however many are made (a terminal retrying through a long cut).
 TEST(DbRede, AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind) {
-    if (std::getenv(NoNamespace) == nullptr && !NamespacePossivel())
-        GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
+    if (!NamespacePossivel()) GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
     if (!NumNamespaceProprio("DbRede.AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind")) return;
     // Addresses routed out of the namespace's only link, where nothing answers.
     ASSERT_EQ(std::system("ip route add 10.77.0.0/24 dev lo"), 0);
     const int threads = ThreadsComAsDaBiblioteca("127.0.0.1");
     for (int tentativa = 1; tentativa <= 3; ++tentativa) {
         SCOPED_TRACE("tentativa " + std::to_string(tentativa));
-        TDbConnection c;
-        c.Params.Server = "10.77.0.2";
-        c.Params.Port = "3050";
-        c.Params.Database = "/qualquer/VANTORA.FDB";
-        c.Params.ConnectTimeout = 1;
         const auto inicio = std::chrono::steady_clock::now();
-        std::string motivo = "conectou";
-        try {
-            c.Connect();
-        } catch (const EDatabaseError& e) {
-            motivo = e.Reason;
-        }
+        const std::string motivo = FalhaAoConectar(Inalcancavel("10.77.0.2", "3050")).motivo;
         const auto dito = std::chrono::steady_clock::now() - inicio;
         EXPECT_EQ(motivo.rfind("O servidor 10.77.0.2:3050 não respondeu em 1 s.", 0), 0u) << motivo;
         EXPECT_LT(dito, std::chrono::seconds(1 + 2));

@@ -12,7 +12,7 @@
 #include "platform/os/ProcessList.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Spawn.h"
-#include "tests/platform/os/OsTempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ protected:
         return s;
     }
 
-    OsTempDir dir_;
+    TempDir dir_;
     std::string name_;
     fs::path exe_;
 };

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Exception.h"
-#include "tests/platform/os/OsTempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int TryInOtherProcess(const std::string& lockFile) {
 }
 
 TEST(SingleInstance, SecondProcessIsRefusedUntilRelease) {
-    OsTempDir dir;
+    TempDir dir;
     std::string lockFile = (dir.Path() / "pdv.lock").string();
     {
         SingleInstance first(lockFile);
@@ -43,7 +43,7 @@ TEST(SingleInstance, SecondProcessIsRefusedUntilRelease) {
 }
 
 TEST(SingleInstance, UnopenableLockFileRaises) {
-    OsTempDir dir;
+    TempDir dir;
     SingleInstance lock((dir.Path() / "falta" / "pdv.lock").string());
     EXPECT_THROW(lock.Acquire(), Exception);
 }

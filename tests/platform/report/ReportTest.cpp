@@ -27,6 +27,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -34,19 +35,13 @@ namespace {
 
 class RelatorioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string modelo = (fs::temp_directory_path() / "pdv-rel-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(modelo.data()));
-        pasta_ = modelo + "/";
-    }
-    void TearDown() override { fs::remove_all(pasta_); }
-
     std::string Texto(const std::string& pdf) { return TextoPdf(pdf); }
     // Page size in points: {width, height}.
     std::pair<double, double> Tamanho(const std::string& pdf) { return TamanhoPdf(pdf); }
     int Paginas(const std::string& pdf) { return PaginasPdf(pdf); }
 
-    std::string pasta_;
+    TempDir dir_;
+    const std::string pasta_ = dir_.Path().string() + "/";
 };
 
 

@@ -30,6 +30,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/PeerCalado.h"
 #include "tests/support/TempDatabase.h"
+#include "tests/support/qt/TeclasDoSistema.h"
 
 namespace {
 
@@ -150,11 +151,7 @@ TEST_F(EsperaBancoTest, SlowCallPaintsHoldsKeysAndTimersAndBringsItsErrorBack) {
 
     const std::string erro = ChamadaLonga(
         [this] {
-            QWindow* janela = tela_.windowHandle();
-            for (const char* tecla : {"a", "b"})
-                for (auto tipo : {QEvent::KeyPress, QEvent::KeyRelease})
-                    QWindowSystemInterface::handleKeyEvent(janela, tipo, Qt::Key_A + (tecla[0] - 'a'), Qt::NoModifier,
-                                                           QString::fromLatin1(tecla));
+            TeclasDoSistema(tela_.windowHandle(), "ab");
             // The exposes come after the keys: once painted, the keys were seen.
             EXPECT_TRUE(RepintaDeFora(tela_, 2));
         },
@@ -184,11 +181,7 @@ TEST_F(EsperaBancoTest, SlowCallPaintsHoldsKeysAndTimersAndBringsItsErrorBack) {
 TEST_F(EsperaBancoTest, KeysHeldDuringACallCanBeDroppedInsteadOfDelivered) {
     ChamadaLonga(
         [this] {
-            QWindow* janela = tela_.windowHandle();
-            for (auto [tecla, texto] : {std::pair{Qt::Key_1, "1"}, {Qt::Key_Return, "\r"}})
-                for (auto tipo : {QEvent::KeyPress, QEvent::KeyRelease})
-                    QWindowSystemInterface::handleKeyEvent(janela, tipo, tecla, Qt::NoModifier,
-                                                           QString::fromLatin1(texto));
+            TeclasDoSistema(tela_.windowHandle(), "1\r");
             EXPECT_TRUE(RepintaDeFora(tela_, 2));
         },
         EDbConnectionLost());

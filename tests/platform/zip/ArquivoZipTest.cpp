@@ -13,7 +13,7 @@
 
 #include "platform/Exception.h"
 #include "platform/zip/ArquivoZip.h"
-#include "tests/platform/os/OsTempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 
@@ -36,7 +36,7 @@ std::string Binario(size_t tamanho) {
 
 class ArquivoZipTest : public ::testing::Test {
 protected:
-    OsTempDir pasta_;
+    TempDir pasta_;
     fs::path Zip() const { return pasta_.Path() / "saida.zip"; }
     std::string Entrada(const std::string& nome) const {
         return SaidaComando("unzip -p " + Aspas(Zip().string()) + " " + Aspas(nome));

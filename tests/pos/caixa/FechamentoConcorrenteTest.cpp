@@ -55,10 +55,7 @@ void Sangria(TTerminal& t, char tipo, Currency valor) {
 
 class FechamentoConcorrente : public CaixaTeste {
 protected:
-    static void SetUpTestSuite() {
-        if (TempDatabase::ServerListening())
-            CriaBanco(std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema));
-    }
+    static void SetUpTestSuite() { CriaBancoNoServidor(); }
 
     void SetUp() override {
         if (!db_) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";

@@ -6,15 +6,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/os/SingleInstance.h"
 #include "platform/os/Spawn.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Waits up to `prazo` for the program `pid` to end, calling `aCada` before
+// each look: its wait status, or none when it kept running (it is killed).
+std::optional<int> EsperaFim(pid_t pid, std::chrono::steady_clock::duration prazo,
+                             const std::function<void()>& aCada = {}) {
+    const auto limite = std::chrono::steady_clock::now() + prazo;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < limite) {
+        if (aCada) aCada();
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+}  // namespace
 
 TEST(pdv, SecondCopyIsRefusedWithoutTouchingTheDatabase) {
     const std::string programa = PDV_BINARY_DIR "/bin/pdv";
@@ -24,8 +48,8 @@ TEST(pdv, SecondCopyIsRefusedWithoutTouchingTheDatabase) {
     SingleInstance outra(PDV_BINARY_DIR "/bin/pdv.lock");
     if (!outra.Acquire()) GTEST_SKIP() << "a copy of the program is running in " PDV_BINARY_DIR "/bin";
 
-    const std::string log = (std::filesystem::temp_directory_path() / ("pdvTest-" + std::to_string(getpid()))).string();
-    std::filesystem::remove(log);
+    const TempDir pasta;
+    const std::string log = (pasta.Path() / "dialogos.log").string();
     setenv("POS_UI_LOG", log.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     SpawnResult filho = SpawnProgram({programa});
@@ -33,37 +57,15 @@ TEST(pdv, SecondCopyIsRefusedWithoutTouchingTheDatabase) {
     ASSERT_TRUE(filho) << filho.error;
 
     // A copy that was not refused would run its message loop: stop it.
-    int status = 0;
-    pid_t fim = 0;
-    for (int i = 0; i < 300 && fim == 0; ++i) {
-        fim = waitpid(filho.pid, &status, WNOHANG);
-        if (fim == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (fim == 0) {
-        kill(filho.pid, SIGKILL);
-        waitpid(filho.pid, &status, 0);
-        FAIL() << "the second copy kept running";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::optional<int> status = EsperaFim(filho.pid, std::chrono::seconds(30));
+    if (!status) FAIL() << "the second copy kept running";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 
-    std::stringstream texto;
-    texto << std::ifstream(log).rdbuf();
-    std::filesystem::remove(log);
-    std::string linhas = texto.str();
+    const std::string linhas = LerArquivo(log);
     EXPECT_NE(linhas.find("\tPrograma já aberto\tEste programa já está aberto!\n"), std::string::npos) << linhas;
     EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '\n'), 1) << "one dialog, no database error: " << linhas;
 }
-
-namespace {
-
-std::string LeArquivo(const std::string& caminho) {
-    std::stringstream texto;
-    texto << std::ifstream(caminho).rdbuf();
-    return texto.str();
-}
-
-}  // namespace
 
 // The server lies beyond a network that drops every packet (connects hang):
 // with the default settings the program tells it at start within
@@ -76,10 +78,8 @@ TEST(pdv, StartUpTimeOutEndsTheProgramRightAfterTheMessage) {
     if (geteuid() != 0 || std::system("unshare --net true 2>/dev/null") != 0)
         GTEST_SKIP() << "needs root and a network namespace of its own";
 
-    const std::filesystem::path pasta =
-        std::filesystem::temp_directory_path() / ("pdvTest-corte-" + std::to_string(getpid()));
-    std::filesystem::remove_all(pasta);
-    std::filesystem::create_directories(pasta);
+    const TempDir temporaria;
+    const std::filesystem::path& pasta = temporaria.Path();
     std::filesystem::copy_file(programa, pasta / "pdv");
     // TEMPO_CONEXAO left out: its default, 5 s.
     std::ofstream(pasta / "rota.ini") << "[CONEXAO]\nSERVIDOR=10.77.0.2\nPORTA=3050\nBANCO=/dados/VANTORA.FDB\n"
@@ -96,25 +96,18 @@ TEST(pdv, StartUpTimeOutEndsTheProgramRightAfterTheMessage) {
 
     // The message is answered as soon as it is shown (scripted dialogs).
     using std::chrono::steady_clock;
-    steady_clock::time_point dito{}, fim{};
-    int status = 0;
-    while (fim == steady_clock::time_point{} && steady_clock::now() - inicio < std::chrono::seconds(60)) {
-        if (dito == steady_clock::time_point{} && LeArquivo(log).find('\n') != std::string::npos)
+    steady_clock::time_point dito{};
+    const std::optional<int> status = EsperaFim(filho.pid, std::chrono::seconds(60), [&] {
+        if (dito == steady_clock::time_point{} && LerArquivo(log).find('\n') != std::string::npos)
             dito = steady_clock::now();
-        if (waitpid(filho.pid, &status, WNOHANG) == filho.pid) fim = steady_clock::now();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (fim == steady_clock::time_point{}) {
-        kill(filho.pid, SIGKILL);
-        waitpid(filho.pid, &status, 0);
-        FAIL() << "the program kept running: " << LeArquivo(log);
-    }
-    const std::string linhas = LeArquivo(log);
-    std::filesystem::remove_all(pasta);
+    });
+    const steady_clock::time_point fim = steady_clock::now();
+    if (!status) FAIL() << "the program kept running: " << LerArquivo(log);
+    const std::string linhas = LerArquivo(log);
     ASSERT_NE(dito, steady_clock::time_point{}) << "no message";
     EXPECT_NE(linhas.find("O servidor 10.77.0.2:3050 não respondeu em 5 s."), std::string::npos) << linhas;
     EXPECT_EQ(linhas.find("segredo-do-bar"), std::string::npos);
     EXPECT_LT(dito - inicio, std::chrono::seconds(5 + 2)) << "the message came late";
     EXPECT_LT(fim - dito, std::chrono::seconds(2)) << "the program took long to end after the message";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
 }

@@ -16,13 +16,13 @@
 #include <QInputDevice>
 #include <QLineEdit>
 #include <QTest>
-#include <qpa/qwindowsysteminterface.h>
 
 #include "platform/Exception.h"
 #include "platform/db/DbEspera.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/pos/udmFixture.h"
+#include "tests/support/qt/TeclasDoSistema.h"
 
 namespace {
 
@@ -128,12 +128,7 @@ TEST_F(GuardaTest, LossDropsTheKeysOfItsWaitAndHoldsTheRefreshesWhileTold) {
     // The database call that finds the break, with the keys typed while it waits.
     auto perdeDigitando = [&](const char* digitado) {
         return [&, digitado] {
-            TDbEspera::Chama([&] {
-                for (const char* c = digitado; *c; ++c)
-                    for (auto tipo : {QEvent::KeyPress, QEvent::KeyRelease})
-                        QWindowSystemInterface::handleKeyEvent(campo.windowHandle(), tipo, Qt::Key_0 + (*c - '0'),
-                                                               Qt::NoModifier, QString(QChar(*c)));
-            });
+            TDbEspera::Chama([&] { TeclasDoSistema(campo.windowHandle(), digitado); });
             throw perda;
         };
     };

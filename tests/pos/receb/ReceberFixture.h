@@ -85,15 +85,22 @@ protected:
             "delete from impressao",
             "delete from prefechamento",
             "delete from pontos_pendentes",
-            "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
-            "values (10, 3, 1, 2, 5, 2, 'sem gelo')",
-            "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas) values (10, 3, 2, 1, 5, 2)",
-            "insert into pedidotemp (cliente, produto, quantidade, pessoas) values (20, 1, 1, 1)",
         });
+        GravaComanda10();
+        GravaTodos({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (20, 1, 1, 1)"});
         servidor_->Executa("delete from consumo");
         servidor_->Executa("delete from resgate");
         servidor_->Recusa({});
         servidor_->Limpa();
+    }
+
+    // Tab 10 as each test starts with it: two beers (no ice) and fries.
+    static void GravaComanda10() {
+        GravaTodos({
+            "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
+            "values (10, 3, 1, 2, 5, 2, 'sem gelo')",
+            "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas) values (10, 3, 2, 1, 5, 2)",
+        });
     }
 
     void TearDown() override {

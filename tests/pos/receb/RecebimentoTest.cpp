@@ -287,11 +287,8 @@ TEST_F(Recebimento, NFCeSoDasFormasQueFicam) {
     for (const auto& [nome, acao] : casos) {
         if (recebimento_) {  // the tab again, as the fixture writes it
             recebimento_.reset();
-            GravaTodos({"delete from pagcaixa",
-                        "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
-                        "values (10, 3, 1, 2, 5, 2, 'sem gelo')",
-                        "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas) "
-                        "values (10, 3, 2, 1, 5, 2)"});
+            GravaTodos({"delete from pagcaixa"});
+            GravaComanda10();
         }
         TfRecebimento& r = Abre();
         DM->vMEI = "N";

@@ -7,14 +7,12 @@
 #include <string>
 
 #include "tests/support/RepasseTcp.h"
-#include "tests/support/TempDatabase.h"
 
 template <class F>
 class ComRepasse : public F {
 protected:
     static void SetUpTestSuite() {
-        if (!TempDatabase::ServerListening()) return;
-        F::CriaBanco(std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema));
+        if (!F::CriaBancoNoServidor()) return;
         F::GravaCadastros();
         repasse_ = std::make_unique<RepasseTcp>(std::stoi(F::db_->Params().Port));
         F::portaTerminal_ = repasse_->Porta();

@@ -64,6 +64,13 @@ protected:
         q.ExecSQL();
         t.Commit();
     }
+    // The database made on the Firebird server of 127.0.0.1 instead, where one
+    // listens: whether it was (the tests skip themselves when not).
+    static bool CriaBancoNoServidor() {
+        if (!TempDatabase::ServerListening()) return false;
+        CriaBanco(std::make_unique<TempDatabase>(TempDatabase::TMode::Server, TempDatabase::TContents::Schema));
+        return true;
+    }
     static void TearDownTestSuite() { db_.reset(); }
     // The terminal opens the database directly, or through the server it is on.
     void SetUp() override {

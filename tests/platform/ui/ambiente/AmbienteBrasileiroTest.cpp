@@ -10,8 +10,6 @@
 #include <QFileSystemModel>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include <regex>
 
 #include "platform/ui/TraducoesQt.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -35,7 +34,8 @@ TEST(AmbienteBrasileiro, FileDialogInPortugueseUnderAnEnglishMachine) {
     QApplication app(argc, argv);
     ASSERT_TRUE(CarregarTraducoesQt(app));
 
-    const fs::path pasta = fs::temp_directory_path() / ("ambiente-" + std::to_string(::getpid()));
+    const TempDir temporaria;
+    const fs::path& pasta = temporaria.Path();
     fs::create_directories(pasta / "subpasta");
     std::ofstream(pasta / "nota.txt") << "x";
 
@@ -54,8 +54,6 @@ TEST(AmbienteBrasileiro, FileDialogInPortugueseUnderAnEnglishMachine) {
     EXPECT_EQ(modelo.headerData(3, Qt::Horizontal).toString(), "Data de modificação");
     const std::string data = modelo.data(arquivo.siblingAtColumn(3)).toString().toStdString();
     EXPECT_TRUE(std::regex_search(data, std::regex("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}"))) << data;
-
-    fs::remove_all(pasta);
 }
 
 } // namespace
