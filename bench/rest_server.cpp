@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -165,10 +166,14 @@ private:
     std::thread thread_;
 };
 
-// Requests per second that `clientes` clients at once get from GET `caminho`
-// on 127.0.0.1:`porta` during `duracao`, each the same httplib client with
-// the app's credentials, its connection kept alive or new every time.
-double Vazao(int porta, const char* caminho, bool mantida, int clientes, std::chrono::milliseconds duracao) {
+// One request of a client, as Vazao sends it.
+using TRequisicao = std::function<httplib::Result(httplib::Client&)>;
+
+// Requests per second answered 200 that `clientes` clients at once get from
+// 127.0.0.1:`porta` sending `pede` over and over during `duracao`, each the
+// same httplib client with the app's credentials, its connection kept alive or
+// new every time.
+double Vazao(int porta, const TRequisicao& pede, bool mantida, int clientes, std::chrono::milliseconds duracao) {
     std::atomic<long> respondidos{0};
     std::atomic<bool> fim{false};
     std::vector<std::thread> threads;
@@ -178,7 +183,7 @@ double Vazao(int porta, const char* caminho, bool mantida, int clientes, std::ch
             c.set_basic_auth("belmor", "mavelt");
             c.set_keep_alive(mantida);
             while (!fim) {
-                auto r = c.Get(caminho);
+                auto r = pede(c);
                 if (r && r->status == 200) ++respondidos;
             }
         });
@@ -199,12 +204,17 @@ std::string Pedido(int linhas) {
     return script;
 }
 
+// The value below which the fraction `p` of the sorted `v` lies.
+double Percentil(const std::vector<double>& v, double p) { return v[static_cast<size_t>(p * (v.size() - 1))]; }
+
 // Argument of the benchmarks: 1 keeps each client's connection alive, 0
 // opens one for every request.
 bool Mantida(const benchmark::State& state) { return state.range(0) != 0; }
 
 constexpr int LinhasPorPedido = 10;
 const char* const PedidoOK = R"({"resposta":"OK"})";
+// An order refused for a product that does not exist.
+const char* const PedidoRecusado = "INSERT INTO pedidotemp (cliente, garcon, produto) VALUES (5, 1, 999999)";
 
 // `teste` from each benchmark thread.
 void BM_Teste(benchmark::State& state) {
@@ -226,8 +236,10 @@ void BM_Teste_ContraHttplib(benchmark::State& state) {
     double nosso = 0, deles = 0;
     for (auto _ : state) {
         for (int i = 0; i < Turnos; ++i) {
-            nosso += Vazao(Ambiente::Get().Porta(), "/eventos/teste", mantida, Clientes, std::chrono::milliseconds(500));
-            deles += Vazao(httplib.Porta(), "/hello", mantida, Clientes, std::chrono::milliseconds(500));
+            nosso += Vazao(Ambiente::Get().Porta(), [](httplib::Client& c) { return c.Get("/eventos/teste"); }, mantida,
+                           Clientes, std::chrono::milliseconds(500));
+            deles += Vazao(httplib.Porta(), [](httplib::Client& c) { return c.Get("/hello"); }, mantida, Clientes,
+                           std::chrono::milliseconds(500));
         }
     }
     state.counters["nosso_req_s"] = nosso / (Turnos * state.iterations());
@@ -284,16 +296,15 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     state.counters["paginas_gravadas_por_pedido"] =
         (Ambiente::Get().Paginas().first - paginasAntes.first) / static_cast<double>(latencias.size());
     std::sort(latencias.begin(), latencias.end());
-    auto percentil = [&latencias](double p) { return latencias[static_cast<size_t>(p * (latencias.size() - 1))]; };
-    state.counters["p50_ms"] = percentil(0.50);
-    state.counters["p95_ms"] = percentil(0.95);
+    state.counters["p50_ms"] = Percentil(latencias, 0.50);
+    state.counters["p95_ms"] = Percentil(latencias, 0.95);
     state.counters["max_ms"] = latencias.back();
     state.counters["erros"] = erros.load();
     state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());
     state.counters["servidor_fb"] = Ambiente::Get().Servidor() ? 1 : 0;
     if (metaP95) {
-        const bool meta = erros == 0 && diferenca == 0 && percentil(0.95) <= *metaP95;
+        const bool meta = erros == 0 && diferenca == 0 && Percentil(latencias, 0.95) <= *metaP95;
         state.SetLabel(meta ? "meta atingida" : "META NÃO ATINGIDA");
     }
 }
@@ -437,8 +448,7 @@ const TParDeRequisicoes Pares[] = {
      }},
     {"pedido",
      [](httplib::Client& c) {
-         auto r = c.Post("/eventos/confpedido", httplib::Params{{"sql", "INSERT INTO pedidotemp (cliente, garcon, "
-                                                                        "produto) VALUES (5, 1, 999999)"}});
+         auto r = c.Post("/eventos/confpedido", httplib::Params{{"sql", PedidoRecusado}});
          return r && r->body == R"({"resposta":"Erro ao confirmar pedido"})";
      },
      [](httplib::Client& c) {
@@ -485,41 +495,33 @@ void BM_RecusadoContraAceito(benchmark::State& state) {
 // answered per second.
 void BM_GetGarcons_SobPedidos(benchmark::State& state) {
     const bool recusados = state.range(0) != 0;
-    const std::string script =
-        recusados ? "INSERT INTO pedidotemp (cliente, garcon, produto) VALUES (5, 1, 999999)" : Pedido(1);
+    const std::string script = recusados ? PedidoRecusado : Pedido(1);
+    const TRequisicao pede = [&script](httplib::Client& c) {
+        return c.Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+    };
+    constexpr auto Duracao = std::chrono::seconds(2);
     std::vector<double> latencias;
-    std::atomic<long> pedidos{0};
-    double segundos = 0;
+    double pedidosPorSegundo = 0;
     for (auto _ : state) {
-        std::atomic<bool> fim{false};
-        std::vector<std::thread> clientes;
-        for (int i = 0; i < 16; ++i) {
-            clientes.emplace_back([&] {
-                auto c = Ambiente::Get().Cliente(true);
-                while (!fim) {
-                    auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
-                    if (r && r->status == 200) ++pedidos;
-                }
-            });
-        }
+        // The 16 clients' orders meanwhile, on a thread of their own.
+        auto vazao =
+            std::async(std::launch::async, [&] { return Vazao(Ambiente::Get().Porta(), pede, true, 16, Duracao); });
         auto c = Ambiente::Get().Cliente(true);
         const auto inicio = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - inicio < std::chrono::seconds(2)) {
+        while (std::chrono::steady_clock::now() - inicio < Duracao) {
             const auto pedido = std::chrono::steady_clock::now();
             auto r = c->Get("/eventos/getGarcons");
             if (!r || r->status != 200) state.SkipWithError("getGarcons falhou");
             latencias.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pedido).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        fim = true;
-        for (auto& t : clientes) t.join();
-        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        pedidosPorSegundo += vazao.get();
     }
     std::sort(latencias.begin(), latencias.end());
     state.SetLabel(recusados ? "pedidos recusados" : "pedidos aceitos");
-    state.counters["getGarcons_p50_ms"] = latencias[latencias.size() / 2];
-    state.counters["getGarcons_p95_ms"] = latencias[latencias.size() * 95 / 100];
-    state.counters["pedidos_por_s"] = static_cast<double>(pedidos) / segundos;
+    state.counters["getGarcons_p50_ms"] = Percentil(latencias, 0.50);
+    state.counters["getGarcons_p95_ms"] = Percentil(latencias, 0.95);
+    state.counters["pedidos_por_s"] = pedidosPorSegundo / static_cast<double>(state.iterations());
 }
 
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {

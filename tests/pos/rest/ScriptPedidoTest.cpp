@@ -6,6 +6,23 @@
 
 namespace {
 
+const std::string PrimeiraLinha = "insert into pedidotemp (cliente, produto) values (5, 10);\n";
+
+// An order of two lines whose second gives `coluna` the value `valor`.
+std::string Linha2(const std::string& coluna, const std::string& valor) {
+    return PrimeiraLinha + "insert into pedidotemp (cliente, produto, " + coluna + ") values (5, 10, " + valor + ")";
+}
+
+// The message a field refused in `script` gives, or "aceito".
+std::string Recusa(const std::string& script) {
+    try {
+        TScriptPedido s(script);
+        return "aceito";
+    } catch (const ECampoPedido& e) {
+        return e.Message();
+    }
+}
+
 TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
     TScriptPedido s(
         "-- pedido da mesa 5\n"
@@ -32,16 +49,12 @@ TEST(ScriptPedido, AceitaInsercoesDeLiteraisEmPedidotemp) {
 // a quantity or an addition keeps the decimals its column keeps. The
 // refusal names the field and the line.
 TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
-    const std::string ok = "insert into pedidotemp (cliente, produto) values (5, 10);\n";
-    auto linha2 = [&ok](const std::string& coluna, const std::string& valor) {
-        return ok + "insert into pedidotemp (cliente, produto, " + coluna + ") values (5, 10, " + valor + ")";
-    };
     const std::pair<std::string, std::string> recusados[] = {
-        {linha2("garcon", "0.6"), "o campo garcon da linha 2 não é um número inteiro"},
-        {linha2("mesa", "'3.5'"), "o campo mesa da linha 2 não é um número inteiro"},
-        {linha2("pessoas", "'dois'"), "o campo pessoas da linha 2 não é um número inteiro"},
-        {linha2("quantidade", "1.9999"), "o campo quantidade da linha 2 tem mais de 3 casas decimais"},
-        {linha2("acrescimo", "0.005"), "o campo acrescimo da linha 2 tem mais de 2 casas decimais"},
+        {Linha2("garcon", "0.6"), "o campo garcon da linha 2 não é um número inteiro"},
+        {Linha2("mesa", "'3.5'"), "o campo mesa da linha 2 não é um número inteiro"},
+        {Linha2("pessoas", "'dois'"), "o campo pessoas da linha 2 não é um número inteiro"},
+        {Linha2("quantidade", "1.9999"), "o campo quantidade da linha 2 tem mais de 3 casas decimais"},
+        {Linha2("acrescimo", "0.005"), "o campo acrescimo da linha 2 tem mais de 2 casas decimais"},
         {"insert into pedidotemp (cliente, produto) values (5, 3.5)",
          "o campo produto da linha 1 não é um número inteiro"},
         {"insert into pedidotemp (cliente, produto) values ('5 ', 3)",
@@ -49,18 +62,11 @@ TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
         // A control character inside a code is not dropped to read another code.
         {"insert into pedidotemp (cliente, produto) values (5, '1\t2')",
          "o campo produto da linha 1 não é um número inteiro"},
-        {linha2("mesa", std::string("'3\0", 3) + "1'"), "o campo mesa da linha 2 não é um número inteiro"},
+        {Linha2("mesa", std::string("'3\0", 3) + "1'"), "o campo mesa da linha 2 não é um número inteiro"},
     };
-    for (const auto& [script, mensagem] : recusados) {
-        try {
-            TScriptPedido s(script);
-            ADD_FAILURE() << "aceito: " << script;
-        } catch (const ECampoPedido& e) {
-            EXPECT_EQ(e.Message(), mensagem) << script;
-        }
-    }
-    const TScriptPedido s(ok + "insert into pedidotemp (cliente, produto, garcon, quantidade, acrescimo) "
-                               "values ('7', 11.00, '-0', 1.5000, 2.500)");
+    for (const auto& [script, mensagem] : recusados) EXPECT_EQ(Recusa(script), mensagem) << script;
+    const TScriptPedido s(PrimeiraLinha + "insert into pedidotemp (cliente, produto, garcon, quantidade, acrescimo) "
+                                          "values ('7', 11.00, '-0', 1.5000, 2.500)");
     const TInsercaoPedido& l = s.Insercoes()[1];
     for (size_t i : {0u, 1u, 2u}) EXPECT_EQ(l.Valores[i].Type(), TFieldType::Int64) << l.Colunas[i];
     EXPECT_EQ(l.Valores[0].AsInt64(), 7);
@@ -74,10 +80,6 @@ TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
 // characters, a number past the column's digits or the integer range) is
 // refused naming the field and the line; the largest value kept passes.
 TEST(ScriptPedido, ValorAlemDaColunaNomeiaOCampo) {
-    const std::string ok = "insert into pedidotemp (cliente, produto) values (5, 10);\n";
-    auto linha2 = [&ok](const std::string& coluna, const std::string& valor) {
-        return ok + "insert into pedidotemp (cliente, produto, " + coluna + ") values (5, 10, " + valor + ")";
-    };
     std::string cedilhas, euros;
     for (int i = 0; i < 255; ++i) {
         cedilhas += "ç";
@@ -85,34 +87,28 @@ TEST(ScriptPedido, ValorAlemDaColunaNomeiaOCampo) {
     }
     const std::string inteiros = "está fora da faixa aceita (de -2147483648 a 2147483647)";
     const std::pair<std::string, std::string> recusados[] = {
-        {linha2("obs", "'" + std::string(256, 'a') + "'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
-        {linha2("obs", "'" + euros + "€'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
-        {linha2("obs", "'" + std::string(5000, 'a') + "'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
-        {linha2("quantidade", "99999999999999"),
+        {Linha2("obs", "'" + std::string(256, 'a') + "'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {Linha2("obs", "'" + euros + "€'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {Linha2("obs", "'" + std::string(5000, 'a') + "'"), "o campo obs da linha 2 tem mais de 255 caracteres"},
+        {Linha2("quantidade", "99999999999999"),
          "o campo quantidade da linha 2 passa do maior valor aceito (999.999.999.999,999)"},
-        {linha2("quantidade", "1000000000000.000"),
+        {Linha2("quantidade", "1000000000000.000"),
          "o campo quantidade da linha 2 passa do maior valor aceito (999.999.999.999,999)"},
-        {linha2("acrescimo", "10000000000000"),
+        {Linha2("acrescimo", "10000000000000"),
          "o campo acrescimo da linha 2 passa do maior valor aceito (9.999.999.999.999,99)"},
-        {linha2("quantidade", "1" + std::string(30, '0')),
+        {Linha2("quantidade", "1" + std::string(30, '0')),
          "o campo quantidade da linha 2 passa do maior valor aceito (999.999.999.999,999)"},
-        {linha2("mesa", "2147483648"), "o campo mesa da linha 2 " + inteiros},
-        {linha2("mesa", "-2147483649"), "o campo mesa da linha 2 " + inteiros},
-        {linha2("pessoas", "'2147483648'"), "o campo pessoas da linha 2 " + inteiros},
-        {linha2("garcon", "99999999999999999999"), "o campo garcon da linha 2 " + inteiros},
-        {linha2("garcon", std::string(100, '9')), "o campo garcon da linha 2 " + inteiros},
+        {Linha2("mesa", "2147483648"), "o campo mesa da linha 2 " + inteiros},
+        {Linha2("mesa", "-2147483649"), "o campo mesa da linha 2 " + inteiros},
+        {Linha2("pessoas", "'2147483648'"), "o campo pessoas da linha 2 " + inteiros},
+        {Linha2("garcon", "99999999999999999999"), "o campo garcon da linha 2 " + inteiros},
+        {Linha2("garcon", std::string(100, '9')), "o campo garcon da linha 2 " + inteiros},
     };
-    for (const auto& [script, mensagem] : recusados) {
-        try {
-            TScriptPedido s(script);
-            ADD_FAILURE() << "aceito: " << script.substr(0, 120);
-        } catch (const ECampoPedido& e) {
-            EXPECT_EQ(e.Message(), mensagem) << script.substr(0, 120);
-        }
-    }
-    const TScriptPedido s(ok + "insert into pedidotemp (cliente, produto, mesa, pessoas, quantidade, acrescimo, obs) "
-                               "values (2147483647, 10, -2147483648, '2147483647', 999999999999.999, "
-                               "9999999999999.99, '" + cedilhas + "');" +
+    for (const auto& [script, mensagem] : recusados) EXPECT_EQ(Recusa(script), mensagem) << script.substr(0, 120);
+    const TScriptPedido s(PrimeiraLinha +
+                          "insert into pedidotemp (cliente, produto, mesa, pessoas, quantidade, acrescimo, obs) "
+                          "values (2147483647, 10, -2147483648, '2147483647', 999999999999.999, "
+                          "9999999999999.99, '" + cedilhas + "');" +
                           "insert into pedidotemp (cliente, produto, obs) values (5, 10, '" + euros + "')");
     EXPECT_EQ(s.Insercoes()[1].Valores[4].AsString(), "999999999999.999");
     EXPECT_EQ(s.Insercoes()[2].Valores[2].AsString(), euros);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -120,6 +121,67 @@ protected:
         return "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (" + std::to_string(cliente) +
                ", 1, " + std::to_string(produto) + ", 1, '" + obs + "');";
     }
+
+    // The raw request of a form with the field sql=`campo` (sent as it is) to `evento`.
+    static std::string Formulario(const std::string& evento, const std::string& campo) {
+        return "POST /eventos/" + evento + " HTTP/1.1\r\nHost: a\r\n" + Credenciais +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(campo.size() + 4) + "\r\n\r\nsql=" + campo;
+    }
+    // `clientes` waiters at once, each sending `pedido` `vezes` on one
+    // connection and reading each reply with `atende`: how many were sent and
+    // answered as `atende` wants.
+    int Garcons(int clientes, int vezes, const std::string& pedido, const std::function<bool(ClienteTcp&)>& atende) {
+        std::vector<std::thread> threads;
+        std::atomic<int> atendidos{0};
+        for (int i = 0; i < clientes; ++i) {
+            threads.emplace_back([&] {
+                ClienteTcp c(servidor_->Port());
+                for (int v = 0; v < vezes; ++v)
+                    if (c.Envia(pedido) && atende(c)) ++atendidos;
+            });
+        }
+        for (auto& t : threads) t.join();
+        return atendidos;
+    }
+    // Products "Foto 0", "Foto 1"... with codes from `primeiro` on in group
+    // `grupo`, the i-th with the photo foto(i); with a `grupoNovo` name the
+    // group is made too. All of it goes when the object does.
+    class TFotos {
+    public:
+        TFotos(int grupo, int primeiro, int quantos, const std::function<std::string(int)>& foto,
+               const std::string& grupoNovo = "")
+            : grupo_(grupoNovo.empty() ? 0 : grupo), primeiro_(primeiro), quantos_(quantos) {
+            auto c = db_->Connect();
+            TDbTransaction t(*c);
+            TDbQuery q(*c, &t);
+            if (!grupoNovo.empty()) {
+                q.SetSQL("insert into grupos (codigo, nome) values (:c, :n)");
+                q.ParamByName("c").SetInteger(grupo);
+                q.ParamByName("n").SetString(grupoNovo);
+                q.ExecSQL();
+            }
+            q.SetSQL("insert into produtos (codigo, nome, venda, grupo, foto) values (:c, :n, 1, :g, :f)");
+            for (int i = 0; i < quantos; ++i) {
+                q.ParamByName("c").SetInteger(primeiro + i);
+                q.ParamByName("n").SetString("Foto " + std::to_string(i));
+                q.ParamByName("g").SetInteger(grupo);
+                q.ParamByName("f").SetBlob(foto(i));
+                q.ExecSQL();
+            }
+            t.Commit();
+        }
+        ~TFotos() {
+            Grava("delete from produtos where codigo between " + std::to_string(primeiro_) + " and " +
+                  std::to_string(primeiro_ + quantos_ - 1));
+            if (grupo_) Grava("delete from grupos where codigo = " + std::to_string(grupo_));
+        }
+        TFotos(const TFotos&) = delete;
+        TFotos& operator=(const TFotos&) = delete;
+
+    private:
+        int grupo_, primeiro_, quantos_;
+    };
 
     static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
@@ -236,25 +298,9 @@ TEST_F(ServerComandas, SincronizarDados) {
 // arrives whole and exact, also twice in a row on one connection with the
 // connection test pipelined after it.
 TEST_F(ServerComandas, CatalogoGrandeChegaInteiro) {
-    Grava("insert into grupos (codigo, nome) values (3, 'Fotos')");
-    {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        q.SetSQL("insert into produtos (codigo, nome, venda, grupo, foto) values (:c, :n, 1, 3, :f)");
-        std::string foto;
-        for (int i = 0; i < 34'000; ++i) foto += "abc";
-        for (int i = 0; i < 30; ++i) {
-            q.ParamByName("c").SetInteger(2000 + i);
-            q.ParamByName("n").SetString("Foto " + std::to_string(i));
-            q.ParamByName("f").SetBlob(foto);
-            q.ExecSQL();
-        }
-        t.Commit();
-    }
-    struct TApaga {
-        ~TApaga() { GravaTodos({"delete from produtos where grupo = 3", "delete from grupos where codigo = 3"}); }
-    } apaga;
+    std::string foto;
+    for (int i = 0; i < 34'000; ++i) foto += "abc";
+    const TFotos fotos(3, 2000, 30, [&foto](int) { return foto; }, "Fotos");
     std::string base64;
     for (int i = 0; i < 34'000; ++i) base64 += "YWJj";
 
@@ -529,17 +575,11 @@ TEST_F(ServerComandas, PedidoDe50LinhasEmFormulario) {
 // connection may, are answered in order; a refused one (no credentials) is
 // answered and ends the connection, so what came after it is not run.
 TEST_F(ServerComandas, PedidosEncadeadosNaMesmaConexao) {
-    const std::string corpo = "sql=" + Codifica(Linha(10) + Linha(11));
+    const std::string pedido = Formulario("confpedido", Codifica(Linha(10) + Linha(11)));
     ClienteTcp c(servidor_->Port());
-    ASSERT_TRUE(c.Envia(std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n" +
-                        "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + Credenciais +
-                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                        std::to_string(corpo.size()) + "\r\n\r\n" + corpo +
+    ASSERT_TRUE(c.Envia(std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n" + pedido +
                         "GET /eventos/getpedidos HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n" +
-                        "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n\r\n" +
-                        "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + Credenciais +
-                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                        std::to_string(corpo.size()) + "\r\n\r\n" + corpo));
+                        "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n\r\n" + pedido));
     const std::pair<int, std::string> esperadas[] = {
         {200, R"({"conexao":"OK"})"},
         {200, R"({"resposta":"OK"})"},
@@ -562,9 +602,7 @@ TEST_F(ServerComandas, PedidosEncadeadosNaMesmaConexao) {
 // credentials.
 TEST_F(ServerComandas, CabecalhoQueDeixaOFimIncertoERecusado) {
     const std::string corpo = "sql=" + Codifica(Linha(10));
-    const std::string escondido = "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + std::string(Credenciais) +
-                                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                  std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+    const std::string escondido = Formulario("confpedido", Codifica(Linha(10)));
     const std::string tamanho = "Content-Length: " + std::to_string(escondido.size()) + "\r\n";
     auto teste = [](const std::string& versao, const std::string& campos) {
         return "POST /eventos/teste HTTP/" + versao + "\r\n" + campos + "\r\n";
@@ -907,28 +945,14 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
 // set the mark: the workers and the database connections they take stay.
 TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
     constexpr size_t MB = 1024 * 1024;
-    const std::string grande = "sql=" + std::string(8 * MB - 4, 'a');
-    const std::string pequeno = "sql=" + Codifica(Linha(10));
-    auto envia32 = [this](const char* evento, const std::string& campo) {
-        const std::string cabecalho = std::string("POST /eventos/") + evento + " HTTP/1.1\r\nHost: a\r\n" +
-                                      Credenciais +
-                                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                      std::to_string(campo.size()) + "\r\n\r\n";
-        std::vector<std::thread> envios;
-        std::atomic<int> respondidos{0};
-        for (int i = 0; i < 32; ++i) {
-            envios.emplace_back([&] {
-                ClienteTcp c(servidor_->Port());
-                if (c.Envia(cabecalho) && c.Envia(campo) && ClienteTcp::Status(c.Resposta(60s)) == 200) ++respondidos;
-            });
-        }
-        for (auto& t : envios) t.join();
-        EXPECT_EQ(respondidos, 32) << evento;
-    };
+    const std::string campoGrande(8 * MB - 4, 'a');
+    auto responde = [](ClienteTcp& c) { return ClienteTcp::Status(c.Resposta(60s)) == 200; };
     for (const char* evento : {"teste", "confpedido"}) {
-        envia32(evento, pequeno);
+        // Made before the mark: the client's own copy is not what is measured.
+        const std::string grande = Formulario(evento, campoGrande);
+        EXPECT_EQ(Garcons(32, 1, Formulario(evento, Codifica(Linha(10))), responde), 32) << evento;
         const size_t inicio = MemoriaResidente();
-        envia32(evento, grande);
+        EXPECT_EQ(Garcons(32, 1, grande, responde), 32) << evento;
         EXPECT_LT(MemoriaResidente(), inicio + 16 * MB) << evento;
     }
 }
@@ -945,53 +969,19 @@ TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
 TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
     constexpr size_t MB = 1024 * 1024;
     AumentaLimiteDeArquivos();
-    // 100 products with a photo of 100 KB each.
-    auto fotos = [] {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        q.SetSQL("insert into produtos (codigo, nome, venda, grupo, foto) values (:c, :n, 1, 1, :f)");
-        for (int i = 0; i < 100; ++i) {
-            q.ParamByName("c").SetInteger(1000 + i);
-            q.ParamByName("n").SetString("Foto " + std::to_string(i));
-            q.ParamByName("f").SetBlob(std::string(100 * 1024, static_cast<char>(i)));
-            q.ExecSQL();
-        }
-        t.Commit();
-    };
-    struct TApaga {
-        ~TApaga() { Grava("delete from produtos where codigo >= 1000"); }
-    } apaga;
+    // 100 products with a photo of 100 KB each, made by the sequence that reads them.
+    std::optional<TFotos> fotos;
 
-    // `clientes` waiters at once, each sending `pedido` `vezes` on its
-    // connection and reading each reply (a piece every `pausa`) without
-    // keeping it; each reply must be `status` with a body of `corpo` bytes
-    // or more.
-    auto garcons = [this](int clientes, int vezes, const std::string& pedido, std::chrono::milliseconds pausa,
-                          size_t corpo) {
-        std::vector<std::thread> threads;
-        std::atomic<int> atendidos{0};
-        for (int i = 0; i < clientes; ++i) {
-            threads.emplace_back([&] {
-                ClienteTcp c(servidor_->Port());
-                for (int v = 0; v < vezes; ++v) {
-                    size_t lido = 0;
-                    if (c.Envia(pedido) && ClienteTcp::Status(c.RespostaDescartada(lido, 120s, pausa)) == 200 &&
-                        lido >= corpo)
-                        ++atendidos;
-                }
-            });
-        }
-        for (auto& t : threads) t.join();
-        EXPECT_EQ(atendidos, clientes * vezes);
+    // Each reply read a piece every `pausa` without keeping it: a 200 with a
+    // body of `corpo` bytes or more.
+    auto descarta = [](std::chrono::milliseconds pausa, size_t corpo) {
+        return [=](ClienteTcp& c) {
+            size_t lido = 0;
+            return ClienteTcp::Status(c.RespostaDescartada(lido, 120s, pausa)) == 200 && lido >= corpo;
+        };
     };
     const std::string sincroniza =
         std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
-    auto formulario = [](const char* evento, const std::string& campo) {
-        return std::string("POST /eventos/") + evento + " HTTP/1.1\r\nHost: a\r\n" + Credenciais +
-               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-               std::to_string(campo.size() + 4) + "\r\n\r\nsql=" + campo;
-    };
     std::string pedidoGrande;
     while (pedidoGrande.size() < MB - 2 * 1024)
         pedidoGrande += "insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (5, 1, 10, 1, '" +
@@ -1006,17 +996,18 @@ TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
     } sequencias[] = {
         {"formulários de quase 1 MB",
          [&] {
-             garcons(32, 1, formulario("confpedido", pedidoGrande), 0ms, 60);
-             garcons(32, 1, formulario("teste", quaseUmMega), 0ms, 10);
+             EXPECT_EQ(Garcons(32, 1, Formulario("confpedido", pedidoGrande), descarta(0ms, 60)), 32);
+             EXPECT_EQ(Garcons(32, 1, Formulario("teste", quaseUmMega), descarta(0ms, 10)), 32);
          },
          SIZE_MAX},
         {"catálogo grande, 8 garçons",
          [&] {
-             fotos();
-             garcons(8, 2, sincroniza, 0ms, 13 * MB);
+             fotos.emplace(1, 1000, 100, [](int i) { return std::string(100 * 1024, static_cast<char>(i)); });
+             EXPECT_EQ(Garcons(8, 2, sincroniza, descarta(0ms, 13 * MB)), 16);
          },
          128 * MB},
-        {"catálogo grande, 64 leitores lentos", [&] { garcons(64, 1, sincroniza, 2ms, 13 * MB); }, 128 * MB},
+        {"catálogo grande, 64 leitores lentos",
+         [&] { EXPECT_EQ(Garcons(64, 1, sincroniza, descarta(2ms, 13 * MB)), 64); }, 128 * MB},
         {"4.000 cabeçalhos anônimos de 31 KB",
          [&] {
              const std::string cabeca = "GET /eventos/teste HTTP/1.1\r\nX-Longo: " + std::string(31 * 1024, 'a');
@@ -1031,7 +1022,7 @@ TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
     };
     // The small catalogue to 64 waiters at once takes every worker and
     // database connection the sequences may take: the mark is set after it.
-    garcons(64, 1, sincroniza, 0ms, 100);
+    EXPECT_EQ(Garcons(64, 1, sincroniza, descarta(0ms, 100)), 64);
     for (const auto& s : sequencias) {
         const size_t inicio = MemoriaResidente();
         std::atomic<bool> fim{false};
@@ -1064,29 +1055,12 @@ TEST_F(ServerComandas, ScriptsGrandesRecusadosNaoFicamNaMemoria) {
     // Each waiter sends four orders on one kept-alive connection; the
     // requests are made once, so the client side of this process keeps no
     // memory of its own for them.
-    auto envia = [this](const std::string& script) {
-        const std::string corpo = "sql=" + script;
-        const std::string pedido = std::string("POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n") + Credenciais +
-                                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                   std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
-        std::vector<std::thread> garcons;
-        std::atomic<int> recusados{0};
-        for (int g = 0; g < 8; ++g) {
-            garcons.emplace_back([&] {
-                ClienteTcp c(servidor_->Port());
-                for (int i = 0; i < 4; ++i) {
-                    if (c.Envia(pedido) &&
-                        ClienteTcp::Corpo(c.Resposta(60s)) == R"({"resposta":"Erro ao confirmar pedido"})")
-                        ++recusados;
-                }
-            });
-        }
-        for (auto& t : garcons) t.join();
-        EXPECT_EQ(recusados, 32);
+    auto recusado = [](ClienteTcp& c) {
+        return ClienteTcp::Corpo(c.Resposta(60s)) == R"({"resposta":"Erro ao confirmar pedido"})";
     };
-    envia("(");
+    EXPECT_EQ(Garcons(8, 4, Formulario("confpedido", "("), recusado), 32);
     const size_t inicio = MemoriaResidente();
-    envia(std::string(MB, '('));
+    EXPECT_EQ(Garcons(8, 4, Formulario("confpedido", std::string(MB, '(')), recusado), 32);
     EXPECT_LT(MemoriaResidente(), inicio + 10 * MB);
 }
 
