@@ -217,6 +217,16 @@ TEST_F(EsperaBancoTest, DialogOpenedDuringTheWaitRunsItsTimers) {
 // Quick calls cost the hand-over only: no event is handled inside them, and
 // a call from another thread runs on that thread.
 TEST_F(EsperaBancoTest, QuickCallsHandleNoEventAndOtherThreadsRunTheirOwn) {
+    // Quick: shorter than the wait before the screen is painted, which a
+    // machine under load may take for a plain select; set long here.
+    auto* espera = dynamic_cast<TEsperaBanco*>(TDbEspera::Instalada());
+    ASSERT_NE(espera, nullptr);
+    struct TRestaura {
+        TEsperaBanco& e;
+        std::chrono::milliseconds antes;
+        ~TRestaura() { e.EsperaSemTela = antes; }
+    } restaura{*espera, espera->EsperaSemTela};
+    espera->EsperaSemTela = std::chrono::minutes(1);
     TempDatabase banco;
     auto c = banco.Connect();
     TDbTransaction t(*c);
