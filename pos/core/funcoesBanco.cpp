@@ -42,15 +42,15 @@ int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::st
     return ProximoDe(q);
 }
 
-int CodigoGerado(TDbConnection& banco, const std::string& tabela) {
+int CodigoGerado(TDbConnection& banco, const std::string& tabela, const std::string& generator) {
     const std::string nome = Identificador(tabela);
-    std::string generator = "GEN_" + nome;
-    for (char& c : generator) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string gerador = generator.empty() ? "GEN_" + nome : Identificador(generator);
+    for (char& c : gerador) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     TDbQuery q(banco);
     // One statement: the increment lifts the generator past codes written
     // without it; the generator's own step keeps two callers apart.
-    q.SetSQL("select gen_id(" + generator + ", maxvalue(1, coalesce((select max(codigo) from " + nome +
-             "), 0) + 1 - gen_id(" + generator + ", 0))) from rdb$database");
+    q.SetSQL("select gen_id(" + gerador + ", maxvalue(1, coalesce((select max(codigo) from " + nome +
+             "), 0) + 1 - gen_id(" + gerador + ", 0))) from rdb$database");
     q.Open();
     return q.Fields(0).AsInteger();
 }

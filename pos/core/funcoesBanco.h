@@ -13,9 +13,10 @@ class TDbTransaction;
 // The highest code plus one, read outside the writer's transaction: two
 // terminals may read the same. New writers use CodigoGerado.
 int ProximoCodigo(TDbConnection& banco, const std::string& tabela, const std::string& coluna);
-// A new code of the table from its generator GEN_<TABLE>, raised first past
-// the highest code stored: no two calls, on any terminal, get the same code.
-int CodigoGerado(TDbConnection& banco, const std::string& tabela);
+// A new code of the table from its generator (GEN_<TABLE> when none is
+// named), raised first past the highest code stored: no two calls, on any
+// terminal, get the same code.
+int CodigoGerado(TDbConnection& banco, const std::string& tabela, const std::string& generator = {});
 long long ValorGenerator(TDbConnection& banco, const std::string& generator);
 std::string BuscaCampo(TDbConnection& banco, const std::string& tabela, const std::string& campoChave,
                        const std::string& valorChave, const std::string& campoResultado, const std::string& tipo);

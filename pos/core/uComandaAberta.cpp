@@ -14,8 +14,19 @@ const char* const SqlLinhas =
     "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto, "
     "lancamento from pedidotemp where cliente = :cliente order by codigo";
 const char* const SqlLancado =
-    "select (select count(*) from pedidotemp where lancamento = :l) + (select count(*) from itenspedido where "
-    "lancamento = :l) from rdb$database";
+    "select cliente, 0 as pedido from pedidotemp where lancamento = :l union all select coalesce(p.cliente, 0), "
+    "i.pedido from itenspedido i left join pedido p on p.codigo = i.pedido where i.lancamento = :l";
+const char* const SqlMudaLancamento =
+    "update pedidotemp set cliente = :cliente, garcon = :garcon, mesa = :mesa, pessoas = :pessoas where "
+    "lancamento = :l and cliente = :de";
+// A closed line keeps the date, time, product, quantity and booking
+// identity of the open line it came from.
+const char* const SqlFechada =
+    "select first 1 p.codigo, p.apagar, coalesce(t.terminal, 0) as terminal from itenspedido i join pedido p on "
+    "p.codigo = i.pedido left join pedido_terminal t on t.pedido = p.codigo where p.cliente = :cliente and "
+    "p.codigo <> :exceto and i.produto = :produto and i.data = :data and i.hora = :hora and i.quantidade = "
+    ":quantidade and i.lancamento is not distinct from :lancamento order by p.codigo desc";
+const char* const SqlApagaLancamento = "delete from pedidotemp where lancamento = :l and cliente = :cliente";
 const char* const SqlApaga = "delete from pedidotemp where codigo = :codigo";
 const char* const SqlMarca = "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
 const char* const SqlMudaPessoas = "update pedidotemp set pessoas = :qtde where cliente = :codcli";
@@ -94,7 +105,10 @@ TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
       muda_(banco, &transacao),
       une_(banco, &transacao),
       copia_(banco, &transacao),
-      lancado_(banco, &transacao) {}
+      lancado_(banco, &transacao),
+      mudaLancamento_(banco, &transacao),
+      apagaLancamento_(banco, &transacao),
+      fechada_(banco, &transacao) {}
 
 // The statement is given once and stays prepared for the next calls.
 TDbQuery& TComandaAberta::Pronta(TDbQuery& q, const char* sql) {
@@ -156,17 +170,37 @@ void TComandaAberta::ExecutaInclusao(const std::string& sql, const std::vector<T
     inclui_.ExecSQL();
 }
 
-std::set<std::string> TComandaAberta::Lancados(const std::vector<std::string>& lancamentos) {
-    std::set<std::string> lancados;
+std::map<std::string, TLancamentoGravado> TComandaAberta::Lancados(const std::vector<std::string>& lancamentos) {
+    std::map<std::string, TLancamentoGravado> lancados;
     TDbQuery& q = Pronta(lancado_, SqlLancado);
     for (const std::string& l : lancamentos) {
         q.Close();
         q.ParamByName("l").SetString(l);
         q.Open();
-        if (q.Fields(0).AsInteger() > 0) lancados.insert(l);
+        if (!q.IsEmpty()) lancados[l] = {q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger()};
     }
     q.Close();
     return lancados;
+}
+
+bool TComandaAberta::MudaLancamento(const std::string& lancamento, int de, const TDestinoLinha& destino) {
+    TDbQuery& q = Pronta(mudaLancamento_, SqlMudaLancamento);
+    q.ParamByName("cliente").SetInteger(destino.Cliente);
+    q.ParamByName("garcon").SetInteger(destino.Garcon);
+    q.ParamByName("mesa").SetInteger(destino.Mesa);
+    q.ParamByName("pessoas").SetInteger(destino.Pessoas);
+    q.ParamByName("l").SetString(lancamento);
+    q.ParamByName("de").SetInteger(de);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+bool TComandaAberta::ApagaLancamento(const std::string& lancamento, int cliente) {
+    TDbQuery& q = Pronta(apagaLancamento_, SqlApagaLancamento);
+    q.ParamByName("l").SetString(lancamento);
+    q.ParamByName("cliente").SetInteger(cliente);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
 }
 
 bool TComandaAberta::Apaga(const TDbValue& codigo) {
@@ -197,6 +231,25 @@ void TComandaAberta::Une(int de, int para, int pessoas) {
     q.ParamByName("qtde").SetInteger(pessoas);
     q.ParamByName("anterior").SetInteger(de);
     q.ExecSQL();
+}
+
+std::optional<TPedidoFechado> TComandaAberta::FechadaEm(int cliente, int exceto) {
+    TDbQuery& q = Pronta(fechada_, SqlFechada);
+    for (linhas_.First(); !linhas_.Eof(); linhas_.Next()) {
+        q.Close();
+        q.ParamByName("cliente").SetInteger(cliente);
+        q.ParamByName("exceto").SetInteger(exceto);
+        for (const char* campo : {"produto", "data", "hora", "quantidade", "lancamento"})
+            q.ParamByName(campo).SetValue(linhas_.FieldByName(campo).Value());
+        q.Open();
+        if (q.IsEmpty()) continue;
+        TPedidoFechado fechado{q.FieldByName("codigo").AsInteger(), q.FieldByName("terminal").AsInteger(),
+                               q.FieldByName("apagar").AsCurrency()};
+        q.Close();
+        return fechado;
+    }
+    q.Close();
+    return std::nullopt;
 }
 
 void TComandaAberta::CopiaParaPedido(TDbQuery& linhas, int pedido) {

@@ -8,11 +8,12 @@
 // A deleted line counts as cancelled (the table's delete trigger records it)
 // unless it was marked first: a line that leaves the tab for a closed order
 // or a loss is marked, then deleted.
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/Currency.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/Decimal.h"
@@ -25,6 +26,29 @@ class TDbTransaction;
 struct TLinhaComanda {
     std::vector<std::string> Colunas;
     std::vector<TDbValue> Valores;
+};
+
+// Where a booked line is stored: its tab, and the closed order it went
+// into (0 while it is open on the tab).
+struct TLancamentoGravado {
+    int Cliente = 0;
+    int Pedido = 0;
+};
+
+// The waiter, table and people count a line of a tab is booked with.
+struct TDestinoLinha {
+    int Cliente = 0;
+    int Garcon = 0;
+    int Mesa = 0;
+    int Pessoas = 1;
+};
+
+// A closed order that took lines of a tab: its number, the terminal that
+// closed it (0 when not recorded) and the amount paid for it.
+struct TPedidoFechado {
+    int Pedido = 0;
+    int Terminal = 0;
+    Currency Apagar;
 };
 
 class TComandaAberta {
@@ -51,9 +75,17 @@ public:
     // several trips a line).
     size_t IncluiConferidas(const std::vector<TLinhaComanda>& linhas);
     // The booking identities (pedidotemp's LANCAMENTO) among these whose line
-    // is stored, open or already moved into a closed order: a booking retried
-    // after its commit's answer was lost finds here what the first attempt stored.
-    std::set<std::string> Lancados(const std::vector<std::string>& lancamentos);
+    // is stored, open or already moved into a closed order, with where it is:
+    // a booking retried after its commit's answer was lost finds here what
+    // the first attempt stored, and on which tab.
+    std::map<std::string, TLancamentoGravado> Lancados(const std::vector<std::string>& lancamentos);
+    // The open line of the booking, while on tab `de`, goes to the tab,
+    // waiter, table and people count of `destino`; false when it is no longer
+    // open on `de`.
+    bool MudaLancamento(const std::string& lancamento, int de, const TDestinoLinha& destino);
+    // Deletes the open line of the booking while on tab `cliente`, which
+    // counts as cancelled; false when it is no longer open there.
+    bool ApagaLancamento(const std::string& lancamento, int cliente);
     // Deletes the line; false when there was none. Unmarked, it counts as cancelled.
     bool Apaga(const TDbValue& codigo);
     // Marks the line so its deletion is not a cancellation; false when the
@@ -63,6 +95,10 @@ public:
     void MudaPessoas(int cliente, int pessoas);
     // The lines of tab `de` move to tab `para` with the people count given.
     void Une(int de, int para, int pessoas);
+    // The closed order of the client, other than `exceto`, that took a line
+    // as last read by Linhas (another terminal closed the tab meanwhile);
+    // nothing when none did.
+    std::optional<TPedidoFechado> FechadaEm(int cliente, int exceto);
     // Copies the client's lines (as read by Linhas) into the closed order
     // `pedido`, each with its booking identity.
     void CopiaParaPedido(TDbQuery& linhas, int pedido);
@@ -77,5 +113,6 @@ private:
 
     TDbConnection& banco_;
     TDbTransaction& transacao_;
-    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_;
+    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_, mudaLancamento_,
+        apagaLancamento_, fechada_;
 };

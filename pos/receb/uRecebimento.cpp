@@ -46,6 +46,9 @@ constexpr const char* SqlPedidoTerminal = "insert into pedido_terminal (pedido, 
 constexpr const char* SqlPontos =
     "insert into pontos_pendentes(cartao, empresa, valor, tipo)values(:cartao, :empresa, :valor, :tipo)";
 constexpr const char* SqlPagamento = "insert into pagcaixa values(:forma,:valor,:caixa,:pedido, :usuario)";
+constexpr const char* SqlPedidoGravado =
+    "select p.caixa from pedido p join pedido_terminal t on t.pedido = p.codigo where p.codigo = :codigo and "
+    "p.cliente = :cliente and p.apagar = :apagar and p.pago = :pago and t.terminal = :terminal";
 constexpr const char* SqlRecibo =
     "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)values(:codigo, :mesa, :cliente, "
     ":garcon, :tipo, :pedido)";
@@ -432,7 +435,7 @@ void TfRecebimento::btnConfirmarClick() {
         // The order number is the close-out's identity: drawn before its first
         // attempt and kept for the next ones while the form is open.
         if (vPedido == 0) {
-            const int pedido = static_cast<int>(ValorGenerator(DM->Banco, "COD_PEDIDO"));
+            const int pedido = NumeroDoPedido();
             DM->transacao.CommitRetaining();
             vPedido = pedido;
         }
@@ -443,14 +446,14 @@ void TfRecebimento::btnConfirmarClick() {
             pnlprocesso->hide();
             DM->transacao.RollbackRetaining();
             // The commit may have reached the server before the connection
-            // broke: the form stays open with its payments, and Confirmar,
-            // once the server is back, finds the order if it was stored.
+            // broke: the form stays open with its payments, and Confirmar (or
+            // Cancelar), once the server is back, finds the order if it was stored.
             if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e)) {
+                emDuvida_ = true;
                 Mensagem(1, "Erro ao Finalizar Recebimento\r" + AvisoDePerda(*perda));
                 return;
             }
-            Mensagem(1, RecusaCaixaFechado(e) ? "Não existe caixa aberto! Abra o caixa! O recebimento não foi gravado."
-                                              : "Erro ao Finalizar Recebimento");
+            AvisaFalha(e);
         }
         // A printing failure is shown and the form still closes: the order is stored.
         if (vImpressao) ExecutaComGuarda([this] { ImprimeRecibo(vPedido); });
@@ -470,29 +473,78 @@ void TfRecebimento::FechamentoPedido() {
     vDescontos = Soma(tabpagamentos, "valor", [i = tabpagamentos.FieldDefs().IndexOf("tipo")](const TDbValue* l) {
         return l[i].AsInteger() == 1;
     });
-    if (const std::optional<int> caixa = CaixaDoPedidoGravado()) {
+    // Only after a lost answer can the order be stored already.
+    if (const std::optional<int> caixa = emDuvida_ ? CaixaDoPedidoGravado() : std::nullopt) {
         vCaixa = *caixa;
         Dialogs().ShowMessage("O recebimento já estava gravado (pedido " + std::to_string(vPedido) +
                               "): a conexão caiu depois de o servidor gravá-lo. Nada foi gravado em dobro.");
     } else {
+        // Not stored: a number someone else has stored meanwhile is not this close-out's.
+        if (emDuvida_ && PedidoExiste(vPedido)) vPedido = NumeroDoPedido();
         GravaFechamento();
     }
-    Recibo();
+    emDuvida_ = false;
+    // The order is stored: each step after it tells its own failure and the
+    // close-out goes on, so none of them runs twice.
+    ExecutaComGuarda([this] { Recibo(); });
     NFCe();
     Passo("Processando: Gravando Fidelidade...");
-    RegistraFidelidade();
+    ExecutaComGuarda([this] { RegistraFidelidade(); });
     Passo("Processando: Finalizando...");
     Espera();
     pnlprocesso->hide();
 }
 
+// What this close-out writes: the order of its number, for its tab and
+// amounts, closed by this terminal.
 std::optional<int> TfRecebimento::CaixaDoPedidoGravado() {
     TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("select caixa from pedido where codigo = :codigo");
+    q.SetSQL(SqlPedidoGravado);
     q.ParamByName("codigo").SetInteger(vPedido);
+    q.ParamByName("cliente").SetInteger(vCliente);
+    q.ParamByName("apagar").SetCurrency(vTotalBruto);
+    q.ParamByName("pago").SetCurrency(vrecebido);
+    q.ParamByName("terminal").SetInteger(DM->rota.vTerminal);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
     return q.FieldByName("caixa").AsInteger();
+}
+
+bool TfRecebimento::PedidoExiste(int pedido) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select 1 from pedido where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(pedido);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+// A number of the generator that no stored order has: one behind the stored
+// orders (a database restored or brought from an older version) is raised
+// past them.
+int TfRecebimento::NumeroDoPedido() {
+    const int pedido = static_cast<int>(ValorGenerator(DM->Banco, "COD_PEDIDO"));
+    if (!PedidoExiste(pedido)) return pedido;
+    return CodigoGerado(DM->Banco, "pedido", "COD_PEDIDO");
+}
+
+// A close-out refused: the register closed, the tab paid on another
+// terminal meanwhile (which one, and how much), or the failure itself.
+void TfRecebimento::AvisaFalha(const std::exception& e) {
+    if (RecusaCaixaFechado(e)) {
+        Mensagem(1, "Não existe caixa aberto! Abra o caixa! O recebimento não foi gravado.");
+        return;
+    }
+    std::optional<TPedidoFechado> outro;
+    ExecutaComGuarda([&] { outro = comanda.FechadaEm(vCliente, vPedido); });
+    if (!outro) {
+        Mensagem(1, "Erro ao Finalizar Recebimento");
+        return;
+    }
+    const std::string onde =
+        outro->Terminal > 0 ? "no terminal " + std::to_string(outro->Terminal) : "em outro terminal";
+    Mensagem(2, "A comanda " + std::to_string(vCliente) + " já foi paga " + onde + ": pedido " +
+                    std::to_string(outro->Pedido) + ", " + FormatBR::Moeda(outro->Apagar) +
+                    ". Este recebimento não foi gravado.");
 }
 
 void TfRecebimento::GravaFechamento() {
@@ -637,6 +689,25 @@ void TfRecebimento::Espera() { ProcessMessagesFor(EsperaFinal); }
 // ---- closing ---------------------------------------------------------------------
 
 void TfRecebimento::btnCancelarClick() { reject(); }
+
+// After a lost answer the close-out may be stored: the server is asked
+// first. Stored, it is finished as Confirmar finishes it (told, with its
+// receipt, NFC-e and loyalty); not stored, the form closes and the tab stays
+// open. While the server cannot say, the form stays.
+void TfRecebimento::reject() {
+    if (!emDuvida_) {
+        QDialog::reject();
+        return;
+    }
+    ExecutaComGuarda([this] {
+        if (CaixaDoPedidoGravado()) {
+            btnConfirmarClick();
+            return;
+        }
+        emDuvida_ = false;
+        QDialog::reject();
+    });
+}
 
 void TfRecebimento::done(int resultado) {
     FormClose();

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -116,6 +117,8 @@ public:
     void btnCancelarClick();
     // Closing (confirmed or cancelled) runs FormClose.
     void done(int resultado) override;
+    // Cancelar, Esc: after a lost answer, finishes a close-out the server stored.
+    void reject() override;
 
     // For the payment dialogs.
     // The payment form of the current row of TDM.qFormasPagto.
@@ -148,6 +151,9 @@ private:
     void FechamentoPedido();
     // The register of the order vPedido when a former attempt stored it.
     std::optional<int> CaixaDoPedidoGravado();
+    bool PedidoExiste(int pedido);
+    int NumeroDoPedido();
+    void AvisaFalha(const std::exception& e);
     // The order, its lines and payments and the tab's lines deleted, in one commit.
     void GravaFechamento();
     void GravaItens();
@@ -165,6 +171,9 @@ private:
 
     TRecebimentoPrincipal principal_;
     bool travado_ = false;  // this form's input lock is on
+    // A connection lost during the close-out before its commit was known:
+    // the server may have stored it.
+    bool emDuvida_ = false;
 };
 
 // Shows the payment form of the tab modally and releases it (the callers'

@@ -16,8 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
@@ -32,6 +35,7 @@
 #include "pos/comum/uCampoPasso.h"
 #include "pos/vendas/uCancelamento.h"
 #include "pos/comum/uGradeBotoes.h"
+#include "pos/comum/uSenhaMaster.h"
 #include "pos/core/uGuarda.h"
 #include "pos/vendas/uPesqClientes.h"
 #include "pos/vendas/uPesqProdutos.h"
@@ -101,6 +105,72 @@ void Chama(const std::function<F>& funcao, const char* nome) {
 double QuantidadeValida(double quant) {
     if (!(quant > 0)) throw Exception("A quantidade deve ser maior que zero!");
     return quant;
+}
+
+// "o item 1", "os itens 1 e 2", "os itens 1, 2 e 3".
+std::string OsItens(const std::vector<int>& itens) {
+    if (itens.size() == 1) return "o item " + std::to_string(itens[0]);
+    std::string texto = "os itens ";
+    for (size_t i = 0; i < itens.size(); ++i)
+        texto += (i == 0 ? "" : i + 1 == itens.size() ? " e " : ", ") + std::to_string(itens[i]);
+    return texto;
+}
+
+// The singular or the plural form, for `n` items.
+const char* Conforme(size_t n, const char* um, const char* varios) { return n == 1 ? um : varios; }
+
+std::string Maiuscula(std::string texto) {
+    if (!texto.empty()) texto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
+    return texto;
+}
+
+// The items of the screen a lost answer left stored, by where the server
+// has them: a tab (order 0) or a closed order.
+using TOndeGravados = std::map<std::pair<int, int>, std::vector<int>>;
+
+std::vector<std::string> Identidades(const std::map<std::string, int>& enviadas) {
+    std::vector<std::string> identidades;
+    for (const auto& enviada : enviadas) identidades.push_back(enviada.first);
+    return identidades;
+}
+
+TOndeGravados PorOnde(const std::map<std::string, TLancamentoGravado>& gravadas,
+                      const std::map<std::string, int>& itens) {
+    TOndeGravados onde;
+    for (const auto& [lancamento, gravada] : gravadas)
+        onde[{gravada.Cliente, gravada.Pedido}].push_back(itens.at(lancamento));
+    for (auto& lugar : onde) std::sort(lugar.second.begin(), lugar.second.end());
+    return onde;
+}
+
+// "O item 3, gravado na comanda 5, já foi fechado no pedido 12", a closed
+// order's part of a message.
+std::string FechadosNoPedido(int cliente, int pedido, const std::vector<int>& itens) {
+    return Maiuscula(OsItens(itens)) + Conforme(itens.size(), ", gravado", ", gravados") + " na comanda " +
+           std::to_string(cliente) + Conforme(itens.size(), ", já foi fechado", ", já foram fechados") +
+           " no pedido " + std::to_string(pedido);
+}
+
+// What a retry found stored and did with it: the lines on the screen's tab
+// skipped, those on another open tab moved to the screen's, those already in
+// a closed order neither moved nor booked again.
+std::string AvisoDeRetomada(const TOndeGravados& onde, size_t gravadas, size_t linhas, int cliente) {
+    const bool todo = gravadas == linhas;
+    std::string aviso = todo ? "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo."
+                             : "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la.";
+    for (const auto& [lugar, itens] : onde) {
+        const auto [comanda, pedido] = lugar;
+        if (pedido != 0)
+            aviso += " " + FechadosNoPedido(comanda, pedido, itens) +
+                     Conforme(itens.size(), " e não foi lançado de novo.", " e não foram lançados de novo.");
+        else if (comanda != cliente)
+            aviso += " " + Maiuscula(OsItens(itens)) + Conforme(itens.size(), ", gravado", ", gravados") +
+                     " na comanda " + std::to_string(comanda) +
+                     Conforme(itens.size(), ", foi passado", ", foram passados") + " para a comanda " +
+                     std::to_string(cliente) + ".";
+    }
+    return aviso + (todo ? " Nada foi lançado em dobro."
+                         : " Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
 }
 
 } // namespace
@@ -604,8 +674,8 @@ void TfVendaRapida::btnProcessarClick() {
 // A list that cannot be saved stays on screen with the reason shown, so
 // nothing the cashier typed is lost; the payment step then does not follow.
 void TfVendaRapida::Processa() {
-    const std::vector<std::string> enviadas = IdentificaLinhas();
-    size_t jaGravadas = 0;
+    const std::map<std::string, int> enviadas = IdentificaLinhas();
+    std::map<std::string, TLancamentoGravado> jaGravadas;
     try {
         if (auto pessoas = comanda.Pessoas(vcodcli)) edtpessoas->setText(QString::number(*pessoas));
         jaGravadas = GravaItens(enviadas);
@@ -626,26 +696,32 @@ void TfVendaRapida::Processa() {
             Mensagem(1, "Erro ao processar pedido\r" + e.Message());
         return;
     }
-    if (jaGravadas > 0)
-        Dialogs().ShowMessage(static_cast<int>(jaGravadas) == tabItens.RecordCount()
-                                  ? "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Nada "
-                                    "foi lançado em dobro."
-                                  : "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la. "
-                                    "Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
+    if (!jaGravadas.empty())
+        Dialogs().ShowMessage(AvisoDeRetomada(PorOnde(jaGravadas, enviadas), jaGravadas.size(),
+                                              static_cast<size_t>(tabItens.RecordCount()), vcodcli));
     LimpaItens();
     Prossegue();
 }
 
-std::vector<std::string> TfVendaRapida::IdentificaLinhas() {
-    std::vector<std::string> enviadas;
-    if (!tabItens.Active()) return enviadas;
+std::map<std::string, int> TfVendaRapida::Enviadas(const std::vector<int>& itens) const {
+    std::map<std::string, int> enviadas;
+    const auto& defs = tabItens.FieldDefs();
+    const int item = defs.IndexOf("item"), lancamento = defs.IndexOf("lancamento");
+    for (int i = 0; i < tabItens.RecordCount(); ++i) {
+        const TDbValue* linha = tabItens.RowAt(i);
+        const std::string identidade = linha[lancamento].AsString();
+        if (!identidade.empty() && std::find(itens.begin(), itens.end(), linha[item].AsInteger()) != itens.end())
+            enviadas[identidade] = linha[item].AsInteger();
+    }
+    return enviadas;
+}
+
+std::map<std::string, int> TfVendaRapida::IdentificaLinhas() {
+    if (!tabItens.Active()) return {};
+    const std::map<std::string, int> enviadas = Enviadas(NumerosDosItens());
     const int lancamento = tabItens.FieldDefs().IndexOf("lancamento");
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
-        const std::string identidade = tabItens.RowAt(i)[lancamento].AsString();
-        if (!identidade.empty()) {
-            enviadas.push_back(identidade);
-            continue;
-        }
+        if (!tabItens.RowAt(i)[lancamento].AsString().empty()) continue;
         tabItens.SetRecNo(i + 1);
         tabItens.Edit();
         tabItens.FieldByName("lancamento").SetString(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
@@ -656,8 +732,9 @@ std::vector<std::string> TfVendaRapida::IdentificaLinhas() {
 
 // Every line with bound values, in item order, committed together; a line
 // sent before (`enviadas`) that a lost answer left stored is not stored
-// again. The count of those.
-size_t TfVendaRapida::GravaItens(const std::vector<std::string>& enviadas) {
+// again: open on another tab than the screen's, it moves to the screen's;
+// gone into a closed order, it stays there. Those lines, with where they were.
+std::map<std::string, TLancamentoGravado> TfVendaRapida::GravaItens(const std::map<std::string, int>& enviadas) {
     // A sale goes only to a register open now (another terminal may have closed it).
     CaixaParaLancamento(DM->Banco, DM->transacao);
     const int mesa = LeInteiro(Texto(edtMesa));
@@ -665,17 +742,23 @@ size_t TfVendaRapida::GravaItens(const std::vector<std::string>& enviadas) {
     const auto& defs = tabItens.FieldDefs();
     const int codprod = defs.IndexOf("codprod"), quant = defs.IndexOf("quant"), obs = defs.IndexOf("obs"),
               acrescimo = defs.IndexOf("acrescimo"), lancamento = defs.IndexOf("lancamento");
-    const std::set<std::string> gravadas = comanda.Lancados(enviadas);
+    const std::map<std::string, TLancamentoGravado> gravadas = comanda.Lancados(Identidades(enviadas));
+    const TDestinoLinha destino{vcodcli, vCodGarcon, mesa, pessoas};
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
         const TDbValue* linha = tabItens.RowAt(i);
         const std::string identidade = linha[lancamento].AsString();
-        if (gravadas.count(identidade)) continue;
-        comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
-                                     Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
-                                     linha[obs].AsString(), linha[acrescimo].AsCurrency(), identidade});
+        const auto gravada = gravadas.find(identidade);
+        if (gravada == gravadas.end())
+            comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
+                                         Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
+                                         linha[obs].AsString(), linha[acrescimo].AsCurrency(), identidade});
+        else if (gravada->second.Pedido == 0 && gravada->second.Cliente != vcodcli &&
+                 !comanda.MudaLancamento(identidade, gravada->second.Cliente, destino))
+            throw Exception("Item da comanda " + std::to_string(gravada->second.Cliente) +
+                            " alterado durante o lançamento; processe o pedido de novo.");
     }
     DM->transacao.CommitRetaining();
-    return gravadas.size();
+    return gravadas;
 }
 
 void TfVendaRapida::Prossegue() {
@@ -699,13 +782,52 @@ void TfVendaRapida::btnCancelarClick() {
     ExecutaComGuarda([this] {
         TfCancelamento dialogo(NumerosDosItens(), this);
         ExibeModal(dialogo);
-        if (const auto& escolha = dialogo.Resultado()) {
-            if (escolha->VendaInteira)
-                LimpaItens();
-            else
-                ExcluiItem(escolha->Item);
-        }
+        const auto& escolha = dialogo.Resultado();
+        if (!escolha) return;
+        if (!CancelaGravados(escolha->VendaInteira ? NumerosDosItens() : std::vector<int>{escolha->Item})) return;
+        if (escolha->VendaInteira)
+            LimpaItens();
+        else
+            ExcluiItem(escolha->Item);
     });
+}
+
+// Lines among `itens` sent to a save whose answer was lost may be stored: the
+// server is asked where before they leave the screen. Those open on a tab are
+// cancelled there too when the cashier says so, with the supervisor password
+// as any cancellation of a tab's line; those in a closed order are told.
+// False when the cashier keeps them (the screen stays as it is).
+bool TfVendaRapida::CancelaGravados(const std::vector<int>& itens) {
+    const std::map<std::string, int> enviadas = Enviadas(itens);
+    if (enviadas.empty()) return true;
+    const std::map<std::string, TLancamentoGravado> gravadas = comanda.Lancados(Identidades(enviadas));
+    if (gravadas.empty()) return true;
+    std::string aviso = "A conexão caiu depois de o servidor gravar itens desta venda.";
+    bool abertos = false;
+    for (const auto& [lugar, numeros] : PorOnde(gravadas, enviadas)) {
+        const auto [cliente, pedido] = lugar;
+        abertos = abertos || pedido == 0;
+        aviso += pedido == 0 ? " " + Maiuscula(OsItens(numeros)) +
+                                   Conforme(numeros.size(), " está gravado", " estão gravados") + " na comanda " +
+                                   std::to_string(cliente) + "."
+                             : " " + FechadosNoPedido(cliente, pedido, numeros) + " e não " +
+                                   Conforme(numeros.size(), "pode", "podem") + " ser " +
+                                   Conforme(numeros.size(), "cancelado", "cancelados") + " aqui.";
+    }
+    if (!abertos) {
+        Dialogs().ShowMessage(aviso);
+        return true;
+    }
+    if (!Dialogs().Ask(aviso + "\rCancelar também na comanda os itens gravados nela?", "Exclusão")) return false;
+    TfSenhaMaster senha(this);
+    ExibeModal(senha);
+    if (!senha.Confirmada()) return false;
+    for (const auto& [lancamento, gravada] : gravadas)
+        if (gravada.Pedido == 0 && !comanda.ApagaLancamento(lancamento, gravada.Cliente))
+            throw Exception("Item da comanda " + std::to_string(gravada.Cliente) +
+                            " alterado durante o cancelamento; nada foi cancelado.");
+    DM->transacao.CommitRetaining();
+    return true;
 }
 
 void TfVendaRapida::btnAjustesClick() {

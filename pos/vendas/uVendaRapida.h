@@ -8,6 +8,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,10 +134,14 @@ private:
     void LeCliente(bool saindo);
     void ConsultaProduto();
     void Processa();
-    // Gives each line not yet sent its booking identity; the identities of
-    // the lines sent before, whose save may have reached the server.
-    std::vector<std::string> IdentificaLinhas();
-    size_t GravaItens(const std::vector<std::string>& enviadas);
+    // The booking identities of the lines among `itens` that were sent
+    // before (whose save may have reached the server), with their item numbers.
+    std::map<std::string, int> Enviadas(const std::vector<int>& itens) const;
+    // Gives each line not yet sent its booking identity; the lines sent
+    // before, as Enviadas.
+    std::map<std::string, int> IdentificaLinhas();
+    std::map<std::string, TLancamentoGravado> GravaItens(const std::map<std::string, int>& enviadas);
+    bool CancelaGravados(const std::vector<int>& itens);
     bool LocalizaLinhaNaoEnviada(int codprod);
     void Prossegue();
     void AbrePesquisaProdutos(const std::string& valor);

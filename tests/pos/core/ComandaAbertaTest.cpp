@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,21 +86,49 @@ TEST_F(ComandaAberta, CheckedLinesCountOnlyThoseStoredAcrossBatches) {
     EXPECT_EQ(comanda_->IncluiConferidas({}), 0u);
 }
 
-// A booking identity is found while its line is open and after the line
-// went into a closed order; a second line with the same identity is refused
-// by the database, lines without one are not.
+// A booking identity is found, with its tab, while its line is open and
+// after the line went into a closed order (with the order); a second line
+// with the same identity is refused by the database, lines without one are
+// not.
 TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
     const std::vector<std::string> colunas{"CLIENTE", "PRODUTO", "LANCAMENTO"};
     comanda_->Inclui(colunas, {5, 1, std::string("aberta")});
     comanda_->Inclui(colunas, {6, 1, std::string("fechada")});
     Linha(6);
     Linha(6);
+    Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
+            "values (7, current_date, current_time, 1, 'A', 0)");
+    Executa("insert into pedido (codigo, cliente, caixa) values (900, 6, 7)");
     comanda_->CopiaParaPedido(comanda_->Linhas(6), 900);
     for (comanda_->Linhas().First(); !comanda_->Linhas().Eof(); comanda_->Linhas().Next()) {
         ASSERT_TRUE(comanda_->Marca(comanda_->Linhas().FieldByName("CODIGO").Value(), 6));
         ASSERT_TRUE(comanda_->Apaga(comanda_->Linhas().FieldByName("CODIGO").Value()));
     }
-    EXPECT_EQ(comanda_->Lancados({"aberta", "fechada", "nunca"}), (std::set<std::string>{"aberta", "fechada"}));
+    const auto lancados = comanda_->Lancados({"aberta", "fechada", "nunca"});
+    ASSERT_EQ(lancados.size(), 2u);
+    EXPECT_EQ(lancados.at("aberta").Cliente, 5);
+    EXPECT_EQ(lancados.at("aberta").Pedido, 0);
+    EXPECT_EQ(lancados.at("fechada").Cliente, 6);
+    EXPECT_EQ(lancados.at("fechada").Pedido, 900);
     EXPECT_EQ(Le("select lancamento from itenspedido where pedido = 900 and lancamento is not null"), "fechada");
     EXPECT_THROW(comanda_->Inclui(colunas, {7, 1, std::string("aberta")}), EDatabaseError);
+}
+
+// A booked line moves or is cancelled only while it is open on the tab named:
+// the other lines of that tab, and a line another terminal already took
+// elsewhere, stay as they are.
+TEST_F(ComandaAberta, ABookedLineMovesOrIsCancelledOnlyFromTheTabNamed) {
+    const std::vector<std::string> colunas{"CLIENTE", "PRODUTO", "QUANTIDADE", "LANCAMENTO"};
+    comanda_->Inclui(colunas, {5, 1, Currency(1), std::string("a")});
+    comanda_->Inclui(colunas, {5, 1, Currency(1), std::string("b")});
+    Linha(5);
+    EXPECT_FALSE(comanda_->MudaLancamento("a", 6, {7, 0, 3, 2})) << "not on tab 6";
+    EXPECT_TRUE(comanda_->MudaLancamento("a", 5, {7, 0, 3, 2}));
+    EXPECT_EQ(Le("select cliente || '|' || mesa || '|' || pessoas from pedidotemp where lancamento = 'a'"), "7|3|2");
+    EXPECT_EQ(Le("select count(*) from pedidotemp where cliente = 5"), "2");
+    EXPECT_FALSE(comanda_->ApagaLancamento("b", 7)) << "not on tab 7";
+    EXPECT_TRUE(comanda_->ApagaLancamento("b", 5));
+    EXPECT_FALSE(comanda_->MudaLancamento("b", 5, {7, 0, 3, 2})) << "gone";
+    EXPECT_EQ(Le("select count(*) from pedidotemp where cliente = 5"), "1");
+    EXPECT_EQ(Le("select count(*) from pedidoscanc where cliente = 5"), "1") << "a cancellation";
 }

@@ -3,9 +3,12 @@
 // connection break. The cashier is told the loss and its reason, the form
 // keeps its payments, and Confirmar again finds the order by its number
 // instead of storing it a second time.
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,69 @@
 
 namespace {
 
-using RecebimentoRespostaPerdida = ComRepasse<ReceberFixture>;
+class RecebimentoRespostaPerdida : public ComRepasse<ReceberFixture> {
+protected:
+    void TearDown() override {
+        if (repasse_) Grava("delete from pedido_terminal");
+        ComRepasse<ReceberFixture>::TearDown();
+    }
+    // The form of tab 10 paid in cash, with the receipt asked for the print
+    // server, the NFC-e box ticked and a loyalty card: the steps after the
+    // close-out are recorded.
+    TfRecebimento& AbreComPassosDepois() {
+        vrecibo_ = "S";
+        TfRecebimento& r = Abre();
+        r.ckNFCe->setChecked(true);
+        r.edtfidelidade->setText(CartaoLiberado);
+        r.EmitirNFCeDoPedido = [this](int pedido, Currency) {
+            nfce_.push_back(pedido);
+            return true;
+        };
+        Paga(1, "70,50");
+        return r;
+    }
+    // The steps after the close-out `pedido`, each once: the receipt queued,
+    // the NFC-e issued, the consumption sent to the loyalty server.
+    void PassosDepoisUmaVez(int pedido) {
+        EXPECT_EQ(Linhas("select tipo, pedido from prefechamento"),
+                  (std::vector<std::string>{"2|" + std::to_string(pedido)}));
+        EXPECT_EQ(nfce_, std::vector<int>{pedido});
+        EXPECT_EQ(servidor_->Valor("select count(*) from consumo"), "1");
+    }
+    // Another terminal, number 2, closes tab 10 into order 900 as its
+    // close-out does.
+    static void Terminal2FechaComanda10() {
+        GravaTodos({
+            "insert into pedido (codigo, cliente, total, apagar, pago, troco, caixa) "
+            "values (900, 10, 55.00, 70.50, 70.50, 0, 7)",
+            "insert into pedido_terminal (pedido, terminal) values (900, 2)",
+            "insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, ptotal, garcon, pedido, obs) "
+            "select 0, data, hora, produto, punitario, quantidade, ptotal, garcon, 900, obs from pedidotemp "
+            "where cliente = 10",
+            "insert into pagcaixa values (1, 70.50, 7, 900, 1)",
+            "update pedidotemp set cancelamento = 'N' where cliente = 10",
+            "delete from pedidotemp where cliente = 10",
+        });
+    }
+    // The answer of the close-out's commit is lost; `botao` is pressed then.
+    void TerminaDepoisDaPerda(const std::function<void(TfRecebimento&)>& botao) {
+        TfRecebimento& r = AbreComPassosDepois();
+        CortaQuandoGravado("select count(*) from pedido");
+        r.btnConfirmarClick();
+        ASSERT_TRUE(repasse_->Cortou());
+        ASSERT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty()) << "the server committed";
+        EXPECT_TRUE(nfce_.empty());
+        dialogos_->ClearShown();
+        botao(r);
+        ASSERT_EQ(Mensagens().size(), 1u);
+        EXPECT_EQ(Mensagens()[0].rfind("O recebimento já estava gravado (pedido " + std::to_string(r.vPedido) + ")", 0),
+                  0u)
+            << Mensagens()[0];
+        EXPECT_EQ(r.result(), QDialog::Accepted);
+        PassosDepoisUmaVez(r.vPedido);
+    }
+    std::vector<int> nfce_;
+};
 
 TEST_F(RecebimentoRespostaPerdida, ACloseOutWhoseAnswerWasLostIsNotStoredAgain) {
     TfRecebimento& r = Abre();
@@ -95,6 +160,123 @@ TEST_F(RecebimentoRespostaPerdida, ABreakDuringTheCloseOutIsToldWithItsReason) {
     EXPECT_TRUE(Linhas("select codigo from pedido").empty());
     EXPECT_NE(r.result(), QDialog::Accepted);
     EXPECT_TRUE(r.btnConfirmar->isEnabled());
+}
+
+// The generator is behind the stored orders (a restored database): the
+// close-out stores itself under a number past them and says nothing of an
+// order already saved; the older orders stay as they were.
+TEST_F(RecebimentoRespostaPerdida, AGeneratorBehindTheOrdersDrawsANumberPastThem) {
+    GravaTodos({
+        "insert into pedido (codigo, cliente, apagar, pago, caixa) values (1, 20, 12.50, 12.50, 7)",
+        "insert into pedido (codigo, cliente, apagar, pago, caixa) values (2, 20, 25.00, 30.00, 7)",
+        "set generator COD_PEDIDO to 0",
+    });
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens()[0];
+    EXPECT_EQ(r.vPedido, 3);
+    EXPECT_EQ(r.result(), QDialog::Accepted);
+    EXPECT_EQ(Linhas("select codigo, cliente, apagar, pago from pedido order by codigo"),
+              (std::vector<std::string>{"1|20|12.50|12.50", "2|20|25.00|30.00", "3|10|70.50|70.50"}));
+    EXPECT_EQ(Linhas("select forma, valor, pedido from pagcaixa"), (std::vector<std::string>{"1|70.50|3"}));
+    EXPECT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty());
+}
+
+// Nothing was stored before the break, and meanwhile an order of another tab
+// and terminal took the number drawn: the retry does not take it for its
+// own, and stores the close-out under a new number.
+TEST_F(RecebimentoRespostaPerdida, ARetryTakesOnlyWhatItsFirstAttemptStored) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    CortaAntesDoCommit();
+    r.btnConfirmarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    const std::string numero = std::to_string(r.vPedido);
+    GravaTodos({"insert into pedido (codigo, cliente, apagar, pago, caixa) values (" + numero +
+                    ", 20, 10.00, 10.00, 7)",
+                "insert into pedido_terminal (pedido, terminal) values (" + numero + ", 2)"});
+
+    dialogos_->ClearShown();
+    r.btnConfirmarClick();
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens()[0];
+    EXPECT_NE(std::to_string(r.vPedido), numero);
+    EXPECT_EQ(r.result(), QDialog::Accepted);
+    EXPECT_EQ(Linhas("select codigo, cliente, apagar, pago from pedido order by cliente"),
+              (std::vector<std::string>{std::to_string(r.vPedido) + "|10|70.50|70.50", numero + "|20|10.00|10.00"}));
+    EXPECT_EQ(Linhas("select pedido from pagcaixa"), (std::vector<std::string>{std::to_string(r.vPedido)}));
+}
+
+// The commit of the receipt's queue row loses its answer: the order is
+// stored, the cashier is told the loss, and the close-out goes on to the
+// NFC-e and the loyalty once, the receipt queued once; nothing asks to run
+// them again.
+TEST_F(RecebimentoRespostaPerdida, ALossAfterTheOrderIsStoredRunsNoStepTwice) {
+    TfRecebimento& r = AbreComPassosDepois();
+    CortaQuandoGravado("select count(*) from prefechamento");
+    r.btnConfirmarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_NE(Mensagens()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Mensagens()[0];
+    EXPECT_EQ(r.result(), QDialog::Accepted);
+    PassosDepoisUmaVez(r.vPedido);
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
+}
+
+// After the lost answer of a stored close-out, Confirmar again finishes it:
+// told once, with the receipt queued, the NFC-e and the loyalty run once.
+// Closing the form instead (Cancelar) asks the server first and does the same.
+TEST_F(RecebimentoRespostaPerdida, AStoredCloseOutIsFinishedByConfirmar) {
+    TerminaDepoisDaPerda([](TfRecebimento& r) { r.btnConfirmarClick(); });
+}
+
+TEST_F(RecebimentoRespostaPerdida, AStoredCloseOutIsFinishedByCancelar) {
+    TerminaDepoisDaPerda([](TfRecebimento& r) { r.btnCancelarClick(); });
+}
+
+// Cancelar after a break before the commit: while the server is away the
+// form stays and says why; once it answers that nothing was stored, the form
+// closes and the tab stays open.
+TEST_F(RecebimentoRespostaPerdida, CancelarAfterALossAsksTheServerFirst) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    CortaAntesDoCommit();
+    repasse_->RecusaNovas(true);
+    r.btnConfirmarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    dialogos_->ClearShown();
+    r.setResult(-1);
+    r.btnCancelarClick();
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_NE(Mensagens()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Mensagens()[0];
+    EXPECT_EQ(r.result(), -1) << "the form stays";
+
+    repasse_->RecusaNovas(false);
+    dialogos_->ClearShown();
+    r.btnCancelarClick();
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens()[0];
+    EXPECT_EQ(r.result(), QDialog::Rejected);
+    EXPECT_TRUE(Linhas("select codigo from pedido").empty());
+    EXPECT_EQ(Linhas("select count(*) from pedidotemp where cliente = 10"), (std::vector<std::string>{"2"}));
+}
+
+// Terminal 2 paid tab 10 while this one waited after a break before its
+// commit: Confirmar again says who and how much, and stores nothing.
+TEST_F(RecebimentoRespostaPerdida, ATabPaidOnAnotherTerminalMeanwhileIsTold) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    CortaAntesDoCommit();
+    r.btnConfirmarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    Terminal2FechaComanda10();
+
+    dialogos_->ClearShown();
+    r.btnConfirmarClick();
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"A comanda 10 já foi paga no terminal 2: pedido 900, R$ 70,50. "
+                                                     "Este recebimento não foi gravado."}));
+    EXPECT_EQ(Linhas("select codigo, cliente, apagar from pedido"), (std::vector<std::string>{"900|10|70.50"}));
+    EXPECT_EQ(Linhas("select pedido, valor from pagcaixa"), (std::vector<std::string>{"900|70.50"}));
+    EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"2"}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pos/comum/uSenhaMaster.h"
+#include "pos/vendas/uCancelamento.h"
 #include "tests/pos/vendas/VendaFixture.h"
 #include "tests/support/pos/ComRepasse.h"
 
@@ -18,10 +20,67 @@ const std::string Perdida = "Erro ao processar pedido\rConexão com o banco de d
 
 class VendaRespostaPerdida : public ComRepasse<VendaFixture> {
 protected:
+    void TearDown() override {
+        if (repasse_) GravaTodos({"delete from pedidoscanc", "delete from itenspedido", "delete from pedido"});
+        ComRepasse<VendaFixture>::TearDown();
+    }
     // The open lines as another terminal sees them.
     static std::vector<std::string> Comanda() {
         return db_->Rows("select cliente, produto, quantidade from pedidotemp order by codigo");
     }
+    // Tab 5 has a line of its own, the customer's, written by another
+    // terminal; the cashier sends cokes and a burger to tab 5 and the answer
+    // of the commit is lost.
+    void PerdeRespostaNaComanda5() {
+        Grava("insert into pedidotemp (cliente, produto, quantidade) values (5, 11, 2)");
+        venda_->edtCodCli->setText("5");
+        Digita("10");
+        Digita("20");
+        CortaQuandoGravado("select count(*) from pedidotemp where lancamento is not null");
+        venda_->btnProcessarClick();
+        ASSERT_TRUE(repasse_->Cortou());
+        ASSERT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "5|10|1.000", "5|20|1.000"}));
+        ASSERT_EQ(Itens().size(), 2u);
+        dialogos_->ClearShown();
+    }
+    // Another terminal closes tab 5 into order 900, as its close-out does.
+    static void OutroTerminalFechaComanda5() {
+        GravaTodos({
+            "insert into pedido (codigo, cliente, apagar, pago, caixa) values (900, 5, 39.00, 39.00, 7)",
+            "insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, ptotal, pedido, "
+            "lancamento) select 0, data, hora, produto, punitario, quantidade, ptotal, 900, lancamento from "
+            "pedidotemp where cliente = 5",
+            "update pedidotemp set cancelamento = 'N' where cliente = 5",
+            "delete from pedidotemp where cliente = 5",
+        });
+    }
+    // The cancellation dialog answers with "Cancelar Venda" (or "Excluir
+    // Item" of `item`), and the supervisor password dialog with `senha`.
+    void CancelaNaTela(int item = 0, const std::string& senha = "CHEFE") {
+        senhaPedida_ = false;
+        acao_ = [this, item, senha](QDialog& d) {
+            if (auto* s = dynamic_cast<TfSenhaMaster*>(&d)) {
+                senhaPedida_ = true;
+                s->edtSenha->setText(QString::fromStdString(senha));
+                s->btnConfirmarClick();
+                return;
+            }
+            auto& c = dynamic_cast<TfCancelamento&>(d);
+            if (item == 0) {
+                c.btnCancelarVendaClick();
+                return;
+            }
+            c.edtItem->setText(QString::number(item));
+            c.btnExcluirItemClick();
+        };
+        venda_->btnCancelarClick();
+    }
+    std::vector<std::string> Textos() const {
+        std::vector<std::string> textos;
+        for (const auto& d : dialogos_->Shown()) textos.push_back(d.text);
+        return textos;
+    }
+    bool senhaPedida_ = false;
 };
 
 TEST_F(VendaRespostaPerdida, ASaveWhoseAnswerWasLostIsNotBookedAgain) {
@@ -73,6 +132,114 @@ TEST_F(VendaRespostaPerdida, WhatIsAddedAfterTheLostAnswerIsBookedAlone) {
               "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la. Foram lançados só os "
               "itens que faltavam; nada foi lançado em dobro.");
     EXPECT_TRUE(Itens().empty());
+}
+
+// The cashier corrects the tab from 5 to 7 after the lost answer and adds
+// water: the stored lines move to tab 7, and tab 5 keeps only its own line.
+TEST_F(VendaRespostaPerdida, ARetryOnAnotherTabMovesTheStoredLinesThere) {
+    PerdeRespostaNaComanda5();
+    venda_->edtCodCli->setText("7");
+    Digita("11");
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "7|10|1.000", "7|20|1.000", "7|11|1.000"}));
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la. Os "
+                            "itens 1 e 2, gravados na comanda 5, foram passados para a comanda 7. Foram lançados só "
+                            "os itens que faltavam; nada foi lançado em dobro."}));
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "0") << "moved, not cancelled";
+}
+
+// Another terminal closed tab 5 (its customer paid the lines) before the
+// cashier, now on tab 7, processes again: they are not booked a second time.
+TEST_F(VendaRespostaPerdida, LinesAlreadyClosedInAnOrderAreToldAndNotBookedAgain) {
+    PerdeRespostaNaComanda5();
+    OutroTerminalFechaComanda5();
+    venda_->edtCodCli->setText("7");
+    venda_->btnProcessarClick();
+    EXPECT_TRUE(Comanda().empty());
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Os itens 1 e "
+                            "2, gravados na comanda 5, já foram fechados no pedido 900 e não foram lançados de novo. "
+                            "Nada foi lançado em dobro."}));
+}
+
+// Cancelling lines whose answer was lost asks the server where they are and
+// says so; they leave tab 5 only when the cashier says so with the supervisor
+// password, as a cancellation; the customer's own line stays.
+TEST_F(VendaRespostaPerdida, CancellingLinesThatMayBeStoredAsksTheServerFirst) {
+    Grava("update configuracao set senhamaster = 'CHEFE'");
+    PerdeRespostaNaComanda5();
+    const std::string pergunta =
+        "A conexão caiu depois de o servidor gravar itens desta venda. Os itens 1 e 2 estão gravados na comanda "
+        "5.\rCancelar também na comanda os itens gravados nela?";
+
+    // "No" to the question: nothing changes, on screen or on the tab.
+    dialogos_->QueueAnswer(DialogResult::Yes);  // "Deseja cancelar a venda?"
+    dialogos_->QueueAnswer(DialogResult::No);
+    CancelaNaTela();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Deseja cancelar a venda?", pergunta}));
+    EXPECT_FALSE(senhaPedida_);
+    EXPECT_EQ(Itens().size(), 2u);
+    EXPECT_EQ(Comanda().size(), 3u);
+
+    // A wrong password: nothing changes either.
+    dialogos_->ClearShown();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    CancelaNaTela(0, "ERRADA");
+    EXPECT_TRUE(senhaPedida_);
+    EXPECT_EQ(Itens().size(), 2u);
+    EXPECT_EQ(Comanda().size(), 3u);
+
+    // One item: only its line leaves tab 5.
+    dialogos_->ClearShown();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    CancelaNaTela(2);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "A conexão caiu depois de o servidor gravar itens desta venda. O item 2 está gravado na "
+                            "comanda 5.\rCancelar também na comanda os itens gravados nela?"}));
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "5|10|1.000"}));
+    ASSERT_EQ(Itens().size(), 1u);
+
+    // The whole sale.
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    CancelaNaTela();
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000"}));
+    EXPECT_EQ(db_->Rows("select cliente, produto from pedidoscanc order by produto"),
+              (std::vector<std::string>{"5|10", "5|20"}))
+        << "recorded as cancelled";
+}
+
+// Lines another terminal already closed into an order cannot be cancelled
+// here: the cashier is told where they are, and they leave the screen.
+TEST_F(VendaRespostaPerdida, CancellingLinesAlreadyClosedTellsTheOrder) {
+    PerdeRespostaNaComanda5();
+    OutroTerminalFechaComanda5();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    CancelaNaTela();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "Deseja cancelar a venda?",
+                            "A conexão caiu depois de o servidor gravar itens desta venda. Os itens 1 e 2, gravados "
+                            "na comanda 5, já foram fechados no pedido 900 e não podem ser cancelados aqui."}));
+    EXPECT_FALSE(senhaPedida_);
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 900"), "3") << "the tab's three lines";
+}
+
+// The lines are no longer on the server (cancelled on another terminal's
+// map meanwhile): the sale is cancelled on screen without a further question.
+TEST_F(VendaRespostaPerdida, CancellingLinesNoLongerStoredAsksNothingMore) {
+    PerdeRespostaNaComanda5();
+    Grava("delete from pedidotemp where lancamento is not null");
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    CancelaNaTela();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Deseja cancelar a venda?"}));
+    EXPECT_FALSE(senhaPedida_);
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000"}));
 }
 
 // Leaving the tab's field while the server is away tells the loss with its
