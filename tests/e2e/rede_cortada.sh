@@ -16,9 +16,10 @@
 # after OK the lines are still on screen. The network comes back and the
 # sale, processed again, is saved once. Then another sale's commit reaches
 # the server and its answer is lost on the way back (the relay drops it
-# with the connection): the cashier reads the loss, the lines stay, and
-# processed again the sale is told saved and is booked once; so too its
-# payment, whose form stays open after the loss and, confirmed again, is
+# with the connection): the cashier reads the loss, the lines stay, the
+# cashier corrects the tab, and processed again the sale is told saved and
+# moved to the tab corrected, booked once; so too its payment, whose form
+# stays open after the loss and, cancelled, asks the server first and is
 # told saved and stored once. Needs root (a network namespace),
 # the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
@@ -151,12 +152,16 @@ tecla Return
 espera_sem_popup "$principal"
 foto linhas-na-tela-apos-a-resposta-perdida
 confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+clica 120 118  # the tab's number: the cashier corrects it before processing again
+tecla ctrl+a
+digita 3
+tecla Tab
 clica 906 725  # (F12) Processar Pedido
-w="$(janela_do_programa '^PDV Vantora$')"  # "O pedido já estava gravado…"
+w="$(janela_do_programa '^PDV Vantora$')"  # "O pedido já estava gravado… passado para a comanda 3."
 ativa "$w"
-foto pedido-ja-gravado
+foto pedido-ja-gravado-passado-para-a-comanda-3
 tecla Return
-confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+confere "select cliente, produto, quantidade from pedidotemp where cliente in (2, 3);" "3 3 1.000"
 
 # ---- its payment's commit answer lost too: confirmed again, stored once ----------
 
@@ -166,7 +171,7 @@ w="$(ativa_titulo '^DINHEIRO')"
 digita 20
 tecla Return
 espera_sumir '^DINHEIRO'
-echo "select count(*) from pedido where cliente = 2" >&"${CORTE[1]}"
+echo "select count(*) from pedido where cliente = 3" >&"${CORTE[1]}"
 clica 1027 676  # Confirmar (F12)
 w="$(janela_do_programa '^Erro$')"
 read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
@@ -176,16 +181,16 @@ foto recebimento-resposta-perdida  # "Erro ao Finalizar Recebimento" with the lo
 tecla Return
 w="$(ativa_titulo '^Recebimento')"  # still open with its payment
 foto recebimento-aberto-apos-a-perda
-confere "select count(*) from pedido where cliente = 2;" "1"
-clica 1027 676  # Confirmar (F12)
+confere "select count(*) from pedido where cliente = 3;" "1"
+clica 1124 676  # Cancelar: the server is asked first
 w="$(janela_do_programa '^PDV Vantora$')"  # "O recebimento já estava gravado…"
 ativa "$w"
-foto recebimento-ja-gravado
+foto recebimento-ja-gravado-ao-cancelar
 tecla Return
 espera_sumir '^Recebimento'
 espera_sem_popup "$principal"
-confere "select count(*), sum(pago) from pedido where cliente = 2;" "1 20.00"
-confere "select count(*) from pagcaixa p join pedido o on o.codigo = p.pedido where o.cliente = 2;" "1"
-confere "select count(*) from pedidotemp where cliente = 2;" "0"
+confere "select count(*), sum(pago) from pedido where cliente = 3;" "1 20.00"
+confere "select count(*) from pagcaixa p join pedido o on o.codigo = p.pedido where o.cliente = 3;" "1"
+confere "select count(*) from pedidotemp where cliente in (2, 3);" "0"
 foto fim
 echo "rede cortada: $passo fotos em $FOTOS"
