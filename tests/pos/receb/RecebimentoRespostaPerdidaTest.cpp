@@ -73,9 +73,8 @@ protected:
         dialogos_->ClearShown();
         botao(r);
         ASSERT_EQ(Mensagens().size(), 1u);
-        EXPECT_EQ(Mensagens()[0].rfind("O recebimento já estava gravado (pedido " + std::to_string(r.vPedido) + ")", 0),
-                  0u)
-            << Mensagens()[0];
+        const std::string gravado = "O recebimento já estava gravado (pedido " + std::to_string(r.vPedido) + ")";
+        EXPECT_EQ(Mensagens()[0].rfind(gravado, 0), 0u) << Mensagens()[0];
         EXPECT_EQ(r.result(), QDialog::Accepted);
         PassosDepoisUmaVez(r.vPedido);
     }
