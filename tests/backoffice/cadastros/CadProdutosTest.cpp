@@ -442,7 +442,8 @@ TEST_F(CadProdutos, PrecosEComissoesForaDaFaixaRecusados) {
         {f.dbedtCUSTO, "-1", "O campo \"Custo\" deve estar entre 0,00 e 999.999.999,99."},
         {f.dbedtPGARCON, "150", "O campo \"% Garçon\" deve estar entre 0,00 e 100,00."},
         {f.dbedtPGARCON, "-10", "O campo \"% Garçon\" deve estar entre 0,00 e 100,00."},
-        {f.dbedtVENDA, "10,505", "\"10,505\" não é um valor válido para o campo VENDA."},
+        {f.dbedtVENDA, "10,505",
+         "\"10,505\" não é um valor válido para o campo \"P. Venda\": informe um número com no máximo 2 casas decimais."},
     };
     for (const auto& c : casos) {
         f.acoes(1);

@@ -183,6 +183,69 @@ TEST_F(CadUsuarios, TheLoggedInUserAndTheLastMasterAreNotDeleted) {
     }
 }
 
+// A save that would leave no master, or take from the user logged in here
+// the users form, is refused saying why, and the row stays as stored; the
+// same changes to another user, or with another master left, are saved.
+TEST_F(CadUsuarios, NoSaveLeavesNoMasterNorTheLoggedInUserWithoutTheUsersForm) {
+    GravaTodos({"insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', 'x', 'S')",
+                "insert into usuarios (codigo, login, senha, master, usuarios) values (2, 'BIA', 'x', 'N', 'S')"});
+    Grava("update usuarios set " + [] {
+        std::string s;
+        for (const TDireitoUsuario& d : DireitosUsuario()) s += std::string(s.empty() ? "" : ", ") + d.campo + " = 'S'";
+        return s;
+    }() + " where codigo = 1");
+    Loga(*dm_, 1);
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    const std::string unico = "O usuário ADMIN é o único usuário master e não pode deixar de ser: sem um master, "
+                              "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.";
+    const std::string proprio = "O usuário ADMIN está conectado neste terminal e não pode retirar de si mesmo o "
+                                "acesso a \"Controle de Usuários\": não poderia mais abrir esta tela para devolvê-lo.";
+    const size_t usuarios = 6;  // "Controle de Usuários"
+    ASSERT_EQ(std::string(DireitosUsuario()[usuarios].campo), "USUARIOS");
+
+    Pesquisa(f, 1, "ADMIN");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();  // every right goes with it
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), unico);
+    EXPECT_TRUE(f.GravarVisivel());
+    EXPECT_EQ(Committed("select master from usuarios where codigo = 1"), "S");
+    f.dbchkDireitos[usuarios]->click();  // with the users form kept, still the only master
+    dialogos_->ClearShown();
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), unico);
+    f.acoes(3);
+
+    // BIA becomes master: ADMIN may stop being one, but keeps the users form.
+    Pesquisa(f, 1, "BIA");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    f.acoes(4);
+    EXPECT_EQ(Committed("select master from usuarios where codigo = 2"), "S");
+    Pesquisa(f, 1, "ADMIN");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    dialogos_->ClearShown();
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), proprio);
+    EXPECT_EQ(Committed("select master || usuarios from usuarios where codigo = 1"), "SS");
+    f.dbchkDireitos[usuarios]->click();
+    dialogos_->ClearShown();
+    f.acoes(4);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select master || usuarios || vendas from usuarios where codigo = 1"), "NSN");
+
+    // BIA, now the only master, is kept one the same way.
+    Pesquisa(f, 1, "BIA");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    f.acoes(4);
+    EXPECT_EQ(UltimoDialogo(), "O usuário BIA é o único usuário master e não pode deixar de ser: sem um master, "
+                               "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.");
+    f.acoes(3);
+}
+
 TEST_F(CadUsuarios, SearchByCodeAndLogin) {
     GravaTodos({"insert into usuarios (codigo, login, senha) values (1, 'ANA', 'x')",
                 "insert into usuarios (codigo, login, senha) values (2, 'MARIANA', 'x')",

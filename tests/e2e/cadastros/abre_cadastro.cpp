@@ -52,7 +52,9 @@ const std::map<std::string, TForm>& Formularios() {
     static const std::map<std::string, TForm> f = {
         {"TfcadAcabamento", {[](TDM& dm) { return std::make_unique<TfcadAcabamento>(dm, nullptr); }, "acabamento"}},
         {"TfcadGarcon", {[](TDM& dm) { return std::make_unique<TfcadGarcon>(dm, nullptr); }, "garcon"}},
-        {"TfcadFormasPagto", {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto"}},
+        {"TfcadFormasPagto",
+         {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto",
+          "select list(codigo || ':' || descricao || ':' || tipo, ' ') from formapagto"}},
         {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
         {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
         {"TfcadUsuarios",
@@ -87,6 +89,15 @@ void Semeia(TDbConnection& c) {
              "'PADARIA CENTRAL', 5, '12.345.678/0001-95')",
              "insert into impressoras (codigo, nome, local, porta, caixa) values (1, 'CAIXA', 'BALCÃO', 'COM1', 'S')",
              "insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', 'x', 'S')",
+             "update usuarios set vendas = 'S', clientes = 'S', garcon = 'S', produtos = 'S', configuracao = 'S', "
+             "impressoras = 'S', usuarios = 'S', operacional = 'S', pedidos = 'S', cancpedidos = 'S', convenios = 'S', "
+             "fpagamentos = 'S', estoque = 'S', pedidorapido = 'S', entrasaicaixa = 'S', grupos = 'S', "
+             "acabamento = 'S' where codigo = 1",
+             "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (1, 'DINHEIRO', 0, 1, 0, 'N')",
+             "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (2, 'PIX', 0, 1, 0, 'N')",
+             "insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-05-02', '18:00:00', 'A')",
+             "insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 30.80, 1, 1, 1)",
+             "update caixa set sit = 'F', datafechamento = '2024-05-03', horafechamento = '02:00:00' where codigo = 1",
              "insert into grupos (codigo, nome) values (1, 'BEBIDAS')",
              "insert into complementos (codigo, grupo, descricao, valor, ativo) values (1, 1, 'GELO', 0, 'S')",
              "insert into complementos (codigo, grupo, descricao, valor, ativo) values (2, 1, 'LIMÃO', 1.5, 'N')",
