@@ -124,24 +124,19 @@ TEST_F(CadFormasPagto, FormaEmUsoEDinheiroFicamComoOsCaixasFechadosAsUsaram) {
     Pesquisa(f, 0, "2");
     f.acoes(2);
     f.rbDebito->click();
-    dialogos_->ClearShown();
-    f.acoes(4);
-    EXPECT_EQ(UltimoDialogo(), "O tipo da forma de pagamento PIX não pode ser mudado: ela tem pagamentos lançados, e "
+    EXPECT_EQ(Gravar(f), "O tipo da forma de pagamento PIX não pode ser mudado: ela tem pagamentos lançados, e "
                                "os caixas já fechados mudariam. Para o outro tipo, cadastre uma nova forma de pagamento.");
     EXPECT_TRUE(f.GravarVisivel());
     EXPECT_EQ(Committed("select tipo from formapagto where codigo = 2"), "0");
     f.rbCredito->click();  // the type back: the rest of the change is saved
     Digita(f.dbedtDESCRICAO, "PIX LOJA");
-    dialogos_->ClearShown();
-    f.acoes(4);
-    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Gravar(f), "");
     EXPECT_EQ(Committed("select descricao || tipo from formapagto where codigo = 2"), "PIX LOJA0");
 
     Pesquisa(f, 0, "4");
     f.acoes(2);
     f.rbDebito->click();
-    f.acoes(4);
-    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Gravar(f), "");
     EXPECT_EQ(Committed("select tipo from formapagto where codigo = 4"), "1");
     Grava("delete from pagcaixa");
 }

@@ -207,41 +207,33 @@ TEST_F(CadUsuarios, NoSaveLeavesNoMasterNorTheLoggedInUserWithoutTheUsersForm) {
     Pesquisa(f, 1, "ADMIN");
     f.acoes(2);
     f.dbchkBLOQUEIO->click();  // every right goes with it
-    f.acoes(4);
-    EXPECT_EQ(UltimoDialogo(), unico);
+    EXPECT_EQ(Gravar(f), unico);
     EXPECT_TRUE(f.GravarVisivel());
     EXPECT_EQ(Committed("select master from usuarios where codigo = 1"), "S");
     f.dbchkDireitos[usuarios]->click();  // with the users form kept, still the only master
-    dialogos_->ClearShown();
-    f.acoes(4);
-    EXPECT_EQ(UltimoDialogo(), unico);
+    EXPECT_EQ(Gravar(f), unico);
     f.acoes(3);
 
     // BIA becomes master: ADMIN may stop being one, but keeps the users form.
     Pesquisa(f, 1, "BIA");
     f.acoes(2);
     f.dbchkBLOQUEIO->click();
-    f.acoes(4);
+    EXPECT_EQ(Gravar(f), "");
     EXPECT_EQ(Committed("select master from usuarios where codigo = 2"), "S");
     Pesquisa(f, 1, "ADMIN");
     f.acoes(2);
     f.dbchkBLOQUEIO->click();
-    dialogos_->ClearShown();
-    f.acoes(4);
-    EXPECT_EQ(UltimoDialogo(), proprio);
+    EXPECT_EQ(Gravar(f), proprio);
     EXPECT_EQ(Committed("select master || usuarios from usuarios where codigo = 1"), "SS");
     f.dbchkDireitos[usuarios]->click();
-    dialogos_->ClearShown();
-    f.acoes(4);
-    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Gravar(f), "");
     EXPECT_EQ(Committed("select master || usuarios || vendas from usuarios where codigo = 1"), "NSN");
 
     // BIA, now the only master, is kept one the same way.
     Pesquisa(f, 1, "BIA");
     f.acoes(2);
     f.dbchkBLOQUEIO->click();
-    f.acoes(4);
-    EXPECT_EQ(UltimoDialogo(), "O usuário BIA é o único usuário master e não pode deixar de ser: sem um master, "
+    EXPECT_EQ(Gravar(f), "O usuário BIA é o único usuário master e não pode deixar de ser: sem um master, "
                                "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.");
     f.acoes(3);
 }

@@ -68,6 +68,12 @@ protected:
         ASSERT_EQ(dialogos_->Shown().size(), 1u);
         EXPECT_EQ(dialogos_->Shown()[0].text, pergunta);
     }
+    // Presses "Gravar": what the form said, "" when nothing.
+    std::string Gravar(TfCadastroBase& f) {
+        dialogos_->ClearShown();
+        f.acoes(4);
+        return UltimoDialogo();
+    }
     static std::string Total(const TfCadastroBase& f) { return f.pnlTotalReg->text().toStdString(); }
     // The last dialog shown, "" when none.
     std::string UltimoDialogo() const {

@@ -283,7 +283,15 @@ parte_clientes() {
   pergunta_exclusao
   # A search the database refuses leaves the form usable: a new client is
   # started and cancelled, the last list still there.
-  pesquisa 1 "Ωmaria"
+  clica advglwbtnblocalizar
+  clica rgOpcao1
+  clica edtValorPesquisa
+  xdotool key ctrl+a BackSpace
+  xdotool key --delay 100 Greek_OMEGA  # a letter the database's character set has not
+  xdotool type --delay 30 "maria"
+  sleep 0.3
+  foto omega-digitado
+  xdotool key Return
   fecha_caixa "^Erro\$" pesquisa-recusada
   clica advglwbtnbincluir
   ponto advglwbtnbgravar > /dev/null
