@@ -69,7 +69,8 @@ const std::map<std::string, TForm>& Formularios() {
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
         {"TfcadProdutos",
          {[](TDM& dm) { return std::make_unique<TfcadProdutos>(dm, nullptr); }, "produtos",
-          "select n.cupom || '|' || c.nome || '|' || c.carga from produtos n, produtos c "
+          "select n.cupom || '|' || c.nome || '|' || c.carga || '|' || c.impressora || '|' || c.und "
+          "from produtos n, produtos c "
           "where n.codigo = (select max(codigo) from produtos) and c.codigo = 10"}},
         {"TfcadEntrada",
          {[](TDM& dm) { return std::make_unique<TfcadEntrada>(dm, nullptr); }, "entrada",
@@ -104,8 +105,9 @@ void Semeia(TDbConnection& c) {
              "insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (1, 1, 'MARIA', 1, '52998224725')",
              "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
              "'11.222.333/0001-81')",
-             "insert into produtos (codigo, nome, cupom, grupo, fornecedor, custo, venda, carga) values (10, "
-             "'CERVEJA LATA', 'CERVEJA', 1, 1, 8, 12, 10.125)",
+             // A printer and a unit no table holds (a code from an older setup).
+             "insert into produtos (codigo, nome, cupom, grupo, fornecedor, impressora, und, custo, venda, carga) "
+             "values (10, 'CERVEJA LATA', 'CERVEJA', 1, 1, 7, 'CX9', 8, 12, 10.125)",
              "insert into produtos (codigo, nome, cupom, grupo, fornecedor, venda) values (11, 'BALDE DE CERVEJA', "
              "'BALDE', 1, 1, 55)",
              "insert into it_combo (uuid, produto, coditem, qtde) values ('balde', 11, 10, 5)",

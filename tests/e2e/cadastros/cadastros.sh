@@ -325,7 +325,8 @@ parte_fornecedores() {
 
 # Products: a new one saved without its short receipt name (it takes the
 # name); the beer, an item of a combo, is not deleted (the warning names the
-# combo), and renamed: its tax load of four places, nobody typed, stays.
+# combo), and renamed: its tax load of four places, and its printer and unit
+# that no list holds (shown as their codes), nobody touched, stay.
 parte_produtos() {
   abre TfcadProdutos "Produtos"
   clica advglwbtnbincluir
@@ -353,7 +354,7 @@ parte_produtos() {
   foto renomeado-gravado
   fecha TfcadProdutos
   produtos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250" ]] || falha "produtos gravados: '$produtos'"
+  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250|7|CX9" ]] || falha "produtos gravados: '$produtos'"
 }
 
 # Goods receipt: the product code and Tab (the product is looked up), a
