@@ -109,14 +109,7 @@ TEST_F(CadFormasPagto, FormaEmUsoEDinheiroFicamComoOsCaixasFechadosAsUsaram) {
     for (const auto& e : exclusoes) {
         SCOPED_TRACE(e.codigo);
         Pesquisa(f, 0, std::to_string(e.codigo));
-        dialogos_->ClearShown();
-        if (e.recusa) {
-            f.acoes(5);
-            ASSERT_EQ(dialogos_->Shown().size(), 1u);
-            EXPECT_EQ(dialogos_->Shown()[0].text, e.recusa);
-        } else {
-            ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f, "Confirma a da Forma de Pagamento?"));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExcluiOuRecusa(f, e.recusa, "Confirma a da Forma de Pagamento?"));
         EXPECT_EQ(Committed("select count(*) from formapagto where codigo = " + std::to_string(e.codigo)),
                   e.recusa ? "1" : "0");
     }

@@ -171,14 +171,7 @@ TEST_F(CadUsuarios, TheLoggedInUserAndTheLastMasterAreNotDeleted) {
         SCOPED_TRACE(c.login);
         Pesquisa(f, 1, c.login);
         ASSERT_EQ(dm_->qUsuarios.FieldByName("LOGIN").AsString(), c.login);
-        dialogos_->ClearShown();
-        if (c.recusa) {
-            f.acoes(5);
-            ASSERT_EQ(dialogos_->Shown().size(), 1u);
-            EXPECT_EQ(dialogos_->Shown()[0].text, c.recusa);
-        } else {
-            ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExcluiOuRecusa(f, c.recusa));
         EXPECT_EQ(Committed("select count(*) from usuarios where login = " + Literal(c.login)), c.recusa ? "1" : "0");
     }
 }

@@ -74,6 +74,20 @@ protected:
         f.acoes(4);
         return UltimoDialogo();
     }
+    // "Excluir" on the record shown: refused with the message `recusa`
+    // alone (nothing asked), or, when `recusa` is null, asked with
+    // `pergunta` and answered Yes.
+    void ExcluiOuRecusa(TfCadastroBase& f, const char* recusa,
+                        const std::string& pergunta = "Confirma a exclusão do registro?") {
+        dialogos_->ClearShown();
+        if (!recusa) {
+            ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f, pergunta));
+            return;
+        }
+        f.acoes(5);
+        ASSERT_EQ(dialogos_->Shown().size(), 1u);
+        EXPECT_EQ(dialogos_->Shown()[0].text, recusa);
+    }
     static std::string Total(const TfCadastroBase& f) { return f.pnlTotalReg->text().toStdString(); }
     // The last dialog shown, "" when none.
     std::string UltimoDialogo() const {
