@@ -36,6 +36,7 @@ TDescricaoCadastro DescricaoClientes(TDM& dm) {
     d.consultas = {&dm.qConvenios};
     // The client's password is not a list column.
     d.ocultasNaGrade = {"SENHA", "FOTO"};
+    d.titulosNaGrade = {{"PONTOSRESGATE", "Pontos Resgatados"}, {"VISITASRESGATADAS", "Visitas Resgatadas"}};
     return d;
 }
 

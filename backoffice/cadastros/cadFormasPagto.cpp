@@ -9,8 +9,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "platform/Exception.h"
+#include "platform/db/DbQuery.h"
 #include "platform/ui/DbImagem.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
+#include "pos/receb/uFormaPagto.h"
 
 namespace {
 
@@ -44,7 +48,9 @@ TfcadFormasPagto::TfcadFormasPagto(TDM& dm, QWidget* dono) : TfCadastroBase(dm, 
     tipo->setObjectName("dbrgrpTIPO");
     dbrgrpTIPO = new QButtonGroup(this);
     rbCredito = new QRadioButton("Crédito", tipo);
+    rbCredito->setObjectName("rbCredito");
     rbDebito = new QRadioButton("Débito", tipo);
+    rbDebito->setObjectName("rbDebito");
     dbrgrpTIPO->addButton(rbCredito, 0);
     dbrgrpTIPO->addButton(rbDebito, 1);
     auto* tipos = new QHBoxLayout(tipo);
@@ -97,4 +103,49 @@ TfcadFormasPagto::TfcadFormasPagto(TDM& dm, QWidget* dono) : TfCadastroBase(dm, 
     foto->addWidget(new QLabel("Botão direito do Mouse\npara opções.", pgCadastro));
     foto->addStretch(1);
     Campo("Imagem", foto);
+}
+
+bool TfcadFormasPagto::Usada(int codigo) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select first 1 1 from rdb$database where exists (select 1 from pagcaixa where forma = :codigo) "
+             "or exists (select 1 from sangria where forma = :codigo)");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+int TfcadFormasPagto::TipoGravado(int codigo) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select tipo from formapagto where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    return q.IsEmpty() ? -1 : q.Fields(0).AsInteger();
+}
+
+bool TfcadFormasPagto::PodeExcluir() {
+    const int codigo = dados_.FieldByName("CODIGO").AsInteger();
+    const std::string nome = dados_.FieldByName("DESCRICAO").AsString();
+    if (codigo == FormaDinheiro) {
+        Mensagem(2, "A forma de pagamento " + nome + " é a do dinheiro (código 1) e não pode ser excluída: é a única "
+                    "que aceita troco e a que o fechamento do caixa conta na gaveta.");
+        return false;
+    }
+    if (Usada(codigo)) {
+        Mensagem(2, "A forma de pagamento " + nome + " tem pagamentos lançados e não pode ser excluída: os caixas "
+                    "fechados a mostram pelo nome.");
+        return false;
+    }
+    return true;
+}
+
+// A closed register's figures never change: its payments are added up by
+// the type of their form as it is now.
+void TfcadFormasPagto::AntesDeGravar() {
+    if (dados_.State() != TDataSetState::Edit) return;
+    const int codigo = dados_.FieldByName("CODIGO").AsInteger();
+    const TDbField& tipo = dados_.FieldByName("TIPO");
+    if (tipo.IsNull() || tipo.AsInteger() == TipoGravado(codigo) || !Usada(codigo)) return;
+    throw Exception("O tipo da forma de pagamento " + dados_.FieldByName("DESCRICAO").AsString() +
+                    " não pode ser mudado: ela tem pagamentos lançados, e os caixas já fechados mudariam. "
+                    "Para o outro tipo, cadastre uma nova forma de pagamento.");
 }

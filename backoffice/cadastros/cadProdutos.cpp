@@ -58,6 +58,7 @@ TDescricaoCadastro DescricaoProdutos(TDM& dm) {
                    &dm.qCSTICMS, &dm.qCSOSN,    &dm.qCSTPISCOFINS, &dm.qCSTIPI,      &dm.qIt_Combo};
     d.abreEmConsulta = true;
     d.ocultasNaGrade = {"FOTO"};
+    d.titulosNaGrade = {{"EX", "Exceção TIPI"}, {"IPINPORTADO", "Imposto Importado"}};
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uDireitosUsuario.h"
@@ -78,7 +79,6 @@ bool TfcadUsuarios::UsuarioConectado(int codigo) const {
 }
 
 bool TfcadUsuarios::UltimoMaster(int codigo) {
-    if (dados_.FieldByName("MASTER").AsString() != "S") return false;
     TDbQuery q(dm_.Banco, &dm_.transacao);
     q.SetSQL("select count(*) from usuarios where master = 'S' and codigo <> :codigo");
     q.ParamByName("codigo").SetInteger(codigo);
@@ -93,10 +93,37 @@ bool TfcadUsuarios::PodeExcluir() {
         Mensagem(2, "O usuário " + login + " está conectado neste terminal e não pode ser excluído.");
         return false;
     }
-    if (UltimoMaster(codigo)) {
+    if (dados_.FieldByName("MASTER").AsString() == "S" && UltimoMaster(codigo)) {
         Mensagem(2, "O usuário " + login + " é o único usuário master e não pode ser excluído: sem um master, "
                     "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.");
         return false;
     }
     return true;
+}
+
+bool TfcadUsuarios::MasterGravado(int codigo) {
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select master from usuarios where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    return !q.IsEmpty() && q.Fields(0).AsString() == "S";
+}
+
+// A save never leaves the system without a master, nor the user logged in
+// here without the users form: nobody could give the rights back but by
+// editing the database.
+void TfcadUsuarios::AntesDeGravar() {
+    if (dados_.FieldByName("MASTER").AsString() == "S") return;
+    const int codigo = dados_.FieldByName("CODIGO").AsInteger();
+    const bool editando = dados_.State() == TDataSetState::Edit;
+    const std::string login = dados_.FieldByName("LOGIN").AsString();
+    if (editando && MasterGravado(codigo) && UltimoMaster(codigo)) {
+        dbchkBLOQUEIO->setFocus();
+        throw Exception("O usuário " + login + " é o único usuário master e não pode deixar de ser: sem um master, "
+                        "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.");
+    }
+    if (UsuarioConectado(codigo) && dados_.FieldByName("USUARIOS").AsString() != "S") {
+        throw Exception("O usuário " + login + " está conectado neste terminal e não pode retirar de si mesmo o "
+                        "acesso a \"Controle de Usuários\": não poderia mais abrir esta tela para devolvê-lo.");
+    }
 }

@@ -5,8 +5,9 @@
 // keeps only its hash) and an edit left empty keeps it. The master box ticks
 // or clears every right at once; the rights ticked one by one are stored as
 // ticked, and a master user is saved with every right. The user logged in on
-// this terminal and the last master user are never deleted: without a master
-// nobody could give the rights back.
+// this terminal and the last master user are never deleted, the last master
+// never saved without the master box, and the user logged in never saved
+// without the right to this form: nobody could give the rights back.
 #include <vector>
 
 #include "backoffice/cadastros/uCadastroBase.h"
@@ -31,8 +32,12 @@ public:
 protected:
     QWidget* PrimeiroCampo(bool) override { return edtLOGIN; }
     bool PodeExcluir() override;
+    void AntesDeGravar() override;
 
 private:
     bool UsuarioConectado(int codigo) const;
+    // No other user is master.
     bool UltimoMaster(int codigo);
+    // The user is master as stored.
+    bool MasterGravado(int codigo);
 };

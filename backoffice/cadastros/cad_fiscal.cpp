@@ -39,6 +39,7 @@ TDescricaoCadastro DescricaoFiscal(TDM& dm) {
                       {"IPI", "IPI %"}};
     d.consultas = {&dm.qUnidades, &dm.qProdOrig, &dm.qCSTICMS, &dm.qCSOSN, &dm.qCSTPISCOFINS, &dm.qCSTIPI};
     d.abreEmConsulta = true;
+    d.titulosNaGrade = {{"CODIGO", "Código"}, {"EX", "Exceção TIPI"}, {"IPIMPORTADO", "Imposto Importado"}};
     return d;
 }
 

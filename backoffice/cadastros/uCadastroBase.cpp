@@ -151,6 +151,9 @@ QWidget* TfCadastroBase::MontaBotoes() {
 
     pnlBotoes->addWidget(pnl1);
     pnlBotoes->addWidget(pgravar);
+    // "Gravar" and "Incluir" share a place: the second click of a double
+    // click would land on the button the first one brought up.
+    for (QPushButton* b : pnlBotoes->findChildren<QPushButton*>()) b->installEventFilter(this);
     return pnlBotoes;
 }
 
@@ -193,12 +196,13 @@ QWidget* TfCadastroBase::MontaConsulta() {
 }
 
 // A column is titled as the user knows its field: the member's own title,
-// else the label of the record control bound to it (named as the component:
-// a lower-case prefix and the field's name, as dbedtNOME or dbchkATIVO),
-// else the field's name.
+// else the label of the record control bound to it, else the label of a
+// control named as the component (a lower-case prefix and the field's name,
+// as dbedtNOME or dbchkATIVO), else the field's name.
 std::string TfCadastroBase::TituloDaColuna(const std::string& campo) const {
     for (const auto& [c, t] : descricao_.titulosNaGrade)
         if (TDbFieldDefs::Upper(c) == TDbFieldDefs::Upper(campo)) return t;
+    if (std::string rotulo = ligacoes->Rotulo(campo); !rotulo.empty()) return rotulo;
     const QString nome = QString::fromStdString(campo);
     for (const QWidget* w : pgCadastro->findChildren<QWidget*>()) {
         const QString objeto = w->objectName();
@@ -400,12 +404,30 @@ void TfCadastroBase::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& 
     }
 }
 
+// A search the database refuses (a text it cannot take) leaves the form as
+// it was: the list before it, on the record shown, open for the next action.
 void TfCadastroBase::Pesquisa() {
     const int opcao = std::max(Opcao(), 0);
     if (descricao_.pesquisa.empty()) return;
+    const std::string sql = dados_.SQL();
+    std::vector<TDbValue> valores;
+    for (size_t i = 0; i < dados_.Params().Count(); ++i) valores.push_back(dados_.Params()[i].Value());
+    const bool aberto = dados_.Active();
+    const int registro = aberto ? dados_.RecNo() : 0;
     dados_.Close();
-    MontaPesquisa(dados_, opcao, edtValorPesquisa->text().trimmed().toStdString());
-    dados_.Open();
+    try {
+        MontaPesquisa(dados_, opcao, edtValorPesquisa->text().trimmed().toStdString());
+        dados_.Open();
+    } catch (...) {
+        dados_.Close();
+        dados_.SetSQL(sql);
+        for (size_t i = 0; i < valores.size() && i < dados_.Params().Count(); ++i) dados_.Params()[i].SetValue(valores[i]);
+        if (aberto) {
+            dados_.Open();
+            if (registro > 0) dados_.SetRecNo(registro);
+        }
+        throw;
+    }
     dados_.Last();
     dados_.First();
     MostraTotal();
@@ -434,6 +456,10 @@ void TfCadastroBase::EnterPassaAdiante() {
 }
 
 bool TfCadastroBase::eventFilter(QObject* objeto, QEvent* evento) {
+    // A double click on a button is one click: its second press is no command.
+    if (evento->type() == QEvent::MouseButtonDblClick && qobject_cast<QPushButton*>(objeto) &&
+        pnlBotoes->isAncestorOf(static_cast<QWidget*>(objeto)))
+        return true;
     if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {

@@ -44,7 +44,8 @@ TDescricaoCadastro DescricaoEntrada(TDM& dm) {
     d.titulosNaGrade = {{"CODIGO", "Código"},         {"DATA", "Data"},
                         {"CODPROD", "Cód.Produto"},   {"PRODUTO", "Produto"},
                         {"NOTA", "Nota Fiscal"},      {"CODFORNECEDOR", "Cód.Fornecedor"},
-                        {"FORNECEDOR", "Fornecedor"}};
+                        {"FORNECEDOR", "Fornecedor"}, {"QUANT", "Quantidade"},
+                        {"PUNIT", "Custo Unitário"},   {"PTOTAL", "Total"}};
     return d;
 }
 

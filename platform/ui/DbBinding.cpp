@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -50,6 +52,17 @@ int IndiceDe(const std::vector<TDbValue>& valores, const TDbValue& v) {
     return -1;
 }
 
+// What a list shows for a stored value that none of its items holds: the
+// value itself (a code read before another terminal added it, or one no
+// longer in the table), kept as stored unless the user picks an item.
+QString Desconhecido(const TDbValue& v) { return v.IsNull() ? QString() : QString::fromStdString(v.AsString()); }
+
+// A closed list shows it as the text of no item; set before the item shown
+// (Qt picks the first item when that text is cleared with none picked).
+void MostraDesconhecido(QComboBox& lista, int achado, const TDbValue& v) {
+    lista.setPlaceholderText(achado >= 0 ? QString() : Desconhecido(v));
+}
+
 // The places a number edit shows and takes: the member's, never more than a
 // decimal column keeps.
 int Casas(const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
@@ -75,10 +88,22 @@ std::pair<std::int64_t, std::int64_t> Faixa(TFieldType t) {
     return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
 }
 
+// The refusal of a typed text: the field named as its form shows it, and
+// the rule the text broke.
+EConvertError Recusa(const std::string& texto, const std::string& campo, const std::string& regra) {
+    return EConvertError("\"" + texto + "\" não é um valor válido para o campo \"" + campo + "\": " + regra + ".");
+}
+
+// What a number edit takes, said to the user.
+std::string RegraDasCasas(int casas) {
+    if (casas == 0) return "informe um número sem casas decimais";
+    return "informe um número com no máximo " + std::to_string(casas) + (casas == 1 ? " casa decimal" : " casas decimais");
+}
+
 // A whole number for an integer column, read as an integer (never through
 // a double); a text that is none, or a number the column cannot hold, is
 // refused naming the column's range.
-TDbValue ValorInteiro(const std::string& t, const TDbFieldDef& def) {
+TDbValue ValorInteiro(const std::string& t, const TDbFieldDef& def, const std::string& campo) {
     const auto [minimo, maximo] = Faixa(def.Type);
     std::optional<std::int64_t> n;
     try {
@@ -86,18 +111,18 @@ TDbValue ValorInteiro(const std::string& t, const TDbFieldDef& def) {
     } catch (const EConvertError&) {
     }
     if (!n || *n < minimo || *n > maximo)
-        throw EConvertError("\"" + t + "\" não é um valor válido para o campo " + def.Name + ": informe um número inteiro de " +
-                            FormatBR::Numero(static_cast<double>(minimo), 0) + " a " +
-                            FormatBR::Numero(static_cast<double>(maximo), 0) + ".");
+        throw Recusa(t, campo,
+                     "informe um número inteiro de " + FormatBR::Numero(static_cast<double>(minimo), 0) + " a " +
+                         FormatBR::Numero(static_cast<double>(maximo), 0));
     return TDbValue(*n);
 }
 
 // The value of a typed text for the field; EConvertError naming the field
-// when the text is no value of its kind.
-TDbValue Valor(const QString& texto, const TDbFieldDef& def, const TDbBinding::TEdit& opcoes) {
+// (`campo`, as the form shows it) when the text is no value of its kind.
+TDbValue Valor(const QString& texto, const TDbFieldDef& def, const TDbBinding::TEdit& opcoes, const std::string& campo) {
     const std::string t = texto.trimmed().toStdString();
     if (t.empty()) return TDbValue::Null(def.Type, def.Scale);
-    if (Inteiro(def.Type)) return ValorInteiro(t, def);
+    if (Inteiro(def.Type)) return ValorInteiro(t, def, campo);
     try {
         // A number keeps the places its edit shows (never more than the
         // column's): more places typed are refused, not rounded away.
@@ -105,11 +130,32 @@ TDbValue Valor(const QString& texto, const TDbFieldDef& def, const TDbBinding::T
         if (def.Type == TFieldType::Date) return TDbValue::DateValue(FormatBR::ParaData(t));
         if (def.Type == TFieldType::Timestamp) return TDbValue(FormatBR::ParaData(t));
     } catch (const EConvertError&) {
-        throw EConvertError("\"" + t + "\" não é um valor válido para o campo " + def.Name + ".");
+        throw Recusa(t, campo, Fracionario(def.Type) ? RegraDasCasas(Casas(def, opcoes)) : "informe uma data no formato dd/mm/aaaa");
     }
     // A pasted text may bring control characters: no field keeps them (a
     // text of several lines keeps its line breaks).
     return TDbValue(utf8::SemControles(texto.toStdString(), true));
+}
+
+// A field as the user knows it: the name its control is given for the
+// user (its accessible name, else the label that names it), else the
+// field's own name.
+std::string NomeDoCampo(const QWidget* controle, const std::string& campo) {
+    if (!controle) return campo;
+    QString nome = controle->accessibleName();
+    if (nome.isEmpty())
+        for (const QLabel* rotulo : controle->window()->findChildren<QLabel*>())
+            if (rotulo->buddy() == controle) {
+                nome = rotulo->text();
+                break;
+            }
+    if (nome.isEmpty())
+        if (const auto* b = qobject_cast<const QAbstractButton*>(controle)) nome = b->text();
+    if (nome.isEmpty())
+        if (const auto* g = qobject_cast<const QGroupBox*>(controle)) nome = g->title();
+    nome = nome.remove('&').trimmed();
+    if (nome.endsWith(':')) nome.chop(1);
+    return nome.trimmed().isEmpty() ? campo : nome.trimmed().toStdString();
 }
 
 } // namespace
@@ -187,6 +233,12 @@ std::vector<std::pair<std::string, std::string>> TDbBinding::Significados(const 
     return {};
 }
 
+std::string TDbBinding::Rotulo(const std::string& campo) const {
+    for (const TLigacao& l : ligacoes_)
+        if (l.controle && TDbFieldDefs::Upper(l.campo) == TDbFieldDefs::Upper(campo)) return NomeDoCampo(l.controle, "");
+    return {};
+}
+
 void TDbBinding::Mostra() {
     for (TLigacao& l : ligacoes_) l.mostra();
 }
@@ -194,7 +246,7 @@ void TDbBinding::Mostra() {
 void TDbBinding::Grava() {
     if (!Editando()) return;
     for (TLigacao& l : ligacoes_)
-        if (!l.somenteLeitura) l.grava();
+        if (l.grava && !l.somenteLeitura) l.grava();
 }
 
 void TDbBinding::Habilita() {
@@ -232,7 +284,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         const TDbFieldDef* def = definicao();
         if (!def || !Editando() || (opcoes.senha && digitado().isEmpty())) return;
         try {
-            Escreve(campo, ::Valor(digitado(), *def, opcoes));
+            Escreve(campo, ::Valor(digitado(), *def, opcoes, campo));
         } catch (const std::exception&) {
         }
     });
@@ -269,7 +321,7 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
     l.grava = [this, e, campo, opcoes, digitado, definicao, intocado] {
         const TDbFieldDef* def = definicao();
         if (!e || !def || intocado(*def) || (opcoes.senha && digitado().isEmpty())) return;
-        Escreve(campo, ::Valor(digitado(), *def, opcoes));
+        Escreve(campo, ::Valor(digitado(), *def, opcoes, NomeDoCampo(e, campo)));
     };
     l.habilita = [e](bool editavel) {
         if (e) e->setReadOnly(!editavel);
@@ -305,14 +357,12 @@ void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {
     });
     TLigacao l;
     l.campo = campo;
+    l.controle = spin;
     l.mostra = [this, s, campo] {
         if (!s) return;
         const TDbValue& v = Valor(campo);
         const QSignalBlocker bloqueio(s);
         s->setValue(v.IsNull() ? s->minimum() : v.AsInteger());
-    };
-    l.grava = [this, s, campo] {
-        if (s) Escreve(campo, TDbValue(s->value()));
     };
     l.habilita = [s](bool editavel) {
         if (s) s->setEnabled(editavel);
@@ -327,11 +377,9 @@ void TDbBinding::Marca(QCheckBox* marca, const std::string& campo, std::string m
     });
     TLigacao l;
     l.campo = campo;
+    l.controle = marca;
     l.mostra = [this, m, campo, marcado] {
         if (m) m->setChecked(!Valor(campo).IsNull() && Valor(campo).AsString() == marcado);
-    };
-    l.grava = [this, m, campo, marcado, desmarcado] {
-        if (m) Escreve(campo, TDbValue(m->isChecked() ? marcado : desmarcado));
     };
     l.habilita = [m](bool editavel) {
         if (m) m->setEnabled(editavel);
@@ -349,6 +397,8 @@ void TDbBinding::Opcoes(QButtonGroup* grupo, const std::string& campo, std::vect
     });
     TLigacao l;
     l.campo = campo;
+    // The options are known by the box that holds them.
+    if (!grupo->buttons().isEmpty()) l.controle = grupo->buttons().front()->parentWidget();
     l.mostra = [this, g, campo, valores] {
         if (!g) return;
         const int escolhido = IndiceDe(valores, Valor(campo));
@@ -356,11 +406,6 @@ void TDbBinding::Opcoes(QButtonGroup* grupo, const std::string& campo, std::vect
         g->setExclusive(false);
         for (QAbstractButton* b : g->buttons()) b->setChecked(g->id(b) == escolhido);
         g->setExclusive(true);
-    };
-    l.grava = [this, g, campo, valores] {
-        if (!g) return;
-        int id = g->checkedId();
-        if (id >= 0 && id < static_cast<int>(valores.size())) Escreve(campo, valores[id]);
     };
     l.habilita = [g](bool editavel) {
         if (g)
@@ -407,16 +452,15 @@ void TDbBinding::Lista(QComboBox* lista, const std::string& campo,
         });
     TLigacao l;
     l.campo = campo;
+    l.controle = lista;
     l.mostra = [this, c, campo, valores] {
         if (!c) return;
         const TDbValue& v = Valor(campo);
         const QSignalBlocker bloqueio(c);
         const int achado = IndiceDe(*valores, v);
+        if (!c->isEditable()) MostraDesconhecido(*c, achado, v);
         c->setCurrentIndex(achado);
-        if (c->isEditable()) c->setEditText(achado >= 0 ? c->itemText(achado) : QString::fromStdString(v.IsNull() ? "" : v.AsString()));
-    };
-    l.grava = [this, c, campo, escolhido] {
-        if (c) Escreve(campo, escolhido());
+        if (c->isEditable()) c->setEditText(achado >= 0 ? c->itemText(achado) : Desconhecido(v));
     };
     if (!lista->isEditable()) {
         std::vector<std::pair<std::string, std::string>> significados;
@@ -453,19 +497,23 @@ void TDbBinding::Lookup(QComboBox* lista, const std::string& campo, TDbRecordSet
     };
     TLigacao l;
     l.campo = campo;
+    l.controle = lista;
     l.mostra = [this, c, campo, chaves] {
         if (!c) return;
         const int achado = IndiceDe(*chaves, Valor(campo));
         const QSignalBlocker bloqueio(c);
+        MostraDesconhecido(*c, achado, Valor(campo));
         c->setCurrentIndex(achado);
-    };
-    l.grava = [this, c, campo, chaves] {
-        if (!c) return;
-        const int i = c->currentIndex();
-        Escreve(campo, i >= 0 ? (*chaves)[i] : TDbValue());
     };
     l.habilita = [c](bool editavel) {
         if (c) c->setEnabled(editavel);
+    };
+    l.significados = [c, chaves] {
+        std::vector<std::pair<std::string, std::string>> s;
+        if (!c) return s;
+        for (size_t i = 0; i < chaves->size(); ++i)
+            if (!(*chaves)[i].IsNull()) s.emplace_back((*chaves)[i].AsString(), c->itemText(static_cast<int>(i)).toStdString());
+        return s;
     };
     connect(lista, &QComboBox::activated, this, [this, chaves, campo](int i) {
         if (i >= 0 && i < static_cast<int>(chaves->size()))
@@ -490,12 +538,12 @@ void TDbBinding::Imagem(TDbImagem* imagem, const std::string& campo) {
     });
     TLigacao l;
     l.campo = campo;
+    l.controle = imagem;
     l.mostra = [this, im, campo] {
         if (!im) return;
         const TDbValue& v = Valor(campo);
         im->Mostra(v.IsNull() ? QByteArray() : QByteArray::fromStdString(v.AsBlob()));
     };
-    l.grava = [] {};  // the picture reaches its field when it is loaded or cleared
     l.habilita = [im](bool editavel) {
         if (im) im->setEnabled(editavel);
     };

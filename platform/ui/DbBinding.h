@@ -3,13 +3,16 @@
 // shows a field of the current record and writes into it:
 //  - the controls follow the record set: opening, closing, moving, a new
 //    record (with its defaults), a cancel and a field set by code show at once;
-//  - a control's change reaches its field as soon as it is a valid value
-//    (a half-typed number waits), and every control is written once more
-//    when a post starts, so what the user sees is what is posted; a value
-//    that does not fit its field then stops the post with a clear message.
-//    An edit nobody touched is not written: a number stored with more places
-//    than its edit shows keeps them. A number typed takes at most the places
-//    its edit shows; an integer is read as an integer, within its column;
+//  - only what a user action changed is written: a click, a choice or a
+//    step reaches its field at once; a typed edit as soon as it holds a
+//    valid value (a half-typed number waits), and once more when a post
+//    starts, so a value that does not fit its field stops the post with a
+//    clear message. A control nobody touched writes nothing: a number stored
+//    with more places than its edit shows keeps them, a spin box keeps a
+//    number beyond its range, a flag keeps a null, and a list keeps a value
+//    none of its items holds (showing the value itself). A number typed
+//    takes at most the places its edit shows; an integer is read as an
+//    integer, within its column;
 //  - controls are editable only while the record is being edited or
 //    inserted (the form's "Alterar"/"Incluir" starts that), never by typing.
 // Fields are found by name whenever they are used, so the record set may be
@@ -86,12 +89,18 @@ public:
 
     // The current record into every control.
     void Mostra();
-    // Every control into the current record (edit or insert state only).
+    // The typed edits into the current record (edit or insert state only);
+    // the other controls wrote their changes when they were made.
     void Grava();
     // What the stored codes of `campo` mean on the form: the texts of its
-    // option buttons, of its fixed list, "Sim"/"Não" of its check box
-    // ({"0", "Normal"}...); empty for a field bound otherwise.
+    // option buttons, of its fixed list, "Sim"/"Não" of its check box, the
+    // names of a lookup's rows as read now ({"0", "Normal"}...); empty for a
+    // field bound otherwise.
     std::vector<std::pair<std::string, std::string>> Significados(const std::string& campo) const;
+    // The name the user knows `campo` by: the label of its control (its
+    // accessible name, the label that names it, its own text or title);
+    // empty for a field no control shows.
+    std::string Rotulo(const std::string& campo) const;
     TDbRecordSet& Dados() { return dados_; }
 
 protected:
@@ -102,9 +111,9 @@ protected:
 private:
     struct TLigacao {
         std::string campo;
-        QObject* controle = nullptr;  // set for edits (their mask may change)
+        QPointer<QWidget> controle;  // what the user knows the field by
         std::function<void()> mostra;
-        std::function<void()> grava;
+        std::function<void()> grava;  // an edit's typed text at the post; empty for the other controls
         std::function<void(bool)> habilita;
         std::function<std::vector<std::pair<std::string, std::string>>()> significados;
         bool somenteLeitura = false;

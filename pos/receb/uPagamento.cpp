@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int FormaDinheiro = 1;
 constexpr int TipoDesconto = 1;
 
 } // namespace

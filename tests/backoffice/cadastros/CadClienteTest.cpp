@@ -12,6 +12,7 @@
 #include "platform/db/DbTransaction.h"
 #include "pos/core/funcoesBanco.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
+#include "tests/support/EscolhaLista.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(CadCliente, NewClientGetsTheNextCodeAndItsMemberNumber) {
     EXPECT_TRUE(f.dbchkBLOQUEIO->isChecked());
     f.dbrgrpTIPOBotoes->button(1)->click();
     Digita(f.dbedtNOME, "joana");
-    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    EscolheNaLista(*f.dblkcbbCONVENIO, "PARTICULAR");
     f.acoes(4);
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_FALSE(f.GravarVisivel());
@@ -71,7 +72,7 @@ TEST_F(CadCliente, TwoTerminalsSavingAtOnceGetCodesOfTheirOwn) {
     f.FormShow();
     f.acoes(1);
     Digita(f.dbedtNOME, "joana");
-    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    EscolheNaLista(*f.dblkcbbCONVENIO, "PARTICULAR");
     f.acoes(4);
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     t.Commit();
@@ -97,7 +98,7 @@ TEST_F(CadCliente, CpfCnpjMaskFollowsThePersonTypeAndOnlyDigitsAreStored) {
     MostraAtiva(f);  // entering an edit needs a window with the focus
     f.acoes(1);
     Digita(f.dbedtNOME, "ACME");
-    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    EscolheNaLista(*f.dblkcbbCONVENIO, "PARTICULAR");
     f.dbedtCPFCNPJ1->setFocus();  // entering the edit
     EXPECT_EQ(f.dbedtCPFCNPJ1->inputMask().left(14), "999.999.999-99");
     f.dbrgrpPESSOABotoes->button(1)->click();  // "Jurídica"
@@ -119,7 +120,7 @@ TEST_F(CadCliente, WrongCheckDigitsAreNotSaved) {
     f.FormShow();
     f.acoes(1);
     Digita(f.dbedtNOME, "ANA");
-    f.dblkcbbCONVENIO->setCurrentIndex(f.dblkcbbCONVENIO->findText("PARTICULAR"));
+    EscolheNaLista(*f.dblkcbbCONVENIO, "PARTICULAR");
     Digita(f.dbedtCPFCNPJ1, "52998224724");
     f.acoes(4);
     EXPECT_EQ(UltimoDialogo(), "Dígito verificador do CPF inválido");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/backoffice/cadastros/CadastroFixture.h"
+#include "tests/support/EscolhaLista.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(CadFormasPagto, NovaFormaComCodigoDaNFCeGravadaEConfirmada) {
     f.dbchkSENHA->click();
     f.dbchkNFCE->click();
     f.dbspnVEZES->setValue(2);
-    f.dblkcbbFPAG_NFCE->setCurrentIndex(f.dblkcbbFPAG_NFCE->findText("Cartão de Crédito"));
+    EscolheNaLista(*f.dblkcbbFPAG_NFCE, "Cartão de Crédito");
     f.acoes(4);
     ASSERT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_FALSE(f.GravarVisivel());
@@ -79,6 +80,58 @@ TEST_F(CadFormasPagto, GravacaoRecusadaMantemOPainelDeGravar) {
     f.acoes(4);
     EXPECT_FALSE(f.GravarVisivel());
     EXPECT_EQ(Committed("select count(*) from formapagto"), "1");
+}
+
+// A closed register's history never changes under its forms: the cash form
+// (code 1) and a form that payments use are never deleted, and a form in use
+// keeps its type; an unused form is deleted or changed as any record.
+TEST_F(CadFormasPagto, FormaEmUsoEDinheiroFicamComoOsCaixasFechadosAsUsaram) {
+    GravaTodos({"delete from pagcaixa", "delete from sangria", "delete from caixa",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (1, 'DINHEIRO', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (2, 'PIX', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (3, 'VALE', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (4, 'TICKET', 0, 1, 0, 'N')",
+                "insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-05-10', '18:00:00', 'A')",
+                "insert into pagcaixa values (2, 30.80, 1, 1, 1)",
+                "update caixa set sit = 'F' where codigo = 1"});
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    const struct {
+        int codigo;
+        const char* recusa;  // nullptr: asked and deleted
+    } exclusoes[] = {
+        {1, "A forma de pagamento DINHEIRO é a do dinheiro (código 1) e não pode ser excluída: é a única que aceita "
+            "troco e a que o fechamento do caixa conta na gaveta."},
+        {2, "A forma de pagamento PIX tem pagamentos lançados e não pode ser excluída: os caixas fechados a mostram "
+            "pelo nome."},
+        {3, nullptr},
+    };
+    for (const auto& e : exclusoes) {
+        SCOPED_TRACE(e.codigo);
+        Pesquisa(f, 0, std::to_string(e.codigo));
+        ASSERT_NO_FATAL_FAILURE(ExcluiOuRecusa(f, e.recusa, "Confirma a da Forma de Pagamento?"));
+        EXPECT_EQ(Committed("select count(*) from formapagto where codigo = " + std::to_string(e.codigo)),
+                  e.recusa ? "1" : "0");
+    }
+
+    Pesquisa(f, 0, "2");
+    f.acoes(2);
+    f.rbDebito->click();
+    EXPECT_EQ(Gravar(f), "O tipo da forma de pagamento PIX não pode ser mudado: ela tem pagamentos lançados, e "
+                               "os caixas já fechados mudariam. Para o outro tipo, cadastre uma nova forma de pagamento.");
+    EXPECT_TRUE(f.GravarVisivel());
+    EXPECT_EQ(Committed("select tipo from formapagto where codigo = 2"), "0");
+    f.rbCredito->click();  // the type back: the rest of the change is saved
+    Digita(f.dbedtDESCRICAO, "PIX LOJA");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select descricao || tipo from formapagto where codigo = 2"), "PIX LOJA0");
+
+    Pesquisa(f, 0, "4");
+    f.acoes(2);
+    f.rbDebito->click();
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select tipo from formapagto where codigo = 4"), "1");
+    Grava("delete from pagcaixa");
 }
 
 // The search grid says what the codes mean, in the words of the record's page.

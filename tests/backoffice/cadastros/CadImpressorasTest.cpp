@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "tests/backoffice/cadastros/CadastroFixture.h"
+#include "tests/support/EscolhaLista.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(CadImpressoras, ModelosPortasEGaveta) {
     }
     f.acoes(2);
     f.dbchkGAVETA->click();
-    f.dbcbbFABRICANTE->setCurrentIndex(f.dbcbbFABRICANTE->findText("EPSON"));
+    EscolheNaLista(*f.dbcbbFABRICANTE, "EPSON");
     f.acoes(4);
     EXPECT_EQ(Committed("select gaveta || fabricante from impressoras where codigo = 1"), "SEPSON");
 }

@@ -6,6 +6,7 @@
 #include "backoffice/cadastros/cadProdutos.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "platform/report/Report.h"
 #include "pos/relatorios/udmrel.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
+#include "tests/support/EscolhaLista.h"
 #include "tests/support/LeituraPdf.h"
 
 namespace {
@@ -442,7 +444,8 @@ TEST_F(CadProdutos, PrecosEComissoesForaDaFaixaRecusados) {
         {f.dbedtCUSTO, "-1", "O campo \"Custo\" deve estar entre 0,00 e 999.999.999,99."},
         {f.dbedtPGARCON, "150", "O campo \"% Garçon\" deve estar entre 0,00 e 100,00."},
         {f.dbedtPGARCON, "-10", "O campo \"% Garçon\" deve estar entre 0,00 e 100,00."},
-        {f.dbedtVENDA, "10,505", "\"10,505\" não é um valor válido para o campo VENDA."},
+        {f.dbedtVENDA, "10,505",
+         "\"10,505\" não é um valor válido para o campo \"P. Venda\": informe um número com no máximo 2 casas decimais."},
     };
     for (const auto& c : casos) {
         f.acoes(1);
@@ -467,6 +470,41 @@ TEST_F(CadProdutos, PrecosEComissoesForaDaFaixaRecusados) {
                             "insert into garcon (codigo, nome, comissao) values (99, 'X', -10)",
                             "insert into entrada (produto, quant, punit) values (3, 1, -1)"})
         EXPECT_THROW(Grava(sql), std::exception) << sql;
+}
+
+// With only the name typed, the product keeps every code its lists do not
+// hold: a group, a supplier and a printer another terminal added after the
+// lists were read, a unit and a CSOSN no table has, all shown as
+// themselves; the CST the user picks on the tax page beside them is saved.
+TEST_F(CadProdutos, SoONomeDigitadoGuardaOsCodigosQueAsListasNaoTem) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    GravaTodos({"insert into grupos (codigo, nome) values (8, 'SOBREMESAS')",
+                "insert into fornecedores (codigo, nome) values (8, 'DOCES DA SERRA')",
+                "insert into impressoras (codigo, nome) values (8, 'COPA')",
+                "insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, impressora, und, csosn, cstpis, "
+                "custo, venda, ativo) values (9, '000009', 'PUDIM', 'PUDIM', 8, 8, 8, 'XYZ', '999', '07', 2, 9, 'S')"});
+    Pesquisa(f, 0, "9");
+    ASSERT_EQ(dm_->qProdutos.FieldByName("NOME").AsString(), "PUDIM");
+    const struct {
+        QComboBox* lista;
+        const char* mostrado;
+    } listas[] = {{f.dblkcbbGRUPO, "8"},          {f.dblkcbbFORNECEDOR, "8"},
+                  {f.dblkcbbIMPRESSORA, "8"},     {f.dblkcbbUND, "XYZ"},
+                  {f.paginaFiscal->dblkcbbCSOSN, "999"}};
+    for (const auto& l : listas) {
+        EXPECT_EQ(l.lista->currentIndex(), -1) << l.lista->objectName().toStdString();
+        EXPECT_EQ(l.lista->placeholderText().toStdString(), l.mostrado) << l.lista->objectName().toStdString();
+    }
+    f.acoes(2);
+    Digita(f.dbedtNOME, "pudim de leite");
+    EscolheNaLista(*f.paginaFiscal->dblkcbbCSTPIS, 0);
+    const std::string cstpis = dm_->qCSTPISCOFINS.RowAt(0)[0].AsString();
+    f.acoes(4);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select nome || '|' || grupo || '|' || fornecedor || '|' || impressora || '|' || und || '|' || "
+                        "csosn || '|' || cstpis from produtos where codigo = 9"),
+              "PUDIM DE LEITE|8|8|8|XYZ|999|" + cstpis);
 }
 
 } // namespace

@@ -171,16 +171,64 @@ TEST_F(CadUsuarios, TheLoggedInUserAndTheLastMasterAreNotDeleted) {
         SCOPED_TRACE(c.login);
         Pesquisa(f, 1, c.login);
         ASSERT_EQ(dm_->qUsuarios.FieldByName("LOGIN").AsString(), c.login);
-        dialogos_->ClearShown();
-        if (c.recusa) {
-            f.acoes(5);
-            ASSERT_EQ(dialogos_->Shown().size(), 1u);
-            EXPECT_EQ(dialogos_->Shown()[0].text, c.recusa);
-        } else {
-            ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExcluiOuRecusa(f, c.recusa));
         EXPECT_EQ(Committed("select count(*) from usuarios where login = " + Literal(c.login)), c.recusa ? "1" : "0");
     }
+}
+
+// A save that would leave no master, or take from the user logged in here
+// the users form, is refused saying why, and the row stays as stored; the
+// same changes to another user, or with another master left, are saved.
+TEST_F(CadUsuarios, NoSaveLeavesNoMasterNorTheLoggedInUserWithoutTheUsersForm) {
+    GravaTodos({"insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', 'x', 'S')",
+                "insert into usuarios (codigo, login, senha, master, usuarios) values (2, 'BIA', 'x', 'N', 'S')"});
+    Grava("update usuarios set " + [] {
+        std::string s;
+        for (const TDireitoUsuario& d : DireitosUsuario()) s += std::string(s.empty() ? "" : ", ") + d.campo + " = 'S'";
+        return s;
+    }() + " where codigo = 1");
+    Loga(*dm_, 1);
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    const std::string unico = "O usuário ADMIN é o único usuário master e não pode deixar de ser: sem um master, "
+                              "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.";
+    const std::string proprio = "O usuário ADMIN está conectado neste terminal e não pode retirar de si mesmo o "
+                                "acesso a \"Controle de Usuários\": não poderia mais abrir esta tela para devolvê-lo.";
+    const size_t usuarios = 6;  // "Controle de Usuários"
+    ASSERT_EQ(std::string(DireitosUsuario()[usuarios].campo), "USUARIOS");
+
+    Pesquisa(f, 1, "ADMIN");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();  // every right goes with it
+    EXPECT_EQ(Gravar(f), unico);
+    EXPECT_TRUE(f.GravarVisivel());
+    EXPECT_EQ(Committed("select master from usuarios where codigo = 1"), "S");
+    f.dbchkDireitos[usuarios]->click();  // with the users form kept, still the only master
+    EXPECT_EQ(Gravar(f), unico);
+    f.acoes(3);
+
+    // BIA becomes master: ADMIN may stop being one, but keeps the users form.
+    Pesquisa(f, 1, "BIA");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select master from usuarios where codigo = 2"), "S");
+    Pesquisa(f, 1, "ADMIN");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    EXPECT_EQ(Gravar(f), proprio);
+    EXPECT_EQ(Committed("select master || usuarios from usuarios where codigo = 1"), "SS");
+    f.dbchkDireitos[usuarios]->click();
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select master || usuarios || vendas from usuarios where codigo = 1"), "NSN");
+
+    // BIA, now the only master, is kept one the same way.
+    Pesquisa(f, 1, "BIA");
+    f.acoes(2);
+    f.dbchkBLOQUEIO->click();
+    EXPECT_EQ(Gravar(f), "O usuário BIA é o único usuário master e não pode deixar de ser: sem um master, "
+                               "ninguém mais dá acesso à retaguarda. Marque outro usuário como master antes.");
+    f.acoes(3);
 }
 
 TEST_F(CadUsuarios, SearchByCodeAndLogin) {

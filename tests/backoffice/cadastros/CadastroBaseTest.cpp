@@ -3,6 +3,7 @@
 // and the search.
 #include "backoffice/cadastros/cadAcabamento.h"
 
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -250,6 +251,41 @@ TEST_F(CadastroBase, EscDuranteAEdicaoCancelaEPerguntaSeHouveAlteracao) {
 
     Tecla(f.dbedtDESCRICAO, Qt::Key_Escape);  // browsing: Esc closes as usual
     EXPECT_FALSE(f.isVisible());
+}
+
+// A double click on "Gravar" as the display sends it: press and release on
+// "Gravar", then the second press as a double click, and its release, on
+// whatever is under the pointer by then ("Incluir", in the same place). It
+// saves once and the form shows the saved record; a single click on
+// "Incluir" afterwards still starts a new one.
+TEST_F(CadastroBase, DuploCliqueEmGravarGravaUmaVezEMostraORegistro) {
+    TfcadAcabamento f(*dm_, nullptr);
+    f.FormShow();
+    ASSERT_NO_FATAL_FAILURE(MostraAtiva(f));
+    f.acoes(1);
+    Digita(f.dbedtDESCRICAO, "ao ponto");
+    const QPoint centro = f.advglwbtnbgravar->rect().center();
+    const QPoint tela = f.advglwbtnbgravar->mapToGlobal(centro);
+    QTest::mouseClick(f.advglwbtnbgravar, Qt::LeftButton, Qt::NoModifier, centro);
+    QWidget* sob = f.childAt(f.mapFromGlobal(tela));
+    ASSERT_NE(sob, nullptr);
+    EXPECT_EQ(sob, f.advglwbtnbincluir);  // the fault's condition: the same place
+    const QPointF local = sob->mapFromGlobal(QPointF(tela));
+    QMouseEvent duplo(QEvent::MouseButtonDblClick, local, QPointF(tela), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sob, &duplo);
+    QMouseEvent solta(QEvent::MouseButtonRelease, local, QPointF(tela), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(sob, &solta);
+
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(Committed("select count(*) from acabamento"), "1");
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Browse);
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(f.dbedtDESCRICAO->text(), "AO PONTO");
+    EXPECT_EQ(f.dbedtCODIGO->text(), "0001");
+
+    QTest::mouseClick(f.advglwbtnbincluir, Qt::LeftButton);
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Insert);
+    f.acoes(3);
 }
 
 } // namespace

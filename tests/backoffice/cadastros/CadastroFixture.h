@@ -68,6 +68,26 @@ protected:
         ASSERT_EQ(dialogos_->Shown().size(), 1u);
         EXPECT_EQ(dialogos_->Shown()[0].text, pergunta);
     }
+    // Presses "Gravar": what the form said, "" when nothing.
+    std::string Gravar(TfCadastroBase& f) {
+        dialogos_->ClearShown();
+        f.acoes(4);
+        return UltimoDialogo();
+    }
+    // "Excluir" on the record shown: refused with the message `recusa`
+    // alone (nothing asked), or, when `recusa` is null, asked with
+    // `pergunta` and answered Yes.
+    void ExcluiOuRecusa(TfCadastroBase& f, const char* recusa,
+                        const std::string& pergunta = "Confirma a exclusão do registro?") {
+        dialogos_->ClearShown();
+        if (!recusa) {
+            ASSERT_NO_FATAL_FAILURE(ExcluiConfirmando(f, pergunta));
+            return;
+        }
+        f.acoes(5);
+        ASSERT_EQ(dialogos_->Shown().size(), 1u);
+        EXPECT_EQ(dialogos_->Shown()[0].text, recusa);
+    }
     static std::string Total(const TfCadastroBase& f) { return f.pnlTotalReg->text().toStdString(); }
     // The last dialog shown, "" when none.
     std::string UltimoDialogo() const {

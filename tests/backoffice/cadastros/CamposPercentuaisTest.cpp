@@ -25,6 +25,7 @@ struct TCasoPercentual {
     const char* mostrado;  // ... and as its edit shows it
     const char* outro;     // another edit of the record, changed and saved
     const char* tabela;
+    const char* legenda;   // the rate's label, as a refusal names it
 };
 
 class CamposPercentuais : public CadastroTeste {
@@ -33,18 +34,18 @@ protected:
         return {
             {"comissão do garçom", [](TDM& dm) { return std::make_unique<TfcadGarcon>(dm, nullptr); },
              "insert into garcon (codigo, nome, datacad, comissao) values (1, 'ANA', '2024-01-02', 10.125)",
-             "dbedtCOMISSAO", "comissao", "10.1250", "10,13", "dbedtNOME", "garcon"},
+             "dbedtCOMISSAO", "comissao", "10.1250", "10,13", "dbedtNOME", "garcon", "Comissão"},
             {"desconto da forma de pagamento", [](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); },
              "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (1, 'CONVENIO', 0, 1, "
              "7.3333, 'N')",
-             "dbedtDESCONTO", "desconto", "7.3333", "7,33", "dbedtDESCRICAO", "formapagto"},
+             "dbedtDESCONTO", "desconto", "7.3333", "7,33", "dbedtDESCRICAO", "formapagto", "Desconto"},
             {"desconto do cliente", [](TDM& dm) { return std::make_unique<TfcadCliente>(dm, nullptr); },
              "insert into clientes (codigo, tipo, nome, convenio, desconto) values (1, 1, 'MARIA', 1, 2.5055)", "dbedtDESCONTO",
-             "desconto", "2.5055", "2,51", "dbedtNOME", "clientes"},
+             "desconto", "2.5055", "2,51", "dbedtNOME", "clientes", "%Desconto"},
             {"tributos do produto", [](TDM& dm) { return std::make_unique<TfcadProdutos>(dm, nullptr); },
              "insert into produtos (codigo, nome, cupom, grupo, fornecedor, custo, venda, carga, lucro, pgarcon, "
              "patendente) values (1, 'FRITAS', 'FRITAS', 1, 1, 8, 20, 17.4375, 99.9999, 3.3333, 1.0005)",
-             "dbedtCARGA", "carga", "17.4375", "17,44", "dbedtNOME", "produtos"},
+             "dbedtCARGA", "carga", "17.4375", "17,44", "dbedtNOME", "produtos", "% Tributos"},
         };
     }
     void SetUp() override {
@@ -101,8 +102,8 @@ TEST_F(CamposPercentuais, ARateTypedWithMorePlacesThanItsEditShowsIsRefused) {
         dialogos_->ClearShown();
         Digita(Edit(*f, c.rotulo), "10,125");
         f->acoes(4);
-        EXPECT_EQ(UltimoDialogo(), std::string("\"10,125\" não é um valor válido para o campo ") +
-                                       QString(c.coluna).toUpper().toStdString() + ".")
+        EXPECT_EQ(UltimoDialogo(), std::string("\"10,125\" não é um valor válido para o campo \"") + c.legenda +
+                                       "\": informe um número com no máximo 2 casas decimais.")
             << c.nome;
         EXPECT_TRUE(f->GravarVisivel()) << c.nome;
         EXPECT_EQ(Guardado(c), c.guardado) << c.nome;

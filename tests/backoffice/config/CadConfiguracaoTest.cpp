@@ -31,6 +31,7 @@
 #include "tests/support/PkiTeste.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/pos/udmFixture.h"
+#include "tests/support/EscolhaLista.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(CadConfiguracaoTest, SavingWritesTheRowColumnsAndTheTerminalKeysOnly) {
     Altera("edtARQ_DIRNFE", "/srv/nfce");
     Altera("edtSMTPHOST", "smtp.boamesa.com.br");
     Controle<QCheckBox>("cbESTOQUE")->click();
-    Controle<QComboBox>("cbSSL")->setCurrentIndex(6);
+    EscolheNaLista(*Controle<QComboBox>("cbSSL"), 6);
     form_->edtServidor->setText("192.168.0.10");
     form_->edtPorta->setText("3051");
     form_->cbComportamento->setCurrentText("CLIENTE");
@@ -309,17 +310,18 @@ TEST_F(CadConfiguracaoTest, AFailedSaveLeavesFileAndRowAsTheyWere) {
         {"tax table over plain HTTP", [&] { Altera("edtURLIBPT", "http://ibpt.exemplo.com.br/tabela.csv"); },
          [&] { Altera("edtURLIBPT", ""); }, "O endereço da tabela IBPT deve começar por https://."},
         {"rate with more places than shown", [&] { Altera("edtSERVICO", "10,125"); },
-         [&] { Altera("edtSERVICO", "10,00"); }, "\"10,125\" não é um valor válido para o campo SERVICO."},
+         [&] { Altera("edtSERVICO", "10,00"); }, "\"10,125\" não é um valor válido para o campo \"% Serviço\": informe um número com no máximo 2 casas "
+         "decimais."},
         {"number beyond 64 bits", [&] { Altera("edtGERAL_NFCE", "10000000000000000000"); },
          [&] { Altera("edtGERAL_NFCE", "0"); },
-         "\"10000000000000000000\" não é um valor válido para o campo GERAL_NFCE: informe um número inteiro de "
+         "\"10000000000000000000\" não é um valor válido para o campo \"Número\": informe um número inteiro de "
          "-2.147.483.648 a 2.147.483.647."},
         {"number beyond the column", [&] { Altera("edtGERAL_NFCE", "9.007.199.254.740.993"); },
          [&] { Altera("edtGERAL_NFCE", "0"); },
-         "\"9.007.199.254.740.993\" não é um valor válido para o campo GERAL_NFCE: informe um número inteiro de "
+         "\"9.007.199.254.740.993\" não é um valor válido para o campo \"Número\": informe um número inteiro de "
          "-2.147.483.648 a 2.147.483.647."},
         {"number with decimals", [&] { Altera("edtVISITAS", "2,5"); }, [&] { Altera("edtVISITAS", "0"); },
-         "\"2,5\" não é um valor válido para o campo VISITAS: informe um número inteiro de -2.147.483.648 a "
+         "\"2,5\" não é um valor válido para o campo \"Qtd\": informe um número inteiro de -2.147.483.648 a "
          "2.147.483.647."},
         {"read-only rota.ini", [&] { chmod(Rota().c_str(), 0400); }, [&] { chmod(Rota().c_str(), 0600); },
          "O arquivo rota.ini está protegido contra gravação"},

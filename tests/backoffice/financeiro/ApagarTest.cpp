@@ -233,7 +233,7 @@ TEST_F(Apagar, ValoresForaDaFaixaRecusados) {
         {"-100,00", "O campo \"Valor\" deve ser maior que 0,00 e até 999.999.999,99."},
         {"0", "O campo \"Valor\" deve ser maior que 0,00 e até 999.999.999,99."},
         {"1.000.000.000,00", "O campo \"Valor\" deve ser maior que 0,00 e até 999.999.999,99."},
-        {"10,505", "\"10,505\" não é um valor válido para o campo VALOR."},
+        {"10,505", "\"10,505\" não é um valor válido para o campo \"Valor\": informe um número com no máximo 2 casas decimais."},
     };
     for (const auto& c : casos) {
         f_->acoes(1);

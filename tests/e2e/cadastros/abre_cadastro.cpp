@@ -52,7 +52,9 @@ const std::map<std::string, TForm>& Formularios() {
     static const std::map<std::string, TForm> f = {
         {"TfcadAcabamento", {[](TDM& dm) { return std::make_unique<TfcadAcabamento>(dm, nullptr); }, "acabamento"}},
         {"TfcadGarcon", {[](TDM& dm) { return std::make_unique<TfcadGarcon>(dm, nullptr); }, "garcon"}},
-        {"TfcadFormasPagto", {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto"}},
+        {"TfcadFormasPagto",
+         {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto",
+          "select list(codigo || ':' || descricao || ':' || tipo, ' ') from formapagto"}},
         {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
         {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
         {"TfcadUsuarios",
@@ -67,7 +69,8 @@ const std::map<std::string, TForm>& Formularios() {
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
         {"TfcadProdutos",
          {[](TDM& dm) { return std::make_unique<TfcadProdutos>(dm, nullptr); }, "produtos",
-          "select n.cupom || '|' || c.nome || '|' || c.carga from produtos n, produtos c "
+          "select n.cupom || '|' || c.nome || '|' || c.carga || '|' || c.impressora || '|' || c.und "
+          "from produtos n, produtos c "
           "where n.codigo = (select max(codigo) from produtos) and c.codigo = 10"}},
         {"TfcadEntrada",
          {[](TDM& dm) { return std::make_unique<TfcadEntrada>(dm, nullptr); }, "entrada",
@@ -87,14 +90,24 @@ void Semeia(TDbConnection& c) {
              "'PADARIA CENTRAL', 5, '12.345.678/0001-95')",
              "insert into impressoras (codigo, nome, local, porta, caixa) values (1, 'CAIXA', 'BALCÃO', 'COM1', 'S')",
              "insert into usuarios (codigo, login, senha, master) values (1, 'ADMIN', 'x', 'S')",
+             "update usuarios set vendas = 'S', clientes = 'S', garcon = 'S', produtos = 'S', configuracao = 'S', "
+             "impressoras = 'S', usuarios = 'S', operacional = 'S', pedidos = 'S', cancpedidos = 'S', convenios = 'S', "
+             "fpagamentos = 'S', estoque = 'S', pedidorapido = 'S', entrasaicaixa = 'S', grupos = 'S', "
+             "acabamento = 'S' where codigo = 1",
+             "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (1, 'DINHEIRO', 0, 1, 0, 'N')",
+             "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (2, 'PIX', 0, 1, 0, 'N')",
+             "insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-05-02', '18:00:00', 'A')",
+             "insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 30.80, 1, 1, 1)",
+             "update caixa set sit = 'F', datafechamento = '2024-05-03', horafechamento = '02:00:00' where codigo = 1",
              "insert into grupos (codigo, nome) values (1, 'BEBIDAS')",
              "insert into complementos (codigo, grupo, descricao, valor, ativo) values (1, 1, 'GELO', 0, 'S')",
              "insert into complementos (codigo, grupo, descricao, valor, ativo) values (2, 1, 'LIMÃO', 1.5, 'N')",
              "insert into clientes (codigo, tipo, nome, convenio, cpfcnpj) values (1, 1, 'MARIA', 1, '52998224725')",
              "insert into fornecedores (codigo, nome, pessoa, cpfcnpg) values (1, 'ATACADÃO', 'J', "
              "'11.222.333/0001-81')",
-             "insert into produtos (codigo, nome, cupom, grupo, fornecedor, custo, venda, carga) values (10, "
-             "'CERVEJA LATA', 'CERVEJA', 1, 1, 8, 12, 10.125)",
+             // A printer and a unit no table holds (a code from an older setup).
+             "insert into produtos (codigo, nome, cupom, grupo, fornecedor, impressora, und, custo, venda, carga) "
+             "values (10, 'CERVEJA LATA', 'CERVEJA', 1, 1, 7, 'CX9', 8, 12, 10.125)",
              "insert into produtos (codigo, nome, cupom, grupo, fornecedor, venda) values (11, 'BALDE DE CERVEJA', "
              "'BALDE', 1, 1, 55)",
              "insert into it_combo (uuid, produto, coditem, qtde) values ('balde', 11, 10, 5)",

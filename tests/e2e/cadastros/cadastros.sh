@@ -132,9 +132,50 @@ pesquisa() {
 # The small forms, each the same way (cenario above).
 parte_acabamento() { cenario TfcadAcabamento "Acabamentos" 0; }
 parte_garcon() { cenario TfcadGarcon "Garçon" 0 imagem; }
-parte_formas() { cenario TfcadFormasPagto "Formas de Pagamento" 0 imagem; }
 parte_convenios() { cenario TfcadConvenios "Convênios" 1; }
 parte_impressoras() { cenario TfcadImpressoras "Impressoras" 0; }
+
+# clica_duplo CONTROLE: a double click, as a hurried hand gives it.
+clica_duplo() {
+  local xy
+  xy="$(ponto "$1")"
+  # shellcheck disable=SC2086
+  xdotool mousemove $xy click --repeat 2 --delay 80 1
+  sleep 0.4
+}
+
+# Payment forms: a new one saved with a double click on "Gravar" (saved
+# once, shown), edited and saved again; the cash form and PIX, which a
+# closed register's payment uses, are not deleted, nor PIX's type changed.
+parte_formas() {
+  abre TfcadFormasPagto "Formas de Pagamento"
+  clica advglwbtnbincluir
+  xdotool type --delay 30 "teste e2e"
+  foto digitado
+  clica_duplo advglwbtnbgravar
+  ponto advglwbtnbalterar > /dev/null  # browsing: the button column is back
+  foto gravado-duplo-clique
+  clica advglwbtnbalterar
+  clica dbedtDESCRICAO
+  xdotool key ctrl+a
+  xdotool type --delay 30 "vale e2e"
+  clica advglwbtnbgravar
+  ponto advglwbtnbalterar > /dev/null
+  foto regravado
+  pesquisa 0 "1"
+  recusa_exclusao "^Aviso\$" dinheiro
+  pesquisa 0 "2"
+  recusa_exclusao "^Aviso\$" em-uso
+  clica advglwbtnbalterar
+  clica rbDebito
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" tipo-em-uso
+  clica advglwbtnbcancelar
+  ponto advglwbtnbalterar > /dev/null
+  fecha TfcadFormasPagto
+  formas="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
+  [[ "$formas" == "1:DINHEIRO:0 2:PIX:0 3:VALE E2E:0" ]] || falha "formas gravadas: '$formas'"
+}
 
 # Users: login and password typed, three rights ticked one by one (not
 # master); the database holds exactly those.
@@ -157,6 +198,17 @@ parte_usuarios() {
   # The only master user stays: a warning says why, nothing is asked.
   pesquisa 1 "admin"
   recusa_exclusao "^Aviso\$" ultimo-master
+  # Nor is he saved without the master box: every right goes with it, and
+  # the save is refused saying why; cancelled, he stays as he was.
+  clica advglwbtnbalterar
+  clica dbchkBLOQUEIO
+  sleep 0.3
+  foto sem-master
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" ultimo-master-gravado
+  clica advglwbtnbcancelar
+  ponto advglwbtnbalterar > /dev/null
+  foto master-mantido
   fecha TfcadUsuarios
   direitos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
   [[ "$direitos" == "N SNNNNNNSSNNNNNNNN" ]] || falha "direitos gravados: '$direitos'"
@@ -229,6 +281,23 @@ parte_clientes() {
   sleep 0.5
   foto pesquisa
   pergunta_exclusao
+  # A search the database refuses leaves the form usable: a new client is
+  # started and cancelled, the last list still there.
+  clica advglwbtnblocalizar
+  clica rgOpcao1
+  clica edtValorPesquisa
+  xdotool key ctrl+a BackSpace
+  xdotool key --delay 100 Greek_OMEGA  # a letter the database's character set has not
+  xdotool type --delay 30 "maria"
+  sleep 0.3
+  foto omega-digitado
+  xdotool key Return
+  fecha_caixa "^Erro\$" pesquisa-recusada
+  clica advglwbtnbincluir
+  ponto advglwbtnbgravar > /dev/null
+  foto incluir-depois-da-recusa
+  clica advglwbtnbcancelar
+  ponto advglwbtnbincluir > /dev/null
   fecha TfcadCliente
 }
 
@@ -256,7 +325,8 @@ parte_fornecedores() {
 
 # Products: a new one saved without its short receipt name (it takes the
 # name); the beer, an item of a combo, is not deleted (the warning names the
-# combo), and renamed: its tax load of four places, nobody typed, stays.
+# combo), and renamed: its tax load of four places, and its printer and unit
+# that no list holds (shown as their codes), nobody touched, stay.
 parte_produtos() {
   abre TfcadProdutos "Produtos"
   clica advglwbtnbincluir
@@ -284,7 +354,7 @@ parte_produtos() {
   foto renomeado-gravado
   fecha TfcadProdutos
   produtos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250" ]] || falha "produtos gravados: '$produtos'"
+  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250|7|CX9" ]] || falha "produtos gravados: '$produtos'"
 }
 
 # Goods receipt: the product code and Tab (the product is looked up), a

@@ -6,7 +6,8 @@
 # Starts its own X server (Xvfb, 1366x768; display PDV_XVFB_DISPLAY, or a free
 # one) with a window manager. ABRE_CONFIGURACAO opens the form on a fresh
 # database with the fake tax authority and tells where its controls are; the
-# script clicks through every page, changes the company name and the REST
+# script types a service rate of three places (refused, naming "% Serviço",
+# and cancelled), clicks through every page, changes the company name and the REST
 # port, picks the certificate from the store list and the city from the city
 # lookup, types a mail port that is no number (the save refused in Qt's own
 # error box, closed with Enter) and mends it, saves (Qt's own message box,
@@ -44,6 +45,14 @@ foto cadastro
 
 clica btnEditar
 foto alterar
+# A service rate of more places than its edit shows is refused, the field
+# named by its label with the rule; "Cancelar" drops it, the rate stays.
+digita edtSERVICO "10,125"
+clica advglwbtnbgravar
+fecha_caixa "^Erro\$" taxa-recusada
+clica advglwbtnbcancelar
+sleep 0.3
+clica btnEditar
 for aba in 1 2 3 4 5; do
   clica "aba$aba"
   foto "pagina-$aba"

@@ -194,7 +194,7 @@ TEST_F(DbBindingTest, OQueEDigitadoEGravadoNoBanco) {
     Digita(senha_, "segredo");
     ativo_.click();
     debito_.click();
-    grupo_.setCurrentIndex(0);
+    QTest::keyClick(&grupo_, Qt::Key_Up);  // from PRATOS to BEBIDAS
     vezes_.setValue(6);
     dados_->Post();
     Confirma();
@@ -245,6 +245,48 @@ TEST_F(DbBindingTest, CliqueNoMeioDeUmaMascaraVaziaDigitaDoComeco) {
     QTest::mouseClick(&cep_, Qt::LeftButton, Qt::NoModifier, QPoint(150, 15));
     QTest::keyClicks(&cep_, "68900123");
     EXPECT_EQ(cep_.displayText(), "68.900-123");
+}
+
+// Only what a user changed is written: with the name typed, a group code
+// the list does not hold (another terminal added it after the list was read),
+// a number beyond the spin box's range and a flag never set keep what the
+// row holds; the code shows as itself. The controls the user did change
+// beside them are written.
+TEST_F(DbBindingTest, SoOQueOUsuarioMudouEGravado) {
+    {
+        auto c = db_->Connect();
+        TDbScript(*c).Execute("insert into grupos values (7, 'PORÇÕES');"
+                              "update fichas set grupo = 7, vezes = 150, ativo = null where codigo = 1;"
+                              "update fichas set vezes = 150, ativo = null where codigo = 2; commit;");
+    }
+    vezes_.setRange(0, 99);
+    dados_->Close();
+    dados_->Open();
+    EXPECT_EQ(grupo_.currentIndex(), -1);
+    EXPECT_EQ(grupo_.placeholderText(), "7");
+    dados_->Edit();
+    Digita(nome_, "AGUA");
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "nome"), "AGUA");
+    EXPECT_EQ(Coluna(1, "grupo"), "7");
+    EXPECT_EQ(Coluna(1, "vezes"), "150");
+    EXPECT_EQ(Coluna(1, "ativo"), "<nulo>");
+    EXPECT_EQ(Coluna(1, "tipo"), "0");
+
+    // The neighbour on the next row: the controls the user changes are written.
+    dados_->Next();
+    EXPECT_EQ(grupo_.currentText(), "BEBIDAS");
+    EXPECT_EQ(grupo_.placeholderText(), "");
+    dados_->Edit();
+    QTest::keyClick(&grupo_, Qt::Key_Down);  // PRATOS
+    vezes_.stepDown();                       // from the 99 it shows
+    ativo_.click();
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(2, "grupo"), "2");
+    EXPECT_EQ(Coluna(2, "vezes"), "98");
+    EXPECT_EQ(Coluna(2, "ativo"), "S");
 }
 
 TEST_F(DbBindingTest, SenhaNaoDigitadaNaoMudaOCampo) {
