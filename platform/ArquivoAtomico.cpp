@@ -182,10 +182,10 @@ void Substitui(int fd, const fs::path& temporario, const fs::path& destino, std:
 
 void GravarAtomico(const fs::path& arquivo, std::string_view bytes, mode_t modo) {
     const fs::path destino = AtravesDosLinks(arquivo);
-    std::error_code erro;
     fs::path pasta = destino.parent_path().empty() ? fs::path(".") : destino.parent_path();
-    pasta = fs::absolute(pasta, erro);  // the note leads to it from elsewhere
-    if (erro) pasta = destino.parent_path().empty() ? fs::path(".") : destino.parent_path();
+    std::error_code erro;
+    // The note leads to the temporary from another folder.
+    if (fs::path absoluta = fs::absolute(pasta, erro); !erro) pasta = absoluta;
     const std::string escritor = Maquina() + "~" + std::to_string(getpid()) + "~";
     const std::string prefixo = "." + destino.filename().string() + std::string(Marca);
     const fs::path anotacoes = PastaDasAnotacoes();
