@@ -38,9 +38,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // With the folder's lock held no write of this program runs: the
-    // temporaries of writes cut short by a kill are leftovers.
-    arquivo::RemoverTemporarios(ProgramFolder());
+    // The writes of files (settings, fiscal documents) note their
+    // temporaries beside the program; those a kill cut short are removed.
+    arquivo::AnotarGravacoesEm(ProgramFolder() + ".gravacoes");
+    arquivo::RemoverTemporarios();
     RegistrarStrToTpEventoNFe();
 
     std::unique_ptr<TDM> dm;
@@ -52,7 +53,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (dm->ConexaoFalhou()) return 1;
-    RemoveTemporariosNFCe(ProgramFolder());
     TDMRest fidelidade(dm->rota, dm->Banco, dm->transacao);
     dm->DMRest = &fidelidade;
     // After the database client's own handlers, which would keep the program running.

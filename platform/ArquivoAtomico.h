@@ -1,10 +1,17 @@
 #pragma once
 // Files replaced whole or not at all. The bytes go to a temporary file of
-// the same folder, named after the file ("rota.ini" → "rota.ini.k3Q9xZ": the
-// file's name, a dot and six letters or digits), reach the disk, and the
-// temporary takes the file's name: a program killed at any moment leaves
-// the previous content or the new one, never a cut or empty file, and at
-// most a temporary, which the helpers below remove.
+// the same folder, reach the disk, and the temporary takes the file's name:
+// a program killed at any moment leaves the previous content or the new
+// one, never a cut or empty file, and at most a temporary.
+//
+// A temporary is named so that no person would name a file so, with the
+// machine and the process writing it: "rota.ini" is written through
+// ".rota.ini~pdv-gravando~caixa1~4242~k3Q9xZ" (a dot, the file's name, the
+// mark, the machine, the process number and six letters or digits). While
+// it is written, a note of it stays in the folder given to AnotarGravacoesEm;
+// RemoverTemporarios goes over those notes only, never over the folders of
+// the files, so its cost does not grow with the files kept there, and it
+// never touches a file it did not write itself.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -12,22 +19,24 @@
 
 namespace arquivo {
 
-// Writes `bytes` as `arquivo` with the permissions `modo`, its temporaries
-// left by earlier writes of it removed first (those untouched for a minute:
-// a younger one may belong to a write still running). A failure removes the
-// temporary, leaves the file as it was and raises Exception with the cause.
+// Writes `bytes` as `arquivo` with the permissions `modo`. A link is written
+// through: the file it leads to is replaced and the link stays. A failure
+// removes the temporary, leaves the file as it was and raises Exception with
+// the cause.
 void GravarAtomico(const std::filesystem::path& arquivo, std::string_view bytes, mode_t modo = 0644);
 
-// Whether `nome` is the name of a temporary this helper writes for a file of
-// the program: the name of an XML or INI file, a dot and six letters or
-// digits.
+// Whether `nome` is the name of a temporary written by GravarAtomico.
 bool EhTemporario(std::string_view nome);
 
-// Removes every temporary (EhTemporario) in `pasta` and its subfolders,
-// whatever its age: for the start of the program, when no write of its own
-// can be running. Links are not followed; a folder that is missing or
-// cannot be read is skipped, and so are "" and the root folder. Returns how
-// many were removed.
-size_t RemoverTemporarios(const std::filesystem::path& pasta);
+// The folder (a folder of the program's own, created when missing) where
+// the writes of this process note their temporaries while they run. Until
+// it is given, writes note nothing.
+void AnotarGravacoesEm(const std::filesystem::path& pasta);
+
+// Removes the temporaries noted by writes of this machine whose process is
+// gone (killed while writing), with their notes. A temporary of another
+// machine (a folder shared over the network) or of a process still running
+// stays: its write may be in flight. Returns how many were removed.
+size_t RemoverTemporarios();
 
 } // namespace arquivo

@@ -1,15 +1,8 @@
 #include "pos/nfce/uConfiguraNFCe.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <vector>
-
 #include "fiscal/ssl/FiscDFeSSL.h"
-#include "platform/ArquivoAtomico.h"
 #include "platform/IniFile.h"
 #include "pos/core/udm.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,18 +67,6 @@ void Recibo(TFiscNFeDANFCeFortes& danfe, TDbRecordSet& config) {
     danfe.SetNumCopias(config.FieldByName("DANFE_COPIAS").AsInteger());
 }
 
-// Absolute, without a trailing "/" (as given when the working folder is unknown).
-fs::path Normal(const fs::path& pasta) {
-    std::error_code erro;
-    fs::path normal = fs::absolute(pasta, erro);
-    normal = (erro ? pasta : normal).lexically_normal();
-    return normal.has_filename() ? normal : normal.parent_path();
-}
-
-bool Dentro(const fs::path& pasta, const fs::path& raiz) {
-    return std::mismatch(raiz.begin(), raiz.end(), pasta.begin(), pasta.end()).first == raiz.end();
-}
-
 } // namespace
 
 bool ConfiguraNFCe(std::string& erro) {
@@ -101,24 +82,5 @@ bool ConfiguraNFCe(std::string& erro) {
     } catch (const std::exception& e) {
         erro = e.what();
         return false;
-    }
-}
-
-void RemoveTemporariosNFCe(const std::string& jaPercorrida) {
-    std::string erro;
-    if (!ConfiguraNFCe(erro)) return;
-    TArquivosConfNFe& a = DM->NFCe.Configuracoes().Arquivos();
-    std::vector<fs::path> pastas;
-    for (const std::string& pasta : {a.PathSalvar(), a.PathNFe, a.PathEvento, a.PathInu})
-        if (!pasta.empty()) pastas.push_back(Normal(pasta));
-    // The shorter first: a folder within one kept before it goes with that one.
-    std::sort(pastas.begin(), pastas.end());
-    std::vector<fs::path> arvores;
-    if (!jaPercorrida.empty()) arvores.push_back(Normal(jaPercorrida));
-    for (const fs::path& pasta : pastas) {
-        if (std::none_of(arvores.begin(), arvores.end(), [&](const fs::path& raiz) { return Dentro(pasta, raiz); })) {
-            arvores.push_back(pasta);
-            arquivo::RemoverTemporarios(pasta);
-        }
     }
 }

@@ -11,11 +11,3 @@
 // before it stay, `erro` receives the reason and the result is false.
 bool ConfiguraNFCe(std::string& erro);
 
-// For the start of the program, with its folder's lock held (no write of
-// its own runs), once the NFC-e settings load: removes the temporaries of
-// writes cut short by a kill (arquivo::RemoverTemporarios) in the folders
-// the fiscal component writes in (documents, events, disablements, exchange
-// files). Each tree is gone over once: a folder inside another goes with
-// it, and one inside `jaPercorrida` (the program's folder, gone over before)
-// is left out.
-void RemoveTemporariosNFCe(const std::string& jaPercorrida = {});

@@ -3,10 +3,11 @@
 # screenshots, failures and windows awaited by their titles.
 #
 # Sourced after the script sets FOTOS (the screenshots' folder) and PRAZO (the
-# seconds a window is awaited). The program under test runs with its pid in
-# `form_pid`: it is watched while a window is awaited and killed at the end,
-# with the X server and the window manager. `inicia_trabalho PREFIXO` makes
-# the work folder and sets the trap; `inicia_tela` starts the display (on
+# seconds a window, or anything else awaited, may take on a loaded machine).
+# The program under test runs with its pid in `form_pid`: it is watched
+# while a window is awaited and killed at the end, with the X server and the
+# window manager. `inicia_trabalho PREFIXO` makes the work folder and sets
+# the trap; `inicia_tela` starts the display (on
 # :$PDV_XVFB_DISPLAY when set, else a free one). `nome_foto` (optional) names
 # each screenshot's series.
 
@@ -42,6 +43,17 @@ falha() {
   echo "FALHOU${nome_foto:+ ($nome_foto)}: $*" >&2
   foto falha || true
   exit 1
+}
+
+# Until the command given (its output dropped) succeeds; past PRAZO seconds
+# the scenario fails saying what did not happen.
+ate() {
+  local oque="$1" fim=$((SECONDS + PRAZO))
+  shift
+  until "$@" > /dev/null 2>&1; do
+    ((SECONDS < fim)) || falha "$oque em ${PRAZO}s"
+    sleep 0.1
+  done
 }
 
 # The id of a visible window whose title matches, once it is on screen; the
@@ -95,11 +107,11 @@ inicia_tela() {
     Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3> "$trabalho/display" > "$trabalho/xvfb.log" 2>&1 &
     xvfb_pid=$!
   fi
-  for _ in $(seq 100); do [[ -s "$trabalho/display" ]] && break; sleep 0.1; done
+  ate "o Xvfb não começou" test -s "$trabalho/display"
   export DISPLAY=":$(head -n1 "$trabalho/display")"
-  for _ in $(seq 100); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
+  ate "o Xvfb não atendeu" xdotool getmouselocation
   openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do [[ -e "$trabalho/wm-pronto" ]] && break; sleep 0.1; done
+  ate "o gerenciador de janelas não começou" test -e "$trabalho/wm-pronto"
   unset QT_QPA_PLATFORM
 }

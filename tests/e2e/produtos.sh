@@ -11,7 +11,7 @@
 set -euo pipefail
 
 readonly TELAS="$1" FOTOS="$2"
-readonly PRAZO=30
+readonly PRAZO=90
 
 # shellcheck source=tests/e2e/comum.sh
 source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"

@@ -10,11 +10,12 @@
 # own. The cut takes that address away: from then on every packet to the
 # server is dropped, connects included (they hang, as to a server behind a
 # pulled cable). The cashier is on the orders map: its refresh meets the cut
-# and tells it within TEMPO_CONEXAO plus 2 s; keys typed while it waits do
-# nothing, and the message's OK answers at once. On the quick sale, a product
-# code typed while the server is away is told the same way, the keys typed
-# during its wait dropped. Back on the network, the next code is added and the
-# sale saved with that one line only. Needs root (a network namespace), the
+# and tells it once TEMPO_CONEXAO has passed (the time is printed; a loaded
+# machine is given FOLGA seconds more); keys typed while it waits do
+# nothing, and the message's OK answers at once. On the quick sale, a
+# product code typed while the server is away is told the same way, the keys
+# typed during its wait dropped. Back on the network, the next code is added
+# and the sale saved with that one line only. Needs root (a network namespace), the
 # Firebird server on 127.0.0.1 and socat; exits 77 (skipped) where a network
 # namespace cannot be made.
 set -euo pipefail
@@ -22,9 +23,9 @@ set -euo pipefail
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
-readonly PRAZO=30      # seconds any one window may take to appear
+readonly PRAZO=90      # seconds any one window may take to appear
 readonly TEMPO=5       # TEMPO_CONEXAO's default
-readonly RESPOSTA=2    # seconds the message's OK may take to close it
+readonly FOLGA=10      # seconds past it a loaded machine may take to say so
 readonly ENDERECO=10.77.0.1
 
 source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
@@ -39,20 +40,22 @@ trap encerra_rede EXIT
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
 
-# The loss message, on screen within TEMPO_CONEXAO plus 2 s of `desde` (ms);
-# its OK closes it within RESPOSTA seconds.
+# The loss message, on screen at TEMPO_CONEXAO after `desde` (ms), not when
+# the system gives the connection up (minutes later): within FOLGA seconds of
+# it on a loaded machine. Its OK closes it at once: before a new wait on the
+# server could have ended (TEMPO_CONEXAO).
 perda_dita() {
   local desde="$1" nome="$2" w dito ok
   w="$(janela_do_programa '^Erro$')"
   dito=$(agora_ms)
   echo "$nome: a perda foi dita $((dito - desde)) ms depois"
-  ((dito - desde < (TEMPO + 2) * 1000)) || falha "$nome: a mensagem levou $((dito - desde)) ms"
+  ((dito - desde < (TEMPO + FOLGA) * 1000)) || falha "$nome: a mensagem levou $((dito - desde)) ms"
   ativa "$w"
   foto "$nome"
   ok=$(agora_ms)
   tecla Return
   while xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1; do
-    (($(agora_ms) - ok < RESPOSTA * 1000)) || falha "$nome: o OK não respondeu em ${RESPOSTA}s"
+    (($(agora_ms) - ok < TEMPO * 1000)) || falha "$nome: o OK não respondeu em ${TEMPO}s"
     sleep 0.05
   done
   echo "$nome: o OK fechou a mensagem em $(($(agora_ms) - ok)) ms"

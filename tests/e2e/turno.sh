@@ -25,7 +25,11 @@ set -euo pipefail
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" AUTORIDADE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
-readonly PRAZO=30  # seconds any one window may take to appear
+readonly PRAZO=90  # seconds any one window may take to appear on a loaded machine
+# The display and `ate`; the steps' own helpers below take the place of the
+# back office's.
+# shellcheck source=tests/e2e/comum.sh
+source "$ROOT/tests/e2e/comum.sh"
 # shellcheck source=tests/e2e/programa.sh
 source "$ROOT/tests/e2e/programa.sh"
 
@@ -133,15 +137,7 @@ responde_sim() {
 
 # ---- the display -------------------------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3> "$trabalho/display" > "$trabalho/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$trabalho/display" ]] && break; sleep 0.1; done
-[[ -s "$trabalho/display" ]] || falha "o Xvfb não começou"
-export DISPLAY=":$(head -n1 "$trabalho/display")"
-openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do [[ -e "$trabalho/wm-pronto" ]] && break; sleep 0.1; done
-[[ -e "$trabalho/wm-pronto" ]] || falha "o gerenciador de janelas não começou"
+inicia_tela
 
 # ---- the program folder ------------------------------------------------------
 
@@ -160,6 +156,9 @@ until grep -qx pronto "$trabalho/autoridade.log"; do
   sleep 0.1
 done
 
+# Whether the process $1 has ended.
+terminou() { ! kill -0 "$1" 2> /dev/null; }
+
 # Starts the real program of the folder $1 on the display, its output in $2;
 # its pid in pdv_pid.
 inicia_pdv() {
@@ -172,13 +171,19 @@ inicia_pdv() {
   pdv_pid=$!
 }
 
-# What a program killed while writing leaves (temporaries of the settings and
-# of an NFC-e document): gone once the program has started; a file of the
-# user's that only looks alike stays.
+# What a program killed while writing leaves: a first start killed by a file
+# size limit as it writes rota.ini's defaults leaves its temporary there
+# (named by the program, and noted beside it); the next start removes it.
+# The technician's copies beside the files stay, even those named as earlier
+# versions named their temporaries.
+copias=(rota.ini.backup rota.ini.200526 rota.ini.Kx7Qp2 NFCe/NFe.xml.copia1
+  NFCe/Eventos/35261211222333000181650010000000421000000427-nfe.xml.aB3dE5)
 mkdir -p "$pasta/NFCe/Eventos"
-printf '[CONEXAO]\r\n' > "$pasta/rota.ini.Kx7Qp2"
-: > "$pasta/NFCe/Eventos/35261211222333000181650010000000421000000427-nfe.xml.aB3dE5"
-printf 'copia' > "$pasta/rota.backup.Zz9Yy8"
+for copia in "${copias[@]}"; do printf 'copia' > "$pasta/$copia"; done
+# (Its output goes nowhere: written to a file, it would meet the limit first.)
+(cd "$pasta" && ulimit -f 0 && QT_QPA_PLATFORM=offscreen exec timeout -s KILL "$PRAZO" ./pdv) > /dev/null 2>&1 || true
+sobras=("$pasta"/.rota.ini~pdv-gravando~*)
+[[ -f "${sobras[0]}" ]] || falha "o início cortado não deixou um temporário de rota.ini: $(ls -A "$pasta")"
 
 inicia_pdv "$pasta" "$trabalho/pdv.log"
 
@@ -191,10 +196,10 @@ canto() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=
 # field moves on, Enter on "Acessar" logs in.
 w="$(espera '^Acesso ao Sistema')"
 principal="$(espera '^PDV Vantora$')"
-for sobra in "$pasta/rota.ini.Kx7Qp2" "$pasta/NFCe/Eventos/35261211222333000181650010000000421000000427-nfe.xml.aB3dE5"; do
-  [[ ! -e "$sobra" ]] || falha "o temporário $sobra ficou depois do início"
+for sobra in "${sobras[@]}"; do [[ ! -e "$sobra" ]] || falha "o temporário $sobra ficou depois do início"; done
+for copia in "${copias[@]}"; do
+  [[ "$(cat "$pasta/$copia")" == copia ]] || falha "o início apagou ou mudou $copia, que não é temporário do programa"
 done
-[[ -e "$pasta/rota.backup.Zz9Yy8" ]] || falha "o início apagou um arquivo que não é temporário do programa"
 ativa "$w"
 read -r x y < <(canto "$w")
 clica $((x + 48)) $((y + 276))  # Teclado
@@ -665,8 +670,7 @@ fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.
 kill -TERM "$pdv_pid"
-for _ in $(seq 100); do kill -0 "$pdv_pid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$pdv_pid" 2> /dev/null && falha "o programa não terminou com SIGTERM"
+ate "o programa não terminou com SIGTERM" terminou "$pdv_pid"
 status=0
 wait "$pdv_pid" || status=$?
 pdv_pid=""
@@ -698,8 +702,7 @@ senha_errada_do_banco() {
   ativa "$w"
   foto senha-errada-do-banco
   tecla Return
-  for _ in $(seq 100); do kill -0 "$pdv_pid" 2> /dev/null || break; sleep 0.1; done
-  kill -0 "$pdv_pid" 2> /dev/null && falha "o programa não terminou depois do erro de conexão"
+  ate "o programa não terminou depois do erro de conexão" terminou "$pdv_pid"
   wait "$pdv_pid" || status=$?
   pdv_pid=""
   ((status != 0)) || falha "o programa terminou com sucesso sem banco"

@@ -1,8 +1,14 @@
 #include "platform/ArquivoAtomico.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,13 +22,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The copies a technician keeps beside the files, named as people name
+// them, some with six letters or digits after the file's name.
+const std::vector<std::string> CopiasDoTecnico = {"rota.ini.backup", "rota.ini.antigo", "rota.ini.200526",
+                                                  "config.ini.BACKUP", "vendas.xml.backup", "NFe.xml.copia1"};
+
 class ArquivoAtomicoTest : public ::testing::Test {
 protected:
+    void SetUp() override { arquivo::AnotarGravacoesEm(dir_ / ".gravacoes"); }
+    void TearDown() override { arquivo::AnotarGravacoesEm({}); }
+
+    // Written two minutes ago: nothing young that might be in flight.
     void Cria(const fs::path& relativo, const std::string& bytes = "") const {
         fs::create_directories((dir_ / relativo).parent_path());
         std::ofstream(dir_ / relativo, std::ios::binary) << bytes;
+        fs::last_write_time(dir_ / relativo, fs::file_time_type::clock::now() - std::chrono::minutes(2));
     }
-    std::vector<std::string> Arquivos() const { return ArquivosSob(dir_); }
+    void CriaCopiasDoTecnico(const fs::path& pasta) const {
+        for (const std::string& nome : CopiasDoTecnico) Cria(pasta / nome, "copia");
+        Cria(pasta / "rota.ini.Ab12Cd", "copia");  // as earlier versions named their temporaries
+    }
+    std::vector<std::string> Arquivos(const fs::path& relativo = {}) const { return ArquivosSob(dir_ / relativo); }
+    std::vector<std::string> Notas() const { return Arquivos(".gravacoes"); }
+
     TempDir pasta_;
     const fs::path& dir_ = pasta_.Path();
 };
@@ -32,64 +54,198 @@ TEST(ArquivoAtomico, TellsTheProgramsTemporariesFromOtherFiles) {
         const char* nome;
         bool temporario;
     } casos[] = {
-        {"rota.ini.Ab12Cd", true},
-        {"35261211222333000181650010000000421000000427-nfe.xml.x9Y8z7", true},
-        {"42-env-lot.xml.abcdef", true},
-        {"35261211222333000181650010000000421000000427-NFeDFe.xml.QQ0000", true},
+        {".rota.ini~pdv-gravando~caixa1~4242~k3Q9xZ", true},
+        {".35261211222333000181650010000000421000000427-nfe.xml~pdv-gravando~caixa-2.bar~17~x9Y8z7", true},
+        {".tabela.csv~pdv-gravando~caixa1~1~abcdef", true},
         {"rota.ini", false},
-        {"rota.ini.Ab12C", false},      // five letters
-        {"rota.ini.Ab12Cd7", false},    // seven
-        {"rota.ini.Ab-2Cd", false},     // not mkstemp's letters
-        {".xml.abcdef", false},         // no file's name before the extension
-        {"VANTORA.FDB.backup", false},  // not a kind of file written so
-        {"notas.zip.abcdef", false},
-        {"nfce-erros.log.abc123", false},
+        {"rota.ini.Ab12Cd", false},  // earlier versions' name: a person may have given it
+        {"rota.ini~pdv-gravando~caixa1~4242~k3Q9xZ", false},    // no leading dot
+        {".~pdv-gravando~caixa1~4242~k3Q9xZ", false},           // no file's name
+        {".rota.ini~pdv-gravando~~4242~k3Q9xZ", false},         // no machine
+        {".rota.ini~pdv-gravando~caixa1~42a~k3Q9xZ", false},    // no process number
+        {".rota.ini~pdv-gravando~caixa1~0~k3Q9xZ", false},
+        {".rota.ini~pdv-gravando~caixa1~4242~k3Q9x", false},    // five letters
+        {".rota.ini~pdv-gravando~caixa1~4242~k3Q-xZ", false},
         {"", false},
     };
     for (const auto& c : casos) EXPECT_EQ(arquivo::EhTemporario(c.nome), c.temporario) << c.nome;
+    for (const std::string& nome : CopiasDoTecnico) EXPECT_FALSE(arquivo::EhTemporario(nome)) << nome;
 }
 
-// The file is replaced with its permissions, no temporary stays, and a
-// write that fails leaves the old content and no temporary either.
+// The file is replaced with its permissions, no temporary nor note stays,
+// and a write that fails leaves the old content and no temporary either.
+// The technician's copies beside it are not touched.
 TEST_F(ArquivoAtomicoTest, ReplacesTheFileWholeOrLeavesItAsItWas) {
-    const fs::path arquivo = dir_ / "1-nfe.xml";
-    Cria("1-nfe.xml", "antigo");
+    CriaCopiasDoTecnico("nfe");
+    const fs::path arquivo = dir_ / "nfe" / "1-nfe.xml";
+    Cria("nfe/1-nfe.xml", "antigo");
+    const std::vector<std::string> antes = Arquivos("nfe");
+    struct stat velho {};
+    ASSERT_EQ(::stat(arquivo.c_str(), &velho), 0);
     arquivo::GravarAtomico(arquivo, "novo", 0600);
     EXPECT_EQ(LerArquivo(arquivo), "novo");
-    struct stat st {};
-    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(Arquivos(), std::vector<std::string>{"1-nfe.xml"});
+    struct stat novo {};
+    ASSERT_EQ(::stat(arquivo.c_str(), &novo), 0);
+    EXPECT_EQ(novo.st_mode & 0777, 0600u);
+    EXPECT_NE(novo.st_ino, velho.st_ino);  // a new file took the name
+    EXPECT_EQ(Arquivos("nfe"), antes);
+    EXPECT_EQ(Notas(), std::vector<std::string>{});
 
-    fs::create_directory(dir_ / "pasta.xml");  // a folder cannot be replaced by a file
-    EXPECT_THROW(arquivo::GravarAtomico(dir_ / "pasta.xml", "x"), Exception);
+    fs::create_directory(dir_ / "nfe" / "pasta.xml");  // a folder cannot be replaced by a file
+    EXPECT_THROW(arquivo::GravarAtomico(dir_ / "nfe" / "pasta.xml", "x"), Exception);
     EXPECT_THROW(arquivo::GravarAtomico(dir_ / "falta" / "a.xml", "x"), Exception);
-    EXPECT_EQ(Arquivos(), std::vector<std::string>{"1-nfe.xml"});
+    EXPECT_EQ(Arquivos("nfe"), antes);
+    EXPECT_EQ(Notas(), std::vector<std::string>{});
+    EXPECT_EQ(arquivo::RemoverTemporarios(), 0u);
+    EXPECT_EQ(Arquivos("nfe"), antes);
 }
 
-// At start every temporary of the program goes, full or empty, in the folder
-// and its subfolders; the other files stay, and links are not followed.
-TEST_F(ArquivoAtomicoTest, TheStartRemovesEveryTemporaryLeftInTheFolder) {
-    Cria("rota.ini");
-    Cria("rota.ini.Ab12Cd", "[CONEXAO]\r\n");
-    Cria("nfe/202612/1-nfe.xml");
-    Cria("nfe/202612/1-nfe.xml.x9Y8z7", "<NFe");
-    Cria("nfe/202612/2-nfe.xml.k0K0k0");
-    Cria("evento/7-env-lot.xml.Pq1Rs2", "<enviNFe");
-    Cria("evento/7-sit.xml.Tu3Vw4");
-    Cria("DADOS/VANTORA.FDB.backup", "base");
-    Cria("fora/3-nfe.xml.Zz9Zz9");
-    fs::create_directory_symlink(dir_ / "fora", dir_ / "nfe" / "ligada");
-    fs::create_symlink(dir_ / "fora" / "3-nfe.xml.Zz9Zz9", dir_ / "evento" / "4-nfe.xml.Ll1Ll1");
+// A file reached through links is written through them: the file at the
+// end is replaced whole and every link stays a link. A link that leads to
+// no file yet gets it; links in a loop are refused and nothing changes.
+TEST_F(ArquivoAtomicoTest, AWriteThroughLinksReplacesTheirTargetAndKeepsThem) {
+    Cria("conf/rota-real.ini", "[CONEXAO]\r\n");
+    fs::create_symlink("rota-real.ini", dir_ / "conf" / "meio.ini");
+    fs::create_symlink("conf/meio.ini", dir_ / "rota.ini");
+    arquivo::GravarAtomico(dir_ / "rota.ini", "[CONEXAO]\r\nTERMINAL=2\r\n", 0600);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "rota.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "conf" / "meio.ini"));
+    EXPECT_EQ(LerArquivo(dir_ / "conf" / "rota-real.ini"), "[CONEXAO]\r\nTERMINAL=2\r\n");
+    EXPECT_EQ(fs::status(dir_ / "conf" / "rota-real.ini").permissions() & fs::perms::all, fs::perms::owner_read |
+                                                                                       fs::perms::owner_write);
 
-    EXPECT_EQ(arquivo::RemoverTemporarios(dir_ / "nfe"), 2u);
-    EXPECT_EQ(arquivo::RemoverTemporarios(dir_ / "evento"), 2u);
-    EXPECT_EQ(arquivo::RemoverTemporarios(dir_ / "nao-existe"), 0u);
-    EXPECT_EQ(arquivo::RemoverTemporarios(""), 0u);
-    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"DADOS/VANTORA.FDB.backup", "evento/4-nfe.xml.Ll1Ll1",
-                                                    "fora/3-nfe.xml.Zz9Zz9", "nfe/202612/1-nfe.xml", "nfe/ligada",
-                                                    "rota.ini", "rota.ini.Ab12Cd"}));
-    EXPECT_EQ(arquivo::RemoverTemporarios(dir_), 2u);  // rota.ini's and the one outside the links
+    fs::create_symlink(dir_ / "conf" / "ainda-nao.xml", dir_ / "nota.xml");
+    arquivo::GravarAtomico(dir_ / "nota.xml", "<a/>");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "nota.xml"));
+    EXPECT_EQ(LerArquivo(dir_ / "conf" / "ainda-nao.xml"), "<a/>");
+
+    fs::create_symlink("b.ini", dir_ / "a.ini");
+    fs::create_symlink("a.ini", dir_ / "b.ini");
+    EXPECT_THROW(arquivo::GravarAtomico(dir_ / "a.ini", "x"), Exception);
+    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"a.ini", "b.ini", "conf/ainda-nao.xml", "conf/meio.ini",
+                                                    "conf/rota-real.ini", "nota.xml", "rota.ini"}));
+}
+
+// A child process writing `bytes` as `arquivo` that stops in the middle of
+// the write, alive, as a slow disk or a stopped program leaves it: the file
+// size limit stops its write half-way and its handler waits there. Returns
+// once the write has stopped.
+pid_t EscritorParado(const fs::path& arquivo, const std::string& bytes) {
+    int pronto[2];
+    if (pipe(pronto) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid != 0) {
+        close(pronto[1]);
+        char c;
+        const bool parou = read(pronto[0], &c, 1) == 1;
+        close(pronto[0]);
+        if (!parou) return -1;
+        return pid;
+    }
+    static int avisa;
+    avisa = pronto[1];
+    struct sigaction acao {};
+    acao.sa_handler = [](int) {
+        (void)!write(avisa, "p", 1);
+        for (;;) pause();
+    };
+    sigaction(SIGXFSZ, &acao, nullptr);
+    const rlimit limite{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limite);
+    try {
+        arquivo::GravarAtomico(arquivo, bytes);
+    } catch (...) {
+    }
+    _exit(0);
+}
+
+// A child process killed and reaped when the test is done with it, however
+// the test ends.
+class TFilho {
+public:
+    explicit TFilho(pid_t pid) : pid_(pid) {}
+    ~TFilho() { Mata(); }
+    TFilho(const TFilho&) = delete;
+    TFilho& operator=(const TFilho&) = delete;
+    pid_t Pid() const { return pid_; }
+    void Mata() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// A terminal killed while writing leaves a temporary; the next start
+// removes it. A write still in flight (its process alive) is left to finish,
+// and so is what a write of another machine left (a shared NFC-e folder: it
+// cannot be told from one in flight there). The folders themselves are not
+// gone over: the technician's copies and earlier versions' names stay.
+TEST_F(ArquivoAtomicoTest, TheStartRemovesOnlyTheTemporariesOfWritersThatAreGone) {
+    CriaCopiasDoTecnico("NFCe/202612");
+    CriaCopiasDoTecnico("");
+    Cria("NFCe/202612/1-nfe.xml", "<NFe>autorizada</NFe>");
+    const std::vector<std::string> doTecnico = Arquivos();
+
+    TFilho emVoo(EscritorParado(dir_ / "NFCe/202612/1-nfe.xml", std::string(4096, 'x')));
+    ASSERT_GT(emVoo.Pid(), 0);
+    const std::vector<std::string> comTemporario = Arquivos();
+    ASSERT_EQ(comTemporario.size(), doTecnico.size() + 2);  // its temporary and its note
+
+    EXPECT_EQ(arquivo::RemoverTemporarios(), 0u);
+    EXPECT_EQ(Arquivos(), comTemporario);
+
+    emVoo.Mata();
+    EXPECT_EQ(arquivo::RemoverTemporarios(), 1u);
+    EXPECT_EQ(Arquivos(), doTecnico);
+    EXPECT_EQ(LerArquivo(dir_ / "NFCe/202612/1-nfe.xml"), "<NFe>autorizada</NFe>");
+
+    // Another machine: a process in a namespace of its own name, killed by
+    // the size limit while writing.
+    const pid_t outra = fork();
+    if (outra == 0) {
+        const char nome[] = "outro-caixa";
+        if (unshare(CLONE_NEWUTS) != 0 || sethostname(nome, sizeof nome - 1) != 0) _exit(77);
+        const rlimit limite{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        arquivo::GravarAtomico(dir_ / "NFCe/202612/2-nfe.xml", std::string(4096, 'y'));
+        _exit(0);
+    }
+    int estado = 0;
+    waitpid(outra, &estado, 0);
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem namespace UTS próprio";
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXFSZ) << estado;
+    const std::vector<std::string> daOutra = Arquivos();
+    ASSERT_EQ(daOutra.size(), doTecnico.size() + 2);
+    EXPECT_EQ(arquivo::RemoverTemporarios(), 0u);
+    EXPECT_EQ(Arquivos(), daOutra);
+}
+
+// Two terminals writing into one folder, one starting over and over while
+// the other writes: every write of the other ends with its file whole.
+TEST_F(ArquivoAtomicoTest, AStartLosesNoWriteOfAnotherTerminalInFlight) {
+    constexpr int Gravacoes = 200;
+    fs::create_directories(dir_ / "NFCe");
+    const pid_t outro = fork();
+    if (outro == 0) {
+        int falhas = 0;
+        for (int i = 0; i < Gravacoes; ++i) {
+            try {
+                arquivo::GravarAtomico(dir_ / "NFCe" / "lote.xml", "<lote>" + std::to_string(i) + "</lote>");
+            } catch (const std::exception&) {
+                ++falhas;
+            }
+        }
+        _exit(falhas);
+    }
+    int estado = 0;
+    while (waitpid(outro, &estado, WNOHANG) == 0) arquivo::RemoverTemporarios();
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "gravações do outro terminal que falharam";
+    EXPECT_EQ(LerArquivo(dir_ / "NFCe" / "lote.xml"), "<lote>" + std::to_string(Gravacoes - 1) + "</lote>");
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "tests/support/Arquivos.h"
@@ -192,19 +195,37 @@ TEST_F(IniFileTest, FailuresRaise) {
     EXPECT_EQ(Get(), "[A]\nK=1\n");
 }
 
-// A write killed half-way leaves its temporary beside the file: the next
-// write of the file removes those older than a minute (a younger one may be
-// another write's, still running), and leaves no temporary of its own.
-TEST_F(IniFileTest, AWriteRemovesTheTemporariesLeftByKilledWrites) {
-    const fs::path antigo = dir_ / "rota.ini.Ab12Cd";
-    const fs::path recente = dir_ / "rota.ini.Xy34Zw";
-    std::ofstream(antigo) << "[CONEXAO]\r\nSENHA=";
-    std::ofstream{recente};
-    fs::last_write_time(antigo, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+// A technician's copies beside rota.ini stay through its saves, whatever
+// their age and name, and a save leaves no temporary of its own.
+TEST_F(IniFileTest, ASaveLeavesTheTechniciansCopiesAlone) {
+    Put("[CONEXAO]\r\n");
+    const std::vector<std::string> copias = {"config.ini.BACKUP", "rota.ini.200526", "rota.ini.Ab12Cd",
+                                             "rota.ini.antigo", "rota.ini.backup"};
+    for (const std::string& nome : copias) {
+        std::ofstream(dir_ / nome) << "[CONEXAO]\r\nSENHA=antiga\r\n";
+        fs::last_write_time(dir_ / nome, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
     TIniFile(path_).WriteString("CONEXAO", "TERMINAL", "2");
-    EXPECT_FALSE(fs::exists(antigo));
-    EXPECT_TRUE(fs::exists(recente));
-    EXPECT_EQ(ArquivosSob(dir_), (std::vector<std::string>{"rota.ini", "rota.ini.Xy34Zw"}));
+    std::vector<std::string> esperados = copias;
+    esperados.push_back("rota.ini");
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(ArquivosSob(dir_), esperados);
+}
+
+// A rota.ini that is a link to the settings kept elsewhere is saved through
+// the link: the link stays, the file it leads to takes the change and keeps
+// its permissions.
+TEST_F(IniFileTest, ALinkedFileIsSavedThroughItsLink) {
+    fs::create_directory(dir_ / "conf");
+    std::ofstream(dir_ / "conf" / "rota.ini") << "[CONEXAO]\r\nSENHA=x\r\n";
+    fs::permissions(dir_ / "conf" / "rota.ini", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("conf/rota.ini", path_);
+    TIniFile(path_).WriteString("CONEXAO", "TERMINAL", "2");
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(LerArquivo(dir_ / "conf" / "rota.ini"), "[CONEXAO]\r\nSENHA=x\r\nTERMINAL=2\r\n");
+    EXPECT_EQ(fs::status(dir_ / "conf" / "rota.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ArquivosSob(dir_), (std::vector<std::string>{"conf/rota.ini", "rota.ini"}));
 }
 
 TEST(WindowsPathToLinux, TurnsBackslashes) {

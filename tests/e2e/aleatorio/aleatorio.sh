@@ -13,7 +13,7 @@
 set -euo pipefail
 
 readonly RUNNER="$1" FOTOS="$2"
-readonly PRAZO=30
+readonly PRAZO=90
 readonly SEMENTE="${PDV_SEMENTE:-20261213}"
 readonly PASSOS="${PDV_PASSOS:-120}"
 

@@ -15,7 +15,7 @@
 set -euo pipefail
 
 readonly ABRE="$1" FOTOS="$2"
-readonly PRAZO=30
+readonly PRAZO=90
 
 # shellcheck source=tests/e2e/comum.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../comum.sh"
@@ -23,12 +23,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/../comum.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../controles.sh"
 inicia_trabalho pdv-nfce
 
-# A message box of the program: photographed and answered with Enter.
+# The runner's titled window other than its screen `janela` (a message box).
+aviso() { xdotool search --onlyvisible --pid "$form_pid" --name . 2> /dev/null | grep -vx "$janela" | head -n1; }
+ha_aviso() { [[ -n "$(aviso)" ]]; }
+sem_aviso() { [[ -z "$(aviso)" ]]; }
+
+# A message box of the program, once on screen and drawn: photographed and
+# answered with Enter; until it has gone.
 responde_aviso() {
-  sleep 0.8
+  local w
+  ate "o aviso $1 não apareceu" ha_aviso
+  w="$(aviso)"
+  xdotool windowactivate --sync "$w" 2> /dev/null || true
+  sleep 0.3  # its first paint
   foto "$1"
   xdotool key Return
-  sleep 0.4
+  ate "o aviso $1 não fechou" sem_aviso
 }
 
 inicia_tela

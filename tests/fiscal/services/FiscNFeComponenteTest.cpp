@@ -6,11 +6,14 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,27 +123,25 @@ TEST_F(Componente, GravarLeavesAFileWithTheSameBytesUntouched) {
     EXPECT_EQ(LerArquivo(nota), std::string(CDeclaracaoXMLUTF8) + "<a>2</a>");
 }
 
-// Saving a file removes its temporaries left by a program killed while
-// writing it, once a minute old; a young one may belong to a write still
-// running, and nothing that is not such a temporary is touched.
-TEST_F(Componente, GravarRemovesTheFilesOldTemporariesOnly) {
+// Saving a document leaves what a person keeps beside it alone, whatever
+// its age and name (a copy with six letters or digits after the name, as
+// earlier versions named their temporaries), and no temporary of its own.
+TEST_F(Componente, GravarLeavesTheFilesBesideTheDocumentAlone) {
     const fs::path docs = pasta_ / "docs";
-    fs::create_directories(docs / "nota.xml.Pasta1");
-    const auto velho = fs::file_time_type::clock::now() - std::chrono::minutes(2);
-    struct {
-        const char* nome;
-        bool velho, fica;
-    } casos[] = {
-        {"nota.xml.Ab3dE9", true, false},  {"nota.xml.zz0000", false, true}, {"nota.xml.bak", true, true},
-        {"nota.xml.Ab3dE9x", true, true},  {"nota.xml.Ab-dE9", true, true},  {"outra.xml.Ab3dE9", true, true},
-        {"nota.xmlAAb3dE9", true, true},   {"nota.xml.Pasta1", true, true},
-    };
-    for (const auto& c : casos) {
-        if (!fs::exists(docs / c.nome)) std::ofstream(docs / c.nome) << "<a>parte";
-        if (c.velho) fs::last_write_time(docs / c.nome, velho);
+    fs::create_directories(docs);
+    const auto velho = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::vector<std::string> vizinhos = {"NFe.xml.copia1", "nota.xml.backup", "nota.xml.Ab3dE9",
+                                               "vendas.xml.backup", "nota.xml.200526"};
+    for (const std::string& nome : vizinhos) {
+        std::ofstream(docs / nome) << "<a>copia";
+        fs::last_write_time(docs / nome, velho);
     }
     ASSERT_TRUE(nfe_.Gravar("nota.xml", "<a>1</a>"));
-    for (const auto& c : casos) EXPECT_EQ(fs::exists(docs / c.nome), c.fica) << c.nome;
+    ASSERT_TRUE(nfe_.Gravar("NFe.xml", "<a>2</a>"));
+    std::vector<std::string> esperados = vizinhos;
+    esperados.insert(esperados.end(), {"NFe.xml", "nota.xml"});
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(ArquivosSob(docs), esperados);
     EXPECT_EQ(LerArquivo(docs / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<a>1</a>");
 }
 

@@ -111,8 +111,9 @@ TEST_F(EmissaoNFCeTest, AnAuthorisedIssueWritesItsDocumentOncePerContent) {
     const fs::path xml = Consulta("select xml from nfce");
     ASSERT_TRUE(fs::equivalent(xml.parent_path(), pasta)) << xml;
     const std::vector<std::string> nomes = criacoes.Nomes();
-    const std::string temporario = xml.filename().string() + ".";
-    EXPECT_EQ(std::count_if(nomes.begin(), nomes.end(), [&](const std::string& n) { return n.starts_with(temporario); }),
+    const std::string deste = "." + xml.filename().string();
+    EXPECT_EQ(std::count_if(nomes.begin(), nomes.end(),
+                            [&](const std::string& n) { return arquivo::EhTemporario(n) && n.starts_with(deste); }),
               2)
         << ::testing::PrintToString(nomes);
 }
@@ -291,30 +292,6 @@ TEST_F(EmissaoNFCeTest, AnNFCeSentAgainAfterAFailedSendIsBuiltWithTheTimeOfThatS
     ASSERT_FALSE(consultas.empty());
     EXPECT_NE(consultas.back().Dados.find("<chNFe>" + antiga + "</chNFe>"), std::string::npos)
         << consultas.back().Dados;
-}
-
-// A terminal killed while writing leaves temporaries beside the files of an
-// issue (the document, the exchange files of its batch and query). At the
-// next start they are removed from every folder the NFC-e writes: each
-// folder an authorised issue wrote a file in is one of them.
-TEST_F(EmissaoNFCeTest, TheStartRemovesTheTemporariesBesideEveryFileAnIssueWrites) {
-    const auto inicio = fs::file_time_type::clock::now() - std::chrono::seconds(1);
-    PedidoCartaoEDinheiro();
-    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Cortar});
-    ASSERT_TRUE(Emite());
-    Grava("update nfce set criado = dateadd(-6 minute to criado)");
-    ConsultaNFCePendentes();
-    ASSERT_EQ(Consulta("select status from nfce"), "A");
-    std::vector<fs::path> deixados;
-    for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta()))
-        if (e.is_regular_file() && e.last_write_time() >= inicio && e.path().extension() == ".xml") {
-            deixados.push_back(e.path().string() + ".Ab12Cd");
-            std::ofstream(deixados.back()) << "<";
-        }
-    ASSERT_GE(deixados.size(), 3u);  // at least the document, its batch and its query
-
-    RemoveTemporariosNFCe();
-    for (const fs::path& deixado : deixados) EXPECT_FALSE(fs::exists(deixado)) << deixado;
 }
 
 // 150, authorised out of time, is an authorisation like 100.
