@@ -39,7 +39,8 @@ public:
     // Whether the client sent bytes not read yet (from any thread).
     bool TemBytesAChegar();
     // Whether the client still waits for the reply: it has neither closed
-    // nor reset the connection (from any thread).
+    // nor reset the connection, nor shut its sending side (the app's clients
+    // never do while they wait) (from any thread).
     bool ClienteEspera();
 
     // A request's body: a text whose megabytes go back to the system once dropped.
