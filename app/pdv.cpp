@@ -22,8 +22,12 @@
 #include "pos/relatorios/udmrel.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: SIGTERM ends the program whatever is on
+    // screen, even the first dialog, whatever the database client installs.
+    BlockTerminationSignals();
     UsaLocaleBrasileiro();
     QApplication app(argc, argv);
+    ExitOnTerminationSignal();
     // Before the first database call, gone after the last: the windows
     // paint while a statement waits on the network.
     TEsperaBanco esperaBanco;
@@ -55,8 +59,6 @@ int main(int argc, char** argv) {
     if (dm->ConexaoFalhou()) return 1;
     TDMRest fidelidade(dm->rota, dm->Banco, dm->transacao);
     dm->DMRest = &fidelidade;
-    // After the database client's own handlers, which would keep the program running.
-    ExitOnTerminationSignal();
 
     // Start-up order: report module, main window, REST server, product search.
     // Showing the main window starts the login.

@@ -17,6 +17,13 @@
 // refusals), and a storm of refused orders from 16 clients leaves the other
 // waiters' getGarcons at the latency it has beside accepted orders
 // (BM_GetGarcons_SobPedidos).
+// BM_GetClientes_16Clientes: getClientes of about 200 KB (2,500 clients) from
+// 16 kept-alive clients, replies per second and the process's resident
+// memory after: the memory given back must cost it nothing (within 10 % of
+// the same server with nothing given back).
+// Run under taskset with four processors or more, the servers (ours and the
+// library's) run on the lower half of them and the clients Vazao starts on
+// the upper half, so the load generator does not take the servers' cores.
 // BM_ConfPedido_16Clientes_SemHttp gives the share of the database alone (16
 // transactions committing at once), BM_ConfPedido_1Cliente_SemHttp that of one
 // order at a time. The order benchmarks also count the pages the server wrote
@@ -24,6 +31,8 @@
 // commit whatever the load).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,10 +49,36 @@
 #include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
+#include "tests/support/MemoriaProcesso.h"
 
 namespace {
 
 constexpr int Produtos = 500;
+constexpr int Clientes = 2500;
+
+// The processors of the clients Vazao starts: the upper half of those the
+// process may use, when it may use four or more (empty otherwise).
+cpu_set_t nucleosDosClientes;
+
+// Splits the processors before any thread starts: this one (and so every
+// server thread, started after it) takes the lower half.
+bool SeparaNucleos() {
+    cpu_set_t todos;
+    CPU_ZERO(&nucleosDosClientes);
+    if (sched_getaffinity(0, sizeof todos, &todos) != 0 || CPU_COUNT(&todos) < 4) return false;
+    cpu_set_t servidores;
+    CPU_ZERO(&servidores);
+    for (int cpu = 0, vistos = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &todos)) continue;
+        CPU_SET(cpu, vistos++ < CPU_COUNT(&todos) / 2 ? &servidores : &nucleosDosClientes);
+    }
+    return sched_setaffinity(0, sizeof servidores, &servidores) == 0;
+}
+const bool nucleosSeparados = SeparaNucleos();
+
+void NosNucleosDosClientes() {
+    if (nucleosSeparados) pthread_setaffinity_np(pthread_self(), sizeof nucleosDosClientes, &nucleosDosClientes);
+}
 
 // One database, terminal folder, TDM and running server for the whole run.
 class Ambiente {
@@ -114,6 +149,12 @@ private:
             q.SetSQL(sql);
             q.ExecSQL();
         }
+        q.SetSQL("insert into clientes (codigo, nome, bairro, tipo) values (:codigo, :nome, 'Centro', 2)");
+        for (int i = 1; i <= Clientes; ++i) {
+            q.ParamByName("codigo").SetInteger(1000 + i);
+            q.ParamByName("nome").SetString("Cliente de número " + std::to_string(i));
+            q.ExecSQL();
+        }
         q.SetSQL("insert into produtos (codigo, nome, venda, grupo) values (:codigo, :nome, :venda, :grupo)");
         for (int i = 1; i <= Produtos; ++i) {
             q.ParamByName("codigo").SetInteger(i);
@@ -179,6 +220,7 @@ double Vazao(int porta, const TRequisicao& pede, bool mantida, int clientes, std
     std::vector<std::thread> threads;
     for (int i = 0; i < clientes; ++i) {
         threads.emplace_back([&] {
+            NosNucleosDosClientes();
             httplib::Client c("127.0.0.1", porta);
             c.set_basic_auth("belmor", "mavelt");
             c.set_keep_alive(mantida);
@@ -245,6 +287,7 @@ void BM_Teste_ContraHttplib(benchmark::State& state) {
     state.counters["nosso_req_s"] = nosso / (Turnos * state.iterations());
     state.counters["httplib_req_s"] = deles / (Turnos * state.iterations());
     state.counters["razao"] = nosso / deles;
+    state.counters["nucleos_separados"] = nucleosSeparados ? 1 : 0;
     if (mantida) state.SetLabel(nosso / deles >= 0.8 ? "meta atingida" : "META NÃO ATINGIDA");
 }
 
@@ -524,6 +567,20 @@ void BM_GetGarcons_SobPedidos(benchmark::State& state) {
     state.counters["pedidos_por_s"] = pedidosPorSegundo / static_cast<double>(state.iterations());
 }
 
+void BM_GetClientes_16Clientes(benchmark::State& state) {
+    double porSegundo = 0;
+    for (auto _ : state)
+        porSegundo += Vazao(Ambiente::Get().Porta(), [](httplib::Client& c) { return c.Get("/eventos/getClientes"); },
+                            true, 16, std::chrono::seconds(3));
+    auto c = Ambiente::Get().Cliente(true);
+    auto r = c->Get("/eventos/getClientes");
+    state.counters["bytes"] = r ? static_cast<double>(r->body.size()) : 0;
+    state.counters["req_s"] = porSegundo / static_cast<double>(state.iterations());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the memory given back meanwhile
+    state.counters["rss_mib"] = static_cast<double>(MemoriaResidente()) / (1024 * 1024);
+    state.counters["nucleos_separados"] = nucleosSeparados ? 1 : 0;
+}
+
 void BM_SincronizarDados_500Produtos(benchmark::State& state) {
     auto c = Ambiente::Get().Cliente(true);
     size_t bytes = 0;
@@ -552,5 +609,6 @@ BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->U
 BENCHMARK(BM_GetGarcons_40LinhasBloqueadas)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecusadoContraAceito)->DenseRange(0, static_cast<int>(std::size(Pares)) - 1)->Iterations(30)->UseRealTime();
 BENCHMARK(BM_GetGarcons_SobPedidos)->ArgName("recusados")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_GetClientes_16Clientes)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SincronizarDados_500Produtos)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "platform/Exception.h"
 
@@ -28,7 +30,38 @@ void Drain() {
     }
 }
 
+sigset_t TerminationSignals() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    return mask;
+}
+
+// Takes the mask blocked in the program's threads, for good.
+void WaitForSignals() {
+    const sigset_t mask = TerminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    for (;;) {
+        int signal = 0;
+        if (::sigwait(&mask, &signal) == 0) Handler(signal);
+    }
+}
+
+// Leaves the running loops now and every loop that runs from now on.
+void LeaveEveryLoop(QCoreApplication* app) {
+    auto* again = new QTimer(app);  // owned by the application
+    QObject::connect(again, &QTimer::timeout, app, [] { QCoreApplication::exit(0); });
+    again->start(50);
+    QCoreApplication::exit(0);
+}
+
 } // namespace
+
+void BlockTerminationSignals() {
+    const sigset_t mask = TerminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+}
 
 void ExitOnTerminationSignal() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -37,10 +70,11 @@ void ExitOnTerminationSignal() {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeFds) != 0)
             throw Exception("Não foi possível preparar o término por sinal");
         auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, app);  // owned by the application
-        QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+        QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
             Drain();
-            QCoreApplication::exit(0);
+            LeaveEveryLoop(app);
         });
+        std::thread(WaitForSignals).detach();
     }
     struct sigaction action {};
     action.sa_handler = Handler;

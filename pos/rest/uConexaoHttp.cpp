@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -20,6 +21,8 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/write.hpp>
+
+#include "pos/rest/uConstrucoesCompartilhadas.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -121,7 +124,11 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
         return TRespostaHttp::Texto(400, "Formulário inválido");
     }
     try {
-        return tratadores.Atende(requisicao);
+        TRespostaHttp resposta = tratadores.Atende(requisicao);
+        resposta.Corpo.Conclui();
+        return resposta;
+    } catch (const ESemEspacoParaResposta&) {
+        return TRespostaHttp::Texto(503, "O servidor está sem espaço para montar a resposta; tente de novo em instantes");
     } catch (...) {
         // The failure's text may name the database: the client gets a plain status.
         return TRespostaHttp::Texto(500, "Erro interno do servidor");
@@ -145,7 +152,7 @@ TConexaoHttp::~TConexaoHttp() {
     // Freed after this: counted as given back, which it is before the next count.
     buffer_ = beast::flat_buffer();
     descarte_.reset();
-    servidor_.devolucao_.BuffersLiberados(buffers);
+    servidor_.devolucao_.Liberou(buffers);
 }
 
 void TConexaoHttp::Despeja() {
@@ -155,6 +162,11 @@ void TConexaoHttp::Despeja() {
 bool TConexaoHttp::TemBytesAChegar() {
     int bytes = 0;
     return ioctl(descritor_, FIONREAD, &bytes) == 0 && bytes > 0;
+}
+
+bool TConexaoHttp::ClienteEspera() {
+    pollfd estado{descritor_, POLLRDHUP, 0};
+    return poll(&estado, 1, 0) <= 0 || (estado.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
 }
 
 void TConexaoHttp::Inicia() {
@@ -244,6 +256,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     }
     autenticada_ = true;
     imediata_ = admissao.Imediata;
+    compartilhada_ = std::move(admissao.Compartilhada);
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
     parser_->body_limit(limites.Corpo);
@@ -274,19 +287,32 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
+    if (!compartilhada_.empty()) return PedeCompartilhada(std::move(pedido), continua);
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
     if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao)
         return Envia(Responde(servidor_.tratadores_, *pedido), continua);
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
         TRespostaHttp resposta = Responde(self->servidor_.tratadores_, *pedido);
-        // What the request left in the heap goes back to the system (a reply
-        // in memory is small; a large one is in a file by now).
+        // What a large request left in the heap is to go back to the system
+        // (a reply in memory is small; a large one is in a file by now).
         const size_t movidos = pedido->body().size() + resposta.Corpo.Tamanho();
         pedido.reset();
-        self->servidor_.devolucao_.RequisicaoTerminou(movidos);
-        asio::post(self->stream_.get_executor(), [self, resposta = std::move(resposta), continua]() mutable {
-            self->Envia(std::move(resposta), continua);
-        });
+        if (movidos >= TDevolucaoMemoria::MuitoPorRequisicao) self->servidor_.devolucao_.Liberou(movidos);
+        self->Entrega(std::move(resposta), continua);
+    });
+}
+
+void TConexaoHttp::PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool continua) {
+    auto self = shared_from_this();
+    servidor_.construcoes_->Pede(
+        compartilhada_, [self, pedido] { return Responde(self->servidor_.tratadores_, *pedido); },
+        {[self] { return self->ClienteEspera(); },
+         [self, continua](TRespostaHttp resposta) { self->Entrega(std::move(resposta), continua); }});
+}
+
+void TConexaoHttp::Entrega(TRespostaHttp resposta, bool continua) {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), resposta = std::move(resposta), continua]() mutable {
+        self->Envia(std::move(resposta), continua);
     });
 }
 
@@ -347,7 +373,7 @@ void TConexaoHttp::ArquivoEnviado(beast::error_code ec, bool continua) {
     corpoEmArquivo_ = TCorpoHttp();
     if (pedaco_) {
         pedaco_.reset();
-        servidor_.devolucao_.BuffersLiberados(PedacoDoArquivo);
+        servidor_.devolucao_.Liberou(PedacoDoArquivo);
     }
     Enviada(ec, continua);
 }

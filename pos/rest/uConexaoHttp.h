@@ -38,6 +38,10 @@ public:
     TVagasConexao::TVaga& Vaga() { return vaga_; }
     // Whether the client sent bytes not read yet (from any thread).
     bool TemBytesAChegar();
+    // Whether the client still waits for the reply: it has neither closed
+    // nor reset the connection, nor shut its sending side (the app's clients
+    // never do while they wait) (from any thread).
+    bool ClienteEspera();
 
     // A request's body: a text whose megabytes go back to the system once dropped.
     using TCorpo = boost::beast::http::basic_string_body<char, std::char_traits<char>, TAlocadorMapeado<char>>;
@@ -59,6 +63,10 @@ private:
     void LeCorpo();
     void CorpoLido(boost::beast::error_code ec);
     void Atende();
+    // The request's reply comes from the shared builders.
+    void PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool continua);
+    // Has the reply sent on the connection's thread (from any thread).
+    void Entrega(TRespostaHttp resposta, bool continua);
     void Envia(TRespostaHttp resposta, bool continua);
     // A reply whose body is in a file: its head, then the body a piece at a
     // time, each written before the next is read.
@@ -93,6 +101,7 @@ private:
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply
     bool autenticada_ = false;  // a request passed the credentials
     bool imediata_ = false;     // the request is answered on the I/O thread
+    std::string compartilhada_;  // the key of a shared reply (see TAdmissao)
     static constexpr int LinhasVaziasAntesDoPedido = 4;
     int linhasVazias_ = 0;      // dropped before the request line being awaited
     std::unique_ptr<std::array<char, 16 * 1024>> descarte_;

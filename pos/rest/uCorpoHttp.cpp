@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -12,11 +13,18 @@ namespace {
 // Appends to the file are gathered in memory up to this size.
 constexpr size_t Pendente = 64 * 1024;
 
+std::atomic<size_t> limiteEmArquivos{1024 * 1024 * 1024};
+std::atomic<size_t> emArquivos{0};
+thread_local const TCorpoHttp::TAbandono* abandono = nullptr;
+
 [[noreturn]] void Falhou(const char* o_que) { throw std::system_error(errno, std::generic_category(), o_que); }
+
+bool FaltaEspaco(int erro) { return erro == ENOSPC || erro == EDQUOT || erro == EFBIG; }
 
 void EscreveTudo(int fd, std::string_view texto) {
     for (size_t escritos = 0; escritos < texto.size();) {
         const ssize_t n = write(fd, texto.data() + escritos, texto.size() - escritos);
+        if (n < 0 && FaltaEspaco(errno)) throw ESemEspacoParaResposta("pasta temporária cheia");
         if (n < 0 && errno != EINTR) Falhou("gravação da resposta");
         if (n > 0) escritos += static_cast<size_t>(n);
     }
@@ -28,8 +36,7 @@ std::string PastaTemporaria() {
     return pasta && *pasta ? pasta : "/tmp";
 }
 
-// A new file nobody else can open (no name, or its name removed at once);
-// -1 when none can be made.
+// A new file nobody else can open (no name, or its name removed at once).
 int AbreTemporario() {
     const std::string pasta = PastaTemporaria();
     const int fd = open(pasta.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -37,7 +44,8 @@ int AbreTemporario() {
     // A file system without unnamed files (an overlay of an older kernel).
     std::string nome = pasta + "/pdv-resposta-XXXXXX";
     const int outro = mkostemp(nome.data(), O_CLOEXEC);
-    if (outro >= 0) unlink(nome.c_str());
+    if (outro < 0) throw ESemEspacoParaResposta("nenhum arquivo temporário pode ser criado em " + pasta);
+    unlink(nome.c_str());
     return outro;
 }
 
@@ -46,11 +54,26 @@ int AbreTemporario() {
 class TCorpoHttp::TArquivo {
 public:
     explicit TArquivo(int fd) : Fd(fd) {}
-    ~TArquivo() { close(Fd); }
+    ~TArquivo() {
+        close(Fd);
+        emArquivos -= Bytes;
+    }
     TArquivo(const TArquivo&) = delete;
     TArquivo& operator=(const TArquivo&) = delete;
     const int Fd;
+    size_t Bytes = 0;  // counted among those of the files
 };
+
+TCorpoHttp::TAbandono::TAbandono(std::function<bool()> esperada)
+    : esperada_(std::move(esperada)), anterior_(abandono) {
+    abandono = this;
+}
+
+TCorpoHttp::TAbandono::~TAbandono() { abandono = anterior_; }
+
+void TCorpoHttp::LimitaArquivos(size_t bytes) { limiteEmArquivos = bytes; }
+
+size_t TCorpoHttp::EmArquivos() { return emArquivos; }
 
 TCorpoHttp::TCorpoHttp(std::string texto) : texto_(std::move(texto)), tamanho_(texto_.size()) {
     if (tamanho_ <= EmMemoria) return;
@@ -62,21 +85,34 @@ TCorpoHttp::TCorpoHttp(std::string texto) : texto_(std::move(texto)), tamanho_(t
 
 void TCorpoHttp::Acrescenta(std::string_view texto) {
     if (!arquivo_ && texto_.size() + texto.size() > EmMemoria) {
-        const int fd = AbreTemporario();
-        if (fd >= 0) arquivo_ = std::make_shared<TArquivo>(fd);
+        arquivo_ = std::make_shared<TArquivo>(AbreTemporario());
     }
     tamanho_ += texto.size();
     if (arquivo_ && texto_.size() + texto.size() > Pendente) {
         Grava();
-        EscreveTudo(arquivo_->Fd, texto);
+        Escreve(texto);
         return;
     }
     texto_.append(texto);
 }
 
+void TCorpoHttp::Escreve(std::string_view texto) {
+    if (abandono && !abandono->esperada_()) throw ERespostaAbandonada();
+    if (emArquivos.fetch_add(texto.size()) + texto.size() > limiteEmArquivos) {
+        emArquivos -= texto.size();
+        throw ESemEspacoParaResposta("as respostas em arquivo passariam do limite");
+    }
+    arquivo_->Bytes += texto.size();
+    EscreveTudo(arquivo_->Fd, texto);
+}
+
 void TCorpoHttp::Grava() {
-    EscreveTudo(arquivo_->Fd, texto_);
+    Escreve(texto_);
     std::string().swap(texto_);
+}
+
+void TCorpoHttp::Conclui() {
+    if (arquivo_ && !texto_.empty()) Grava();
 }
 
 std::string TCorpoHttp::Texto() && {
@@ -91,7 +127,7 @@ std::string TCorpoHttp::Texto() && {
 }
 
 size_t TCorpoHttp::Le(size_t inicio, char* destino, size_t n) {
-    if (!texto_.empty()) Grava();
+    Conclui();
     for (;;) {
         const ssize_t lidos = pread(arquivo_->Fd, destino, n, static_cast<off_t>(inicio));
         if (lidos >= 0) return static_cast<size_t>(lidos);

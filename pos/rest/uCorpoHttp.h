@@ -3,12 +3,32 @@
 // text in memory; beyond that it moves to an unlinked temporary file and the
 // rest is appended there, so a large reply (the catalogue with its photos)
 // costs the server a small buffer while it is built and while a slow client
-// reads it, however many such replies are on their way. When no temporary
-// file can be made the body stays in memory.
+// reads it, however many such replies are on their way.
+//
+// The files of the bodies alive at once take at most a set number of bytes
+// (LimitaArquivos). A body that finds no room (no temporary file can be
+// made, the folder is full, or the files would pass that limit) raises
+// ESemEspacoParaResposta and never falls back to memory.
+//
+// A body built while a TAbandono lives on the thread stops, raising
+// ERespostaAbandonada, at the next piece it writes to its file once nobody
+// waits for it any more.
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+class ESemEspacoParaResposta : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ERespostaAbandonada : public std::runtime_error {
+public:
+    ERespostaAbandonada() : std::runtime_error("resposta abandonada") {}
+};
 
 class TCorpoHttp {
 public:
@@ -17,10 +37,14 @@ public:
     TCorpoHttp(std::string texto);
     TCorpoHttp(const char* texto) : TCorpoHttp(std::string(texto)) {}
 
-    // Raises std::system_error when the temporary file cannot be written.
+    // Raises ESemEspacoParaResposta when the body finds no room, std::system_error
+    // when its file cannot be written otherwise.
     void Acrescenta(std::string_view texto);
     size_t Tamanho() const { return tamanho_; }
     bool EmArquivo() const { return arquivo_ != nullptr; }
+    // Writes to the file what waits in memory: done, a body in a file may be
+    // read by several threads at once, each through a copy of its own.
+    void Conclui();
 
     // The whole body as a text (read back from the file when it is in one).
     std::string Texto() &&;
@@ -30,9 +54,32 @@ public:
 
     // Bytes kept in memory before the body moves to a file.
     static constexpr size_t EmMemoria = 1024 * 1024;
+    // The most the files of the bodies alive may take together (for the
+    // whole process).
+    static void LimitaArquivos(size_t bytes);
+    // What they take now.
+    static size_t EmArquivos();
+
+    // While it lives, the bodies built on this thread ask `esperada`, at each
+    // piece they write to their files, whether someone still waits for them.
+    class TAbandono {
+    public:
+        explicit TAbandono(std::function<bool()> esperada);
+        ~TAbandono();
+        TAbandono(const TAbandono&) = delete;
+        TAbandono& operator=(const TAbandono&) = delete;
+
+    private:
+        std::function<bool()> esperada_;
+        const TAbandono* anterior_;
+
+        friend class TCorpoHttp;
+    };
 
 private:
     class TArquivo;
+    // Writes the text to the file, within the limit of the files.
+    void Escreve(std::string_view texto);
     void Grava();  // writes what waits in memory to the file
 
     std::string texto_;  // the body, or (in a file) what waits to be written to it

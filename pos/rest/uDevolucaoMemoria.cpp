@@ -2,8 +2,6 @@
 
 #include <malloc.h>
 
-#include <mutex>
-
 namespace {
 
 constexpr int Mapeado = 256 * 1024;
@@ -17,16 +15,25 @@ TDevolucaoMemoria::TDevolucaoMemoria() {
         mallopt(M_MMAP_THRESHOLD, Mapeado);
         mallopt(M_TRIM_THRESHOLD, TopoDevolvido);
     });
+    vigia_ = std::thread([this] { Vigia(); });
 }
 
-void TDevolucaoMemoria::RequisicaoTerminou(size_t bytes) {
-    if (bytes >= MuitoPorRequisicao) Devolve();
+TDevolucaoMemoria::~TDevolucaoMemoria() {
+    {
+        std::lock_guard lock(mutex_);
+        terminando_ = true;
+    }
+    fim_.notify_one();
+    vigia_.join();
 }
 
-void TDevolucaoMemoria::BuffersLiberados(size_t bytes) {
-    if (liberado_.fetch_add(bytes) + bytes < MuitoEmBuffers) return;
-    // Of the threads that see the sum pass the mark, the one that takes it gives it back.
-    if (liberado_.exchange(0) >= MuitoEmBuffers) Devolve();
-}
+void TDevolucaoMemoria::Liberou(size_t bytes) { liberado_ += bytes; }
 
-void TDevolucaoMemoria::Devolve() { malloc_trim(0); }
+void TDevolucaoMemoria::Vigia() {
+    std::unique_lock lock(mutex_);
+    while (!fim_.wait_for(lock, Intervalo, [this] { return terminando_; })) {
+        if (liberado_ < Muito) continue;
+        liberado_ = 0;
+        malloc_trim(0);
+    }
+}

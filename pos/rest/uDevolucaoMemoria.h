@@ -7,32 +7,42 @@
 // - the heap's limits are fixed (blocks from 256 KB on are mappings of their
 //   own, given back when freed; a free top of a heap over 1 MB is given
 //   back), for the whole process, when the first server starts;
-// - after a request that moved more than a little (its body or its reply),
-//   the free pages of every arena go back at once;
-// - the buffers the connections freed (closed, or done with a reply sent
-//   from a file) are counted, and given back each time they add up to a
-//   few megabytes.
+// - what the large requests moved (their bodies and replies) and the
+//   buffers the connections freed (closed, or done with a reply sent from a
+//   file) are counted, and a thread of its own gives the free pages of every
+//   arena back, at most once every Intervalo, when they add up to a
+//   megabyte or more. A request pays nothing for it, and a busy server
+//   gives its memory back a few times a minute at most, not after each
+//   request.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <thread>
 
 class TDevolucaoMemoria {
 public:
     TDevolucaoMemoria();
+    ~TDevolucaoMemoria();
     TDevolucaoMemoria(const TDevolucaoMemoria&) = delete;
     TDevolucaoMemoria& operator=(const TDevolucaoMemoria&) = delete;
 
-    // A request that moved `bytes` (body and reply) ended and freed them.
-    void RequisicaoTerminou(size_t bytes);
-    // A connection freed `bytes` of its buffers.
-    void BuffersLiberados(size_t bytes);
+    // A request, or a connection's buffers, freed `bytes`.
+    void Liberou(size_t bytes);
 
-    // A request from this size on has its memory given back at its end.
+    // A request from this size on (its body and reply) is counted.
     static constexpr size_t MuitoPorRequisicao = 64 * 1024;
-    // What the connections freed is given back from this sum on.
-    static constexpr size_t MuitoEmBuffers = 4 * 1024 * 1024;
+    // What was freed is given back from this sum on.
+    static constexpr size_t Muito = 1024 * 1024;
+    static constexpr std::chrono::milliseconds Intervalo{1000};
 
 private:
-    static void Devolve();
+    void Vigia();
 
     std::atomic<size_t> liberado_{0};
+    std::mutex mutex_;
+    std::condition_variable fim_;
+    bool terminando_ = false;
+    std::thread vigia_;
 };

@@ -55,11 +55,19 @@ public:
     ELiteralGrande() : Exception("longo demais") {}
 };
 
+// A number written with an exponent ("1e3"), which the app never writes: the
+// statement names its field.
+class ELiteralComExpoente : public Exception {
+public:
+    ELiteralComExpoente() : Exception("com expoente") {}
+};
+
 struct TToken {
     enum class TTipo { Palavra, Numero, Texto, Nome, Simbolo };
     TTipo Tipo;
     std::string Texto;  // a word in upper case; a text or name without its quotes
     bool Grande = false;  // a text too long to keep (not copied), or a number of too many digits
+    bool ComExpoente = false;  // a number written as "1e3" (not kept)
 };
 
 // Inside of a quoted piece, with the doubled quote made single.
@@ -136,6 +144,12 @@ private:
         if (Digito(c) || (c == '.' && inicio + 1 < sql_.size() && Digito(sql_[inicio + 1]))) {
             size_t fim = FimEnquanto(sql_, inicio, Digito);
             if (fim < sql_.size() && sql_[fim] == '.') fim = FimEnquanto(sql_, fim + 1, Digito);
+            const size_t expoente = FimDoExpoente(fim);
+            if (expoente != fim) {
+                atual_ = TToken{TToken::TTipo::Numero, {}, false, true};
+                scanner_.Skip(expoente);
+                return;
+            }
             if (fim < sql_.size() && (TSqlScanner::IsIdentifierChar(sql_[fim]) || sql_[fim] == '.')) throw ERecusa();
             if (fim - inicio > MaiorNome) atual_ = TToken{TToken::TTipo::Numero, {}, true};
             else atual_ = TToken{TToken::TTipo::Numero, std::string(sql_.substr(inicio, fim - inicio))};
@@ -143,6 +157,18 @@ private:
             return;
         }
         atual_ = TToken{TToken::TTipo::Simbolo, std::string(1, c)};
+    }
+
+    // The end of an exponent ("e3", "E-2") written at `i` right after a
+    // number's digits; `i` when none is.
+    size_t FimDoExpoente(size_t i) const {
+        if (i >= sql_.size() || (sql_[i] != 'e' && sql_[i] != 'E')) return i;
+        size_t digitos = i + 1;
+        if (digitos < sql_.size() && (sql_[digitos] == '+' || sql_[digitos] == '-')) ++digitos;
+        const size_t fim = FimEnquanto(sql_, digitos, Digito);
+        if (fim == digitos || (fim < sql_.size() && (TSqlScanner::IsIdentifierChar(sql_[fim]) || sql_[fim] == '.')))
+            return i;
+        return fim;
     }
 
     std::string_view sql_;
@@ -214,6 +240,7 @@ public:
         bool comSinal = negativo || TalvezSimbolo('+');
         const TToken t = Proximo();
         if (t.Grande) throw ELiteralGrande();
+        if (t.ComExpoente) throw ELiteralComExpoente();
         if (t.Tipo == TToken::TTipo::Numero) return Numero(t.Texto, negativo);
         if (comSinal) throw ERecusa();
         if (t.Tipo == TToken::TTipo::Texto) return TDbValue(t.Texto);
@@ -242,18 +269,14 @@ std::int64_t PotenciaDe10(int expoente) {
     return p;
 }
 
-// Whether the number is at least one unit of the last of `casas` decimals.
-bool AoMenosUmaUnidade(const TDbValue& v, int casas) {
-    return v.RawInt() >= PotenciaDe10(v.Scale() - casas);
-}
-
-// A quantity above zero (not rounded down to nothing by the column) and an
-// addition not below zero; both written as numbers, since a text would be
-// turned into a number by the database past this check. Null leaves the
-// database's default (one unit, no addition).
+// A quantity above zero and an addition not below zero; both written as
+// numbers, since a text would be turned into a number by the database past
+// this check. A quantity above zero but below what the column keeps (0.0001)
+// is left to the check of the field's decimals, which names it. Null leaves
+// the database's default (one unit, no addition).
 void ConfereValor(const std::string& coluna, const TDbValue& valor) {
     if (valor.IsNull()) return;
-    if (coluna == "QUANTIDADE" && !(Numerico(valor) && AoMenosUmaUnidade(valor, CasasDaQuantidade)))
+    if (coluna == "QUANTIDADE" && !(Numerico(valor) && valor.RawInt() > 0))
         throw ERecusa("tem uma quantidade que não é um número acima de zero");
     if (coluna == "ACRESCIMO" && !(Numerico(valor) && valor.RawInt() >= 0))
         throw ERecusa("tem um acréscimo que não é um número positivo ou zero");
@@ -379,6 +402,9 @@ TInsercaoPedido Analisa(TLeitor& leitor, size_t linha) {
             insercao.Valores.push_back(leitor.Literal());
         } catch (const ELiteralGrande&) {
             RecusaCampo(insercao.Colunas[insercao.Valores.size()], linha, ForaDaFaixa(insercao.Colunas[insercao.Valores.size()]));
+        } catch (const ELiteralComExpoente&) {
+            RecusaCampo(insercao.Colunas[insercao.Valores.size()], linha,
+                        "tem um número com expoente (como 1e3); escreva-o por extenso");
         }
     } while (leitor.TalvezSimbolo(','));
     leitor.Simbolo(')');

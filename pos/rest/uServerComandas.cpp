@@ -77,13 +77,14 @@ void TServerComandas::Start(int port) {
     if (servidor_) return;
     const std::string rota = dm_.vcam + "rota.ini";
     credenciais_ = LeRDW(rota, "Usuario", "belmor") + ":" + LeRDW(rota, "Senha", "mavelt");
-    conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas);
+    conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas);
     TServidorHttp::TTratadores tratadores{
         [this](const TCabecalhoHttp& cabecalho) { return Admite(cabecalho); },
         [this](const TRequisicaoHttp& req) { return Responde(req); },
     };
     TLimitesHttp limites;
     limites.Trabalhadores = ConexoesSimultaneas;
+    limites.Construtores = ListasSimultaneas;
     limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
@@ -119,8 +120,10 @@ TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
         recusa.Cabecalhos.emplace_back("Allow", "GET, POST");
         return {std::move(recusa)};
     }
-    const TEventoRest* evento = EventoDoCaminho(Caminho(cabecalho.Alvo));
-    return {std::nullopt, evento && evento->SemBanco};
+    const std::string caminho = Caminho(cabecalho.Alvo);
+    const TEventoRest* evento = EventoDoCaminho(caminho);
+    // The large replies (the lists with photos) depend on their path alone.
+    return {std::nullopt, evento && evento->SemBanco, evento && evento->Corpo ? caminho : ""};
 }
 
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {

@@ -17,7 +17,11 @@
 // one of its address). Events that touch no table are answered at once, never
 // behind requests waiting on the database; at most EsperasPorBloqueio
 // requests wait on rows other terminals hold locked at once, so the other
-// events keep workers to run on.
+// events keep workers to run on. The large lists (the catalogue and the
+// clients, with their photos) are built apart from the workers, at most
+// ListasSimultaneas at once, and the requests for one list waiting at once
+// share one build: however many clients read them, and however slowly, the
+// other requests find their workers free.
 //
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
@@ -56,7 +60,9 @@ public:
 
     // Requests served at the same time (workers, and database connections kept).
     static constexpr int ConexoesSimultaneas = 32;
-    // Of those, requests that may wait on a locked row at the same time.
+    // Large lists built at the same time, apart from those.
+    static constexpr int ListasSimultaneas = 2;
+    // Of the workers, requests that may wait on a locked row at the same time.
     static constexpr int EsperasPorBloqueio = ConexoesSimultaneas / 4;
 
 private:

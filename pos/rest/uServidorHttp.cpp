@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 
 #include "pos/rest/uConexaoHttp.h"
+#include "pos/rest/uConstrucoesCompartilhadas.h"
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
@@ -59,7 +60,9 @@ TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp lim
       contextos_(Contextos(ThreadsES(limites.ThreadsES))),
       aceitador_(*contextos_.front()),
       espera_(*contextos_.front()),
-      trabalhadores_(static_cast<size_t>(limites.Trabalhadores)) {
+      trabalhadores_(static_cast<size_t>(limites.Trabalhadores)),
+      construcoes_(std::make_unique<TConstrucoesCompartilhadas>(limites.Construtores)) {
+    TCorpoHttp::LimitaArquivos(limites.Arquivos);
     for (const auto& contexto : contextos_) guardas_.emplace_back(contexto->get_executor());
     const tcp::endpoint local(tcp::v4(), static_cast<unsigned short>(porta));
     aceitador_.open(local.protocol());
@@ -76,8 +79,11 @@ TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp lim
 TServidorHttp::~TServidorHttp() {
     for (const auto& contexto : contextos_) contexto->stop();
     for (std::thread& t : threads_) t.join();
-    // The requests running end; their replies are never written, and the
-    // connections close with the I/O context.
+    // The requests not begun are dropped and the shared replies being built
+    // abandoned; the requests running end. No reply is written any more, and
+    // the connections close with the I/O contexts.
+    construcoes_.reset();
+    trabalhadores_.stop();
     trabalhadores_.join();
 }
 

@@ -38,8 +38,15 @@
 // Replies go out in one write with TCP no-delay on (a large one, kept in a
 // temporary file, a piece at a time as the client takes it), and what a
 // client sends is acknowledged at once; requests pipelined on a kept-alive
-// connection are answered one after the other, in order. What the requests
-// and the connections freed goes back to the system (TDevolucaoMemoria).
+// connection are answered one after the other, in order. The temporary
+// files of the replies take at most a set number of bytes at once; a reply
+// that finds no room (that limit, or the folder full) is answered 503. The
+// large replies `Admite` marks as shared are built apart from the workers,
+// by a few builders, once for the requests of the same reply waiting at
+// once, and never for a client gone (TConstrucoesCompartilhadas). What the
+// requests and the connections freed goes back to the system
+// (TDevolucaoMemoria). Stopping drops the requests not begun and abandons
+// the shared replies being built.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -89,6 +96,10 @@ struct TRespostaHttp {
 struct TAdmissao {
     std::optional<TRespostaHttp> Recusa;  // a reply refuses the request and closes the connection
     bool Imediata = false;  // answered on the I/O thread: the handler waits on nothing
+    // Not empty: a large reply that depends on this key alone (the path of
+    // the catalogue), built by the few builders of such replies and shared by
+    // the requests of the key waiting at once (TConstrucoesCompartilhadas).
+    std::string Compartilhada{};
 };
 
 struct TLimitesHttp {
@@ -104,8 +115,12 @@ struct TLimitesHttp {
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
     std::chrono::milliseconds PrazoDescarte{2'000};   // reading what a refused client still sends
     int Trabalhadores = 32;
+    int Construtores = 2;  // of shared replies, apart from the workers
+    size_t Arquivos = 1024 * 1024 * 1024;  // bytes of the replies kept in temporary files at once
     int ThreadsES = 0;  // 0: one a processor (at least 16)
 };
+
+class TConstrucoesCompartilhadas;
 
 class TServidorHttp {
 public:
@@ -124,7 +139,8 @@ public:
     // Raises std::system_error (boost's) when the port cannot be opened.
     TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites = {});
     // Closes the port and every connection, after the requests running on
-    // the workers end.
+    // the workers end (those not begun are dropped, the shared replies being
+    // built abandoned).
     ~TServidorHttp();
     TServidorHttp(const TServidorHttp&) = delete;
     TServidorHttp& operator=(const TServidorHttp&) = delete;
@@ -156,5 +172,6 @@ private:
     boost::asio::ip::tcp::acceptor aceitador_;
     boost::asio::steady_timer espera_;
     boost::asio::thread_pool trabalhadores_;
+    std::unique_ptr<TConstrucoesCompartilhadas> construcoes_;
     std::vector<std::thread> threads_;
 };

@@ -18,6 +18,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/os/Spawn.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/PortasLocais.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -111,3 +112,28 @@ TEST(pdv, StartUpTimeOutEndsTheProgramRightAfterTheMessage) {
     EXPECT_LT(fim - dito, std::chrono::seconds(2)) << "the program took long to end after the message";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
 }
+
+// SIGTERM ends the program whatever is on screen: started with its server
+// refusing connections, it shows its first dialog (the database client has
+// installed its own signal handlers by then) and, told to end, ends within a
+// few seconds, through its own exit rather than killed by the signal.
+TEST(pdv, SigtermEndsTheProgramWithItsFirstDialogOpen) {
+    const std::string programa = PDV_BINARY_DIR "/bin/pdv";
+    if (!std::filesystem::exists(programa)) GTEST_SKIP() << "the program is not built: " << programa;
+
+    const TempDir temporaria;
+    const std::filesystem::path& pasta = temporaria.Path();
+    std::filesystem::copy_file(programa, pasta / "pdv");
+    std::ofstream(pasta / "rota.ini") << "[CONEXAO]\nSERVIDOR=127.0.0.1\nPORTA=" << PortaLivre()
+                                      << "\nBANCO=/dados/VANTORA.FDB\n[SERVIDORES]\nATIVO=N\n";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    SpawnResult filho = SpawnProgram({(pasta / "pdv").string()});
+    ASSERT_TRUE(filho) << filho.error;
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // the refusal is told at once
+    ASSERT_FALSE(waitpid(filho.pid, nullptr, WNOHANG) == filho.pid) << "the program ended by itself";
+    kill(filho.pid, SIGTERM);
+    const std::optional<int> status = EsperaFim(filho.pid, std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the program kept running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status)) << *status;
+}
+

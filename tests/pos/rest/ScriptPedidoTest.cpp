@@ -55,6 +55,10 @@ TEST(ScriptPedido, CodigosInteirosEDecimaisQueAColunaGuarda) {
         {Linha2("pessoas", "'dois'"), "o campo pessoas da linha 2 não é um número inteiro"},
         {Linha2("quantidade", "1.9999"), "o campo quantidade da linha 2 tem mais de 3 casas decimais"},
         {Linha2("acrescimo", "0.005"), "o campo acrescimo da linha 2 tem mais de 2 casas decimais"},
+        // Above zero but below what the column keeps, and a number with an exponent.
+        {Linha2("quantidade", "0.0001"), "o campo quantidade da linha 2 tem mais de 3 casas decimais"},
+        {Linha2("quantidade", "1e3"), "o campo quantidade da linha 2 tem um número com expoente (como 1e3); escreva-o por extenso"},
+        {Linha2("acrescimo", "-2.5E-1"), "o campo acrescimo da linha 2 tem um número com expoente (como 1e3); escreva-o por extenso"},
         {"insert into pedidotemp (cliente, produto) values (5, 3.5)",
          "o campo produto da linha 1 não é um número inteiro"},
         {"insert into pedidotemp (cliente, produto) values ('5 ', 3)",

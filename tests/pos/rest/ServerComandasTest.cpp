@@ -13,6 +13,7 @@
 
 #include "platform/Exception.h"
 #include "platform/PasswordHash.h"
+#include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 #include "tests/support/ClienteTcp.h"
@@ -507,6 +508,10 @@ TEST_F(ServerComandas, EventosQueGravamConferemOQueNomeiam) {
          "o campo garcon da linha 2 não é um número inteiro"},
         {"insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 1.9999)",
          "o campo quantidade da linha 1 tem mais de 3 casas decimais"},
+        {"insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 0.0001)",
+         "o campo quantidade da linha 1 tem mais de 3 casas decimais"},
+        {Linha(10) + "insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 1e3)",
+         "o campo quantidade da linha 2 tem um número com expoente (como 1e3); escreva-o por extenso"},
         // Beyond what the column keeps.
         {Linha(10) + Linha(11, std::string(256, 'x')), "o campo obs da linha 2 tem mais de 255 caracteres"},
         {"insert into pedidotemp (cliente, produto, quantidade) values (5, 10, 99999999999999)",
@@ -960,8 +965,8 @@ TEST_F(ServerComandas, FormulariosGrandesNaoFicamNaMemoria) {
 // Whatever the sizes of what comes and goes, the memory goes back: after each
 // sequence the process is within 10 MB of where it was before it (64 waiters
 // reading the small catalogue set the first mark: the workers, their
-// database connections, the buffers they keep). Forms just under a megabyte,
-// of an order refused at its last line and of the connection test; a
+// database connections, the buffers they keep). 160 forms just under a
+// megabyte, of an order refused at its last line and of the connection test; a
 // catalogue of 13.7 MB (100 products with a photo of 100 KB) read by eight
 // waiters at once, and by 64 that read it slowly (meanwhile the server holds
 // a piece of each reply, not the replies); 4,000 connections that sent 31 KB
@@ -994,10 +999,10 @@ TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
         std::function<void()> sequencia;
         size_t pico;  // the most the process may grow meanwhile
     } sequencias[] = {
-        {"formulários de quase 1 MB",
+        {"160 formulários de quase 1 MB",
          [&] {
-             EXPECT_EQ(Garcons(32, 1, Formulario("confpedido", pedidoGrande), descarta(0ms, 60)), 32);
-             EXPECT_EQ(Garcons(32, 1, Formulario("teste", quaseUmMega), descarta(0ms, 10)), 32);
+             EXPECT_EQ(Garcons(32, 3, Formulario("confpedido", pedidoGrande), descarta(0ms, 60)), 96);
+             EXPECT_EQ(Garcons(32, 2, Formulario("teste", quaseUmMega), descarta(0ms, 10)), 64);
          },
          SIZE_MAX},
         {"catálogo grande, 8 garçons",
@@ -1045,6 +1050,36 @@ TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
         EXPECT_LT(agora, inicio + 10 * MB) << s.nome << ": " << inicio / MB << " MB antes, " << agora / MB << " depois";
         EXPECT_LT(pico - inicio, s.pico) << s.nome << ": " << inicio / MB << " MB antes, pico " << pico / MB;
     }
+}
+
+// Readers of the catalogue never starve the other waiters: 200 clients from
+// four addresses asking for a catalogue of 13.7 MB (100 products with a
+// photo of 100 KB) and not reading it leave a waiter's getGarcons answered
+// at once, and the readers of the catalogue share its builds: the replies'
+// files hold a few copies of it, not one a reader.
+TEST_F(ServerComandas, LeitoresDoCatalogoNaoParamOsGarcons) {
+    constexpr size_t MB = 1024 * 1024;
+    AumentaLimiteDeArquivos();
+    const TFotos fotos(1, 1000, 100, [](int i) { return std::string(100 * 1024, static_cast<char>(i)); });
+    const std::string sincroniza =
+        std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    static const char* const origens[] = {"127.0.0.1", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    std::vector<std::unique_ptr<ClienteTcp>> leitores;
+    for (int i = 0; i < 200; ++i) {
+        leitores.push_back(std::make_unique<ClienteTcp>(servidor_->Port(), origens[i % 4]));
+        ASSERT_TRUE(leitores.back()->Envia(sincroniza));
+    }
+    auto garcom = Cliente();
+    garcom->set_read_timeout(60s);
+    for (int i = 0; i < 5; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        auto r = garcom->Get("/eventos/getGarcons");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s) << "getGarcons " << i;
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_LT(TCorpoHttp::EmArquivos(), 4 * 14 * MB);
 }
 
 // Scripts of a megabyte that the form refuses at their first tokens, eight

@@ -1,13 +1,19 @@
 // The HTTP layer of the REST server on 127.0.0.1, with small limits so each
-// one shows: a handler that echoes the request, credentials "ok".
+// one shows: a handler that echoes the request, credentials "ok"; the paths
+// under /lista are shared large replies of megabytes, built a piece at a time.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "pos/rest/uServidorHttp.h"
 #include "tests/support/ClienteTcp.h"
+#include "tests/support/MemoriaProcesso.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -18,10 +24,13 @@ protected:
     void Inicia(TLimitesHttp limites = Limites()) {
         TServidorHttp::TTratadores tratadores{
             [](const TCabecalhoHttp& c) {
-                if (c.Autorizacao == "ok") return TAdmissao{};
-                return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
+                if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
+                TAdmissao admissao;
+                if (c.Alvo.starts_with("/lista")) admissao.Compartilhada = c.Alvo.substr(0, c.Alvo.find('?'));
+                return admissao;
             },
-            [](const TRequisicaoHttp& r) {
+            [this](const TRequisicaoHttp& r) {
+                if (r.Caminho.starts_with("/lista")) return Lista(r);
                 if (r.Caminho == "/demora") std::this_thread::sleep_for(300ms);
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
@@ -40,6 +49,25 @@ protected:
         l.Trabalhadores = 4;
         return l;
     }
+    // A reply of `mb` megabytes (query "mb", default 4) built a piece of 64 KB
+    // every `pausa` milliseconds (query "pausa", default 0), each counted.
+    TRespostaHttp Lista(const TRequisicaoHttp& r) {
+        ++construcoes_;
+        const auto campo = [&r](const char* nome, int padrao) {
+            auto it = r.Campos.find(std::string_view(nome));
+            return it == r.Campos.end() ? padrao : std::stoi(std::string(it->second.data(), it->second.size()));
+        };
+        const int pedacos = campo("mb", 4) * 16;
+        const auto pausa = std::chrono::milliseconds(campo("pausa", 0));
+        TCorpoHttp corpo;
+        for (int i = 0; i < pedacos; ++i) {
+            std::this_thread::sleep_for(pausa);
+            corpo.Acrescenta(std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+            ++pedacos_;
+        }
+        return TRespostaHttp{200, "text/plain", std::move(corpo), {}};
+    }
+
     std::unique_ptr<ClienteTcp> Conecta() { return std::make_unique<ClienteTcp>(servidor_->Porta()); }
     // Waits (a little) until the server holds `n` connections.
     bool EsperaConexoes(size_t n) {
@@ -57,6 +85,8 @@ protected:
     }
 
     std::unique_ptr<TServidorHttp> servidor_;
+    std::atomic<int> construcoes_{0};  // of large replies begun
+    std::atomic<int> pedacos_{0};      // of them written
 };
 
 // A refused one ends the connection: what was sent after it is not answered.
@@ -327,6 +357,147 @@ TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
     servidor_.reset();
     EXPECT_TRUE(ocupada->Fechada(2s));
     EXPECT_TRUE(ociosa->Fechada(2s));
+}
+
+// Readers of a large reply, however many and however slow, share its build
+// and never take the workers: a short request is answered at once while 20
+// clients wait for a list that takes seconds to build, 20 readers that
+// arrive together cause at most a build per builder and one more, and each
+// reads the same whole reply.
+TEST_F(ServidorHttp, ListaGrandeCompartilhadaNaoTomaOsTrabalhadores) {
+    Inicia();
+    std::vector<std::unique_ptr<ClienteTcp>> leitores;
+    for (int i = 0; i < 20; ++i) {
+        leitores.push_back(Conecta());
+        ASSERT_TRUE(leitores.back()->Envia(Get("/lista?pausa=40")));
+    }
+    std::this_thread::sleep_for(200ms);
+    auto garcom = Conecta();
+    for (int i = 0; i < 3; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        ASSERT_TRUE(garcom->Envia(Get("/eco")));
+        EXPECT_EQ(ClienteTcp::Corpo(garcom->Resposta(5s)), "GET /eco");
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms) << "pedido " << i;
+    }
+    for (auto& leitor : leitores) {
+        const std::string resposta = leitor->Resposta(60s);
+        ASSERT_EQ(ClienteTcp::Status(resposta), 200);
+        EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4u * 1024 * 1024);
+    }
+    EXPECT_LE(construcoes_, 3);
+}
+
+// A large reply is not built for a client that went away: not when it left
+// before its turn (both builders busy meanwhile), and the build of one that
+// leaves during it stops at its next piece.
+TEST_F(ServidorHttp, ListaNaoEConstruidaParaQuemFoiEmbora) {
+    Inicia();
+    auto ocupa1 = Conecta();
+    auto ocupa2 = Conecta();
+    ASSERT_TRUE(ocupa1->Envia(Get("/lista1?mb=1&pausa=50")));
+    ASSERT_TRUE(ocupa2->Envia(Get("/lista2?mb=1&pausa=50")));
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 10; ++i) Conecta()->Envia(Get("/lista3"));  // closed at once
+    EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
+    EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(construcoes_, 2) << "a lista foi construída para clientes que já tinham ido embora";
+
+    const int antes = pedacos_;
+    Conecta()->Envia(Get("/lista4?mb=16&pausa=20"));  // 256 pieces, 5 s or more
+    std::this_thread::sleep_for(3s);
+    EXPECT_LT(pedacos_ - antes, 60) << "a construção seguiu depois que o cliente foi embora";
+}
+
+// A full folder of temporary files as TMPDIR while the object lives: a tmpfs
+// mounted with `opcoes` on a folder of the test, where the system lets this
+// process mount; otherwise a path where no file can be made at all.
+class PastaTemporariaCheia {
+public:
+    explicit PastaTemporariaCheia(const std::string& opcoes) {
+        montada_ = mount("tmpfs", pasta_.Path().c_str(), "tmpfs", 0, opcoes.c_str()) == 0;
+        const std::string caminho = montada_ ? pasta_.Path().string() : "/dev/null/sem-pasta";
+        const char* anterior = std::getenv("TMPDIR");
+        if (anterior) anterior_ = anterior;
+        setenv("TMPDIR", caminho.c_str(), 1);
+    }
+    ~PastaTemporariaCheia() {
+        if (anterior_.empty()) unsetenv("TMPDIR");
+        else setenv("TMPDIR", anterior_.c_str(), 1);
+        if (montada_) umount2(pasta_.Path().c_str(), MNT_DETACH);
+    }
+    PastaTemporariaCheia(const PastaTemporariaCheia&) = delete;
+    PastaTemporariaCheia& operator=(const PastaTemporariaCheia&) = delete;
+
+private:
+    TempDir pasta_;
+    bool montada_ = false;
+    std::string anterior_;
+};
+
+// With no room for large replies (the temporary folder full, or their files
+// at their limit), a large reply is refused with 503 and a text the app
+// shows, and it is not kept in memory instead: 16 readers of replies of 32 MB
+// leave the process within a few megabytes. Room made again (a reader took
+// its reply), the next one is served.
+TEST_F(ServidorHttp, SemEspacoParaARespostaRecusaSemOcuparMemoria) {
+    constexpr size_t MB = 1024 * 1024;
+    const char* const SemEspaco = "O servidor está sem espaço para montar a resposta; tente de novo em instantes";
+    Inicia();
+    // Full of bytes (a file is made, its writes fail), and of files.
+    for (const char* opcoes : {"size=512k,nr_inodes=40", "size=64m,nr_inodes=1"}) {
+        const PastaTemporariaCheia cheia(opcoes);
+        const size_t inicio = MemoriaResidente();
+        std::vector<std::unique_ptr<ClienteTcp>> leitores;
+        for (int i = 0; i < 16; ++i) {
+            leitores.push_back(Conecta());
+            ASSERT_TRUE(leitores.back()->Envia(Get("/lista" + std::to_string(i) + "?mb=32")));
+        }
+        for (auto& leitor : leitores) {
+            size_t tamanho = 0;
+            const std::string cabeca = leitor->RespostaDescartada(tamanho, 60s);
+            EXPECT_EQ(ClienteTcp::Status(cabeca), 503) << opcoes;
+            EXPECT_EQ(tamanho, std::string(SemEspaco).size()) << opcoes;
+        }
+        EXPECT_LT(MemoriaResidente(), inicio + 32 * MB) << opcoes;
+    }
+    // The files' limit: a reply of 4 MB held by a client that does not read
+    // it leaves no room for another of 4 MB.
+    TLimitesHttp limites = Limites();
+    limites.Arquivos = 6 * MB;
+    Inicia(limites);
+    auto lento = Conecta();
+    ASSERT_TRUE(lento->Envia(Get("/lista?mb=4")));
+    std::this_thread::sleep_for(500ms);
+    auto outro = Conecta();
+    ASSERT_TRUE(outro->Envia(Get("/lista-outra?mb=4")));
+    const std::string recusa = outro->Resposta(30s);
+    EXPECT_EQ(ClienteTcp::Status(recusa), 503);
+    EXPECT_EQ(ClienteTcp::Corpo(recusa), SemEspaco);
+    EXPECT_EQ(ClienteTcp::Status(lento->Resposta(30s)), 200);
+    std::this_thread::sleep_for(200ms);
+    outro = Conecta();
+    ASSERT_TRUE(outro->Envia(Get("/lista-outra?mb=4")));
+    EXPECT_EQ(ClienteTcp::Status(outro->Resposta(30s)), 200);
+}
+
+// Stopping drops the requests not begun and abandons a large reply being
+// built: with four workers busy and eight requests queued behind them, and a
+// reply that takes seconds to build, the server ends within a second or so.
+TEST_F(ServidorHttp, ParaSemEsperarOQueNaoComecou) {
+    Inicia();
+    std::vector<std::unique_ptr<ClienteTcp>> clientes;
+    for (int i = 0; i < 12; ++i) {
+        clientes.push_back(Conecta());
+        ASSERT_TRUE(clientes.back()->Envia(Get("/demora")));
+    }
+    clientes.push_back(Conecta());
+    ASSERT_TRUE(clientes.back()->Envia(Get("/lista?mb=16&pausa=20")));
+    std::this_thread::sleep_for(100ms);
+    const auto inicio = std::chrono::steady_clock::now();
+    servidor_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms);
+    for (auto& c : clientes) EXPECT_TRUE(c->Fechada(2s));
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+#include "pos/rest/uConstrucoesCompartilhadas.h"
+
+#include <algorithm>
+
+TConstrucoesCompartilhadas::TConstrucoesCompartilhadas(int construtores) {
+    for (int i = 0; i < std::max(construtores, 1); ++i) threads_.emplace_back([this] { Trabalha(); });
+}
+
+TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() {
+    {
+        std::lock_guard lock(mutex_);
+        fim_ = true;
+        grupos_.clear();
+        ordem_.clear();
+    }
+    chegou_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void TConstrucoesCompartilhadas::Pede(const std::string& chave, std::function<TRespostaHttp()> constroi,
+                                      TInteressado interessado) {
+    {
+        std::lock_guard lock(mutex_);
+        if (fim_) return;
+        auto [grupo, novo] = grupos_.try_emplace(chave);
+        if (novo) {
+            grupo->second.Constroi = std::move(constroi);
+            ordem_.push_back(chave);
+        }
+        grupo->second.Interessados.push_back(std::move(interessado));
+    }
+    chegou_.notify_one();
+}
+
+void TConstrucoesCompartilhadas::Trabalha() {
+    for (;;) {
+        TGrupo grupo;
+        {
+            std::unique_lock lock(mutex_);
+            chegou_.wait(lock, [this] { return fim_ || !ordem_.empty(); });
+            if (fim_) return;
+            auto it = grupos_.find(ordem_.front());
+            ordem_.pop_front();
+            grupo = std::move(it->second);
+            grupos_.erase(it);
+        }
+        Constroi(std::move(grupo));
+    }
+}
+
+void TConstrucoesCompartilhadas::Constroi(TGrupo grupo) {
+    std::vector<TInteressado> interessados = Presentes(std::move(grupo.Interessados));
+    if (interessados.empty()) return;
+    TRespostaHttp resposta;
+    {
+        const TCorpoHttp::TAbandono abandono([this, &interessados] {
+            return !Fim() && std::any_of(interessados.begin(), interessados.end(),
+                                         [](const TInteressado& i) { return i.Esperando(); });
+        });
+        resposta = grupo.Constroi();
+    }
+    for (TInteressado& interessado : Presentes(std::move(interessados))) interessado.Entrega(resposta);
+}
+
+bool TConstrucoesCompartilhadas::Fim() const {
+    std::lock_guard lock(mutex_);
+    return fim_;
+}
+
+std::vector<TConstrucoesCompartilhadas::TInteressado>
+TConstrucoesCompartilhadas::Presentes(std::vector<TInteressado> interessados) const {
+    if (Fim()) return {};
+    std::erase_if(interessados, [](const TInteressado& i) { return !i.Esperando(); });
+    return interessados;
+}
