@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscErroHttp.h"
@@ -100,15 +101,20 @@ long long Executa(TDbTransaction& t, const std::string& sql,
     return q.RowsAffected();
 }
 
-// The row dated as the document `nota` (the emission's date and time, the
-// issuer's state time), not committed.
+// The row dated as the document `nota`, not committed: the moment of its
+// emission (written in the issuer's state time) on this machine's clock,
+// the one the rows are written and read with (the cancellation's time
+// limit goes by it).
 void DataDoDocumento(TDbTransaction& t, int codigo, NotaFiscal& nota) {
+    const TDateTime dEmi = nota.NFe.Ide.dEmi;
+    const TDateTime emissao = ConverterFusoHorario(
+        "", true, DataHoraParaUTC(ObterFusoHorario(nota.NFe.Emit.EnderEmit.UF, dEmi), dEmi));
     TDbQuery q(t.Connection(), &t);
     q.SetSQL(SqlData);
-    q.ParamByName("data").SetDate(nota.NFe.Ide.dEmi);
-    q.ParamByName("hora").SetTime(nota.NFe.Ide.dEmi);
-    q.ParamByName("dtsaientra").SetDate(nota.NFe.Ide.dEmi);
-    q.ParamByName("hsaientra").SetTime(nota.NFe.Ide.dEmi);
+    q.ParamByName("data").SetDate(emissao);
+    q.ParamByName("hora").SetTime(emissao);
+    q.ParamByName("dtsaientra").SetDate(emissao);
+    q.ParamByName("hsaientra").SetTime(emissao);
     q.ParamByName("codigo").SetInteger(codigo);
     q.ExecSQL();
 }

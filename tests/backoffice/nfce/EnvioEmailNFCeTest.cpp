@@ -346,10 +346,11 @@ TEST_F(EnvioEmailNFCeTest, ARebuiltNFCeIsListedAndExportedInTheMonthOfItsDocumen
     ConsultaNFCePendentes();
     ASSERT_EQ(Status(codigo), "O");
 
-    FixaRelogio(EncodeDateTime(2027, 1, 1, 0, 0, 30));
+    const TDateTime envio = EncodeDateTime(2027, 1, 1, 0, 0, 30);
+    FixaRelogio(envio);
     ReenviaNFCe(codigo);
     EXPECT_EQ(Linhas("select status, data, hora, dtsaientra, hsaientra from nfce"),
-              std::vector<std::string>{"A|2027-01-01|00:00:30|2027-01-01|00:00:30"});
+              std::vector<std::string>{"A|" + DataHoraDaLinha(envio) + "|" + DataHoraDaLinha(envio)});
     const std::string xml = Consulta("select xml from nfce");
     ASSERT_NE(xml, primeiro);
     EXPECT_TRUE(fs::is_regular_file(primeiro)) << primeiro;

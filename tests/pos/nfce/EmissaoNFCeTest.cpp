@@ -308,12 +308,9 @@ TEST_F(EmissaoNFCeTest, ASendAgainKeepsTheAuthorisationOfAFirstSendTheAuthorityR
     const struct {
         const char* caso;
         TDateTime primeiro, segundo;
-        const char* emissao;  // the first document's, as the row keeps it
     } meses[] = {
-        {"no mesmo mês", EncodeDateTime(2026, 12, 15, 12, 0, 0), EncodeDateTime(2026, 12, 15, 12, 20, 0),
-         "2026-12-15|12:00:00"},
-        {"na virada do mês", EncodeDateTime(2026, 12, 31, 23, 59, 0), EncodeDateTime(2027, 1, 1, 0, 0, 30),
-         "2026-12-31|23:59:00"},
+        {"no mesmo mês", EncodeDateTime(2026, 12, 15, 12, 0, 0), EncodeDateTime(2026, 12, 15, 12, 20, 0)},
+        {"na virada do mês", EncodeDateTime(2026, 12, 31, 23, 59, 0), EncodeDateTime(2027, 1, 1, 0, 0, 30)},
     };
     int pedido = 60;
     for (const auto& mes : meses) {
@@ -364,7 +361,8 @@ TEST_F(EmissaoNFCeTest, ASendAgainKeepsTheAuthorisationOfAFirstSendTheAuthorityR
             const std::string protocolo = autoridade_->ProtocoloDe(antiga);
             ASSERT_FALSE(protocolo.empty());
             EXPECT_EQ(Linhas("select status, chave, protocolo, xml, data, hora" + daLinha),
-                      std::vector<std::string>{"A|" + antiga + "|" + protocolo + "|" + arquivo + "|" + mes.emissao});
+                      std::vector<std::string>{"A|" + antiga + "|" + protocolo + "|" + arquivo + "|" +
+                                               DataHoraDaLinha(mes.primeiro)});
             EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{arquivo});
             // The authorised wrapper of the document that went out first.
             const std::string nfeProc = LerArquivo(arquivo);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,10 +49,22 @@ protected:
     void FixaRelogio(TDateTime agora) {
         relogio_ = agora.Value();
         TModeloNFCe::Agora = [this](const std::string&) { return TDateTime(relogio_.load()); };
-        autoridade_->Relogio = [this] {
-            constexpr double UnixEmDias = 25569;  // 1970-01-01 as a TDateTime
-            return static_cast<std::time_t>(std::llround((relogio_.load() - UnixEmDias) * 86400)) + 3 * 3600;
-        };
+        autoridade_->Relogio = [this] { return InstanteEmSaoPaulo(TDateTime(relogio_.load())); };
+    }
+    // The moment of São Paulo's wall time `hora`.
+    static std::time_t InstanteEmSaoPaulo(TDateTime hora) {
+        constexpr double UnixEmDias = 25569;  // 1970-01-01 as a TDateTime
+        return static_cast<std::time_t>(std::llround((hora.Value() - UnixEmDias) * 86400)) + 3 * 3600;
+    }
+    // São Paulo's wall time `hora` on this machine's clock, as the rows keep
+    // it: "AAAA-MM-DD|hh:mm:ss".
+    static std::string DataHoraDaLinha(TDateTime hora) {
+        const std::time_t instante = InstanteEmSaoPaulo(hora);
+        std::tm tm{};
+        localtime_r(&instante, &tm);
+        char texto[24];
+        std::strftime(texto, sizeof texto, "%Y-%m-%d|%H:%M:%S", &tm);
+        return texto;
     }
 
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
