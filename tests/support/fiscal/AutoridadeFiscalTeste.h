@@ -13,9 +13,8 @@
 // under another key (539); it authorises what passes, remembers it for the
 // protocol query and registers cancellations and correction letters.
 // Documents are processed one at a time, so two keys of one number are never
-// both authorised. Every
-// batch it processes is kept under a receipt number for the receipt query;
-// its taxpayer register holds the test PKI's company. Each service answers on two
+// both authorised. Every batch it processes is kept under a receipt number
+// for the receipt query; its taxpayer register holds the test PKI's company. Each service answers on two
 // addresses, one per environment (production and homologation).
 // Its own answers are validated against the official answer schemas; an
 // answer that fails is listed in ErrosInternos (tests assert none).
@@ -32,8 +31,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
