@@ -14,8 +14,9 @@
 // protocol query and registers cancellations and correction letters.
 // Documents are processed one at a time, so two keys of one number are never
 // both authorised. Every batch it processes is kept under a receipt number
-// for the receipt query; its taxpayer register holds the test PKI's company. Each service answers on two
-// addresses, one per environment (production and homologation).
+// for the receipt query; its taxpayer register holds the test PKI's company.
+// Each service answers on two addresses, one per environment (production and
+// homologation).
 // Its own answers are validated against the official answer schemas; an
 // answer that fails is listed in ErrosInternos (tests assert none).
 //
