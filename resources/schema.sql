@@ -779,6 +779,18 @@ CREATE TABLE NFCE_DONO (
   CONSTRAINT PK_NFCE_DONO PRIMARY KEY (CODIGO)
 );
 
+-- The signed documents an NFC-e row sent under keys it holds no more: a
+-- document sent again is built anew, under a new key, once the authority
+-- says it does not know the old one, and an authority slow to process may
+-- still register an old one. Each is asked with the row's own key while the
+-- row is not authorised, and its file is kept as it went out.
+CREATE TABLE NFCE_ANTERIORES (
+  NFCE   INTEGER NOT NULL,
+  CHAVE  VARCHAR(44) NOT NULL,
+  XML    VARCHAR(250),
+  CONSTRAINT PK_NFCE_ANTERIORES PRIMARY KEY (NFCE, CHAVE)
+);
+
 -- Items of an NFC-e, written whole in this column order.
 CREATE TABLE nfce_itens (
   CODIGO        INTEGER NOT NULL,

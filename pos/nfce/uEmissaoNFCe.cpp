@@ -1,8 +1,12 @@
 #include "pos/nfce/uEmissaoNFCe.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
+#include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscErroHttp.h"
@@ -24,6 +28,15 @@
 namespace {
 
 constexpr const char* SqlEnvio = "update NFCE set chave = :chave, xml = :xml where codigo = :codigo";
+// The row dated as its document: the list's period and the accountant's
+// files go by the row, the key and the authority by the document.
+constexpr const char* SqlData =
+    "update NFCE set data = :data, hora = :hora, dtsaientra = :dtsaientra, hsaientra = :hsaientra "
+    "where codigo = :codigo";
+// The documents a row sent under keys it holds no more.
+constexpr const char* SqlAnteriores = "select chave, xml from NFCE_ANTERIORES where nfce = :codigo";
+constexpr const char* SqlGuardaAnterior =
+    "update or insert into NFCE_ANTERIORES (nfce, chave, xml) values (:codigo, :chave, :xml) matching (nfce, chave)";
 // Only the row still waiting for this answer takes it.
 constexpr const char* SqlResposta =
     "update NFCE set chave = :chave, protocolo = :protocolo, recibo = :recibo, status = :status, pdf = :pdf, "
@@ -39,7 +52,7 @@ constexpr const char* SqlPendentes =
     "select codigo from nfce where status = 'R' and criado < dateadd(-5 minute to current_timestamp) "
     "order by coalesce(consultado, criado), codigo";
 constexpr const char* SqlPendente =
-    "select codigo, pedido, numero, chave, xml, criado, adiada, "
+    "select codigo, pedido, numero, chave, criado, adiada, "
     "iif(criado < dateadd(-1 day to current_timestamp), 1, 0) as atrasada "
     "from nfce where codigo = :codigo and status = 'R' with lock";
 constexpr const char* SqlEspera =
@@ -60,6 +73,9 @@ constexpr const char* EmOutroTerminal =
 constexpr int NFCeInexistente = 217;
 // "Duplicidade de NF-e": this very key is authorised already.
 constexpr int Duplicidade = 204;
+// "Duplicidade de NF-e com diferença na Chave de Acesso [chNFe: …]": the
+// number is authorised under the key named.
+constexpr int DuplicidadeOutraChave = 539;
 // Transport failures that stop a request before it leaves the terminal:
 // the authority's name not resolved, its server not reached.
 constexpr int NomeNaoResolvido = 12007;
@@ -83,6 +99,24 @@ long long Executa(TDbTransaction& t, const std::string& sql,
     for (const auto& [nome, valor] : valores) q.ParamByName(nome).SetValue(valor);
     q.ExecSQL();
     return q.RowsAffected();
+}
+
+// The row dated as the document `nota`, not committed: the moment of its
+// emission (written in the issuer's state time) on this machine's clock,
+// the one the rows are written and read with (the cancellation's time
+// limit goes by it).
+void DataDoDocumento(TDbTransaction& t, int codigo, NotaFiscal& nota) {
+    const TDateTime dEmi = nota.NFe.Ide.dEmi;
+    const TDateTime emissao = ConverterFusoHorario(
+        "", true, DataHoraParaUTC(ObterFusoHorario(nota.NFe.Emit.EnderEmit.UF, dEmi), dEmi));
+    TDbQuery q(t.Connection(), &t);
+    q.SetSQL(SqlData);
+    q.ParamByName("data").SetDate(emissao);
+    q.ParamByName("hora").SetTime(emissao);
+    q.ParamByName("dtsaientra").SetDate(emissao);
+    q.ParamByName("hsaientra").SetTime(emissao);
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.ExecSQL();
 }
 
 // Commits what the issue wrote, locks its row again and checks that it is
@@ -109,8 +143,9 @@ void ApagaNFCe(TDbTransaction& t, int codigo) {
 
 // The authorisation and the receipt queued for the print server, in one
 // commit of its own: status 'A', key, protocol, receipt number, XML file (the
-// authorised wrapper written) and PDF path; the answer is never stored
-// without its receipt (unless no paper receipt is wanted).
+// authorised wrapper written), PDF path and the document's date and time;
+// the answer is never stored without its receipt (unless no paper receipt
+// is wanted).
 // A row that no longer waits cannot take the authorisation: that is an
 // error for the caller, never a success with a receipt queued.
 void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std::string& recibo,
@@ -131,6 +166,7 @@ void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std
         throw Exception("A NFC-e de chave " + proc.chNFe + " foi autorizada (protocolo " + proc.nProt +
                         "), mas sua linha " + std::to_string(codigo) +
                         " não aguarda mais a resposta; a autorização não foi gravada.");
+    DataDoDocumento(t, codigo, nota);
     if (enfileirarCupom) Executa(t, SqlImpressao, {{"xml", nota.NomeArq}});
     t.CommitRetaining();
 }
@@ -194,8 +230,8 @@ std::string ConfereEmissao() {
 }
 
 // Fills, generates, signs and validates the one document of the list from
-// the rows of `codigo` and stores its key and signed XML file in the row
-// (not committed). A failure clears the list and raises with the schema
+// the rows of `codigo` and stores its key, signed XML file, date and time in
+// the row (not committed). A failure clears the list and raises with the schema
 // errors' log named.
 NotaFiscal& Monta(int codigo) {
     TNotasFiscais& lista = DM->NFCe.NotasFiscais();
@@ -207,6 +243,7 @@ NotaFiscal& Monta(int codigo) {
         lista.Validar();
         nota.GravarXML();  // the row's file, also where the settings save no documents
         Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", codigo}});
+        DataDoDocumento(DM->transacao, codigo, nota);
     } catch (const std::exception& e) {
         const std::string detalhes = nota.ErroValidacaoCompleto.empty()
                                          ? ""
@@ -344,36 +381,87 @@ void GravaConsultada(TDbTransaction& t, int codigo, const std::string& chave, co
     t.CommitRetaining();
 }
 
-// One row left 'R', locked on `t`, asked to the authority by the key stored
-// in it: authorised (GravaConsultada), unknown to the authority (Descarta),
-// or still waiting, with the reason and the time of the query. Returns what
-// the cashier must know of a row that has waited more than a day, else "".
+// A signed document a row sent: its key and file.
+struct TDocumentoEnviado {
+    std::string Chave;
+    std::string Xml;
+};
+
+// The documents the row `codigo` sent, as `t` sees it: the one under the key
+// it holds (none when it was never sent) first, then those it sent under
+// earlier keys. Any of them may be the one the authority authorised.
+std::vector<TDocumentoEnviado> Enviados(TDbTransaction& t, int codigo) {
+    std::vector<TDocumentoEnviado> enviados;
+    TDbQuery q(t.Connection(), &t);
+    q.SetSQL("select chave, xml from nfce where codigo = :codigo and chave <> ''");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (!q.IsEmpty()) enviados.push_back({q.FieldByName("CHAVE").AsString(), q.FieldByName("XML").AsString()});
+    q.Close();
+    q.SetSQL(SqlAnteriores);
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        enviados.push_back({q.FieldByName("CHAVE").AsString(), q.FieldByName("XML").AsString()});
+    return enviados;
+}
+
+// What the authority says of a row's documents, asked one after the other
+// until one is authorised.
+struct TSituacao {
+    std::string Autorizada;  // the key it authorised ("" when none)
+    TConsultaChave Consulta;  // that key's query (its document loaded when kept)
+    bool Desconhecidas = true;  // none authorised, and each answered 217
+    std::string Motivo;  // why one could not be asked; else what the first 217 said
+};
+TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
+    TSituacao s;
+    std::string inexistente, semResposta;
+    for (const TDocumentoEnviado& d : enviados) {
+        DM->NFCe.NotasFiscais().Clear();
+        TConsultaChave consultada = ConsultaChave(d.Xml, d.Chave);
+        if (TFiscNFe::CstatProcessado(consultada.cStat)) {
+            s.Autorizada = d.Chave;
+            s.Consulta = std::move(consultada);
+            s.Desconhecidas = false;
+            return s;
+        }
+        DM->NFCe.NotasFiscais().Clear();
+        std::string& motivo = consultada.cStat == NFCeInexistente ? inexistente : semResposta;
+        if (motivo.empty()) motivo = consultada.motivo.empty() ? "a SEFAZ não respondeu" : consultada.motivo;
+    }
+    s.Desconhecidas = semResposta.empty();
+    s.Motivo = s.Desconhecidas ? inexistente : semResposta;
+    return s;
+}
+
+// One row left 'R', locked on `t`, asked to the authority by each key it
+// sent (Enviados): authorised (GravaConsultada), every one unknown to the
+// authority (Descarta), or still waiting, with the reason and the time of
+// the query. Returns what the cashier must know of a row that has waited
+// more than a day, else "".
 std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     const int codigo = linha.FieldByName("CODIGO").AsInteger();
-    const std::string chave = linha.FieldByName("CHAVE").AsString();
     DM->NFCe.NotasFiscais().Clear();
-    if (chave.empty()) {  // never sent
+    if (linha.FieldByName("CHAVE").AsString().empty()) {  // never sent
         Descarta(t, linha, "A NFC-e não foi enviada.");
         return {};
     }
-    const TConsultaChave consultada = ConsultaChave(linha.FieldByName("XML").AsString(), chave);
-    if (TFiscNFe::CstatProcessado(consultada.cStat)) {
-        GravaConsultada(t, codigo, chave, consultada);
+    const TSituacao s = ConsultaEnviados(Enviados(t, codigo));
+    if (!s.Autorizada.empty()) {
+        GravaConsultada(t, codigo, s.Autorizada, s.Consulta);
         return {};
     }
-    DM->NFCe.NotasFiscais().Clear();
-    std::string motivo = consultada.motivo;
-    if (consultada.cStat == NFCeInexistente) {
-        Descarta(t, linha, motivo);
+    if (s.Desconhecidas) {
+        Descarta(t, linha, s.Motivo);
         return {};
     }
-    if (motivo.empty()) motivo = "a SEFAZ não respondeu";
-    Executa(t, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+    Executa(t, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
     return "A NFC-e nº " + linha.FieldByName("NUMERO").AsString() + " do pedido " +
            linha.FieldByName("PEDIDO").AsString() + " aguarda a resposta da SEFAZ desde " +
-           FormatBR::DataHora(linha.FieldByName("CRIADO").AsDateTime()) + " (" + motivo +
+           FormatBR::DataHora(linha.FieldByName("CRIADO").AsDateTime()) + " (" + s.Motivo +
            "). Confira a internet e o certificado deste terminal; ela continua sendo consultada.";
 }
 
@@ -428,54 +516,122 @@ void VoltaAguardar(int codigo, const std::string& chave) {
     Confirma(codigo, chave);
 }
 
-// An off-line row that was sent before under `chave` and not authorised then.
-// Its document is never sent again as it was (its emission time grows old and
-// the authority refuses it as late): the key is asked first. True when the
-// authority has it authorised (then stored); false when it does not know it,
-// so a new document may be built. Any other answer, or none, raises and
-// leaves the row as it was.
-bool AutorizadaAntes(int codigo, const std::string& arquivo, const std::string& chave) {
-    const TConsultaChave consultada = ConsultaChave(arquivo, chave);
-    if (TFiscNFe::CstatProcessado(consultada.cStat)) {
+// A document sent again that did not go through: the row off-line again,
+// with why, and committed.
+void VoltaOffLine(int codigo, const std::string& motivo) {
+    Executa(DM->transacao, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+    DM->transacao.CommitRetaining();
+}
+
+// An off-line row that sent documents before (`enviados`, the one under its
+// key `chave` first) and was not authorised then. No document is sent again
+// as it was (its emission time grows old and the authority refuses it as
+// late): each is asked first. True when the authority has one authorised
+// (then stored with that document); false when it knows none of them, so a
+// new document may be built. Any other answer, or none, raises and leaves
+// the row as it was.
+bool AutorizadaAntes(int codigo, const std::string& chave, const std::vector<TDocumentoEnviado>& enviados) {
+    const TSituacao s = ConsultaEnviados(enviados);
+    if (!s.Autorizada.empty()) {
         VoltaAguardar(codigo, chave);
-        GravaConsultada(DM->transacao, codigo, chave, consultada);
+        GravaConsultada(DM->transacao, codigo, s.Autorizada, s.Consulta);
         return true;
     }
-    DM->NFCe.NotasFiscais().Clear();
-    if (consultada.cStat == NFCeInexistente) return false;
-    throw Exception("A NFC-e enviada antes não pôde ser consultada na SEFAZ (" +
-                    (consultada.motivo.empty() ? std::string("sem resposta") : consultada.motivo) +
+    if (s.Desconhecidas) return false;
+    throw Exception("A NFC-e enviada antes não pôde ser consultada na SEFAZ (" + s.Motivo +
                     "); nada foi enviado. Tente enviar de novo em instantes.");
+}
+
+// A row about to be built anew: the document it holds (`chave`, `xml`) is
+// kept among the ones it sent under earlier keys, in the same commit that
+// gives the row its new key, and a new numeric code is drawn for the row, so
+// the new key is none the row sent before and the new file is never written
+// over a document that went out. Not committed.
+void GuardaAnterior(int codigo, int numero, const std::string& chave, const std::string& xml,
+                    const std::vector<TDocumentoEnviado>& enviados) {
+    Executa(DM->transacao, SqlGuardaAnterior, {{"codigo", codigo}, {"chave", chave}, {"xml", xml}});
+    constexpr size_t InicioDoCodigo = 35, DigitosDoCodigo = 8;  // the numeric code's place in a key
+    int id = 0;
+    std::string codigoNaChave;
+    do {
+        id = GerarCodigoNumerico(numero, DigitosDoCodigo);
+        codigoNaChave = std::to_string(id);
+        codigoNaChave.insert(0, DigitosDoCodigo - codigoNaChave.size(), '0');
+    } while (id == 0 || std::any_of(enviados.begin(), enviados.end(), [&](const TDocumentoEnviado& d) {
+        return d.Chave.compare(InicioDoCodigo, DigitosDoCodigo, codigoNaChave) == 0;
+    }));
+    Executa(DM->transacao, "update nfce set id = :id where codigo = :codigo", {{"id", id}, {"codigo", codigo}});
+}
+
+// The key a duplicate answer names ("[chNFe: …]" of 539); "" when none.
+std::string ChaveNomeada(const std::string& motivo) {
+    static const std::regex chave(R"(chNFe\s*:\s*(\d{44}))");
+    std::smatch m;
+    return std::regex_search(motivo, m, chave) ? m[1].str() : std::string();
+}
+
+// A document sent again answered as a duplicate (`motivo`): 204, its key
+// known already, or 539, its number authorised under the key the answer
+// names. The authority then has one of the documents the row sent: the one
+// named is asked first, then the others, and the authorisation found is
+// stored with its own document (XML and receipt); the query's raw answer is
+// returned. A key named that the row never sent, or every one unknown, is a
+// refusal: the row goes back 'O' and this raises with the authority's
+// reason. Without an answer the row waits 'R' and this raises.
+std::string ResolveDuplicada(int codigo, const std::string& motivo) {
+    std::vector<TDocumentoEnviado> enviados = Enviados(DM->transacao, codigo);
+    const std::string nomeada = ChaveNomeada(motivo);
+    const auto nomeado = std::find_if(enviados.begin(), enviados.end(),
+                                      [&](const TDocumentoEnviado& d) { return d.Chave == nomeada; });
+    if (nomeado != enviados.end())
+        std::rotate(enviados.begin(), nomeado, nomeado + 1);
+    else if (!nomeada.empty())
+        enviados.clear();  // authorised under a key this row never sent
+    const TSituacao s = ConsultaEnviados(enviados);
+    if (!s.Autorizada.empty()) {
+        GravaConsultada(DM->transacao, codigo, s.Autorizada, s.Consulta);
+        return DM->NFCe.WebServices().Consulta.RetWS;
+    }
+    if (s.Desconhecidas) {
+        VoltaOffLine(codigo, motivo);
+        throw Exception("A NFC-e não foi autorizada: " + motivo);
+    }
+    Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
+    DM->transacao.CommitRetaining();
+    throw Exception("A SEFAZ respondeu que esta NFC-e já consta nela (" + motivo +
+                    "), e a consulta não teve resposta (" + s.Motivo +
+                    "). Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
 }
 
 // The sending again of an off-line row this terminal owns. Its document is
 // built now from its rows (checked as an issue's, signed, validated, its key
 // and file kept), with the time of this send: a row written to be sent later
-// has none yet, and one sent before is built anew once the authority says it
-// does not know the old key (the same number; the key changes where its
-// parts do).
+// has none yet, and one that sent documents before is built anew, with a new
+// numeric code, once the authority says it knows none of them (the same
+// number, a new key).
 std::string EnviaDeNovo(int codigo) {
     TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("select xml, lote, chave from nfce where codigo = :codigo and status = 'O'");
+    q.SetSQL("select xml, lote, chave, numero from nfce where codigo = :codigo and status = 'O'");
     q.ParamByName("codigo").SetInteger(codigo);
     q.Open();
     if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
     const std::string xml = q.FieldByName("XML").AsString();
     const int lote = q.FieldByName("LOTE").AsInteger();
     const std::string anterior = q.FieldByName("CHAVE").AsString();
+    const int numero = q.FieldByName("NUMERO").AsInteger();
     q.Close();
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
     const std::string erro = ConfereEmissao();
     if (!erro.empty()) throw Exception(erro);
-    if (!anterior.empty() && AutorizadaAntes(codigo, xml, anterior)) return nfce.WebServices().Consulta.RetWS;
+    const std::vector<TDocumentoEnviado> enviados = Enviados(DM->transacao, codigo);
+    if (!enviados.empty()) {
+        if (AutorizadaAntes(codigo, anterior, enviados)) return nfce.WebServices().Consulta.RetWS;
+        GuardaAnterior(codigo, numero, anterior, xml, enviados);
+    }
     const std::string chave = Monta(codigo).NumID();
     VoltaAguardar(codigo, chave);
-    auto voltaOffLine = [codigo](const std::string& motivo) {
-        Executa(DM->transacao, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
-        DM->transacao.CommitRetaining();
-    };
     try {
         nfce.Enviar(lote, false, true, false);
     } catch (const std::exception& e) {
@@ -483,8 +639,10 @@ std::string EnviaDeNovo(int codigo) {
         const int interno = nfce.SSL().InternalErrorCode();
         const std::string motivo = Motivo(e, interno);
         lista.Clear();
+        if (cStat == Duplicidade || cStat == DuplicidadeOutraChave)
+            return ResolveDuplicada(codigo, nfce.WebServices().Enviar.xMotivo);
         if (RejeicaoDefinitiva(cStat) || interno == NomeNaoResolvido || interno == ConexaoFalhou) {
-            voltaOffLine(motivo);
+            VoltaOffLine(codigo, motivo);
             throw Exception("A NFC-e não foi autorizada: " + motivo);
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
@@ -497,7 +655,7 @@ std::string EnviaDeNovo(int codigo) {
     if (TFiscNFe::CstatProcessado(nota.NFe.procNFe.cStat))
         GravaAutorizacao(DM->transacao, codigo, nota, nfce.WebServices().Retorno.Recibo);
     else
-        voltaOffLine(nota.NFe.procNFe.xMotivo);
+        VoltaOffLine(codigo, nota.NFe.procNFe.xMotivo);
     lista.Clear();
     return retorno;
 }

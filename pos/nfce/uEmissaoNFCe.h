@@ -41,13 +41,15 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 
 // The NFC-e rows left 'R' by an issue that got no answer, on the database
 // server's clock older than five minutes and not owned by another terminal
-// (TDonoNFCe): each is asked to the authority by the key stored in
-// it; an authorisation is stored as above (the authorised XML rebuilt from
-// the signed document kept in its file), a key the authority does not know
-// is deleted with its rows, and without an answer the row waits with the
-// reason and the time of the query (a row waiting for more than a day is
-// also told to the cashier). Rows never sent are deleted. A row sent again
-// (ADIADA) is never deleted: where a counter's row would go, it goes back 'O'.
+// (TDonoNFCe): each is asked to the authority by the key stored in it, and
+// a row sent again by each key it sent before too (NFCE_ANTERIORES); an
+// authorisation is stored as above (the authorised XML rebuilt from the
+// signed document kept in its file, the row dated as that document), a row
+// whose every key the authority does not know is deleted with its rows,
+// and without an answer the row waits with the reason and the time of the
+// query (a row waiting for more than a day is also told to the cashier).
+// Rows never sent are deleted. A row sent again (ADIADA) is never deleted:
+// where a counter's row would go, it goes back 'O'.
 // ConsultaNFCePendente asks the one asked least recently (true when it
 // asked one); ConsultaNFCePendentes asks every one once.
 bool ConsultaNFCePendente();
@@ -61,19 +63,24 @@ bool ResolveNFCePendente(int codigo);
 // Sends an off-line row ('O') with the row's batch number, the row owned
 // by this terminal meanwhile (another terminal's work on it raises). Its
 // document is built from its rows with the time of this send (checked as an
-// issue's, signed, validated, its key and file kept; a failure there leaves
-// the row as it was and raises): a row written to be sent later has none
-// yet, and a row sent before and not authorised then first has its old key
-// asked to the authority: authorised, that is stored; unknown, the document
-// is built anew (same number; the key changes where its parts do); any
-// other answer, or none, raises with the row as it was. The row is
-// committed 'R' (its age reset, its number kept: ADIADA) before sending, so
-// a lost answer is resolved by the protocol query like the counter's; an
-// authorisation (100 or 150) is stored in its own commit with the receipt
-// queued; a refusal, a request that never left the terminal, or (found by
-// the query) one that never arrived, puts the row back 'O', here raising
-// with the reason; no answer leaves it 'R' and raises. Returns the
-// authority's raw answer.
+// issue's, signed, validated, its key, file, date and time kept; a failure
+// there leaves the row as it was and raises): a row written to be sent
+// later has none yet, and a row sent before and not authorised then first
+// has every key it sent asked to the authority: one authorised, that is
+// stored with its own document; all unknown, the document is built anew
+// under a new key (same number, a new numeric code), the one it held kept
+// among its earlier ones, and its file never written over; any other
+// answer, or none, raises with the row as it was. The row is committed 'R'
+// (its age reset, its number kept: ADIADA) before sending, so a lost answer
+// is resolved by the protocol query like the counter's; an authorisation
+// (100 or 150) is stored in its own commit with the receipt queued; a
+// duplicate answer (204, or 539 naming the key) means the authority
+// registered one of the row's earlier documents late: that key is asked
+// and its authorisation stored with its own document and receipt, the
+// query's answer returned; a refusal, a request that never left the
+// terminal, or (found by the query) one that never arrived, puts the row
+// back 'O', here raising with the reason; no answer leaves it 'R' and
+// raises. Returns the authority's raw answer.
 std::string ReenviaNFCe(int codigo);
 
 class QDialog;

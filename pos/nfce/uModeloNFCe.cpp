@@ -45,6 +45,10 @@ TDbRecordSet& Configuracao() {
 
 } // namespace
 
+std::function<TDateTime(const std::string& uf)> TModeloNFCe::Agora = [](const std::string& uf) {
+    return DataHoraAtualUF(DM->NFCe.Configuracoes().WebServices().TimeZoneConf, uf);
+};
+
 TModeloNFCe::TModeloNFCe(int nfce) : nfce_(nfce) {}
 
 void TModeloNFCe::Preenche(TNFe& nfe) {
@@ -65,8 +69,7 @@ void TModeloNFCe::Preenche(TNFe& nfe) {
 void TModeloNFCe::Identificacao(TNFe& nfe, TDbRecordSet& nota, TDbRecordSet& config) const {
     TIde& ide = nfe.Ide;
     bool ok = false;
-    const TDateTime agora =
-        DataHoraAtualUF(DM->NFCe.Configuracoes().WebServices().TimeZoneConf, config.FieldByName("UF").AsString());
+    const TDateTime agora = Agora(config.FieldByName("UF").AsString());
     ide.cNF = nota.FieldByName("ID").AsInteger();
     ide.natOp = nota.FieldByName("OPERACAO").AsString();
     ide.indPag = ipVista;

@@ -6,11 +6,13 @@
 // (each card payment with the brand and authorisation kept in its row),
 // change and the additional information. What is not filled keeps the
 // model's defaults and those the document list gives.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fiscal/codes/pcnConversaoNFe.h"
+#include "platform/DateTime.h"
 
 class TDbRecordSet;
 class TNFe;
@@ -30,6 +32,11 @@ public:
     // Reads the rows and the settings row and fills `nfe`; a row that is
     // missing or a value that does not convert raises.
     void Preenche(TNFe& nfe);
+
+    // The time of the issuer's state (its UF given) now, which dates each
+    // document filled and so its key's month: the state's clock, as the
+    // fiscal component's time-zone settings read it.
+    static std::function<TDateTime(const std::string& uf)> Agora;
 
 private:
     void Identificacao(TNFe& nfe, TDbRecordSet& nota, TDbRecordSet& config) const;

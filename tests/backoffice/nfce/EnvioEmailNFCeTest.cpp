@@ -19,8 +19,10 @@
 
 #include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/nfce/envioemail.h"
+#include "platform/Exception.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/comum/uGradeDados.h"
+#include "pos/nfce/uConfiguraNFCe.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
@@ -320,6 +322,52 @@ TEST_F(EnvioEmailNFCeTest, ZipIsNamedZipOnceKeepsFoldersAndListsMissingFiles) {
     tela_->EscolheArquivo = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
     tela_->BitBtn6Click();
     EXPECT_EQ(dialogos_->Shown().size(), antes);
+}
+
+// An NFC-e saved for later on the last day of a month and sent after
+// midnight is built with the time of its send: its row takes the document's
+// date and time, so it is listed and handed to the accountant in the new
+// month, its key's. The signed document of its first send (never
+// authorised) and the query files stay in the NFC-e folders and never go
+// into the export.
+TEST_F(EnvioEmailNFCeTest, ARebuiltNFCeIsListedAndExportedInTheMonthOfItsDocument) {
+    FixaRelogio(EncodeDateTime(2026, 12, 31, 23, 59, 0));
+    Pedido(70, {{1, "2", "10", "20"}}, {{1, "20"}});
+    ASSERT_TRUE(EmitirNFCe(70, "", "", Currency(0), {}, false, true));
+    Grava("update nfce set data = '2026-12-31', hora = '23:58:00', dtsaientra = '2026-12-31', "
+          "hsaientra = '23:58:00'");
+    const int codigo = std::stoi(Consulta("select codigo from nfce"));
+    std::string erro;
+    ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    EXPECT_THROW(ReenviaNFCe(codigo), Exception);
+    const std::string primeiro = Consulta("select xml from nfce");
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    ConsultaNFCePendentes();
+    ASSERT_EQ(Status(codigo), "O");
+
+    const TDateTime envio = EncodeDateTime(2027, 1, 1, 0, 0, 30);
+    FixaRelogio(envio);
+    ReenviaNFCe(codigo);
+    EXPECT_EQ(Linhas("select status, data, hora, dtsaientra, hsaientra from nfce"),
+              std::vector<std::string>{"A|" + DataHoraDaLinha(envio) + "|" + DataHoraDaLinha(envio)});
+    const std::string xml = Consulta("select xml from nfce");
+    ASSERT_NE(xml, primeiro);
+    EXPECT_TRUE(fs::is_regular_file(primeiro)) << primeiro;
+
+    const auto lista = [this](QDate ini, QDate fim) {
+        tela_->edataini->setDate(ini);
+        tela_->edatafim->setDate(fim);
+        tela_->btfiltrarClick();
+        tela_->BitBtn3Click();
+        return tela_->Anexos();
+    };
+    EXPECT_EQ(lista(QDate(2026, 12, 1), QDate(2026, 12, 31)), std::vector<std::string>{});
+    EXPECT_EQ(lista(QDate(2027, 1, 1), QDate(2027, 1, 31)), std::vector<std::string>{xml});
+    const std::string zip = (pasta_ / "janeiro.zip").string();
+    tela_->EscolheArquivo = [&](const std::string&) -> std::optional<std::string> { return zip; };
+    tela_->BitBtn6Click();
+    EXPECT_EQ(SaidaComando("unzip -Z1 " + Aspas(zip)), fs::path(xml).filename().string() + "\n");
 }
 
 // Paths with "." or ".." parts, relative to the working folder or not, are

@@ -433,6 +433,34 @@ TEST_F(PesqNFCeTest, SendAgainAuthorisesAnOffLineDocumentAndQueuesItsReceipt) {
     EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{Consulta("select xml from nfce")});
 }
 
+// Sent again while the authority registers the first send late (right after
+// the send's query said its key was unknown): the document built anew meets
+// the number authorised under the old key, and the cashier reads that
+// authorisation in the answer window, nothing else; the row keeps the old
+// key with the document that went out under it and its receipt, and
+// "Consulta NFCe" says it is authorised.
+TEST_F(PesqNFCeTest, SendAgainShowsTheAuthorisationOfAFirstSendRegisteredLate) {
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                           TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+    const int codigo = Emite(48);
+    ASSERT_EQ(Status(codigo), "R");
+    const std::string chave = Consulta("select chave from nfce");
+    const std::string xml = Consulta("select xml from nfce");
+    Grava("update nfce set status = 'O' where codigo = " + std::to_string(codigo));
+    Grava("delete from nfce_impressao");
+    Mostra(codigo);
+    const std::string resposta = TextoDaResposta([&] { tela_->btnEnviarClick(); });
+    EXPECT_TRUE(dialogos_->Shown().empty()) << ::testing::PrintToString(Mostrados());
+    EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+    EXPECT_NE(resposta.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << resposta;
+    EXPECT_EQ(Linhas("select status, chave, protocolo, xml from nfce"),
+              std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave) + "|" + xml});
+    EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{xml});
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"NFCe Autorizada!"});
+}
+
 // Sent again and never processed (a SOAP Fault): the row waits 'R', young
 // again, so the counter's resolution leaves it to the live send; the
 // consultation that learns the authority never got it puts it back 'O' with

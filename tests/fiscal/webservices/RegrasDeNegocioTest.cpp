@@ -129,13 +129,17 @@ TEST_F(RegrasDeNegocio, ANumberAuthorisedUnderAnotherKeyIsADuplicate) {
     NotaFiscal& primeira = NovaNota();
     ASSERT_TRUE(Enviar());
     const int numero = primeira.NFe.Ide.nNF;
+    const std::string chave = primeira.NumID();
     nfe->NotasFiscais().Clear();
     NotaFiscal& segunda = NovaNota();
     segunda.NFe.Ide.nNF = numero;
     segunda.NFe.Ide.cNF = primeira.NFe.Ide.cNF == 12345678 ? 23456789 : 12345678;
     const std::string erro = Erro([&] { Enviar(2); });
     EXPECT_EQ(nfe->WebServices().Enviar.cStat, 539) << erro;
-    EXPECT_TRUE(erro.starts_with("Duplicidade de NF-e com diferença na Chave de Acesso")) << erro;
+    // The authority's own words, naming the key authorised.
+    EXPECT_TRUE(erro.starts_with("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso [chNFe: " + chave +
+                                 "][nRec:"))
+        << erro;
 }
 
 } // namespace

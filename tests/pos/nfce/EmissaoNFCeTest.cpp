@@ -294,6 +294,94 @@ TEST_F(EmissaoNFCeTest, AnNFCeSentAgainAfterAFailedSendIsBuiltWithTheTimeOfThatS
         << consultas.back().Dados;
 }
 
+// A row saved for later whose first send the authority registers late: the
+// send gets HTTP 500 while the authority keeps the document, the query says
+// 217 and the row goes back 'O'. Sent again, the old key is still unknown,
+// so the document is built anew (with the time of that send, under a new
+// key), and right after that query the authority registers the first
+// document. The rebuilt send then meets the number authorised under the
+// old key (539 naming it), or its answer is lost too and the pending query
+// asks the row's keys later: either way the old key's authorisation is
+// stored with the document that went out under it (never written over),
+// its own XML and receipt, the row dated as that document, and the cashier
+// reads the authorisation. In one month and across the month's turn.
+TEST_F(EmissaoNFCeTest, ASendAgainKeepsTheAuthorisationOfAFirstSendTheAuthorityRegistersLate) {
+    const struct {
+        const char* caso;
+        TDateTime primeiro, segundo;
+    } meses[] = {
+        {"no mesmo mês", EncodeDateTime(2026, 12, 15, 12, 0, 0), EncodeDateTime(2026, 12, 15, 12, 20, 0)},
+        {"na virada do mês", EncodeDateTime(2026, 12, 31, 23, 59, 0), EncodeDateTime(2027, 1, 1, 0, 0, 30)},
+    };
+    int pedido = 60;
+    for (const auto& mes : meses) {
+        for (const bool perdida : {false, true}) {
+            SCOPED_TRACE(std::string(mes.caso) + (perdida ? ", resposta do reenvio perdida" : ", reenvio duplicado"));
+            ++pedido;
+            const std::string daLinha = " from nfce where pedido = " + std::to_string(pedido);
+            Grava("delete from nfce_impressao");
+            dialogos_->ClearShown();
+            FixaRelogio(mes.primeiro);
+            PedidoCartaoEDinheiro(pedido);
+            ASSERT_TRUE(EmitirNFCe(pedido, "", "", Currency(2), {{bcVisa, "A1"}}, false, true));
+            const int codigo = std::stoi(Consulta("select codigo" + daLinha));
+            std::string erro;
+            ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+            autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                                   TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(2));
+            EXPECT_THROW(ReenviaNFCe(codigo), Exception);
+            const std::string antiga = Consulta("select chave" + daLinha);
+            const std::string arquivo = Consulta("select xml" + daLinha);
+            const std::string assinado = LerArquivo(arquivo);
+            ASSERT_EQ(Consulta("select status" + daLinha), "R");
+            Grava("update nfce set criado = dateadd(-6 minute to criado) where codigo = " + std::to_string(codigo));
+            ConsultaNFCePendentes();
+            ASSERT_EQ(Consulta("select status" + daLinha), "O");
+            ASSERT_EQ(autoridade_->ProtocoloDe(antiga), "");
+
+            FixaRelogio(mes.segundo);
+            if (perdida) {
+                autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+                EXPECT_THROW(ReenviaNFCe(codigo), Exception);
+                EXPECT_EQ(Consulta("select status" + daLinha), "R");
+                Grava("update nfce set criado = dateadd(-6 minute to criado) where codigo = " +
+                      std::to_string(codigo));
+                ConsultaNFCePendentes();
+            } else {
+                std::string resposta;
+                EXPECT_NO_THROW(resposta = ReenviaNFCe(codigo));
+                EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+                EXPECT_NE(resposta.find("<chNFe>" + antiga + "</chNFe>"), std::string::npos) << resposta;
+            }
+            EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
+            const auto enviadas = autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao);
+            const std::string nova = enviadas.back().Dados.substr(enviadas.back().Dados.find("Id=\"NFe") + 7, 44);
+            EXPECT_NE(nova, antiga);
+            EXPECT_EQ(nova.substr(25, 9), antiga.substr(25, 9));  // the same number
+            EXPECT_EQ(autoridade_->ProtocoloDe(nova), "");
+            const std::string protocolo = autoridade_->ProtocoloDe(antiga);
+            ASSERT_FALSE(protocolo.empty());
+            EXPECT_EQ(Linhas("select status, chave, protocolo, xml, data, hora" + daLinha),
+                      std::vector<std::string>{"A|" + antiga + "|" + protocolo + "|" + arquivo + "|" +
+                                               DataHoraDaLinha(mes.primeiro)});
+            EXPECT_EQ(Linhas("select xml from nfce_impressao"), std::vector<std::string>{arquivo});
+            // The authorised wrapper of the document that went out first.
+            const std::string nfeProc = LerArquivo(arquivo);
+            EXPECT_EQ(ErrosEsquemaXsd(nfeProc, SchemasNFe + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
+            EXPECT_EQ(FalhaAssinaturaXmlsec(nfeProc, instalacao_->Pki().CaCert, "infNFe"), "");
+            EXPECT_EQ(Entre(nfeProc, "DigestValue"), Entre(assinado, "DigestValue"));
+            EXPECT_EQ(Entre(nfeProc, "nProt"), protocolo);
+            // The rebuilt document stays beside it, signed and never authorised.
+            std::vector<fs::path> refeito;
+            for (const auto& e : fs::recursive_directory_iterator(instalacao_->Pasta() / "nfe"))
+                if (e.path().filename() == nova + "-nfe.xml") refeito.push_back(e.path());
+            ASSERT_EQ(refeito.size(), 1u);
+            EXPECT_EQ(LerArquivo(refeito[0]).find("<nfeProc"), std::string::npos);
+            EXPECT_NE(LerArquivo(refeito[0]).find("<Signature"), std::string::npos);
+        }
+    }
+}
+
 // 150, authorised out of time, is an authorisation like 100.
 TEST_F(EmissaoNFCeTest, ALateAuthorisationIsStoredAsA) {
     PedidoCartaoEDinheiro();

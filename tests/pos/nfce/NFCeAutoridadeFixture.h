@@ -2,15 +2,20 @@
 // NFCeFixture with the installation of a shop in São Paulo (homologation):
 // the company's fiscal settings written, the terminal's fiscal component
 // reading the certificate from the installation's store and sending to the
-// fake tax authority on 127.0.0.1, whose own faults fail the test.
+// fake tax authority on 127.0.0.1, whose own faults fail the test. A test
+// can put the terminal's documents and the authority on one fixed clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
+#include "pos/nfce/uModeloNFCe.h"
 #include "tests/pos/nfce/NFCeFixture.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 
@@ -27,8 +32,10 @@ protected:
         DM->NFCe.SSL().PastaCertificados = (pasta / "store").string();
         DM->NFCe.Configuracoes().Arquivos().SetIniServicos((pasta / "FiscNFeServicos.ini").string());
         autoridade_ = &instalacao_->Autoridade();
+        relogioDaUF_ = TModeloNFCe::Agora;
     }
     void TearDown() override {
+        TModeloNFCe::Agora = relogioDaUF_;
         for (const std::string& erro : autoridade_->ErrosInternos()) ADD_FAILURE() << erro;
         NFCeFixture::TearDown();
         instalacao_.reset();
@@ -36,6 +43,34 @@ protected:
     // The company's fiscal settings as a shop in São Paulo keeps them.
     void ConfiguraEmpresa() const { Grava(SqlEmpresa(instalacao_->Pasta(), instalacao_->Pki(), 2)); }
 
+    // The documents the terminal builds and the authority's clock at
+    // `agora`, São Paulo's wall time (UTC-3), until called again or the
+    // test ends.
+    void FixaRelogio(TDateTime agora) {
+        relogio_ = agora.Value();
+        TModeloNFCe::Agora = [this](const std::string&) { return TDateTime(relogio_.load()); };
+        autoridade_->Relogio = [this] { return InstanteEmSaoPaulo(TDateTime(relogio_.load())); };
+    }
+    // The moment of São Paulo's wall time `hora`.
+    static std::time_t InstanteEmSaoPaulo(TDateTime hora) {
+        constexpr double UnixEmDias = 25569;  // 1970-01-01 as a TDateTime
+        return static_cast<std::time_t>(std::llround((hora.Value() - UnixEmDias) * 86400)) + 3 * 3600;
+    }
+    // São Paulo's wall time `hora` on this machine's clock, as the rows keep
+    // it: "AAAA-MM-DD|hh:mm:ss".
+    static std::string DataHoraDaLinha(TDateTime hora) {
+        const std::time_t instante = InstanteEmSaoPaulo(hora);
+        std::tm tm{};
+        localtime_r(&instante, &tm);
+        char texto[24];
+        std::strftime(texto, sizeof texto, "%Y-%m-%d|%H:%M:%S", &tm);
+        return texto;
+    }
+
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;
     TAutoridadeFiscalTeste* autoridade_ = nullptr;
+
+private:
+    std::atomic<double> relogio_{0};
+    std::function<TDateTime(const std::string&)> relogioDaUF_;
 };

@@ -15,6 +15,7 @@
 #include "backoffice/nfce/uPesqNFCe.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/comum/uGradeDados.h"
+#include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/TerminaisNFCe.h"
 
@@ -161,8 +162,11 @@ void MataCancelamentos(const TLoja& loja, int quantas, std::mt19937& sorteio,
 
 // Hundreds of kills at random moments spread over whole runs of a terminal
 // (start, resolution of earlier rows, sending an off-line NFC-e again,
-// issue, storing of the answer), with slow, late and cut answers mixed in;
-// no off-line NFC-e loses its row. Then a fifth as many kills during the
+// issue, storing of the answer), with slow, late and cut answers mixed in,
+// the off-line NFC-e's first sends registered late by the authority (after
+// queries that said their keys were unknown); no off-line NFC-e loses its
+// row. At the end the cashier resolves the drafts and sends the off-line
+// ones again until the authority has registered all it will. Then a fifth as many kills during the
 // cancellation of authorised NFC-e (MataCancelamentos). The kills are
 // shared by shops that run side by side, each with its own seed (the test's
 // seed plus the shop's number). PDV_QUEDAS sets the number of kills (a
@@ -189,7 +193,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     for (size_t p = 0; p < Pistas; ++p) {
         const int quedasDaPista = quedasDa(p);
         Loja(p).Pedidos(100, PorTerminal * (quedasDaPista + 1));
-        offLine[p] = Loja(p).OffLine(5000, quedasDaPista / 4 + 1);
+        offLine[p] = Loja(p).OffLine(5000, quedasDaPista / 4 + 1, true);
     }
 
     LadoALado(Pistas, [&](size_t p) {
@@ -219,14 +223,29 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     });
 
     // The authority answers normally again; the next terminal resolves
-    // whatever is left (answers programmed and not yet taken are used up).
+    // whatever is left (answers programmed and not yet taken are used up)
+    // and sends the off-line NFC-e again, until nothing waits and no late
+    // registration is due.
     for (size_t p = 0; p < Pistas; ++p) {
         const TLoja& loja = Loja(p);
         loja.ComoTerminal(1000, [&loja] {
-            for (int i = 0; i < 20 && !loja.Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
+            std::string erro;
+            ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+            for (int i = 0; i < 20; ++i) {
+                loja.Autoridade().EsperarRegistrosTardios();
+                const auto offLine = loja.Linhas("select codigo from nfce where status = 'O'");
+                if (offLine.empty() && loja.Linhas("select codigo from nfce where status = 'R'").empty()) break;
                 ConsultaNFCePendentes();
+                for (const std::string& codigo : offLine) {
+                    try {
+                        ReenviaNFCe(std::stoi(codigo));
+                    } catch (const std::exception&) {
+                        // Sent again at the next turn.
+                    }
+                }
                 loja.Envelhece();
             }
+            loja.Autoridade().EsperarRegistrosTardios();
         });
     }
     std::atomic<int> resolvidasPelaConsulta{0};
@@ -236,6 +255,9 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     if (quedas / 5 >= static_cast<int>(Pistas)) {
         EXPECT_GT(resolvidasPelaConsulta.load(), 0) << "nenhuma queda entre o registro do cancelamento e sua resposta";
     }
+    size_t tardias = 0;
+    for (size_t p = 0; p < Pistas; ++p) tardias += Loja(p).Autoridade().AutorizadasTarde().size();
+    EXPECT_GT(tardias, 0u) << "nenhum primeiro envio registrado tarde";
     LadoALado(Pistas, [&](size_t p) {
         const TLoja& loja = Loja(p);
         EXPECT_FALSE(loja.Autoridade().ChavesAutorizadas().empty()) << "loja " << p;

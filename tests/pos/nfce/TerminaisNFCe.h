@@ -16,8 +16,9 @@
 // - no number used twice, no order authorised twice;
 // - every stored XML valid against the official schema and its signature
 //   verified by xmlsec;
-// - no row left 'R'; a row left 'O' (off-line) was never authorised, and an
-//   off-line order keeps its row and number whatever happened.
+// - no row left 'R'; a row left 'O' (off-line) was never authorised under
+//   any key it sent, and an off-line order keeps its row and number
+//   whatever happened.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -190,14 +191,19 @@ public:
     }
 
     // Off-line NFC-e of the closed orders `primeiro` .. `primeiro + n - 1`:
-    // issued while the authority failed before processing them, and left
-    // 'O' a day ago, with their keys and signed documents; the numbers of
-    // their rows, by order.
-    std::map<int, std::string> OffLine(int primeiro, int n) const {
+    // issued while the authority failed before processing them (or, with
+    // `tardio`, kept them to register late: each 0, 400 or 800 ms after the
+    // first query of its key that it answers 217), and left 'O' a day ago,
+    // with their keys and signed documents; the numbers of their rows, by
+    // order.
+    std::map<int, std::string> OffLine(int primeiro, int n, bool tardio = false) const {
+        using TProgramacao = TAutoridadeFiscalTeste::TProgramacao;
         Pedidos(primeiro, n);
         ComoTerminal(10000, [&] {
             for (int pedido = primeiro; pedido < primeiro + n; ++pedido) {
-                Autoridade().Programar(TAutoridadeFiscalTeste::Autorizacao, {TAutoridadeFiscalTeste::TModo::Falha500});
+                Autoridade().Programar(TAutoridadeFiscalTeste::Autorizacao,
+                                       tardio ? TProgramacao::RegistroTardio(1, std::chrono::milliseconds(400 * (pedido % 3)))
+                                              : TProgramacao(TAutoridadeFiscalTeste::TModo::Falha500));
                 ASSERT_TRUE(EmitirNFCe(pedido, "", "", Currency(), {})) << pedido;
             }
         });
@@ -257,7 +263,9 @@ public:
         TAutoridadeFiscalTeste& autoridade = Autoridade();
         EXPECT_EQ(Linhas("select codigo, pedido, chave, mensagem from nfce where status not in ('A', 'O', 'C')"),
                   std::vector<std::string>{});
-        for (const std::string& chave : Linhas("select chave from nfce where status = 'O'"))
+        for (const std::string& chave :
+             Linhas("select chave from nfce where status = 'O' union all select a.chave from NFCE_ANTERIORES a "
+                    "join nfce n on n.codigo = a.nfce where n.status = 'O'"))
             EXPECT_EQ(autoridade.ProtocoloDe(chave), "") << "autorizada e deixada off-line: " << chave;
         std::map<std::string, int> locais;  // key -> its 'A' and 'C' rows
         std::set<std::string> pedidos, numeros;

@@ -4,6 +4,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <regex>
@@ -62,9 +63,9 @@ std::string Elemento(const std::string& nome, const std::string& valor) {
     return "<" + nome + ">" + valor + "</" + nome + ">";
 }
 
-// Now at the authority, Brasília time: "2026-01-02T10:20:30-03:00".
-std::string Agora() {
-    const std::time_t t = std::time(nullptr) - 3 * 3600;
+// A moment as Brasília time: "2026-01-02T10:20:30-03:00".
+std::string HoraDeBrasilia(std::time_t instante) {
+    const std::time_t t = instante - 3 * 3600;
     std::tm tm{};
     gmtime_r(&t, &tm);
     char texto[32];
@@ -114,6 +115,7 @@ std::string Caminho(const std::string& servico, bool producao) { return (produca
 
 struct TAutoridadeFiscalTeste::TDocumento {
     std::string protNFe;      // the authorisation protocol element
+    std::string nRec;         // the receipt of the batch that brought it
     std::string cUF;
     std::vector<std::string> eventos;  // procEventoNFe elements of registered events
     std::vector<std::string> registrados;  // type + sequence of each registered event
@@ -134,6 +136,16 @@ struct TAutoridadeFiscalTeste::TResposta {
     std::string Documento;
 };
 
+// A send the authority keeps to register late.
+struct TAutoridadeFiscalTeste::TRetido {
+    bool producao = false;
+    std::string dados;
+    std::string sujeito;
+    std::time_t recebido = 0;
+    int faltam217 = 1;  // queries of its key still to be answered 217
+    std::chrono::milliseconds depois{0};
+};
+
 TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki) {
     FServidor = std::make_unique<TServidorHttpsTeste>(TOpcoesServidorHttps{pki.ServidorCert, pki.ServidorChave, pki.CaCert});
     for (const char* servico : {StatusServico, Autorizacao, ConsultaProtocolo, Inutilizacao, RecepcaoEvento,
@@ -150,9 +162,22 @@ TAutoridadeFiscalTeste::TAutoridadeFiscalTeste(const TPkiTeste& pki) : FPki(pki)
 
 TAutoridadeFiscalTeste::~TAutoridadeFiscalTeste() {
     // Stopped (its handlers finished) while the server still exists: a
-    // handler still running reaches it for its programmed delay.
+    // handler still running reaches it for its programmed delay, and a late
+    // registration waiting for its time gives up.
     FServidor->Parar();
+    EsperarRegistrosTardios();
     FServidor.reset();
+}
+
+std::string TAutoridadeFiscalTeste::Agora() const { return HoraDeBrasilia(Relogio()); }
+
+void TAutoridadeFiscalTeste::EsperarRegistrosTardios() {
+    std::vector<std::thread> tardios;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        tardios.swap(FTardios);
+    }
+    for (std::thread& t : tardios) t.join();
 }
 
 std::string TAutoridadeFiscalTeste::Url(const std::string& servico, bool producao) const {
@@ -368,7 +393,9 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         return;
     }
     const std::string envelope = std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body>";
-    if (prog && prog->Modo == TModo::Falha500) {
+    if (prog && prog->Modo == TModo::RegistrarTarde && servico == Autorizacao)
+        Reter(producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), *prog);
+    if (prog && (prog->Modo == TModo::Falha500 || prog->Modo == TModo::RegistrarTarde)) {
         res.status = 500;
         res.set_content(Fault("soap:Receiver", "Erro interno no servidor"), "application/soap+xml; charset=utf-8");
         return;
@@ -423,8 +450,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ProcessarEmOrdem(const
             a.FLotesProcessados.notify_all();
         }
     } fim{*this};
-    std::unique_lock<std::mutex> eventos(FTravaEventos, std::defer_lock);
-    if (servico == RecepcaoEvento) eventos.lock();
+    std::unique_lock<std::mutex> um(servico == RecepcaoEvento ? FTravaEventos : FTravaDocumentos);
     return Processar(servico, producao, dados, sujeito, prog);
 }
 
@@ -448,7 +474,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::s
                                                                       const std::string& sujeito,
                                                                       const TProgramacao* prog) {
     if (servico == StatusServico) return ResponderStatus(dados, prog);
-    if (servico == Autorizacao) return ResponderAutorizacao(producao, dados, sujeito, prog);
+    if (servico == Autorizacao) return ResponderAutorizacao(producao, dados, sujeito, prog, Relogio());
     if (servico == ConsultaProtocolo) return ResponderConsulta(dados, prog);
     if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
     if (servico == RetAutorizacao) return ResponderRecibo(dados, sujeito);
@@ -518,51 +544,53 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderStatus(const 
 }
 
 std::string TAutoridadeFiscalTeste::RegraDeNegocio(bool producao, const std::string& dados,
-                                                   const std::string& chave) {
+                                                   const std::string& chave, std::time_t recebido) {
     const std::string nfe = ElementoInteiro(dados, "NFe");
     const std::string numero = NumeroDoDocumento(TXml(nfe));
     {
         std::lock_guard<std::mutex> l(FTrava);
         auto it = FNumeros.find(numero);
         if (it != FNumeros.end() && it->second != chave)
-            return Rejeicao(539, "Duplicidade de NF-e com diferença na Chave de Acesso [chNFe: " + it->second +
-                                     "][nRec:000000000000000]");
+            return Rejeicao(539, "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso [chNFe: " +
+                                     it->second + "][nRec:" + FDocumentos.at(it->second)->nRec + "]");
     }
     if (!AplicarRegras) return {};
     TContextoRegras contexto;
     contexto.tpAmb = producao ? "1" : "2";
     contexto.CSCs = CSCs;
-    contexto.Agora = std::time(nullptr);
+    contexto.Agora = recebido;
     return RegraViolada(nfe, contexto);
 }
 
 TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(bool producao,
                                                                                 const std::string& dados,
                                                                                 const std::string& sujeito,
-                                                                                const TProgramacao* prog) {
+                                                                                const TProgramacao* prog,
+                                                                                std::time_t instante) {
     const TXml pedido(dados);
     const std::string chave = Digitos(pedido.Atributo("infNFe", "Id"));
     const std::string tpAmb = pedido.Valor("tpAmb"), cUF = pedido.Valor("cUF");
     std::string cabecalho = Elemento("tpAmb", tpAmb.empty() ? "2" : tpAmb) + Elemento("verAplic", kVerAplic);
-    const std::string recebido = Agora();
+    const std::string recebido = HoraDeBrasilia(instante);
     const std::string erro = Verificar(Autorizacao, dados, sujeito, pedido.Valor("CNPJ"));
     const std::string abre = std::string("<retEnviNFe xmlns=\"") + kNFe + "\" versao=\"4.00\">";
     if (erro.starts_with("215"))
         return {abre + cabecalho + Elemento("cStat", "215") + Elemento("xMotivo", erro.substr(4)) +
                 Elemento("cUF", cUF.empty() ? "35" : cUF) + Elemento("dhRecbto", recebido) + "</retEnviNFe>"};
     std::string cStat = "100", xMotivo = "Autorizado o uso da NF-e";
-    bool duplicada = false;
+    std::string reciboDaChave;  // of the batch that brought the key already registered
     {
         std::lock_guard<std::mutex> l(FTrava);
-        duplicada = FDocumentos.count(chave) > 0;
+        if (auto it = FDocumentos.find(chave); it != FDocumentos.end()) reciboDaChave = it->second->nRec;
     }
-    const std::string regra = erro.empty() && !duplicada ? RegraDeNegocio(producao, dados, chave) : "";
+    const bool duplicada = !reciboDaChave.empty();
+    const std::string regra = erro.empty() && !duplicada ? RegraDeNegocio(producao, dados, chave, instante) : "";
     if (!erro.empty()) {
         cStat = erro.substr(0, 3);
         xMotivo = erro.substr(4);
     } else if (duplicada) {
         cStat = "204";
-        xMotivo = "Rejeição: Duplicidade de NF-e";
+        xMotivo = "Rejeição: Duplicidade de NF-e [nRec:" + reciboDaChave + "]";
     } else if (!regra.empty()) {
         cStat = regra.substr(0, 3);
         xMotivo = regra.substr(4);
@@ -579,9 +607,11 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(b
     if (autorizada) inf += Elemento("nProt", NovoProtocolo()) + Elemento("digVal", pedido.Valor("DigestValue"));
     inf += Elemento("cStat", cStat) + Elemento("xMotivo", xMotivo);
     const std::string prot = "<protNFe versao=\"4.00\"><infProt>" + inf + "</infProt></protNFe>";
+    const std::string recibo = NovoRecibo(cUF);
     if (autorizada) {
         auto doc = std::make_unique<TDocumento>();
         doc->protNFe = prot;
+        doc->nRec = recibo;
         doc->cUF = cUF;
         const TXml nfe(ElementoInteiro(dados, "NFe"));
         std::lock_guard<std::mutex> l(FTrava);
@@ -590,7 +620,6 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(b
     }
     TLote lote{cUF, tpAmb, CNPJDoSujeito(sujeito), recebido, prot};
     {
-        const std::string recibo = NovoRecibo(cUF);
         std::lock_guard<std::mutex> l(FTrava);
         FLotes[recibo] = std::move(lote);
         FRecibos.push_back(recibo);
@@ -620,10 +649,51 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderConsulta(cons
             for (const std::string& e : doc.eventos) corpo += e;
         }
     }
+    if (cStat == "217") Respondido217(chave);
     return {std::string("<retConsSitNFe xmlns=\"") + kNFe + "\" versao=\"4.00\">" +
             Elemento("tpAmb", pedido.Valor("tpAmb")) + Elemento("verAplic", kVerAplic) + Elemento("cStat", cStat) +
             Elemento("xMotivo", xMotivo) + Elemento("cUF", chave.substr(0, 2)) + Elemento("dhRecbto", Agora()) +
             Elemento("chNFe", chave) + corpo + "</retConsSitNFe>"};
+}
+
+void TAutoridadeFiscalTeste::Reter(bool producao, const std::string& dados, const std::string& sujeito,
+                                   const TProgramacao& prog) {
+    const std::string chave = Digitos(TXml(dados).Atributo("infNFe", "Id"));
+    std::lock_guard<std::mutex> l(FTrava);
+    FRetidos[chave] = TRetido{producao, dados, sujeito, Relogio(), std::max(prog.Consultas217, 1), prog.Depois};
+}
+
+void TAutoridadeFiscalTeste::Respondido217(const std::string& chave) {
+    TRetido retido;
+    {
+        std::lock_guard<std::mutex> l(FTrava);
+        auto it = FRetidos.find(chave);
+        if (it == FRetidos.end() || --it->second.faltam217 > 0) return;
+        retido = std::move(it->second);
+        FRetidos.erase(it);
+        if (retido.depois.count() > 0) {
+            FTardios.emplace_back([this, retido] {
+                if (FServidor->Esperar(retido.depois)) RegistrarRetido(retido);
+            });
+            return;
+        }
+    }
+    RegistrarRetido(retido);
+}
+
+void TAutoridadeFiscalTeste::RegistrarRetido(const TRetido& retido) {
+    std::lock_guard<std::mutex> um(FTravaDocumentos);
+    const std::string resposta =
+        ResponderAutorizacao(retido.producao, retido.dados, retido.sujeito, nullptr, retido.recebido).Documento;
+    ConferirResposta(Autorizacao, resposta);
+    if (resposta.find("<nProt>") == std::string::npos) return;
+    std::lock_guard<std::mutex> l(FTrava);
+    FAutorizadasTarde.push_back(Digitos(TXml(retido.dados).Atributo("infNFe", "Id")));
+}
+
+std::vector<std::string> TAutoridadeFiscalTeste::AutorizadasTarde() const {
+    std::lock_guard<std::mutex> l(FTrava);
+    return FAutorizadasTarde;
 }
 
 TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderInutilizacao(const std::string& dados,

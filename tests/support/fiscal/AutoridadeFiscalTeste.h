@@ -11,10 +11,12 @@
 // on, emission time against its clock, CNPJ/CPF digits, totals, payments and
 // change, QR code and CSC hash) and refuses a number already authorised
 // under another key (539); it authorises what passes, remembers it for the
-// protocol query and registers cancellations and correction letters. Every
-// batch it processes is kept under a receipt number for the receipt query;
-// its taxpayer register holds the test PKI's company. Each service answers on two
-// addresses, one per environment (production and homologation).
+// protocol query and registers cancellations and correction letters.
+// Documents are processed one at a time, so two keys of one number are never
+// both authorised. Every batch it processes is kept under a receipt number
+// for the receipt query; its taxpayer register holds the test PKI's company.
+// Each service answers on two addresses, one per environment (production and
+// homologation).
 // Its own answers are validated against the official answer schemas; an
 // answer that fails is listed in ErrosInternos (tests assert none).
 //
@@ -25,14 +27,18 @@
 //
 // A test can program the next answers of a service (a rejection, 150, a late
 // answer, a cut connection, a SOAP Fault, an empty body, a document of its
-// own) and read every request received.
+// own, a send registered late) and read every request received. Its clock
+// (Relogio) can be fixed.
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/PkiTeste.h"
@@ -70,13 +76,29 @@ public:
         SemProtocolo,  // protocol query: the situation and the events, without the protNFe group
         Documento,     // the request is read, and the answer document is xMotivo as given (a damaged answer)
         Corpo,         // the request is read, and the whole HTTP body is xMotivo as given (no SOAP wrapper)
+        // Authorisation: answered as Falha500, but the document is kept and
+        // processed late (RegistroTardio), judged by the rules of the time it
+        // was received and by the numbers authorised when it is processed.
+        RegistrarTarde,
     };
     struct TProgramacao {
         TProgramacao(TModo modo, int stat = 0, std::string motivo = {})
             : Modo(modo), cStat(stat), xMotivo(std::move(motivo)) {}
+        // A send registered late, as a slow authority registers it: its
+        // document processed `depois` after the `consultas`-th protocol
+        // query of its key that the authority answered 217 (with no delay,
+        // before that answer leaves).
+        static TProgramacao RegistroTardio(int consultas = 1, std::chrono::milliseconds depois = {}) {
+            TProgramacao p(TModo::RegistrarTarde);
+            p.Consultas217 = consultas;
+            p.Depois = depois;
+            return p;
+        }
         TModo Modo;
         int cStat;
         std::string xMotivo;
+        int Consultas217 = 0;
+        std::chrono::milliseconds Depois{0};
     };
     struct TPedido {
         std::string Servico;
@@ -106,6 +128,9 @@ public:
     // The next request to the service takes this answer (queued in order).
     void Programar(const std::string& servico, const TProgramacao& programacao);
     std::chrono::milliseconds Atraso{3000};
+    // The authority's clock (UTC seconds): the time of its answers and the
+    // one the emission times are judged by.
+    std::function<std::time_t()> Relogio = [] { return std::time(nullptr); };
     // The company's CSCs by identifier, for the QR code's hash.
     std::map<int, std::string> CSCs{{1, "0123456789ABCDEF0123456789ABCDEF0123"}};
     // Off for the tests that send the fixed documents of the writer's tests
@@ -131,11 +156,17 @@ public:
     std::vector<std::string> ChavesAutorizadas() const;
     // The receipt numbers of the batches it processed, in order.
     std::vector<std::string> Recibos() const;
+    // Waits for the late registrations already due (RegistroTardio whose
+    // queries came) to be processed.
+    void EsperarRegistrosTardios();
+    // The keys it authorised late (RegistroTardio), in order.
+    std::vector<std::string> AutorizadasTarde() const;
 
 private:
     struct TDocumento;
     struct TLote;
     struct TResposta;
+    struct TRetido;
 
     void Atender(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
     void Responder(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
@@ -152,10 +183,19 @@ private:
     TResposta ProcessarEmOrdem(const std::string& servico, bool producao, const std::string& dados,
                                const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
+    // The send of `dados` received at `recebido`.
     TResposta ResponderAutorizacao(bool producao, const std::string& dados, const std::string& sujeito,
-                                   const TProgramacao* prog);
-    // The business rules and the number's uniqueness: "" or "cStat|xMotivo".
-    std::string RegraDeNegocio(bool producao, const std::string& dados, const std::string& chave);
+                                   const TProgramacao* prog, std::time_t recebido);
+    // The business rules (judged at `recebido`) and the number's uniqueness:
+    // "" or "cStat|xMotivo".
+    std::string RegraDeNegocio(bool producao, const std::string& dados, const std::string& chave,
+                               std::time_t recebido);
+    // Keeps a send programmed RegistrarTarde.
+    void Reter(bool producao, const std::string& dados, const std::string& sujeito, const TProgramacao& prog);
+    // A query of `chave` answered 217: the document kept under that key is
+    // registered when its count of such answers is reached.
+    void Respondido217(const std::string& chave);
+    void RegistrarRetido(const TRetido& retido);
     TResposta ResponderConsulta(const std::string& dados, const TProgramacao* prog);
     TResposta ResponderInutilizacao(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderEvento(const std::string& dados, const std::string& sujeito, const TProgramacao* prog);
@@ -175,6 +215,8 @@ private:
                           const std::string& cnpjEmitente);
     std::string AssinaturaInvalida(const std::string& dados, const std::string& elementoId) const;
     std::string NovoProtocolo();
+    // Now at the authority, Brasília time: "2026-01-02T10:20:30-03:00".
+    std::string Agora() const;
     void ConferirResposta(const std::string& servico, const std::string& resposta);
 
     const TPkiTeste& FPki;
@@ -192,5 +234,9 @@ private:
     int FLotesEmProcesso = 0;  // authorisation and event batches being processed
     std::condition_variable FLotesProcessados;
     std::mutex FTravaEventos;  // held while an event batch is processed
+    std::mutex FTravaDocumentos;  // held while a document is processed
+    std::map<std::string, TRetido> FRetidos;  // sends registered late, by key
+    std::vector<std::thread> FTardios;        // their registrations under way
+    std::vector<std::string> FAutorizadasTarde;
     std::chrono::nanoseconds FTempoProprio{0};
 };
