@@ -87,8 +87,7 @@ TDbValue ValorInteiro(const std::string& t, const TDbFieldDef& def) {
     }
     if (!n || *n < minimo || *n > maximo)
         throw EConvertError("\"" + t + "\" não é um valor válido para o campo " + def.Name + ": informe um número inteiro de " +
-                            FormatBR::Numero(static_cast<double>(minimo), 0) + " a " +
-                            FormatBR::Numero(static_cast<double>(maximo), 0) + ".");
+                            FormatBR::Inteiro(minimo) + " a " + FormatBR::Inteiro(maximo) + ".");
     return TDbValue(*n);
 }
 

@@ -74,22 +74,10 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
               "Rejeição: CSC informado não confere com o CSC ativo do contribuinte");
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("99888777", ioConsultaCSC, 0, ""); }),
               "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
-    // A code with a character outside the format fails the authority's check.
-    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, "ABC-DEF-0123456789"); }),
-              "Rejeição: Falha no schema XML");
-    // Markup in the code is text of a well-formed request, refused by the
-    // authority's check as any other character outside the format.
-    const std::string marcacao = "ABC&DEF<x>&amp;\"'0123456789";
-    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, marcacao); }),
-              "Rejeição: Falha no schema XML");
-    EXPECT_NE(autoridade->Pedidos().back().Dados.find("<codigoCsc>ABC&amp;DEF&lt;x&gt;&amp;amp;\"'0123456789"
-                                                      "</codigoCsc>"),
-              std::string::npos)
-        << autoridade->Pedidos().back().Dados;
     // A server failure is told in Portuguese with its status, the body kept out of the message.
     autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC, {TAutoridadeFiscalTeste::TModo::Falha500});
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""); }), kFalha500);
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
     EXPECT_EQ(nfe->Status(), stIdle);
 
     // What cannot be a request is refused before anything is sent.
@@ -99,7 +87,18 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
               "Para revogar um CSC informe o seu identificador e o seu código");
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1000000, kCscAtivo); }),
               "Identificador do CSC inválido: 1000000 (no máximo 6 dígitos)");
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
+    // A code off the schema's form (a sign, markup, a CDATA section, an
+    // accent, a length beyond 16 to 36) is named, never sent nor changed.
+    const std::string foraDaForma = "Código do CSC inválido: deve ter de 16 a 36 letras sem acento ou dígitos, como "
+                                    "a SEFAZ o forneceu";
+    for (const std::string& codigo :
+         {std::string("ABC-DEF-0123456789"), std::string("ABC&DEF<x>&amp;\"'0123456789"),
+          "<![CDATA[" + kCscAtivo + "]]>", "<![CDATA[" + kCscAtivo, std::string("AÇÃO0123456789ABCDEF"), std::string(15, 'A'),
+          std::string(37, 'A')}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, codigo); }), foraDaForma);
+    }
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
