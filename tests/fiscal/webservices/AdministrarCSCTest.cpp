@@ -2,6 +2,8 @@
 // new code, revocation, the refusals, and the codes kept out of saved files.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include "tests/support/CodificacaoTeste.h"
+
 namespace webservices {
 namespace {
 
@@ -172,6 +174,15 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
          recusada + "traz uma declaração DOCTYPE."},
         {"no SOAP wrapper", resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"),
          "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço."},
+        {"EBCDIC", Codificado("<?xml version=\"1.0\" encoding=\"IBM037\"?>" +
+                                  EnvelopeResposta(wsdl, resposta("<codigoCsc>" + kSegredo + "</codigoCsc>")),
+                              "IBM037"),
+         recusada + "não começa por uma marca XML."},
+        {"UTF-7 declared inside the body",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
+             EnvelopeResposta(wsdl, "&lt;?xml version=\"1.0\" encoding=\"UTF-7\"?&gt;" +
+                                        Codificado(resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"), "UTF-7")),
+         kRespostaRecusada},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -183,9 +194,12 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
         EXPECT_EQ(erro, c.erro);
         EXPECT_TRUE(nfe->WebServices().AdministrarCSCNFCe.dadosCsc.empty());
         EXPECT_FALSE(Arquivos(dir / "salvar", "-csc-soap.xml").empty());
-        for (const fs::path& arquivo : Arquivos(dir / "salvar", ".xml"))
-            EXPECT_EQ(LerArquivo(arquivo).find(kSegredo), std::string::npos) << arquivo;
-        for (const std::string& linha : log) EXPECT_EQ(linha.find(kSegredo), std::string::npos) << linha;
+        // Nor in the bytes of another encoding: EBCDIC spells it otherwise.
+        for (const std::string& segredo : {kSegredo, Codificado(kSegredo, "IBM037")}) {
+            for (const fs::path& arquivo : Arquivos(dir / "salvar", ".xml"))
+                EXPECT_EQ(LerArquivo(arquivo).find(segredo), std::string::npos) << arquivo;
+            for (const std::string& linha : log) EXPECT_EQ(linha.find(segredo), std::string::npos) << linha;
+        }
     }
 }
 

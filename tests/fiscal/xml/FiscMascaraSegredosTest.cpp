@@ -2,7 +2,6 @@
 // survives, however the text spells or hides it.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "fiscal/xml/FiscMascaraSegredos.h"
+#include "tests/support/CodificacaoTeste.h"
 
 namespace {
 
@@ -41,20 +41,6 @@ TEST(MascararSegredos, AMaskedTextThatWouldNotReadAgainIsWithheldWhole) {
     const std::string texto = "<r xmlns:p=\"&lt;urn\"><codigoCsc>SEGREDO3XYZW</codigoCsc></r>";
     EXPECT_EQ(MascararSegredos(texto),
               "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]");
-}
-
-// The text in another encoding, as iconv writes it.
-std::string Codificado(const std::string& texto, const char* codificacao) {
-    iconv_t cd = iconv_open(codificacao, "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << codificacao;
-    std::string saida(texto.size() * 8, '\0');
-    char* in = const_cast<char*>(texto.data());
-    char* out = saida.data();
-    size_t restante = texto.size(), livre = saida.size();
-    EXPECT_NE(iconv(cd, &in, &restante, &out, &livre), static_cast<size_t>(-1)) << codificacao;
-    iconv_close(cd);
-    saida.resize(saida.size() - livre);
-    return saida;
 }
 
 // What libxml2 reads as the text of the first codigoCsc element.
