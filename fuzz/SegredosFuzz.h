@@ -2,7 +2,10 @@
 // The secrets of an exchange with the authority (codigoCsc elements and
 // attributes) as a reader of a saved file takes them, for the harnesses that
 // check they never survive the masking.
+#include <iconv.h>
+
 #include <cctype>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -66,10 +69,57 @@ std::size_t Vezes(const std::string& texto, const std::string& parte) {
     return n;
 }
 
+std::string Minusculas(std::string texto) {
+    for (char& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return texto;
+}
+
+// The text read as `codificacao` into UTF-8, a byte that does not convert
+// skipped; "" when iconv does not know the name.
+std::string Decodificado(const std::string& texto, const std::string& codificacao) {
+    iconv_t cd = iconv_open("UTF-8", codificacao.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string saida;
+    char* in = const_cast<char*>(texto.data());
+    std::size_t restante = texto.size();
+    char bloco[4096];
+    while (restante > 0) {
+        char* out = bloco;
+        std::size_t livre = sizeof bloco;
+        const bool falhou = iconv(cd, &in, &restante, &out, &livre) == static_cast<std::size_t>(-1);
+        saida.append(bloco, sizeof bloco - livre);
+        if (falhou && errno != E2BIG) {
+            ++in;  // a byte this encoding does not take
+            --restante;
+        }
+    }
+    iconv_close(cd);
+    return saida;
+}
+
+// The encodings the text declares anywhere ("encoding='X'", in any case), and
+// the ones libxml2 guesses from the first bytes (EBCDIC, UTF-16, UCS-4).
+std::vector<std::string> Declaradas(const std::string& texto) {
+    std::vector<std::string> nomes{"IBM037", "UTF-16", "UCS-4"};
+    const std::string baixo = Minusculas(texto);
+    for (std::size_t p = baixo.find("encoding"); p != std::string::npos; p = baixo.find("encoding", p + 1)) {
+        const std::size_t aspa = baixo.find_first_of("\"'", p);
+        if (aspa == std::string::npos) break;
+        const std::size_t fecha = baixo.find(baixo[aspa], aspa + 1);
+        if (fecha == std::string::npos || fecha - aspa > 40) continue;
+        nomes.push_back(texto.substr(aspa + 1, fecha - aspa - 1));
+    }
+    return nomes;
+}
+
+// Whether the name codigoCsc shows in the text, in its bytes or in the text
+// read by any encoding it declares (or libxml2 would guess): a name in EBCDIC
+// or UTF-7 never shows in the bytes.
 bool Menciona(const std::string& texto) {
-    std::string minusculas = texto;
-    for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return minusculas.find("codigocsc") != std::string::npos;
+    if (Minusculas(texto).find("codigocsc") != std::string::npos) return true;
+    for (const std::string& codificacao : Declaradas(texto))
+        if (Minusculas(Decodificado(texto, codificacao)).find("codigocsc") != std::string::npos) return true;
+    return false;
 }
 
 // The text is withheld whole, or reads with every codigoCsc masked.

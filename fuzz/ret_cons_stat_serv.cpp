@@ -1,8 +1,10 @@
 // The service-status answer (retConsStatServ). The reader never raises.
-// Property: an integer field (status, state, average time) read as the
-// number N is written as N (blanks around it aside): nothing of the text is
-// dropped to make another number, since "1x07" read as 107 would be taken
-// for "service running".
+// Properties: the status of an answer read is there and is the schema's
+// three digits exactly as written, no sign, no blank (" 107" is no status);
+// another integer field (state, average time) read as the number N is
+// written as N (blanks around it aside): nothing of the text is dropped to
+// make another number, since "1x07" read as 107 would be taken for
+// "service running".
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +34,17 @@ bool Escrito(xmlNodePtr raiz, const char* nome, int valor) {
     return digitos == std::to_string(valor) || (valor == 0 && digitos == "-0");
 }
 
+// The status is there, three digits as written, and is the number read.
+bool StatusEscrito(xmlNodePtr raiz, int valor) {
+    const xmlNodePtr no = Filho(raiz, "cStat");
+    if (!no) return false;
+    const std::string texto = Conteudo(no);
+    if (texto.size() != 3) return false;
+    for (char c : texto)
+        if (c < '0' || c > '9') return false;
+    return std::stoi(texto) == valor;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
@@ -41,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const XmlDoc doc = LeXml(r.XmlRetorno);
     if (!doc) return 0;
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
-    if (!Escrito(raiz, "cStat", r.cStat) || !Escrito(raiz, "cUF", r.cUF) || !Escrito(raiz, "tMed", r.tMed))
+    if (!StatusEscrito(raiz, r.cStat) || !Escrito(raiz, "cUF", r.cUF) || !Escrito(raiz, "tMed", r.tMed))
         std::abort();  // a number the answer never wrote
     return 0;
 }

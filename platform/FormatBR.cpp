@@ -86,6 +86,8 @@ std::string Numero(Currency value, int places, bool thousands) {
     return FromPlain(value.ToString(places), thousands);
 }
 
+std::string Inteiro(std::int64_t value, bool thousands) { return FromPlain(std::to_string(value), thousands); }
+
 std::string Moeda(Currency value) { return "R$ " + Numero(value, 2, true); }
 
 std::string Data(TDateTime dt) {

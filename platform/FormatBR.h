@@ -13,6 +13,8 @@ namespace FormatBR {
 // 1234.5 with 2 places -> "1.234,50" (thousands on) or "1234,50" (off).
 std::string Numero(double value, int places, bool thousands = true);
 std::string Numero(Currency value, int places = 2, bool thousands = true);
+// A whole number with every digit (never through a double): "-9.223.372.036.854.775.808".
+std::string Inteiro(std::int64_t value, bool thousands = true);
 // "R$ 1.234,50"
 std::string Moeda(Currency value);
 std::string Data(TDateTime dt);      // 31/12/2024

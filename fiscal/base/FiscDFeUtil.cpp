@@ -1,6 +1,5 @@
 #include "fiscal/base/FiscDFeUtil.h"
 
-#include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscFormatoDataHora.h"
 #include "fiscal/base/FiscIBGE.h"
@@ -331,9 +331,7 @@ std::string CalcularHashCSRT(std::string_view csrt, std::string_view chave) {
     const std::string dados = utf8::ToWin1252(std::string(csrt) + std::string(chave), "?");
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(dados.data()), dados.size(), digest);
-    unsigned char base64[4 * ((SHA_DIGEST_LENGTH + 2) / 3) + 1];
-    const int n = EVP_EncodeBlock(base64, digest, SHA_DIGEST_LENGTH);
-    return std::string(reinterpret_cast<const char*>(base64), static_cast<size_t>(n));
+    return CodificarBase64(std::string_view(reinterpret_cast<const char*>(digest), SHA_DIGEST_LENGTH));
 }
 
 std::string Sha1Hexa(std::string_view texto) {

@@ -71,7 +71,14 @@ int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t mini
     return static_cast<int>(Numero(no, nome, std::min<size_t>(maximo, 9), minimo));
 }
 
-int Status(const TFiscXmlNode* no) { return Inteiro(no, "cStat", 4, 3); }
+int Status(const TFiscXmlNode* no, bool obrigatorio) {
+    static const std::regex tresDigitos("[0-9]{3}");
+    if (!Filho(no, "cStat")) {
+        if (obrigatorio) throw EFiscException("A resposta não tem o campo cStat");
+        return 0;
+    }
+    return std::stoi(Forma(no, "cStat", tresDigitos, "um código de 3 dígitos"));
+}
 
 int CodigoIBGE(const TFiscXmlNode* no, const char* nome) { return Inteiro(no, nome, 2, 2); }
 

@@ -31,8 +31,9 @@ int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t mini
 // code a result is matched by): anything else raises EFiscException naming
 // the field and `descricao`. A missing field reads as empty.
 std::string Forma(const TFiscXmlNode* no, const char* nome, const std::regex& forma, const char* descricao);
-// The status code, cStat: three or four digits.
-int Status(const TFiscXmlNode* no);
+// The status code, cStat: exactly three digits as written; a missing one
+// raises too unless it is not `obrigatorio` (then it reads as 0).
+int Status(const TFiscXmlNode* no, bool obrigatorio = true);
 // A state's or body's IBGE code (cUF, cOrgao, cOrgaoAutor): two digits.
 int CodigoIBGE(const TFiscXmlNode* no, const char* nome);
 std::string Atributo(const TFiscXmlNode* no, const char* nome);

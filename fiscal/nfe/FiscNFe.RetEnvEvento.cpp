@@ -26,7 +26,7 @@ const TFiscXmlNode& FilhoObrigatorio(const TFiscXmlNode& no, const char* nome) {
 std::string Texto(const TFiscXmlNode* no, const char* nome) { return LeituraRetorno::Texto(no, nome); }
 std::string Texto(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Texto(&no, nome); }
 int Inteiro(const TFiscXmlNode& no, const char* nome, size_t maximo) { return LeituraRetorno::Inteiro(&no, nome, maximo); }
-int Status(const TFiscXmlNode& no) { return LeituraRetorno::Status(&no); }
+int Status(const TFiscXmlNode& no, bool obrigatorio = true) { return LeituraRetorno::Status(&no, obrigatorio); }
 int CodigoIBGE(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::CodigoIBGE(&no, nome); }
 
 std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
@@ -105,7 +105,9 @@ void TRetEventoNFe::LerCabecalho(const TFiscXmlNode& no) {
     CodigoSeInformado(tpAmb, StrToTpAmb, Texto(no, "tpAmb"));
     verAplic = Texto(no, "verAplic");
     cOrgao = CodigoIBGE(no, "cOrgao");
-    cStat = Status(no);
+    // Only the batch's answer has a status of its own; a processed event or a
+    // request does not.
+    cStat = Status(no, no.LocalName() == "retEnvEvento");
     xMotivo = Texto(no, "xMotivo");
     for (const TFiscXmlNode* ret : no.Childrens().FindAllAnyNs("retEvento"))
         LerResultado(FilhoObrigatorio(*ret, "infEvento"));

@@ -165,7 +165,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarProtNFe() {
     TFiscXmlNode* inf = prot->AppendChild(CreateElement("infProt"));
     auto texto = [&](const char* nome, const std::string& conteudo) {
         auto no = CreateElement(nome);
-        no->SetContent(conteudo);
+        no->AppendText(conteudo);
         inf->AppendChild(std::move(no));
     };
     const std::string dhRecbto = versao >= 3.1 ? DataHoraComFusoUF(NFe.Ide.cUF, p.dhRecbto)

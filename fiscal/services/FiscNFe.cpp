@@ -241,7 +241,8 @@ NotaFiscal* TFiscNFe::NotaDoEvento(const std::string& chave) {
 
 void TFiscNFe::PrepararEvento(int indice) {
     EventoNFe::TInfEvento& ev = FEventoNFe->Evento.Items(indice).InfEvento;
-    if (ev.nSeqEvento == 0) ev.nSeqEvento = 1;
+    // A correction letter's sequence is the user's and is checked as given.
+    if (ev.nSeqEvento == 0 && ev.tpEvento != teCCe) ev.nSeqEvento = 1;
     ev.tpAmb = Configuracoes().WebServices().Ambiente;
     if (FNotasFiscais->Count() == 0) return;
     const std::string chave = fiscstr::ApenasNumeros(ev.chNFe);

@@ -14,6 +14,15 @@ bool Realizada(int cStat) { return cStat == 150 || cStat == 151 || cStat == 152;
 // idCsc has six digits in the request.
 constexpr int CMaiorIdCsc = 999999;
 
+// The form the authority's schema gives the code: 16 to 36 letters without
+// accents or digits.
+bool CodigoCscValido(const std::string& codigo) {
+    if (codigo.size() < 16 || codigo.size() > 36) return false;
+    for (char c : codigo)
+        if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return false;
+    return true;
+}
+
 }  // namespace
 
 void TNFeAdministrarCSC::Clear() {
@@ -38,6 +47,9 @@ void TNFeAdministrarCSC::DefinirDadosMsg() {
         GerarException("Para revogar um CSC informe o seu identificador e o seu código");
     if (revogacao && idCsc > CMaiorIdCsc)
         GerarException("Identificador do CSC inválido: " + std::to_string(idCsc) + " (no máximo 6 dígitos)");
+    if (revogacao && !CodigoCscValido(fiscstr::Trim(codigoCsc)))
+        GerarException("Código do CSC inválido: deve ter de 16 a 36 letras sem acento ou dígitos, como a SEFAZ o "
+                       "forneceu");
     TFiscXmlDocument documento;
     auto pedido = documento.CreateElement("admCscNFCe", FPNFe.GetNameSpaceURI());
     pedido->SetAttribute("versao", VersaoServico);

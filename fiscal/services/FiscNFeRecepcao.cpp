@@ -51,6 +51,9 @@ void TNFeRecepcao::Clear() {
 }
 
 void TNFeRecepcao::InicializarServico() {
+    if (Zipado)
+        GerarException("O envio compactado do lote (Zipado) não é feito por este sistema: envie o lote sem "
+                       "compactar");
     if (FPConfiguracoesNFe.Geral().ModeloDF == moNFCe) {
         Sincrono = true;
         if (FNotasFiscais.Count() > 1)

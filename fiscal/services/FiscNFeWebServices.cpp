@@ -23,7 +23,8 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
     Enviar.Sincrono = ASincrono;
     Enviar.Zipado = AZipado;
     Enviar.ExecutarComExcecao();
-    return ASincrono && (Enviar.Recibo().empty() || Enviar.cStat != 103);
+    // The service may have made the batch synchronous (an NFC-e always is).
+    return Enviar.Sincrono && (Enviar.Recibo().empty() || Enviar.cStat != 103);
 }
 
 bool TWebServices::Envia(std::int64_t ALote, bool ASincrono, bool AZipado) {

@@ -391,7 +391,20 @@ struct ValidCtxt {
     ~ValidCtxt() { xmlSchemaFreeValidCtxt(p); }
 };
 
-void Silenciar(void*, xmlErrorPtr) {}
+// The violation to tell: the first one of a field's own value, else the
+// first of all. An attribute made from a field (the Id from the access key)
+// fails with it, and the field is what the user typed.
+struct TViolacao {
+    std::string Primeira, DeCampo;
+};
+
+void Guardar(void* destino, xmlErrorPtr erro) {
+    auto& v = *static_cast<TViolacao*>(destino);
+    if (!erro || !erro->message) return;
+    const std::string texto = erro->message;
+    if (v.Primeira.empty()) v.Primeira = texto;
+    if (v.DeCampo.empty() && texto.find("', attribute '") == std::string::npos) v.DeCampo = texto;
+}
 
 } // namespace
 
@@ -426,10 +439,11 @@ bool TDFeSSLXmlSignLibXml2::Validar(const TFiscXmlDocument& Documento, const std
         MsgErro = ComErroLibXml2("Erro: Não foi possivel criar um contexto para o Schema");
         return false;
     }
-    xmlSchemaSetValidStructuredErrors(v.p, Silenciar, nullptr);
+    TViolacao violacao;
+    xmlSchemaSetValidStructuredErrors(v.p, Guardar, &violacao);
     if (xmlSchemaValidateDoc(v.p, Documento.XmlDoc()) == 0) return true;
-    MsgErro = ComErroLibXml2("");
-    if (MsgErro.empty()) MsgErro = "Erro indefinido, ao validar o Documento com o Schema";
+    const std::string& contada = violacao.DeCampo.empty() ? violacao.Primeira : violacao.DeCampo;
+    MsgErro = contada.empty() ? "Erro indefinido, ao validar o Documento com o Schema" : ErroEsquemaEmPortugues(contada);
     return false;
 }
 

@@ -94,7 +94,7 @@ std::string DescreverErroHttp(const TErroHttp& erro) {
     return texto.empty() ? texto : "Erro: " + texto;
 }
 
-std::string DescreverStatusHttp(int status) {
+std::string StatusHttpEmPalavras(int status) {
     static const std::map<int, const char*> motivos{
         {400, "o servidor recusou a requisição"}, {401, "acesso não autorizado"},
         {403, "acesso negado ao serviço"},        {404, "serviço não encontrado no endereço configurado"},
@@ -102,9 +102,11 @@ std::string DescreverStatusHttp(int status) {
         {503, "o serviço está indisponível"},      {504, "o servidor não respondeu a tempo"},
     };
     const auto it = motivos.find(status);
-    std::string texto = "O servidor da SEFAZ respondeu com erro (HTTP " + std::to_string(status);
-    if (it != motivos.end()) texto += std::string(": ") + it->second;
-    texto += ").";
+    return "HTTP " + std::to_string(status) + (it != motivos.end() ? std::string(": ") + it->second : "");
+}
+
+std::string DescreverStatusHttp(int status) {
+    std::string texto = "O servidor da SEFAZ respondeu com erro (" + StatusHttpEmPalavras(status) + ").";
     if (status >= 500) texto += " O serviço pode estar instável: tente de novo mais tarde.";
     return texto;
 }

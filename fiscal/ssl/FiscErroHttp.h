@@ -27,3 +27,5 @@ std::string DescreverErroHttp(const TErroHttp& erro);
 // An answer of the tax authority's server with an HTTP status it does not
 // accept, in Portuguese with the status.
 std::string DescreverStatusHttp(int status);
+// The status alone, for a sentence of the caller's: "HTTP 500: erro interno do servidor".
+std::string StatusHttpEmPalavras(int status);

@@ -3,6 +3,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/xml/FiscXmlDocument.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -30,6 +31,25 @@ void Mascarar(xmlNodePtr raiz) {
     }
 }
 
+// Whether the text is surely read as the bytes show it: UTF-8 (or
+// ISO-8859-1 by its declaration), with an XML declaration only at its very
+// start. Another encoding (EBCDIC, UTF-7, UTF-16) can spell the secret's
+// name in bytes no search finds, and a declaration further on (even escaped,
+// "&lt;?xml") can switch the encoding of an inner document.
+bool LidoComoSeVe(const std::string& texto) {
+    const std::string baixo = fiscstr::Lower(texto);
+    const size_t bom = ComecaComBOMUTF8(texto) ? 3 : 0;
+    const size_t inicio = baixo.find_first_not_of(" \t\r\n", bom);
+    bool latin1 = false;
+    for (size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1)) {
+        if (inicio == std::string::npos || p != inicio + 1 || baixo[inicio] != '<') return false;
+        const size_t fim = baixo.find("?>", p);
+        const std::string declaracao = baixo.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+        latin1 = declaracao.find("iso-8859-1") != std::string::npos;
+    }
+    return latin1 || utf8::IsValid(texto);
+}
+
 }  // namespace
 
 std::string MascararSegredos(const std::string& texto) {
@@ -39,7 +59,7 @@ std::string MascararSegredos(const std::string& texto) {
     // A name hidden by another encoding or an entity is not seen in the
     // bytes: such a text is withheld whole, whether it seems to mention it or not.
     const bool marcado = texto.find_first_of(std::string_view("<\0", 2)) != std::string::npos;
-    if ((mencionado || marcado) && !FormaRecusada(texto).empty()) return omitido;
+    if (!LidoComoSeVe(texto) || ((mencionado || marcado) && !FormaRecusada(texto).empty())) return omitido;
     if (!mencionado) return texto;
     TFiscXmlDocument documento;
     if (!documento.TryLoadFromXml(texto)) return omitido;

@@ -6,7 +6,9 @@
 // content replaced; a text that mentions the name but does not parse, or
 // whose masked form would not parse again, is withheld whole, and so is
 // markup whose form FormaRecusada refuses (a DOCTYPE, another encoding),
-// where the name may not show in the bytes.
+// where the name may not show in the bytes, and any text that is not UTF-8
+// (nor ISO-8859-1 by its declaration) or holds an XML declaration anywhere
+// but at its very start.
 // Any other text that never mentions it comes back unchanged.
 #include <string>
 

@@ -96,6 +96,10 @@ void TFiscXmlNode::SetContent(const std::string& text) {
         AppendChild(FXmlDoc->CreateCDATA(fim == std::string::npos ? "" : text.substr(b, fim - b)));
         return;
     }
+    AppendText(text);
+}
+
+void TFiscXmlNode::AppendText(const std::string& text) {
     std::string t = utf8::FromWin1252(text);
     xmlNodeAddContentLen(FXmlNode, X(t), static_cast<int>(t.size()));
     // Lists not built yet pick the new text up when they are built.

@@ -32,6 +32,8 @@ public:
     std::string Content() const;
     // Appends text (or, for a text holding "<![CDATA[", a CDATA section).
     void SetContent(const std::string& text);
+    // Appends the text as it is: a "<![CDATA[" in it is text like any other.
+    void AppendText(const std::string& text);
     std::string InnerXml() const;
     std::string OuterXml() const;
     TFiscXmlNodeType NodeType() const;

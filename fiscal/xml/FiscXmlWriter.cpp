@@ -61,9 +61,12 @@ std::unique_ptr<TFiscXmlNode> TFiscXmlWriter::AddNode(TFiscTipoCampo Tipo, std::
     if (ocorrencias == 1 && campo.Vazio) return CreateElement(tag);
     if (ocorrencias != 1 && campo.Vazio) return nullptr;
     auto node = CreateElement(tag);
-    node->SetContent(ParseTextoXML ? FiltrarTextoXml(op.RetirarEspacos, campo.Texto, op.RetirarAcentos, true,
-                                                     op.QuebraLinha)
-                                   : campo.Texto);
+    // A typed text goes as typed; only a text the writer composed itself
+    // (the QR code in its CDATA wrapper) takes the CDATA rule of SetContent.
+    if (ParseTextoXML)
+        node->AppendText(FiltrarTextoXml(op.RetirarEspacos, campo.Texto, op.RetirarAcentos, true, op.QuebraLinha));
+    else
+        node->SetContent(campo.Texto);
     if (!atributo.empty()) {
         size_t igual = atributo.find('=');
         std::string nome = fiscstr::Trim(atributo.substr(0, igual));

@@ -111,9 +111,7 @@ TDbValue ValorInteiro(const std::string& t, const TDbFieldDef& def, const std::s
     } catch (const EConvertError&) {
     }
     if (!n || *n < minimo || *n > maximo)
-        throw Recusa(t, campo,
-                     "informe um número inteiro de " + FormatBR::Numero(static_cast<double>(minimo), 0) + " a " +
-                         FormatBR::Numero(static_cast<double>(maximo), 0));
+        throw Recusa(t, campo, "informe um número inteiro de " + FormatBR::Inteiro(minimo) + " a " + FormatBR::Inteiro(maximo));
     return TDbValue(*n);
 }
 

@@ -182,6 +182,14 @@ std::string Motivo(const std::exception& e, int erroInterno) {
     return texto;
 }
 
+// What became of an NFC-e sent without an answer, as one clause: the
+// authority's server refused it with an HTTP status, or it did not answer.
+std::string SemResposta(const std::exception& e, int erroInterno, int http) {
+    if (erroInterno == 0 && http >= 400)
+        return "o servidor da SEFAZ respondeu com erro (" + StatusHttpEmPalavras(http) + ")";
+    return "a SEFAZ não respondeu (" + Motivo(e, erroInterno) + ")";
+}
+
 // The schema errors of a document that failed validation, kept for whoever
 // corrects the data: appended to "nfce-erros.log" of the program folder.
 std::string RegistraErroValidacao(const NotaFiscal& nota) {
@@ -299,8 +307,8 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", gravada.Codigo}});
         DM->transacao.CommitRetaining();
-        Mensagem(2, "A NFC-e foi enviada e a SEFAZ não respondeu (" + motivo +
-                        "). Ela será consultada automaticamente nas próximas emissões.");
+        Mensagem(2, "A NFC-e foi enviada e " + SemResposta(e, interno, nfce.SSL().HTTPResultCode()) +
+                        ". Ela será consultada automaticamente nas próximas emissões.");
         return TEnvio::SemResposta;
     }
     GravaAutorizacao(DM->transacao, gravada.Codigo, nota, nfce.WebServices().Retorno.Recibo, enfileirarCupom);
@@ -647,8 +655,8 @@ std::string EnviaDeNovo(int codigo) {
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
         DM->transacao.CommitRetaining();
-        throw Exception("A NFC-e foi enviada e a SEFAZ não respondeu (" + motivo +
-                        "). Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
+        throw Exception("A NFC-e foi enviada e " + SemResposta(e, interno, nfce.SSL().HTTPResultCode()) +
+                        ". Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
     }
     const std::string retorno = nfce.WebServices().Enviar.RetWS;
     NotaFiscal& nota = lista.Items(0);

@@ -1,13 +1,12 @@
 #include "pos/rest/uDMRestServer.h"
 
-#include <openssl/evp.h>
-
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <optional>
 #include <vector>
 
+#include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbStatement.h"
@@ -53,14 +52,6 @@ constexpr int EsperaPorBloqueio = 2;
 const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
 const char* const RegravaSenhaMestra = "update configuracao set senhamaster = :senha where codigo = :codigo";
 
-std::string Base64(const std::string& bytes) {
-    std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    saida.resize(static_cast<size_t>(n));
-    return saida;
-}
-
 // "12.500" -> "12,5", "3.00" -> "3": a number as the pt-BR screen writes it.
 std::string NumeroComVirgula(std::string texto) {
     const size_t ponto = texto.find('.');
@@ -89,7 +80,7 @@ std::string TextoDoValor(const TDbValue& v) {
 
 // A picture as Base64, or null; a number; or the text of the column.
 json ValorJson(const TDbValue& v, bool numero) {
-    if (v.Type() == TFieldType::Blob) return v.IsNull() ? json(nullptr) : json(Base64(v.AsBlob()));
+    if (v.Type() == TFieldType::Blob) return v.IsNull() ? json(nullptr) : json(CodificarBase64(v.AsBlob()));
     if (numero) return v.IsNull() ? json(nullptr) : json(v.AsInt64());
     return TextoDoValor(v);
 }

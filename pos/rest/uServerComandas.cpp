@@ -3,10 +3,10 @@
 #include <strings.h>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
+#include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "pos/rest/uCamposHttp.h"
@@ -17,19 +17,6 @@
 namespace {
 
 constexpr const char* TipoJson = "application/json; charset=utf-8";
-
-// The Base64 text decoded, or nothing when it is not Base64.
-std::optional<std::string> DeBase64(const std::string& texto) {
-    if (texto.empty() || texto.size() % 4 != 0) return std::nullopt;
-    std::string bytes(texto.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                  reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
-    const size_t ultimo = texto.find_last_not_of('=');
-    const size_t preenchimento = ultimo == std::string::npos ? texto.size() : texto.size() - ultimo - 1;
-    if (n < 0 || preenchimento > 2) return std::nullopt;
-    bytes.resize(static_cast<size_t>(n) - preenchimento);
-    return bytes;
-}
 
 bool IguaisEmTempoConstante(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -105,7 +92,7 @@ bool TServerComandas::Autorizado(const std::string& autorizacao) const {
     const std::string esquema = "Basic ";  // the scheme's name is case-insensitive
     if (autorizacao.size() < esquema.size() || strncasecmp(autorizacao.c_str(), esquema.c_str(), esquema.size()) != 0)
         return false;
-    const auto credenciais = DeBase64(autorizacao.substr(esquema.size()));
+    const auto credenciais = LerBase64(autorizacao.substr(esquema.size()));
     return credenciais && IguaisEmTempoConstante(*credenciais, credenciais_);
 }
 

@@ -108,14 +108,3 @@ bool AsciiArtParaRaster(std::string_view texto, int& AWidth, int& AHeight, std::
     return true;
 }
 
-bool EhBase64(std::string_view t) {
-    if (t.empty() || t.size() % 4 != 0) return false;
-    size_t iguais = 0;
-    while (iguais < t.size() && t[t.size() - 1 - iguais] == '=') ++iguais;
-    if (iguais > 2) return false;
-    for (size_t i = 0; i < t.size() - iguais; ++i) {
-        char c = t[i];
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/') return false;
-    }
-    return true;
-}

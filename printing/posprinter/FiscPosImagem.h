@@ -15,6 +15,5 @@ void BmpParaRaster(std::string_view bmp, int& AWidth, int& AHeight, std::string&
 // else white; false when the text does not begin with "0" and "1" (its
 // first ten characters, line breaks aside, or all of a shorter text).
 bool AsciiArtParaRaster(std::string_view texto, int& AWidth, int& AHeight, std::string& ARasterStr);
-bool EhBase64(std::string_view texto);
 // Whether the raster pixel is black.
 bool PixelPreto(const std::string& raster, int largura, int x, int y);

@@ -281,7 +281,7 @@ std::string TFiscPosPrinter::TraduzirImagem(const std::string& conteudo) {
     std::string raster;
     if (AsciiArtParaRaster(t, w, h, raster))
         return raster.empty() || w == 0 || h == 0 ? std::string() : s.ComandoImprimirImagemRasterStr(raster, w, h);
-    if (EhBase64(t)) return s.ComandoImprimirImagemStream(DecodificarBase64(t));
+    if (const auto imagem = LerBase64(t)) return s.ComandoImprimirImagemStream(*imagem);
     return s.ComandoImprimirImagemArquivo(t);
 }
 

@@ -95,6 +95,11 @@ TEST(FormatBR, IntegersAreReadWithoutPassingThroughADouble) {
     EXPECT_EQ(FormatBR::ParaInteiro("9.007.199.254.740.993"), 9007199254740993);
     EXPECT_EQ(FormatBR::ParaInteiro("9223372036854775807"), INT64_MAX);
     EXPECT_EQ(FormatBR::ParaInteiro("-9.223.372.036.854.775.808"), INT64_MIN);
+    // And written back digit by digit.
+    EXPECT_EQ(FormatBR::Inteiro(INT64_MAX), "9.223.372.036.854.775.807");
+    EXPECT_EQ(FormatBR::Inteiro(INT64_MIN), "-9.223.372.036.854.775.808");
+    EXPECT_EQ(FormatBR::Inteiro(9007199254740993, false), "9007199254740993");
+    EXPECT_EQ(FormatBR::Inteiro(-999), "-999");
     const struct {
         const char* texto;
         const char* mensagem;

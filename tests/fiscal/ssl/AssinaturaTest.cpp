@@ -243,7 +243,8 @@ TEST_F(Assinatura, SignedNfceValidatesAgainstTheOfficialSchema) {
     std::string semEmit = assinado;
     semEmit.erase(semEmit.find("<xNome>"), semEmit.find("</xNome>") + 8 - semEmit.find("<xNome>"));
     EXPECT_FALSE(ssl.Validar(semEmit, Esquema, msg));
-    EXPECT_TRUE(msg.starts_with(" --> 1871 - ")) << msg;
+    // The schema's complaint in Portuguese, naming the field.
+    EXPECT_EQ(msg, "O campo xFant não era esperado aqui (esperado: xNome).");
     EXPECT_FALSE(ssl.Validar("<NFe><aberto>", Esquema, msg));
     EXPECT_TRUE(msg.starts_with("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ")) << msg;
     EXPECT_THROW(ssl.Validar(assinado, "", msg), EFiscDFeException);

@@ -2,6 +2,8 @@
 // new code, revocation, the refusals, and the codes kept out of saved files.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include "tests/support/CodificacaoTeste.h"
+
 namespace webservices {
 namespace {
 
@@ -74,22 +76,10 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
               "Rejeição: CSC informado não confere com o CSC ativo do contribuinte");
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("99888777", ioConsultaCSC, 0, ""); }),
               "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
-    // A code with a character outside the format fails the authority's check.
-    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, "ABC-DEF-0123456789"); }),
-              "Rejeição: Falha no schema XML");
-    // Markup in the code is text of a well-formed request, refused by the
-    // authority's check as any other character outside the format.
-    const std::string marcacao = "ABC&DEF<x>&amp;\"'0123456789";
-    EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, marcacao); }),
-              "Rejeição: Falha no schema XML");
-    EXPECT_NE(autoridade->Pedidos().back().Dados.find("<codigoCsc>ABC&amp;DEF&lt;x&gt;&amp;amp;\"'0123456789"
-                                                      "</codigoCsc>"),
-              std::string::npos)
-        << autoridade->Pedidos().back().Dados;
     // A server failure is told in Portuguese with its status, the body kept out of the message.
     autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC, {TAutoridadeFiscalTeste::TModo::Falha500});
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""); }), kFalha500);
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
     EXPECT_EQ(nfe->Status(), stIdle);
 
     // What cannot be a request is refused before anything is sent.
@@ -99,7 +89,18 @@ TEST_F(AdministrarCSC, RefusalsOfTheAuthorityAndOfTheClient) {
               "Para revogar um CSC informe o seu identificador e o seu código");
     EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1000000, kCscAtivo); }),
               "Identificador do CSC inválido: 1000000 (no máximo 6 dígitos)");
-    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 5u);
+    // A code off the schema's form (a sign, markup, a CDATA section, an
+    // accent, a length beyond 16 to 36) is named, never sent nor changed.
+    const std::string foraDaForma = "Código do CSC inválido: deve ter de 16 a 36 letras sem acento ou dígitos, como "
+                                    "a SEFAZ o forneceu";
+    for (const std::string& codigo :
+         {std::string("ABC-DEF-0123456789"), std::string("ABC&DEF<x>&amp;\"'0123456789"),
+          "<![CDATA[" + kCscAtivo + "]]>", "<![CDATA[" + kCscAtivo, std::string("AÇÃO0123456789ABCDEF"), std::string(15, 'A'),
+          std::string(37, 'A')}) {
+        SCOPED_TRACE(codigo);
+        EXPECT_EQ(Erro([&] { nfe->AdministrarCSC("11222333", ioRevogaCSC, 1, codigo); }), foraDaForma);
+    }
+    EXPECT_EQ(autoridade->Pedidos(TAutoridadeFiscalTeste::AdministrarCSC).size(), 3u);
     EXPECT_EQ(nfe->Status(), stIdle);
 }
 
@@ -173,6 +174,15 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
          recusada + "traz uma declaração DOCTYPE."},
         {"no SOAP wrapper", resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"),
          "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço."},
+        {"EBCDIC", Codificado("<?xml version=\"1.0\" encoding=\"IBM037\"?>" +
+                                  EnvelopeResposta(wsdl, resposta("<codigoCsc>" + kSegredo + "</codigoCsc>")),
+                              "IBM037"),
+         recusada + "não começa por uma marca XML."},
+        {"UTF-7 declared inside the body",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
+             EnvelopeResposta(wsdl, "&lt;?xml version=\"1.0\" encoding=\"UTF-7\"?&gt;" +
+                                        Codificado(resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"), "UTF-7")),
+         kRespostaRecusada},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -184,9 +194,12 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
         EXPECT_EQ(erro, c.erro);
         EXPECT_TRUE(nfe->WebServices().AdministrarCSCNFCe.dadosCsc.empty());
         EXPECT_FALSE(Arquivos(dir / "salvar", "-csc-soap.xml").empty());
-        for (const fs::path& arquivo : Arquivos(dir / "salvar", ".xml"))
-            EXPECT_EQ(LerArquivo(arquivo).find(kSegredo), std::string::npos) << arquivo;
-        for (const std::string& linha : log) EXPECT_EQ(linha.find(kSegredo), std::string::npos) << linha;
+        // Nor in the bytes of another encoding: EBCDIC spells it otherwise.
+        for (const std::string& segredo : {kSegredo, Codificado(kSegredo, "IBM037")}) {
+            for (const fs::path& arquivo : Arquivos(dir / "salvar", ".xml"))
+                EXPECT_EQ(LerArquivo(arquivo).find(segredo), std::string::npos) << arquivo;
+            for (const std::string& linha : log) EXPECT_EQ(linha.find(segredo), std::string::npos) << linha;
+        }
     }
 }
 

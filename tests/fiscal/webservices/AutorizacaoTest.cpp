@@ -226,7 +226,7 @@ TEST_F(Autorizacao, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
     casos.push_back({"protocolo sem infProt", resposta("<protNFe versao=\"4.00\"/>")});
     casos.push_back({"data ilegível no protocolo", resposta(ProtNFe(chave, "ontem"))});
     // A number is read only as the schema writes it: none of these is 100.
-    for (const std::string cStat : {"1 00", "-100", "10.0", "+100", "100abc", "1O0", "1e2", "00100"}) {
+    for (const std::string cStat : {"1 00", "-100", "10.0", "+100", "100abc", "1O0", "1e2", "00100", "0100", " 100"}) {
         std::string prot = ProtNFe(chave);
         prot.replace(prot.find("<cStat>100<"), 11, "<cStat>" + cStat + "<");
         casos.push_back({"cStat " + cStat, resposta(prot)});
@@ -251,6 +251,52 @@ TEST_F(Autorizacao, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
     ASSERT_TRUE(nfe->WebServices().Envia(1, true)) << env.Msg;
     EXPECT_EQ(nota.NFe.procNFe.nProt, "135260000000077");
     EXPECT_TRUE(NfeProcSalvo());
+}
+
+// A typed text holding a CDATA section (closed or not) is text: the
+// authority parses it as typed, and the authorised document gives it back.
+TEST_F(Autorizacao, ATextHoldingACdataSectionIsAuthorisedAsTyped) {
+    // The first item's name is the test environment's phrase: the second and third are typed.
+    NotaFiscal& nota = NovaNota(3);
+    const std::string fechado = "SUCO <![CDATA[LARANJA]]> 500ML", aberto = "SUCO <![CDATA[UVA 500ML";
+    const std::string adicional = "Mesa 4 <![CDATA[sem gelo]]> fim";
+    nota.NFe.Det[1].Prod.xProd = fechado;
+    nota.NFe.Det[2].Prod.xProd = aberto;
+    nota.NFe.InfAdic.infCpl = adicional;
+    ASSERT_TRUE(Enviar()) << nfe->WebServices().Enviar.Msg;
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::Autorizacao);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Valor("infCpl"), adicional);
+    NotaFiscal& lida = nfe->NotasFiscais().Add();
+    lida.LerXML(nota.XMLOriginal());
+    const std::vector<std::string> nomes{fechado, aberto};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(nomes[i]);
+        EXPECT_NE(pedidos[0].Dados.find("<xProd>" + fiscstr::ReplaceAll(fiscstr::ReplaceAll(nomes[i], "<", "&lt;"),
+                                                                        ">", "&gt;") + "</xProd>"),
+                  std::string::npos);
+        EXPECT_EQ(lida.NFe.Det[i + 1].Prod.xProd, nomes[i]);
+    }
+    EXPECT_EQ(lida.NFe.InfAdic.infCpl, adicional);
+}
+
+// An NFC-e batch is synchronous whatever the caller asked: it goes with
+// indSinc 1 and its authorisation is the result. A zipped batch is not
+// made here: refused before anything is sent, the note untouched.
+TEST_F(Autorizacao, AnNfceIsSentSynchronouslyAndAZippedBatchIsRefused) {
+    NotaFiscal& nota = NovaNota();
+    EXPECT_EQ(Erro([&] { nfe->Enviar(1, false, true, true); }),
+              "O envio compactado do lote (Zipado) não é feito por este sistema: envie o lote sem compactar");
+    EXPECT_TRUE(autoridade->Pedidos().empty());
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 0);
+    EXPECT_EQ(nfe->Status(), stIdle);
+
+    ASSERT_TRUE(nfe->Enviar(2, false, false, false)) << nfe->WebServices().Enviar.Msg;
+    const auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::Autorizacao);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Valor("indSinc"), "1");
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
 }
 
 }  // namespace

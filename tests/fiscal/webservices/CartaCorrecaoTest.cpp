@@ -146,9 +146,9 @@ TEST_F(CartaCorrecao, AnEmptyHolderOrALetterOffItsSchemaIsNeverSent) {
     Carta(chave, 1, "curta");  // a correction needs 15 characters at least
     EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }),
               "O texto da Carta de Correção deve ter de 15 a 1000 caracteres (tem 5)");
-    // A note takes twenty letters at most: a sequence beyond 20 is named, not
-    // sent (0 is taken as the first letter).
-    for (const int sequencia : {21, 99}) {
+    // A note takes twenty letters, numbered from 1: a sequence outside is
+    // named, not sent (0 is not taken for the first letter).
+    for (const int sequencia : {0, 21, 99}) {
         SCOPED_TRACE(sequencia);
         Carta(chave, sequencia, "Quantidade de volumes transportados: 3");
         EXPECT_EQ(Erro([&] { nfe->EnviarCartaCorrecao(1); }),
@@ -187,11 +187,15 @@ TEST_F(CartaCorrecao, TheTextIsSentAsTypedOrRefusedInPortuguese) {
     EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
 
     int sequencia = 0;
-    for (const std::string& texto : {base, base + std::string(1000 - utf8::Length(base), '.')}) {
+    // A CDATA section in the text, closed or not, is text like any other.
+    for (const std::string& texto : {base, base + std::string(1000 - utf8::Length(base), '.'),
+                                     std::string("Volumes: <![CDATA[3 caixas]]> de papelao"),
+                                     std::string("Volumes: <![CDATA[3 caixas")}) {
+        SCOPED_TRACE(texto);
         Carta(chave, ++sequencia, texto);
         ASSERT_TRUE(nfe->EnviarCartaCorrecao(sequencia));
         EXPECT_EQ(Resultado().RetInfEvento.cStat, 135) << Resultado().RetInfEvento.xMotivo;
-        EXPECT_NE(autoridade->Pedidos().back().Dados.find("<xCorrecao>" + texto + "</xCorrecao>"), std::string::npos);
+        EXPECT_EQ(autoridade->Pedidos().back().Valor("xCorrecao"), texto);
     }
 }
 

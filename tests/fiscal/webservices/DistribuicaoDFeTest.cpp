@@ -268,8 +268,16 @@ TEST(RetDistDFeInt, ADocumentThatDoesNotUnpackFailsTheWholeBatch) {
     ret.XmlRetorno = resposta(CodificarBase64(Gzip("<a>2") + Gzip("2</a>")));
     ASSERT_TRUE(ret.LerXml());
     EXPECT_EQ(ret.docZip[1].XML, "<a>22</a>");
+    // An "=" inside the text stands for no bits: the same zero bits an "A"
+    // stands for would otherwise let it through.
+    std::string igualDentro = CodificarBase64(Gzip("<a>2</a>"));
+    ASSERT_EQ(igualDentro.substr(0, 12), "H4sIAAAAAAAA");
+    igualDentro[11] = '=';
+    const std::string inteiro = CodificarBase64(Gzip("<a>2</a>"));
     for (const std::string& ruim : {CodificarBase64("<a>sem gzip</a>"), std::string("!!!"),
-                                    CodificarBase64(Gzip("<a>2</a>").substr(0, 10))}) {
+                                    CodificarBase64(Gzip("<a>2</a>").substr(0, 10)), igualDentro,
+                                    inteiro + "AAAA", inteiro.substr(0, inteiro.size() - 1)}) {
+        SCOPED_TRACE(ruim);
         ret.XmlRetorno = resposta(ruim);
         try {
             ret.LerXml();

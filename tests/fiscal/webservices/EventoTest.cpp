@@ -2,6 +2,8 @@
 // event saved beside it, and what a refused batch or event leaves behind.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include <functional>
+
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "platform/DateTime.h"
 #include "tests/support/SaidaComando.h"
@@ -116,6 +118,72 @@ TEST_F(Evento, TheCancellationsJustificationIsCheckedBeforeAnythingIsSent) {
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_NE(pedidos[0].Dados.find("<xJust>" + aceita + "</xJust>"), std::string::npos) << pedidos[0].Dados;
     EXPECT_EQ(nfe->EventoNFe().Evento.Items(0).RetInfEvento.cStat, 135);
+}
+
+// A justification holding a CDATA section (closed or not) is registered as
+// typed, in the event sent and in the cancellation of the component.
+TEST_F(Evento, AJustificationHoldingACdataSectionIsRegisteredAsTyped) {
+    NotaFiscal& nota = AutorizarECancelar();
+    const std::string fechada = "Motivo: <![CDATA[Cliente desistiu da compra]]> fim do texto";
+    nfe->EventoNFe().Evento.Items(0).InfEvento.detEvento.xJust = fechada;
+    ASSERT_TRUE(nfe->EnviarEvento(1));
+    EXPECT_EQ(nfe->EventoNFe().Evento.Items(0).RetInfEvento.cStat, 135);
+    auto pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Valor("xJust"), fechada);
+    EXPECT_NE(LerArquivo(nfe->EventoNFe().Evento.Items(0).RetInfEvento.NomeArquivo)
+                  .find("<xJust>Motivo: &lt;![CDATA[Cliente desistiu da compra]]&gt; fim do texto</xJust>"),
+              std::string::npos);
+
+    // Another note, cancelled through the component with an unclosed section.
+    const std::string primeira = nota.NumID();
+    const int numero = nota.NFe.Ide.nNF;
+    nfe->NotasFiscais().Clear();
+    NotaFiscal& outra = NovaNota();
+    outra.NFe.Ide.nNF = numero + 1;
+    ASSERT_TRUE(nfe->Enviar(2, false, true, false));
+    ASSERT_NE(outra.NumID(), primeira);
+    const std::string aberta = "Motivo: <![CDATA[Cliente desistiu da compra";
+    ASSERT_EQ(Erro([&] { nfe->Cancelamento(aberta, 3); }), "");
+    pedidos = autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento);
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[1].Valor("xJust"), aberta);
+    EXPECT_EQ(nfe->EventoNFe().Evento.Items(0).RetInfEvento.cStat, 135);
+}
+
+// What the schema refuses in an event is told before sending, in
+// Portuguese: the field, its value and what it must be.
+TEST_F(Evento, ASchemaRefusalNamesTheFieldAndWhatItMustBe) {
+    struct Caso {
+        const char* nome;
+        std::function<std::string(EventoNFe::TInfEvento&)> mudar;  // the message it must give
+    };
+    const std::vector<Caso> casos{
+        {"protocolo de 14 dígitos",
+         [](EventoNFe::TInfEvento& ev) {
+             ev.detEvento.nProt = "13526000000001";
+             return std::string("Falha na validação da Mensagem do Evento: O campo nProt (\"13526000000001\") deve "
+                                "ter 15 ou 17 dígitos.");
+         }},
+        {"chave de 43 dígitos",
+         [](EventoNFe::TInfEvento& ev) {
+             ev.chNFe = ev.chNFe.substr(0, 43);
+             return "Falha na validação da Mensagem do Evento: O campo chNFe (\"" + ev.chNFe +
+                    "\") deve ter 44 caracteres (dígitos; letras maiúsculas também nas posições 7 a 18).";
+         }},
+    };
+    AutorizarECancelar();
+    nfe->NotasFiscais().Clear();
+    EventoNFe::TInfEvento& ev = nfe->EventoNFe().Evento.Items(0).InfEvento;
+    const std::string chave = ev.chNFe, protocolo = autoridade->ProtocoloDe(chave);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ev.chNFe = chave;
+        ev.detEvento.nProt = protocolo;
+        const std::string mensagem = c.mudar(ev);
+        EXPECT_EQ(Erro([&] { nfe->EnviarEvento(1); }), mensagem);
+    }
+    EXPECT_TRUE(autoridade->Pedidos(TAutoridadeFiscalTeste::RecepcaoEvento).empty());
 }
 
 }  // namespace

@@ -164,5 +164,20 @@ TEST_F(Inutilizacao, TheAuthorityRefusesAYearToComeOrBeforeTheNFe) {
     }
 }
 
+// A justification holding a CDATA section (closed or not) is sent as typed.
+TEST_F(Inutilizacao, AJustificationHoldingACdataSectionIsSentAsTyped) {
+    const std::vector<std::string> textos{"Falha <![CDATA[no sistema]]> na emissao", "Falha <![CDATA[no sistema"};
+    for (size_t i = 0; i < textos.size(); ++i) {
+        SCOPED_TRACE(textos[i]);
+        ASSERT_EQ(Erro([&] {
+                      nfe->WebServices().Inutiliza("11222333000181", textos[i], 2026, 65, 1, static_cast<int>(20 + i),
+                                                   static_cast<int>(20 + i));
+                  }),
+                  "");
+        EXPECT_EQ(nfe->WebServices().Inutilizacao.cStat, 102);
+        EXPECT_EQ(autoridade->Pedidos().back().Valor("xJust"), textos[i]);
+    }
+}
+
 }  // namespace
 }  // namespace webservices

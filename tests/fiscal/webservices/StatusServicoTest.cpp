@@ -177,5 +177,28 @@ TEST_F(StatusServico, ReceptionTimeOfTheSvrsIsCorrected) {
     EXPECT_TRUE(autoridade->Pedidos().empty());
 }
 
+// The status is the schema's three digits exactly, as written: a blank, a
+// leading zero or no status at all refuses the answer whole.
+TEST_F(StatusServico, AStatusThatIsNotThreeDigitsRefusesTheAnswerWhole) {
+    const auto resposta = [](const std::string& cStat) {
+        return "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+               "<verAplic>X</verAplic>" + cStat + "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
+               "<dhRecbto>2026-12-14T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>";
+    };
+    TNFeStatusServico& s = nfe->WebServices().StatusServico;
+    for (const std::string cStat : {"<cStat> 107</cStat>", "<cStat>107 </cStat>", "<cStat>0107</cStat>",
+                                    "<cStat>+107</cStat>", "<cStat>10</cStat>", "<cStat></cStat>", ""}) {
+        SCOPED_TRACE(cStat);
+        autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Documento, 0, resposta(cStat)});
+        EXPECT_EQ(Erro([&] { s.Executar(); }), kRespostaRecusada);
+        EXPECT_EQ(s.cStat, 0);
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    autoridade->Programar(TAutoridadeFiscalTeste::StatusServico,
+                          {TModo::Documento, 0, resposta("<cStat>107</cStat>")});
+    ASSERT_TRUE(s.Executar()) << s.Msg;
+    EXPECT_EQ(s.cStat, 107);
+}
+
 }  // namespace
 }  // namespace webservices

@@ -2,9 +2,15 @@
 // survives, however the text spells or hides it.
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fiscal/xml/FiscMascaraSegredos.h"
+#include "tests/support/CodificacaoTeste.h"
 
 namespace {
 
@@ -35,6 +41,54 @@ TEST(MascararSegredos, AMaskedTextThatWouldNotReadAgainIsWithheldWhole) {
     const std::string texto = "<r xmlns:p=\"&lt;urn\"><codigoCsc>SEGREDO3XYZW</codigoCsc></r>";
     EXPECT_EQ(MascararSegredos(texto),
               "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]");
+}
+
+// What libxml2 reads as the text of the first codigoCsc element.
+std::string LidoPeloLibxml2(const std::string& texto) {
+    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc) return {};
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+    xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST "string(//*[local-name()='codigoCsc'])", ctx);
+    std::string valor = r && r->stringval ? reinterpret_cast<const char*>(r->stringval) : "";
+    xmlXPathFreeObject(r);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    return valor;
+}
+
+// A text whose bytes may spell the secret's name otherwise than in ASCII
+// (EBCDIC, UTF-7 or undeclared bytes that are not UTF-8), or that switches
+// encoding with a declaration past its start, is withheld whole.
+TEST(MascararSegredos, ATextNotReadAsItsBytesShowIsWithheldWhole) {
+    const std::string segredo = "SEGREDO3XYZW";
+    const std::string resposta = "<retAdmCscNFCe><dadosCsc><codigoCsc>" + segredo + "</codigoCsc></dadosCsc>"
+                                 "</retAdmCscNFCe>";
+    std::vector<std::pair<std::string, std::string>> casos;
+    for (const char* ebcdic : {"IBM037", "IBM500", "IBM1047"}) {
+        const std::string texto =
+            Codificado("<?xml version=\"1.0\" encoding=\"" + std::string(ebcdic) + "\"?>" + resposta, ebcdic);
+        EXPECT_EQ(LidoPeloLibxml2(texto), segredo) << ebcdic;  // the secret is there to be read
+        casos.push_back({ebcdic, texto});
+    }
+    const std::string utf7 = Codificado(resposta, "UTF-7");
+    casos.push_back({"UTF-7 declared inside the body",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"urn:s\"><soap:Body>"
+                     "<nfeResultMsg>&lt;?xml version=\"1.0\" encoding=\"UTF-7\"?&gt;" + utf7 +
+                     "</nfeResultMsg></soap:Body></soap:Envelope>"});
+    casos.push_back({"UTF-7 at the start", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + utf7});
+    casos.push_back({"a second declaration", "<?xml version=\"1.0\"?><r><![CDATA[<?xml version=\"1.0\"?>]]></r>"});
+    casos.push_back({"bytes that are not UTF-8", "<r>Opera\xE7\xE3o</r>"});
+    for (const auto& [nome, texto] : casos) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(MascararSegredos(texto),
+                  "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]");
+    }
+    // Its neighbours pass as they were: text without the secret in UTF-8,
+    // or in ISO-8859-1 by its declaration; a plain message.
+    for (const std::string& texto : {std::string("<r>Operação</r>"),
+                                    std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>Opera\xE7\xE3o</r>"),
+                                    std::string("Service Unavailable")})
+        EXPECT_EQ(MascararSegredos(texto), texto);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
             create table grupos (codigo integer not null primary key, nome varchar(30));
             create table fichas (codigo integer not null primary key, nome varchar(20), ativo char(1),
                                  tipo integer, valor numeric(15,2), data date, grupo integer, cep varchar(10),
-                                 vezes integer, senha varchar(120), foto blob sub_type 0);
+                                 vezes integer, senha varchar(120), foto blob sub_type 0, total bigint);
             commit;
             insert into grupos values (1, 'BEBIDAS');
             insert into grupos values (2, 'PRATOS');
@@ -69,6 +69,7 @@ protected:
         b_->Edit(&data_, "DATA", TDbBinding::TEdit().Mascara("!99/99/0000;1;_"));
         b_->Edit(&cep_, "CEP", TDbBinding::TEdit().Mascara("00.000-000;1;_"));
         b_->Edit(&senha_, "SENHA", TDbBinding::TEdit().Senha());
+        b_->Edit(&total_, "TOTAL");
         b_->Marca(&ativo_, "ATIVO");
         tipo_.addButton(&credito_, 0);
         tipo_.addButton(&debito_, 1);
@@ -110,7 +111,7 @@ protected:
     std::unique_ptr<TDbConnection> conn_;
     std::unique_ptr<TDbDataSet> grupos_;
     std::unique_ptr<TDbDataSet> dados_;
-    QLineEdit codigo_, nome_, valor_, data_, cep_, senha_;
+    QLineEdit codigo_, nome_, valor_, data_, cep_, senha_, total_;
     QCheckBox ativo_;
     QRadioButton credito_{"Crédito"}, debito_{"Débito"};
     QButtonGroup tipo_;
@@ -209,6 +210,27 @@ TEST_F(DbBindingTest, OQueEDigitadoEGravadoNoBanco) {
     EXPECT_EQ(Coluna(1, "grupo"), "1");
     EXPECT_EQ(Coluna(1, "vezes"), "6");
     EXPECT_EQ(senha_.text(), "");
+}
+
+// A 64-bit column takes every number of its range, and its message names
+// the range digit by digit (a double would round the bounds).
+TEST_F(DbBindingTest, ABigintColumnTakesItsWholeRangeAndNamesItExactly) {
+    const std::string faixa = "informe um número inteiro de -9.223.372.036.854.775.808 a 9.223.372.036.854.775.807.";
+    dados_->Edit();
+    for (const char* fora : {"9.223.372.036.854.775.808", "-9.223.372.036.854.775.809"}) {
+        SCOPED_TRACE(fora);
+        Digita(total_, fora);
+        try {
+            dados_->Post();
+            ADD_FAILURE() << "aceito";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.what(), "\"" + std::string(fora) + "\" não é um valor válido para o campo \"TOTAL\": " + faixa);
+        }
+    }
+    Digita(total_, "9.223.372.036.854.775.807");
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "total"), "9223372036854775807");
 }
 
 // A pasted text brings control characters (ESC p opens a cash drawer when

@@ -444,6 +444,10 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     EXPECT_TRUE(Emite());
     EXPECT_EQ(Consulta("select status from nfce"), "R");
+    // The cashier reads what happened in one plain sentence.
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"A NFC-e foi enviada e o servidor da SEFAZ respondeu com erro "
+                                                    "(HTTP 500: erro interno do servidor). Ela será consultada "
+                                                    "automaticamente nas próximas emissões."});
     Grava("update nfce set criado = dateadd(-1 day to criado)");
     ConsultaNFCePendentes();
     for (const char* tabela : {"nfce", "nfce_itens", "NFCE_PAGCAIXA", "nfce_impressao"})

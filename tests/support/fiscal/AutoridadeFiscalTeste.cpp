@@ -113,6 +113,8 @@ std::string Caminho(const std::string& servico, bool producao) { return (produca
 
 }  // namespace
 
+std::string TAutoridadeFiscalTeste::TPedido::Valor(const std::string& nome) const { return TXml(Dados).Valor(nome); }
+
 struct TAutoridadeFiscalTeste::TDocumento {
     std::string protNFe;      // the authorisation protocol element
     std::string nRec;         // the receipt of the batch that brought it

@@ -105,6 +105,9 @@ public:
         std::string SoapAction;  // the action of the Content-Type
         std::string Corpo;       // the SOAP envelope as received
         std::string Dados;       // the request document inside nfeDadosMsg
+        // The text of the first element of that local name in Dados as the
+        // authority parses it; "" when absent.
+        std::string Valor(const std::string& nome) const;
     };
 
     explicit TAutoridadeFiscalTeste(const TPkiTeste& pki = TPkiTeste::Padrao());
