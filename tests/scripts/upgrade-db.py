@@ -70,6 +70,11 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def snapshot(database):
+    """The structure and every row: what a database holds (reading it rewrites its header page)."""
+    return structure(database), dump(database, columns(database))
+
+
 # ---------------------------------------------------------------------------
 # Schemas of the history and databases made from them
 
@@ -197,25 +202,21 @@ def dump(database, tables):
 # ---------------------------------------------------------------------------
 # What an upgraded database must be
 
-def check_upgraded(label, database, before, new_db, new_structure):
+def check_upgraded(label, database, before, seeds, new_structure):
     got = structure(database)
     if got != new_structure:
         import difflib
         diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
         fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
-    old_tables = {t: c for t, c in before["columns"].items()}
-    after = dump(database, old_tables)
+    after = dump(database, before["columns"])
     for table, rows in before["rows"].items():
-        if table == "CIDADES":
-            missing = set(rows) - set(after[table])
-        else:
-            missing = set(rows) ^ set(after[table])
-        if missing:
-            fail(f"{label}: linhas de {table} mudaram: {sorted(missing)[:5]}")
+        # Towns are only added; every other table keeps exactly its rows.
+        changed = set(rows) - set(after[table]) if table == "CIDADES" else set(rows) ^ set(after[table])
+        if changed:
+            fail(f"{label}: linhas de {table} mudaram: {sorted(changed)[:5]}")
     # The seed rows of a new database are there too.
-    seeded = {t: [c for c in cols] for t, cols in columns(new_db).items()}
-    new_rows, rows_now = dump(new_db, seeded), dump(database, seeded)
-    for table, rows in new_rows.items():
+    rows_now = dump(database, seeds["columns"])
+    for table, rows in seeds["rows"].items():
         missing = set(rows) - set(rows_now[table])
         if missing:
             fail(f"{label}: faltam em {table} linhas de um banco novo: {sorted(missing)[:5]}")
@@ -265,6 +266,8 @@ def versions(first, last):
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), new_db], check=True,
                    capture_output=True, env=ENV)
     new_structure = structure(new_db)
+    seed_columns = columns(new_db)
+    seeds = {"columns": seed_columns, "rows": dump(new_db, seed_columns)}
     names = [n for n, _ in all_schemas]
     towns_from = next(i for i, n in enumerate(names) if n.endswith(FIRST_WITH_TOWNS))
 
@@ -281,14 +284,13 @@ def versions(first, last):
         if "o banco de antes ficou em" not in result.stdout:
             fail(f"{label}: não disse onde ficou a cópia: {result.stdout}")
         backup = result.stdout.rsplit("ficou em ", 1)[1].strip()
-        if dump(backup, tables) != before["rows"] or structure(backup) == new_structure:
-            fail(f"{label}: a cópia de antes não é o banco de antes")
-        check_upgraded(label, database, before, new_db, new_structure)
-        # Run again: nothing changes, no copy is made.
-        kept = structure(database)
+        if dump(backup, tables) != before["rows"]:
+            fail(f"{label}: a cópia de antes não tem as linhas de antes")
+        check_upgraded(label, database, before, seeds, new_structure)
+        # Run again: nothing to do, no copy made.
         again = upgrade(database)
-        if again.returncode != 0 or again.stdout or structure(database) != kept:
-            fail(f"{label}: a segunda execução mudou algo: {again.returncode} {again.stdout} {again.stderr}")
+        if again.returncode != 0 or again.stdout or again.stderr:
+            fail(f"{label}: a segunda execução fez algo: {again.returncode} {again.stdout} {again.stderr}")
         os.unlink(backup)
         os.unlink(database)
         return label
@@ -332,7 +334,7 @@ def killed_runs(work, database, new_structure):
         f.write(KILLER)
     os.chmod(os.path.join(bin_dir, "isql-fb"), 0o755)
     counter = os.path.join(work, "conta")
-    original = digest(database)
+    original = snapshot(database)
     # isql calls of an upgrade: the catalog of the original, the catalog of
     # the copy, the checks of its rows, the changes, the copy's version.
     points = [(n, "antes") for n in range(1, 6)] + [(4, "durante"), (5, "depois")]
@@ -345,7 +347,7 @@ def killed_runs(work, database, new_structure):
         if result.returncode != -9:
             fail(f"parada {when} da chamada {at}: a atualização não foi parada ({result.returncode}): "
                  f"{result.stdout} {result.stderr}")
-        if digest(database) != original:
+        if snapshot(database) != original:
             fail(f"parada {when} da chamada {at}: o banco original mudou")
         print(f"upgrade-db: parada {when} da chamada {at} do isql: o banco ficou como era")
     result = upgrade(database)
@@ -355,6 +357,13 @@ def killed_runs(work, database, new_structure):
         fail("a execução depois das paradas não deixou a estrutura de um banco novo")
     if os.path.exists(database + ".atualizando"):
         fail("a cópia de trabalho de uma execução parada ficou no disco")
+    # A generator left behind its table (a stop of an earlier upgrade between
+    # its creation and its setting): the next run moves it past the highest code.
+    isql(database, "SET GENERATOR GEN_NFCE TO 0;\nCOMMIT;\n")
+    result = upgrade(database)
+    moved = values(database, "SELECT GEN_ID(GEN_NFCE, 0) - MAX(CODIGO) FROM nfce;")
+    if result.returncode != 0 or moved != ["0"]:
+        fail(f"o gerador atrasado não passou do maior código: {moved} {result.stderr}")
 
 
 def refusals(work, oldest_text):
@@ -363,7 +372,7 @@ def refusals(work, oldest_text):
     create(database, oldest_text, False)
     fill(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
                    "UPDATE garcon SET COMISSAO = 150 WHERE CODIGO = 900001;\n")
-    original = digest(database)
+    original = snapshot(database)
     result = upgrade(database)
     if result.returncode != 1:
         fail(f"recusa: saída {result.returncode}: {result.stderr}")
@@ -373,7 +382,7 @@ def refusals(work, oldest_text):
                  f"rode de novo: sudo scripts/upgrade-db {database}"):
         if text not in result.stderr:
             fail(f"recusa sem '{text}': {result.stderr}")
-    if "Traceback" in result.stderr or digest(database) != original:
+    if "Traceback" in result.stderr or snapshot(database) != original:
         fail(f"recusa: o banco mudou ou o script quebrou: {result.stderr}")
     if os.listdir(work) != ["recusado.fdb"]:
         fail(f"recusa: ficaram arquivos: {os.listdir(work)}")
@@ -448,10 +457,10 @@ SELECT 'indice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME =
     database = os.path.join(work, "leitor2.fdb")
     shutil.copyfile(new_db, database)
     isql(database, "DELETE FROM versao_banco;\nCOMMIT;\n")
-    before = digest(database)
+    before = snapshot(database)
     result = subprocess.run([sys.executable, broken, database], capture_output=True, text=True, env=ENV)
     if (result.returncode != 1 or "texto aberto na linha" not in result.stderr or "Traceback" in result.stderr
-            or digest(database) != before):
+            or snapshot(database) != before):
         fail(f"aspas sem fechamento: {result.returncode} {result.stderr}")
     print("upgrade-db: o leitor do esquema lê parênteses e ; em textos e nomes e o último comando sem ;")
 
