@@ -16,6 +16,8 @@ new database too, the open register must take bookings and its generators
 must be past its highest codes. A second run must change nothing.
 """
 import concurrent.futures
+import difflib
+import fcntl
 import hashlib
 import importlib.machinery
 import os
@@ -205,7 +207,6 @@ def dump(database, tables):
 def check_upgraded(label, database, before, seeds, new_structure):
     got = structure(database)
     if got != new_structure:
-        import difflib
         diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
         fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
     after = dump(database, before["columns"])
@@ -403,7 +404,6 @@ def unusable(work, new_db):
     held = os.path.join(work, "preso.fdb")
     shutil.copyfile(new_db, held)
     isql(held, "DELETE FROM versao_banco;\nCOMMIT;\n")
-    import fcntl
     fd = os.open(held, os.O_RDWR)
     fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     try:
