@@ -2256,3 +2256,18 @@ CREATE GENERATOR GEN_GRUPOS;
 CREATE GENERATOR GEN_IMPRESSORAS;
 CREATE GENERATOR GEN_PRODUTOS;
 CREATE GENERATOR GEN_USUARIOS;
+
+/* ------------------------------------------------------------------------ */
+/* Version of the structure                                                 */
+/* ------------------------------------------------------------------------ */
+
+/*
+ * One row: the version of this schema, raised with every change of this file.
+ * scripts/upgrade-db brings an older database to it, and the program refuses
+ * to start on a database of an older version.
+ */
+CREATE TABLE versao_banco (
+  VERSAO  INTEGER NOT NULL
+);
+COMMIT;
+INSERT INTO versao_banco (VERSAO) VALUES (2);

@@ -65,6 +65,12 @@ std::string ExplicaFalhaConexao(const ISC_STATUS* status, const TDbConnectionPar
     if (EDatabaseError::Holds(status, isc_wirecrypt_incompatible) || EDatabaseError::Holds(status, isc_miss_wirecrypt))
         return "O servidor " + onde + " exige conexão criptografada e este terminal não a oferece (WireCrypt). "
                "Configure WireCrypt = Enabled no firebird.conf deste terminal.";
+    // The file is held whole by another engine: scripts/upgrade-db while it
+    // upgrades the structure, or a program that opens it without the server.
+    if (EDatabaseError::Holds(status, isc_already_opened))
+        return "O banco de dados \"" + p.Database + "\" está em uso exclusivo no terminal servidor, em geral pela "
+               "atualização da sua estrutura (scripts/upgrade-db, que make run executa e que leva alguns segundos). "
+               "Tente de novo em instantes.";
     if (EDatabaseError::Holds(status, isc_io_error))
         return "O banco de dados \"" + p.Database + "\" não foi encontrado ou não pôde ser aberto. Confira BANCO em "
                "[CONEXAO] do rota.ini: é o caminho do banco no terminal servidor.";

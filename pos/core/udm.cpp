@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/db/DbQuery.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/ProcessMessages.h"
@@ -40,6 +41,10 @@ std::string MotivoDaFalha(const std::exception& e) {
     return "\r" + std::string(e.what());
 }
 
+// The structure's version this program was built for: the one
+// resources/schema.sql records in versao_banco.
+constexpr int VersaoDoEsquema = PDV_VERSAO_BANCO;
+
 std::string Aparado(const std::string& s) {
     size_t i = s.find_first_not_of(' ');
     if (i == std::string::npos) return "";
@@ -63,9 +68,10 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
     LigaRelatorios();
     LigaTabelasFiscais();
     LigaNFCe();
+    int versao = 0;
     try {
         ConfiguraBanco();
-        TestaConexao();
+        versao = LeVersaoDoBanco();
     } catch (const std::exception& e) {
         try {
             Banco.Disconnect();
@@ -75,6 +81,15 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
         conexaoFalhou_ = true;
         Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + rota.vbanco +
                         MotivoDaFalha(e));
+        return;
+    }
+    if (versao < VersaoDoEsquema) {
+        // Sales would fail later on a table or column it lacks.
+        conexaoFalhou_ = true;
+        Mensagem(1, "O banco de dados " + rota.vbanco + " tem a estrutura de uma versão anterior do programa (versão " +
+                        std::to_string(versao) + "; este programa precisa da " + std::to_string(VersaoDoEsquema) +
+                        ").\rFeche o programa em todos os terminais e, no terminal servidor, atualize o banco com "
+                        "sudo make run ou sudo scripts/upgrade-db " + rota.vbanco + ".");
         return;
     }
     LeMEI();
@@ -137,9 +152,21 @@ void TDM::ConfiguraBanco() {
     Banco.Params = p;
 }
 
-void TDM::TestaConexao() {
+int TDM::LeVersaoDoBanco() {
     Banco.Connect();
+    TDbQuery q(Banco);
+    // A database made before the version was recorded has no versao_banco: version 0.
+    q.SetSQL("select count(*) from rdb$relations where rdb$relation_name = 'VERSAO_BANCO'");
+    q.Open();
+    int versao = 0;
+    if (q.Fields(0).AsInteger() > 0) {
+        q.SetSQL("select coalesce(max(versao), 0) from versao_banco");
+        q.Open();
+        versao = q.Fields(0).AsInteger();
+    }
+    q.Close();
     Banco.Disconnect();
+    return versao;
 }
 
 void TDM::LeMEI() {

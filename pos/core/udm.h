@@ -23,8 +23,9 @@ class TfStatus;
 class TDM {
 public:
     // Reads rota.ini in the program folder, configures the connection and
-    // tests it. A failed test shows its error dialog and leaves
-    // ConexaoFalhou() true: the program then ends.
+    // tests it, reading the version of the database's structure. A failed
+    // test, or a database of an older version than this program's, shows
+    // its error dialog and leaves ConexaoFalhou() true: the program then ends.
     TDM();
     // The same with the folder given (with its trailing "/").
     explicit TDM(std::string pastaPrograma);
@@ -165,7 +166,9 @@ public:
 
 private:
     void ConfiguraBanco();
-    void TestaConexao();
+    // Connects, reads the version of the structure (0 when the database
+    // records none) and disconnects.
+    int LeVersaoDoBanco();
     void LeMEI();
     void LigaEventos();
     void LigaCadastros();

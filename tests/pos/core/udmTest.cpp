@@ -4,7 +4,10 @@
 
 #include <QLabel>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +127,66 @@ TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
     TIniFile ini(Rota());
     EXPECT_EQ(ini.ReadString("GRIDPRODUTOS", "LINHAS", ""), "6");
     EXPECT_EQ(ini.ReadString("FIDELIDADE", "CKNET", ""), "https://www.google.com");
+}
+
+// The program refuses a database of an older structure at start, naming the
+// command that upgrades it, rather than failing in the middle of a sale; a
+// database of its own version (the neighbour) opens as before.
+TEST_F(PastaPrograma, OlderDatabaseIsRefusedAtStartNamingTheUpgrade) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> muda;  // what makes the database older
+        bool recusa;
+    } casos[] = {
+        {"current", {}, false},
+        {"older version", {"UPDATE versao_banco SET VERSAO = VERSAO - 1"}, true},
+        {"no version recorded", {"DROP TABLE versao_banco"}, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
+        const std::string versao = banco.Value("SELECT VERSAO FROM versao_banco");
+        for (const auto& sql : caso.muda) banco.ExecuteAll({sql});
+        EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + banco.Path() + "\r\n");
+        dialogos_->ClearShown();
+        TDM dm(pasta_);
+        EXPECT_EQ(dm.ConexaoFalhou(), caso.recusa);
+        if (!caso.recusa) {
+            EXPECT_TRUE(dialogos_->Shown().empty());
+            continue;
+        }
+        EXPECT_FALSE(dm.Banco.Connected());
+        ASSERT_EQ(dialogos_->Shown().size(), 1u);
+        EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
+        const std::string& texto = dialogos_->Shown()[0].text;
+        EXPECT_NE(texto.find("versão anterior do programa"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("precisa da " + versao + ")"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("sudo scripts/upgrade-db " + banco.Path()), std::string::npos) << texto;
+    }
+}
+
+// While scripts/upgrade-db holds the database (the lock a Firebird engine
+// takes on the whole file), a terminal that connects is told so in
+// Portuguese, not with the engine's English text.
+TEST_F(PastaPrograma, DatabaseHeldByTheUpgradeIsToldInPortuguese) {
+    TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
+    EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + banco.Path() + "\r\n");
+    const int arquivo = open(banco.Path().c_str(), O_RDWR);
+    ASSERT_GE(arquivo, 0);
+    ASSERT_EQ(flock(arquivo, LOCK_EX | LOCK_NB), 0);
+    {
+        TDM dm(pasta_);
+        EXPECT_TRUE(dm.ConexaoFalhou());
+        ASSERT_EQ(dialogos_->Shown().size(), 1u);
+        const std::string& texto = dialogos_->Shown()[0].text;
+        EXPECT_NE(texto.find("está em uso exclusivo no terminal servidor, em geral pela atualização da sua "
+                             "estrutura (scripts/upgrade-db"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("lock"), std::string::npos) << texto;
+    }
+    close(arquivo);
+    dialogos_->ClearShown();
+    TDM dm(pasta_);
+    EXPECT_FALSE(dm.ConexaoFalhou()) << "the file let go, the terminal connects";
 }
 
 TEST_F(PastaPrograma, StatusWindowFollowsTheFiscalSteps) {

@@ -1,0 +1,518 @@
+#!/usr/bin/env python3
+"""scripts/upgrade-db on databases of every earlier version of the schema.
+
+    upgrade-db.py versoes PRIMEIRA ULTIMA   the versions PRIMEIRA..ULTIMA of tests/fixtures/esquemas
+    upgrade-db.py paradas                   kills at each step, refusals, the schema reader, the held file
+    upgrade-db.py versao                    the schema's version was raised with its last change
+
+tests/fixtures/esquemas holds resources/schema.sql as it was at each change
+in the history: the first whole, each later one as a diff of the one before
+(a new version of the schema adds its diff here). A database of a version
+is made as create-db made it then (with the municipalities from the version
+that first loaded them), gets a row in every table (an open register and an
+open tab among them), and is upgraded: its structure must then be the one a
+new database gets, every row it had must still be there, the seed rows of a
+new database too, the open register must take bookings and its generators
+must be past its highest codes. A second run must change nothing.
+"""
+import concurrent.futures
+import difflib
+import fcntl
+import hashlib
+import importlib.machinery
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+UPGRADE = os.path.join(ROOT, "scripts", "upgrade-db")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures", "esquemas")
+VERSIONS_FILE = os.path.join(ROOT, "tests", "scripts", "versoes-esquema.txt")
+FIRST_WITH_TOWNS = "925d8dc"  # create-db loads resources/municipios.sql from this version on
+CODE = 900001                   # every code of the rows the test writes; the open register's too
+ENV = dict(os.environ, ISC_USER="SYSDBA", LANG="pt_BR.UTF-8", TZ="America/Sao_Paulo")
+
+
+def fail(message):
+    print("FALHA: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def isql(database, script, check=True):
+    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8", database], input=script,
+                            capture_output=True, text=True, env=ENV)
+    if check and result.returncode != 0:
+        fail(f"isql em {database}: {result.stderr}\n{script[:2000]}")
+    return result
+
+
+def values(database, sql):
+    """The lines a query answers, trimmed (no heading)."""
+    out = isql(database, "SET HEADING OFF;\n" + sql).stdout
+    return [line.strip() for line in out.splitlines() if line.strip()]
+
+
+def upgrade(database, env=None):
+    return subprocess.run([sys.executable, UPGRADE, database], capture_output=True, text=True,
+                          env=env or ENV)
+
+
+def structure(database):
+    out = subprocess.run(["isql-fb", "-x", "-ch", "UTF8", database], capture_output=True, text=True,
+                         env=ENV).stdout
+    return "\n".join(line for line in out.splitlines()
+                     if not line.startswith(("/*", "CREATE DATABASE", "SET SQL DIALECT")))
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def snapshot(database):
+    """The structure and every row: what a database holds (reading it rewrites its header page)."""
+    return structure(database), dump(database, columns(database))
+
+
+# ---------------------------------------------------------------------------
+# Schemas of the history and databases made from them
+
+def schemas():
+    """[(name, text)] of every earlier version, oldest first."""
+    names = sorted(os.listdir(FIXTURES))
+    out, text = [], None
+    with tempfile.TemporaryDirectory() as work:
+        current = os.path.join(work, "schema.sql")
+        for n in names:
+            path = os.path.join(FIXTURES, n)
+            if n.endswith(".sql"):
+                shutil.copyfile(path, current)
+            else:
+                subprocess.run(["patch", "-s", "-o", current + ".novo", current, path], check=True)
+                os.replace(current + ".novo", current)
+            with open(current, encoding="utf-8") as f:
+                text = f.read()
+            out.append((os.path.splitext(n)[0], text))
+    return out
+
+
+def create(path, schema_text, towns):
+    script = (f"SET NAMES UTF8;\nCREATE DATABASE '{path}' USER 'SYSDBA' PAGE_SIZE 8192 "
+              f"DEFAULT CHARACTER SET WIN1252;\n{schema_text}\nCOMMIT;\n")
+    if towns:
+        with open(os.path.join(ROOT, "resources", "municipios.sql"), encoding="utf-8") as f:
+            script += f.read()
+    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"], input=script, capture_output=True,
+                            text=True, env=ENV)
+    if result.returncode != 0:
+        fail(f"criar {path}: {result.stderr}")
+
+
+COLUMNS = """SET HEADING OFF;
+SELECT 'C ' || TRIM(RF.RDB$RELATION_NAME) || ' ' || TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || ' ' ||
+       COALESCE(F.RDB$FIELD_SUB_TYPE, 0) || ' ' || COALESCE(F.RDB$CHARACTER_LENGTH, 0) || ' ' ||
+       COALESCE(F.RDB$FIELD_PRECISION, 0) || ' ' || COALESCE(F.RDB$FIELD_SCALE, 0)
+  FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME
+  JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE
+ WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
+ ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION;
+"""
+
+
+def columns(database):
+    """{table: [(column, type, sub_type, length, precision, scale)]} in column order."""
+    tables = {}
+    for line in values(database, COLUMNS):
+        _, table, column, *numbers = line.split()
+        tables.setdefault(table, []).append((column, *(int(x) for x in numbers)))
+    return tables
+
+
+TEXT = "Ação (mesa 3; 'canto')"
+
+
+def literal(table, column, ftype, sub, length, precision, scale):
+    """A value every version accepts: the row's code, one unit, a text with ( ; and a quote."""
+    if column == "SIT":
+        return "'A'"
+    if ftype in (8, 16) and sub == 0:
+        return str(CODE)
+    if ftype in (7, 8, 16, 10, 27):
+        return "1"
+    if ftype == 12:
+        return "DATE '2026-12-01'"
+    if ftype == 13:
+        return "TIME '12:34:56'"
+    if ftype == 35:
+        return "TIMESTAMP '2026-12-01 12:34:56'"
+    if ftype in (14, 37):
+        if length == 1:
+            return "'S'"
+        text = TEXT[:length]
+        return "'" + text.replace("'", "''") + "'"
+    if ftype == 261:
+        return "'conteúdo'"
+    if ftype == 23:
+        return "TRUE"
+    fail(f"tipo {ftype} de {table}.{column} sem valor de teste")
+
+
+# Order: the open register first (bookings check it), the order before what refers to it.
+FIRST_TABLES = ["CAIXA", "PEDIDO"]
+# A booking's mark lives only inside its transaction; the open register's row
+# is written by the register's own trigger.
+SKIPPED = {"CAIXA_MARCA", "CAIXA_ABERTO"}
+
+
+def fill(database, extra=""):
+    """A row in every table, as the program of that version could have written it."""
+    tables = columns(database)
+    order = [t for t in FIRST_TABLES if t in tables] + sorted(t for t in tables if t not in FIRST_TABLES)
+    script = "SET AUTODDL OFF;\n"
+    for table in order:
+        if table in SKIPPED:
+            continue
+        cols = tables[table]
+        script += (f"INSERT INTO {table} ({', '.join(c[0] for c in cols)}) "
+                   f"VALUES ({', '.join(literal(table, *c) for c in cols)});\n")
+    isql(database, script + extra + "COMMIT;\n")
+
+
+def dump(database, tables):
+    """{table: sorted rows} of the given columns of each table, every value as text."""
+    script = "SET LIST ON;\n"
+    for table, cols in tables.items():
+        exprs = []
+        for column, ftype, *_ in cols:
+            value = f"CAST(SUBSTRING({column} FROM 1 FOR 200) AS VARCHAR(200))" if ftype == 261 else column
+            exprs.append(f"COALESCE(CAST({value} AS VARCHAR(300)), '<nulo>')")
+        line = " || '|' || ".join(exprs)
+        script += f"SELECT '{table}' AS TABELA, {line} AS LINHA FROM {table};\n"
+    out = isql(database, script).stdout
+    rows, table = {t: [] for t in tables}, None
+    for line in out.splitlines():
+        if line.startswith("TABELA"):
+            table = line.split(None, 1)[1].strip()
+        elif line.startswith("LINHA") and table:
+            rows[table].append(line[5:].strip())
+    return {t: sorted(r) for t, r in rows.items()}
+
+
+# ---------------------------------------------------------------------------
+# What an upgraded database must be
+
+def check_upgraded(label, database, before, seeds, new_structure):
+    got = structure(database)
+    if got != new_structure:
+        diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
+        fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
+    after = dump(database, before["columns"])
+    for table, rows in before["rows"].items():
+        # Towns are only added; every other table keeps exactly its rows.
+        changed = set(rows) - set(after[table]) if table == "CIDADES" else set(rows) ^ set(after[table])
+        if changed:
+            fail(f"{label}: linhas de {table} mudaram: {sorted(changed)[:5]}")
+    # The seed rows of a new database are there too.
+    rows_now = dump(database, seeds["columns"])
+    for table, rows in seeds["rows"].items():
+        missing = set(rows) - set(rows_now[table])
+        if missing:
+            fail(f"{label}: faltam em {table} linhas de um banco novo: {sorted(missing)[:5]}")
+    facts = values(database, f"""
+SELECT 'aberto ' || LIST(CAIXA) FROM caixa_aberto;
+SELECT 'cidade ' || NOME FROM cidades WHERE NOME = 'sao paulo';
+SET TERM ^ ;
+EXECUTE BLOCK RETURNS (atrasado VARCHAR(80)) AS
+DECLARE m BIGINT; DECLARE v BIGINT; DECLARE g VARCHAR(40); DECLARE t VARCHAR(40);
+BEGIN
+  FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :g DO
+  BEGIN
+    t = IIF(g = 'COD_PEDIDO', 'PEDIDO', SUBSTRING(g FROM 5));
+    IF (EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'CODIGO' AND RDB$RELATION_NAME = :t)) THEN
+    BEGIN
+      EXECUTE STATEMENT 'SELECT MAX(CODIGO) FROM ' || t INTO :m;
+      EXECUTE STATEMENT 'SELECT GEN_ID(' || g || ', 0) FROM RDB$DATABASE' INTO :v;
+      IF (m > v) THEN BEGIN atrasado = 'atrasado ' || g; SUSPEND; END
+    END
+  END
+END^
+SET TERM ; ^
+""")
+    if f"aberto {CODE}" not in facts:
+        fail(f"{label}: o caixa aberto não está em caixa_aberto: {facts}")
+    if "cidade São Paulo" not in facts:
+        fail(f"{label}: a busca de cidade sem acento não acha São Paulo: {facts}")
+    late = [f for f in facts if f.startswith("atrasado")]
+    if late:
+        fail(f"{label}: geradores atrás do maior código: {late}")
+    # The open register takes bookings; a second one is not opened beside it;
+    # the tax table takes a 9-digit service code.
+    isql(database, f"""SET AUTODDL OFF;
+INSERT INTO sangria (CODIGO, CAIXA, VALOR, TIPO) VALUES (GEN_ID(GEN_SANGRIA, 1), {CODE}, 10, 'S');
+INSERT INTO NCM (CODIGO, DESCRICAO) VALUES ('123456789', 'serviço');
+ROLLBACK;""")
+    second = isql(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (1, 'A');\nROLLBACK;", check=False)
+    if second.returncode == 0:
+        fail(f"{label}: um segundo caixa abriu ao lado do aberto")
+
+
+def versions(first, last):
+    all_schemas = schemas()
+    chosen = all_schemas[first:last + 1]
+    work = work_dir()
+    new_db = os.path.join(work, "novo.fdb")
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), new_db], check=True,
+                   capture_output=True, env=ENV)
+    new_structure = structure(new_db)
+    seed_columns = columns(new_db)
+    seeds = {"columns": seed_columns, "rows": dump(new_db, seed_columns)}
+    names = [n for n, _ in all_schemas]
+    towns_from = next(i for i, n in enumerate(names) if n.endswith(FIRST_WITH_TOWNS))
+
+    def one(index_and_schema):
+        index, (label, text) = index_and_schema
+        database = os.path.join(work, label + ".fdb")
+        create(database, text, first + index >= towns_from)
+        fill(database)
+        tables = columns(database)
+        before = {"columns": tables, "rows": dump(database, tables)}
+        result = upgrade(database)
+        if result.returncode != 0:
+            fail(f"{label}: saída {result.returncode}: {result.stderr}")
+        if "o banco de antes ficou em" not in result.stdout:
+            fail(f"{label}: não disse onde ficou a cópia: {result.stdout}")
+        backup = result.stdout.rsplit("ficou em ", 1)[1].strip()
+        if dump(backup, tables) != before["rows"]:
+            fail(f"{label}: a cópia de antes não tem as linhas de antes")
+        check_upgraded(label, database, before, seeds, new_structure)
+        # Run again: nothing to do, no copy made.
+        again = upgrade(database)
+        if again.returncode != 0 or again.stdout or again.stderr:
+            fail(f"{label}: a segunda execução fez algo: {again.returncode} {again.stdout} {again.stderr}")
+        os.unlink(backup)
+        os.unlink(database)
+        return label
+
+    # Two at a time: each database is made and upgraded by isql processes of its own.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        for label in pool.map(one, enumerate(chosen)):
+            print(f"upgrade-db: {label} atualizado, linhas mantidas, segunda execução sem mudanças")
+    shutil.rmtree(work)
+
+
+def work_dir():
+    # Databases are written with forced writes: on tmpfs they take seconds, not minutes.
+    base = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+    return tempfile.mkdtemp(prefix="pdv-upgrade-db-", dir=base)
+
+
+# ---------------------------------------------------------------------------
+# Kills at each step, refusals, the held file, the schema reader
+
+# Stands in for isql-fb: counts the calls and, at the one asked, kills the
+# upgrade before the call, while it runs, or after it.
+KILLER = """#!/bin/bash
+n=$(( $(cat "$PARADA_CONTA") + 1 )); echo $n > "$PARADA_CONTA"
+if [ "$n" -eq "$PARADA_EM" ]; then
+  case "$PARADA_QUANDO" in
+    antes) kill -9 $PPID; exit 137 ;;
+    durante) /usr/bin/isql-fb "$@" & sleep "$PARADA_ESPERA"; kill -9 $PPID $!; exit 137 ;;
+    depois) /usr/bin/isql-fb "$@"; rc=$?; kill -9 $PPID; exit $rc ;;
+  esac
+fi
+exec /usr/bin/isql-fb "$@"
+"""
+
+
+def killed_runs(work, database, new_structure):
+    """The upgrade killed at each of its steps: the original untouched each time, a last run finishes."""
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    with open(os.path.join(bin_dir, "isql-fb"), "w") as f:
+        f.write(KILLER)
+    os.chmod(os.path.join(bin_dir, "isql-fb"), 0o755)
+    counter = os.path.join(work, "conta")
+    original = snapshot(database)
+    # isql calls of an upgrade: the catalog of the original, the catalog of
+    # the copy, the checks of its rows, the changes, the copy's version.
+    points = [(n, "antes") for n in range(1, 6)] + [(4, "durante"), (5, "depois")]
+    for at, when in points:
+        with open(counter, "w") as f:
+            f.write("0")
+        env = dict(ENV, PATH=bin_dir + os.pathsep + ENV["PATH"], PARADA_CONTA=counter, PARADA_EM=str(at),
+                   PARADA_QUANDO=when, PARADA_ESPERA="3")
+        result = upgrade(database, env)
+        if result.returncode != -9:
+            fail(f"parada {when} da chamada {at}: a atualização não foi parada ({result.returncode}): "
+                 f"{result.stdout} {result.stderr}")
+        if snapshot(database) != original:
+            fail(f"parada {when} da chamada {at}: o banco original mudou")
+        print(f"upgrade-db: parada {when} da chamada {at} do isql: o banco ficou como era")
+    result = upgrade(database)
+    if result.returncode != 0:
+        fail(f"a execução depois das paradas falhou: {result.stderr}")
+    if structure(database) != new_structure:
+        fail("a execução depois das paradas não deixou a estrutura de um banco novo")
+    if os.path.exists(database + ".atualizando"):
+        fail("a cópia de trabalho de uma execução parada ficou no disco")
+    # A generator left behind its table (a stop of an earlier upgrade between
+    # its creation and its setting): the next run moves it past the highest code.
+    isql(database, "SET GENERATOR GEN_NFCE TO 0;\nCOMMIT;\n")
+    result = upgrade(database)
+    moved = values(database, "SELECT GEN_ID(GEN_NFCE, 0) - MAX(CODIGO) FROM nfce;")
+    if result.returncode != 0 or moved != ["0"]:
+        fail(f"o gerador atrasado não passou do maior código: {moved} {result.stderr}")
+
+
+def refusals(work, oldest_text):
+    """Two registers open and a waiter at 150 %: refused in Portuguese, nothing changed."""
+    database = os.path.join(work, "recusado.fdb")
+    create(database, oldest_text, False)
+    fill(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
+                   "UPDATE garcon SET COMISSAO = 150 WHERE CODIGO = 900001;\n")
+    original = snapshot(database)
+    result = upgrade(database)
+    if result.returncode != 1:
+        fail(f"recusa: saída {result.returncode}: {result.stderr}")
+    for text in ("não foi atualizado e nada nele mudou",
+                 "há 2 caixas abertos (códigos 900001, 900002) e esta versão admite um só",
+                 "linha(s) da tabela GARCON (códigos 900001) não cumprem a regra nova CK_GARCON_COMISSAO",
+                 f"rode de novo: sudo scripts/upgrade-db {database}"):
+        if text not in result.stderr:
+            fail(f"recusa sem '{text}': {result.stderr}")
+    if "Traceback" in result.stderr or snapshot(database) != original:
+        fail(f"recusa: o banco mudou ou o script quebrou: {result.stderr}")
+    if os.listdir(work) != ["recusado.fdb"]:
+        fail(f"recusa: ficaram arquivos: {os.listdir(work)}")
+    # Fixed as the message says, it goes through.
+    isql(database, "UPDATE caixa SET SIT = 'F' WHERE CODIGO = 900002;\n"
+                   "UPDATE garcon SET COMISSAO = 15 WHERE CODIGO = 900001;\nCOMMIT;\n")
+    result = upgrade(database)
+    if result.returncode != 0:
+        fail(f"depois de corrigido: {result.stderr}")
+    print("upgrade-db: caixas abertos a mais e comissão acima de 100 % recusados antes de qualquer mudança")
+
+
+def unusable(work, new_db):
+    """A file that is no database, and one held by an engine: exit 3, the file as it was."""
+    text = os.path.join(work, "texto.fdb")
+    with open(text, "w") as f:
+        f.write("não é um banco")
+    held = os.path.join(work, "preso.fdb")
+    shutil.copyfile(new_db, held)
+    isql(held, "DELETE FROM versao_banco;\nCOMMIT;\n")
+    fd = os.open(held, os.O_RDWR)
+    fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    try:
+        for path, why in ((text, "não é um banco Firebird"), (held, "o servidor Firebird o mantém aberto")):
+            before = digest(path)
+            result = upgrade(path)
+            if result.returncode != 3 or why not in result.stderr or digest(path) != before:
+                fail(f"{path}: saída {result.returncode}, {result.stderr}")
+    finally:
+        os.close(fd)
+    print("upgrade-db: arquivo que não é banco e banco preso: saída 3, nada mudou")
+
+
+def with_schema(work, text):
+    """A program folder whose resources/schema.sql is the given text."""
+    root = tempfile.mkdtemp(dir=work)
+    os.makedirs(os.path.join(root, "scripts"))
+    os.makedirs(os.path.join(root, "resources"))
+    shutil.copy(UPGRADE, os.path.join(root, "scripts"))
+    shutil.copy(os.path.join(ROOT, "resources", "municipios.sql"), os.path.join(root, "resources"))
+    with open(os.path.join(root, "resources", "schema.sql"), "w", encoding="utf-8") as f:
+        f.write(text)
+    return os.path.join(root, "scripts", "upgrade-db")
+
+
+def schema_reader(work, new_db):
+    """Texts today's schema happens not to hold: parentheses and ; in strings and names, no last ;."""
+    with open(os.path.join(ROOT, "resources", "schema.sql"), encoding="utf-8") as f:
+        current = f.read()
+    version = int(re.search(r"INSERT INTO versao_banco \(VERSAO\) VALUES \((\d+)\)", current).group(1))
+    newer = current.replace(f"VALUES ({version});", f"VALUES ({version + 1});")
+    newer = newer.replace("CREATE TABLE caixa_marcou (\n",
+                          "CREATE TABLE caixa_marcou (\n  NOTA  VARCHAR(20) DEFAULT 'a (b; c' NOT NULL,\n"
+                          "  DEPOIS  INTEGER,\n", 1)
+    newer += ('\nCREATE TABLE "NOTA;FISCAL" (X VARCHAR(10) DEFAULT \'))\');\n'
+              "CREATE INDEX IX_CAIXA_MARCOU_DEPOIS ON caixa_marcou (DEPOIS)")
+    database = os.path.join(work, "leitor.fdb")
+    shutil.copyfile(new_db, database)
+    script = with_schema(work, newer)
+    result = subprocess.run([sys.executable, script, database], capture_output=True, text=True, env=ENV)
+    if result.returncode != 0:
+        fail(f"esquema com parênteses e ; em textos: {result.stderr}")
+    have = values(database, """SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS
+ WHERE RDB$RELATION_NAME IN ('CAIXA_MARCOU', 'NOTA;FISCAL');
+SELECT 'indice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CAIXA_MARCOU_DEPOIS';""")
+    for wanted in ("CAIXA_MARCOU.NOTA", "CAIXA_MARCOU.DEPOIS", "NOTA;FISCAL.X", "indice IX_CAIXA_MARCOU_DEPOIS"):
+        if wanted not in have:
+            fail(f"o leitor do esquema perdeu {wanted}: {have}")
+    # An unterminated quote: refused clearly, nothing changed.
+    broken = with_schema(work, current + "\nCREATE TABLE quebrada (A VARCHAR(5) DEFAULT 'abc);\n")
+    database = os.path.join(work, "leitor2.fdb")
+    shutil.copyfile(new_db, database)
+    isql(database, "DELETE FROM versao_banco;\nCOMMIT;\n")
+    before = snapshot(database)
+    result = subprocess.run([sys.executable, broken, database], capture_output=True, text=True, env=ENV)
+    if (result.returncode != 1 or "texto aberto na linha" not in result.stderr or "Traceback" in result.stderr
+            or snapshot(database) != before):
+        fail(f"aspas sem fechamento: {result.returncode} {result.stderr}")
+    print("upgrade-db: o leitor do esquema lê parênteses e ; em textos e nomes e o último comando sem ;")
+
+
+def stops_and_refusals():
+    work = work_dir()
+    all_schemas = schemas()
+    new_db = os.path.join(work, "novo.fdb")
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), new_db], check=True,
+                   capture_output=True, env=ENV)
+    new_structure = structure(new_db)
+    for step in (lambda d: unusable(d, new_db), lambda d: schema_reader(d, new_db),
+                 lambda d: refusals(d, all_schemas[0][1])):
+        sub = tempfile.mkdtemp(dir=work)
+        step(sub)
+        shutil.rmtree(sub)
+    sub = tempfile.mkdtemp(dir=work)
+    database = os.path.join(sub, "parado.fdb")
+    create(database, all_schemas[0][1], False)
+    fill(database)
+    killed_runs(sub, database, new_structure)
+    shutil.rmtree(work)
+
+
+def version_raised():
+    """The schema's text is the one recorded for its version: a change of it raises the version."""
+    with open(os.path.join(ROOT, "resources", "schema.sql"), "rb") as f:
+        text = f.read()
+    version = re.search(rb"INSERT INTO versao_banco \(VERSAO\) VALUES \((\d+)\)", text).group(1).decode()
+    wanted = f"{version} {hashlib.sha256(text).hexdigest()}"
+    with open(VERSIONS_FILE, encoding="utf-8") as f:
+        recorded = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    if wanted not in recorded:
+        fail(f"resources/schema.sql mudou sem que sua versão subisse: aumente o número de INSERT INTO "
+             f"versao_banco e acrescente a linha '{version} <sha256 do arquivo>' a {VERSIONS_FILE} "
+             f"(hoje: {wanted}; registradas: {recorded}); e ponha o esquema anterior em {FIXTURES}")
+    if any(line.split()[0] == version for line in recorded if line != wanted):
+        fail(f"a versão {version} já foi registrada para outro texto do esquema: aumente-a")
+    print(f"upgrade-db: o esquema é o registrado para a versão {version}")
+
+
+def main():
+    mode = sys.argv[1] if len(sys.argv) > 1 else ""
+    if mode == "versoes" and len(sys.argv) == 4:
+        versions(int(sys.argv[2]), int(sys.argv[3]))
+    elif mode == "paradas":
+        stops_and_refusals()
+    elif mode == "versao":
+        version_raised()
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
