@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -134,12 +133,17 @@ struct TAttachAttempt {
     ISC_STATUS rc = 0;
     isc_db_handle handle = 0;
     TStatusCopy status;
+    // The sockets the library opens for it: the connection's, once made.
+    std::shared_ptr<TServerSockets> sockets = std::make_shared<TServerSockets>();
 
     void Run(const TFbApi& api, const std::string& path, const std::string& dpb) {
         ISC_STATUS_ARRAY st;
         isc_db_handle h = 0;
-        const ISC_STATUS result =
-            api.attach_database(st, 0, path.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        ISC_STATUS result = 0;
+        {
+            const TServerSockets::TWatch watch(*sockets);
+            result = api.attach_database(st, 0, path.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+        }
         std::lock_guard lock(mutex);
         if (abandoned) {
             if (!result) api.detach_database(st, &h);
@@ -168,14 +172,14 @@ struct TAttachAttempt {
 
 // Gives the attempt up: its sockets are shut down, so its thread ends now
 // rather than after the system's retries of a connect() nobody answers
-// (minutes, holding the program's exit). The library may go on to the
-// server's next address meanwhile: looked at again until the thread ends.
+// (minutes, holding the program's exit). A socket the library was about to
+// connect as they were cut is cut again until the thread ends.
 // Whether the attempt had ended before, its result standing.
-bool GiveUp(TAttachAttempt& attempt, int port, const std::vector<ino_t>& before) {
+bool GiveUp(TAttachAttempt& attempt) {
     if (attempt.Abandon()) return true;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(FolgaDaBiblioteca);
     do {
-        CutAttemptSockets(port, before, true);
+        attempt.sockets->Cut();
     } while (!attempt.WaitFor(std::chrono::milliseconds(50)) && std::chrono::steady_clock::now() < limit);
     return false;
 }
@@ -185,16 +189,15 @@ bool GiveUp(TAttachAttempt& attempt, int port, const std::vector<ino_t>& before)
 // holds some refused logins for seconds); then gives it up. Whether it ended
 // in time.
 bool AttachWithin(const std::shared_ptr<TAttachAttempt>& attempt, const TFbApi& api, const std::string& path,
-                  const std::string& dpb, int port, int seconds, const std::vector<ino_t>& before) {
+                  const std::string& dpb, int seconds) {
     std::thread([attempt, &api, path, dpb] { attempt->Run(api, path, dpb); }).detach();
     bool ended = false;
     // Waiting for the attempt is waiting on the network as much as a
     // statement is.
     TDbEspera::Chama([&] {
         ended = attempt->WaitFor(std::chrono::seconds(seconds)) ||
-                (InspectAttemptSockets(port, before).Answered > 0 &&
-                 attempt->WaitFor(std::chrono::seconds(RecusaDemorada))) ||
-                GiveUp(*attempt, port, before);
+                (attempt->sockets->Answered() && attempt->WaitFor(std::chrono::seconds(RecusaDemorada))) ||
+                GiveUp(*attempt);
     });
     return ended;
 }
@@ -250,11 +253,9 @@ void TDbConnection::Connect() {
     const std::string dpb = ParamBlock();
     auto attempt = std::make_shared<TAttachAttempt>();
     const auto inicio = std::chrono::steady_clock::now();
-    const int port = ServerPort();
-    const std::vector<ino_t> before = port > 0 && Params.ConnectTimeout > 0 ? SocketInodes() : std::vector<ino_t>{};
     if (Params.Server.empty() || Params.ConnectTimeout <= 0) {
         attempt->Run(api, path, dpb);
-    } else if (!AttachWithin(attempt, api, path, dpb, port, Params.ConnectTimeout, before)) {
+    } else if (!AttachWithin(attempt, api, path, dpb, Params.ConnectTimeout)) {
         RaiseConnectFailure(nullptr, true);
     }
     if (attempt->rc) {
@@ -266,20 +267,10 @@ void TDbConnection::Connect() {
         RaiseConnectFailure(esgotado ? nullptr : attempt->status.Get(), esgotado);
     }
     handle_ = attempt->handle;
-    sockets_.clear();
-    if (port > 0 && Params.ConnectTimeout > 0) {
-        DeadlineOnServerSockets(port, Params.ConnectTimeout);
-        sockets_ = NewSocketInodes(port, before);
-    }
+    sockets_ = attempt->sockets;
+    if (Params.ConnectTimeout > 0) sockets_->Deadline(Params.ConnectTimeout);
     lost_ = false;
     if (AfterConnect) AfterConnect(*this);
-}
-
-int TDbConnection::ServerPort() const {
-    if (Params.Server.empty()) return 0;
-    const std::string text = Params.Port.empty() ? "3050" : Params.Port;
-    int port = 0;
-    return std::from_chars(text.data(), text.data() + text.size(), port).ec == std::errc() ? port : 0;
 }
 
 void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut) {
@@ -316,8 +307,9 @@ void TDbConnection::Disconnect() {
     isc_db_handle handle = handle_;
     handle_ = 0;
     // A connection that broke meanwhile is as closed as it gets.
-    if (api_->detach_database(status, &handle) && !EDatabaseError::IsLoss(status))
-        EDatabaseError::Raise(*api_, status);
+    const bool failed = api_->detach_database(status, &handle) && !EDatabaseError::IsLoss(status);
+    sockets_.reset();
+    if (failed) EDatabaseError::Raise(*api_, status);
 }
 
 void TDbConnection::DropLost() {
@@ -329,13 +321,14 @@ void TDbConnection::DropLost() {
     TellClients(&TDbConnectionClient::ConnectionLost);
     ISC_STATUS_ARRAY status;
     api_->detach_database(status, &handle);  // frees the client's side only: the server is gone
+    sockets_.reset();
 }
 
 void TDbConnection::Raise(const ISC_STATUS* status, const std::string& context) {
     if (EDatabaseError::IsLoss(status)) {
         // The library does not always say why (a read that failed, no more):
         // the socket tells, before it goes with the handles.
-        const bool timedOut = SocketTimedOut(status) || SocketGaveUp(sockets_);
+        const bool timedOut = SocketTimedOut(status) || (sockets_ && sockets_->GaveUp());
         DropLost();
         // The deadline of its traffic ran out: the reason is known, and
         // connecting again at once would only wait as long once more.

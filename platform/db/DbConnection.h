@@ -12,7 +12,6 @@
 #include "platform/db/DbConnectionClient.h"
 
 #include <ibase.h>
-#include <sys/types.h>
 
 #include <functional>
 #include <list>
@@ -21,6 +20,7 @@
 #include <vector>
 
 class TFbApi;
+class TServerSockets;
 class TDbStatement;
 class TDbTransaction;
 
@@ -96,8 +96,6 @@ public:
 
 private:
     std::string ParamBlock() const;
-    // The server's TCP port; 0 for the embedded engine or a port by name.
-    int ServerPort() const;
     [[noreturn]] void RaiseConnectFailure(const ISC_STATUS* status, bool timedOut);
     void TellClients(void (TDbConnectionClient::*message)());
 
@@ -107,7 +105,7 @@ private:
     bool lost_ = false;
     int losses_ = 0;
     std::vector<TDbConnectionClient*> clients_;
-    std::vector<ino_t> sockets_;  // the inodes of the connection's sockets to the server
+    std::shared_ptr<TServerSockets> sockets_;  // the ones the library opened for this connection
     TDbTransaction* defaultTransaction_ = nullptr;
     std::unique_ptr<TDbTransaction> ownTransaction_;
     std::list<std::unique_ptr<TDbStatement>> kept_;  // the one used last first

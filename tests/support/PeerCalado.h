@@ -3,6 +3,7 @@
 // never answers them, as a server terminal that hangs, or a firewall that
 // swallows the packets. Closed with the object.
 #include <string>
+#include <vector>
 
 class PeerCalado {
 public:
@@ -14,7 +15,14 @@ public:
 
     int Porta() const { return porta_; }
 
+    // Fills its queue with connections of its own: from then on the system
+    // drops what tries to connect there (no answer at all, not even to the
+    // first packet), as on a network that drops everything.
+    void EnchaFila();
+
 private:
+    std::string endereco_;
     int porta_;
     int fd_ = -1;
+    std::vector<int> naFila_;
 };

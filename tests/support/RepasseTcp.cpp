@@ -71,6 +71,8 @@ void RepasseTcp::Repassa() {
         }
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) break;
+        // A pair accepted now was not polled: it is read from the next round.
+        const size_t vistos = pares.size();
         if (fds[1].revents & POLLIN) {
             const int terminal = accept(escuta_, nullptr, nullptr);
             const int servidor = terminal >= 0 && !recusa_ ? ConectaTcp(destino_) : -1;
@@ -80,7 +82,7 @@ void RepasseTcp::Repassa() {
                 close(terminal);
         }
         // From the last pair down, so closing one keeps the others' places.
-        for (size_t i = pares.size(); i-- > 0;) {
+        for (size_t i = vistos; i-- > 0;) {
             const pollfd& doTerminal = fds[2 + 2 * i];
             const pollfd& doServidor = fds[3 + 2 * i];
             char dados[65536];
@@ -93,7 +95,7 @@ void RepasseTcp::Repassa() {
             }
             if (doServidor.revents) {
                 const ssize_t n = recv(pares[i].servidor, dados, sizeof dados, 0);
-                if (n <= 0 || DeveCortar() || 
+                if (n <= 0 || DeveCortar() ||
                     !EnviaTudo(pares[i].terminal, std::string_view(dados, static_cast<size_t>(n))))
                     fecha(i);
             }

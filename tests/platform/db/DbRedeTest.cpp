@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +159,72 @@ TEST(DbRede, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
     EXPECT_FALSE(c.Connected());
     for (int i = 0; i < 50 && Threads() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_LE(Threads(), threads) << "a tentativa abandonada continua";
+}
+
+// One thread tries a server beyond a network that drops everything (the
+// address's queue full, so its first packet goes unanswered) on the port of
+// the real server, while another thread connects to the real server and
+// writes rows, two per transaction, on a connection with the same time: the
+// attempt is given up at its own deadline, and the other connection (the
+// REST server's workers connect so) is never taken for part of it.
+TEST(DbRede, AttemptGivenUpTouchesNoOtherThreadsConnection) {
+    if (!TempDatabase::ServerListening()) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
+    PeerCalado fora("127.64.0.1", 3050);
+    fora.EnchaFila();
+    TempDatabase banco(TempDatabase::TMode::Server);
+    banco.ExecuteAll({"create table t (n integer)"});
+
+    std::atomic<bool> desistiu{false};
+    std::string motivo;
+    std::chrono::steady_clock::duration levou{};
+    std::thread a([&] {
+        const auto inicio = std::chrono::steady_clock::now();
+        TDbConnectionParams p = Inalcancavel("127.64.0.1", "3050");
+        p.ConnectTimeout = 2;
+        motivo = FalhaAoConectar(p).motivo;
+        levou = std::chrono::steady_clock::now() - inicio;
+        desistiu = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int transacoes = 0;
+    int perdas = -1;
+    const std::string erroB = Texto([&] {
+        TDbConnection c;
+        c.Params = banco.Params();
+        c.Params.ConnectTimeout = 2;
+        TDbTransaction t(c);
+        TDbQuery insere(c, &t);
+        insere.SetSQL("insert into t (n) values (:n)");
+        auto inclui = [&](int n) {
+            insere.ParamByName("n").SetInteger(n);
+            insere.ExecSQL();
+        };
+        // On past the attempt's end, when a cut of its sockets would land,
+        // mostly between the two rows of a transaction.
+        const auto desistencia = std::chrono::seconds(1);
+        auto ate = std::chrono::steady_clock::time_point::max();
+        while (std::chrono::steady_clock::now() < ate) {
+            inclui(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            inclui(2);
+            t.Commit();
+            ++transacoes;
+            if (desistiu && ate == std::chrono::steady_clock::time_point::max())
+                ate = std::chrono::steady_clock::now() + desistencia;
+        }
+        perdas = c.Losses();
+    });
+    a.join();
+    EXPECT_EQ(erroB, "sem erro");
+    EXPECT_EQ(perdas, 0);
+    EXPECT_EQ(banco.Value("select count(*) from t"), std::to_string(2 * transacoes));
+    EXPECT_EQ(motivo.rfind("O servidor 127.64.0.1:3050 não respondeu em 2 s.", 0), 0u) << motivo;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(levou).count();
+    std::cout << "a tentativa desistiu em " << ms << " ms; " << transacoes << " transações ao lado\n";
+    EXPECT_GE(levou, std::chrono::seconds(2));
+    // A server that answered would be heard out 10 s more: well below that,
+    // with room for a loaded machine's timers.
+    EXPECT_LT(levou, std::chrono::seconds(2 + 4));
 }
 
 // A machine too busy to wake the waiting thread at its deadline hears the
