@@ -163,8 +163,9 @@ def literal(table, column, ftype, sub, length, precision, scale):
 # Order: the open register first (bookings check it), the order before what refers to it.
 FIRST_TABLES = ["CAIXA", "PEDIDO"]
 # A booking's mark lives only inside its transaction; the open register's row
-# is written by the register's own trigger.
-SKIPPED = {"CAIXA_MARCA", "CAIXA_ABERTO"}
+# is written by the register's own trigger; the structure's version is the
+# upgrade's own row.
+SKIPPED = {"CAIXA_MARCA", "CAIXA_ABERTO", "VERSAO_BANCO"}
 
 
 def fill(database, extra=""):
@@ -211,6 +212,9 @@ def check_upgraded(label, database, before, seeds, new_structure):
         fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
     after = dump(database, before["columns"])
     for table, rows in before["rows"].items():
+        # The version is raised (a new database's seed row, checked below).
+        if table == "VERSAO_BANCO":
+            continue
         # Towns are only added; every other table keeps exactly its rows.
         changed = set(rows) - set(after[table]) if table == "CIDADES" else set(rows) ^ set(after[table])
         if changed:
