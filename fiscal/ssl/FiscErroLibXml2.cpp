@@ -147,6 +147,14 @@ std::string ComErroLibXml2(const std::string& mensagem) {
 std::string ErroEsquemaEmPortugues(const std::string& mensagem) {
     static const std::regex campo(R"(^Element '([^']*)'(, attribute '([^']*)')?: (.*)$)");
     const std::string texto = fiscstr::Trim(mensagem);
+    // The library quotes the value whole, and the patterns backtrack by
+    // recursion: a message quoting a long text is told by its field alone.
+    constexpr size_t MaiorMensagemLida = 4096;
+    if (texto.size() > MaiorMensagemLida) {
+        const size_t fim = texto.rfind("Element '", 0) == 0 ? texto.find('\'', 9) : std::string::npos;
+        if (fim == std::string::npos) return "O documento não está de acordo com o schema.";
+        return "O campo " + SemNamespace(texto.substr(9, fim - 9)) + " não está de acordo com o schema.";
+    }
     std::smatch m;
     if (!std::regex_match(texto, m, campo)) return "O documento não está de acordo com o schema (" + texto + ")";
     const std::string elemento = SemNamespace(m[1]);
