@@ -33,6 +33,7 @@ run: build firebird
 bench: build
 	bash scripts/start-firebird
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@echo "== bench/rest_memoria.sh"; bash bench/rest_memoria.sh $(BIN)/pdv
 
 clean:
 	rm -rf $(BUILD)

@@ -4,8 +4,10 @@
 // Each client measures with its connection kept alive (as the app does) and
 // with a new connection for every request.
 // Targets: `teste` from 16 kept-alive clients at 0.8 or more of the requests
-// per second a bare cpp-httplib "hello" server (TCP no-delay) gives the same
-// clients in the same run (BM_Teste_ContraHttplib prints the ratio);
+// per second a bare cpp-httplib "hello" server (TCP no-delay, a thread per
+// client, no cap on kept-alive requests) gives the same clients in the same
+// run (BM_Teste_ContraHttplib/mantida:1/httplib_ajustado:1 prints the ratio;
+// httplib_ajustado:0 is the library with its defaults);
 // confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
 // or less, and nothing lost or doubled (rows stored = successful replies x 10),
 // judged ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
@@ -181,15 +183,18 @@ public:
 };
 
 // The bare library beside ours: cpp-httplib's server with TCP no-delay,
-// answering "hello" on its own threads; as many threads as clients and no
-// limit on the requests of a kept-alive connection, so that its defaults (8
-// threads, 5 requests a connection) do not hold it back.
+// answering "hello" on its own threads. Tuned, it has as many threads as
+// clients and no limit on the requests of a kept-alive connection; with its
+// defaults it has 8 threads and closes a connection after 5 requests, which
+// holds it back: a ratio against it is not one against the tuned library.
 class ServidorHttplib {
 public:
-    ServidorHttplib() {
+    explicit ServidorHttplib(bool ajustado) {
         servidor_.set_tcp_nodelay(true);
-        servidor_.set_keep_alive_max_count(1'000'000);
-        servidor_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+        if (ajustado) {
+            servidor_.set_keep_alive_max_count(1'000'000);
+            servidor_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+        }
         servidor_.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
         porta_ = servidor_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { servidor_.listen_after_bind(); });
@@ -270,9 +275,11 @@ void BM_Teste(benchmark::State& state) {
 
 // `teste` against the bare library's "hello", 16 clients, in turns of half a
 // second (ours, the library's, ours, ...) so that the machine's load falls
-// on both alike; the ratio is ours over the library's.
+// on both alike; the ratio is ours over the library's. The second argument
+// picks the library tuned (1, the target's peer) or with its defaults (0).
 void BM_Teste_ContraHttplib(benchmark::State& state) {
-    static ServidorHttplib httplib;
+    static ServidorHttplib ajustado(true), padrao(false);
+    ServidorHttplib& httplib = state.range(1) != 0 ? ajustado : padrao;
     constexpr int Clientes = 16, Turnos = 4;
     const bool mantida = Mantida(state);
     double nosso = 0, deles = 0;
@@ -288,7 +295,7 @@ void BM_Teste_ContraHttplib(benchmark::State& state) {
     state.counters["httplib_req_s"] = deles / (Turnos * state.iterations());
     state.counters["razao"] = nosso / deles;
     state.counters["nucleos_separados"] = nucleosSeparados ? 1 : 0;
-    if (mantida) state.SetLabel(nosso / deles >= 0.8 ? "meta atingida" : "META NÃO ATINGIDA");
+    if (mantida && state.range(1) != 0) state.SetLabel(nosso / deles >= 0.8 ? "meta atingida" : "META NÃO ATINGIDA");
 }
 
 // One order of 10 lines at a time: the cost of a request alone.
@@ -595,7 +602,11 @@ void BM_SincronizarDados_500Produtos(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Teste)->ArgName("mantida")->Arg(1)->Arg(0)->Threads(1)->Threads(16)->UseRealTime();
-BENCHMARK(BM_Teste_ContraHttplib)->ArgName("mantida")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Teste_ContraHttplib)
+    ->ArgNames({"mantida", "httplib_ajustado"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente)->ArgName("mantida")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_16Clientes)
     ->ArgName("mantida")

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -54,13 +54,20 @@ std::vector<beast::string_view> Codificacoes(const TConexaoHttp::TPedido& pedido
     return codificacoes;
 }
 
+// The bytes of a host, its port and an IP literal in brackets: ASCII letters
+// and digits and the signs a host may carry; not a comma or a blank.
+constexpr std::array<bool, 256> BytesDeHost = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = '0'; c <= '9'; ++c) bytes[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) bytes[c] = bytes[c - 'a' + 'A'] = true;
+    for (char c : std::string_view("-._~%!$&'()*+;=:[]")) bytes[static_cast<unsigned char>(c)] = true;
+    return bytes;
+}();
+
 // Whether the Host field is one host, with an optional port (an IP literal
 // in brackets too), or empty: a list ("a, b") or a blank is not.
 bool HostValido(beast::string_view host) {
-    constexpr std::string_view sinais = "-._~%!$&'()*+;=:[]";
-    return std::all_of(host.begin(), host.end(), [&sinais](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || sinais.find(c) != std::string_view::npos;
-    });
+    return std::all_of(host.begin(), host.end(), [](char c) { return BytesDeHost[static_cast<unsigned char>(c)]; });
 }
 
 // What makes a head unfit to serve, as HTTP/1.1 requires: the request's end
