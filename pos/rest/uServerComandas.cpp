@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <string_view>
+
 #include <openssl/crypto.h>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +20,7 @@ namespace {
 
 constexpr const char* TipoJson = "application/json; charset=utf-8";
 
-bool IguaisEmTempoConstante(const std::string& a, const std::string& b) {
+bool IguaisEmTempoConstante(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
@@ -63,7 +65,7 @@ TServerComandas::~TServerComandas() { Stop(); }
 void TServerComandas::Start(int port) {
     if (servidor_) return;
     const std::string rota = dm_.vcam + "rota.ini";
-    credenciais_ = LeRDW(rota, "Usuario", "belmor") + ":" + LeRDW(rota, "Senha", "mavelt");
+    credenciais_ = CodificarBase64(LeRDW(rota, "Usuario", "belmor") + ":" + LeRDW(rota, "Senha", "mavelt"));
     conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas);
     TServidorHttp::TTratadores tratadores{
         [this](const TCabecalhoHttp& cabecalho) { return Admite(cabecalho); },
@@ -89,11 +91,12 @@ void TServerComandas::Stop() {
 }
 
 bool TServerComandas::Autorizado(const std::string& autorizacao) const {
-    const std::string esquema = "Basic ";  // the scheme's name is case-insensitive
-    if (autorizacao.size() < esquema.size() || strncasecmp(autorizacao.c_str(), esquema.c_str(), esquema.size()) != 0)
+    constexpr std::string_view esquema = "Basic ";  // the scheme's name is case-insensitive
+    if (autorizacao.size() < esquema.size() || strncasecmp(autorizacao.c_str(), esquema.data(), esquema.size()) != 0)
         return false;
-    const auto credenciais = LerBase64(autorizacao.substr(esquema.size()));
-    return credenciais && IguaisEmTempoConstante(*credenciais, credenciais_);
+    // Base64 writes each pair one way only (padded, its last bits zero): the
+    // pair is compared as written, with nothing to decode.
+    return IguaisEmTempoConstante(std::string_view(autorizacao).substr(esquema.size()), credenciais_);
 }
 
 TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {

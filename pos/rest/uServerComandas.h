@@ -76,7 +76,7 @@ private:
     const TDM& dm_;
     std::unique_ptr<TPoolConexoes> conexoes_;
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
-    std::string credenciais_;  // "usuario:senha", a secret: never logged nor sent
+    std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };

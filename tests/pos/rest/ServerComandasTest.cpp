@@ -208,7 +208,10 @@ TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
         auto r = c->Post("/excluipedido", httplib::Params{{"codigo", std::to_string(InsereLinha())}});
         EXPECT_EQ(r->status, 401);
     }
-    for (const char* cabecalho : {"Basic ====", "Basic YmVsbW9yOm1hdmVsdA", "Bearer YmVsbW9yOm1hdmVsdA==", "basic"}) {
+    // Base64 of the right pair written another way (no pad, bits left over
+    // set, a blank before it) is refused: it is not what the app sends.
+    for (const char* cabecalho : {"Basic ====", "Basic YmVsbW9yOm1hdmVsdA", "Basic YmVsbW9yOm1hdmVsdB==",
+                                  "Basic  YmVsbW9yOm1hdmVsdA==", "Bearer YmVsbW9yOm1hdmVsdA==", "basic"}) {
         auto r = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", cabecalho}});
         EXPECT_EQ(r->status, 401) << cabecalho;
     }
