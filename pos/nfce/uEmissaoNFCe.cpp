@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscErroHttp.h"
@@ -109,14 +109,8 @@ void DataDoDocumento(TDbTransaction& t, int codigo, NotaFiscal& nota) {
     const TDateTime dEmi = nota.NFe.Ide.dEmi;
     const TDateTime emissao = ConverterFusoHorario(
         "", true, DataHoraParaUTC(ObterFusoHorario(nota.NFe.Emit.EnderEmit.UF, dEmi), dEmi));
-    TDbQuery q(t.Connection(), &t);
-    q.SetSQL(SqlData);
-    q.ParamByName("data").SetDate(emissao);
-    q.ParamByName("hora").SetTime(emissao);
-    q.ParamByName("dtsaientra").SetDate(emissao);
-    q.ParamByName("hsaientra").SetTime(emissao);
-    q.ParamByName("codigo").SetInteger(codigo);
-    q.ExecSQL();
+    const TDbValue data = TDbValue::DateValue(emissao), hora = TDbValue::TimeValue(emissao);
+    Executa(t, SqlData, {{"data", data}, {"hora", hora}, {"dtsaientra", data}, {"hsaientra", hora}, {"codigo", codigo}});
 }
 
 // Commits what the issue wrote, locks its row again and checks that it is
@@ -558,24 +552,28 @@ bool AutorizadaAntes(int codigo, const std::string& chave, const std::vector<TDo
 void GuardaAnterior(int codigo, int numero, const std::string& chave, const std::string& xml,
                     const std::vector<TDocumentoEnviado>& enviados) {
     Executa(DM->transacao, SqlGuardaAnterior, {{"codigo", codigo}, {"chave", chave}, {"xml", xml}});
-    constexpr size_t InicioDoCodigo = 35, DigitosDoCodigo = 8;  // the numeric code's place in a key
     int id = 0;
-    std::string codigoNaChave;
     do {
-        id = GerarCodigoNumerico(numero, DigitosDoCodigo);
-        codigoNaChave = std::to_string(id);
-        codigoNaChave.insert(0, DigitosDoCodigo - codigoNaChave.size(), '0');
-    } while (id == 0 || std::any_of(enviados.begin(), enviados.end(), [&](const TDocumentoEnviado& d) {
-        return d.Chave.compare(InicioDoCodigo, DigitosDoCodigo, codigoNaChave) == 0;
+        id = GerarCodigoNumerico(numero);
+    } while (id == 0 || std::any_of(enviados.begin(), enviados.end(), [id](const TDocumentoEnviado& d) {
+        return ExtrairCodigoChaveAcesso(d.Chave) == id;
     }));
     Executa(DM->transacao, "update nfce set id = :id where codigo = :codigo", {{"id", id}, {"codigo", codigo}});
 }
 
 // The key a duplicate answer names ("[chNFe: …]" of 539); "" when none.
 std::string ChaveNomeada(const std::string& motivo) {
-    static const std::regex chave(R"(chNFe\s*:\s*(\d{44}))");
-    std::smatch m;
-    return std::regex_search(motivo, m, chave) ? m[1].str() : std::string();
+    constexpr const char* Espacos = " \t\n\v\f\r";
+    constexpr size_t Digitos = 44;
+    for (size_t i = motivo.find("chNFe"); i != std::string::npos; i = motivo.find("chNFe", i + 1)) {
+        size_t j = motivo.find_first_not_of(Espacos, i + 5);
+        if (j == std::string::npos || motivo[j] != ':') continue;
+        j = motivo.find_first_not_of(Espacos, j + 1);
+        if (j == std::string::npos) break;
+        const std::string chave = motivo.substr(j, Digitos);
+        if (chave.size() == Digitos && fiscstr::SoNumeros(chave)) return chave;
+    }
+    return {};
 }
 
 // A document sent again answered as a duplicate (`motivo`): 204, its key
