@@ -143,11 +143,16 @@ TOndeGravados PorOnde(const std::map<std::string, TLancamentoGravado>& gravadas,
     return onde;
 }
 
+// "O item 3, gravado na comanda 5", the start of a message's part.
+std::string GravadosNaComanda(int cliente, const std::vector<int>& itens) {
+    return Maiuscula(OsItens(itens)) + Conforme(itens.size(), ", gravado", ", gravados") + " na comanda " +
+           std::to_string(cliente);
+}
+
 // "O item 3, gravado na comanda 5, já foi fechado no pedido 12", a closed
 // order's part of a message.
 std::string FechadosNoPedido(int cliente, int pedido, const std::vector<int>& itens) {
-    return Maiuscula(OsItens(itens)) + Conforme(itens.size(), ", gravado", ", gravados") + " na comanda " +
-           std::to_string(cliente) + Conforme(itens.size(), ", já foi fechado", ", já foram fechados") +
+    return GravadosNaComanda(cliente, itens) + Conforme(itens.size(), ", já foi fechado", ", já foram fechados") +
            " no pedido " + std::to_string(pedido);
 }
 
@@ -164,8 +169,7 @@ std::string AvisoDeRetomada(const TOndeGravados& onde, size_t gravadas, size_t l
             aviso += " " + FechadosNoPedido(comanda, pedido, itens) +
                      Conforme(itens.size(), " e não foi lançado de novo.", " e não foram lançados de novo.");
         else if (comanda != cliente)
-            aviso += " " + Maiuscula(OsItens(itens)) + Conforme(itens.size(), ", gravado", ", gravados") +
-                     " na comanda " + std::to_string(comanda) +
+            aviso += " " + GravadosNaComanda(comanda, itens) +
                      Conforme(itens.size(), ", foi passado", ", foram passados") + " para a comanda " +
                      std::to_string(cliente) + ".";
     }
