@@ -133,17 +133,15 @@ struct TAttachAttempt {
     ISC_STATUS rc = 0;
     isc_db_handle handle = 0;
     TStatusCopy status;
-    // The sockets the library opens for it: the connection's, once made.
+    // The sockets the library opens for it on its own thread: the
+    // connection's, once made; none for an attempt with no time limit.
     std::shared_ptr<TServerSockets> sockets = std::make_shared<TServerSockets>();
 
     void Run(const TFbApi& api, const std::string& path, const std::string& dpb) {
         ISC_STATUS_ARRAY st;
         isc_db_handle h = 0;
-        ISC_STATUS result = 0;
-        {
-            const TServerSockets::TWatch watch(*sockets);
-            result = api.attach_database(st, 0, path.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
-        }
+        const ISC_STATUS result =
+            api.attach_database(st, 0, path.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
         std::lock_guard lock(mutex);
         if (abandoned) {
             if (!result) api.detach_database(st, &h);
@@ -190,7 +188,10 @@ bool GiveUp(TAttachAttempt& attempt) {
 // in time.
 bool AttachWithin(const std::shared_ptr<TAttachAttempt>& attempt, const TFbApi& api, const std::string& path,
                   const std::string& dpb, int seconds) {
-    std::thread([attempt, &api, path, dpb] { attempt->Run(api, path, dpb); }).detach();
+    std::thread([attempt, &api, path, dpb] {
+        const TServerSockets::TWatch watch(*attempt->sockets);
+        attempt->Run(api, path, dpb);
+    }).detach();
     bool ended = false;
     // Waiting for the attempt is waiting on the network as much as a
     // statement is.

@@ -40,8 +40,8 @@ sigset_t TerminationSignals() {
 
 // Takes the mask blocked in the program's threads, for good.
 void WaitForSignals() {
+    BlockTerminationSignals();
     const sigset_t mask = TerminationSignals();
-    ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     for (;;) {
         int signal = 0;
         if (::sigwait(&mask, &signal) == 0) Handler(signal);
