@@ -115,15 +115,10 @@ std::string Alvo(const TConexaoHttp::TPedido& pedido) {
 // Pieces of a reply kept in a file go out this large.
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
-// The request as the server's handler sees it; a malformed form is a 400.
-TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TConexaoHttp::TPedido& pedido) {
-    const std::string caminhoEConsulta = Alvo(pedido);
-    const std::string_view alvo = caminhoEConsulta;
-    const size_t interrogacao = alvo.find('?');
-    const std::string_view consulta = interrogacao == std::string_view::npos ? "" : alvo.substr(interrogacao + 1);
-    TRequisicaoHttp requisicao;
-    requisicao.Metodo = std::string(pedido.method_string());
-    requisicao.Caminho = TCamposHttp::Decodifica(alvo.substr(0, interrogacao), false);
+// The request as the server's handler sees it, its method and path taken
+// with the head; a malformed form is a 400.
+TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TConexaoHttp::TPedido& pedido,
+                       TRequisicaoHttp requisicao, std::string_view consulta) {
     try {
         requisicao.Campos = TCamposHttp::Le(consulta, Vista(pedido[http::field::content_type]),
                                            std::string_view(pedido.body().data(), pedido.body().size()));
@@ -247,10 +242,15 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
         return Recusa(431, "Cabeçalho grande demais");
     if (const auto erro = ErroDoCabecalho(pedido)) return Recusa(erro->Status, erro->Texto);
 
+    TCabecalhoHttp cabecalho;
     TAdmissao admissao;
     try {
-        admissao = servidor_.tratadores_.Admite({std::string(pedido.method_string()), Alvo(pedido),
-                                                 std::string(pedido[http::field::authorization])});
+        cabecalho = {std::string(pedido.method_string()), {}, std::string(pedido[http::field::authorization])};
+        const std::string alvo = Alvo(pedido);
+        const size_t interrogacao = alvo.find('?');
+        cabecalho.Caminho = TCamposHttp::Decodifica(std::string_view(alvo).substr(0, interrogacao), false);
+        consulta_ = interrogacao == std::string::npos ? "" : alvo.substr(interrogacao + 1);
+        admissao = servidor_.tratadores_.Admite(cabecalho);
     } catch (...) {
         return Recusa(500, "Erro interno do servidor");
     }
@@ -264,6 +264,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     autenticada_ = true;
     imediata_ = admissao.Imediata;
     compartilhada_ = std::move(admissao.Compartilhada);
+    requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}};
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
     parser_->body_limit(limites.Corpo);
@@ -297,9 +298,10 @@ void TConexaoHttp::Atende() {
     if (!compartilhada_.empty()) return PedeCompartilhada(std::move(pedido), continua);
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
     if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao)
-        return Envia(Responde(servidor_.tratadores_, *pedido), continua);
+        return Envia(Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_), continua);
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
-        TRespostaHttp resposta = Responde(self->servidor_.tratadores_, *pedido);
+        TRespostaHttp resposta =
+            Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
         // What a large request left in the heap is to go back to the system
         // (a reply in memory is small; a large one is in a file by now).
         const size_t movidos = pedido->body().size() + resposta.Corpo.Tamanho();
@@ -312,7 +314,10 @@ void TConexaoHttp::Atende() {
 void TConexaoHttp::PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool continua) {
     auto self = shared_from_this();
     servidor_.construcoes_->Pede(
-        compartilhada_, [self, pedido] { return Responde(self->servidor_.tratadores_, *pedido); },
+        compartilhada_,
+        [self, pedido] {
+            return Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+        },
         {[self] { return self->ClienteEspera(); },
          [self, continua](TRespostaHttp resposta) { self->Entrega(std::move(resposta), continua); }});
 }

@@ -102,6 +102,10 @@ private:
     bool autenticada_ = false;  // a request passed the credentials
     bool imediata_ = false;     // the request is answered on the I/O thread
     std::string compartilhada_;  // the key of a shared reply (see TAdmissao)
+    // The request's method and path, and its query as sent, taken with the
+    // head; read by the thread that answers it.
+    TRequisicaoHttp requisicao_;
+    std::string consulta_;
     static constexpr int LinhasVaziasAntesDoPedido = 4;
     int linhasVazias_ = 0;      // dropped before the request line being awaited
     std::unique_ptr<std::array<char, 16 * 1024>> descarte_;

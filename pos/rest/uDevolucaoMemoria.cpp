@@ -32,8 +32,9 @@ void TDevolucaoMemoria::Liberou(size_t bytes) { liberado_ += bytes; }
 void TDevolucaoMemoria::Vigia() {
     std::unique_lock lock(mutex_);
     while (!fim_.wait_for(lock, Intervalo, [this] { return terminando_; })) {
-        if (liberado_ < Muito) continue;
-        liberado_ = 0;
+        const size_t liberado = liberado_;
+        if (liberado < Muito) continue;
+        liberado_ -= liberado;  // what is freed meanwhile counts for the next turn
         malloc_trim(0);
     }
 }

@@ -11,7 +11,6 @@
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "pos/rest/uCamposHttp.h"
 #include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServidorHttp.h"
 #include "pos/core/udm.h"
@@ -35,9 +34,6 @@ std::string LeRDW(const std::string& arquivoRota, const char* chave, const char*
 bool CaminhoValido(const std::string& caminho) {
     return !caminho.empty() && caminho[0] == '/' && caminho.find("..") == std::string::npos;
 }
-
-// The path of a request target, decoded once.
-std::string Caminho(const std::string& alvo) { return TCamposHttp::Decodifica(alvo.substr(0, alvo.find('?')), false); }
 
 // The event of a path ("/eventos/teste": "teste" of the set "eventos";
 // "/ExcluirPedido": of the root set), or nullptr.
@@ -110,10 +106,9 @@ TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
         recusa.Cabecalhos.emplace_back("Allow", "GET, POST");
         return {std::move(recusa)};
     }
-    const std::string caminho = Caminho(cabecalho.Alvo);
-    const TEventoRest* evento = EventoDoCaminho(caminho);
+    const TEventoRest* evento = EventoDoCaminho(cabecalho.Caminho);
     // The large replies (the lists with photos) depend on their path alone.
-    return {std::nullopt, evento && evento->SemBanco, evento && evento->Corpo ? caminho : ""};
+    return {std::nullopt, evento && evento->SemBanco, evento && evento->Corpo ? cabecalho.Caminho : ""};
 }
 
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {

@@ -71,7 +71,7 @@
 // What is known of a request before its body.
 struct TCabecalhoHttp {
     std::string Metodo;
-    std::string Alvo;         // path and query as sent (without scheme and host)
+    std::string Caminho;      // percent escapes decoded once (without scheme, host and query)
     std::string Autorizacao;  // the Authorization field
 };
 

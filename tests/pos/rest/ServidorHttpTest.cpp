@@ -26,7 +26,7 @@ protected:
             [](const TCabecalhoHttp& c) {
                 if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
                 TAdmissao admissao;
-                if (c.Alvo.starts_with("/lista")) admissao.Compartilhada = c.Alvo.substr(0, c.Alvo.find('?'));
+                if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = c.Caminho;
                 return admissao;
             },
             [this](const TRequisicaoHttp& r) {
