@@ -40,10 +40,10 @@ std::string Alternativa(const std::string& padrao) {
 
 // A pattern of fixed runs (an optional literal prefix, then runs of digits
 // or of digits and capitals: "ID[0-9]{52}", "[0-9]{6}[0-9A-Z]{12}[0-9]{26}")
-// in words; empty for any other.
+// in words; empty for any other (a count of five digits or more among them).
 std::string Sequencia(const std::string& padrao) {
-    static const std::regex forma(R"(([A-Z]*)((\[0-9(A-Z)?\]\{\d+\})+))");
-    static const std::regex trecho(R"(\[0-9(A-Z)?\]\{(\d+)\})");
+    static const std::regex forma(R"(([A-Z]*)((\[0-9(A-Z)?\]\{\d{1,4}\})+))");
+    static const std::regex trecho(R"(\[0-9(A-Z)?\]\{(\d{1,4})\})");
     std::smatch m;
     if (!std::regex_match(padrao, m, forma)) return {};
     const std::string prefixo = m[1], trechos = m[2];

@@ -35,9 +35,9 @@ void Mascarar(xmlNodePtr raiz) {
 // ISO-8859-1 by its declaration), with an XML declaration only at its very
 // start. Another encoding (EBCDIC, UTF-7, UTF-16) can spell the secret's
 // name in bytes no search finds, and a declaration further on (even escaped,
-// "&lt;?xml") can switch the encoding of an inner document.
-bool LidoComoSeVe(const std::string& texto) {
-    const std::string baixo = fiscstr::Lower(texto);
+// "&lt;?xml") can switch the encoding of an inner document. `baixo` is the
+// text in lower case.
+bool LidoComoSeVe(const std::string& texto, const std::string& baixo) {
     const size_t bom = ComecaComBOMUTF8(texto) ? 3 : 0;
     const size_t inicio = baixo.find_first_not_of(" \t\r\n", bom);
     bool latin1 = false;
@@ -55,11 +55,12 @@ bool LidoComoSeVe(const std::string& texto) {
 std::string MascararSegredos(const std::string& texto) {
     const std::string omitido =
         "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]";
-    const bool mencionado = fiscstr::Lower(texto).find(CNomeSegredo) != std::string::npos;
+    const std::string baixo = fiscstr::Lower(texto);
+    const bool mencionado = baixo.find(CNomeSegredo) != std::string::npos;
     // A name hidden by another encoding or an entity is not seen in the
     // bytes: such a text is withheld whole, whether it seems to mention it or not.
     const bool marcado = texto.find_first_of(std::string_view("<\0", 2)) != std::string::npos;
-    if (!LidoComoSeVe(texto) || ((mencionado || marcado) && !FormaRecusada(texto).empty())) return omitido;
+    if (!LidoComoSeVe(texto, baixo) || ((mencionado || marcado) && !FormaRecusada(texto).empty())) return omitido;
     if (!mencionado) return texto;
     TFiscXmlDocument documento;
     if (!documento.TryLoadFromXml(texto)) return omitido;

@@ -1,7 +1,6 @@
 #include "printing/posprinter/FiscPosImagem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <utility>
 #include <filesystem>
@@ -107,4 +106,3 @@ bool AsciiArtParaRaster(std::string_view texto, int& AWidth, int& AHeight, std::
             if (linhas[size_t(y)][size_t(x)] == '1') Pintar(ARasterStr, AWidth, x, y);
     return true;
 }
-

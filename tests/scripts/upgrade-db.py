@@ -19,7 +19,6 @@ import concurrent.futures
 import difflib
 import fcntl
 import hashlib
-import importlib.machinery
 import os
 import re
 import shutil
@@ -225,7 +224,7 @@ def check_upgraded(label, database, before, seeds, new_structure):
         missing = set(rows) - set(rows_now[table])
         if missing:
             fail(f"{label}: faltam em {table} linhas de um banco novo: {sorted(missing)[:5]}")
-    facts = values(database, f"""
+    facts = values(database, """
 SELECT 'aberto ' || LIST(CAIXA) FROM caixa_aberto;
 SELECT 'cidade ' || NOME FROM cidades WHERE NOME = 'sao paulo';
 SET TERM ^ ;
@@ -263,14 +262,19 @@ ROLLBACK;""")
         fail(f"{label}: um segundo caixa abriu ao lado do aberto")
 
 
+def new_database(work):
+    """A database as create-db makes it today, and its structure."""
+    path = os.path.join(work, "novo.fdb")
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), path], check=True,
+                   capture_output=True, env=ENV)
+    return path, structure(path)
+
+
 def versions(first, last):
     all_schemas = schemas()
     chosen = all_schemas[first:last + 1]
     work = work_dir()
-    new_db = os.path.join(work, "novo.fdb")
-    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), new_db], check=True,
-                   capture_output=True, env=ENV)
-    new_structure = structure(new_db)
+    new_db, new_structure = new_database(work)
     seed_columns = columns(new_db)
     seeds = {"columns": seed_columns, "rows": dump(new_db, seed_columns)}
     names = [n for n, _ in all_schemas]
@@ -472,10 +476,7 @@ SELECT 'indice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME =
 def stops_and_refusals():
     work = work_dir()
     all_schemas = schemas()
-    new_db = os.path.join(work, "novo.fdb")
-    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), new_db], check=True,
-                   capture_output=True, env=ENV)
-    new_structure = structure(new_db)
+    new_db, new_structure = new_database(work)
     for step in (lambda d: unusable(d, new_db), lambda d: schema_reader(d, new_db),
                  lambda d: refusals(d, all_schemas[0][1])):
         sub = tempfile.mkdtemp(dir=work)

@@ -20,4 +20,20 @@ TEST(ErroEsquema, AFieldIsNamedWithWhatItMustBeEvenWhenItsTextIsHuge) {
     EXPECT_EQ(ErroEsquemaEmPortugues(std::string(200000, 'x')), "O documento não está de acordo com o schema.");
 }
 
+// The pattern is the schema's: a count of any size in it is told, never
+// converted past what an int holds.
+TEST(ErroEsquema, APatternWithAHugeCountIsToldAsWritten) {
+    const std::string prefixo = "Element '{http://www.portalfiscal.inf.br/nfe}nProt': [facet 'pattern'] The value '1' "
+                                "is not accepted by the pattern '";
+    const struct {
+        std::string Padrao, Esperado;
+    } casos[] = {
+        {"[0-9]{99999999999}", "O campo nProt (\"1\") deve ter 99999999999 dígitos."},
+        {"ID[0-9]{99999999999}", "O campo nProt (\"1\") deve seguir o formato ID[0-9]{99999999999}."},
+        {"[0-9]{6}[0-9A-Z]{99999999999}", "O campo nProt (\"1\") deve seguir o formato [0-9]{6}[0-9A-Z]{99999999999}."},
+        {"ID[0-9]{44}", "O campo nProt (\"1\") deve ser \"ID\" seguido de 44 dígitos."},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ErroEsquemaEmPortugues(prefixo + c.Padrao + "'."), c.Esperado) << c.Padrao;
+}
+
 } // namespace
