@@ -26,6 +26,14 @@ test: build
 firebird:
 	bash scripts/start-firebird manter
 
+# `make run` installs packages, starts the server and leaves build/ to root:
+# a plain user is stopped here, before any of it.
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifneq ($(shell id -u),0)
+$(error make run precisa ser executado como root (instala pacotes, inicia o Firebird e a pasta $(BUILD) é do root): use sudo make run)
+endif
+endif
+
 run: build firebird
 	bash scripts/prepare-run $(BIN)
 	$(BIN)/pdv

@@ -284,6 +284,7 @@ void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut)
                                                    : EDatabaseError::Interpret(Api(), status, context)),
                          timedOut ? 0 : Api().sqlcode(status), timedOut ? 0 : status[1]);
     error.Reason = reason;
+    if (!timedOut) error.Codes = EDatabaseError::ChainCodes(status);
     throw error;
 }
 

@@ -1,10 +1,13 @@
 #include "pos/core/udm.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uStatus.h"
@@ -51,6 +54,33 @@ std::string Aparado(const std::string& s) {
     return s.substr(i, s.find_last_not_of(' ') - i + 1);
 }
 
+// Whether the connection failed because another engine holds the whole file:
+// scripts/upgrade-db while it upgrades the structure, for a few seconds.
+bool BancoPreso(const std::exception& e) {
+    const auto* erro = dynamic_cast<const EDatabaseError*>(&e);
+    return erro && std::find(erro->Codes.begin(), erro->Codes.end(), isc_already_opened) != erro->Codes.end();
+}
+
+// A path as it is pasted into a shell: in single quotes when it holds
+// anything but letters, digits and / . _ -.
+std::string ParaOShell(const std::string& caminho) {
+    const bool simples = !caminho.empty() && std::all_of(caminho.begin(), caminho.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-';
+    });
+    if (simples) return caminho;
+    std::string out = "'";
+    for (char c : caminho) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Whether the terminal opens its database on this computer: no server named
+// (the file opened directly) or this computer's own name.
+bool ServidorLocal(const std::string& servidor) {
+    std::string s = Aparado(servidor);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s.empty() || s == "localhost" || s.rfind("127.", 0) == 0;
+}
+
 } // namespace
 
 TDM::TDM() : TDM(ProgramFolder()) {}
@@ -68,31 +98,59 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
     LigaRelatorios();
     LigaTabelasFiscais();
     LigaNFCe();
-    int versao = 0;
-    try {
-        ConfiguraBanco();
-        versao = LeVersaoDoBanco();
-    } catch (const std::exception& e) {
-        try {
-            Banco.Disconnect();
-        } catch (const std::exception&) {
-            // the connection is being given up: its closing errors add nothing
-        }
+    const auto versao = ConectaNaPartida();
+    if (!versao) {
         conexaoFalhou_ = true;
-        Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " + rota.vbanco +
-                        MotivoDaFalha(e));
         return;
     }
-    if (versao < VersaoDoEsquema) {
-        // Sales would fail later on a table or column it lacks.
+    if (*versao != VersaoDoEsquema) {
         conexaoFalhou_ = true;
-        Mensagem(1, "O banco de dados " + rota.vbanco + " tem a estrutura de uma versão anterior do programa (versão " +
-                        std::to_string(versao) + "; este programa precisa da " + std::to_string(VersaoDoEsquema) +
-                        ").\rFeche o programa em todos os terminais e, no terminal servidor, atualize o banco com "
-                        "sudo make run ou sudo scripts/upgrade-db " + rota.vbanco + ".");
+        Mensagem(1, *versao < VersaoDoEsquema ? BancoAnterior(*versao) : BancoPosterior(*versao));
         return;
     }
     LeMEI();
+}
+
+std::optional<int> TDM::ConectaNaPartida() {
+    for (;;) {
+        try {
+            ConfiguraBanco();
+            return LeVersaoDoBanco();
+        } catch (const std::exception& e) {
+            try {
+                Banco.Disconnect();
+            } catch (const std::exception&) {
+                // the connection is being given up: its closing errors add nothing
+            }
+            // The settings are right: the upgrade lets the file go in a few seconds.
+            if (BancoPreso(e)) {
+                if (Dialogs().Ask(MotivoDaFalha(e).substr(1) + "\r\rTentar de novo?", "Banco de dados em uso")) continue;
+                return std::nullopt;
+            }
+            Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " +
+                            rota.vbanco + MotivoDaFalha(e));
+            return std::nullopt;
+        }
+    }
+}
+
+// Sales would fail later on a table or column the database lacks: the
+// message names the command that upgrades this terminal's database where it is.
+std::string TDM::BancoAnterior(int versao) const {
+    const std::string onde = ServidorLocal(rota.vserver) ? "neste terminal" : "no terminal servidor (" + Aparado(rota.vserver) + ")";
+    return "O banco de dados " + rota.vbanco + " tem a estrutura de uma versão anterior do programa (versão " +
+           std::to_string(versao) + "; este programa precisa da " + std::to_string(VersaoDoEsquema) +
+           ").\rFeche o programa em todos os terminais e, " + onde + ", atualize o banco com sudo make run ou "
+           "sudo scripts/upgrade-db " + ParaOShell(rota.vbanco) + ".";
+}
+
+// A terminal not yet rebuilt would write what the newer structure's rules
+// no longer allow (NFC-e sent again without the earlier keys it keeps).
+std::string TDM::BancoPosterior(int versao) const {
+    return "O banco de dados " + rota.vbanco + " é de uma versão mais nova do programa (versão " +
+           std::to_string(versao) + "; este programa é da " + std::to_string(VersaoDoEsquema) +
+           ").\rAtualize o programa deste terminal para a versão do terminal servidor: traga o código dessa versão "
+           "para a pasta do código deste terminal e rode sudo make run nela. Até lá, este terminal não abre o banco.";
 }
 
 TDM::~TDM() {

@@ -5,6 +5,7 @@
 // shows the fiscal component's steps. One instance (DM) lives for the run.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/DbConnection.h"
@@ -24,8 +25,9 @@ class TDM {
 public:
     // Reads rota.ini in the program folder, configures the connection and
     // tests it, reading the version of the database's structure. A failed
-    // test, or a database of an older version than this program's, shows
-    // its error dialog and leaves ConexaoFalhou() true: the program then ends.
+    // test, or a database of an older or newer version than this program's,
+    // shows its error dialog and leaves ConexaoFalhou() true: the program
+    // then ends. A database held by the upgrade offers to try again.
     TDM();
     // The same with the folder given (with its trailing "/").
     explicit TDM(std::string pastaPrograma);
@@ -169,6 +171,13 @@ private:
     // Connects, reads the version of the structure (0 when the database
     // records none) and disconnects.
     int LeVersaoDoBanco();
+    // LeVersaoDoBanco at start: a database held by the upgrade is told with
+    // its reason alone and tried again while the user asks; any other
+    // failure shows the start-up error. Nullopt when it did not connect.
+    std::optional<int> ConectaNaPartida();
+    // The refusal of a database older or newer than this program.
+    std::string BancoAnterior(int versao) const;
+    std::string BancoPosterior(int versao) const;
     void LeMEI();
     void LigaEventos();
     void LigaCadastros();

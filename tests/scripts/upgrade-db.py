@@ -3,6 +3,7 @@
 
     upgrade-db.py versoes PRIMEIRA ULTIMA   the versions PRIMEIRA..ULTIMA of tests/fixtures/esquemas
     upgrade-db.py paradas                   kills at each step, refusals, the schema reader, the held file
+    upgrade-db.py disco                     full disks, the copy's mode, Ctrl-C, a read-only folder, the syncs
     upgrade-db.py versao                    the schema's version was raised with its last change
 
 tests/fixtures/esquemas holds resources/schema.sql as it was at each change
@@ -22,9 +23,12 @@ import hashlib
 import os
 import re
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 UPGRADE = os.path.join(ROOT, "scripts", "upgrade-db")
@@ -321,43 +325,56 @@ def work_dir():
 # Kills at each step, refusals, the held file, the schema reader
 
 # Stands in for isql-fb: counts the calls and, at the one asked, kills the
-# upgrade before the call, while it runs, or after it.
+# upgrade before the call, while it runs, or after it; fills the disk before
+# it; or types Ctrl-C (SIGINT to the whole process group) while it runs.
 KILLER = """#!/bin/bash
 n=$(( $(cat "$PARADA_CONTA") + 1 )); echo $n > "$PARADA_CONTA"
 if [ "$n" -eq "$PARADA_EM" ]; then
   case "$PARADA_QUANDO" in
     antes) kill -9 $PPID; exit 137 ;;
-    durante) /usr/bin/isql-fb "$@" & sleep "$PARADA_ESPERA"; kill -9 $PPID $!; exit 137 ;;
+    durante) /usr/bin/isql-fb "$@" <&0 & sleep "$PARADA_ESPERA"; kill -9 $PPID $!; exit 137 ;;
     depois) /usr/bin/isql-fb "$@"; rc=$?; kill -9 $PPID; exit $rc ;;
+    enche) dd if=/dev/zero of="$PARADA_ENCHE" bs=1M 2>/dev/null ;;
+    ctrl-c) ( sleep "$PARADA_ESPERA"; kill -INT 0 ) & ;;
   esac
 fi
 exec /usr/bin/isql-fb "$@"
 """
 
 
-def killed_runs(work, database, new_structure):
-    """The upgrade killed at each of its steps: the original untouched each time, a last run finishes."""
+def killer_env(work, at, when, **extra):
+    """The environment that makes the stand-in act at isql call `at`."""
     bin_dir = os.path.join(work, "bin")
-    os.makedirs(bin_dir)
-    with open(os.path.join(bin_dir, "isql-fb"), "w") as f:
-        f.write(KILLER)
-    os.chmod(os.path.join(bin_dir, "isql-fb"), 0o755)
+    if not os.path.exists(bin_dir):
+        os.makedirs(bin_dir)
+        with open(os.path.join(bin_dir, "isql-fb"), "w") as f:
+            f.write(KILLER)
+        os.chmod(os.path.join(bin_dir, "isql-fb"), 0o755)
     counter = os.path.join(work, "conta")
+    with open(counter, "w") as f:
+        f.write("0")
+    return dict(ENV, PATH=bin_dir + os.pathsep + ENV["PATH"], PARADA_CONTA=counter, PARADA_EM=str(at),
+                PARADA_QUANDO=when, PARADA_ESPERA="3", **extra)
+
+
+def killed_runs(work, database, new_structure):
+    """The upgrade killed at each of its steps: the original untouched each time, nothing left in TMPDIR,
+    a last run finishes."""
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp)
     original = snapshot(database)
     # isql calls of an upgrade: the catalog of the original, the catalog of
     # the copy, the checks of its rows, the changes, the copy's version.
     points = [(n, "antes") for n in range(1, 6)] + [(4, "durante"), (5, "depois")]
     for at, when in points:
-        with open(counter, "w") as f:
-            f.write("0")
-        env = dict(ENV, PATH=bin_dir + os.pathsep + ENV["PATH"], PARADA_CONTA=counter, PARADA_EM=str(at),
-                   PARADA_QUANDO=when, PARADA_ESPERA="3")
-        result = upgrade(database, env)
+        result = upgrade(database, killer_env(work, at, when, TMPDIR=tmp))
         if result.returncode != -9:
             fail(f"parada {when} da chamada {at}: a atualização não foi parada ({result.returncode}): "
                  f"{result.stdout} {result.stderr}")
         if snapshot(database) != original:
             fail(f"parada {when} da chamada {at}: o banco original mudou")
+        if os.listdir(tmp):
+            fail(f"parada {when} da chamada {at}: ficaram arquivos temporários: {os.listdir(tmp)}")
         print(f"upgrade-db: parada {when} da chamada {at} do isql: o banco ficou como era")
     result = upgrade(database)
     if result.returncode != 0:
@@ -405,24 +422,34 @@ def refusals(work, oldest_text):
 
 
 def unusable(work, new_db):
-    """A file that is no database, and one held by an engine: exit 3, the file as it was."""
+    """A file that is no database, an empty one and a missing one: exit 1 with the reason (make run stops);
+    one held by an engine: exit 3, the one exit that lets make run go on. Each file as it was."""
     text = os.path.join(work, "texto.fdb")
     with open(text, "w") as f:
         f.write("não é um banco")
+    empty = os.path.join(work, "vazio.fdb")
+    open(empty, "w").close()
     held = os.path.join(work, "preso.fdb")
     shutil.copyfile(new_db, held)
     isql(held, "DELETE FROM versao_banco;\nCOMMIT;\n")
     fd = os.open(held, os.O_RDWR)
     fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     try:
-        for path, why in ((text, "não é um banco Firebird"), (held, "o servidor Firebird o mantém aberto")):
+        for path, code, why in ((text, 1, "não é um banco Firebird"),
+                                (empty, 1, "o arquivo está vazio (0 bytes), não é um banco Firebird"),
+                                (held, 3, "o servidor Firebird o mantém aberto")):
             before = digest(path)
             result = upgrade(path)
-            if result.returncode != 3 or why not in result.stderr or digest(path) != before:
+            if result.returncode != code or why not in result.stderr or digest(path) != before:
                 fail(f"{path}: saída {result.returncode}, {result.stderr}")
+            if code != 3 and "mantém aberto" in result.stderr:
+                fail(f"{path}: dito como preso pelo servidor: {result.stderr}")
     finally:
         os.close(fd)
-    print("upgrade-db: arquivo que não é banco e banco preso: saída 3, nada mudou")
+    missing = upgrade(os.path.join(work, "nao-existe.fdb"))
+    if missing.returncode != 1 or "o arquivo não existe" not in missing.stderr:
+        fail(f"arquivo que não existe: saída {missing.returncode}, {missing.stderr}")
+    print("upgrade-db: arquivo que não é banco, vazio ou ausente: saída 1; banco preso: saída 3; nada mudou")
 
 
 def with_schema(work, text):
@@ -473,6 +500,253 @@ SELECT 'indice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME =
     print("upgrade-db: o leitor do esquema lê parênteses e ; em textos e nomes e o último comando sem ;")
 
 
+# ---------------------------------------------------------------------------
+# Full disks, the copy's mode, Ctrl-C, a read-only folder, the syncs
+
+MB = 2**20
+MARGIN = 64 * MB  # what upgrade-db asks free beyond the database's size
+
+
+class Mount:
+    """A small tmpfs of its own: a disk that fills, runs out of inodes or turns read-only."""
+
+    def __init__(self, work, name, options):
+        self.path = os.path.join(work, name)
+        os.makedirs(self.path)
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", self.path], capture_output=True,
+                                text=True)
+        if result.returncode != 0:
+            print(f"upgrade-db: sem tmpfs próprio ({result.stderr.strip()}): casos de disco não testados")
+            sys.exit(77)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        subprocess.run(["umount", "-l", self.path], check=True)
+
+
+def older(source, path, padding=0):
+    """A database of the schema's previous version, made dense `padding` bytes larger at its end (the room a
+    Firebird file keeps), owned by a user of its own with mode 0640."""
+    shutil.copyfile(source, path)
+    isql(path, "UPDATE versao_banco SET VERSAO = VERSAO - 1;\nCOMMIT;\n")
+    with open(path, "ab") as f:
+        for _ in range(padding // MB):
+            f.write(bytes(MB))
+    os.chown(path, 4321, 4321)
+    os.chmod(path, 0o640)
+    return path
+
+
+def fill_disk(folder):
+    """The folder's disk filled up to its last byte; the filler's path."""
+    filler = os.path.join(folder, "enchimento")
+    subprocess.run(["dd", "if=/dev/zero", f"of={filler}", "bs=1M"], capture_output=True)
+    return filler
+
+
+def check_refused(label, result, database, before, wanted):
+    if result.returncode != 1 or "Traceback" in result.stderr or "Errno" in result.stderr:
+        fail(f"{label}: saída {result.returncode}: {result.stderr}")
+    for text in wanted + ["não foi atualizado e nada nele mudou"]:
+        if text not in result.stderr:
+            fail(f"{label}: a mensagem não diz '{text}': {result.stderr}")
+    if os.path.lexists(database + ".atualizando"):
+        fail(f"{label}: a cópia ficou no disco")
+    if snapshot(database) != before:
+        fail(f"{label}: o banco original mudou")
+
+
+def leftover_on_a_nearly_full_disk(work, new_db):
+    """A killed run's whole copy beside the database: it is removed before the free space is measured, and
+    the upgrade goes through where the database, its copy and the margin fit."""
+    size = 32 * MB
+    with Mount(work, "quase-cheio", f"size={2 * size + MARGIN + 24 * MB}") as disk:
+        database = older(new_db, os.path.join(disk.path, "VANTORA.FDB"), size - os.path.getsize(new_db))
+        shutil.copyfile(database, database + ".atualizando")
+        free = shutil.disk_usage(disk.path).free
+        if free >= os.path.getsize(database) + MARGIN:
+            fail(f"o disco de teste não está quase cheio: {free // MB} MB livres")
+        result = upgrade(database)
+        if result.returncode != 0:
+            fail(f"cópia que sobrou num disco quase cheio: saída {result.returncode}: {result.stderr}")
+        if os.path.lexists(database + ".atualizando"):
+            fail("a cópia que sobrou continua no disco")
+    print("upgrade-db: a cópia de uma execução parada é apagada antes de medir o espaço, e a atualização passa")
+
+
+def copy_while_written(work, new_db):
+    """The copy, watched while it is written, is never readable by others and has the database's owner once it
+    holds a byte; the disk filled in the middle of it: the partial copy removed, the space to free told in
+    Portuguese, the original as it was, and a run with the space back goes through."""
+    size = 256 * MB
+    with Mount(work, "copia", f"size={2 * size + MARGIN + 16 * MB}") as disk:
+        database = older(new_db, os.path.join(disk.path, "VANTORA.FDB"), size)
+        before = snapshot(database)
+        info = os.stat(database)
+        copy = database + ".atualizando"
+        for attempt in range(5):
+            run = subprocess.Popen([sys.executable, UPGRADE, database], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, env=ENV)
+            seen = None
+            while run.poll() is None:
+                try:
+                    seen = os.stat(copy)
+                except FileNotFoundError:
+                    continue
+                if seen.st_size > 0:
+                    run.send_signal(signal.SIGSTOP)
+                    seen = os.stat(copy)
+                    break
+                if stat.S_IMODE(seen.st_mode) & 0o077:
+                    break
+            if seen is None:
+                fail(f"a cópia não foi vista enquanto era escrita: {run.communicate()}")
+            mode = stat.S_IMODE(seen.st_mode)
+            if mode & 0o077 or (seen.st_size and (seen.st_uid, seen.st_gid) != (info.st_uid, info.st_gid)):
+                run.kill()
+                run.communicate()
+                fail(f"a cópia, com {seen.st_size} bytes, tem modo {mode:o} e dono {seen.st_uid}:{seen.st_gid} "
+                     f"(o banco: 640, {info.st_uid}:{info.st_gid})")
+            if seen.st_size < info.st_size:
+                break
+            run.send_signal(signal.SIGCONT)
+            run.communicate()
+            shutil.copyfile(new_db, database)
+            database = older(new_db, database, size)
+            before = snapshot(database)
+        else:
+            fail("a cópia terminou antes de ser vista no meio, em cinco tentativas")
+        filler = fill_disk(disk.path)
+        run.send_signal(signal.SIGCONT)
+        out, err = run.communicate()
+        os.unlink(filler)
+        check_refused("disco cheio no meio da cópia", subprocess.CompletedProcess(run.args, run.returncode, out, err),
+                      database, before, ["a cópia do banco parou no meio (o disco está cheio", "foi apagada",
+                                         "libere pelo menos"])
+        result = upgrade(database)
+        if result.returncode != 0:
+            fail(f"a execução com o espaço de volta falhou: {result.stderr}")
+    print(f"upgrade-db: a cópia é escrita com modo {mode:o} e o dono do banco; o disco cheio no meio dela apaga "
+          "a cópia e diz o que liberar; a próxima execução passa")
+
+
+def no_inode_left(work, new_db):
+    """No inode left for the copy: told in Portuguese, nothing left behind."""
+    with Mount(work, "inodes", f"size={MARGIN + 32 * MB},nr_inodes=16") as disk:
+        database = older(new_db, os.path.join(disk.path, "VANTORA.FDB"))
+        before = snapshot(database)
+        n = 0
+        try:
+            while True:
+                open(os.path.join(disk.path, f"ocupa{n}"), "w").close()
+                n += 1
+        except OSError:
+            pass
+        check_refused("sem inodes", upgrade(database), database, before,
+                      ["a cópia do banco não pôde ser criada", "sem espaço ou sem inodes livres"])
+    print("upgrade-db: sem inodes para a cópia: dito em português, nada ficou")
+
+
+def disk_fills_during_the_changes(work, oldest_text):
+    """The disk fills while the copy gets the changes (an old database, the towns to add): told in Portuguese
+    with what to free, the copy removed, the original as it was."""
+    with Mount(work, "mudancas", f"size={MARGIN + 48 * MB}") as disk:
+        database = os.path.join(disk.path, "VANTORA.FDB")
+        create(database, oldest_text, False)
+        fill(database)
+        before = snapshot(database)
+        filler = os.path.join(disk.path, "enchimento")
+        result = upgrade(database, killer_env(work, 4, "enche", PARADA_ENCHE=filler))
+        os.unlink(filler)
+        check_refused("disco cheio nas mudanças", result, database, before,
+                      ["o disco encheu durante as mudanças na cópia, que foi apagada", "libere pelo menos"])
+        if "recusada pelo Firebird" in result.stderr:
+            fail(f"disco cheio dito como recusa do Firebird: {result.stderr}")
+    print("upgrade-db: o disco cheio durante as mudanças é dito em português, a cópia apagada")
+
+
+def ctrl_c(work, new_db):
+    """Ctrl-C (SIGINT to the whole process group, isql included) while the copy gets the changes: told in
+    Portuguese, no traceback, no copy and no temporary left, the original as it was."""
+    database = older(new_db, os.path.join(work, "ctrl-c.fdb"))
+    before = snapshot(database)
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp)
+    env = killer_env(work, 4, "ctrl-c", TMPDIR=tmp)
+    env["PARADA_ESPERA"] = "0.3"
+    result = subprocess.run([sys.executable, UPGRADE, database], capture_output=True, text=True, env=env,
+                            start_new_session=True)
+    if result.returncode != 128 + signal.SIGINT or "KeyboardInterrupt" in result.stderr:
+        fail(f"Ctrl-C: saída {result.returncode}: {result.stderr}")
+    if "interrompido (SIGINT)" not in result.stderr or "nada nele mudou" not in result.stderr:
+        fail(f"Ctrl-C não dito em português: {result.stderr}")
+    if os.path.lexists(database + ".atualizando") or os.listdir(tmp) or snapshot(database) != before:
+        fail(f"Ctrl-C deixou a cópia ({os.path.lexists(database + '.atualizando')}), temporários "
+             f"({os.listdir(tmp)}) ou mudou o banco")
+    print("upgrade-db: Ctrl-C dito em português, nada ficou para trás")
+
+
+def read_only_folder(work, new_db):
+    """A database on a read-only file system: told as it is, exit 1 (make run stops), not as held (3)."""
+    with Mount(work, "somente-leitura", f"size={MARGIN}") as disk:
+        database = older(new_db, os.path.join(disk.path, "VANTORA.FDB"))
+        subprocess.run(["mount", "-o", "remount,ro", disk.path], check=True)
+        result = upgrade(database)
+        if (result.returncode != 1 or "não aceita escrita" not in result.stderr or "mantém aberto" in result.stderr
+                or "Traceback" in result.stderr):
+            fail(f"pasta somente leitura: saída {result.returncode}: {result.stderr}")
+    print("upgrade-db: pasta somente leitura: dito como é, saída 1")
+
+
+SYNCED = re.compile(r'^\d+\s+(?:openat\(AT_FDCWD, "([^"]+)", ([^,)]+).*= (\d+)|fsync\((\d+)\)\s+= 0|'
+                    r'rename\("([^"]+)", "([^"]+)"\)\s+= 0)')
+
+
+def syncs(work, new_db):
+    """Traced: the copy is synced after its last change and before the rename, the folder after the rename."""
+    database = older(new_db, os.path.join(work, "sincronia.fdb"))
+    trace = os.path.join(work, "strace.txt")
+    result = subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,rename",
+                             sys.executable, UPGRADE, database], capture_output=True, text=True, env=ENV)
+    if result.returncode != 0:
+        fail(f"sob strace: {result.stderr}")
+    events, open_fds = [], {}
+    with open(trace) as f:
+        for line in f:
+            m = SYNCED.match(line)
+            if not m:
+                continue
+            if m.group(1):
+                open_fds[m.group(3)] = m.group(1)
+            elif m.group(4):
+                events.append(("fsync", open_fds.get(m.group(4))))
+            else:
+                events.append(("rename", m.group(5), m.group(6)))
+    copy, folder = database + ".atualizando", os.path.dirname(database)
+    wanted = [("fsync", copy), ("rename", copy, database), ("fsync", folder)]
+    got = [e for e in events if e in wanted]
+    if got != wanted:
+        fail(f"sincronias fora de ordem: {events}")
+    print("upgrade-db: strace mostra fsync da cópia, rename e fsync da pasta, nessa ordem")
+
+
+def disks():
+    work = work_dir()
+    new_db, _ = new_database(work)
+    oldest_text = schemas()[0][1]
+    try:
+        for step in (lambda d: leftover_on_a_nearly_full_disk(d, new_db), lambda d: copy_while_written(d, new_db),
+                     lambda d: no_inode_left(d, new_db), lambda d: disk_fills_during_the_changes(d, oldest_text),
+                     lambda d: ctrl_c(d, new_db), lambda d: read_only_folder(d, new_db), lambda d: syncs(d, new_db)):
+            sub = tempfile.mkdtemp(dir=work)
+            step(sub)
+            shutil.rmtree(sub)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def stops_and_refusals():
     work = work_dir()
     all_schemas = schemas()
@@ -515,6 +789,8 @@ def main():
         stops_and_refusals()
     elif mode == "versao":
         version_raised()
+    elif mode == "disco":
+        disks()
     else:
         sys.exit(__doc__)
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -129,29 +130,40 @@ TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
     EXPECT_EQ(ini.ReadString("FIDELIDADE", "CKNET", ""), "https://www.google.com");
 }
 
-// The program refuses a database of an older structure at start, naming the
-// command that upgrades it, rather than failing in the middle of a sale; a
-// database of its own version (the neighbour) opens as before.
-TEST_F(PastaPrograma, OlderDatabaseIsRefusedAtStartNamingTheUpgrade) {
+// The program refuses a database of another structure at start: an older
+// one naming the command that upgrades it, rather than failing in the middle
+// of a sale; a newer one naming how to update this terminal, since a
+// program not yet rebuilt would write what the newer rules no longer allow.
+// A database of its own version (the neighbour) opens as before.
+TEST_F(PastaPrograma, DatabaseOfAnotherVersionIsRefusedAtStart) {
     struct Caso {
         const char* nome;
-        std::vector<std::string> muda;  // what makes the database older
-        bool recusa;
-    } casos[] = {
-        {"current", {}, false},
-        {"older version", {"UPDATE versao_banco SET VERSAO = VERSAO - 1"}, true},
-        {"no version recorded", {"DROP TABLE versao_banco"}, true},
+        std::vector<std::string> muda;  // what makes the database of another version
+        std::vector<std::string> diz;   // what the refusal says; none: it opens
+    };
+    TempDatabase modelo(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
+    const int versao = std::stoi(modelo.Value("SELECT VERSAO FROM versao_banco"));
+    const Caso casos[] = {
+        {"current", {}, {}},
+        {"older version", {"UPDATE versao_banco SET VERSAO = VERSAO - 1"},
+         {"versão anterior do programa (versão " + std::to_string(versao - 1) + "; este programa precisa da " +
+              std::to_string(versao) + ")",
+          "neste terminal, atualize o banco com sudo make run ou sudo scripts/upgrade-db "}},
+        {"no version recorded", {"DROP TABLE versao_banco"}, {"versão anterior do programa (versão 0;"}},
+        {"newer version", {"UPDATE versao_banco SET VERSAO = VERSAO + 1"},
+         {"é de uma versão mais nova do programa (versão " + std::to_string(versao + 1) + "; este programa é da " +
+              std::to_string(versao) + ")",
+          "Atualize o programa deste terminal para a versão do terminal servidor", "sudo make run"}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
-        const std::string versao = banco.Value("SELECT VERSAO FROM versao_banco");
         for (const auto& sql : caso.muda) banco.ExecuteAll({sql});
         EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + banco.Path() + "\r\n");
         dialogos_->ClearShown();
         TDM dm(pasta_);
-        EXPECT_EQ(dm.ConexaoFalhou(), caso.recusa);
-        if (!caso.recusa) {
+        EXPECT_EQ(dm.ConexaoFalhou(), !caso.diz.empty());
+        if (caso.diz.empty()) {
             EXPECT_TRUE(dialogos_->Shown().empty());
             continue;
         }
@@ -159,34 +171,70 @@ TEST_F(PastaPrograma, OlderDatabaseIsRefusedAtStartNamingTheUpgrade) {
         ASSERT_EQ(dialogos_->Shown().size(), 1u);
         EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
         const std::string& texto = dialogos_->Shown()[0].text;
-        EXPECT_NE(texto.find("versão anterior do programa"), std::string::npos) << texto;
-        EXPECT_NE(texto.find("precisa da " + versao + ")"), std::string::npos) << texto;
-        EXPECT_NE(texto.find("sudo scripts/upgrade-db " + banco.Path()), std::string::npos) << texto;
+        for (const auto& parte : caso.diz) EXPECT_NE(texto.find(parte), std::string::npos) << parte << " in " << texto;
+        EXPECT_EQ(texto.find("Verifique em configurações"), std::string::npos) << texto;
     }
 }
 
+namespace {
+
+// Scripted answers, with something done while each question is on screen
+// (another program lets the database go while the cashier reads).
+class DialogosComAcao : public ScriptedDialogs {
+public:
+    std::function<void()> aoPerguntar;
+    DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
+                            DialogIcon icon) override {
+        if (aoPerguntar) aoPerguntar();
+        return ScriptedDialogs::MessageBox(text, title, buttons, icon);
+    }
+};
+
+} // namespace
+
 // While scripts/upgrade-db holds the database (the lock a Firebird engine
-// takes on the whole file), a terminal that connects is told so in
-// Portuguese, not with the engine's English text.
-TEST_F(PastaPrograma, DatabaseHeldByTheUpgradeIsToldInPortuguese) {
+// takes on the whole file), a terminal that starts is told only that, in
+// Portuguese, not with the engine's English text nor as a settings error,
+// and is offered to try again: Yes once the upgrade let go connects, No
+// ends the run.
+TEST_F(PastaPrograma, DatabaseHeldByTheUpgradeOffersToTryAgain) {
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + banco.Path() + "\r\n");
-    const int arquivo = open(banco.Path().c_str(), O_RDWR);
+    auto proprios = std::make_unique<DialogosComAcao>();
+    DialogosComAcao& dialogos = *proprios;
+    SetDialogs(std::move(proprios));
+    int arquivo = open(banco.Path().c_str(), O_RDWR);
     ASSERT_GE(arquivo, 0);
     ASSERT_EQ(flock(arquivo, LOCK_EX | LOCK_NB), 0);
+    auto confereAPergunta = [&](size_t quantas) {
+        ASSERT_EQ(dialogos.Shown().size(), quantas);
+        for (const auto& d : dialogos.Shown()) {
+            EXPECT_EQ(d.kind, DialogKind::Question);
+            EXPECT_NE(d.text.find("está em uso exclusivo no terminal servidor, em geral pela atualização da sua "
+                                  "estrutura (scripts/upgrade-db"), std::string::npos) << d.text;
+            EXPECT_NE(d.text.find("Tentar de novo?"), std::string::npos) << d.text;
+            for (const char* fora : {"lock", "Verifique em configurações", "Banco Rejeitado"})
+                EXPECT_EQ(d.text.find(fora), std::string::npos) << fora << " in " << d.text;
+        }
+    };
     {
+        // Yes while it is still held asks again; No ends the run.
+        dialogos.QueueAnswer(DialogResult::Yes);
+        dialogos.QueueAnswer(DialogResult::No);
         TDM dm(pasta_);
         EXPECT_TRUE(dm.ConexaoFalhou());
-        ASSERT_EQ(dialogos_->Shown().size(), 1u);
-        const std::string& texto = dialogos_->Shown()[0].text;
-        EXPECT_NE(texto.find("está em uso exclusivo no terminal servidor, em geral pela atualização da sua "
-                             "estrutura (scripts/upgrade-db"), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("lock"), std::string::npos) << texto;
+        confereAPergunta(2);
     }
-    close(arquivo);
-    dialogos_->ClearShown();
+    dialogos.ClearShown();
+    // The upgrade lets go while the question is on screen: Yes connects.
+    dialogos.aoPerguntar = [&] {
+        if (arquivo >= 0) close(arquivo);
+        arquivo = -1;
+    };
+    dialogos.QueueAnswer(DialogResult::Yes);
     TDM dm(pasta_);
-    EXPECT_FALSE(dm.ConexaoFalhou()) << "the file let go, the terminal connects";
+    EXPECT_FALSE(dm.ConexaoFalhou());
+    confereAPergunta(1);
 }
 
 TEST_F(PastaPrograma, StatusWindowFollowsTheFiscalSteps) {

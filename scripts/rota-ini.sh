@@ -1,0 +1,56 @@
+# The keys of a terminal's rota.ini as the program reads them, for the
+# scripts that act on the terminal's server and database (start-firebird,
+# prepare-run). Sourced; PROGRAM_DIR is the program folder (build/bin).
+
+# Whether $1 is an IPv4 address of this computer (any of 127.0.0.0/8, or one
+# of its interfaces): the server could not listen on any other.
+own_address() {
+  local a b c d n
+  IFS=. read -r a b c d <<<"$1"
+  [[ "$1" =~ ^[0-9]{1,3}(\.[0-9]{1,3}){3}$ ]] || return 1
+  for n in "$a" "$b" "$c" "$d"; do [ "$((10#$n))" -le 255 ] || return 1; done
+  [ "$((10#$a))" -eq 127 ] && return 0
+  [ "$1" = 0.0.0.0 ] && return 0
+  hostname -I 2>/dev/null | tr ' ' '\n' | grep -qxF "$1"
+}
+
+# A key of [CONEXAO] in the terminal's rota.ini, read as the program reads
+# it: names in any case, blanks around names and value dropped, one pair of
+# matching quotes removed.
+rota_value() {
+  [ -f "$PROGRAM_DIR/rota.ini" ] || return 0
+  tr -d '\r' <"$PROGRAM_DIR/rota.ini" |
+    awk -F= -v key="$1" '
+      function trim(t) { gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
+      /^[ \t]*\[/ { s = toupper(trim($0)); next }
+      s == "[CONEXAO]" && NF > 1 && toupper(trim($1)) == key {
+        v = trim(substr($0, index($0, "=") + 1))
+        q = substr(v, 1, 1)
+        if (length(v) >= 2 && (q == "\"" || q == "\047") && substr(v, length(v), 1) == q) v = substr(v, 2, length(v) - 2)
+        print v; exit
+      }'
+}
+
+# Whether this terminal is a client of another terminal's server (MODULO=CLIENTE):
+# its SERVIDOR and SENHA are that server's, not of the one here.
+client_terminal() { [ "$(rota_value MODULO | tr '[:lower:]' '[:upper:]')" = CLIENTE ]; }
+
+# The database this terminal uses: BANCO of its rota.ini, or the default.
+database_path() {
+  local banco
+  banco="$(rota_value BANCO)"
+  echo "${banco:-$PROGRAM_DIR/DADOS/VANTORA.FDB}"
+}
+
+# Whether the terminal's SERVIDOR is this computer: its database is a file
+# here, which the scripts on this computer can reach.
+local_server() {
+  local servidor
+  servidor="$(rota_value SERVIDOR)"
+  servidor="${servidor#"${servidor%%[![:space:]]*}"}"
+  servidor="${servidor%"${servidor##*[![:space:]]}"}"
+  case "${servidor,,}" in
+    "" | localhost | "$(hostname | tr '[:upper:]' '[:lower:]')") return 0 ;;
+  esac
+  own_address "$servidor"
+}
