@@ -450,6 +450,10 @@ void TfPesqNFCe::Consulta() {
         ConsultaRascunho(codigo);
         return;
     }
+    if (linha->Status == "O") {
+        ConsultaOffLine(codigo);
+        return;
+    }
     TFiscNFe& nfce = dm_.NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
@@ -509,6 +513,27 @@ void TfPesqNFCe::ConsultaRascunho(int codigo) {
     q.Close();
     MostraDeNovo();
     Dialogs().ShowMessage(texto);
+}
+
+// An off-line row that sent documents before: every key it sent is asked,
+// and one authorised is stored as "Enviar NFCe" stores it, its DANFE
+// written.
+void TfPesqNFCe::ConsultaOffLine(int codigo) {
+    std::optional<std::string> motivo;
+    try {
+        motivo = ConsultaNFCeOffLine(codigo);
+    } catch (...) {
+        MostraDeNovo();
+        throw;
+    }
+    MostraDeNovo();
+    if (motivo) {
+        Dialogs().ShowMessage("Motivo: " + *motivo);
+        return;
+    }
+    const auto linha = LeLinhaNFCe(dm_.Banco, dm_.transacao, codigo);
+    if (linha && !linha->Xml.empty()) GeraPdf(linha->Xml);
+    Dialogs().ShowMessage("NFCe Autorizada!");
 }
 
 void TfPesqNFCe::GeraPdf(const std::string& xml) {
