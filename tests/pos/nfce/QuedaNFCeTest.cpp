@@ -275,9 +275,14 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     if (quedas / 5 >= static_cast<int>(Pistas)) {
         EXPECT_GT(resolvidasPelaConsulta.load(), 0) << "nenhuma queda entre o registro do cancelamento e sua resposta";
     }
-    size_t tardias = 0;
-    for (size_t p = 0; p < Pistas; ++p) tardias += Loja(p).Autoridade().AutorizadasTarde().size();
+    size_t tardias = 0, doBalcao = 0;
+    for (size_t p = 0; p < Pistas; ++p)
+        for (const std::string& chave : Loja(p).Autoridade().AutorizadasTarde()) {
+            ++tardias;
+            if (Loja(p).Consulta("select adiada from nfce where chave = '" + chave + "'") == "N") ++doBalcao;
+        }
     EXPECT_GT(tardias, 0u) << "nenhum primeiro envio registrado tarde";
+    std::cout << "[          ] registros tardios: " << tardias << ", de envios do balcão: " << doBalcao << std::endl;
     LadoALado(Pistas, [&](size_t p) {
         const TLoja& loja = Loja(p);
         EXPECT_FALSE(loja.Autoridade().ChavesAutorizadas().empty()) << "loja " << p;
