@@ -18,6 +18,7 @@
 #include "platform/FormatBR.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/nfce/uConfiguraNFCe.h"
+#include "pos/nfce/uDonoNFCe.h"
 #include "tests/backoffice/config/JanelaResposta.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
 #include "tests/support/Arquivos.h"
@@ -594,6 +595,22 @@ TEST_F(PesqNFCeTest, ConsultOfAnOffLineRowAsksEveryKeyItSent) {
         const std::string protocolo = autoridade_->ProtocoloDe(registrada);
         ASSERT_FALSE(protocolo.empty());
 
+        // While another terminal works on the row (sending it again), the
+        // query leaves it alone and says so.
+        {
+            auto outro = db_->Connect();
+            TDonoNFCe dono(*outro);
+            ASSERT_TRUE(dono.Toma(codigo));
+            const size_t consultas = autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size();
+            Mostra(codigo);
+            tela_->btnConsultaClick();
+            EXPECT_EQ(Status(codigo), "O");
+            EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), consultas);
+            ASSERT_EQ(Mostrados().size(), 1u);
+            EXPECT_NE(Mostrados()[0].find("A NFC-e está sendo enviada ou consultada por outro terminal."),
+                      std::string::npos)
+                << Mostrados()[0];
+        }
         for (int vez = 0; vez < 2; ++vez) {
             Mostra(codigo);
             tela_->btnConsultaClick();
