@@ -288,13 +288,7 @@ void TfPesqNFCe::btnEnviarClick() {
         if (!Configura()) return;
         const int codigo = Codigo();
         std::string retorno;
-        try {
-            retorno = ReenviaNFCe(codigo);
-        } catch (...) {
-            MostraDeNovo();
-            throw;
-        }
-        MostraDeNovo();
+        MostraDepois([&retorno, codigo] { retorno = ReenviaNFCe(codigo); });
         MostraResposta({retorno}, this);
     });
 }
@@ -491,6 +485,16 @@ void TfPesqNFCe::MostraDeNovo() {
     gridNFCe->Mostra();
 }
 
+void TfPesqNFCe::MostraDepois(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (...) {
+        MostraDeNovo();
+        throw;
+    }
+    MostraDeNovo();
+}
+
 // A draft left without an answer: resolved by the protocol query as the
 // counter resolves it, and its DANFE written when it was authorised.
 void TfPesqNFCe::ConsultaRascunho(int codigo) {
@@ -520,13 +524,7 @@ void TfPesqNFCe::ConsultaRascunho(int codigo) {
 // written.
 void TfPesqNFCe::ConsultaOffLine(int codigo) {
     std::optional<std::string> motivo;
-    try {
-        motivo = ConsultaNFCeOffLine(codigo);
-    } catch (...) {
-        MostraDeNovo();
-        throw;
-    }
-    MostraDeNovo();
+    MostraDepois([&motivo, codigo] { motivo = ConsultaNFCeOffLine(codigo); });
     if (motivo) {
         Dialogs().ShowMessage("Motivo: " + *motivo);
         return;

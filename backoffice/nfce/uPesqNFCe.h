@@ -74,6 +74,9 @@ private:
     void Consulta();
     void RefazEvento(const std::string& xmlNota, const std::string& chave);
     void MostraDeNovo();
+    // Runs `acao`, then shows the list again as the database holds it, also
+    // when it fails.
+    void MostraDepois(const std::function<void()>& acao);
     void ConsultaRascunho(int codigo);
     void ConsultaOffLine(int codigo);
     void EnfileiraImpressao(const std::string& xml);

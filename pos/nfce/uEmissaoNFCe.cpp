@@ -686,6 +686,41 @@ std::string ResolveDuplicada(int codigo, const std::string& motivo) {
                     "). Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
 }
 
+// An off-line row as it is now: its document's file and key (none yet for a
+// row written to be sent later), batch and number. A row that is not 'O'
+// raises.
+struct TOffLine {
+    std::string Xml;
+    std::string Chave;
+    int Lote = 0;
+    int Numero = 0;
+};
+TOffLine LeOffLine(int codigo) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select xml, lote, chave, numero from nfce where codigo = :codigo and status = 'O'");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
+    return {q.FieldByName("XML").AsString(), q.FieldByName("CHAVE").AsString(), q.FieldByName("LOTE").AsInteger(),
+            q.FieldByName("NUMERO").AsInteger()};
+}
+
+// `trabalho` on the row `codigo`, owned by this terminal meanwhile (another
+// terminal's work on it raises): a failure rolls back what it left
+// uncommitted, clears the list and is raised again.
+template <typename F>
+auto ComoDono(int codigo, F&& trabalho) {
+    TDonoNFCe dono(DM->Banco);
+    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
+    try {
+        return trabalho();
+    } catch (...) {
+        DM->transacao.RollbackRetaining();
+        DM->NFCe.NotasFiscais().Clear();
+        throw;
+    }
+}
+
 // The sending again of an off-line row this terminal owns. Its document is
 // built now from its rows (checked as an issue's, signed, validated, its key
 // and file kept), with the time of this send: a row written to be sent later
@@ -693,16 +728,7 @@ std::string ResolveDuplicada(int codigo, const std::string& motivo) {
 // numeric code, once the authority says it knows none of them (the same
 // number, a new key).
 std::string EnviaDeNovo(int codigo) {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("select xml, lote, chave, numero from nfce where codigo = :codigo and status = 'O'");
-    q.ParamByName("codigo").SetInteger(codigo);
-    q.Open();
-    if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
-    const std::string xml = q.FieldByName("XML").AsString();
-    const int lote = q.FieldByName("LOTE").AsInteger();
-    const std::string anterior = q.FieldByName("CHAVE").AsString();
-    const int numero = q.FieldByName("NUMERO").AsInteger();
-    q.Close();
+    const TOffLine linha = LeOffLine(codigo);
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
@@ -710,13 +736,13 @@ std::string EnviaDeNovo(int codigo) {
     if (!erro.empty()) throw Exception(erro);
     const std::vector<TDocumentoEnviado> enviados = Enviados(DM->transacao, codigo);
     if (!enviados.empty()) {
-        if (AutorizadaAntes(codigo, anterior, enviados)) return nfce.WebServices().Consulta.RetWS;
-        GuardaAnterior(codigo, numero, anterior, xml, enviados);
+        if (AutorizadaAntes(codigo, linha.Chave, enviados)) return nfce.WebServices().Consulta.RetWS;
+        GuardaAnterior(codigo, linha.Numero, linha.Chave, linha.Xml, enviados);
     }
     const std::string chave = Monta(codigo).NumID();
     VoltaAguardar(codigo, chave);
     try {
-        nfce.Enviar(lote, false, true, false);
+        nfce.Enviar(linha.Lote, false, true, false);
     } catch (const std::exception& e) {
         const int cStat = nfce.WebServices().Enviar.cStat;
         const int interno = nfce.SSL().InternalErrorCode();
@@ -783,28 +809,12 @@ bool ResolveNFCePendente(int codigo) {
 }
 
 std::string ReenviaNFCe(int codigo) {
-    TDonoNFCe dono(DM->Banco);
-    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
-    try {
-        return EnviaDeNovo(codigo);
-    } catch (...) {
-        DM->transacao.RollbackRetaining();
-        DM->NFCe.NotasFiscais().Clear();
-        throw;
-    }
+    return ComoDono(codigo, [codigo] { return EnviaDeNovo(codigo); });
 }
 
 std::optional<std::string> ConsultaNFCeOffLine(int codigo) {
-    TDonoNFCe dono(DM->Banco);
-    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
-    try {
-        TDbQuery q(DM->Banco, &DM->transacao);
-        q.SetSQL("select chave from nfce where codigo = :codigo and status = 'O'");
-        q.ParamByName("codigo").SetInteger(codigo);
-        q.Open();
-        if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
-        const std::string chave = q.FieldByName("CHAVE").AsString();
-        q.Close();
+    return ComoDono(codigo, [codigo]() -> std::optional<std::string> {
+        const std::string chave = LeOffLine(codigo).Chave;
         const std::vector<TDocumentoEnviado> enviados = Enviados(DM->transacao, codigo);
         if (enviados.empty())
             throw Exception("Esta NFC-e foi guardada para envio e ainda não foi enviada à SEFAZ: envie-a com "
@@ -813,11 +823,7 @@ std::optional<std::string> ConsultaNFCeOffLine(int codigo) {
         DM->NFCe.NotasFiscais().Clear();
         if (!s.Autorizada.empty()) return std::nullopt;
         return s.Motivo;
-    } catch (...) {
-        DM->transacao.RollbackRetaining();
-        DM->NFCe.NotasFiscais().Clear();
-        throw;
-    }
+    });
 }
 
 bool ConsultaNFCePendente() {
