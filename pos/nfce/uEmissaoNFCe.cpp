@@ -494,9 +494,10 @@ bool DesconhecidasDeVez(TDbRecordSet& linha, const TSituacao& s) {
 
 // One row left 'R', locked on `t`, asked to the authority by each key it
 // sent (Enviados): authorised (GravaConsultada), every one unknown to the
-// authority (Descarta), or still waiting, with the reason and the time of
-// the query. Returns what the cashier must know of a row that has waited
-// more than a day, else "".
+// authority for good, or a row sent again unknown (Descarta), or still
+// waiting, with the reason and the time of the query. Returns what the
+// cashier must know of an authorisation the authority had said it did not
+// know yet, or of a row that has waited more than a day, else "".
 std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     const int codigo = linha.FieldByName("CODIGO").AsInteger();
     DM->NFCe.NotasFiscais().Clear();
@@ -518,16 +519,12 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
         Descarta(t, linha, s.Motivo);
         return {};
     }
-    if (s.Desconhecidas) {
-        const std::string espera = std::string(NaoRegistrada) + ", que pode registrá-la até " +
-                                   FormatBR::DataHora(RegistravelAte(linha)) +
-                                   ": ela continua sendo consultada; não emita outra NFC-e para este pedido. (" +
-                                   s.Motivo + ")";
-        Executa(t, SqlEspera, {{"mensagem", utf8::Left(espera, 250)}, {"codigo", codigo}});
-        t.CommitRetaining();
-        return {};
-    }
-    Executa(t, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
+    const std::string espera = !s.Desconhecidas ? s.Motivo
+                                                : std::string(NaoRegistrada) + ", que pode registrá-la até " +
+                                                      FormatBR::DataHora(RegistravelAte(linha)) +
+                                                      ": ela continua sendo consultada; não emita outra NFC-e "
+                                                      "para este pedido. (" + s.Motivo + ")";
+    Executa(t, SqlEspera, {{"mensagem", utf8::Left(espera, 250)}, {"codigo", codigo}});
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
     return qual + " aguarda a resposta da SEFAZ desde " +
