@@ -288,13 +288,7 @@ void TfPesqNFCe::btnEnviarClick() {
         if (!Configura()) return;
         const int codigo = Codigo();
         std::string retorno;
-        try {
-            retorno = ReenviaNFCe(codigo);
-        } catch (...) {
-            MostraDeNovo();
-            throw;
-        }
-        MostraDeNovo();
+        MostraDepois([&retorno, codigo] { retorno = ReenviaNFCe(codigo); });
         MostraResposta({retorno}, this);
     });
 }
@@ -450,6 +444,10 @@ void TfPesqNFCe::Consulta() {
         ConsultaRascunho(codigo);
         return;
     }
+    if (linha->Status == "O") {
+        ConsultaOffLine(codigo);
+        return;
+    }
     TFiscNFe& nfce = dm_.NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
@@ -487,6 +485,16 @@ void TfPesqNFCe::MostraDeNovo() {
     gridNFCe->Mostra();
 }
 
+void TfPesqNFCe::MostraDepois(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (...) {
+        MostraDeNovo();
+        throw;
+    }
+    MostraDeNovo();
+}
+
 // A draft left without an answer: resolved by the protocol query as the
 // counter resolves it, and its DANFE written when it was authorised.
 void TfPesqNFCe::ConsultaRascunho(int codigo) {
@@ -509,6 +517,21 @@ void TfPesqNFCe::ConsultaRascunho(int codigo) {
     q.Close();
     MostraDeNovo();
     Dialogs().ShowMessage(texto);
+}
+
+// An off-line row that sent documents before: every key it sent is asked,
+// and one authorised is stored as "Enviar NFCe" stores it, its DANFE
+// written.
+void TfPesqNFCe::ConsultaOffLine(int codigo) {
+    std::optional<std::string> motivo;
+    MostraDepois([&motivo, codigo] { motivo = ConsultaNFCeOffLine(codigo); });
+    if (motivo) {
+        Dialogs().ShowMessage("Motivo: " + *motivo);
+        return;
+    }
+    const auto linha = LeLinhaNFCe(dm_.Banco, dm_.transacao, codigo);
+    if (linha && !linha->Xml.empty()) GeraPdf(linha->Xml);
+    Dialogs().ShowMessage("NFCe Autorizada!");
 }
 
 void TfPesqNFCe::GeraPdf(const std::string& xml) {

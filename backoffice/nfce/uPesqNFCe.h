@@ -3,8 +3,10 @@
 // sorted by a click on a column title, and what can be done with the one
 // under the cursor: send an off-line one again, cancel an authorised one
 // (within 30 minutes of its emission, with a reason), consult it at the tax
-// authority (a draft left without an answer is resolved there), queue a
-// paper copy for the print-server program and e-mail it with its DANFE.
+// authority (a draft left without an answer is resolved there, and an
+// off-line one is asked by every key it sent, as sending it again asks
+// them), queue a paper copy for the print-server program and e-mail it with
+// its DANFE.
 // Numbers drawn for documents never authorised are named for disablement.
 // Works on the data module's list query qconsNFCe and fiscal component.
 #include <QDialog>
@@ -72,7 +74,11 @@ private:
     void Consulta();
     void RefazEvento(const std::string& xmlNota, const std::string& chave);
     void MostraDeNovo();
+    // Runs `acao`, then shows the list again as the database holds it, also
+    // when it fails.
+    void MostraDepois(const std::function<void()>& acao);
     void ConsultaRascunho(int codigo);
+    void ConsultaOffLine(int codigo);
     void EnfileiraImpressao(const std::string& xml);
     void EnviaEmail();
     void GeraPdf(const std::string& xml);

@@ -7,6 +7,7 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscErroHttp.h"
@@ -51,8 +52,10 @@ constexpr const char* SqlTrava = "select status, chave from nfce where codigo = 
 constexpr const char* SqlPendentes =
     "select codigo from nfce where status = 'R' and criado < dateadd(-5 minute to current_timestamp) "
     "order by coalesce(consultado, criado), codigo";
+// EMITIDA: the emission time of the row's document (its latest), as the row
+// keeps it on this machine's clock.
 constexpr const char* SqlPendente =
-    "select codigo, pedido, numero, chave, criado, adiada, "
+    "select codigo, pedido, numero, chave, criado, adiada, mensagem, coalesce(data + hora, criado) as emitida, "
     "iif(criado < dateadd(-1 day to current_timestamp), 1, 0) as atrasada "
     "from nfce where codigo = :codigo and status = 'R' with lock";
 constexpr const char* SqlEspera =
@@ -69,8 +72,19 @@ constexpr const char* SqlNaoEnviada =
     "and status = 'O' and chave = ''";
 constexpr const char* EmOutroTerminal =
     "A NFC-e está sendo enviada ou consultada por outro terminal. Tente de novo em instantes.";
-// The authority does not know the key: it was never authorised.
+// The authority does not know the key: not authorised, so far.
 constexpr int NFCeInexistente = 217;
+// How long after its emission time an NFC-e the authority does not know may
+// still be registered by it, on the authority's own clock. The authority
+// refuses (704) an NFC-e of normal emission whose emission time is more
+// than five minutes behind its clock when it processes it, and registers a
+// document only within that processing: five minutes more cover a
+// processing begun at the edge of that window. Past this, a key it answers
+// 217 is unknown for good.
+constexpr double PrazoDeRegistro = 10.0 / (24 * 60);  // days
+// How a counter's row that the authority does not know yet, but may still
+// register, is told (its MENSAGEM begins so while it waits).
+constexpr const char* NaoRegistrada = "Ainda não registrada pela SEFAZ";
 // "Duplicidade de NF-e": this very key is authorised already.
 constexpr int Duplicidade = 204;
 // "Duplicidade de NF-e com diferença na Chave de Acesso [chNFe: …]": the
@@ -127,8 +141,10 @@ void Confirma(int codigo, const std::string& chave) {
                         " foi alterada por outro terminal antes do envio; nada foi enviado.");
 }
 
-// An NFC-e not authorised: its rows go, and the order can be issued again.
+// An NFC-e not authorised: its rows go, the keys it sent before with them,
+// and the order can be issued again.
 void ApagaNFCe(TDbTransaction& t, int codigo) {
+    Executa(t, "delete from NFCE_ANTERIORES where nfce = :codigo", {{"codigo", codigo}});
     Executa(t, "delete from nfce_itens where codnfe = :codigo", {{"codigo", codigo}});
     Executa(t, "delete from NFCE_PAGCAIXA where NFCE = :codigo", {{"codigo", codigo}});
     Executa(t, "delete from NFCE where codigo = :codigo", {{"codigo", codigo}});
@@ -334,14 +350,32 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
     t.CommitRetaining();
 }
 
+// The moment, on the authority's clock and in UTC, at which it gave the
+// answer `retorno` (its dhRecbto); 0 when the answer does not say it with
+// its offset.
+TDateTime MomentoDaResposta(const std::string& retorno) {
+    std::string texto;
+    LeituraRetorno::LerRetorno(retorno, [&texto](const TFiscXmlNode& raiz) {
+        texto = LeituraRetorno::Texto(&raiz, "dhRecbto");
+        return true;
+    });
+    if (!TemFusoHorario(texto)) return TDateTime();
+    try {
+        return TDateTime(TextoISOParaDataHora(RemoverFusoHorario(texto)).Value() + MinutosParaUTC(texto) / 1440.0);
+    } catch (const std::exception&) {
+        return TDateTime();
+    }
+}
+
 // The authority asked for `chave`, the document kept in `arquivo` loaded
 // into the list when the file holds that key (its protocol then added to
 // it): the answer's status (0 without an answer), `motivo` what it said or
-// why there was no answer.
+// why there was no answer, `momento` when it answered (MomentoDaResposta).
 struct TConsultaChave {
     int cStat = 0;
     std::string motivo;
     bool temDocumento = false;
+    TDateTime momento;
 };
 TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chave) {
     TFiscNFe& nfce = DM->NFCe;
@@ -356,6 +390,7 @@ TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chav
         r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
     r.cStat = consulta.cStat;
+    if (r.cStat != 0) r.momento = MomentoDaResposta(consulta.RetWS);
     return r;
 }
 
@@ -415,10 +450,14 @@ struct TSituacao {
     TConsultaChave Consulta;  // that key's query (its document loaded when kept)
     bool Desconhecidas = true;  // none authorised, and each answered 217
     std::string Motivo;  // why one could not be asked; else what the first 217 said
+    // With Desconhecidas, the earliest moment of those answers on the
+    // authority's clock, in UTC (0 when one did not say it).
+    TDateTime Desde;
 };
 TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     TSituacao s;
     std::string inexistente, semResposta;
+    bool primeira = true;
     for (const TDocumentoEnviado& d : enviados) {
         DM->NFCe.NotasFiscais().Clear();
         TConsultaChave consultada = ConsultaChave(d.Xml, d.Chave);
@@ -431,17 +470,34 @@ TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
         DM->NFCe.NotasFiscais().Clear();
         std::string& motivo = consultada.cStat == NFCeInexistente ? inexistente : semResposta;
         if (motivo.empty()) motivo = consultada.motivo.empty() ? "a SEFAZ não respondeu" : consultada.motivo;
+        if (primeira || consultada.momento.Value() < s.Desde.Value()) s.Desde = consultada.momento;
+        primeira = false;
     }
     s.Desconhecidas = semResposta.empty();
     s.Motivo = s.Desconhecidas ? inexistente : semResposta;
     return s;
 }
 
+// The moment (on this machine's clock) until which the authority may still
+// register the row `linha` (SqlPendente): its document's emission time and
+// PrazoDeRegistro.
+TDateTime RegistravelAte(TDbRecordSet& linha) {
+    return TDateTime(linha.FieldByName("EMITIDA").AsDateTime().Value() + PrazoDeRegistro);
+}
+
+// Whether the authority, answering 217 for each of the row's keys (`s`),
+// can register none of them any more: it answered past RegistravelAte.
+bool DesconhecidasDeVez(TDbRecordSet& linha, const TSituacao& s) {
+    if (s.Desde.Value() == 0) return false;
+    return s.Desde.Value() > DataHoraParaUTC("", RegistravelAte(linha)).Value();
+}
+
 // One row left 'R', locked on `t`, asked to the authority by each key it
 // sent (Enviados): authorised (GravaConsultada), every one unknown to the
-// authority (Descarta), or still waiting, with the reason and the time of
-// the query. Returns what the cashier must know of a row that has waited
-// more than a day, else "".
+// authority for good, or a row sent again unknown (Descarta), or still
+// waiting, with the reason and the time of the query. Returns what the
+// cashier must know of an authorisation the authority had said it did not
+// know yet, or of a row that has waited more than a day, else "".
 std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     const int codigo = linha.FieldByName("CODIGO").AsInteger();
     DM->NFCe.NotasFiscais().Clear();
@@ -450,19 +506,28 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
         return {};
     }
     const TSituacao s = ConsultaEnviados(Enviados(t, codigo));
+    const std::string qual =
+        "A NFC-e nº " + linha.FieldByName("NUMERO").AsString() + " do pedido " + linha.FieldByName("PEDIDO").AsString();
     if (!s.Autorizada.empty()) {
         GravaConsultada(t, codigo, s.Autorizada, s.Consulta);
-        return {};
+        if (!linha.FieldByName("MENSAGEM").AsString().starts_with(NaoRegistrada)) return {};
+        return qual + ", que a SEFAZ ainda não tinha registrado, foi autorizada e gravada como a NFC-e do pedido.";
     }
-    if (s.Desconhecidas) {
+    // A counter's row goes (and its order may be issued again) only once
+    // none of its keys can be registered any more.
+    if (s.Desconhecidas && (linha.FieldByName("ADIADA").AsString() == "S" || DesconhecidasDeVez(linha, s))) {
         Descarta(t, linha, s.Motivo);
         return {};
     }
-    Executa(t, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
+    const std::string espera = !s.Desconhecidas ? s.Motivo
+                                                : std::string(NaoRegistrada) + ", que pode registrá-la até " +
+                                                      FormatBR::DataHora(RegistravelAte(linha)) +
+                                                      ": ela continua sendo consultada; não emita outra NFC-e "
+                                                      "para este pedido. (" + s.Motivo + ")";
+    Executa(t, SqlEspera, {{"mensagem", utf8::Left(espera, 250)}, {"codigo", codigo}});
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
-    return "A NFC-e nº " + linha.FieldByName("NUMERO").AsString() + " do pedido " +
-           linha.FieldByName("PEDIDO").AsString() + " aguarda a resposta da SEFAZ desde " +
+    return qual + " aguarda a resposta da SEFAZ desde " +
            FormatBR::DataHora(linha.FieldByName("CRIADO").AsDateTime()) + " (" + s.Motivo +
            "). Confira a internet e o certificado deste terminal; ela continua sendo consultada.";
 }
@@ -525,6 +590,19 @@ void VoltaOffLine(int codigo, const std::string& motivo) {
     DM->transacao.CommitRetaining();
 }
 
+// What the authority says of the documents an off-line row sent (`enviados`,
+// the one under its key `chave` first): one authorised is stored with its
+// own document (the row 'R' again, then 'A' with its XML, its date and its
+// receipt queued once), as the protocol query stores it.
+TSituacao ConsultaOffLine(int codigo, const std::string& chave, const std::vector<TDocumentoEnviado>& enviados) {
+    TSituacao s = ConsultaEnviados(enviados);
+    if (!s.Autorizada.empty()) {
+        VoltaAguardar(codigo, chave);
+        GravaConsultada(DM->transacao, codigo, s.Autorizada, s.Consulta);
+    }
+    return s;
+}
+
 // An off-line row that sent documents before (`enviados`, the one under its
 // key `chave` first) and was not authorised then. No document is sent again
 // as it was (its emission time grows old and the authority refuses it as
@@ -533,12 +611,8 @@ void VoltaOffLine(int codigo, const std::string& motivo) {
 // new document may be built. Any other answer, or none, raises and leaves
 // the row as it was.
 bool AutorizadaAntes(int codigo, const std::string& chave, const std::vector<TDocumentoEnviado>& enviados) {
-    const TSituacao s = ConsultaEnviados(enviados);
-    if (!s.Autorizada.empty()) {
-        VoltaAguardar(codigo, chave);
-        GravaConsultada(DM->transacao, codigo, s.Autorizada, s.Consulta);
-        return true;
-    }
+    const TSituacao s = ConsultaOffLine(codigo, chave, enviados);
+    if (!s.Autorizada.empty()) return true;
     if (s.Desconhecidas) return false;
     throw Exception("A NFC-e enviada antes não pôde ser consultada na SEFAZ (" + s.Motivo +
                     "); nada foi enviado. Tente enviar de novo em instantes.");
@@ -609,6 +683,41 @@ std::string ResolveDuplicada(int codigo, const std::string& motivo) {
                     "). Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
 }
 
+// An off-line row as it is now: its document's file and key (none yet for a
+// row written to be sent later), batch and number. A row that is not 'O'
+// raises.
+struct TOffLine {
+    std::string Xml;
+    std::string Chave;
+    int Lote = 0;
+    int Numero = 0;
+};
+TOffLine LeOffLine(int codigo) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select xml, lote, chave, numero from nfce where codigo = :codigo and status = 'O'");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
+    return {q.FieldByName("XML").AsString(), q.FieldByName("CHAVE").AsString(), q.FieldByName("LOTE").AsInteger(),
+            q.FieldByName("NUMERO").AsInteger()};
+}
+
+// `trabalho` on the row `codigo`, owned by this terminal meanwhile (another
+// terminal's work on it raises): a failure rolls back what it left
+// uncommitted, clears the list and is raised again.
+template <typename F>
+auto ComoDono(int codigo, F&& trabalho) {
+    TDonoNFCe dono(DM->Banco);
+    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
+    try {
+        return trabalho();
+    } catch (...) {
+        DM->transacao.RollbackRetaining();
+        DM->NFCe.NotasFiscais().Clear();
+        throw;
+    }
+}
+
 // The sending again of an off-line row this terminal owns. Its document is
 // built now from its rows (checked as an issue's, signed, validated, its key
 // and file kept), with the time of this send: a row written to be sent later
@@ -616,16 +725,7 @@ std::string ResolveDuplicada(int codigo, const std::string& motivo) {
 // numeric code, once the authority says it knows none of them (the same
 // number, a new key).
 std::string EnviaDeNovo(int codigo) {
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("select xml, lote, chave, numero from nfce where codigo = :codigo and status = 'O'");
-    q.ParamByName("codigo").SetInteger(codigo);
-    q.Open();
-    if (q.IsEmpty()) throw Exception("Observe o Status da NFCe!");
-    const std::string xml = q.FieldByName("XML").AsString();
-    const int lote = q.FieldByName("LOTE").AsInteger();
-    const std::string anterior = q.FieldByName("CHAVE").AsString();
-    const int numero = q.FieldByName("NUMERO").AsInteger();
-    q.Close();
+    const TOffLine linha = LeOffLine(codigo);
     TFiscNFe& nfce = DM->NFCe;
     TNotasFiscais& lista = nfce.NotasFiscais();
     lista.Clear();
@@ -633,13 +733,13 @@ std::string EnviaDeNovo(int codigo) {
     if (!erro.empty()) throw Exception(erro);
     const std::vector<TDocumentoEnviado> enviados = Enviados(DM->transacao, codigo);
     if (!enviados.empty()) {
-        if (AutorizadaAntes(codigo, anterior, enviados)) return nfce.WebServices().Consulta.RetWS;
-        GuardaAnterior(codigo, numero, anterior, xml, enviados);
+        if (AutorizadaAntes(codigo, linha.Chave, enviados)) return nfce.WebServices().Consulta.RetWS;
+        GuardaAnterior(codigo, linha.Numero, linha.Chave, linha.Xml, enviados);
     }
     const std::string chave = Monta(codigo).NumID();
     VoltaAguardar(codigo, chave);
     try {
-        nfce.Enviar(lote, false, true, false);
+        nfce.Enviar(linha.Lote, false, true, false);
     } catch (const std::exception& e) {
         const int cStat = nfce.WebServices().Enviar.cStat;
         const int interno = nfce.SSL().InternalErrorCode();
@@ -706,15 +806,21 @@ bool ResolveNFCePendente(int codigo) {
 }
 
 std::string ReenviaNFCe(int codigo) {
-    TDonoNFCe dono(DM->Banco);
-    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
-    try {
-        return EnviaDeNovo(codigo);
-    } catch (...) {
-        DM->transacao.RollbackRetaining();
+    return ComoDono(codigo, [codigo] { return EnviaDeNovo(codigo); });
+}
+
+std::optional<std::string> ConsultaNFCeOffLine(int codigo) {
+    return ComoDono(codigo, [codigo]() -> std::optional<std::string> {
+        const std::string chave = LeOffLine(codigo).Chave;
+        const std::vector<TDocumentoEnviado> enviados = Enviados(DM->transacao, codigo);
+        if (enviados.empty())
+            throw Exception("Esta NFC-e foi guardada para envio e ainda não foi enviada à SEFAZ: envie-a com "
+                            "\"Enviar NFCe\".");
+        const TSituacao s = ConsultaOffLine(codigo, chave, enviados);
         DM->NFCe.NotasFiscais().Clear();
-        throw;
-    }
+        if (!s.Autorizada.empty()) return std::nullopt;
+        return s.Motivo;
+    });
 }
 
 bool ConsultaNFCePendente() {

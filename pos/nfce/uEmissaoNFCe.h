@@ -20,6 +20,7 @@
 // sent, and an authorisation that finds no waiting row is an error.
 // Keyboard and mouse stay locked while it runs.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Currency.h"
@@ -44,12 +45,20 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 // (TDonoNFCe): each is asked to the authority by the key stored in it, and
 // a row sent again by each key it sent before too (NFCE_ANTERIORES); an
 // authorisation is stored as above (the authorised XML rebuilt from the
-// signed document kept in its file, the row dated as that document), a row
-// whose every key the authority does not know is deleted with its rows,
-// and without an answer the row waits with the reason and the time of the
-// query (a row waiting for more than a day is also told to the cashier).
-// Rows never sent are deleted. A row sent again (ADIADA) is never deleted:
-// where a counter's row would go, it goes back 'O'.
+// signed document kept in its file, the row dated as that document; one
+// that the authority had said it did not know yet is told to the cashier).
+// A row whose every key the authority does not know is deleted with its
+// rows once they are unknown for good: the authority answered more than ten
+// minutes after the emission time of the row's document, by its own clock
+// (it refuses an NFC-e whose emission time is more than five minutes
+// behind its clock when it processes it; five more minutes cover that
+// processing). Until then the row waits, its message saying until when the
+// authority may still register it and not to issue another NFC-e for the
+// order. Without an answer the row waits with the reason and the time of
+// the query (a row waiting for more than a day is also told to the
+// cashier). Rows never sent are deleted. A row sent again (ADIADA) is never
+// deleted: where a counter's row would go, it goes back 'O' (its number
+// kept, one authorisation at most for all its keys).
 // ConsultaNFCePendente asks the one asked least recently (true when it
 // asked one); ConsultaNFCePendentes asks every one once.
 bool ConsultaNFCePendente();
@@ -82,6 +91,16 @@ bool ResolveNFCePendente(int codigo);
 // back 'O', here raising with the reason; no answer leaves it 'R' and
 // raises. Returns the authority's raw answer.
 std::string ReenviaNFCe(int codigo);
+
+// An off-line row ('O') that sent documents before, asked to the authority
+// by every key it sent, as ReenviaNFCe asks them before building a document
+// anew, the row owned by this terminal meanwhile (another terminal's work
+// on it raises): one authorised is stored exactly as ReenviaNFCe stores it
+// (its own document, the receipt queued once, the row dated as that
+// document), and nullopt returned; otherwise what the authority said (or
+// why it could not be asked), the row as it was. A row that is not 'O', or
+// that sent nothing yet, raises.
+std::optional<std::string> ConsultaNFCeOffLine(int codigo);
 
 class QDialog;
 

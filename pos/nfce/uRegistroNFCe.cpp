@@ -71,6 +71,7 @@ std::optional<TNFCeGravada> TRegistroNFCe::Grava(const std::function<void(int co
     nfce_.Id = SorteiaId();
     nfce_.Numero = ProximaNFCe(DM->transacao);
     try {
+        EsqueceAnteriores();
         GravaItens();
         GravaTaxas();
         GravaPagamentos();
@@ -109,6 +110,15 @@ void TRegistroNFCe::LeLinhas() {
         l.Total = linhas.FieldByName("PTOTAL").AsCurrency();
         linhas_.push_back(std::move(l));
     }
+}
+
+// A code drawn again (a generator set back by a restore) may find keys
+// left under it by a row deleted by an older program: they are another
+// sale's, and never this row's to ask.
+void TRegistroNFCe::EsqueceAnteriores() {
+    qinsere_.SetSQL("delete from NFCE_ANTERIORES where nfce = :nfce");
+    qinsere_.ParamByName("nfce").SetInteger(nfce_.Codigo);
+    qinsere_.ExecSQL();
 }
 
 void TRegistroNFCe::GravaItens() {

@@ -9,6 +9,8 @@
 // less the change make the document's total, each card payment with the
 // card data typed for it. Rows written to be sent later are written 'O'
 // with their number kept (ADIADA): no resolution of pending rows takes them.
+// A new row has sent no document: no earlier key (NFCE_ANTERIORES) stays
+// under its code.
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +49,7 @@ public:
 private:
     bool LePedido();
     void LeLinhas();
+    void EsqueceAnteriores();
     void GravaItens();
     void GravaItem(int nitem, int produto, const TDadosFiscaisProduto& dados, const TDbValue& qtd, Currency punit,
                    Currency ptotal, Currency vdesc, Currency tributos);

@@ -14,8 +14,11 @@
 #include "backoffice/config/cadConfiguracao.h"
 #include "backoffice/nfce/uListaNFCe.h"
 #include "backoffice/nfce/uPesqNFCe.h"
+#include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "pos/comum/uGradeDados.h"
+#include "pos/nfce/uConfiguraNFCe.h"
+#include "pos/nfce/uDonoNFCe.h"
 #include "tests/backoffice/config/JanelaResposta.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
 #include "tests/support/Arquivos.h"
@@ -487,6 +490,139 @@ TEST_F(PesqNFCeTest, ASendAgainThatNeverArrivedGoesBackOffLineKeepingItsNumber) 
     EXPECT_EQ(Mostrados(), std::vector<std::string>{"Motivo: Rejeição: NF-e não consta na base de dados da SEFAZ"});
     EXPECT_EQ(Linhas("select status, numero from nfce"), std::vector<std::string>{"O|" + numero});
     EXPECT_EQ(Consulta("select count(*) from nfce_itens"), "2");
+}
+
+// "Consulta NFCe" of a draft whose counter send the authority kept (HTTP
+// 500) and registers right after the query that said it did not know the
+// key: the draft is kept while the authority may still register its
+// document, and the manager is told so, never invited to issue the order
+// again; the next query stores the authorisation with the row's own XML and
+// one receipt. A draft never registered is deleted only once the authority
+// could no longer register it, and only then is the manager told that the
+// order may be issued again.
+TEST_F(PesqNFCeTest, ConsultOfADraftRegisteredLateNeverInvitesASecondNFCe) {
+    const TDateTime inicio(Date().Value() + 0.5);
+    const auto depois = [&inicio](int minutos, int segundos = 0) {
+        return TDateTime(inicio.Value() + (minutos * 60 + segundos) / 86400.0);
+    };
+    const auto aguarda = [this] {
+        ASSERT_EQ(Mostrados().size(), 1u) << ::testing::PrintToString(Mostrados());
+        EXPECT_TRUE(Mostrados()[0].starts_with("Motivo: Ainda não registrada pela SEFAZ, que pode registrá-la até "))
+            << Mostrados()[0];
+        EXPECT_NE(Mostrados()[0].find("não emita outra NFC-e para este pedido"), std::string::npos) << Mostrados()[0];
+    };
+    FixaRelogio(inicio);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                           TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+    const int codigo = Emite(50);
+    ASSERT_EQ(Status(codigo), "R");
+    const std::string chave = Consulta("select chave from nfce");
+    FixaRelogio(depois(4));
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
+    EXPECT_EQ(Status(codigo), "R");
+    aguarda();
+
+    Mostra(codigo);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Status(codigo), "A");
+    EXPECT_TRUE(Mostrou("NFCe Autorizada!")) << ::testing::PrintToString(Mostrados());
+    ConfereAutorizacoes();
+
+    FixaRelogio(depois(20));
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    const int outra = Emite(51);
+    ASSERT_EQ(Status(outra), "R");
+    FixaRelogio(depois(30));
+    Mostra(outra);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Status(outra), "R");
+    aguarda();
+    FixaRelogio(depois(30, 1));
+    Mostra(outra);
+    tela_->btnConsultaClick();
+    EXPECT_EQ(Status(outra), "(nenhuma)");
+    EXPECT_EQ(Mostrados(), std::vector<std::string>{"A SEFAZ não recebeu esta NFC-e: o rascunho foi excluído e o "
+                                                    "pedido pode ter a NFC-e emitida de novo."});
+    ConfereAutorizacoes();
+}
+
+// "Consulta NFCe" of an off-line row that sent two documents (under an
+// earlier key and under its current one) asks every key it sent, as
+// "Enviar NFCe" does, whichever of them the authority registered late, and
+// stores that authorisation exactly as "Enviar NFCe" would: the document
+// that went out under that key, the receipt queued once, the row dated as
+// that document. Consulted again, it is authorised and nothing more is
+// queued.
+TEST_F(PesqNFCeTest, ConsultOfAnOffLineRowAsksEveryKeyItSent) {
+    using TProgramacao = TAutoridadeFiscalTeste::TProgramacao;
+    const TDateTime inicio(Date().Value() + 0.5);
+    const TDateTime reenvio(inicio.Value() + 2 / 1440.0);
+    const struct {
+        const char* caso;
+        bool anterior;  // the earlier key is the one registered
+    } casos[] = {{"chave anterior registrada", true}, {"chave atual registrada", false}};
+    int pedido = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++pedido;
+        FixaRelogio(inicio);
+        autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                               c.anterior ? TProgramacao::RegistroTardio(2) : TProgramacao(TModo::Falha500));
+        const int codigo = Emite(pedido);
+        const std::string daLinha = " from nfce where codigo = " + std::to_string(codigo);
+        const std::string primeira = Consulta("select chave" + daLinha), primeiroXml = Consulta("select xml" + daLinha);
+        Grava("update nfce set status = 'O', adiada = 'S' where codigo = " + std::to_string(codigo));
+        // Sent again: the first key unknown (217), the document built anew.
+        FixaRelogio(reenvio);
+        std::string erro;
+        ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+        autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                               c.anterior ? TProgramacao(TModo::Falha500) : TProgramacao::RegistroTardio(1));
+        EXPECT_THROW(ReenviaNFCe(codigo), Exception);
+        ASSERT_EQ(Status(codigo), "R");
+        const std::string segunda = Consulta("select chave" + daLinha), segundoXml = Consulta("select xml" + daLinha);
+        ASSERT_NE(segunda, primeira);
+        // The resolution asks both keys, each unknown then, and the row goes
+        // back 'O'; the authority registers the one it kept right after.
+        Grava("update nfce set criado = dateadd(-6 minute to criado)" + daLinha.substr(daLinha.find(" where")));
+        FixaRelogio(TDateTime(inicio.Value() + 3 / 1440.0));
+        ConsultaNFCePendentes();
+        ASSERT_EQ(Status(codigo), "O");
+        const std::string registrada = c.anterior ? primeira : segunda;
+        const std::string xml = c.anterior ? primeiroXml : segundoXml;
+        const std::string protocolo = autoridade_->ProtocoloDe(registrada);
+        ASSERT_FALSE(protocolo.empty());
+
+        // While another terminal works on the row (sending it again), the
+        // query leaves it alone and says so.
+        {
+            auto outro = db_->Connect();
+            TDonoNFCe dono(*outro);
+            ASSERT_TRUE(dono.Toma(codigo));
+            const size_t consultas = autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size();
+            Mostra(codigo);
+            tela_->btnConsultaClick();
+            EXPECT_EQ(Status(codigo), "O");
+            EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::ConsultaProtocolo).size(), consultas);
+            ASSERT_EQ(Mostrados().size(), 1u);
+            EXPECT_NE(Mostrados()[0].find("A NFC-e está sendo enviada ou consultada por outro terminal."),
+                      std::string::npos)
+                << Mostrados()[0];
+        }
+        for (int vez = 0; vez < 2; ++vez) {
+            Mostra(codigo);
+            tela_->btnConsultaClick();
+            EXPECT_EQ(Mostrados(), std::vector<std::string>{"NFCe Autorizada!"}) << vez;
+            EXPECT_EQ(Linhas("select status, chave, protocolo, xml, data, hora" + daLinha),
+                      std::vector<std::string>{"A|" + registrada + "|" + protocolo + "|" + xml + "|" +
+                                               DataHoraDaLinha(c.anterior ? inicio : reenvio)});
+            EXPECT_EQ(Consulta("select count(*) from nfce_impressao where xml = '" + xml + "'"), "1");
+        }
+        EXPECT_EQ(autoridade_->ProtocoloDe(c.anterior ? segunda : primeira), "");
+    }
+    ConfereAutorizacoes();
 }
 
 TEST_F(PesqNFCeTest, SendAgainRefusedLeavesTheRowOffLine) {

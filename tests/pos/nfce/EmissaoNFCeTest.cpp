@@ -14,6 +14,7 @@
 
 #include <sys/inotify.h>
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/ArquivoAtomico.h"
@@ -296,7 +297,8 @@ TEST_F(EmissaoNFCeTest, AnNFCeSentAgainAfterAFailedSendIsBuiltWithTheTimeOfThatS
 
 // A row saved for later whose first send the authority registers late: the
 // send gets HTTP 500 while the authority keeps the document, the query says
-// 217 and the row goes back 'O'. Sent again, the old key is still unknown,
+// 217 and the row goes back 'O'. Sent again within the minutes the authority
+// may still register the first document, the old key is still unknown,
 // so the document is built anew (with the time of that send, under a new
 // key), and right after that query the authority registers the first
 // document. The rebuilt send then meets the number authorised under the
@@ -310,7 +312,7 @@ TEST_F(EmissaoNFCeTest, ASendAgainKeepsTheAuthorisationOfAFirstSendTheAuthorityR
         const char* caso;
         TDateTime primeiro, segundo;
     } meses[] = {
-        {"no mesmo mês", EncodeDateTime(2026, 12, 15, 12, 0, 0), EncodeDateTime(2026, 12, 15, 12, 20, 0)},
+        {"no mesmo mês", EncodeDateTime(2026, 12, 15, 12, 0, 0), EncodeDateTime(2026, 12, 15, 12, 4, 0)},
         {"na virada do mês", EncodeDateTime(2026, 12, 31, 23, 59, 0), EncodeDateTime(2027, 1, 1, 0, 0, 30)},
     };
     int pedido = 60;
@@ -438,8 +440,11 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
 }
 
 // The authority failed before processing (SOAP Fault): the rows wait 'R';
-// the later query learns that it does not know the key, and they go.
+// the later query, once the authority could no longer register the
+// document, learns that it does not know the key, and they go.
 TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery) {
+    const TDateTime emissao = EncodeDateTime(2026, 12, 15, 12, 0, 0);
+    FixaRelogio(emissao);
     PedidoCartaoEDinheiro();
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     EXPECT_TRUE(Emite());
@@ -449,11 +454,115 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
                                                     "(HTTP 500: erro interno do servidor). Ela será consultada "
                                                     "automaticamente nas próximas emissões."});
     Grava("update nfce set criado = dateadd(-1 day to criado)");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 10, 1));
     ConsultaNFCePendentes();
     for (const char* tabela : {"nfce", "nfce_itens", "NFCE_PAGCAIXA", "nfce_impressao"})
         EXPECT_EQ(Consulta(std::string("select count(*) from ") + tabela), "0") << tabela;
     ASSERT_TRUE(Emite());  // the order is issued again
     EXPECT_EQ(Consulta("select status from nfce"), "A");
+}
+
+// A counter's send that the authority keeps (HTTP 500) and registers late,
+// right after a query that said it did not know the key (217): the row is
+// not deleted while the authority may still register its document (ten
+// minutes after its emission, on the authority's clock), and its message
+// says until when and not to issue another NFC-e; the late authorisation is
+// then stored with the row's own XML, its date and one receipt, and the
+// cashier is told. Past that window a key still unknown is unknown for good:
+// the row goes and the order is issued again, and the authority, which no
+// longer accepts the document (704), never registers it. Each authorisation
+// granted has exactly one local 'A' row with its own XML and one receipt.
+TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCanNoLongerBeRegistered) {
+    const TDateTime inicio = EncodeDateTime(2026, 12, 15, 12, 0, 0);
+    const auto depois = [&inicio](int minutos, int segundos = 0) {
+        return TDateTime(inicio.Value() + (minutos * 60 + segundos) / 86400.0);
+    };
+    const auto aindaNaoRegistrada = [this](int pedido) {
+        const std::string mensagem = Consulta("select mensagem from nfce where pedido = " + std::to_string(pedido));
+        EXPECT_TRUE(mensagem.starts_with("Ainda não registrada pela SEFAZ, que pode registrá-la até ")) << mensagem;
+        EXPECT_NE(mensagem.find("não emita outra NFC-e para este pedido"), std::string::npos) << mensagem;
+    };
+    FixaRelogio(inicio);
+    PedidoCartaoEDinheiro(30);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+    EXPECT_TRUE(Emite(30));
+    const std::string chave = Consulta("select chave from nfce where pedido = 30");
+    const std::string arquivo = Consulta("select xml from nfce where pedido = 30");
+    const std::string numero = Consulta("select numero from nfce where pedido = 30");
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    FixaRelogio(depois(4));
+    dialogos_->ClearShown();
+    ConsultaNFCePendentes();
+    ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
+    ASSERT_EQ(Consulta("select status from nfce where pedido = 30", "(apagada)"), "R");
+    aindaNaoRegistrada(30);
+    EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
+
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select status, chave, xml, data, hora from nfce where pedido = 30"),
+              std::vector<std::string>{"A|" + chave + "|" + arquivo + "|" + DataHoraDaLinha(inicio)});
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"A NFC-e nº " + numero + " do pedido 30, que a SEFAZ ainda não "
+                                                    "tinha registrado, foi autorizada e gravada como a NFC-e do "
+                                                    "pedido."});
+    ConfereAutorizacoes();
+
+    // Another send, kept and never registered: the row waits past the
+    // minutes the authority allows (it refuses the document then) and goes
+    // only after the ten.
+    FixaRelogio(depois(20));
+    PedidoCartaoEDinheiro(31);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+    EXPECT_TRUE(Emite(31));
+    const std::string outra = Consulta("select chave from nfce where pedido = 31");
+    const std::string outroNumero = Consulta("select numero from nfce where pedido = 31");
+    Grava("update nfce set criado = dateadd(-6 minute to criado) where pedido = 31");
+    for (const int minutos : {26, 30}) {
+        FixaRelogio(depois(minutos));
+        ConsultaNFCePendentes();
+        EXPECT_EQ(Consulta("select status from nfce where pedido = 31", "(apagada)"), "R") << minutos;
+        aindaNaoRegistrada(31);
+    }
+    EXPECT_EQ(autoridade_->ProtocoloDe(outra), "");
+    FixaRelogio(depois(30, 1));
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select status from nfce where pedido = 31"), std::vector<std::string>{});
+    EXPECT_EQ(Linhas("select numero from nfce_nao_autorizadas"), std::vector<std::string>{outroNumero});
+    EXPECT_EQ(autoridade_->ProtocoloDe(outra), "");
+    ASSERT_TRUE(Emite(31));
+    EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
+    ConfereAutorizacoes();
+}
+
+// The keys a row sent before go with the row, and a code drawn again (a
+// generator set back by a restore) inherits none left under it by a row an
+// older program deleted: the authorisation of that other sale is never
+// stored as this row's.
+TEST_F(EmissaoNFCeTest, AReusedCodeInheritsNoEarlierKeysAndADeletedRowTakesItsOwn) {
+    const TDateTime inicio = EncodeDateTime(2026, 12, 15, 12, 0, 0);
+    FixaRelogio(inicio);
+    PedidoCartaoEDinheiro(30);
+    ASSERT_TRUE(Emite(30));
+    const std::string daOutraVenda = Consulta("select chave from nfce where pedido = 30");
+    ASSERT_FALSE(autoridade_->ProtocoloDe(daOutraVenda).empty());
+    // Left under the next code by a row deleted before.
+    const std::string proximo = Consulta("select gen_id(GEN_NFCE, 0) + 1 from rdb$database");
+    Grava("insert into NFCE_ANTERIORES (nfce, chave, xml) select " + proximo + ", chave, xml from nfce where pedido = 30");
+
+    PedidoCartaoEDinheiro(31);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    EXPECT_TRUE(Emite(31));
+    ASSERT_EQ(Consulta("select codigo from nfce where pedido = 31"), proximo);
+    const std::string numero = Consulta("select numero from nfce where pedido = 31");
+    // A key of its own number it sent before, kept as a send again keeps it.
+    const std::string anterior = GerarChaveAcesso(35, inicio, "11222333000181", 1, std::stoi(numero), 1, 12345678, 65);
+    Grava("insert into NFCE_ANTERIORES (nfce, chave, xml) values (" + proximo + ", '" + anterior + "', '')");
+    Grava("update nfce set criado = dateadd(-1 hour to criado) where pedido = 31");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 30, 0));
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select status from nfce where pedido = 31"), std::vector<std::string>{});
+    EXPECT_EQ(Linhas("select chave from NFCE_ANTERIORES where nfce = " + proximo), std::vector<std::string>{});
+    EXPECT_EQ(Linhas("select status, chave from nfce"), std::vector<std::string>{"A|" + daOutraVenda});
+    ConfereAutorizacoes();
 }
 
 // Rows left 'R' before the key was kept were never sent: they go.

@@ -17,7 +17,9 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "pos/nfce/uModeloNFCe.h"
 #include "tests/pos/nfce/NFCeFixture.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
+#include "tests/support/fiscal/NFeValidacao.h"
 
 class NFCeAutoridadeFixture : public NFCeFixture {
 protected:
@@ -65,6 +67,27 @@ protected:
         char texto[24];
         std::strftime(texto, sizeof texto, "%Y-%m-%d|%H:%M:%S", &tm);
         return texto;
+    }
+
+    // Each authorisation the authority granted has exactly one local row,
+    // 'A' with its key and protocol, its own XML (the authorised wrapper of
+    // that key, valid against the official schema, its signature verified
+    // by xmlsec) and one receipt queued.
+    void ConfereAutorizacoes() const {
+        for (const std::string& chave : autoridade_->ChavesAutorizadas()) {
+            SCOPED_TRACE("chave autorizada " + chave);
+            const std::string daChave = " from nfce n where n.chave = '" + chave + "'";
+            ASSERT_EQ(Consulta("select count(*)" + daChave), "1") << "autorização sem uma única linha local";
+            const std::string arquivo = Consulta("select xml" + daChave);
+            EXPECT_EQ(Linhas("select n.status, n.protocolo, (select count(*) from nfce_impressao i where i.xml = n.xml)" +
+                             daChave),
+                      std::vector<std::string>{"A|" + autoridade_->ProtocoloDe(chave) + "|1"});
+            const std::string xml = std::filesystem::is_regular_file(arquivo) ? LerArquivo(arquivo) : "";
+            EXPECT_NE(xml.find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << arquivo;
+            EXPECT_NE(xml.find("Id=\"NFe" + chave + "\""), std::string::npos) << arquivo;
+            EXPECT_EQ(ErrosEsquemaXsd(xml, SchemasNFe + "/procNFe_v4.00.xsd"), std::vector<std::string>{}) << arquivo;
+            EXPECT_EQ(FalhaAssinaturaXmlsec(xml, instalacao_->Pki().CaCert, "infNFe"), "") << arquivo;
+        }
     }
 
     std::unique_ptr<TInstalacaoFiscalTeste> instalacao_;

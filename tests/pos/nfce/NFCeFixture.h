@@ -42,8 +42,8 @@ protected:
     void SetUp() override {
         BancoReal::SetUp();
         GravaTodos({"update configuracao set geral_nfce = 41, geral_lote = 7, geral_serie = 2, ws_ambiente = 2",
-                    "delete from nfce_itens", "delete from NFCE_PAGCAIXA", "delete from nfce", "delete from pagcaixa",
-                    "delete from itenspedido", "delete from pedido"});
+                    "delete from NFCE_ANTERIORES", "delete from nfce_itens", "delete from NFCE_PAGCAIXA",
+                    "delete from nfce", "delete from pagcaixa", "delete from itenspedido", "delete from pedido"});
         dm_ = std::make_unique<TDM>(pasta_);
         ASSERT_FALSE(dm_->ConexaoFalhou());
     }

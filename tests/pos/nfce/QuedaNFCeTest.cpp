@@ -17,6 +17,7 @@
 #include "pos/comum/uGradeDados.h"
 #include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/nfce/uEmissaoNFCe.h"
+#include "pos/nfce/uModeloNFCe.h"
 #include "tests/pos/nfce/TerminaisNFCe.h"
 
 namespace {
@@ -65,12 +66,18 @@ int Variavel(const char* nome, int padrao) {
 }
 
 // The answers of the next requests: slow (some beyond the terminal's
-// time-out), cut, refused by a fault, late authorisations, or normal.
+// time-out), cut, refused by a fault, late authorisations, a send kept and
+// registered late (right after, or up to 0.8 s after, the first query that
+// says its key is unknown), or normal.
 void ProgramaRespostas(TAutoridadeFiscalTeste& autoridade, std::mt19937& sorteio) {
     autoridade.Atraso = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1400)(sorteio));
     static const TModo modos[] = {TModo::Atrasar, TModo::Cortar, TModo::Falha500, TModo::Autorizar150};
-    const int envio = std::uniform_int_distribution<int>(0, 7)(sorteio);
+    const int envio = std::uniform_int_distribution<int>(0, 8)(sorteio);
     if (envio < 4) autoridade.Programar(TAutoridadeFiscalTeste::Autorizacao, {modos[envio]});
+    if (envio == 4)
+        autoridade.Programar(TAutoridadeFiscalTeste::Autorizacao,
+                             TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(
+                                 1, std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 800)(sorteio))));
     const int consulta = std::uniform_int_distribution<int>(0, 5)(sorteio);
     if (consulta < 3) autoridade.Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {modos[consulta]});
 }
@@ -163,9 +170,10 @@ void MataCancelamentos(const TLoja& loja, int quantas, std::mt19937& sorteio,
 // Hundreds of kills at random moments spread over whole runs of a terminal
 // (start, resolution of earlier rows, sending an off-line NFC-e again,
 // issue, storing of the answer), with slow, late and cut answers mixed in,
-// the off-line NFC-e's first sends registered late by the authority (after
-// queries that said their keys were unknown); no off-line NFC-e loses its
-// row. At the end the cashier resolves the drafts and sends the off-line
+// the off-line NFC-e's first sends and some of the counter's sends
+// registered late by the authority (after queries that said their keys were
+// unknown); no off-line NFC-e loses its row, and no counter's row goes while
+// the authority may still register its document. At the end the cashier resolves the drafts and sends the off-line
 // ones again until the authority has registered all it will. Then a fifth as many kills during the
 // cancellation of authorised NFC-e (MataCancelamentos). The kills are
 // shared by shops that run side by side, each with its own seed (the test's
@@ -225,7 +233,17 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     // The authority answers normally again; the next terminal resolves
     // whatever is left (answers programmed and not yet taken are used up)
     // and sends the off-line NFC-e again, until nothing waits and no late
-    // registration is due.
+    // registration is due. The evening has gone on meanwhile past the
+    // minutes in which the authority may still register a document it kept
+    // (its clock and the documents this terminal builds are a quarter of an
+    // hour later): a key it still does not know is unknown for good, and a
+    // counter's row that sent it goes.
+    constexpr int Adiante = 15 * 60;  // seconds
+    const auto relogioDaUF = TModeloNFCe::Agora;
+    TModeloNFCe::Agora = [relogioDaUF](const std::string& uf) {
+        return TDateTime(relogioDaUF(uf).Value() + Adiante / 86400.0);
+    };
+    for (size_t p = 0; p < Pistas; ++p) Loja(p).Autoridade().Relogio = [] { return std::time(nullptr) + Adiante; };
     for (size_t p = 0; p < Pistas; ++p) {
         const TLoja& loja = Loja(p);
         loja.ComoTerminal(1000, [&loja] {
@@ -248,6 +266,8 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
             loja.Autoridade().EsperarRegistrosTardios();
         });
     }
+    TModeloNFCe::Agora = relogioDaUF;
+    for (size_t p = 0; p < Pistas; ++p) Loja(p).Autoridade().Relogio = [] { return std::time(nullptr); };
     std::atomic<int> resolvidasPelaConsulta{0};
     LadoALado(Pistas, [&](size_t p) {
         MataCancelamentos(Loja(p), parteDa(quedas / 5, p), sorteios[p], resolvidasPelaConsulta);
@@ -255,9 +275,14 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
     if (quedas / 5 >= static_cast<int>(Pistas)) {
         EXPECT_GT(resolvidasPelaConsulta.load(), 0) << "nenhuma queda entre o registro do cancelamento e sua resposta";
     }
-    size_t tardias = 0;
-    for (size_t p = 0; p < Pistas; ++p) tardias += Loja(p).Autoridade().AutorizadasTarde().size();
+    size_t tardias = 0, doBalcao = 0;
+    for (size_t p = 0; p < Pistas; ++p)
+        for (const std::string& chave : Loja(p).Autoridade().AutorizadasTarde()) {
+            ++tardias;
+            if (Loja(p).Consulta("select adiada from nfce where chave = '" + chave + "'") == "N") ++doBalcao;
+        }
     EXPECT_GT(tardias, 0u) << "nenhum primeiro envio registrado tarde";
+    std::cout << "[          ] registros tardios: " << tardias << ", de envios do balcão: " << doBalcao << std::endl;
     LadoALado(Pistas, [&](size_t p) {
         const TLoja& loja = Loja(p);
         EXPECT_FALSE(loja.Autoridade().ChavesAutorizadas().empty()) << "loja " << p;

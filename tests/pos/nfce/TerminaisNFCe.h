@@ -7,8 +7,8 @@
 // moment, or two can issue at once; the shops are independent, so rounds
 // can run in several at once. The invariants of a shop whatever happened:
 // - no local 'A' without the authority's authorisation, keys and protocols
-//   matching, and no authorisation without its one local 'A' or 'C' and its
-//   receipt;
+//   matching, and no authorisation without its one local 'A' or 'C' with
+//   its own XML and its receipt;
 // - a local 'C' only for a cancellation the authority registered, with its
 //   protocol and its processed event (procEventoNFe, valid against the
 //   official schema) kept beside the documents; no 'A' the authority has
@@ -287,7 +287,10 @@ public:
             EXPECT_TRUE(numeros.insert(c[3]).second) << "número usado duas vezes: " << linha;
             EXPECT_EQ(c[5], "1") << "recibo não enfileirado uma vez: " << linha;
             EXPECT_FALSE(c[4].empty()) << linha;
-            if (!c[4].empty()) arquivos.push_back(c[4]);
+            if (c[4].empty()) continue;
+            arquivos.push_back(c[4]);
+            EXPECT_NE(LerArquivo(c[4]).find("<chNFe>" + chave + "</chNFe>"), std::string::npos)
+                << "XML de outra chave: " << linha;
         }
         std::set<std::string> numerosAutorizados;
         for (const std::string& chave : autoridade.ChavesAutorizadas()) {

@@ -476,7 +476,10 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::Processar(const std::s
                                                                       const std::string& sujeito,
                                                                       const TProgramacao* prog) {
     if (servico == StatusServico) return ResponderStatus(dados, prog);
-    if (servico == Autorizacao) return ResponderAutorizacao(producao, dados, sujeito, prog, Relogio());
+    if (servico == Autorizacao) {
+        const std::time_t agora = Relogio();
+        return ResponderAutorizacao(producao, dados, sujeito, prog, agora, agora);
+    }
     if (servico == ConsultaProtocolo) return ResponderConsulta(dados, prog);
     if (servico == Inutilizacao) return ResponderInutilizacao(dados, sujeito, prog);
     if (servico == RetAutorizacao) return ResponderRecibo(dados, sujeito);
@@ -546,7 +549,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderStatus(const 
 }
 
 std::string TAutoridadeFiscalTeste::RegraDeNegocio(bool producao, const std::string& dados,
-                                                   const std::string& chave, std::time_t recebido) {
+                                                   const std::string& chave, std::time_t agora) {
     const std::string nfe = ElementoInteiro(dados, "NFe");
     const std::string numero = NumeroDoDocumento(TXml(nfe));
     {
@@ -560,7 +563,7 @@ std::string TAutoridadeFiscalTeste::RegraDeNegocio(bool producao, const std::str
     TContextoRegras contexto;
     contexto.tpAmb = producao ? "1" : "2";
     contexto.CSCs = CSCs;
-    contexto.Agora = recebido;
+    contexto.Agora = agora;
     return RegraViolada(nfe, contexto);
 }
 
@@ -568,7 +571,8 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(b
                                                                                 const std::string& dados,
                                                                                 const std::string& sujeito,
                                                                                 const TProgramacao* prog,
-                                                                                std::time_t instante) {
+                                                                                std::time_t instante,
+                                                                                std::time_t processado) {
     const TXml pedido(dados);
     const std::string chave = Digitos(pedido.Atributo("infNFe", "Id"));
     const std::string tpAmb = pedido.Valor("tpAmb"), cUF = pedido.Valor("cUF");
@@ -586,7 +590,7 @@ TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ResponderAutorizacao(b
         if (auto it = FDocumentos.find(chave); it != FDocumentos.end()) reciboDaChave = it->second->nRec;
     }
     const bool duplicada = !reciboDaChave.empty();
-    const std::string regra = erro.empty() && !duplicada ? RegraDeNegocio(producao, dados, chave, instante) : "";
+    const std::string regra = erro.empty() && !duplicada ? RegraDeNegocio(producao, dados, chave, processado) : "";
     if (!erro.empty()) {
         cStat = erro.substr(0, 3);
         xMotivo = erro.substr(4);
@@ -686,7 +690,8 @@ void TAutoridadeFiscalTeste::Respondido217(const std::string& chave) {
 void TAutoridadeFiscalTeste::RegistrarRetido(const TRetido& retido) {
     std::lock_guard<std::mutex> um(FTravaDocumentos);
     const std::string resposta =
-        ResponderAutorizacao(retido.producao, retido.dados, retido.sujeito, nullptr, retido.recebido).Documento;
+        ResponderAutorizacao(retido.producao, retido.dados, retido.sujeito, nullptr, retido.recebido, Relogio())
+            .Documento;
     ConferirResposta(Autorizacao, resposta);
     if (resposta.find("<nProt>") == std::string::npos) return;
     std::lock_guard<std::mutex> l(FTrava);

@@ -77,8 +77,10 @@ public:
         Documento,     // the request is read, and the answer document is xMotivo as given (a damaged answer)
         Corpo,         // the request is read, and the whole HTTP body is xMotivo as given (no SOAP wrapper)
         // Authorisation: answered as Falha500, but the document is kept and
-        // processed late (RegistroTardio), judged by the rules of the time it
-        // was received and by the numbers authorised when it is processed.
+        // processed late (RegistroTardio), its protocol dated when it was
+        // received, judged by the rules and the numbers authorised when it
+        // is processed: past the window of its emission time (704) it is
+        // refused, never registered.
         RegistrarTarde,
     };
     struct TProgramacao {
@@ -186,13 +188,13 @@ private:
     TResposta ProcessarEmOrdem(const std::string& servico, bool producao, const std::string& dados,
                                const std::string& sujeito, const TProgramacao* prog);
     TResposta ResponderStatus(const std::string& dados, const TProgramacao* prog);
-    // The send of `dados` received at `recebido`.
+    // The send of `dados` received at `recebido` and processed at `processado`.
     TResposta ResponderAutorizacao(bool producao, const std::string& dados, const std::string& sujeito,
-                                   const TProgramacao* prog, std::time_t recebido);
-    // The business rules (judged at `recebido`) and the number's uniqueness:
+                                   const TProgramacao* prog, std::time_t recebido, std::time_t processado);
+    // The business rules (judged at `agora`) and the number's uniqueness:
     // "" or "cStat|xMotivo".
     std::string RegraDeNegocio(bool producao, const std::string& dados, const std::string& chave,
-                               std::time_t recebido);
+                               std::time_t agora);
     // Keeps a send programmed RegistrarTarde.
     void Reter(bool producao, const std::string& dados, const std::string& sujeito, const TProgramacao& prog);
     // A query of `chave` answered 217: the document kept under that key is
