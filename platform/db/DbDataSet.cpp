@@ -15,39 +15,9 @@ std::string QuoteIdentifier(const std::string& name) {
     return out + "\"";
 }
 
-// Tokens of a statement outside parentheses: upper-cased words, quoted
-// identifiers (with their quotes) and commas.
-std::vector<std::string> TopLevelTokens(const std::string& sql) {
-    std::vector<std::string> tokens;
-    TSqlScanner scanner(sql);
-    TSqlScanner::TPiece piece;
-    int depth = 0;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty() && depth == 0) tokens.push_back(word);
-        word.clear();
-    };
-    while (scanner.Next(piece)) {
-        char c = sql[piece.Begin];
-        if (piece.Kind == TSqlScanner::TKind::Code && TSqlScanner::IsIdentifierChar(c)) {
-            word += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-            continue;
-        }
-        flush();
-        if (piece.Kind == TSqlScanner::TKind::QuotedIdentifier && depth == 0)
-            tokens.push_back(sql.substr(piece.Begin, piece.End - piece.Begin));
-        if (piece.Kind != TSqlScanner::TKind::Code) continue;
-        if (c == '(') ++depth;
-        if (c == ')') --depth;
-        if (c == ',' && depth == 0) tokens.push_back(",");
-    }
-    flush();
-    return tokens;
-}
-
 // The table of "select ... from T [alias] [where ...]"; "" for anything else.
 std::string SimpleSelectTable(const std::string& sql) {
-    std::vector<std::string> t = TopLevelTokens(sql);
+    std::vector<std::string> t = TSqlScanner::TopLevelTokens(sql);
     if (t.empty() || t[0] != "SELECT") return {};
     size_t from = 1;
     while (from < t.size() && t[from] != "FROM") ++from;

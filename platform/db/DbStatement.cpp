@@ -5,6 +5,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
+#include "platform/db/SqlScanner.h"
 
 namespace {
 
@@ -25,6 +26,15 @@ std::string FirstCharOutsideWin1252(const std::string& text) {
         i += len;
     }
     return {};
+}
+
+// Whether a select ends with WITH LOCK (the lock clause is the only place
+// these two words follow each other outside parentheses).
+bool LocksRows(const std::string& sql) {
+    const std::vector<std::string> t = TSqlScanner::TopLevelTokens(sql);
+    for (size_t i = 1; i < t.size(); ++i)
+        if (t[i - 1] == "WITH" && t[i] == "LOCK") return true;
+    return false;
 }
 
 } // namespace
@@ -67,6 +77,7 @@ void TDbStatement::Prepare(TDbTransaction& transaction, const std::string& sql) 
     Describe(false);
     Describe(true);
     type_ = InfoStatementType();
+    locksRows_ = IsSelect() && LocksRows(sql);
 }
 
 void TDbStatement::Describe(bool input) {
@@ -132,7 +143,7 @@ void TDbStatement::Execute(TDbTransaction& transaction, const std::vector<TDbVal
         ? api.dsql_execute2(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get(), out_.Get())
         : api.dsql_execute(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get());
     if (rc) RaiseExecuteError(status);
-    if (!IsSelect()) transaction.NoteWrite();
+    if (!IsSelect() || locksRows_) transaction.NoteWrite();
     cursorTr_ = transaction.Handle();
     cursorOpen_ = IsSelect();
     singletonPending_ = singleton;

@@ -2,6 +2,9 @@
 // A prepared Firebird statement with "?" markers: described once, executed
 // any number of times with new values, its rows fetched into values.
 // EXECUTE PROCEDURE and "... RETURNING" give their one row through Fetch too.
+// Every execution but a plain select is noted on its transaction as a write
+// (a select WITH LOCK too: the rows it locks are held until the transaction
+// ends).
 #include "platform/db/DbConnectionClient.h"
 #include "platform/db/DbFieldDefs.h"
 #include "platform/db/FbSqlDa.h"
@@ -64,4 +67,5 @@ private:
     isc_tr_handle* cursorTr_ = nullptr;
     bool cursorOpen_ = false;
     bool singletonPending_ = false;
+    bool locksRows_ = false;  // a select WITH LOCK: its rows are the transaction's until it ends
 };

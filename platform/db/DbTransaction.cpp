@@ -79,6 +79,12 @@ void TDbTransaction::CommitRetaining() {
     End(connection_.Api().commit_retaining.fn, true);
 }
 
+bool TDbTransaction::EndIfUnwritten() {
+    if (!Active() || wrote_ || lostWork_) return false;
+    Commit();
+    return true;
+}
+
 void TDbTransaction::Rollback() {
     lostWork_ = false;
     try {

@@ -33,6 +33,13 @@ public:
     void Rollback();
     void RollbackRetaining();
     bool Active() const { return handle_ != 0; }
+    // Ends the transaction with a commit when its unit of work has written
+    // nothing (nor locked a row); the next use starts it again. A
+    // transaction left open, even one that only reads, keeps Firebird from
+    // collecting the row versions committed after it began, and a retaining
+    // commit hands that start on to the transaction it begins. Whether it
+    // ended one.
+    bool EndIfUnwritten();
 
     // Runs `work` (statements on this transaction); when the connection broke
     // under it and the unit had written nothing, nothing was done: the

@@ -64,3 +64,31 @@ bool TSqlScanner::Next(TPiece& piece) {
     piece.End = pos_;
     return true;
 }
+
+std::vector<std::string> TSqlScanner::TopLevelTokens(std::string_view sql) {
+    std::vector<std::string> tokens;
+    TSqlScanner scanner(sql);
+    TPiece piece;
+    int depth = 0;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty() && depth == 0) tokens.push_back(word);
+        word.clear();
+    };
+    while (scanner.Next(piece)) {
+        char c = sql[piece.Begin];
+        if (piece.Kind == TKind::Code && IsIdentifierChar(c)) {
+            word += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            continue;
+        }
+        flush();
+        if (piece.Kind == TKind::QuotedIdentifier && depth == 0)
+            tokens.emplace_back(sql.substr(piece.Begin, piece.End - piece.Begin));
+        if (piece.Kind != TKind::Code) continue;
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (c == ',' && depth == 0) tokens.push_back(",");
+    }
+    flush();
+    return tokens;
+}

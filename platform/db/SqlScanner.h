@@ -4,7 +4,9 @@
 // as one piece each, and plain code one character at a time. Whatever looks
 // for parameters, terminators or keywords reads only the code pieces.
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class TSqlScanner {
 public:
@@ -24,6 +26,9 @@ public:
 
     static bool IsIdentifierStart(char c);
     static bool IsIdentifierChar(char c);
+    // The tokens of a statement outside parentheses: upper-cased words,
+    // quoted identifiers (with their quotes) and commas.
+    static std::vector<std::string> TopLevelTokens(std::string_view sql);
 
 private:
     size_t QuoteEnd(size_t from, char quote) const;

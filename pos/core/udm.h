@@ -13,6 +13,7 @@
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/ui/TransacaoOciosa.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscMail.h"
 #include "printing/receipt/FiscNFeDANFCeFortes.h"
@@ -58,6 +59,9 @@ public:
     TfStatus* fStatus() const { return fStatus_.get(); }
 
     TDbConnection Banco;
+    // The main thread's transaction: ended whenever the screen goes idle
+    // with nothing written in it (transacaoOciosa_), so windows kept open all
+    // evening hold no row versions back.
     TDbTransaction transacao{Banco};
     TDbScript qScriptSQL{Banco, &transacao};
     TDbScript fdsConfirmarPedido{Banco, &transacao};
@@ -194,6 +198,7 @@ private:
 
     void GravaOperadorNaSessao();
 
+    TTransacaoOciosa transacaoOciosa_{transacao};
     bool conexaoFalhou_ = false;
     std::string operador_;
     int perdaAvisada_ = 0;

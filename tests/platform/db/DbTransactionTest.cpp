@@ -57,6 +57,41 @@ TEST_F(DbTransactionTest, CommitRetainingKeepsTheTransactionAndRollbackRetaining
     EXPECT_THROW((tr.StartTransaction(), tr.StartTransaction()), EDatabaseError);
 }
 
+// A unit of work that only read is ended (the transaction is inactive and
+// starts again at its next use); one that wrote, or locked a row WITH LOCK
+// (a lock clause even in lower case after a subquery), is left to its own
+// commit or rollback, and one committed retaining is ended after.
+TEST_F(DbTransactionTest, EndIfUnwrittenEndsOnlyAUnitThatWroteNothing) {
+    const struct {
+        const char* sql;
+        bool ends;
+    } casos[] = {
+        {"select v from t where id = 1", true},
+        {"select v from t where id = (select min(id) from t) with lock", false},
+        {"select v from t where id = 1 for update with lock", false},
+        {"select 'with lock' from t where id = 1", true},
+        {"update t set v = v + 1 where id = 1", false},
+    };
+    for (const auto& c : casos) {
+        TDbTransaction tr(*conn_);
+        TDbQuery q(*conn_, &tr);
+        q.SetSQL(c.sql);
+        if (q.SQL().rfind("select", 0) == 0)
+            q.Open();
+        else
+            q.ExecSQL();
+        EXPECT_EQ(tr.EndIfUnwritten(), c.ends) << c.sql;
+        EXPECT_EQ(tr.Active(), !c.ends) << c.sql;
+        tr.CommitRetaining();
+        EXPECT_EQ(tr.EndIfUnwritten(), !c.ends) << c.sql;
+        EXPECT_FALSE(tr.Active()) << c.sql;
+        TDbQuery leitura(*conn_, &tr);
+        leitura.SetSQL("select count(*) from t");
+        leitura.Open();  // starts it again
+        EXPECT_TRUE(tr.Active()) << c.sql;
+    }
+}
+
 // The second writer of a row waits for it as long as its lock time-out
 // says, or (0) is refused at once; Firebird reports both as an update
 // conflict.
