@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,5 +58,10 @@ void TReportPreview::Mostra(const TReportDocument& doc, QWidget* pai) {
         TReportPainter::Pinta(doc, *p);
     });
     MenuExportar(dialogo, doc);
+    // Readable at once: the whole screen, the page at its real size (the
+    // dialog's own choice, the whole page fitted in a small window, shrinks
+    // a long report to a fifth).
+    dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
+    if (auto* previa = dialogo.findChild<QPrintPreviewWidget*>()) previa->setZoomFactor(1.0);
     dialogo.exec();
 }

@@ -236,10 +236,15 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
 
     int paginasVistas = -1;
     QStringList exportacoes;
+    bool maximizada = false;
+    double zoom = 0;
     WhenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialogo) {
         auto* previa = dialogo->findChild<QPrintPreviewWidget*>();
         previa->updatePreview();
         paginasVistas = previa->pageCount();
+        // Readable as it opens: the whole screen, the page at its real size.
+        maximizada = dialogo->isMaximized();
+        zoom = previa->zoomFactor();
         for (auto* b : dialogo->findChildren<QToolButton*>())
             if (b->text() == "Exportar")
                 for (auto* a : b->menu()->actions()) exportacoes << a->text();
@@ -247,6 +252,8 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
     });
     l.r.Visualizar();
     EXPECT_EQ(paginasVistas, 1);
+    EXPECT_TRUE(maximizada);
+    EXPECT_DOUBLE_EQ(zoom, 1.0);
     EXPECT_EQ(exportacoes, (QStringList{"Página da Web", "Formato RichText (Word)", "Matricial",
                                         "Planilha Excel", "Documento PDF"}));
 }
@@ -283,20 +290,23 @@ TEST_F(RelatorioTest, Exportacoes) {
     l.r.SalvarXLSX(pasta_ + "lista.xlsx");
     std::string folha = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/worksheets/sheet1.xml");
     std::string textos = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/sharedStrings.xml");
-    // Header row, then one row per detail line with its numbers as numbers,
-    // then the section's totals under their column; no page header, no
-    // group band.
+    // Header row, the group's header, one row per detail line with its
+    // numbers as numbers, the group's and the section's totals under their
+    // column with their labels beside them; no page header or footer.
     EXPECT_NE(textos.find("PRODUTO"), std::string::npos);
     EXPECT_NE(textos.find("Produto 1"), std::string::npos);
-    EXPECT_EQ(textos.find("Total do dia"), std::string::npos);
+    EXPECT_NE(textos.find("Data: 10/03/2024"), std::string::npos);
     EXPECT_EQ(textos.find("LISTAGEM DE TESTE"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="B2"[^>]*><v>1</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C3"[^>]*><v>1234\.57</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C4" t="s")"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C5" t="s")"))) << folha;
-    EXPECT_NE(textos.find("Total geral: R$ 2.469,13"), std::string::npos) << textos;
-    EXPECT_NE(textos.find("Listados: 2"), std::string::npos) << textos;
-    EXPECT_EQ(folha.find("r=\"A4\""), std::string::npos);
+    EXPECT_EQ(textos.find("Página"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="B3"[^>]*><v>1</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C4"[^>]*><v>1234\.57</v>)"))) << folha;
+    for (const char* total : {"C5", "C6"})
+        EXPECT_TRUE(std::regex_search(folha, std::regex(std::string("<c r=\"") + total + R"("[^>]*><v>2469\.13</v>)")))
+            << total << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C7"[^>]*><v>2</v>)"))) << folha;
+    for (const char* rotulo : {"Total do dia:", "Total geral:", "Listados:"})
+        EXPECT_NE(textos.find(rotulo), std::string::npos) << rotulo << textos;
+    EXPECT_EQ(folha.find("r=\"A8\""), std::string::npos);
 
     l.r.SalvarHTML(pasta_ + "lista.html");
     std::string html = LerArquivo(pasta_ + "lista.html");
