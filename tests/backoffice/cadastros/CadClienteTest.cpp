@@ -72,14 +72,7 @@ TEST_F(CadCliente, NumerosForaDaFaixaRecusadosPeloRotulo) {
         {f.dbedtSALARIO, "-1", "O campo \"Salário\" deve estar entre 0,00 e 999.999.999,99."},
         {f.dbedtDESCONTO, "150", "O campo \"%Desconto\" deve estar entre 0,00 e 100,00."},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.digitado);
-        f.acoes(2);
-        Digita(c.campo, c.digitado);
-        EXPECT_EQ(Gravar(f), c.recusa);
-        EXPECT_TRUE(f.GravarVisivel());
-        f.acoes(3);
-    }
+    for (const auto& c : casos) GravacaoRecusada(f, 2, c.campo, c.digitado, c.recusa);
     EXPECT_EQ(Committed("select limite || ' ' || salario || ' ' || desconto from clientes where codigo = 70"),
               "0.00 0.00 0.0000");
     f.acoes(2);

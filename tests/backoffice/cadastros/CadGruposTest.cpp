@@ -85,14 +85,7 @@ TEST_F(CadGrupos, NomeRepetidoRecusadoComoOCodigoDeBarras) {
         {"porcoes", "Já existe o grupo 2 - PORÇÕES: escolha outro nome."},
         {"lanches", "Já existe o grupo 3 - LANCHES: escolha outro nome."},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.digitado);
-        f.acoes(1);
-        Digita(f.dbedtNOME, c.digitado);
-        EXPECT_EQ(Gravar(f), c.recusa);
-        EXPECT_TRUE(f.GravarVisivel());
-        f.acoes(3);
-    }
+    for (const auto& c : casos) GravacaoRecusada(f, 1, f.dbedtNOME, c.digitado, c.recusa);
     Pesquisa(f, 0, "2");
     f.acoes(2);
     Digita(f.dbedtNOME, "bebidas");

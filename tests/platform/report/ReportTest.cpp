@@ -3,6 +3,7 @@
 // visibility and before-print events, and every output read back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -236,7 +237,7 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
 
     int paginasVistas = -1;
     QStringList exportacoes;
-    bool maximizada = false;
+    bool maximizada = false, ajustada = false;
     double zoom = 0;
     WhenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialogo) {
         auto* previa = dialogo->findChild<QPrintPreviewWidget*>();
@@ -245,6 +246,8 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
         // Readable as it opens: the whole screen, the page at its real size.
         maximizada = dialogo->isMaximized();
         zoom = previa->zoomFactor();
+        for (auto* a : dialogo->findChildren<QAction*>())
+            if (a->objectName().startsWith("fit")) ajustada = ajustada || a->isChecked();
         for (auto* b : dialogo->findChildren<QToolButton*>())
             if (b->text() == "Exportar")
                 for (auto* a : b->menu()->actions()) exportacoes << a->text();
@@ -254,6 +257,7 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
     EXPECT_EQ(paginasVistas, 1);
     EXPECT_TRUE(maximizada);
     EXPECT_DOUBLE_EQ(zoom, 1.0);
+    EXPECT_FALSE(ajustada) << "no fitting button pressed at 100 %";
     EXPECT_EQ(exportacoes, (QStringList{"Página da Web", "Formato RichText (Word)", "Matricial",
                                         "Planilha Excel", "Documento PDF"}));
 }
@@ -281,6 +285,24 @@ TEST(FiltroExportacao, NomeDigitadoGanhaAExtensao) {
         {xlsx, "/tmp/vendas.xlsx", "/tmp/vendas.xlsx"},
     };
     for (const auto& c : casos) EXPECT_EQ(c.filtro->ComExtensao(c.digitado), c.salvo) << c.digitado;
+}
+
+// Over three pages the column header repeated at each page top goes into
+// the sheet once, where the section starts; every row and every day's total
+// is there once.
+TEST_F(RelatorioTest, PlanilhaDeVariasPaginasTemOCabecalhoUmaVez) {
+    auto fonte = Vendas(3, 40);
+    Lista l(fonte);
+    ASSERT_GE(l.r.Preparar().Paginas.size(), 3u);
+    l.r.SalvarXLSX(pasta_ + "longa.xlsx");
+    const std::string contagem = SaidaComando(
+        "/usr/bin/python3 -c " +
+        Aspas("import sys, collections, openpyxl\n"
+              "c = collections.Counter(str(r[0].value).split(' ')[0] for r in openpyxl.load_workbook(sys.argv[1])"
+              ".active.iter_rows() if r[0].value is not None)\n"
+              "print(c['PRODUTO'], c['Produto'], c['Data:'])\n") +
+        " " + Aspas(pasta_ + "longa.xlsx"));
+    EXPECT_EQ(contagem, "1 120 3\n");
 }
 
 TEST_F(RelatorioTest, Exportacoes) {
