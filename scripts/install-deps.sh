@@ -16,7 +16,7 @@ PACKAGES=(
   libcups2-dev libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
-  locales procps iproute2 ccache mold python3 socat strace
+  locales procps iproute2 ccache mold python3 python3-openpyxl socat strace
   xvfb openbox xdotool scrot imagemagick
 )
 

@@ -46,8 +46,17 @@ TfCadastroBase::TfCadastroBase(TDM& dm, TDescricaoCadastro descricao, QWidget* d
     ligacoes = new TDbBinding(dados_, this);
     MontaTela();
     new TEscCancela(*this, dados_, [this] { acoes(3); });
+    // The grid, its count and the buttons that act on the record shown
+    // follow the rows: a search that finds nothing leaves nothing to change.
     vigia_ = dados_.AddWatcher([this](TDataChange mudanca, int) {
-        if (dbgrd1 && mudanca == TDataChange::Data) dbgrd1->Mostra();
+        if (mudanca != TDataChange::Data && mudanca != TDataChange::State) return;
+        if (dbgrd1 && mudanca == TDataChange::Data) {
+            dbgrd1->Mostra();
+            MostraTotal();
+        }
+        const bool registro = dados_.Active() && !dados_.IsEmpty();
+        advglwbtnbalterar->setEnabled(registro);
+        advglwbtnbexcluir->setEnabled(registro);
     });
 }
 
@@ -344,6 +353,7 @@ void TfCadastroBase::Incluir() {
 }
 
 void TfCadastroBase::Alterar() {
+    if (!dados_.Active() || dados_.IsEmpty()) return;  // nothing to change
     MostraCadastro();
     MostraGravar(true);
     dados_.Edit();

@@ -95,12 +95,17 @@ void TfcadApagar::MontaCadastro() {
         {&dbedtDESCONTO, "dbedtDESCONTO", "DESCONTO", "Desconto:", TDbBinding::TEdit().Casas(2).SomenteLeitura()},
         {&dbedtPAGO, "dbedtPAGO", "PAGO", "A Pagar:", TDbBinding::TEdit().Casas(2).SomenteLeitura()},
         {&dbedtDATAPAG, "dbedtDATAPAG", "DATAPAG", "Data Pagto:", TDbBinding::TEdit().Data().SomenteLeitura()},
-        {&dbedtCAIXA, "dbedtCAIXA", "CAIXA", "Lançar no Caixa:", TDbBinding::TEdit().SomenteLeitura()},
     };
     for (auto& c : somenteLeitura) {
         *c.edit = Edita(c.nome, c.campo, c.opcoes, 140);
         Campo(c.rotulo, *c.edit);
     }
+    // Whether the payment was taken from the register: set by "Pagar Conta".
+    dbchkCAIXA = new QCheckBox(pgCadastro);
+    dbchkCAIXA->setObjectName("dbchkCAIXA");
+    ligacoes->Marca(dbchkCAIXA, "CAIXA");
+    ligacoes->SomenteLeitura(dbchkCAIXA);
+    Campo("Lançar no Caixa:", dbchkCAIXA);
     btnPagar = BotaoDoApagar("Pagar Conta", "btnPagar", pgCadastro);
     connect(btnPagar, &QPushButton::clicked, this, [this] { ExecutaComGuarda([this] { btnPagarClick(); }); });
     Formulario()->addRow("", btnPagar);

@@ -52,7 +52,7 @@ public:
     QLineEdit* dbedtDESCONTO;
     QLineEdit* dbedtPAGO;
     QLineEdit* dbedtDATAPAG;
-    QLineEdit* dbedtCAIXA;
+    QCheckBox* dbchkCAIXA;
     QPushButton* btnPagar;
     QPushButton* btnTodas;
     QPushButton* btnVencidas;

@@ -10,6 +10,8 @@
 struct TReportPlacedBand {
     TBandKind Tipo;
     double Topo = 0, Altura = 0;  // mm
+    // A section's column header printed again at the top of a new page.
+    bool Repetida = false;
 };
 
 struct TReportPage {

@@ -36,6 +36,11 @@ std::string TReportFormat::Formatar(const TReportValue& v) const {
     return prefixo_ + Corpo(v) + sufixo_;
 }
 
+TReportValue TReportFormat::ComoImpresso(const TReportValue& v) const {
+    if (tipo_ != TTipo::Numero || v.Kind() != TReportValueKind::Numero) return v;
+    return TReportValue(v.AsCurrency(), casas_);
+}
+
 std::string TReportFormat::Corpo(const TReportValue& v) const {
     switch (tipo_) {
     case TTipo::Numero: return FormatBR::Numero(v.AsCurrency(), casas_, milhar_);

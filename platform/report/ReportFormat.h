@@ -23,6 +23,8 @@ public:
     TTipo Tipo() const { return tipo_; }
 
     std::string Formatar(const TReportValue& v) const;
+    // The value with the places it prints with (a number of a fixed format).
+    TReportValue ComoImpresso(const TReportValue& v) const;
 
 private:
     std::string Corpo(const TReportValue& v) const;

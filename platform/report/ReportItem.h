@@ -20,9 +20,11 @@ struct TReportItem {
     QRectF Rect;  // mm; a line goes from the top left to the bottom right corner
     // Texto: the text (it may hold the page number tokens of TReportDocument),
     // and the value it shows when it came from a field (the spreadsheet keeps
-    // numbers as numbers).
+    // numbers as numbers); a field inside a text ("TOTAL => #") keeps the
+    // text around the value too.
     std::string Texto;
     TReportValue Valor;
+    std::string AntesDoValor, DepoisDoValor;
     QFont Fonte;
     int Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     bool Quebra = false;  // word wrap inside the rectangle

@@ -31,7 +31,9 @@ void TReportLayout::NovaPagina() {
     y_ = r_.Pagina.MargemSuperior;
     emCabecalho_ = true;
     ImprimeTodas(r_.CabecalhosPagina());
+    repetindo_ = true;
     for (TReportSection* s : ativas_) ImprimeTodas(s->CabecalhosColunas());
+    repetindo_ = false;
     emCabecalho_ = false;
     inicioCorpo_ = y_;
 }
@@ -53,7 +55,7 @@ void TReportLayout::Imprime(TReportBand& faixa) {
     }
     TReportPage& pagina = doc_.Paginas.back();
     faixa.Gerar(QPointF(r_.Pagina.MargemEsquerda, y_), pagina.Itens, static_cast<int>(pagina.Faixas.size()));
-    pagina.Faixas.push_back({faixa.Tipo, y_, h});
+    pagina.Faixas.push_back({faixa.Tipo, y_, h, repetindo_});
     y_ += h;
 }
 

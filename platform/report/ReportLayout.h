@@ -30,5 +30,6 @@ private:
     double y_ = 0;
     double inicioCorpo_ = 0;
     bool emCabecalho_ = false;
+    bool repetindo_ = false;  // printing the column headers again on a new page
     std::vector<TReportSection*> ativas_;
 };

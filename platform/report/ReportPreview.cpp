@@ -1,9 +1,11 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +46,22 @@ void MenuExportar(QPrintPreviewDialog& dialogo, const TReportDocument& doc) {
     barra->addWidget(botao);
 }
 
+// Readable at once: the whole screen, the page at its real size (the
+// dialog's own choice, the whole page fitted in a small window, shrinks a
+// long report to a fifth). Its fitting buttons are released, as when the
+// user picks a zoom.
+void AbreLegivel(QPrintPreviewDialog& dialogo) {
+    dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
+    if (auto* previa = dialogo.findChild<QPrintPreviewWidget*>()) previa->setZoomFactor(1.0);
+    for (QAction* a : dialogo.findChildren<QAction*>()) {
+        if (a->objectName() != "fitWidthAction" && a->objectName() != "fitPageAction") continue;
+        QActionGroup* grupo = a->actionGroup();
+        if (grupo) grupo->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        a->setChecked(false);
+        if (grupo) grupo->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    }
+}
+
 } // namespace
 
 void TReportPreview::Mostra(const TReportDocument& doc, QWidget* pai) {
@@ -57,5 +75,6 @@ void TReportPreview::Mostra(const TReportDocument& doc, QWidget* pai) {
         TReportPainter::Pinta(doc, *p);
     });
     MenuExportar(dialogo, doc);
+    AbreLegivel(dialogo);
     dialogo.exec();
 }

@@ -16,7 +16,9 @@ void TReportText::AntesDeImprimir() {
     }
     std::string formatado = Formato.Formatar(valor_);
     size_t p = Texto.find('#');
-    atual_ = p == std::string::npos ? formatado : Texto.substr(0, p) + formatado + Texto.substr(p + 1);
+    antes_ = p == std::string::npos ? "" : Texto.substr(0, p);
+    depois_ = p == std::string::npos ? "" : Texto.substr(p + 1);
+    atual_ = antes_ + formatado + depois_;
 }
 
 double TReportText::AlturaAtual() const {
@@ -36,8 +38,12 @@ void TReportText::Gerar(QPointF origem, std::vector<TReportItem>& itens) const {
     item.Tipo = TReportItem::TTipo::Texto;
     item.Rect = QRectF(Rect.topLeft() + origem, QSizeF(Rect.width(), AlturaAtual()));
     item.Texto = atual_;
-    // A field shown alone keeps its value for the spreadsheet.
-    if (Valor && Texto.find('#') == std::string::npos) item.Valor = valor_;
+    // A field keeps its value for the spreadsheet.
+    if (Valor) {
+        item.Valor = Formato.ComoImpresso(valor_);
+        item.AntesDoValor = antes_;
+        item.DepoisDoValor = depois_;
+    }
     item.Fonte = Fonte;
     item.Alinhamento = Alinhamento;
     item.Quebra = Quebra;

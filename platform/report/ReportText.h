@@ -56,5 +56,6 @@ private:
 
     std::string atual_;
     TReportValue valor_;
+    std::string antes_, depois_;  // the text around the value
     mutable std::optional<TMedida> medida_;
 };

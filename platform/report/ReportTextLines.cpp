@@ -19,7 +19,8 @@ std::vector<TReportTextLine> LinhasDaFaixa(const TReportPage& pagina, size_t num
     std::vector<TReportTextLine> linhas;
     for (const TReportItem* t : textos) {
         if (linhas.empty() || std::abs(t->Rect.top() - linhas.back().Topo) > kTolerancia)
-            linhas.push_back({numPagina, t->Faixa, t->Rect.top(), {}});
+            linhas.push_back({numPagina, t->Faixa, faixa, pagina.Faixas[static_cast<size_t>(faixa)].Repetida,
+                              t->Rect.top(), {}});
         linhas.back().Itens.push_back(t);
     }
     for (auto& l : linhas)

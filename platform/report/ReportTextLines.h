@@ -10,7 +10,9 @@
 struct TReportTextLine {
     size_t Pagina = 0;
     TBandKind Faixa = TBandKind::Detalhe;
-    double Topo = 0;  // mm
+    int NumeroFaixa = 0;    // the band's number on its page
+    bool Repetida = false;  // of a column header printed again on a new page
+    double Topo = 0;        // mm
     std::vector<const TReportItem*> Itens;
 };
 

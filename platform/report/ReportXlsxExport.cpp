@@ -4,7 +4,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -16,25 +18,60 @@ struct FechaPasta {
     void operator()(lxw_workbook* w) const { workbook_close(w); }
 };
 
-// The sheet's columns are those of the first column header: an item of
-// another line goes under the header item that holds its edge (the left one
+// One cell of a line: a text, or a number with its places.
+struct TCelula {
+    std::string Texto;
+    const TReportValue* Numero = nullptr;
+};
+
+std::string Aparado(const std::string& t) {
+    const auto i = t.find_first_not_of(' '), f = t.find_last_not_of(' ');
+    return i == std::string::npos ? std::string() : t.substr(i, f - i + 1);
+}
+
+// What an item puts in the sheet: a number field that ends its text
+// ("TOTAL => #") is its label and the number; any other item is one cell,
+// its number or its text as printed (a number inside a sentence stays in it).
+std::vector<TCelula> CelulasDoItem(const TReportDocument& doc, const TReportTextLine& l, const TReportItem& item) {
+    if (!item.Valor.IsNumber() || !Aparado(item.DepoisDoValor).empty()) return {{doc.TextoFinal(item, l.Pagina)}};
+    std::vector<TCelula> celulas;
+    if (const std::string rotulo = Aparado(item.AntesDoValor); !rotulo.empty()) celulas.push_back({rotulo});
+    celulas.push_back({"", &item.Valor});
+    return celulas;
+}
+
+// The sheet's columns are those of the last column header with two texts or
+// more: an item goes under the header item that holds its edge (the left one
 // of a text aligned left, the right one of a text aligned right: a total
 // under its column), a centred one under the header it overlaps most; an
-// item under no header, or where the column is taken, goes to the next
-// free column.
+// item under no header, or where the column is taken, goes to the next free
+// column. A number with a text before it takes its column, its text the one
+// on its left when free.
 class TColunasDaFolha {
 public:
     void Define(const TReportTextLine& cabecalho) {
+        colunas_.clear();
         for (const TReportItem* item : cabecalho.Itens) colunas_.push_back(item->Rect);
     }
-    std::vector<lxw_col_t> Das(const TReportTextLine& l) const {
-        std::vector<lxw_col_t> posicoes;
-        std::vector<bool> tomada(colunas_.size() + l.Itens.size(), false);
-        for (const TReportItem* item : l.Itens) {
-            lxw_col_t c = Sob(item->Rect, item->Alinhamento);
-            while (tomada[c]) ++c;
+    // The line's cells, each with its column.
+    std::vector<std::pair<lxw_col_t, TCelula>> Das(const TReportDocument& doc, const TReportTextLine& l) const {
+        std::vector<std::pair<lxw_col_t, TCelula>> posicoes;
+        std::vector<bool> tomada;
+        auto toma = [&tomada](lxw_col_t c) {
+            while (c < tomada.size() && tomada[c]) ++c;
+            if (c >= tomada.size()) tomada.resize(c + 1, false);
             tomada[c] = true;
-            posicoes.push_back(c);
+            return c;
+        };
+        auto livre = [&tomada](lxw_col_t c) { return c >= tomada.size() || !tomada[c]; };
+        for (const TReportItem* item : l.Itens) {
+            std::vector<TCelula> celulas = CelulasDoItem(doc, l, *item);
+            lxw_col_t c = Sob(item->Rect, item->Alinhamento);
+            if (celulas.size() > 1 && celulas[0].Numero == nullptr && c > 0 && livre(c - 1) && livre(c)) --c;
+            for (TCelula& celula : celulas) {
+                c = toma(c);
+                posicoes.emplace_back(c, std::move(celula));
+            }
         }
         return posicoes;
     }
@@ -57,28 +94,51 @@ private:
     std::vector<QRectF> colunas_;
 };
 
-void EscreveLinha(lxw_worksheet* folha, lxw_row_t linha, const TReportDocument& doc, const TReportTextLine& l,
-                  const std::vector<lxw_col_t>& colunas) {
-    for (size_t i = 0; i < l.Itens.size(); ++i) {
-        const TReportItem* item = l.Itens[i];
-        if (item->Valor.IsNumber()) worksheet_write_number(folha, linha, colunas[i], item->Valor.AsDouble(), nullptr);
-        else worksheet_write_string(folha, linha, colunas[i], doc.TextoFinal(*item, l.Pagina).c_str(), nullptr);
+// What goes into the sheet is what the body of the report prints: its title
+// (its period, its date), each section's column header where the section
+// starts, the groups' headers and footers, the rows and the totals; the
+// page headers and footers and the column headers repeated on a new page
+// stay out.
+bool VaiParaFolha(const TReportTextLine& l) {
+    switch (l.Faixa) {
+    case TBandKind::CabecalhoPagina:
+    case TBandKind::RodapePagina: return false;
+    case TBandKind::CabecalhoColunas: return !l.Repetida;
+    default: return true;
     }
 }
 
-// What goes into the sheet: the report's title (its period, its date) above
-// the table, the first column header, the rows, and the totals of the
-// sections and of the report; the page headers and footers, the repeated
-// column headers and the groups' bands (they would break the table) stay out.
-bool VaiParaFolha(TBandKind faixa) {
-    switch (faixa) {
-    case TBandKind::Titulo:
-    case TBandKind::Detalhe:
-    case TBandKind::RodapeSecao:
-    case TBandKind::Resumo: return true;
-    default: return false;
-    }
+// The line of a column header that names its columns: the one with the most
+// texts (the last of equals), when it has two or more; nullptr otherwise (a
+// header that is only a title keeps the columns before it).
+const TReportTextLine* LinhaDasColunas(const std::vector<TReportTextLine>& linhas, size_t inicio) {
+    const TReportTextLine* melhor = nullptr;
+    for (size_t i = inicio; i < linhas.size() && linhas[i].Pagina == linhas[inicio].Pagina &&
+                            linhas[i].NumeroFaixa == linhas[inicio].NumeroFaixa;
+         ++i)
+        if (!melhor || linhas[i].Itens.size() >= melhor->Itens.size()) melhor = &linhas[i];
+    return melhor && melhor->Itens.size() >= 2 ? melhor : nullptr;
 }
+
+// Numbers show the places the report prints them with.
+class TFormatosNumero {
+public:
+    explicit TFormatosNumero(lxw_workbook* pasta) : pasta_(pasta) {}
+    lxw_format* Para(const TReportValue& v) {
+        const int casas = v.Kind() == TReportValueKind::Inteiro ? 0 : v.Casas();
+        lxw_format*& f = formatos_[casas];
+        if (!f) {
+            f = workbook_add_format(pasta_);
+            format_set_num_format(f, casas > 0 ? ("#,##0." + std::string(static_cast<size_t>(casas), '0')).c_str()
+                                               : "0");
+        }
+        return f;
+    }
+
+private:
+    lxw_workbook* pasta_;
+    std::map<int, lxw_format*> formatos_;
+};
 
 // The library writes its numbers with printf: while it works, this thread
 // takes the C number format, whatever the process locale (under pt_BR the
@@ -106,19 +166,26 @@ void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arq
     if (!pasta) throw Exception("Não foi possível gravar o arquivo " + arquivo);
     std::unique_ptr<lxw_workbook, FechaPasta> dono(pasta);
     lxw_worksheet* folha = workbook_add_worksheet(pasta, nullptr);
+    TFormatosNumero formatos(pasta);
     lxw_row_t linha = 0;
-    bool cabecalho = false;
     TColunasDaFolha colunas;
-    for (const TReportTextLine& l : TReportTextLines::Le(doc)) {
-        const bool ehCabecalho = l.Faixa == TBandKind::CabecalhoColunas && !cabecalho && !l.Itens.empty();
-        if (!ehCabecalho && !VaiParaFolha(l.Faixa)) continue;
-        if (ehCabecalho) {
-            cabecalho = true;
-            colunas.Define(l);
+    const TColunasDaFolha semColunas;
+    const std::vector<TReportTextLine> linhas = TReportTextLines::Le(doc);
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const TReportTextLine& l = linhas[i];
+        if (!VaiParaFolha(l)) continue;
+        const bool inicioDoCabecalho = l.Faixa == TBandKind::CabecalhoColunas &&
+                                       (i == 0 || linhas[i - 1].Pagina != l.Pagina ||
+                                        linhas[i - 1].NumeroFaixa != l.NumeroFaixa);
+        if (inicioDoCabecalho)
+            if (const TReportTextLine* nomes = LinhaDasColunas(linhas, i)) colunas.Define(*nomes);
+        for (auto& [coluna, celula] : (l.Faixa == TBandKind::Titulo ? semColunas : colunas).Das(doc, l)) {
+            if (celula.Numero)
+                worksheet_write_number(folha, linha, coluna, celula.Numero->AsDouble(), formatos.Para(*celula.Numero));
+            else
+                worksheet_write_string(folha, linha, coluna, celula.Texto.c_str(), nullptr);
         }
-        const bool tabela = cabecalho && l.Faixa != TBandKind::Titulo;
-        EscreveLinha(folha, linha++, doc, l,
-                     tabela ? colunas.Das(l) : TColunasDaFolha().Das(l));
+        ++linha;
     }
     lxw_error erro = workbook_close(dono.release());
     if (erro != LXW_NO_ERROR)

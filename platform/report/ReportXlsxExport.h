@@ -1,7 +1,9 @@
 #pragma once
-// Spreadsheet (XLSX, through libxlsxwriter): the first column-header line,
-// then one row per line of the detail bands, one cell per text from left
-// to right; values that are numbers go as numbers.
+// Spreadsheet (XLSX, through libxlsxwriter): one row per line of the
+// report's body (title, each section's title and column headers, group
+// headers and footers, rows and totals), one cell per text from left to
+// right under the columns of the section's header; values that are numbers
+// go as numbers with the places they print with, a total's label beside it.
 #include "platform/report/ReportExportFilter.h"
 
 class TReportXlsxExport : public TReportExportFilter {

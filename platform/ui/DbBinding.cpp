@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <memory>
 
 #include "platform/Exception.h"
@@ -247,6 +248,14 @@ void TDbBinding::Grava() {
         if (l.grava && !l.somenteLeitura) l.grava();
 }
 
+void TDbBinding::SomenteLeitura(QWidget* controle) {
+    for (TLigacao& l : ligacoes_)
+        if (l.controle == controle) {
+            l.somenteLeitura = true;
+            l.habilita(false);
+        }
+}
+
 void TDbBinding::Habilita() {
     const bool editando = Editando();
     for (TLigacao& l : ligacoes_) l.habilita(editando && !l.somenteLeitura);
@@ -356,11 +365,22 @@ void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {
     TLigacao l;
     l.campo = campo;
     l.controle = spin;
-    l.mostra = [this, s, campo] {
+    // The box's own range while it is widened for a stored value.
+    auto propria = std::make_shared<std::optional<std::pair<int, int>>>();
+    l.mostra = [this, s, campo, propria] {
         if (!s) return;
-        const TDbValue& v = Valor(campo);
         const QSignalBlocker bloqueio(s);
-        s->setValue(v.IsNull() ? s->minimum() : v.AsInteger());
+        if (*propria) {
+            s->setRange((*propria)->first, (*propria)->second);
+            propria->reset();
+        }
+        const TDbValue& v = Valor(campo);
+        const int valor = v.IsNull() ? s->minimum() : v.AsInteger();
+        if (valor < s->minimum() || valor > s->maximum()) {
+            *propria = std::pair(s->minimum(), s->maximum());
+            s->setRange(std::min(s->minimum(), valor), std::max(s->maximum(), valor));
+        }
+        s->setValue(valor);
     };
     l.habilita = [s](bool editavel) {
         if (s) s->setEnabled(editavel);

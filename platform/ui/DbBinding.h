@@ -8,8 +8,8 @@
 //    valid value (a half-typed number waits), and once more when a post
 //    starts, so a value that does not fit its field stops the post with a
 //    clear message. A control nobody touched writes nothing: a number stored
-//    with more places than its edit shows keeps them, a spin box keeps a
-//    number beyond its range, a flag keeps a null, and a list keeps a value
+//    with more places than its edit shows keeps them, a spin box shows and
+//    keeps a number beyond its range, a flag keeps a null, and a list keeps a value
 //    none of its items holds (showing the value itself). A number typed
 //    takes at most the places its edit shows; an integer is read as an
 //    integer, within its column;
@@ -70,7 +70,9 @@ public:
     // again through it: a field whose mask depends on the record (a CPF or a
     // CNPJ by person type).
     void Mascara(QLineEdit* edit, const std::string& mascara);
-    // A whole number in a spin box.
+    // A whole number in a spin box. The box's range widens, for the record
+    // shown, to hold a stored value beyond it (shown as it is, stepped from
+    // there); the next record gets the box's own range back.
     void Numero(QSpinBox* spin, const std::string& campo);
     // A flag: `marcado` when ticked, `desmarcado` when not.
     void Marca(QCheckBox* marca, const std::string& campo, std::string marcado = "S", std::string desmarcado = "N");
@@ -86,6 +88,9 @@ public:
                 const std::string& mostrado);
     // A picture in a blob field.
     void Imagem(TDbImagem* imagem, const std::string& campo);
+    // A bound control that shows its field and never writes it (a flag that
+    // another action of the form sets).
+    void SomenteLeitura(QWidget* controle);
 
     // The current record into every control.
     void Mostra();

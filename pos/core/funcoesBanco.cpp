@@ -103,3 +103,5 @@ bool RecusaCaixaFechado(const std::exception& e) {
     return texto.find("CAIXA_FECHADO") != std::string::npos ||
            texto.find("nenhum valor pode ser lancado") != std::string::npos;
 }
+
+std::string NomeSemAcentos(const std::string& coluna) { return coluna + " collate win_ptbr"; }

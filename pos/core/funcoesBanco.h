@@ -21,6 +21,11 @@ long long ValorGenerator(TDbConnection& banco, const std::string& generator);
 std::string BuscaCampo(TDbConnection& banco, const std::string& tabela, const std::string& campoChave,
                        const std::string& valorChave, const std::string& campoResultado, const std::string& tipo);
 std::string ImpressoraCaixa(TDbConnection& banco);
+// A name column compared as the towns' names are, without regard to case or
+// accents ("AGUA" finds "Água"): the column in the Portuguese collation of
+// the database's character set, for "like" and "=" (a search by part of a
+// name uses no index either way).
+std::string NomeSemAcentos(const std::string& coluna);
 
 // A booking (an order, a payment, a supply or withdrawal, a loss) into a
 // register that is not open.

@@ -186,7 +186,9 @@ private:
     void LigaEventos();
     void LigaCadastros();
     void LigaProdutos();
+    std::string OutroComOMesmo(TDbRecordSet& r, const char* tabela, const char* campo, const std::string& comparacao);
     void RecusaBarrasRepetido(TDbRecordSet& produto);
+    void RecusaGrupoRepetido(TDbRecordSet& grupo);
     void LigaPessoas();
     void LigaSenhas();
     void LigaCaixa();

@@ -76,6 +76,7 @@ void TDM::LigaCadastros() {
     Cadastro(qFornecedores, "select * from fornecedores", "fornecedores");
     ExigePreenchidos(qFornecedores.BeforePost, {{"NOME", "Nome/Razão"}, {"PESSOA", "Pessoa"}});
     Cadastro(qGrupos, "select * from grupos order by nome", "grupos");
+    DepoisDe(qGrupos.BeforePost, [this](TDbRecordSet& r) { RecusaGrupoRepetido(r); });
     ExigePreenchidos(qGrupos.BeforePost, {{"NOME", "Nome do Grupo"}});
     Cadastro(qImpressoras, "select * from impressoras", "impressoras",
              {{"VIAS", 1}, {"PORTA", "COM1"}, {"CAIXA", "N"}, {"LINHAS", 3}, {"COLUNAS", 44}, {"GAVETA", "N"},
@@ -92,18 +93,37 @@ void TDM::LigaCadastros() {
     ConfirmaAoGravar(qComplementos, transacao);
 }
 
+// "código - nome" of another row of the table whose column `campo` holds the
+// record's value as `comparacao` compares it (":valor" the value); "" when
+// none, or when the record's value is empty.
+std::string TDM::OutroComOMesmo(TDbRecordSet& r, const char* tabela, const char* campo, const std::string& comparacao) {
+    const std::string valor = r.FieldByName(campo).AsString();
+    if (CampoVazio(valor)) return "";
+    TDbQuery q(Banco, &transacao);
+    q.SetSQL(std::string("select first 1 codigo, nome from ") + tabela + " where " + comparacao +
+             " and codigo <> :codigo");
+    q.ParamByName("valor").SetString(valor);
+    q.ParamByName("codigo").SetInteger(r.FieldByName("CODIGO").AsInteger());
+    q.Open();
+    return q.IsEmpty() ? "" : q.FieldByName("CODIGO").AsString() + " - " + q.FieldByName("NOME").AsString();
+}
+
 // A bar code names one product: the counter's scan sells whatever it finds.
 void TDM::RecusaBarrasRepetido(TDbRecordSet& produto) {
-    const std::string barras = produto.FieldByName("BARRAS").AsString();
-    if (CampoVazio(barras)) return;
-    TDbQuery q(Banco, &transacao);
-    q.SetSQL("select first 1 codigo, nome from produtos where barras = :barras and codigo <> :codigo");
-    q.ParamByName("barras").SetString(barras);
-    q.ParamByName("codigo").SetInteger(produto.FieldByName("CODIGO").AsInteger());
-    q.Open();
-    if (q.IsEmpty()) return;
-    throw EDatabaseError("O código de barras " + barras + " já é do produto " + q.FieldByName("CODIGO").AsString() +
-                         " - " + q.FieldByName("NOME").AsString() + ".");
+    const std::string outro = OutroComOMesmo(produto, "produtos", "BARRAS", "barras = :valor");
+    if (outro.empty()) return;
+    throw EDatabaseError("O código de barras " + produto.FieldByName("BARRAS").AsString() + " já é do produto " +
+                         outro + ".");
+}
+
+// A group name names one group: the sales screens' tabs and the reports show
+// groups by their names. Compared as the names are searched, without regard
+// to case or accents ("PORCOES" is "PORÇÕES").
+void TDM::RecusaGrupoRepetido(TDbRecordSet& grupo) {
+    const std::string outro =
+        OutroComOMesmo(grupo, "grupos", "NOME", NomeSemAcentos("trim(nome)") + " = trim(cast(:valor as varchar(60)))");
+    if (outro.empty()) return;
+    throw EDatabaseError("Já existe o grupo " + outro + ": escolha outro nome.");
 }
 
 void TDM::LigaProdutos() {
@@ -172,6 +192,9 @@ void TDM::LigaPessoas() {
                                             {"CONVENIO", "Convênio"},
                                             {"BLOQUEIO", "Cliente não autorizado a consumir"},
                                             {"ATIVARPROMOCAO", "Ativar promoção"}});
+    ExigeFaixas(qClientes.BeforePost, {{"LIMITE", "Limite de Crédito", 0, ValorMaximo},
+                                       {"SALARIO", "Salário", 0, ValorMaximo},
+                                       {"DESCONTO", "%Desconto", 0, 100}});
 
     Cadastro(qGarcon, "SELECT * FROM GARCON order by nome", "garcon", {{"COMISSAO", 0}});
     DepoisDe(qGarcon.OnNewRecord, [](TDbRecordSet& r) { r.FieldByName("DATACAD").SetDateTime(Date()); });

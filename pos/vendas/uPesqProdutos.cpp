@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "pos/comum/uCampoNumerico.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/udm.h"
 
 TfPesqProdutos* fPesqProdutos = nullptr;
@@ -52,11 +53,13 @@ void TfPesqProdutos::Localiza(int filtro, const std::string& texto) {
         qpesqProd.ParamByName("valor").SetInteger(LeInteiro(texto));
         break;
     case ProdutoPorGrupo:
-        qpesqProd.SetSQL(SqlBase + "where g.nome like cast(:valor as varchar(255)) order by p.nome");
+        qpesqProd.SetSQL(SqlBase + "where " + NomeSemAcentos("g.nome") +
+                         " like cast(:valor as varchar(255)) order by p.nome");
         qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
         break;
     default:
-        qpesqProd.SetSQL(SqlBase + "where p.nome like cast(:valor as varchar(255)) order by p.nome");
+        qpesqProd.SetSQL(SqlBase + "where " + NomeSemAcentos("p.nome") +
+                         " like cast(:valor as varchar(255)) order by p.nome");
         qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
     }
     qpesqProd.Open();

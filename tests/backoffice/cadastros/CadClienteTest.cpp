@@ -56,6 +56,31 @@ TEST_F(CadCliente, NewClientGetsTheNextCodeAndItsMemberNumber) {
     EXPECT_FALSE(dm_->qConvenios.Active());
 }
 
+// Money and the discount of a client within their ranges: a negative credit
+// limit (or salary), a discount past 100 % are refused naming the field,
+// nothing stored; the record stays in editing to be mended.
+TEST_F(CadCliente, NumerosForaDaFaixaRecusadosPeloRotulo) {
+    Cliente(1, 70, "FICHA");
+    TfcadCliente f(*dm_, nullptr);
+    f.FormShow();
+    const struct {
+        QLineEdit* campo;
+        const char* digitado;
+        const char* recusa;
+    } casos[] = {
+        {f.dbedtLIMITE, "-50", "O campo \"Limite de Crédito\" deve estar entre 0,00 e 999.999.999,99."},
+        {f.dbedtSALARIO, "-1", "O campo \"Salário\" deve estar entre 0,00 e 999.999.999,99."},
+        {f.dbedtDESCONTO, "150", "O campo \"%Desconto\" deve estar entre 0,00 e 100,00."},
+    };
+    for (const auto& c : casos) GravacaoRecusada(f, 2, c.campo, c.digitado, c.recusa);
+    EXPECT_EQ(Committed("select limite || ' ' || salario || ' ' || desconto from clientes where codigo = 70"),
+              "0.00 0.00 0.0000");
+    f.acoes(2);
+    Digita(f.dbedtLIMITE, "50");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select limite from clientes where codigo = 70"), "50.00");
+}
+
 // Another terminal saves a client of the same type at the same moment: it
 // drew its code and wrote its row, not yet committed, when this terminal
 // saves. Both are stored, each with a code of its own.

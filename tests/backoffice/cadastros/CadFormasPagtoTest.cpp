@@ -134,6 +134,53 @@ TEST_F(CadFormasPagto, FormaEmUsoEDinheiroFicamComoOsCaixasFechadosAsUsaram) {
     Grava("delete from pagcaixa");
 }
 
+// A number of installments stored beyond the box's range (another program
+// wrote it) shows as it is, and the arrow keys step from it: what the box
+// shows is what is kept. The neighbouring record gets the box's own range.
+TEST_F(CadFormasPagto, VezesAlemDaFaixaMostradaComoGuardada) {
+    GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(1, 'CREDIARIO', 0, 5, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(2, 'CARNE', 0, 150, 0, 'N')"});
+    TfcadFormasPagto f(*dm_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MostraAtiva(f));
+    f.FormShow();
+    QSpinBox* vezes = f.dbspnVEZES;
+    EXPECT_EQ(vezes->text(), "150");
+
+    // Up and Down from the keyboard, on the box that has the focus.
+    f.acoes(2);
+    vezes->setFocus();
+    Tecla(vezes, Qt::Key_Up);  // the top of the widened range: nothing moves
+    EXPECT_EQ(vezes->text(), "150");
+    Tecla(vezes, Qt::Key_Down);
+    EXPECT_EQ(vezes->text(), "149");
+    Tecla(vezes, Qt::Key_Up);
+    EXPECT_EQ(vezes->text(), "150");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "150");
+
+    // Saved untouched, and stepped down: the row holds what the box shows.
+    f.acoes(2);
+    Digita(f.dbedtDESCRICAO, "CARNE LOJA");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "150");
+    f.acoes(2);
+    Tecla(vezes, Qt::Key_Down);
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(vezes->text(), "149");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "149");
+
+    // The other form: its own value, the box's range 1 to 99 again.
+    Pesquisa(f, 0, "1");
+    EXPECT_EQ(vezes->text(), "5");
+    EXPECT_EQ(vezes->maximum(), 99);
+    f.acoes(2);
+    for (int i = 0; i < 120; ++i) Tecla(vezes, Qt::Key_Up);
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 1"), "99");
+}
+
 // The search grid says what the codes mean, in the words of the record's page.
 TEST_F(CadFormasPagto, GradeMostraOSignificadoDosCodigos) {
     GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "

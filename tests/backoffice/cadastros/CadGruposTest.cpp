@@ -67,6 +67,38 @@ TEST_F(CadGrupos, GroupInUseIsNotDeletedAndAFreeOneOnlyOnYes) {
     EXPECT_EQ(Committed("select count(*) from grupos"), "1");
 }
 
+// A group name names one group, as a bar code names one product: a new group
+// or a renamed one that takes another's name (in any case, with or without
+// accents, one another terminal saved meanwhile too) is refused naming it;
+// the group saved again under its own name is not.
+TEST_F(CadGrupos, NomeRepetidoRecusadoComoOCodigoDeBarras) {
+    GravaTodos({"insert into grupos (codigo, nome) values (1, 'BEBIDAS')",
+                "insert into grupos (codigo, nome) values (2, 'PORÇÕES')"});
+    TfcadGrupos f(*dm_, nullptr);
+    f.FormShow();
+    Grava("insert into grupos (codigo, nome) values (3, 'LANCHES')");  // another terminal
+    const struct {
+        const char* digitado;
+        const char* recusa;
+    } casos[] = {
+        {"bebidas", "Já existe o grupo 1 - BEBIDAS: escolha outro nome."},
+        {"porcoes", "Já existe o grupo 2 - PORÇÕES: escolha outro nome."},
+        {"lanches", "Já existe o grupo 3 - LANCHES: escolha outro nome."},
+    };
+    for (const auto& c : casos) GravacaoRecusada(f, 1, f.dbedtNOME, c.digitado, c.recusa);
+    Pesquisa(f, 0, "2");
+    f.acoes(2);
+    Digita(f.dbedtNOME, "bebidas");
+    EXPECT_EQ(Gravar(f), "Já existe o grupo 1 - BEBIDAS: escolha outro nome.");
+    Digita(f.dbedtNOME, "porções");
+    EXPECT_EQ(Gravar(f), "");
+    f.acoes(1);
+    Digita(f.dbedtNOME, "sobremesas");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select list(nome, ',') from (select nome from grupos order by codigo)"),
+              "BEBIDAS,PORÇÕES,LANCHES,SOBREMESAS");
+}
+
 TEST_F(CadGrupos, ComplementButtonsRestWhileTheGroupIsEdited) {
     Grava("insert into grupos (codigo, nome) values (1, 'BEBIDAS')");
     TfcadGrupos f(*dm_, nullptr);

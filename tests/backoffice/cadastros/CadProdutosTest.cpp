@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "backoffice/cadastros/uPaginaFiscal.h"
 #include "backoffice/cadastros/uPrecoVenda.h"
 #include "backoffice/pesquisas/uPesqFiscal.h"
@@ -324,6 +326,38 @@ TEST_F(CadProdutos, PesquisaComESemInativos) {
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
     Pesquisa(f, 1, "' or ''='");
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+}
+
+// The name is searched as the towns are, without regard to accents or case:
+// "AGUA" finds "ÁGUA", "água" finds "AGUA" (the active and the inactive ones).
+TEST_F(CadProdutos, PesquisaPeloNomeSemAcentos) {
+    GravaTodos({"insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, venda, ativo) "
+                "values (8, '000008', 'ÁGUA MINERAL', 'AGUA', 1, 1, 3, 'S')",
+                "insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, venda, ativo) "
+                "values (9, '000009', 'agua tonica', 'TONICA', 1, 1, 4, 'N')",
+                "insert into produtos (codigo, barras, nome, cupom, grupo, fornecedor, venda, ativo) "
+                "values (10, '000010', 'PORÇÃO DE FRITAS', 'PORCAO', 2, 1, 20, 'S')"});
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    const struct {
+        int opcao;
+        const char* texto;
+        std::vector<std::string> achados;
+    } casos[] = {
+        {1, "AGUA", {"agua tonica", "ÁGUA MINERAL"}},
+        {1, "água", {"agua tonica", "ÁGUA MINERAL"}},
+        {1, "porcao de", {"PORÇÃO DE FRITAS"}},
+        {3, "AGUA", {"agua tonica"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        Pesquisa(f, c.opcao, c.texto);
+        std::vector<std::string> achados;
+        TDbDataSet& q = dm_->qProdutos;
+        for (q.First(); !q.Eof(); q.Next()) achados.push_back(q.FieldByName("NOME").AsString());
+        std::sort(achados.begin(), achados.end());
+        EXPECT_EQ(achados, c.achados);
+    }
 }
 
 TEST_F(CadProdutos, BuscarPadraoCopiaOPerfilFiscal) {

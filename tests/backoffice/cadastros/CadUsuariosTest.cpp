@@ -41,6 +41,9 @@ TEST_F(CadUsuarios, NewUserPasswordIsStoredAsTheHashOfWhatWasTypedInCapitals) {
     f.acoes(4);
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_EQ(f.dbedtCODIGO->text(), "0004");
+    // The count follows the rows the grid shows.
+    EXPECT_EQ(f.dbgrd1->model()->rowCount(), 2);
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 2");
     const std::string guardada = Senha("BIA");
     EXPECT_TRUE(PasswordHash::IsHash(guardada));
     EXPECT_TRUE(PasswordHash::Verify("ABC", guardada));

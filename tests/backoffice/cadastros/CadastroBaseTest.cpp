@@ -53,17 +53,42 @@ TEST_F(CadastroBase, PrimeiraExibicaoMostraSoORegistroDeMaiorCodigo) {
     EXPECT_EQ(dm_->qAcabamento.SQL(), "select * from acabamento");  // the base statement is back
 }
 
-TEST_F(CadastroBase, TabelaVaziaEAlterarComecaUmNovo) {
+// With no record shown (an empty table, a search that found nothing) there
+// is nothing to change or delete: "Alterar" and "Excluir" rest, and do
+// nothing if reached; "Incluir" starts a new record. A search that finds
+// one gives them back.
+TEST_F(CadastroBase, SemRegistroNadaAAlterar) {
     TfcadAcabamento f(*dm_, nullptr);
     f.FormShow();
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
     EXPECT_EQ(f.dbedtDESCRICAO->text(), "");
+    EXPECT_FALSE(f.advglwbtnbalterar->isEnabled());
+    EXPECT_FALSE(f.advglwbtnbexcluir->isEnabled());
     f.acoes(5);  // nothing to delete: no question, no error
-    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     f.acoes(2);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Browse);
+    EXPECT_FALSE(f.GravarVisivel());
+
+    Acabamentos({{1, "SEM CEBOLA"}});
+    Pesquisa(f, 1, "cebola");
+    EXPECT_TRUE(f.advglwbtnbalterar->isEnabled());
+    EXPECT_TRUE(f.advglwbtnbexcluir->isEnabled());
+    Pesquisa(f, 1, "nada assim");
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+    EXPECT_FALSE(f.advglwbtnbalterar->isEnabled());
+    EXPECT_FALSE(f.advglwbtnbexcluir->isEnabled());
+    f.acoes(2);  // a blank record is not opened for changing
+    EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Browse);
+    EXPECT_FALSE(f.GravarVisivel());
+    f.acoes(1);
     EXPECT_EQ(dm_->qAcabamento.State(), TDataSetState::Insert);
     EXPECT_TRUE(f.GravarVisivel());
     EXPECT_EQ(f.pnlBotoes->currentWidget(), f.pgravar);  // covers the button column
+    Digita(f.dbedtDESCRICAO, "bem passado");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_TRUE(f.advglwbtnbalterar->isEnabled());
+    EXPECT_EQ(Total(f), "Total de Registros Encontrados = 1");
 }
 
 TEST_F(CadastroBase, IncluirEGravarDaOProximoCodigoEConfirma) {

@@ -74,6 +74,18 @@ protected:
         f.acoes(4);
         return UltimoDialogo();
     }
+    // "Incluir" (acao 1) or "Alterar" (2), the text typed into the control:
+    // "Gravar" is refused with `recusa`, the record left in editing; then
+    // "Cancelar".
+    void GravacaoRecusada(TfCadastroBase& f, int acao, QWidget* controle, const std::string& texto,
+                          const std::string& recusa) {
+        SCOPED_TRACE(texto);
+        f.acoes(acao);
+        Digita(controle, texto);
+        EXPECT_EQ(Gravar(f), recusa);
+        EXPECT_TRUE(f.GravarVisivel());
+        f.acoes(3);
+    }
     // "Excluir" on the record shown: refused with the message `recusa`
     // alone (nothing asked), or, when `recusa` is null, asked with
     // `pergunta` and answered Yes.

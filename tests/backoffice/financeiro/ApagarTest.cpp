@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include <filesystem>
+#include <map>
 
 #include "backoffice/financeiro/cadApagar.h"
 #include "backoffice/financeiro/urelApagar.h"
@@ -176,6 +177,37 @@ TEST_F(Apagar, ValoresDoPagamentoAnteriorECaixaNaoMarcado) {
               std::vector<std::string>{"250.40|N|7"});
     // What the register closing subtracts: booked payments of register 7 only.
     EXPECT_EQ(Committed("select sum(a.pago) from apagar a where a.codcaixa = 7 and a.caixa = 'S'"), "104.00");
+}
+
+// Whether a payment was taken from the register is shown as the user reads
+// it: a tick on the record's page (never changed there, not even while the
+// bill is edited: the payment sets it), "Sim"/"Não" in the list.
+TEST_F(Apagar, LancarNoCaixaMostradoComoMarca) {
+    Vai(1);
+    Paga("0", "0", true);
+    Periodo(1, 16);
+    f_->btnTodasClick();
+    Vai(1);
+    EXPECT_TRUE(f_->dbchkCAIXA->isChecked());
+    EXPECT_FALSE(f_->dbchkCAIXA->isEnabled());
+    f_->acoes(2);
+    EXPECT_FALSE(f_->dbchkCAIXA->isEnabled());
+    f_->acoes(3);
+    Vai(4);
+    EXPECT_FALSE(f_->dbchkCAIXA->isChecked());
+
+    const TModeloDados& m = f_->dbgrd1->Modelo();
+    int codigo = -1, caixa = -1;
+    for (size_t c = 0; c < m.Colunas().size(); ++c) {
+        if (m.Colunas()[c].campo == "CODIGO") codigo = static_cast<int>(c);
+        if (m.Colunas()[c].campo == "CAIXA") caixa = static_cast<int>(c);
+    }
+    ASSERT_GE(caixa, 0);
+    EXPECT_EQ(m.headerData(caixa, Qt::Horizontal).toString().toStdString(), "Lançar no Caixa");
+    std::map<int, std::string> lancada;
+    for (int l = 0; l < m.rowCount(); ++l) lancada[std::stoi(m.Texto(l, codigo))] = m.Texto(l, caixa);
+    EXPECT_EQ(lancada[1], "Sim");
+    EXPECT_EQ(lancada[4], "Não");
 }
 
 TEST_F(Apagar, PagamentosRecusados) {

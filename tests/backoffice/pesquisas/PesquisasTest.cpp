@@ -341,6 +341,10 @@ TEST_F(PesquisasTest, ItemDeComboPerguntaAQuantidade) {
     EXPECT_EQ(Coluna(f, 2), (Textos{"Fritas"}));
     Busca(f, 0, "1O");
     EXPECT_EQ(Total(f), "Total de Registros Encontrados = 0");
+    Busca(f, 1, "AGUA");  // without the accent, as the towns
+    EXPECT_EQ(Coluna(f, 0), (Textos{"11"}));
+    Busca(f, 2, "porcoes");
+    EXPECT_EQ(Coluna(f, 2), (Textos{"Fritas"}));
     Busca(f, 1, "ÁGUA");
     ASSERT_EQ(Coluna(f, 0), (Textos{"11"}));
 

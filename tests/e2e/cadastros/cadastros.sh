@@ -172,9 +172,22 @@ parte_formas() {
   fecha_caixa "^Erro\$" tipo-em-uso
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
+  # PIX is stored with 150 installments, beyond the box's 1 to 99: shown as
+  # stored; Down and Up from the keyboard step from it and back.
+  foto vezes-guardadas
+  clica advglwbtnbalterar
+  clica dbspnVEZES
+  xdotool key Down
+  sleep 0.3
+  foto vezes-menos-uma
+  xdotool key Up
+  sleep 0.3
+  foto vezes-de-volta
+  clica advglwbtnbgravar
+  ponto advglwbtnbalterar > /dev/null
   fecha TfcadFormasPagto
   formas="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-  [[ "$formas" == "1:DINHEIRO:0 2:PIX:0 3:VALE E2E:0" ]] || falha "formas gravadas: '$formas'"
+  [[ "$formas" == "1:DINHEIRO:0:1 2:PIX:0:150 3:VALE E2E:0:1" ]] || falha "formas gravadas: '$formas'"
 }
 
 # Users: login and password typed, three rights ticked one by one (not
@@ -234,6 +247,12 @@ parte_grupos() {
   foto complemento-gravado
   pesquisa 1 "porc"
   pergunta_exclusao
+  # A search that finds nothing leaves nothing to change: "Alterar" rests.
+  pesquisa 1 "nada assim"
+  clica advglwbtnbalterar
+  sleep 0.5
+  ! grep -q "^advglwbtnbgravar " "$trabalho/posicoes" || falha "Alterar abriu um registro que a pesquisa não achou"
+  foto alterar-sem-registro
   fecha TfcadGrupos
 }
 

@@ -38,10 +38,14 @@ abre() {
   foto inicio
 }
 
-# The print preview of the report, looked at and closed with Escape.
+# The print preview of the report, looked at and closed with Escape. It
+# opens readable: over the whole screen.
 previa() {
-  espera_janela "$1" > /dev/null
+  local previa X Y WIDTH HEIGHT
+  previa="$(espera_janela "$1")"
   sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$previa")"
+  ((WIDTH >= 1300 && HEIGHT >= 680)) || falha "a visualização abriu em ${WIDTH}x${HEIGHT}"
   foto previa
   xdotool key Escape
   sleep 0.5

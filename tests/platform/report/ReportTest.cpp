@@ -3,6 +3,7 @@
 // visibility and before-print events, and every output read back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -236,10 +237,17 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
 
     int paginasVistas = -1;
     QStringList exportacoes;
+    bool maximizada = false, ajustada = false;
+    double zoom = 0;
     WhenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialogo) {
         auto* previa = dialogo->findChild<QPrintPreviewWidget*>();
         previa->updatePreview();
         paginasVistas = previa->pageCount();
+        // Readable as it opens: the whole screen, the page at its real size.
+        maximizada = dialogo->isMaximized();
+        zoom = previa->zoomFactor();
+        for (auto* a : dialogo->findChildren<QAction*>())
+            if (a->objectName().startsWith("fit")) ajustada = ajustada || a->isChecked();
         for (auto* b : dialogo->findChildren<QToolButton*>())
             if (b->text() == "Exportar")
                 for (auto* a : b->menu()->actions()) exportacoes << a->text();
@@ -247,6 +255,9 @@ TEST_F(RelatorioTest, ImpressoraPdfEVisualizacao) {
     });
     l.r.Visualizar();
     EXPECT_EQ(paginasVistas, 1);
+    EXPECT_TRUE(maximizada);
+    EXPECT_DOUBLE_EQ(zoom, 1.0);
+    EXPECT_FALSE(ajustada) << "no fitting button pressed at 100 %";
     EXPECT_EQ(exportacoes, (QStringList{"Página da Web", "Formato RichText (Word)", "Matricial",
                                         "Planilha Excel", "Documento PDF"}));
 }
@@ -276,6 +287,24 @@ TEST(FiltroExportacao, NomeDigitadoGanhaAExtensao) {
     for (const auto& c : casos) EXPECT_EQ(c.filtro->ComExtensao(c.digitado), c.salvo) << c.digitado;
 }
 
+// Over three pages the column header repeated at each page top goes into
+// the sheet once, where the section starts; every row and every day's total
+// is there once.
+TEST_F(RelatorioTest, PlanilhaDeVariasPaginasTemOCabecalhoUmaVez) {
+    auto fonte = Vendas(3, 40);
+    Lista l(fonte);
+    ASSERT_GE(l.r.Preparar().Paginas.size(), 3u);
+    l.r.SalvarXLSX(pasta_ + "longa.xlsx");
+    const std::string contagem = SaidaComando(
+        "/usr/bin/python3 -c " +
+        Aspas("import sys, collections, openpyxl\n"
+              "c = collections.Counter(str(r[0].value).split(' ')[0] for r in openpyxl.load_workbook(sys.argv[1])"
+              ".active.iter_rows() if r[0].value is not None)\n"
+              "print(c['PRODUTO'], c['Produto'], c['Data:'])\n") +
+        " " + Aspas(pasta_ + "longa.xlsx"));
+    EXPECT_EQ(contagem, "1 120 3\n");
+}
+
 TEST_F(RelatorioTest, Exportacoes) {
     auto fonte = Vendas(1, 2);
     Lista l(fonte);
@@ -283,20 +312,23 @@ TEST_F(RelatorioTest, Exportacoes) {
     l.r.SalvarXLSX(pasta_ + "lista.xlsx");
     std::string folha = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/worksheets/sheet1.xml");
     std::string textos = SaidaComando("unzip -p " + Aspas(pasta_ + "lista.xlsx") + " xl/sharedStrings.xml");
-    // Header row, then one row per detail line with its numbers as numbers,
-    // then the section's totals under their column; no page header, no
-    // group band.
+    // Header row, the group's header, one row per detail line with its
+    // numbers as numbers, the group's and the section's totals under their
+    // column with their labels beside them; no page header or footer.
     EXPECT_NE(textos.find("PRODUTO"), std::string::npos);
     EXPECT_NE(textos.find("Produto 1"), std::string::npos);
-    EXPECT_EQ(textos.find("Total do dia"), std::string::npos);
+    EXPECT_NE(textos.find("Data: 10/03/2024"), std::string::npos);
     EXPECT_EQ(textos.find("LISTAGEM DE TESTE"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="B2"[^>]*><v>1</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C3"[^>]*><v>1234\.57</v>)"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C4" t="s")"))) << folha;
-    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C5" t="s")"))) << folha;
-    EXPECT_NE(textos.find("Total geral: R$ 2.469,13"), std::string::npos) << textos;
-    EXPECT_NE(textos.find("Listados: 2"), std::string::npos) << textos;
-    EXPECT_EQ(folha.find("r=\"A4\""), std::string::npos);
+    EXPECT_EQ(textos.find("Página"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="B3"[^>]*><v>1</v>)"))) << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C4"[^>]*><v>1234\.57</v>)"))) << folha;
+    for (const char* total : {"C5", "C6"})
+        EXPECT_TRUE(std::regex_search(folha, std::regex(std::string("<c r=\"") + total + R"("[^>]*><v>2469\.13</v>)")))
+            << total << folha;
+    EXPECT_TRUE(std::regex_search(folha, std::regex(R"(<c r="C7"[^>]*><v>2</v>)"))) << folha;
+    for (const char* rotulo : {"Total do dia:", "Total geral:", "Listados:"})
+        EXPECT_NE(textos.find(rotulo), std::string::npos) << rotulo << textos;
+    EXPECT_EQ(folha.find("r=\"A8\""), std::string::npos);
 
     l.r.SalvarHTML(pasta_ + "lista.html");
     std::string html = LerArquivo(pasta_ + "lista.html");

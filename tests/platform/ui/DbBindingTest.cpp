@@ -302,12 +302,13 @@ TEST_F(DbBindingTest, SoOQueOUsuarioMudouEGravado) {
     EXPECT_EQ(grupo_.placeholderText(), "");
     dados_->Edit();
     QTest::keyClick(&grupo_, Qt::Key_Down);  // PRATOS
-    vezes_.stepDown();                       // from the 99 it shows
+    EXPECT_EQ(vezes_.value(), 150);          // shown as stored, beyond the range
+    vezes_.stepDown();
     ativo_.click();
     dados_->Post();
     Confirma();
     EXPECT_EQ(Coluna(2, "grupo"), "2");
-    EXPECT_EQ(Coluna(2, "vezes"), "98");
+    EXPECT_EQ(Coluna(2, "vezes"), "149");
     EXPECT_EQ(Coluna(2, "ativo"), "S");
 }
 

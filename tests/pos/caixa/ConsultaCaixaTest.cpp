@@ -4,6 +4,7 @@
 // read back from their exports, the stock and the supplies pages.
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +337,62 @@ TEST_F(ConsultaFixture, A4CashReportReadsBackFromItsPdfAndSpreadsheetExports) {
     // The page header stays out of the sheet; the bodies are there.
     for (const char* parte : {"3-João", "4-Rita", "1 - CERVEJA", "DINHEIRO -&gt; "})
         EXPECT_NE(textos.find(parte), std::string::npos) << parte << "\n" << textos;
+}
+
+// The sheet as a spreadsheet reads it (openpyxl, not the library that wrote
+// it): one line per row, its cells "A:text" or "B=number [format]".
+std::vector<std::string> LinhasDaPlanilha(const std::string& arquivo) {
+    const std::string script =
+        "import sys, openpyxl\n"
+        "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows():\n"
+        "    cells = []\n"
+        "    for c in row:\n"
+        "        if c.value is None: continue\n"
+        "        if isinstance(c.value, str): cells.append(c.column_letter + ':' + c.value)\n"
+        "        else: cells.append('%s=%g [%s]' % (c.column_letter, c.value, c.number_format))\n"
+        "    print(' | '.join(cells))\n";
+    std::vector<std::string> linhas;
+    std::stringstream saida(
+        SaidaComando("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c " + Aspas(script) + " " + Aspas(arquivo)));
+    for (std::string l; std::getline(saida, l);) linhas.push_back(l);
+    return linhas;
+}
+
+// The spreadsheet of the register's report keeps what tells its rows apart:
+// each section's title and column headers above its rows, the users' groups,
+// and the numbers (totals included, their labels beside them) as numbers.
+TEST_F(ConsultaFixture, A4CashReportSpreadsheetKeepsSectionsHeadersAndNumbers) {
+    Abre();
+    form_->RelatorioA4Click();
+    ASSERT_EQ(visualizados_.size(), 1u);
+    const std::vector<std::string> linhas = LinhasDaPlanilha(Exporta(visualizados_[0], "Planilha Excel", "caixa"));
+    std::string todas;
+    for (const std::string& l : linhas) todas += l + "\n";
+    auto posicao = [&](const std::string& linha) {
+        auto it = std::find(linhas.begin(), linhas.end(), linha);
+        EXPECT_NE(it, linhas.end()) << linha << "\n" << todas;
+        return it - linhas.begin();
+    };
+    EXPECT_EQ(linhas.at(0), "A:Relatório do Caixa ( 7 )");
+    posicao("A:Suprimento: | B=100 [#,##0.00]");
+    // Waiters: title, headers, a row per waiter with its numbers.
+    const auto garcons = posicao("A:Resumo dos Garçons");
+    EXPECT_EQ(posicao("A:Garçon | B:Vendido | C:% Comissão | D:$ Comissão"), garcons + 1);
+    EXPECT_EQ(posicao("A:3-João | B=50 [#,##0.00] | C=10 [#,##0.00] | D=5 [#,##0.00]"), garcons + 2);
+    // Sales, then losses: each under its own title and headers, with its total.
+    const auto produtos = posicao("A:Resumo dos Produtos");
+    EXPECT_EQ(posicao("A:Cód - Descrição | B:Quantidade | C:$ Vendido"), produtos + 1);
+    const auto perdas = posicao("A:Resumo das Perdas");
+    EXPECT_GT(perdas, produtos);
+    EXPECT_EQ(posicao("A:Cód - Descrição | B:Quantidade | C:$ Perdido"), perdas + 1);
+    EXPECT_EQ(linhas.at(static_cast<size_t>(perdas) + 2), "A:1 - CERVEJA | B=1 [#,##0.000] | C=12.5 [#,##0.00]");
+    EXPECT_EQ(linhas.at(static_cast<size_t>(perdas) + 3), "B:TOTAL => | C=12.5 [#,##0.00]");
+    EXPECT_GT(posicao("A:Resumo dos Cancelamentos"), perdas);
+    for (const char* titulo : {"A:************* FECHAMENTO *************", "A:(+) Recebimentos",
+                               "A:Recebimentos por Usuário", "A:(-) Abatimentos"})
+        posicao(titulo);
+    // The sales total of the closing is a number beside its label.
+    EXPECT_NE(todas.find("A:(+) Vendas ==>  | C=179.9 [#,##0.00]\n"), std::string::npos) << todas;
 }
 
 TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {

@@ -69,9 +69,17 @@ TEST_F(CadastrosDM, NewRecordDefaultsCodesDeleteAndStatement) {
             colunas += std::string(", ") + campo;
             valores += ", :" + std::string(campo);
         }
+        // The rows written beside the record have names of their own (a
+        // group's name is its own).
+        auto semeia = [&](const std::string& codigo) {
+            for (const auto& [campo, valor] : caso.obrigatorios)
+                semente.ParamByName(campo).SetValue(std::string(campo) == "NOME"
+                                                        ? TDbValue(valor.AsString() + " " + codigo)
+                                                        : valor);
+            semente.ExecSQL();
+        };
         semente.SetSQL("insert into " + tabela + " (" + colunas + ") values (" + valores + ")");
-        for (const auto& [campo, valor] : caso.obrigatorios) semente.ParamByName(campo).SetValue(valor);
-        semente.ExecSQL();
+        semeia("40");
 
         q.Open();
         q.Append();
@@ -89,8 +97,7 @@ TEST_F(CadastrosDM, NewRecordDefaultsCodesDeleteAndStatement) {
         // A row written meanwhile shows up only when the delete reads the rows again.
         semente.SetSQL("insert into " + tabela + " (" + colunas + ") values (" +
                        std::string(valores).replace(0, 2, "50") + ")");
-        for (const auto& [campo, valor] : caso.obrigatorios) semente.ParamByName(campo).SetValue(valor);
-        semente.ExecSQL();
+        semeia("50");
         ASSERT_TRUE(q.Locate("CODIGO", 41));
         q.Delete();
         EXPECT_EQ(q.Locate("CODIGO", 50), caso.releAposExcluir);

@@ -128,6 +128,9 @@ TEST_F(DialogosVenda, ProductSearchByNameGroupAndCode) {
     acao_ = [](QDialog& d) {
         auto& dlg = static_cast<TfPesqProdutos&>(d);
         EXPECT_EQ(dlg.pnlTotalReg->text().toStdString(), "Total de Registros Encontrados = 0");
+        dlg.edtValorPesquisa->setText("pao d'agua");  // typed without the accents
+        dlg.btnLocalizarClick();
+        EXPECT_EQ(Coluna(dlg.DBGrid1, 1), std::vector<std::string>{"PÃO D'ÁGUA"});
         dlg.edtValorPesquisa->setText("pão d'á");
         dlg.btnLocalizarClick();
         EXPECT_EQ(Coluna(dlg.DBGrid1, 1), std::vector<std::string>{"PÃO D'ÁGUA"});
