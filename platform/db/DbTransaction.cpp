@@ -65,7 +65,10 @@ void TDbTransaction::End(EndCall call, bool retaining) {
         // A failed commit leaves the transaction open for a rollback.
         connection_.Raise(status);
     }
-    if (!retaining) handle_ = 0;
+    if (!retaining) {
+        connection_.TransactionEnded(&handle_);  // the engine closed its cursors
+        handle_ = 0;
+    }
     wrote_ = false;
 }
 
