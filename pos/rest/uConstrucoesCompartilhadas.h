@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "pos/rest/uServidorHttp.h"
+#include "pos/rest/uRespostaHttp.h"
 
 class TConstrucoesCompartilhadas {
 public:

@@ -66,6 +66,7 @@
 #include "pos/rest/uCamposHttp.h"
 #include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uDevolucaoMemoria.h"
+#include "pos/rest/uRespostaHttp.h"
 #include "pos/rest/uVagasConexao.h"
 
 // What is known of a request before its body.
@@ -79,17 +80,6 @@ struct TRequisicaoHttp {
     std::string Metodo;
     std::string Caminho;           // percent escapes decoded once
     TCamposHttp::TCampos Campos;   // query string and form fields
-};
-
-struct TRespostaHttp {
-    int Status = 200;
-    std::string Tipo;  // Content-Type
-    TCorpoHttp Corpo;
-    std::vector<std::pair<std::string, std::string>> Cabecalhos;
-
-    static constexpr const char* TipoTexto = "text/plain; charset=utf-8";
-    // An answer of plain text.
-    static TRespostaHttp Texto(int status, TCorpoHttp corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
 };
 
 // What `Admite` decides from a request's head.
