@@ -112,6 +112,20 @@ std::string Alvo(const TConexaoHttp::TPedido& pedido) {
     return (resto[caminho] == '?' ? "/" : "") + std::string(resto.substr(caminho));
 }
 
+// What a shared reply depends on: the request's method, path, query and
+// form (each length first, so no two requests that differ give one key).
+std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequisicaoHttp& requisicao,
+                               std::string_view consulta) {
+    std::string chave;
+    for (const std::string_view parte : {std::string_view(requisicao.Metodo), std::string_view(requisicao.Caminho),
+                                         consulta, Vista(pedido[http::field::content_type]),
+                                         std::string_view(pedido.body().data(), pedido.body().size())}) {
+        chave += std::to_string(parte.size()) + ':';
+        chave += parte;
+    }
+    return chave;
+}
+
 // Pieces of a reply kept in a file go out this large.
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
@@ -162,11 +176,14 @@ void TConexaoHttp::Despeja() {
 }
 
 bool TConexaoHttp::TemBytesAChegar() {
+    std::lock_guard lock(descritorMutex_);
     int bytes = 0;
-    return ioctl(descritor_, FIONREAD, &bytes) == 0 && bytes > 0;
+    return descritor_ >= 0 && ioctl(descritor_, FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 bool TConexaoHttp::ClienteEspera() {
+    std::lock_guard lock(descritorMutex_);
+    if (descritor_ < 0) return false;
     pollfd estado{descritor_, POLLRDHUP, 0};
     return poll(&estado, 1, 0) <= 0 || (estado.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
 }
@@ -263,7 +280,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     }
     autenticada_ = true;
     imediata_ = admissao.Imediata;
-    compartilhada_ = std::move(admissao.Compartilhada);
+    compartilhada_ = admissao.Compartilhada;
     requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}};
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
@@ -295,7 +312,7 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
-    if (!compartilhada_.empty()) return PedeCompartilhada(std::move(pedido), continua);
+    if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
     if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao)
         return Envia(Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_), continua);
@@ -314,7 +331,7 @@ void TConexaoHttp::Atende() {
 void TConexaoHttp::PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool continua) {
     auto self = shared_from_this();
     servidor_.construcoes_->Pede(
-        compartilhada_,
+        ChaveCompartilhada(*pedido, requisicao_, consulta_),
         [self, pedido] {
             return Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
         },
@@ -423,5 +440,7 @@ void TConexaoHttp::Drena() {
 void TConexaoHttp::Fecha() {
     beast::error_code ignorado;
     stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
+    std::lock_guard lock(descritorMutex_);
+    descritor_ = -1;
     stream_.close();
 }

@@ -10,6 +10,7 @@
 // its work runs on the one thread of its socket's I/O context.
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <boost/beast/core/flat_buffer.hpp>
@@ -85,9 +86,10 @@ private:
 
     TServidorHttp& servidor_;
     TVagasConexao::TVaga vaga_;
-    // The socket's descriptor, for other threads to ask about it; it stays
-    // open until the connection's own thread closes it.
-    const int descritor_;
+    // The socket's descriptor, for other threads to ask about it while it is
+    // open (-1 once closed: its number may be another socket's by then).
+    std::mutex descritorMutex_;
+    int descritor_;
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
@@ -101,7 +103,7 @@ private:
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply
     bool autenticada_ = false;  // a request passed the credentials
     bool imediata_ = false;     // the request is answered on the I/O thread
-    std::string compartilhada_;  // the key of a shared reply (see TAdmissao)
+    bool compartilhada_ = false;  // a shared reply (see TAdmissao)
     // The request's method and path, and its query as sent, taken with the
     // head; read by the thread that answers it.
     TRequisicaoHttp requisicao_;

@@ -86,10 +86,11 @@ struct TRequisicaoHttp {
 struct TAdmissao {
     std::optional<TRespostaHttp> Recusa;  // a reply refuses the request and closes the connection
     bool Imediata = false;  // answered on the I/O thread: the handler waits on nothing
-    // Not empty: a large reply that depends on this key alone (the path of
-    // the catalogue), built by the few builders of such replies and shared by
-    // the requests of the key waiting at once (TConstrucoesCompartilhadas).
-    std::string Compartilhada{};
+    // A large reply that depends on the request alone (its method, path,
+    // query and form), built by the few builders of such replies and shared
+    // by the requests alike in all of these waiting at once
+    // (TConstrucoesCompartilhadas).
+    bool Compartilhada = false;
 };
 
 struct TLimitesHttp {

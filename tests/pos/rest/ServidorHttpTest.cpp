@@ -26,7 +26,7 @@ protected:
             [](const TCabecalhoHttp& c) {
                 if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
                 TAdmissao admissao;
-                if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = c.Caminho;
+                if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = true;
                 return admissao;
             },
             [this](const TRequisicaoHttp& r) {
@@ -385,6 +385,37 @@ TEST_F(ServidorHttp, ListaGrandeCompartilhadaNaoTomaOsTrabalhadores) {
         EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4u * 1024 * 1024);
     }
     EXPECT_LE(construcoes_, 3);
+}
+
+// Requests waiting at once share a build only when they are alike in all
+// that the reply depends on: the query and the form tell replies apart, and
+// each client gets its own (both builders busy meanwhile, so they all wait
+// together).
+TEST_F(ServidorHttp, ListaCompartilhadaSoPorPedidosIguais) {
+    Inicia();
+    auto ocupa1 = Conecta();
+    auto ocupa2 = Conecta();
+    ASSERT_TRUE(ocupa1->Envia(Get("/lista1?mb=1&pausa=20")));
+    ASSERT_TRUE(ocupa2->Envia(Get("/lista2?mb=1&pausa=20")));
+    std::this_thread::sleep_for(200ms);
+    const struct {
+        std::string Pedido;
+        size_t Mb;
+    } casos[] = {
+        {Get("/lista?mb=1"), 1}, {Get("/lista?mb=2"), 2}, {Get("/lista?mb=1"), 1},
+        {Post("/lista", "mb=3"), 3}, {Post("/lista", "mb=2"), 2},
+    };
+    std::vector<std::unique_ptr<ClienteTcp>> clientes;
+    for (const auto& caso : casos) {
+        clientes.push_back(Conecta());
+        ASSERT_TRUE(clientes.back()->Envia(caso.Pedido));
+    }
+    for (size_t i = 0; i < clientes.size(); ++i) {
+        const std::string resposta = clientes[i]->Resposta(30s);
+        EXPECT_EQ(ClienteTcp::Status(resposta), 200) << i;
+        EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), casos[i].Mb * 1024 * 1024) << i;
+    }
+    EXPECT_EQ(construcoes_, 2 + 4);  // the two alike shared one
 }
 
 // A large reply is not built for a client that went away: not when it left
