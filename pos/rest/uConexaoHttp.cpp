@@ -314,11 +314,16 @@ void TConexaoHttp::Atende() {
     const bool continua = pedido->keep_alive();
     if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
-    if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao)
+    if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao) {
+        const TCorpoHttp::TConta conta(vaga_.Endereco.to_string());
         return Envia(Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_), continua);
+    }
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
-        TRespostaHttp resposta =
-            Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+        TRespostaHttp resposta;
+        {
+            const TCorpoHttp::TConta conta(self->vaga_.Endereco.to_string());
+            resposta = Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+        }
         // What a large request left in the heap is to go back to the system
         // (a reply in memory is small; a large one is in a file by now).
         const size_t movidos = pedido->body().size() + resposta.Corpo.Tamanho();
@@ -335,7 +340,7 @@ void TConexaoHttp::PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool conti
         [self, pedido] {
             return Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
         },
-        {[self] { return self->ClienteEspera(); },
+        {self->vaga_.Endereco.to_string(), [self] { return self->ClienteEspera(); },
          [self, continua](TRespostaHttp resposta) { self->Entrega(std::move(resposta), continua); }});
 }
 

@@ -51,8 +51,13 @@ void TConstrucoesCompartilhadas::Trabalha() {
 void TConstrucoesCompartilhadas::Constroi(TGrupo grupo) {
     std::vector<TInteressado> interessados = Presentes(std::move(grupo.Interessados));
     if (interessados.empty()) return;
+    const auto menosOcupado = std::min_element(
+        interessados.begin(), interessados.end(), [](const TInteressado& a, const TInteressado& b) {
+            return TCorpoHttp::EmArquivosDe(a.Endereco) < TCorpoHttp::EmArquivosDe(b.Endereco);
+        });
     TRespostaHttp resposta;
     {
+        const TCorpoHttp::TConta conta(menosOcupado->Endereco);
         const TCorpoHttp::TAbandono abandono([this, &interessados] {
             return !Fim() && std::any_of(interessados.begin(), interessados.end(),
                                          [](const TInteressado& i) { return i.Esperando(); });

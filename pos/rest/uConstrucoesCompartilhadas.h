@@ -7,7 +7,10 @@
 //
 // The requests for one reply (the same key: a reply that depends on nothing
 // else) waiting at once share one build, begun after they all arrived, and
-// each gets a copy of it (a reply in a file shares the file). A client gone
+// each gets a copy of it (a reply in a file shares the file). Its file is
+// charged to the address, among theirs, that holds the fewest bytes in
+// reply files (TCorpoHttp::TConta), so a client is refused for lack of room
+// only when its own address has no share left. A client gone
 // before its turn is dropped; a build nobody waits for any more (its clients
 // gone, or the builders ending) stops at its next piece written
 // (TCorpoHttp::TAbandono).
@@ -26,6 +29,7 @@ class TConstrucoesCompartilhadas {
 public:
     // A client waiting for a reply.
     struct TInteressado {
+        std::string Endereco;                         // the client's address
         std::function<bool()> Esperando;              // whether it still waits (asked from any thread)
         std::function<void(TRespostaHttp)> Entrega;  // hands it its reply
     };

@@ -492,10 +492,11 @@ TEST_F(ServidorHttp, SemEspacoParaARespostaRecusaSemOcuparMemoria) {
         }
         EXPECT_LT(MemoriaResidente(), inicio + 32 * MB) << opcoes;
     }
-    // The files' limit: a reply of 4 MB held by a client that does not read
-    // it leaves no room for another of 4 MB.
+    // The files' limit (an address alone has half of it): a reply of 4 MB
+    // held by a client that does not read it leaves no room for another of
+    // 4 MB.
     TLimitesHttp limites = Limites();
-    limites.Arquivos = 6 * MB;
+    limites.Arquivos = 12 * MB;
     Inicia(limites);
     auto lento = Conecta();
     ASSERT_TRUE(lento->Envia(Get("/lista?mb=4")));
@@ -510,6 +511,33 @@ TEST_F(ServidorHttp, SemEspacoParaARespostaRecusaSemOcuparMemoria) {
     outro = Conecta();
     ASSERT_TRUE(outro->Envia(Get("/lista-outra?mb=4")));
     EXPECT_EQ(ClienteTcp::Status(outro->Resposta(30s)), 200);
+}
+
+// The replies in files of one address take no more than its share of their
+// limit: with readers of one address holding replies they do not read, a
+// client of another address is served (a bar's phones behind one address
+// and a waiter's of another). The share is equal for each address holding
+// files, with as much left for one more.
+TEST_F(ServidorHttp, ArquivosDeUmEnderecoDeixamAParteDosOutros) {
+    constexpr size_t MB = 1024 * 1024;
+    TLimitesHttp limites = Limites();
+    limites.Arquivos = 12 * MB;
+    Inicia(limites);
+    const auto pede = [this](const char* origem, const std::string& alvo) {
+        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem);
+        EXPECT_TRUE(cliente->Envia(Get(alvo)));
+        return cliente;
+    };
+    auto lento = pede("127.0.0.2", "/lista-a1?mb=4");  // 4 of its 6 MB, held
+    std::this_thread::sleep_for(500ms);
+    for (const char* alvo : {"/lista-a2?mb=4", "/lista-a3?mb=4"})
+        EXPECT_EQ(ClienteTcp::Status(pede("127.0.0.2", alvo)->Resposta(30s)), 503) << alvo;
+    // Another address, with a third of the limit now.
+    auto outro = pede("127.0.0.3", "/lista-b?mb=4");
+    const std::string resposta = outro->Resposta(30s);
+    EXPECT_EQ(ClienteTcp::Status(resposta), 200);
+    EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4 * MB);
+    EXPECT_EQ(ClienteTcp::Status(lento->Resposta(30s)), 200);
 }
 
 // Stopping drops the requests not begun and abandons a large reply being
