@@ -310,6 +310,7 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 }
 
 void TConexaoHttp::Atende() {
+    if (servidor_.parando_) return Fecha();  // not begun: no reply, nothing done
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
     if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
@@ -319,6 +320,9 @@ void TConexaoHttp::Atende() {
         return Envia(Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_), continua);
     }
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
+        if (self->servidor_.parando_) return;  // dropped at a stop before it began
+        self->servidor_.RespostaComecou();
+        self->respostaPendente_ = true;
         TRespostaHttp resposta;
         {
             const TCorpoHttp::TConta conta(self->vaga_.Endereco.to_string());
@@ -413,7 +417,8 @@ void TConexaoHttp::ArquivoEnviado(beast::error_code ec, bool continua) {
 }
 
 void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
-    if (ec) return Fecha();
+    RespostaTerminou();
+    if (ec || servidor_.parando_) return Fecha();
     if (continua) return EsperaPedido();
     if (descartar_) return Descarta();
     Fecha();
@@ -442,7 +447,12 @@ void TConexaoHttp::Drena() {
     });
 }
 
+void TConexaoHttp::RespostaTerminou() {
+    if (respostaPendente_.exchange(false)) servidor_.RespostaTerminou();
+}
+
 void TConexaoHttp::Fecha() {
+    RespostaTerminou();
     beast::error_code ignorado;
     stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
     std::lock_guard lock(descritorMutex_);

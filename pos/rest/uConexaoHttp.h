@@ -9,6 +9,7 @@
 // operation of its own is pending (shared ownership by the handlers); all of
 // its work runs on the one thread of its socket's I/O context.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,8 @@ private:
     void EnviaPedaco(bool continua);
     void ArquivoEnviado(boost::beast::error_code ec, bool continua);
     void Enviada(boost::beast::error_code ec, bool continua);
+    // The reply of a request a worker began was written, or will never be.
+    void RespostaTerminou();
     // Answers an error and closes without reading the rest of the request.
     void Recusa(int status, const char* texto);
     void Recusa(TRespostaHttp resposta);
@@ -103,6 +106,7 @@ private:
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply
     bool autenticada_ = false;  // a request passed the credentials
     bool imediata_ = false;     // the request is answered on the I/O thread
+    std::atomic<bool> respostaPendente_{false};  // a worker began the request; its reply is not written yet
     bool compartilhada_ = false;  // a shared reply (see TAdmissao)
     // The request's method and path, and its query as sent, taken with the
     // head; read by the thread that answers it.

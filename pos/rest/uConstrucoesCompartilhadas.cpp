@@ -6,7 +6,9 @@ TConstrucoesCompartilhadas::TConstrucoesCompartilhadas(int construtores) {
     for (int i = 0; i < std::max(construtores, 1); ++i) threads_.emplace_back([this] { Trabalha(); });
 }
 
-TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() {
+TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() { Encerra(); }
+
+void TConstrucoesCompartilhadas::Encerra() {
     {
         std::lock_guard lock(mutex_);
         fim_ = true;
@@ -15,6 +17,7 @@ TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() {
     }
     chegou_.notify_all();
     for (std::thread& t : threads_) t.join();
+    threads_.clear();
 }
 
 void TConstrucoesCompartilhadas::Pede(const std::string& chave, std::function<TRespostaHttp()> constroi,

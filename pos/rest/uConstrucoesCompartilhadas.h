@@ -35,8 +35,10 @@ public:
     };
 
     explicit TConstrucoesCompartilhadas(int construtores);
-    // Drops the requests waiting and abandons the builds running.
-    ~TConstrucoesCompartilhadas();
+    ~TConstrucoesCompartilhadas();  // Encerra
+    // Drops the requests waiting and abandons the builds running, and
+    // returns when the builders ended; a request asked after it is dropped.
+    void Encerra();
     TConstrucoesCompartilhadas(const TConstrucoesCompartilhadas&) = delete;
     TConstrucoesCompartilhadas& operator=(const TConstrucoesCompartilhadas&) = delete;
 

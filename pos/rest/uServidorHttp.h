@@ -45,12 +45,18 @@
 // by a few builders, once for the requests of the same reply waiting at
 // once, and never for a client gone (TConstrucoesCompartilhadas). What the
 // requests and the connections freed goes back to the system
-// (TDevolucaoMemoria). Stopping drops the requests not begun and abandons
-// the shared replies being built.
+// (TDevolucaoMemoria). Stopping drops the requests not begun (they get no
+// reply: nothing of them was done) and abandons the shared replies being
+// built; the requests running end, and their replies are written before
+// their connections close, for a short while at most (a request that
+// stored something tells its client so).
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -105,6 +111,7 @@ struct TLimitesHttp {
     std::chrono::milliseconds PrazoCorpo{30'000};
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
     std::chrono::milliseconds PrazoDescarte{2'000};   // reading what a refused client still sends
+    std::chrono::milliseconds PrazoParada{3'000};     // for the replies of the requests that ran, at a stop
     int Trabalhadores = 32;
     int Construtores = 2;  // of shared replies, apart from the workers
     size_t Arquivos = 1024 * 1024 * 1024;  // bytes of the replies kept in temporary files at once
@@ -130,8 +137,8 @@ public:
     // Raises std::system_error (boost's) when the port cannot be opened.
     TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites = {});
     // Closes the port and every connection, after the requests running on
-    // the workers end (those not begun are dropped, the shared replies being
-    // built abandoned).
+    // the workers end and their replies are written (within PrazoParada);
+    // those not begun are dropped, the shared replies being built abandoned.
     ~TServidorHttp();
     TServidorHttp(const TServidorHttp&) = delete;
     TServidorHttp& operator=(const TServidorHttp&) = delete;
@@ -145,6 +152,11 @@ private:
 
     void Aceita();
     void Aceitou(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
+    // A worker began a request; its reply was written or its connection closed.
+    void RespostaComecou();
+    void RespostaTerminou();
+    // Waits (within PrazoParada) for the replies of the requests begun.
+    void EsperaRespostas();
 
     using TContexto = boost::asio::io_context;
     using TGuarda = boost::asio::executor_work_guard<TContexto::executor_type>;
@@ -165,4 +177,8 @@ private:
     boost::asio::thread_pool trabalhadores_;
     std::unique_ptr<TConstrucoesCompartilhadas> construcoes_;
     std::vector<std::thread> threads_;
+    std::atomic<bool> parando_{false};  // no request is begun any more
+    std::mutex respostasMutex_;
+    std::condition_variable respostaTerminou_;
+    int respostas_ = 0;  // of requests begun, not yet written
 };

@@ -558,6 +558,39 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     EXPECT_EQ(Consulta("select count(distinct obs) from pedidotemp"), std::to_string(Clientes));
 }
 
+// A stop with orders on their way (the program's SIGTERM): an order whose
+// reply the waiter got was stored whole, and one stored was answered; one
+// not begun gets no reply and stores nothing. So the phone that shows a
+// failure holds an order that was not booked, and sending it again books it
+// once.
+TEST_F(ServerComandas, ParadaComPedidosACaminhoRespondeOQueGravou) {
+    constexpr int Clientes = 16, LinhasPorPedido = 10;
+    std::string script;
+    for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10);
+    const std::string pedido = Formulario("confpedido", Codifica(script));
+    std::atomic<int> confirmados{0}, semResposta{0};
+    std::vector<std::thread> garcons;
+    for (int g = 0; g < Clientes; ++g) {
+        garcons.emplace_back([&] {
+            for (;;) {
+                ClienteTcp c(servidor_->Port());
+                if (!c.Conectado() || !c.Envia(pedido)) return;
+                const std::string resposta = c.Resposta(10s);
+                if (resposta.empty()) {
+                    ++semResposta;
+                    return;
+                }
+                if (ClienteTcp::Corpo(resposta) == R"({"resposta":"OK"})") ++confirmados;
+            }
+        });
+    }
+    std::this_thread::sleep_for(1s);
+    servidor_->Stop();
+    for (auto& t : garcons) t.join();
+    EXPECT_GT(confirmados, 0);
+    EXPECT_EQ(Linhas(), confirmados * LinhasPorPedido) << semResposta << " sem resposta";
+}
+
 // An order of 50 lines as the app writes it is over 8 KB: it goes whole as a
 // URL-encoded form and as a multipart one.
 TEST_F(ServerComandas, PedidoDe50LinhasEmFormulario) {

@@ -31,7 +31,10 @@ protected:
             },
             [this](const TRequisicaoHttp& r) {
                 if (r.Caminho.starts_with("/lista")) return Lista(r);
-                if (r.Caminho == "/demora") std::this_thread::sleep_for(300ms);
+                if (r.Caminho == "/demora") {
+                    ++demoras_;
+                    std::this_thread::sleep_for(300ms);
+                }
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
                 return TRespostaHttp{200, "text/plain", eco, {}};
@@ -87,6 +90,7 @@ protected:
     std::unique_ptr<TServidorHttp> servidor_;
     std::atomic<int> construcoes_{0};  // of large replies begun
     std::atomic<int> pedacos_{0};      // of them written
+    std::atomic<int> demoras_{0};      // requests of /demora begun
 };
 
 // A refused one ends the connection: what was sent after it is not answered.
@@ -346,17 +350,33 @@ TEST_F(ServidorHttp, ConexaoComPedidoACaminhoNaoCedeOLugar) {
     EXPECT_TRUE(quarta->Fechada(2s));
 }
 
-// Stopping waits for the request a worker is running, then closes every
-// connection, the one waiting for that reply included.
+// Stopping lets the requests the workers run end and writes their replies
+// before it closes their connections (kept alive, they are not kept): a
+// waiter whose order was stored is told so. The requests not begun (queued
+// behind the four busy workers) are not run and get no reply, and an idle
+// connection is closed.
 TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
     Inicia();
-    auto ocupada = Conecta();
+    std::vector<std::unique_ptr<ClienteTcp>> ocupadas, naFila;
+    for (int i = 0; i < 4; ++i) {
+        ocupadas.push_back(Conecta());
+        ASSERT_TRUE(ocupadas.back()->Envia(Get("/demora")));
+    }
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 2; ++i) {
+        naFila.push_back(Conecta());
+        ASSERT_TRUE(naFila.back()->Envia(Get("/demora")));
+    }
     auto ociosa = Conecta();
-    ASSERT_TRUE(ocupada->Envia(Get("/demora")));
     std::this_thread::sleep_for(50ms);
     servidor_.reset();
-    EXPECT_TRUE(ocupada->Fechada(2s));
+    for (auto& c : ocupadas) {
+        EXPECT_EQ(ClienteTcp::Corpo(c->Resposta(2s)), "GET /demora");
+        EXPECT_TRUE(c->Fechada(2s));
+    }
+    for (auto& c : naFila) EXPECT_EQ(c->Resposta(2s), "");
     EXPECT_TRUE(ociosa->Fechada(2s));
+    EXPECT_EQ(demoras_, 4);
 }
 
 // Readers of a large reply, however many and however slow, share its build
