@@ -94,6 +94,29 @@ TEST_F(DbTransactionTest, SecondWriterGetsLockTimeoutError) {
     first.Commit();
 }
 
+// A read-only snapshot sees the database as it was at its start, whatever
+// is committed meanwhile, and writes nothing.
+TEST_F(DbTransactionTest, ReadOnlySnapshotSeesOneMomentAndWritesNothing) {
+    TDbTransaction leitura(*conn_);
+    leitura.ReadOnlySnapshot = true;
+    TDbQuery q(*conn_, &leitura);
+    q.SetSQL("select sum(v) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 10);
+    auto outra = db_.Connect();
+    TDbScript(*outra).Execute("update t set v = 20; insert into t values (2, 5); commit;");
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 10);
+    TDbQuery escrita(*conn_, &leitura);
+    escrita.SetSQL("update t set v = 30");
+    EXPECT_THROW(escrita.ExecSQL(), EDatabaseError);
+    leitura.Commit();
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 25);
+}
+
 TEST_F(DbTransactionTest, DisconnectRollsBackAndClosesDatasets) {
     bool beforeDisconnect = false, afterConnect = false;
     conn_->BeforeDisconnect = [&](TDbConnection&) { beforeDisconnect = true; };

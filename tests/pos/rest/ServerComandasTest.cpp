@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -323,6 +324,41 @@ TEST_F(ServerComandas, CatalogoGrandeChegaInteiro) {
     ASSERT_TRUE(c.Envia(pedido + pedido + "GET /eventos/teste HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n"));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(ClienteTcp::Corpo(c.Resposta(60s)), corpo) << i;
     EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"conexao":"OK"})");
+}
+
+// A catalogue is one moment of the database: with a writer that changes the
+// price of 100 products together in each commit while the catalogue is read,
+// every reply shows them all at one price.
+TEST_F(ServerComandas, CatalogoEUmMomentoDoBanco) {
+    const std::string foto(30'000, 'f');
+    const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
+    std::atomic<bool> fim{false};
+    std::atomic<int> commits{0};
+    std::thread escritor([&] {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("update produtos set venda = :v where codigo between 2000 and 2099");
+        for (int preco = 2; !fim; ++preco) {
+            q.ParamByName("v").SetInteger(preco);
+            q.ExecSQL();
+            t.Commit();
+            ++commits;
+        }
+    });
+    int misturadas = 0;
+    for (int i = 0; i < 25; ++i) {
+        const json d = json::parse(Get("/eventos/sincronizardados"));
+        std::set<std::string> precos;
+        for (const auto& produto : d["produtos"])
+            if (std::stoi(produto["CODIGO"].get<std::string>()) >= 2000) precos.insert(produto["VENDA"]);
+        EXPECT_EQ(d["produtos"].size(), 102u);
+        if (precos.size() != 1) ++misturadas;
+    }
+    fim = true;
+    escritor.join();
+    EXPECT_GT(commits, 25);
+    EXPECT_EQ(misturadas, 0) << "de 25 respostas";
 }
 
 TEST_F(ServerComandas, Login) {
