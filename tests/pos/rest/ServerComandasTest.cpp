@@ -361,6 +361,35 @@ TEST_F(ServerComandas, CatalogoEUmMomentoDoBanco) {
     EXPECT_EQ(misturadas, 0) << "de 25 respostas";
 }
 
+// A list's build given up (its client closed the socket while it was being
+// built) or refused for lack of room leaves nothing behind: the next request
+// for it is answered whole, never 500 (503 while there is no room).
+TEST_F(ServerComandas, ListaAbandonadaOuSemEspacoNaoDeixaErroParaAProxima) {
+    constexpr size_t MB = 1024 * 1024;
+    const std::string foto(100'000, 'f');
+    const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
+    const std::string pedido =
+        std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    const auto status = [&] {
+        ClienteTcp c(servidor_->Port());
+        EXPECT_TRUE(c.Envia(pedido));
+        return ClienteTcp::Status(c.Resposta(60s));
+    };
+    for (const auto espera : {20ms, 50ms, 100ms}) {
+        {
+            ClienteTcp desiste(servidor_->Port());
+            ASSERT_TRUE(desiste.Envia(pedido));
+            std::this_thread::sleep_for(espera);
+        }
+        std::this_thread::sleep_for(300ms);  // the build noticed it
+        EXPECT_EQ(status(), 200) << "depois de desistir em " << espera.count() << " ms";
+    }
+    TCorpoHttp::LimitaArquivos(4 * MB);
+    EXPECT_EQ(status(), 503);
+    TCorpoHttp::LimitaArquivos(1024 * MB);
+    EXPECT_EQ(status(), 200);
+}
+
 TEST_F(ServerComandas, Login) {
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}), R"([{"codigo":1,"nome":"Ana","foto":null}])");
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x"}}), R"({"erro":"Login Inválido"})");
