@@ -39,8 +39,10 @@
 // temporary file, a piece at a time as the client takes it), and what a
 // client sends is acknowledged at once; requests pipelined on a kept-alive
 // connection are answered one after the other, in order. The temporary
-// files of the replies take at most a set number of bytes at once; a reply
-// that finds no room (that limit, or the folder full) is answered 503. The
+// files of the replies take at most a set number of bytes at once, those
+// of one client address at most its share of them (TCorpoHttp); a reply
+// that finds no room (that limit, its share, or the folder full) is
+// answered 503. The
 // large replies `Admite` marks as shared are built apart from the workers,
 // by a few builders, once for the requests of the same reply waiting at
 // once, and never for a client gone (TConstrucoesCompartilhadas). What the
