@@ -19,7 +19,9 @@ readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
 readonly PRAZO=90
 readonly FOTOS="$(dirname "$(dirname "$PDV")")/bench/rest-memoria"
-readonly PORTA=18482
+# A port free now (other programs may be measured on this machine at once).
+PORTA="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+readonly PORTA
 # shellcheck source=tests/e2e/comum.sh
 source "$ROOT/tests/e2e/comum.sh"
 # shellcheck source=tests/e2e/programa.sh

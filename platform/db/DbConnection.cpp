@@ -387,3 +387,7 @@ void TDbConnection::AddClient(TDbConnectionClient* client) {
 void TDbConnection::RemoveClient(TDbConnectionClient* client) {
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }
+
+void TDbConnection::TransactionEnded(const isc_tr_handle* transaction) {
+    for (TDbConnectionClient* client : clients_) client->TransactionEnded(transaction);
+}

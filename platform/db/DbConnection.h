@@ -88,6 +88,8 @@ public:
     isc_db_handle* Handle();             // connects when not connected
     void AddClient(TDbConnectionClient* client);
     void RemoveClient(TDbConnectionClient* client);
+    // Tells the clients that `transaction` ended (committed or rolled back).
+    void TransactionEnded(const isc_tr_handle* transaction);
     // Raises the error of a failed call on this connection (as
     // EDatabaseError::Raise); a broken connection is dropped first.
     [[noreturn]] void Raise(const ISC_STATUS* status, const std::string& context = {});

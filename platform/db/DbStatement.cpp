@@ -50,6 +50,12 @@ TDbStatement::~TDbStatement() {
 
 void TDbStatement::ConnectionClosing() { Unprepare(); }
 
+// The engine closed the cursor with its transaction (a reply given up
+// halfway, a failure rolled back): closing it again would fail.
+void TDbStatement::TransactionEnded(const isc_tr_handle* transaction) {
+    if (transaction == cursorTr_) cursorOpen_ = false;
+}
+
 void TDbStatement::Unprepare() {
     if (!handle_) return;
     ISC_STATUS_ARRAY status;

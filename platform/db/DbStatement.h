@@ -48,6 +48,7 @@ public:
 
 private:
     void ConnectionClosing() override;
+    void TransactionEnded(const isc_tr_handle* transaction) override;
     void Describe(bool input);
     int InfoStatementType();
     [[noreturn]] void RaiseExecuteError(const ISC_STATUS* status);
@@ -64,8 +65,8 @@ private:
     TDbFieldDefs params_;
     TDbFieldDefs fields_;
     std::vector<TDbValue> bound_;  // converted values, alive during the execution
-    isc_tr_handle* cursorTr_ = nullptr;
-    bool cursorOpen_ = false;
+    isc_tr_handle* cursorTr_ = nullptr;  // of the last execution
+    bool cursorOpen_ = false;  // until fetched to the end, closed, or its transaction ended
     bool singletonPending_ = false;
     bool locksRows_ = false;  // a select WITH LOCK: its rows are the transaction's until it ends
 };

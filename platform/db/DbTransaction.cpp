@@ -29,7 +29,9 @@ void TDbTransaction::StartTransaction() {
     CheckNotLost();
     isc_db_handle* db = connection_.Handle();
     if (Active()) return;  // started by the connection's own work after connecting
-    std::string tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    std::string tpb = ReadOnlySnapshot
+        ? std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency}
+        : std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
     if (LockTimeout > 0) {
         tpb += {isc_tpb_wait, isc_tpb_lock_timeout, 4};
         for (int i = 0; i < 4; ++i) tpb += static_cast<char>((static_cast<unsigned>(LockTimeout) >> (8 * i)) & 0xff);
@@ -65,7 +67,10 @@ void TDbTransaction::End(EndCall call, bool retaining) {
         // A failed commit leaves the transaction open for a rollback.
         connection_.Raise(status);
     }
-    if (!retaining) handle_ = 0;
+    if (!retaining) {
+        connection_.TransactionEnded(&handle_);  // the engine closed its cursors
+        handle_ = 0;
+    }
     wrote_ = false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// One Firebird transaction on a connection: read committed, record version,
-// waiting on locks for at most LockTimeout seconds (0: not at all, a row
+// One Firebird transaction on a connection: read committed, record version
+// (or a read-only snapshot, ReadOnlySnapshot), waiting on locks for at most LockTimeout seconds (0: not at all, a row
 // another transaction holds is refused at once). It starts on first use;
 // Commit/Rollback end it, CommitRetaining/RollbackRetaining end the unit of
 // work and keep the transaction context open. Ending an inactive transaction
@@ -26,6 +26,11 @@ public:
     TDbTransaction& operator=(const TDbTransaction&) = delete;
 
     int LockTimeout = 10;  // seconds (0: no wait); applies to transactions started after the change
+    // Read-only and snapshot (concurrency) in place of read committed: every
+    // statement sees the database as it was when the transaction started
+    // (a reply of several queries shows one moment); applies to
+    // transactions started after the change.
+    bool ReadOnlySnapshot = false;
 
     void StartTransaction();  // raises when already active
     void Commit();

@@ -112,6 +112,20 @@ std::string Alvo(const TConexaoHttp::TPedido& pedido) {
     return (resto[caminho] == '?' ? "/" : "") + std::string(resto.substr(caminho));
 }
 
+// What a shared reply depends on: the request's method, path, query and
+// form (each length first, so no two requests that differ give one key).
+std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequisicaoHttp& requisicao,
+                               std::string_view consulta) {
+    std::string chave;
+    for (const std::string_view parte : {std::string_view(requisicao.Metodo), std::string_view(requisicao.Caminho),
+                                         consulta, Vista(pedido[http::field::content_type]),
+                                         std::string_view(pedido.body().data(), pedido.body().size())}) {
+        chave += std::to_string(parte.size()) + ':';
+        chave += parte;
+    }
+    return chave;
+}
+
 // Pieces of a reply kept in a file go out this large.
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
@@ -162,11 +176,14 @@ void TConexaoHttp::Despeja() {
 }
 
 bool TConexaoHttp::TemBytesAChegar() {
+    std::lock_guard lock(descritorMutex_);
     int bytes = 0;
-    return ioctl(descritor_, FIONREAD, &bytes) == 0 && bytes > 0;
+    return descritor_ >= 0 && ioctl(descritor_, FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 bool TConexaoHttp::ClienteEspera() {
+    std::lock_guard lock(descritorMutex_);
+    if (descritor_ < 0) return false;
     pollfd estado{descritor_, POLLRDHUP, 0};
     return poll(&estado, 1, 0) <= 0 || (estado.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
 }
@@ -263,7 +280,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     }
     autenticada_ = true;
     imediata_ = admissao.Imediata;
-    compartilhada_ = std::move(admissao.Compartilhada);
+    compartilhada_ = admissao.Compartilhada;
     requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}};
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
@@ -293,15 +310,24 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 }
 
 void TConexaoHttp::Atende() {
+    if (servidor_.parando_) return Fecha();  // not begun: no reply, nothing done
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
-    if (!compartilhada_.empty()) return PedeCompartilhada(std::move(pedido), continua);
+    if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
-    if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao)
+    if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao) {
+        const TCorpoHttp::TConta conta(vaga_.Endereco.to_string());
         return Envia(Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_), continua);
+    }
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
-        TRespostaHttp resposta =
-            Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+        if (self->servidor_.parando_) return;  // dropped at a stop before it began
+        self->servidor_.RespostaComecou();
+        self->respostaPendente_ = true;
+        TRespostaHttp resposta;
+        {
+            const TCorpoHttp::TConta conta(self->vaga_.Endereco.to_string());
+            resposta = Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+        }
         // What a large request left in the heap is to go back to the system
         // (a reply in memory is small; a large one is in a file by now).
         const size_t movidos = pedido->body().size() + resposta.Corpo.Tamanho();
@@ -314,11 +340,11 @@ void TConexaoHttp::Atende() {
 void TConexaoHttp::PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool continua) {
     auto self = shared_from_this();
     servidor_.construcoes_->Pede(
-        compartilhada_,
+        ChaveCompartilhada(*pedido, requisicao_, consulta_),
         [self, pedido] {
             return Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
         },
-        {[self] { return self->ClienteEspera(); },
+        {self->vaga_.Endereco.to_string(), [self] { return self->ClienteEspera(); },
          [self, continua](TRespostaHttp resposta) { self->Entrega(std::move(resposta), continua); }});
 }
 
@@ -391,7 +417,8 @@ void TConexaoHttp::ArquivoEnviado(beast::error_code ec, bool continua) {
 }
 
 void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
-    if (ec) return Fecha();
+    RespostaTerminou();
+    if (ec || servidor_.parando_) return Fecha();
     if (continua) return EsperaPedido();
     if (descartar_) return Descarta();
     Fecha();
@@ -420,8 +447,15 @@ void TConexaoHttp::Drena() {
     });
 }
 
+void TConexaoHttp::RespostaTerminou() {
+    if (respostaPendente_.exchange(false)) servidor_.RespostaTerminou();
+}
+
 void TConexaoHttp::Fecha() {
+    RespostaTerminou();
     beast::error_code ignorado;
     stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
+    std::lock_guard lock(descritorMutex_);
+    descritor_ = -1;
     stream_.close();
 }

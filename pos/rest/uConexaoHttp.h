@@ -9,7 +9,9 @@
 // operation of its own is pending (shared ownership by the handlers); all of
 // its work runs on the one thread of its socket's I/O context.
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <boost/beast/core/flat_buffer.hpp>
@@ -74,6 +76,8 @@ private:
     void EnviaPedaco(bool continua);
     void ArquivoEnviado(boost::beast::error_code ec, bool continua);
     void Enviada(boost::beast::error_code ec, bool continua);
+    // The reply of a request a worker began was written, or will never be.
+    void RespostaTerminou();
     // Answers an error and closes without reading the rest of the request.
     void Recusa(int status, const char* texto);
     void Recusa(TRespostaHttp resposta);
@@ -85,9 +89,10 @@ private:
 
     TServidorHttp& servidor_;
     TVagasConexao::TVaga vaga_;
-    // The socket's descriptor, for other threads to ask about it; it stays
-    // open until the connection's own thread closes it.
-    const int descritor_;
+    // The socket's descriptor, for other threads to ask about it while it is
+    // open (-1 once closed: its number may be another socket's by then).
+    std::mutex descritorMutex_;
+    int descritor_;
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
@@ -101,7 +106,8 @@ private:
     bool descartar_ = false;  // the request's rest is unread: drop it after the reply
     bool autenticada_ = false;  // a request passed the credentials
     bool imediata_ = false;     // the request is answered on the I/O thread
-    std::string compartilhada_;  // the key of a shared reply (see TAdmissao)
+    std::atomic<bool> respostaPendente_{false};  // a worker began the request; its reply is not written yet
+    bool compartilhada_ = false;  // a shared reply (see TAdmissao)
     // The request's method and path, and its query as sent, taken with the
     // head; read by the thread that answers it.
     TRequisicaoHttp requisicao_;

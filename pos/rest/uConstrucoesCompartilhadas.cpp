@@ -6,7 +6,9 @@ TConstrucoesCompartilhadas::TConstrucoesCompartilhadas(int construtores) {
     for (int i = 0; i < std::max(construtores, 1); ++i) threads_.emplace_back([this] { Trabalha(); });
 }
 
-TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() {
+TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() { Encerra(); }
+
+void TConstrucoesCompartilhadas::Encerra() {
     {
         std::lock_guard lock(mutex_);
         fim_ = true;
@@ -15,6 +17,7 @@ TConstrucoesCompartilhadas::~TConstrucoesCompartilhadas() {
     }
     chegou_.notify_all();
     for (std::thread& t : threads_) t.join();
+    threads_.clear();
 }
 
 void TConstrucoesCompartilhadas::Pede(const std::string& chave, std::function<TRespostaHttp()> constroi,
@@ -51,8 +54,13 @@ void TConstrucoesCompartilhadas::Trabalha() {
 void TConstrucoesCompartilhadas::Constroi(TGrupo grupo) {
     std::vector<TInteressado> interessados = Presentes(std::move(grupo.Interessados));
     if (interessados.empty()) return;
+    const auto menosOcupado = std::min_element(
+        interessados.begin(), interessados.end(), [](const TInteressado& a, const TInteressado& b) {
+            return TCorpoHttp::EmArquivosDe(a.Endereco) < TCorpoHttp::EmArquivosDe(b.Endereco);
+        });
     TRespostaHttp resposta;
     {
+        const TCorpoHttp::TConta conta(menosOcupado->Endereco);
         const TCorpoHttp::TAbandono abandono([this, &interessados] {
             return !Fim() && std::any_of(interessados.begin(), interessados.end(),
                                          [](const TInteressado& i) { return i.Esperando(); });

@@ -7,7 +7,10 @@
 //
 // The requests for one reply (the same key: a reply that depends on nothing
 // else) waiting at once share one build, begun after they all arrived, and
-// each gets a copy of it (a reply in a file shares the file). A client gone
+// each gets a copy of it (a reply in a file shares the file). Its file is
+// charged to the address, among theirs, that holds the fewest bytes in
+// reply files (TCorpoHttp::TConta), so a client is refused for lack of room
+// only when its own address has no share left. A client gone
 // before its turn is dropped; a build nobody waits for any more (its clients
 // gone, or the builders ending) stops at its next piece written
 // (TCorpoHttp::TAbandono).
@@ -20,19 +23,22 @@
 #include <thread>
 #include <vector>
 
-#include "pos/rest/uServidorHttp.h"
+#include "pos/rest/uRespostaHttp.h"
 
 class TConstrucoesCompartilhadas {
 public:
     // A client waiting for a reply.
     struct TInteressado {
+        std::string Endereco;                         // the client's address
         std::function<bool()> Esperando;              // whether it still waits (asked from any thread)
         std::function<void(TRespostaHttp)> Entrega;  // hands it its reply
     };
 
     explicit TConstrucoesCompartilhadas(int construtores);
-    // Drops the requests waiting and abandons the builds running.
-    ~TConstrucoesCompartilhadas();
+    ~TConstrucoesCompartilhadas();  // Encerra
+    // Drops the requests waiting and abandons the builds running, and
+    // returns when the builders ended; a request asked after it is dropped.
+    void Encerra();
     TConstrucoesCompartilhadas(const TConstrucoesCompartilhadas&) = delete;
     TConstrucoesCompartilhadas& operator=(const TConstrucoesCompartilhadas&) = delete;
 

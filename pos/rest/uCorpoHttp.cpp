@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -14,8 +16,52 @@ namespace {
 constexpr size_t Pendente = 64 * 1024;
 
 std::atomic<size_t> limiteEmArquivos{1024 * 1024 * 1024};
-std::atomic<size_t> emArquivos{0};
 thread_local const TCorpoHttp::TAbandono* abandono = nullptr;
+thread_local const TCorpoHttp::TConta* conta = nullptr;
+
+// The bytes of the files, in all and by the address they are charged to.
+class TEspacoDosArquivos {
+public:
+    // Takes `bytes` for `endereco`, or raises ESemEspacoParaResposta.
+    void Reserva(const std::string& endereco, size_t bytes) {
+        std::lock_guard lock(mutex_);
+        const size_t limite = limiteEmArquivos;
+        if (total_ + bytes > limite) throw ESemEspacoParaResposta("as respostas em arquivo passariam do limite");
+        size_t& doEndereco = porEndereco_[endereco];
+        // An equal share for each address holding files, this one counted,
+        // and as much left for one more.
+        const size_t parte = limite / (porEndereco_.size() + 1);
+        if (doEndereco + bytes > parte) {
+            if (doEndereco == 0) porEndereco_.erase(endereco);
+            throw ESemEspacoParaResposta("as respostas em arquivo deste endereço passariam da sua parte do limite");
+        }
+        doEndereco += bytes;
+        total_ += bytes;
+    }
+    void Libera(const std::string& endereco, size_t bytes) {
+        if (bytes == 0) return;
+        std::lock_guard lock(mutex_);
+        total_ -= bytes;
+        auto it = porEndereco_.find(endereco);
+        if ((it->second -= bytes) == 0) porEndereco_.erase(it);
+    }
+    size_t Total() {
+        std::lock_guard lock(mutex_);
+        return total_;
+    }
+    size_t De(const std::string& endereco) {
+        std::lock_guard lock(mutex_);
+        auto it = porEndereco_.find(endereco);
+        return it == porEndereco_.end() ? 0 : it->second;
+    }
+
+private:
+    std::mutex mutex_;
+    size_t total_ = 0;
+    std::map<std::string, size_t> porEndereco_;
+};
+
+TEspacoDosArquivos espaco;
 
 [[noreturn]] void Falhou(const char* o_que) { throw std::system_error(errno, std::generic_category(), o_que); }
 
@@ -53,15 +99,16 @@ int AbreTemporario() {
 
 class TCorpoHttp::TArquivo {
 public:
-    explicit TArquivo(int fd) : Fd(fd) {}
+    explicit TArquivo(int fd) : Fd(fd), Endereco(conta ? conta->endereco_ : "") {}
     ~TArquivo() {
         close(Fd);
-        emArquivos -= Bytes;
+        espaco.Libera(Endereco, Bytes);
     }
     TArquivo(const TArquivo&) = delete;
     TArquivo& operator=(const TArquivo&) = delete;
     const int Fd;
-    size_t Bytes = 0;  // counted among those of the files
+    const std::string Endereco;  // charged with its bytes
+    size_t Bytes = 0;            // counted among those of the files
 };
 
 TCorpoHttp::TAbandono::TAbandono(std::function<bool()> esperada)
@@ -71,9 +118,15 @@ TCorpoHttp::TAbandono::TAbandono(std::function<bool()> esperada)
 
 TCorpoHttp::TAbandono::~TAbandono() { abandono = anterior_; }
 
+TCorpoHttp::TConta::TConta(std::string endereco) : endereco_(std::move(endereco)), anterior_(conta) { conta = this; }
+
+TCorpoHttp::TConta::~TConta() { conta = anterior_; }
+
 void TCorpoHttp::LimitaArquivos(size_t bytes) { limiteEmArquivos = bytes; }
 
-size_t TCorpoHttp::EmArquivos() { return emArquivos; }
+size_t TCorpoHttp::EmArquivos() { return espaco.Total(); }
+
+size_t TCorpoHttp::EmArquivosDe(const std::string& endereco) { return espaco.De(endereco); }
 
 TCorpoHttp::TCorpoHttp(std::string texto) : texto_(std::move(texto)), tamanho_(texto_.size()) {
     if (tamanho_ <= EmMemoria) return;
@@ -98,10 +151,7 @@ void TCorpoHttp::Acrescenta(std::string_view texto) {
 
 void TCorpoHttp::Escreve(std::string_view texto) {
     if (abandono && !abandono->esperada_()) throw ERespostaAbandonada();
-    if (emArquivos.fetch_add(texto.size()) + texto.size() > limiteEmArquivos) {
-        emArquivos -= texto.size();
-        throw ESemEspacoParaResposta("as respostas em arquivo passariam do limite");
-    }
+    espaco.Reserva(arquivo_->Endereco, texto.size());
     arquivo_->Bytes += texto.size();
     EscreveTudo(arquivo_->Fd, texto);
 }

@@ -6,8 +6,12 @@
 // reads it, however many such replies are on their way.
 //
 // The files of the bodies alive at once take at most a set number of bytes
-// (LimitaArquivos). A body that finds no room (no temporary file can be
-// made, the folder is full, or the files would pass that limit) raises
+// (LimitaArquivos), and those of one client address (the body is charged to
+// the address a TConta names on the thread that makes its file) no more
+// than an equal share of it that leaves as much for one address more: the
+// slow readers of one address never take the room the others need. A body
+// that finds no room (no temporary file can be made, the folder is full, or
+// the files would pass the limit or the address's share) raises
 // ESemEspacoParaResposta and never falls back to memory.
 //
 // A body built while a TAbandono lives on the thread stops, raising
@@ -57,8 +61,25 @@ public:
     // The most the files of the bodies alive may take together (for the
     // whole process).
     static void LimitaArquivos(size_t bytes);
-    // What they take now.
+    // What they take now, all of them or those of one address.
     static size_t EmArquivos();
+    static size_t EmArquivosDe(const std::string& endereco);
+
+    // While it lives, the files of the bodies made on this thread are
+    // charged to `endereco` (otherwise to "").
+    class TConta {
+    public:
+        explicit TConta(std::string endereco);
+        ~TConta();
+        TConta(const TConta&) = delete;
+        TConta& operator=(const TConta&) = delete;
+
+    private:
+        const std::string endereco_;
+        const TConta* anterior_;
+
+        friend class TCorpoHttp;
+    };
 
     // While it lives, the bodies built on this thread ask `esperada`, at each
     // piece they write to their files, whether someone still waits for them.

@@ -176,6 +176,9 @@ TCorpoHttp TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRes
     const auto roda = [&]() -> TCorpoHttp {
         return evento.Corpo ? (this->*evento.Corpo)(p) : TCorpoHttp((this->*evento.Tratador)(p));
     };
+    // A large list only reads, and all its queries show one moment of the
+    // database (a reply never mixes prices of two commits).
+    transacao.ReadOnlySnapshot = evento.Corpo != nullptr;
     try {
         TCorpoHttp resposta = roda();
         if (!bloqueado_) return resposta;
@@ -378,10 +381,14 @@ TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
 
 void TDMRestServer::EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros) {
     TDbStatement* consulta = nullptr;
-    transacao.RetryingLoss([&] {
+    const auto executa = [&] {
         consulta = &Banco.KeptStatement(transacao, sql);
         consulta->Execute(transacao, {});
-    });
+    };
+    // A broken connection is made again only for the reply's first query:
+    // a later one would read another moment than the rows written before.
+    if (transacao.Active()) executa();
+    else transacao.RetryingLoss(executa);
     const auto& campos = consulta->Fields();
     std::vector<TDbValue> linha;
     const auto valor = [&linha](size_t i) -> const TDbValue& { return linha[i]; };

@@ -107,8 +107,8 @@ TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
         return {std::move(recusa)};
     }
     const TEventoRest* evento = EventoDoCaminho(cabecalho.Caminho);
-    // The large replies (the lists with photos) depend on their path alone.
-    return {std::nullopt, evento && evento->SemBanco, evento && evento->Corpo ? cabecalho.Caminho : ""};
+    // The large replies (the lists with photos) are shared.
+    return {std::nullopt, evento && evento->SemBanco, evento && evento->Corpo};
 }
 
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {

@@ -77,14 +77,40 @@ TServidorHttp::TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp lim
 }
 
 TServidorHttp::~TServidorHttp() {
-    for (const auto& contexto : contextos_) contexto->stop();
-    for (std::thread& t : threads_) t.join();
-    // The requests not begun are dropped and the shared replies being built
-    // abandoned; the requests running end. No reply is written any more, and
-    // the connections close with the I/O contexts.
-    construcoes_.reset();
+    // No connection comes in and no request begins any more; the shared
+    // replies being built are abandoned and the requests not begun dropped.
+    parando_ = true;
+    asio::post(*contextos_.front(), [this] {
+        boost::system::error_code ignorado;
+        aceitador_.close(ignorado);
+        espera_.cancel();
+    });
+    construcoes_->Encerra();
     trabalhadores_.stop();
     trabalhadores_.join();
+    // The requests that ran end: their replies go out (a waiter whose order
+    // was stored is told so), then the connections close with the contexts.
+    EsperaRespostas();
+    for (const auto& contexto : contextos_) contexto->stop();
+    for (std::thread& t : threads_) t.join();
+}
+
+void TServidorHttp::RespostaComecou() {
+    std::lock_guard lock(respostasMutex_);
+    ++respostas_;
+}
+
+void TServidorHttp::RespostaTerminou() {
+    {
+        std::lock_guard lock(respostasMutex_);
+        --respostas_;
+    }
+    respostaTerminou_.notify_all();
+}
+
+void TServidorHttp::EsperaRespostas() {
+    std::unique_lock lock(respostasMutex_);
+    respostaTerminou_.wait_for(lock, limites_.PrazoParada, [this] { return respostas_ == 0; });
 }
 
 void TServidorHttp::Aceita() {
@@ -96,7 +122,7 @@ void TServidorHttp::Aceita() {
 }
 
 void TServidorHttp::Aceitou(const boost::system::error_code& ec, tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
+    if (ec == asio::error::operation_aborted || parando_) return;
     if (ec) {
         // Out of descriptors or memory: wait a little rather than spin.
         espera_.expires_after(std::chrono::milliseconds(50));

@@ -39,18 +39,26 @@
 // temporary file, a piece at a time as the client takes it), and what a
 // client sends is acknowledged at once; requests pipelined on a kept-alive
 // connection are answered one after the other, in order. The temporary
-// files of the replies take at most a set number of bytes at once; a reply
-// that finds no room (that limit, or the folder full) is answered 503. The
+// files of the replies take at most a set number of bytes at once, those
+// of one client address at most its share of them (TCorpoHttp); a reply
+// that finds no room (that limit, its share, or the folder full) is
+// answered 503. The
 // large replies `Admite` marks as shared are built apart from the workers,
 // by a few builders, once for the requests of the same reply waiting at
 // once, and never for a client gone (TConstrucoesCompartilhadas). What the
 // requests and the connections freed goes back to the system
-// (TDevolucaoMemoria). Stopping drops the requests not begun and abandons
-// the shared replies being built.
+// (TDevolucaoMemoria). Stopping drops the requests not begun (they get no
+// reply: nothing of them was done) and abandons the shared replies being
+// built; the requests running end, and their replies are written before
+// their connections close, for a short while at most (a request that
+// stored something tells its client so).
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -66,6 +74,7 @@
 #include "pos/rest/uCamposHttp.h"
 #include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uDevolucaoMemoria.h"
+#include "pos/rest/uRespostaHttp.h"
 #include "pos/rest/uVagasConexao.h"
 
 // What is known of a request before its body.
@@ -81,25 +90,15 @@ struct TRequisicaoHttp {
     TCamposHttp::TCampos Campos;   // query string and form fields
 };
 
-struct TRespostaHttp {
-    int Status = 200;
-    std::string Tipo;  // Content-Type
-    TCorpoHttp Corpo;
-    std::vector<std::pair<std::string, std::string>> Cabecalhos;
-
-    static constexpr const char* TipoTexto = "text/plain; charset=utf-8";
-    // An answer of plain text.
-    static TRespostaHttp Texto(int status, TCorpoHttp corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
-};
-
 // What `Admite` decides from a request's head.
 struct TAdmissao {
     std::optional<TRespostaHttp> Recusa;  // a reply refuses the request and closes the connection
     bool Imediata = false;  // answered on the I/O thread: the handler waits on nothing
-    // Not empty: a large reply that depends on this key alone (the path of
-    // the catalogue), built by the few builders of such replies and shared by
-    // the requests of the key waiting at once (TConstrucoesCompartilhadas).
-    std::string Compartilhada{};
+    // A large reply that depends on the request alone (its method, path,
+    // query and form), built by the few builders of such replies and shared
+    // by the requests alike in all of these waiting at once
+    // (TConstrucoesCompartilhadas).
+    bool Compartilhada = false;
 };
 
 struct TLimitesHttp {
@@ -114,6 +113,7 @@ struct TLimitesHttp {
     std::chrono::milliseconds PrazoCorpo{30'000};
     std::chrono::milliseconds PrazoResposta{30'000};  // for the client to take a reply
     std::chrono::milliseconds PrazoDescarte{2'000};   // reading what a refused client still sends
+    std::chrono::milliseconds PrazoParada{3'000};     // for the replies of the requests that ran, at a stop
     int Trabalhadores = 32;
     int Construtores = 2;  // of shared replies, apart from the workers
     size_t Arquivos = 1024 * 1024 * 1024;  // bytes of the replies kept in temporary files at once
@@ -139,8 +139,8 @@ public:
     // Raises std::system_error (boost's) when the port cannot be opened.
     TServidorHttp(int porta, TTratadores tratadores, TLimitesHttp limites = {});
     // Closes the port and every connection, after the requests running on
-    // the workers end (those not begun are dropped, the shared replies being
-    // built abandoned).
+    // the workers end and their replies are written (within PrazoParada);
+    // those not begun are dropped, the shared replies being built abandoned.
     ~TServidorHttp();
     TServidorHttp(const TServidorHttp&) = delete;
     TServidorHttp& operator=(const TServidorHttp&) = delete;
@@ -154,6 +154,11 @@ private:
 
     void Aceita();
     void Aceitou(const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket);
+    // A worker began a request; its reply was written or its connection closed.
+    void RespostaComecou();
+    void RespostaTerminou();
+    // Waits (within PrazoParada) for the replies of the requests begun.
+    void EsperaRespostas();
 
     using TContexto = boost::asio::io_context;
     using TGuarda = boost::asio::executor_work_guard<TContexto::executor_type>;
@@ -174,4 +179,8 @@ private:
     boost::asio::thread_pool trabalhadores_;
     std::unique_ptr<TConstrucoesCompartilhadas> construcoes_;
     std::vector<std::thread> threads_;
+    std::atomic<bool> parando_{false};  // no request is begun any more
+    std::mutex respostasMutex_;
+    std::condition_variable respostaTerminou_;
+    int respostas_ = 0;  // of requests begun, not yet written
 };

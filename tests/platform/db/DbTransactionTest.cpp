@@ -1,13 +1,18 @@
 // Transactions on a real embedded database: retaining commits and rollbacks,
-// and the lock wait between two connections.
+// the lock wait between two connections, and the cursors a transaction closes.
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbScript.h"
+#include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/db/EDatabaseError.h"
 #include "tests/support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,6 +129,29 @@ TEST_F(DbTransactionTest, SecondWriterGetsLockTimeoutError) {
     first.Commit();
 }
 
+// A read-only snapshot sees the database as it was at its start, whatever
+// is committed meanwhile, and writes nothing.
+TEST_F(DbTransactionTest, ReadOnlySnapshotSeesOneMomentAndWritesNothing) {
+    TDbTransaction leitura(*conn_);
+    leitura.ReadOnlySnapshot = true;
+    TDbQuery q(*conn_, &leitura);
+    q.SetSQL("select sum(v) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 10);
+    auto outra = db_.Connect();
+    TDbScript(*outra).Execute("update t set v = 20; insert into t values (2, 5); commit;");
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 10);
+    TDbQuery escrita(*conn_, &leitura);
+    escrita.SetSQL("update t set v = 30");
+    EXPECT_THROW(escrita.ExecSQL(), EDatabaseError);
+    leitura.Commit();
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 25);
+}
+
 TEST_F(DbTransactionTest, DisconnectRollsBackAndClosesDatasets) {
     bool beforeDisconnect = false, afterConnect = false;
     conn_->BeforeDisconnect = [&](TDbConnection&) { beforeDisconnect = true; };
@@ -141,6 +169,66 @@ TEST_F(DbTransactionTest, DisconnectRollsBackAndClosesDatasets) {
     sel.Open();  // connects again on use
     EXPECT_TRUE(afterConnect);
     EXPECT_EQ(sel.RecordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A statement kept across transactions whose cursor was still open when its
+// transaction ended (a reply given up halfway, a failure rolled back, a
+// commit): the engine closed the cursor with the transaction, and the next
+// run, on the next transaction, reads every row again. Through the server
+// as with the embedded engine.
+TEST(DbStatementCursor, KeptStatementRunsAgainAfterItsTransactionEndedUnderAnOpenCursor) {
+    std::vector<TempDatabase::TMode> modos{TempDatabase::TMode::Embedded};
+    if (TempDatabase::ServerListening()) modos.push_back(TempDatabase::TMode::Server);
+    const std::pair<const char*, void (TDbTransaction::*)()> fins[] = {
+        {"Rollback", &TDbTransaction::Rollback},
+        {"Commit", &TDbTransaction::Commit},
+        {"RollbackRetaining", &TDbTransaction::RollbackRetaining},
+        {"CommitRetaining", &TDbTransaction::CommitRetaining},
+    };
+    for (const TempDatabase::TMode modo : modos) {
+        TempDatabase db(modo);
+        auto conn = db.Connect();
+        TDbScript(*conn).Execute("create table t (id integer primary key, d integer); commit;"
+                                 "insert into t values (1, 1); insert into t values (2, 0);"
+                                 "insert into t values (3, 1); commit;");
+        TDbTransaction t(*conn);
+        // The rows read (up to `ate`), or the failure.
+        const auto linhas = [&](TDbStatement& s, size_t ate) {
+            std::string texto;
+            try {
+                s.Execute(t, {});
+                std::vector<TDbValue> lidas;
+                while (lidas.size() < ate && s.Fetch(lidas)) {
+                }
+                for (const TDbValue& v : lidas) texto += v.AsString() + ";";
+            } catch (const EDatabaseError& e) {
+                texto += e.what();
+            }
+            return texto;
+        };
+        const std::string sql = "select id from t order by id";
+        for (const auto& [nome, fim] : fins) {
+            SCOPED_TRACE(std::string(modo == TempDatabase::TMode::Server ? "servidor " : "embutido ") + nome);
+            EXPECT_EQ(linhas(conn->KeptStatement(t, sql), 1), "1;");  // given up after the first row
+            (t.*fim)();
+            EXPECT_EQ(linhas(conn->KeptStatement(t, sql), 10), "1;2;3;");
+            EXPECT_EQ(linhas(conn->KeptStatement(t, sql), 10), "1;2;3;");
+        }
+        // A fetch that fails (a division by zero on the second row): run
+        // again in its transaction, and after it was rolled back.
+        const std::string falha = "select 1 / d from t order by id";
+        SCOPED_TRACE(modo == TempDatabase::TMode::Server ? "servidor falha" : "embutido falha");
+        for (const bool desfaz : {false, true, true}) {
+            const std::string lidas = linhas(conn->KeptStatement(t, falha), 10);
+            EXPECT_NE(lidas.find("divide by zero"), std::string::npos) << lidas;
+            if (desfaz) t.Rollback();
+        }
+        EXPECT_EQ(linhas(conn->KeptStatement(t, sql), 10), "1;2;3;");
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -325,6 +326,70 @@ TEST_F(ServerComandas, CatalogoGrandeChegaInteiro) {
     EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"conexao":"OK"})");
 }
 
+// A catalogue is one moment of the database: with a writer that changes the
+// price of 100 products together in each commit while the catalogue is read,
+// every reply shows them all at one price.
+TEST_F(ServerComandas, CatalogoEUmMomentoDoBanco) {
+    const std::string foto(30'000, 'f');
+    const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
+    std::atomic<bool> fim{false};
+    std::atomic<int> commits{0};
+    std::thread escritor([&] {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("update produtos set venda = :v where codigo between 2000 and 2099");
+        for (int preco = 2; !fim; ++preco) {
+            q.ParamByName("v").SetInteger(preco);
+            q.ExecSQL();
+            t.Commit();
+            ++commits;
+        }
+    });
+    int misturadas = 0;
+    for (int i = 0; i < 25; ++i) {
+        const json d = json::parse(Get("/eventos/sincronizardados"));
+        std::set<std::string> precos;
+        for (const auto& produto : d["produtos"])
+            if (std::stoi(produto["CODIGO"].get<std::string>()) >= 2000) precos.insert(produto["VENDA"]);
+        EXPECT_EQ(d["produtos"].size(), 102u);
+        if (precos.size() != 1) ++misturadas;
+    }
+    fim = true;
+    escritor.join();
+    EXPECT_GT(commits, 25);
+    EXPECT_EQ(misturadas, 0) << "de 25 respostas";
+}
+
+// A list's build given up (its client closed the socket while it was being
+// built) or refused for lack of room leaves nothing behind: the next request
+// for it is answered whole, never 500 (503 while there is no room).
+TEST_F(ServerComandas, ListaAbandonadaOuSemEspacoNaoDeixaErroParaAProxima) {
+    constexpr size_t MB = 1024 * 1024;
+    const std::string foto(100'000, 'f');
+    const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
+    const std::string pedido =
+        std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    const auto status = [&] {
+        ClienteTcp c(servidor_->Port());
+        EXPECT_TRUE(c.Envia(pedido));
+        return ClienteTcp::Status(c.Resposta(60s));
+    };
+    for (const auto espera : {20ms, 50ms, 100ms}) {
+        {
+            ClienteTcp desiste(servidor_->Port());
+            ASSERT_TRUE(desiste.Envia(pedido));
+            std::this_thread::sleep_for(espera);
+        }
+        std::this_thread::sleep_for(300ms);  // the build noticed it
+        EXPECT_EQ(status(), 200) << "depois de desistir em " << espera.count() << " ms";
+    }
+    TCorpoHttp::LimitaArquivos(4 * MB);
+    EXPECT_EQ(status(), 503);
+    TCorpoHttp::LimitaArquivos(1024 * MB);
+    EXPECT_EQ(status(), 200);
+}
+
 TEST_F(ServerComandas, Login) {
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}), R"([{"codigo":1,"nome":"Ana","foto":null}])");
     EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x"}}), R"({"erro":"Login Inválido"})");
@@ -556,6 +621,39 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     EXPECT_EQ(erros, 0);
     EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
     EXPECT_EQ(Consulta("select count(distinct obs) from pedidotemp"), std::to_string(Clientes));
+}
+
+// A stop with orders on their way (the program's SIGTERM): an order whose
+// reply the waiter got was stored whole, and one stored was answered; one
+// not begun gets no reply and stores nothing. So the phone that shows a
+// failure holds an order that was not booked, and sending it again books it
+// once.
+TEST_F(ServerComandas, ParadaComPedidosACaminhoRespondeOQueGravou) {
+    constexpr int Clientes = 16, LinhasPorPedido = 10;
+    std::string script;
+    for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10);
+    const std::string pedido = Formulario("confpedido", Codifica(script));
+    std::atomic<int> confirmados{0}, semResposta{0};
+    std::vector<std::thread> garcons;
+    for (int g = 0; g < Clientes; ++g) {
+        garcons.emplace_back([&] {
+            for (;;) {
+                ClienteTcp c(servidor_->Port());
+                if (!c.Conectado() || !c.Envia(pedido)) return;
+                const std::string resposta = c.Resposta(10s);
+                if (resposta.empty()) {
+                    ++semResposta;
+                    return;
+                }
+                if (ClienteTcp::Corpo(resposta) == R"({"resposta":"OK"})") ++confirmados;
+            }
+        });
+    }
+    std::this_thread::sleep_for(1s);
+    servidor_->Stop();
+    for (auto& t : garcons) t.join();
+    EXPECT_GT(confirmados, 0);
+    EXPECT_EQ(Linhas(), confirmados * LinhasPorPedido) << semResposta << " sem resposta";
 }
 
 // An order of 50 lines as the app writes it is over 8 KB: it goes whole as a

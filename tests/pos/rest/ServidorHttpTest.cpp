@@ -26,12 +26,15 @@ protected:
             [](const TCabecalhoHttp& c) {
                 if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
                 TAdmissao admissao;
-                if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = c.Caminho;
+                if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = true;
                 return admissao;
             },
             [this](const TRequisicaoHttp& r) {
                 if (r.Caminho.starts_with("/lista")) return Lista(r);
-                if (r.Caminho == "/demora") std::this_thread::sleep_for(300ms);
+                if (r.Caminho == "/demora") {
+                    ++demoras_;
+                    std::this_thread::sleep_for(300ms);
+                }
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
                 return TRespostaHttp{200, "text/plain", eco, {}};
@@ -87,6 +90,7 @@ protected:
     std::unique_ptr<TServidorHttp> servidor_;
     std::atomic<int> construcoes_{0};  // of large replies begun
     std::atomic<int> pedacos_{0};      // of them written
+    std::atomic<int> demoras_{0};      // requests of /demora begun
 };
 
 // A refused one ends the connection: what was sent after it is not answered.
@@ -346,17 +350,33 @@ TEST_F(ServidorHttp, ConexaoComPedidoACaminhoNaoCedeOLugar) {
     EXPECT_TRUE(quarta->Fechada(2s));
 }
 
-// Stopping waits for the request a worker is running, then closes every
-// connection, the one waiting for that reply included.
+// Stopping lets the requests the workers run end and writes their replies
+// before it closes their connections (kept alive, they are not kept): a
+// waiter whose order was stored is told so. The requests not begun (queued
+// behind the four busy workers) are not run and get no reply, and an idle
+// connection is closed.
 TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
     Inicia();
-    auto ocupada = Conecta();
+    std::vector<std::unique_ptr<ClienteTcp>> ocupadas, naFila;
+    for (int i = 0; i < 4; ++i) {
+        ocupadas.push_back(Conecta());
+        ASSERT_TRUE(ocupadas.back()->Envia(Get("/demora")));
+    }
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 2; ++i) {
+        naFila.push_back(Conecta());
+        ASSERT_TRUE(naFila.back()->Envia(Get("/demora")));
+    }
     auto ociosa = Conecta();
-    ASSERT_TRUE(ocupada->Envia(Get("/demora")));
     std::this_thread::sleep_for(50ms);
     servidor_.reset();
-    EXPECT_TRUE(ocupada->Fechada(2s));
+    for (auto& c : ocupadas) {
+        EXPECT_EQ(ClienteTcp::Corpo(c->Resposta(2s)), "GET /demora");
+        EXPECT_TRUE(c->Fechada(2s));
+    }
+    for (auto& c : naFila) EXPECT_EQ(c->Resposta(2s), "");
     EXPECT_TRUE(ociosa->Fechada(2s));
+    EXPECT_EQ(demoras_, 4);
 }
 
 // Readers of a large reply, however many and however slow, share its build
@@ -385,6 +405,37 @@ TEST_F(ServidorHttp, ListaGrandeCompartilhadaNaoTomaOsTrabalhadores) {
         EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4u * 1024 * 1024);
     }
     EXPECT_LE(construcoes_, 3);
+}
+
+// Requests waiting at once share a build only when they are alike in all
+// that the reply depends on: the query and the form tell replies apart, and
+// each client gets its own (both builders busy meanwhile, so they all wait
+// together).
+TEST_F(ServidorHttp, ListaCompartilhadaSoPorPedidosIguais) {
+    Inicia();
+    auto ocupa1 = Conecta();
+    auto ocupa2 = Conecta();
+    ASSERT_TRUE(ocupa1->Envia(Get("/lista1?mb=1&pausa=20")));
+    ASSERT_TRUE(ocupa2->Envia(Get("/lista2?mb=1&pausa=20")));
+    std::this_thread::sleep_for(200ms);
+    const struct {
+        std::string Pedido;
+        size_t Mb;
+    } casos[] = {
+        {Get("/lista?mb=1"), 1}, {Get("/lista?mb=2"), 2}, {Get("/lista?mb=1"), 1},
+        {Post("/lista", "mb=3"), 3}, {Post("/lista", "mb=2"), 2},
+    };
+    std::vector<std::unique_ptr<ClienteTcp>> clientes;
+    for (const auto& caso : casos) {
+        clientes.push_back(Conecta());
+        ASSERT_TRUE(clientes.back()->Envia(caso.Pedido));
+    }
+    for (size_t i = 0; i < clientes.size(); ++i) {
+        const std::string resposta = clientes[i]->Resposta(30s);
+        EXPECT_EQ(ClienteTcp::Status(resposta), 200) << i;
+        EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), casos[i].Mb * 1024 * 1024) << i;
+    }
+    EXPECT_EQ(construcoes_, 2 + 4);  // the two alike shared one
 }
 
 // A large reply is not built for a client that went away: not when it left
@@ -461,10 +512,11 @@ TEST_F(ServidorHttp, SemEspacoParaARespostaRecusaSemOcuparMemoria) {
         }
         EXPECT_LT(MemoriaResidente(), inicio + 32 * MB) << opcoes;
     }
-    // The files' limit: a reply of 4 MB held by a client that does not read
-    // it leaves no room for another of 4 MB.
+    // The files' limit (an address alone has half of it): a reply of 4 MB
+    // held by a client that does not read it leaves no room for another of
+    // 4 MB.
     TLimitesHttp limites = Limites();
-    limites.Arquivos = 6 * MB;
+    limites.Arquivos = 12 * MB;
     Inicia(limites);
     auto lento = Conecta();
     ASSERT_TRUE(lento->Envia(Get("/lista?mb=4")));
@@ -479,6 +531,33 @@ TEST_F(ServidorHttp, SemEspacoParaARespostaRecusaSemOcuparMemoria) {
     outro = Conecta();
     ASSERT_TRUE(outro->Envia(Get("/lista-outra?mb=4")));
     EXPECT_EQ(ClienteTcp::Status(outro->Resposta(30s)), 200);
+}
+
+// The replies in files of one address take no more than its share of their
+// limit: with readers of one address holding replies they do not read, a
+// client of another address is served (a bar's phones behind one address
+// and a waiter's of another). The share is equal for each address holding
+// files, with as much left for one more.
+TEST_F(ServidorHttp, ArquivosDeUmEnderecoDeixamAParteDosOutros) {
+    constexpr size_t MB = 1024 * 1024;
+    TLimitesHttp limites = Limites();
+    limites.Arquivos = 12 * MB;
+    Inicia(limites);
+    const auto pede = [this](const char* origem, const std::string& alvo) {
+        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem);
+        EXPECT_TRUE(cliente->Envia(Get(alvo)));
+        return cliente;
+    };
+    auto lento = pede("127.0.0.2", "/lista-a1?mb=4");  // 4 of its 6 MB, held
+    std::this_thread::sleep_for(500ms);
+    for (const char* alvo : {"/lista-a2?mb=4", "/lista-a3?mb=4"})
+        EXPECT_EQ(ClienteTcp::Status(pede("127.0.0.2", alvo)->Resposta(30s)), 503) << alvo;
+    // Another address, with a third of the limit now.
+    auto outro = pede("127.0.0.3", "/lista-b?mb=4");
+    const std::string resposta = outro->Resposta(30s);
+    EXPECT_EQ(ClienteTcp::Status(resposta), 200);
+    EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4 * MB);
+    EXPECT_EQ(ClienteTcp::Status(lento->Resposta(30s)), 200);
 }
 
 // Stopping drops the requests not begun and abandons a large reply being

@@ -1,0 +1,19 @@
+#pragma once
+// A reply of the HTTP server (TServidorHttp), as its handlers and the
+// builders of its large replies (TConstrucoesCompartilhadas) give it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pos/rest/uCorpoHttp.h"
+
+struct TRespostaHttp {
+    int Status = 200;
+    std::string Tipo;  // Content-Type
+    TCorpoHttp Corpo;
+    std::vector<std::pair<std::string, std::string>> Cabecalhos;
+
+    static constexpr const char* TipoTexto = "text/plain; charset=utf-8";
+    // An answer of plain text.
+    static TRespostaHttp Texto(int status, TCorpoHttp corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
+};
