@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,10 +144,15 @@ private:
     std::map<std::string, TLancamentoGravado> GravaItens(const std::map<std::string, int>& enviadas);
     bool CancelaGravados(const std::vector<int>& itens);
     bool LocalizaLinhaNaoEnviada(int codprod);
-    void Prossegue();
+    void ConfereUnitarios(const std::map<std::string, TLancamentoGravado>& novas);
+    static std::vector<const TDbValue*> LinhasDeOutrasVendas(TDbQuery& linhas, const std::set<std::string>& desta);
+    void Prossegue(const std::set<std::string>& desta);
     void AbrePesquisaProdutos(const std::string& valor);
 
     TVendaRapidaPrincipal principal_;
     int proximoItem_ = 1;
     std::unique_ptr<TfPesqProdutos> pesqPropria_;  // when start-up made none
+    // The identities of lines the last save found moved by someone else to
+    // another open tab, left there.
+    std::set<std::string> deixadas_;
 };

@@ -69,6 +69,11 @@ protected:
         form_->show();
         QApplication::processEvents();
     }
+    // Register 7 (with sales 501 to 503) is the open one, 8 closed: its
+    // sales can be deleted. Before Abre().
+    static void Caixa7Aberto() {
+        GravaTodos({"update caixa set sit = 'F' where codigo = 8", "update caixa set sit = 'A' where codigo = 7"});
+    }
     // Moves to the register with that number in the registers grid.
     void VaiParaCaixa(int caixa) {
         TModeloDados& m = form_->gridCaixas->Modelo();

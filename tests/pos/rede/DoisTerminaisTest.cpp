@@ -358,7 +358,7 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
     });
     venda->btnProcessarClick();
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens().front().rfind("Erro ao processar pedido\r" + perdida + "\nO servidor " +
+    EXPECT_EQ(Mensagens().front().rfind("Erro ao processar pedido.\r" + perdida + "\nO servidor " +
                                             rede_->Acesso().Host + ":" + rede_->Acesso().Porta + " não respondeu.",
                                         0),
               0u)
