@@ -260,7 +260,7 @@ TEST_F(ConsultaFixture, ASaleIsNotDeletedOnceAnotherTerminalClosesItsRegister) {
     tentou = true;
     terminal.join();
     EXPECT_TRUE(esperou);
-    EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!")) << dialogos_->Shown().back().text;
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!"));
     EXPECT_EQ(Consulta("select total from caixa where codigo = 8"), "89.90");
     EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 601"), "1");
     EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 601"), "1");

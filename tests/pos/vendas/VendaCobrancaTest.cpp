@@ -116,6 +116,7 @@ TEST_F(VendaCobranca, APriceChangedWhileOnTheListIsShownBeforeAnythingIsCharged)
     EXPECT_TRUE(Erros().empty());
     EXPECT_TRUE(Comanda().empty());
     EXPECT_TRUE(recebimentos_.empty());
+    ASSERT_EQ(venda_->DBGrid1->rowCount(), 2) << "the list stays on screen";
     EXPECT_EQ(Linha(0, 4), "7,00");
     EXPECT_EQ(Linha(0, 5), "7,00");
     EXPECT_EQ(Linha(1, 5), "3,50");
