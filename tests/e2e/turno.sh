@@ -257,6 +257,7 @@ ativa "$w"
 foto recebimento-da-venda
 clica 1124 676  # Cancelar: the tab stays open
 espera_sumir '^Recebimento'
+responde_mensagem comanda-continua-aberta  # "A comanda 1 (…) continua aberta com…"
 confere "select count(*), sum(quantidade) from pedidotemp where cliente = 1;" "2 2.000"
 
 # The orders map shows the tab; its pre-closing bill.
@@ -429,7 +430,78 @@ f12_na_venda_rapida() {
   foto f12-recebimento
   clica 1124 676  # Cancelar: the tab stays open
   espera_sumir '^Recebimento'
+  responde_mensagem f12-comanda-continua-aberta
   confere "select count(*) from pedidotemp where produto = 3;" "1"
+}
+
+# Paid in cash with 100,00 on the payment form on screen.
+paga_em_dinheiro() {
+  local w
+  w="$(espera '^Recebimento')"
+  ativa "$w"
+  foto "$1"
+  clica 293 256  # DINHEIRO
+  w="$(espera '^DINHEIRO')"
+  ativa "$w"
+  digita 100
+  tecla Return
+  espera_sumir '^DINHEIRO'
+  clica 1027 676  # Confirmar (F12)
+  espera_sumir '^Recebimento'
+}
+
+# A walk-in customer (tab 0) leaves without paying: Esc on the payment form.
+# The screen is empty again, and the cashier is told the bucket stays open
+# on tab 0. The next customer's caipirinha goes to tab 0 too: before the
+# payment asks, the cashier reads that it charges the bucket as well.
+consumidor_sai_sem_pagar() {
+  local w
+  ativa "$principal"
+  clica 956 58  # Venda Rápida
+  clica 120 118
+  tecla ctrl+a
+  digita 0
+  tecla Tab
+  clica 905 148
+  digita 10
+  tecla Return
+  foto consumidor-balde
+  tecla F12
+  w="$(espera '^Recebimento')"
+  ativa "$w"
+  foto consumidor-recebimento
+  tecla Escape
+  espera_sumir '^Recebimento'
+  responde_mensagem consumidor-comanda-0-continua-aberta
+  confere "select count(*), sum(ptotal) from pedidotemp where cliente = 0;" "1 55.00"
+  clica 905 148
+  digita 9
+  tecla Return
+  foto proximo-consumidor
+  tecla F12
+  responde_mensagem proximo-consumidor-ja-tinha-itens
+  paga_em_dinheiro proximo-consumidor-recebimento
+  confere "select count(*) from pedidotemp where cliente = 0;" "0"
+  confere "select count(*) from itenspedido where pedido = (select max(codigo) from pedido where cliente = 0);" "2"
+}
+
+# The caipirinha is on the list at 18,00 when the manager raises it to 20,00
+# (the products form of another terminal). F12 stores nothing: the list and
+# the tile show 20,00 and the cashier is told; F12 again charges 20,00.
+preco_mudado_durante_a_venda() {
+  clica 905 148
+  digita 9
+  tecla Return
+  foto preco-antigo-na-lista
+  sql "update produtos set venda = 20 where codigo = 9; commit;" > /dev/null
+  tecla F12
+  responde_mensagem preco-mudou
+  foto preco-novo-na-lista
+  confere "select count(*) from pedidotemp where cliente = 0;" "0"
+  tecla F12
+  paga_em_dinheiro recebimento-com-o-preco-novo
+  confere "select punitario from itenspedido where produto = 9 and pedido = (select max(codigo) from pedido where cliente = 0);" "20.00"
+  sql "update produtos set venda = 18 where codigo = 9; commit;" > /dev/null
 }
 
 # Until a pop-up menu of the program is on screen: a window of the program
@@ -456,6 +528,7 @@ dialogo_do_qt_em_portugues() {
   xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
   caixas="$(espera '^Caixas$')"
   ativa "$caixas"
+  foto caixas
   xdotool mousemove --window "$caixas" 409 100 click 1  # Imprimir: its menu
   espera_popup "$principal" "$menu" "$caixas"
   xdotool mousemove --window "$caixas" 429 145 click 1  # Relatório A4 of the selected register
@@ -662,6 +735,8 @@ fecha_com_comanda_aberta() {
 
 reabre_com_venda_rapida
 f12_na_venda_rapida
+consumidor_sai_sem_pagar
+preco_mudado_durante_a_venda
 dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce
