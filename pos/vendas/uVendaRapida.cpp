@@ -783,18 +783,21 @@ std::map<std::string, int> TfVendaRapida::Enviadas(const std::vector<int>& itens
 std::map<std::string, int> TfVendaRapida::IdentificaLinhas() {
     if (!tabItens.Active()) return {};
     const std::map<std::string, int> enviadas = Enviadas(NumerosDosItens());
-    const int lancamento = tabItens.FieldDefs().IndexOf("lancamento"), comandas = tabItens.FieldDefs().IndexOf("comandas");
+    const auto& defs = tabItens.FieldDefs();
+    const int lancamento = defs.IndexOf("lancamento"), comandas = defs.IndexOf("comandas");
+    // The tab this send goes to joins those of the line's earlier sends.
     const std::string destino = ComandaMarcada(vcodcli);
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
         const bool nova = tabItens.RowAt(i)[lancamento].AsString().empty();
-        const std::string enviadaPara = tabItens.RowAt(i)[comandas].AsString();
+        std::string enviadaPara = tabItens.RowAt(i)[comandas].AsString();
         if (!nova && enviadaPara.find(destino) != std::string::npos) continue;
+        if (!enviadaPara.empty()) enviadaPara.pop_back();  // ",0," + ",5," = ",0,5,"
         tabItens.SetRecNo(i + 1);
         tabItens.Edit();
         if (nova)
             tabItens.FieldByName("lancamento").SetString(
                 QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
-        tabItens.FieldByName("comandas").SetString((enviadaPara.empty() ? "" : enviadaPara.substr(0, enviadaPara.size() - 1)) + destino);
+        tabItens.FieldByName("comandas").SetString(enviadaPara + destino);
         tabItens.Post();
     }
     return enviadas;

@@ -520,14 +520,31 @@ espera_popup() {
 # Qt's own dialogs speak Portuguese: the A4 report of the first register,
 # from the management menu's "Caixas", is previewed; the preview's printer
 # button opens Qt's print dialog, titled "Imprimir" by Qt's pt_BR catalogue.
-dialogo_do_qt_em_portugues() {
-  local w menu caixas previa
+# The management menu's "Caixas" (the cash-register consultation) opened
+# from the main window: the windows in `menu` and `caixas`.
+abre_caixas() {
+  ativa "$principal"
   clica 1306 58
   menu="$(espera '^Menu Gerencial')"
   ativa "$menu"
   xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
   caixas="$(espera '^Caixas$')"
   ativa "$caixas"
+}
+
+# Both closed again with Escape.
+fecha_caixas() {
+  ativa "$caixas"
+  tecla Escape
+  espera_sumir '^Caixas$'
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+}
+
+dialogo_do_qt_em_portugues() {
+  local w previa
+  abre_caixas
   foto caixas
   xdotool mousemove --window "$caixas" 409 100 click 1  # Imprimir: its menu
   espera_popup "$principal" "$menu" "$caixas"
@@ -543,12 +560,7 @@ dialogo_do_qt_em_portugues() {
   ativa "$previa"
   tecla Escape
   espera_sumir '^Relatório do Caixa$'
-  ativa "$caixas"
-  tecla Escape
-  espera_sumir '^Caixas$'
-  ativa "$menu"
-  tecla Escape
-  espera_sumir '^Menu Gerencial'
+  fecha_caixas
 }
 
 # ---- a dish registered in the back office, sold with its NFC-e ----------------
@@ -733,6 +745,36 @@ fecha_com_comanda_aberta() {
   confere "select count(*) from pedidotemp where produto = 3;" "1"
 }
 
+# "Excluir Venda" of the cash-register consultation ("Caixas" in the
+# management menu): a sale of the closed register 1 is refused ("Caixa já
+# fechado!") and so is the sale of the open register that an authorised
+# NFC-e names; both stay, and the closed register's total too.
+exclui_venda_recusada() {
+  local w
+  # Refused: its error answered, the consultation still on screen.
+  recusa() {
+    xdotool mousemove --window "$caixas" 262 396 click 1  # Excluir Venda
+    w="$(espera '^Erro$')"
+    ativa "$w"
+    foto "$1"
+    tecla Return
+    espera_sumir '^Erro$'
+    ativa "$caixas"
+  }
+  abre_caixas
+  xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas: register 1's sale
+  recusa excluir-venda-do-caixa-fechado  # "Caixa já fechado!"
+  confere "select count(*), max(c.total) from pedido p join caixa c on c.codigo = p.caixa where c.codigo = 1;" "1 33.00"
+  xdotool mousemove --window "$caixas" 60 53 click 1  # Consulta
+  xdotool mousemove --window "$caixas" 60 234 click 1  # register 4, open
+  xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas
+  xdotool mousemove --window "$caixas" 76 175 click 1  # tab 2's order, its NFC-e authorised
+  foto vendas-do-caixa-aberto
+  recusa excluir-venda-com-nfce-autorizada  # "… tem a NFC-e nº 1 autorizada. Cancele a NFC-e …"
+  confere "select count(*) from pedido p join nfce n on n.pedido = p.codigo where n.status = 'A';" "1"
+  fecha_caixas
+}
+
 reabre_com_venda_rapida
 f12_na_venda_rapida
 consumidor_sai_sem_pagar
@@ -741,6 +783,7 @@ dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce
 confere_nfce
+exclui_venda_recusada
 fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.
