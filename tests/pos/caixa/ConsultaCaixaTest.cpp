@@ -244,22 +244,9 @@ TEST_F(ConsultaFixture, ASaleIsNotDeletedOnceAnotherTerminalClosesItsRegister) {
     Abre();
     VaiParaCaixa(8);
     VaiParaPedido(601);
-    auto servidor = db_->Connect();
-    TDbTransaction fechamento(*servidor);
-    TDbQuery fecha(*servidor, &fechamento);
-    fecha.SetSQL("update caixa set sit = 'F' where codigo = 8");
-    fecha.ExecSQL();
-    std::atomic<bool> tentou = false;
-    bool esperou = false;
-    std::thread terminal([&] {
-        esperou = db_->WaitForStatement("execute procedure confere_caixa_aberto", [&] { return tentou.load(); });
-        fechamento.Commit();
-    });
     RespondeSenha("4321");
-    form_->btnExcluirVendaClick();
-    tentou = true;
-    terminal.join();
-    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(ServidorFechaCaixa8Durante("execute procedure confere_caixa_aberto",
+                                           [this] { form_->btnExcluirVendaClick(); }));
     EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!"));
     EXPECT_EQ(Consulta("select total from caixa where codigo = 8"), "89.90");
     EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 601"), "1");
@@ -628,21 +615,7 @@ TEST_F(ConsultaFixture, ASupplySavedWhileTheRegisterClosesWaitsAndIsRefused) {
     form_->btnNovoClick();
     form_->edtDescricao->setText("moedas");
     form_->edtValor->setText("12,50");
-    auto servidor = db_->Connect();
-    TDbTransaction fechamento(*servidor);
-    TDbQuery fecha(*servidor, &fechamento);
-    fecha.SetSQL("update caixa set sit = 'F' where codigo = 8");
-    fecha.ExecSQL();
-    std::atomic<bool> gravou = false;
-    bool esperou = false;
-    std::thread terminal([&] {
-        esperou = db_->WaitForStatement("insert into \"SANGRIA\"", [&] { return gravou.load(); });
-        fechamento.Commit();
-    });
-    form_->btnNovoClick();
-    gravou = true;
-    terminal.join();
-    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(ServidorFechaCaixa8Durante("insert into \"SANGRIA\"", [this] { form_->btnNovoClick(); }));
     EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!")) << dialogos_->Shown().back().text;
     EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
 }

@@ -56,12 +56,7 @@ TEST_F(VendaCobranca, LinesLeftOpenByAnUnpaidPaymentAreToldAndShownToTheNextPaym
                             "A comanda 0 (CONSUMIDOR) continua aberta com 2 x AGUA (R$ 7,00), R$ 7,00 ao todo. Esses "
                             "itens serão cobrados no próximo recebimento desta comanda."}));
 
-    auto outroTerminal = db_->Connect();
-    TDbTransaction t(*outroTerminal);
-    TDbQuery q(*outroTerminal, &t);
-    q.SetSQL("insert into pedidotemp (cliente, produto, quantidade) values (0, 20, 1)");
-    q.ExecSQL();
-    t.Commit();
+    Grava("insert into pedidotemp (cliente, produto, quantidade) values (0, 20, 1)");  // another terminal
 
     dialogos_->ClearShown();
     size_t mostradosAoPagar = 0;
@@ -101,12 +96,7 @@ TEST_F(VendaCobranca, APriceChangedWhileOnTheListIsShownBeforeAnythingIsCharged)
     ASSERT_EQ(Linha(0, 5), "6,00");
     ASSERT_EQ(venda_->gridProdutos->Botao(Tile(10))->text().toStdString(), "COCA LATA\nR$ 6,00");
 
-    auto cadastro = db_->Connect();
-    TDbTransaction t(*cadastro);
-    TDbQuery q(*cadastro, &t);
-    q.SetSQL("update produtos set venda = 7.00 where codigo = 10");
-    q.ExecSQL();
-    t.Commit();
+    Grava("update produtos set venda = 7.00 where codigo = 10");  // the products form, on another terminal
 
     venda_->btnProcessarClick();
     EXPECT_EQ(Textos(), (std::vector<std::string>{

@@ -160,12 +160,7 @@ TEST_F(VendaRespostaPerdida, ARetryOnAnotherTabMovesTheStoredLinesThere) {
 TEST_F(VendaRespostaPerdida, LinesSomeoneMovedSinceStayWhereTheyWereMovedAndAreTold) {
     tipoVenda_ = 2;
     PerdeRespostaNaComanda5();
-    auto mapa = db_->Connect();
-    TDbTransaction t(*mapa);
-    TDbQuery move(*mapa, &t);
-    move.SetSQL("update pedidotemp set cliente = 9 where cliente = 5 and produto = 10");
-    move.ExecSQL();
-    t.Commit();
+    Grava("update pedidotemp set cliente = 9 where cliente = 5 and produto = 10");  // the map, on another terminal
     venda_->edtCodCli->setText("7");
     venda_->btnProcessarClick();
     EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "9|10|1.000", "7|20|1.000"}));
