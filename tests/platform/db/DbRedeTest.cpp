@@ -511,14 +511,7 @@ TEST(DbRede, PasswordChangedByARestartIsToldAsRefusedAtEveryTry) {
 TEST(DbRede, ConnectionEndedByTheServerIsALostConnection) {
     if (!TempDatabase::ServerListening()) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
     TempDatabase banco(TempDatabase::TMode::Server);
-    {
-        auto c = banco.Connect();
-        TDbTransaction t(*c);
-        TDbQuery q(*c, &t);
-        q.SetSQL("create table t (n integer)");
-        q.ExecSQL();
-        t.Commit();
-    }
+    banco.ExecuteAll({"create table t (n integer)"});
     const std::string perdida = "Conexão com o banco de dados perdida; tentando novamente…";
     const struct {
         const char* caso;
