@@ -326,7 +326,19 @@ void TDbConnection::DropLost() {
     sockets_.reset();
 }
 
+bool TDbConnection::Answers(ISC_STATUS* status) {
+    if (!handle_) return true;
+    const char item = isc_info_attachment_id;
+    char buffer[32];
+    return Api().database_info(status, &handle_, 1, &item, sizeof buffer, buffer) == 0 ||
+           !EDatabaseError::IsLoss(status);
+}
+
 void TDbConnection::Raise(const ISC_STATUS* status, const std::string& context) {
+    // A connection the server ended shows first as what the library still
+    // believes of its handles: the attachment itself is asked.
+    ISC_STATUS_ARRAY ping;
+    if (!EDatabaseError::IsLoss(status) && EDatabaseError::MayHideLoss(status) && !Answers(ping)) status = ping;
     if (EDatabaseError::IsLoss(status)) {
         // The library does not always say why (a read that failed, no more):
         // the socket tells, before it goes with the handles.

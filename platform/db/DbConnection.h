@@ -97,6 +97,9 @@ public:
     void DropLost();
 
 private:
+    // Whether the server still answers for the attachment; when it does not,
+    // `status` holds why (a loss).
+    bool Answers(ISC_STATUS* status);
     std::string ParamBlock() const;
     [[noreturn]] void RaiseConnectFailure(const ISC_STATUS* status, bool timedOut);
     void TellClients(void (TDbConnectionClient::*message)());

@@ -45,3 +45,10 @@ bool EDatabaseError::IsLoss(const ISC_STATUS* status) {
         if (Holds(status, code)) return true;
     return false;
 }
+
+bool EDatabaseError::MayHideLoss(const ISC_STATUS* status) {
+    for (ISC_STATUS code : {isc_dsql_cursor_err, isc_dsql_cursor_open_err, isc_dsql_cursor_close_err,
+                            isc_bad_db_handle, isc_bad_trans_handle, isc_bad_stmt_handle, isc_bad_req_handle})
+        if (Holds(status, code)) return true;
+    return false;
+}

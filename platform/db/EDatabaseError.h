@@ -29,6 +29,11 @@ public:
     // Whether `status` says that an established connection broke (the server
     // stopped, the network went away).
     static bool IsLoss(const ISC_STATUS* status);
+    // Whether `status` may stand for a connection the server ended (its
+    // attachment deleted): the client library then reports what it still
+    // believes of the dead handles ("Attempt to reopen an open cursor", an
+    // invalid handle), not the loss itself.
+    static bool MayHideLoss(const ISC_STATUS* status);
 
     long SqlCode;
     long GdsCode;

@@ -88,6 +88,30 @@ void Executa(TDM& dm, const std::string& sql, const std::vector<std::pair<std::s
     q.ExecSQL();
 }
 
+// Why the order's sale cannot be deleted because of its NFC-e ("" when
+// nothing stops it): an authorised document must be cancelled first, and one
+// not yet settled (being sent, or waiting for a send with its number kept)
+// may still be authorised. `trava` locks the order's NFC-e rows in the
+// shared transaction until the deletion ends.
+std::string NFCeQueImpedeExclusao(TDM& dm, int pedido, bool trava) {
+    TDbQuery q(dm.Banco, &dm.transacao);
+    q.SetSQL(std::string("select numero, status from nfce where pedido = :pedido") + (trava ? " with lock" : ""));
+    q.ParamByName("pedido").SetInteger(pedido);
+    std::string pendente;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const std::string status = q.FieldByName("STATUS").AsString();
+        const std::string nfce = "a NFC-e nº " + q.FieldByName("NUMERO").AsString();
+        if (status == "A")
+            return "A venda nº " + std::to_string(pedido) + " tem " + nfce +
+                   " autorizada. Cancele a NFC-e na tela de NFCe antes de excluir a venda.";
+        if (status == "R" || status == "O")
+            pendente = "A venda nº " + std::to_string(pedido) + " tem " + nfce +
+                       " ainda não resolvida (aguardando envio ou resposta da SEFAZ). Resolva-a na tela de NFCe "
+                       "antes de excluir a venda.";
+    }
+    return pendente;
+}
+
 } // namespace
 
 Tfrel_caixa::Tfrel_caixa(TDM& dm, Tdmrel& rel, QWidget* parent)
@@ -543,9 +567,22 @@ bool Tfrel_caixa::PedeSenhaMaster(const std::string& titulo) {
 void Tfrel_caixa::btnExcluirVendaClick() {
     ExecutaComGuarda([this] {
         const int pedido = PedidoAtual();
-        if (!pedido) return;
+        if (!pedido || !CaixaNaTelaAberto()) return;
+        if (const std::string nfce = NFCeQueImpedeExclusao(dm_, pedido, false); !nfce.empty())
+            throw Exception(nfce);
         if (!PedeSenhaMaster("Excluir venda nº " + std::to_string(pedido))) return;
         try {
+            // The register is marked in this transaction: a closing on
+            // another terminal waits for the deletion, and one already done
+            // refuses it. An NFC-e whose state changes meanwhile waits too.
+            try {
+                Executa(dm_, "execute procedure confere_caixa_aberto(:caixa)", {{"caixa", CaixaAtual()}});
+            } catch (const std::exception& e) {
+                if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
+                throw;
+            }
+            if (const std::string nfce = NFCeQueImpedeExclusao(dm_, pedido, true); !nfce.empty())
+                throw Exception(nfce);
             // The sale's lines, its payments and the order go together: the
             // register's receipts lose what the sale brought in.
             Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
@@ -720,7 +757,7 @@ bool Tfrel_caixa::Editando() const {
     return dm_.qSangria.State() == TDataSetState::Insert || dm_.qSangria.State() == TDataSetState::Edit;
 }
 
-bool Tfrel_caixa::CaixaAbertoParaSangria() {
+bool Tfrel_caixa::CaixaNaTelaAberto() {
     if (dm_.qConsCaixas.Active() && !dm_.qConsCaixas.IsEmpty() &&
         dm_.qConsCaixas.FieldByName("SIT").AsString() == "A")
         return true;
@@ -785,7 +822,7 @@ void Tfrel_caixa::btnNovoClick() {
             MostraSangria();
             return;
         }
-        if (!dm_.qSangria.Active() || !CaixaAbertoParaSangria()) return;
+        if (!dm_.qSangria.Active() || !CaixaNaTelaAberto()) return;
         dm_.qSangria.Append();
         // The open register is the one on screen (one open register at a time).
         dm_.qSangria.FieldByName("CAIXA").SetInteger(CaixaAtual());
@@ -804,7 +841,7 @@ void Tfrel_caixa::btnExcluirSangriaClick() {
             MostraSangria();
             return;
         }
-        if (!q.Active() || !CaixaAbertoParaSangria() || q.IsEmpty()) return;
+        if (!q.Active() || !CaixaNaTelaAberto() || q.IsEmpty()) return;
         if (Dialogs().MessageBox("Confirma a exclusão do registro?", "Caixa", DialogButtons::YesNo,
                                  DialogIcon::Question) != DialogResult::Yes)
             return;

@@ -129,8 +129,9 @@ private:
     // committing each one.
     void PedeImpressaoCaixas(int tipo);
     void InsereImpressaoCaixa(int tipo, int caixa);
-    // Whether the current register is open; "Caixa já fechado!" when not.
-    bool CaixaAbertoParaSangria();
+    // Whether the register on screen is open; "Caixa já fechado!" when not
+    // (a closed register's figures never change).
+    bool CaixaNaTelaAberto();
     void MostraSangria();
     void EditorSangriaEditavel(bool editavel);
     void GravaSangria();

@@ -11,11 +11,13 @@ namespace {
 
 const char* const SqlPessoas = "select QPESSOAS from pedidos_abertos where CLIENTE = :cliente";
 const char* const SqlLinhas =
-    "select codigo, data, hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs, desconto, "
-    "lancamento from pedidotemp where cliente = :cliente order by codigo";
+    "select t.codigo, t.data, t.hora, t.produto, t.punitario, t.quantidade, t.acrescimo, t.ptotal, t.garcon, t.obs, "
+    "t.desconto, t.lancamento, p.cupom from pedidotemp t left join produtos p on p.codigo = t.produto "
+    "where t.cliente = :cliente order by t.codigo";
 const char* const SqlLancado =
-    "select cliente, 0 as pedido from pedidotemp where lancamento = :l union all select coalesce(p.cliente, 0), "
-    "i.pedido from itenspedido i left join pedido p on p.codigo = i.pedido where i.lancamento = :l";
+    "select cliente, 0 as pedido, punitario from pedidotemp where lancamento = :l union all select "
+    "coalesce(p.cliente, 0), i.pedido, i.punitario from itenspedido i left join pedido p on p.codigo = i.pedido "
+    "where i.lancamento = :l";
 const char* const SqlMudaLancamento =
     "update pedidotemp set cliente = :cliente, garcon = :garcon, mesa = :mesa, pessoas = :pessoas where "
     "lancamento = :l and cliente = :de";
@@ -177,7 +179,9 @@ std::map<std::string, TLancamentoGravado> TComandaAberta::Lancados(const std::ve
         q.Close();
         q.ParamByName("l").SetString(l);
         q.Open();
-        if (!q.IsEmpty()) lancados[l] = {q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger()};
+        if (!q.IsEmpty())
+            lancados[l] = {q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger(),
+                           q.FieldByName("punitario").AsCurrency()};
     }
     q.Close();
     return lancados;

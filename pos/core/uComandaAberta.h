@@ -29,10 +29,11 @@ struct TLinhaComanda {
 };
 
 // Where a booked line is stored: its tab, and the closed order it went
-// into (0 while it is open on the tab).
+// into (0 while it is open on the tab); and the unit price it was stored at.
 struct TLancamentoGravado {
     int Cliente = 0;
     int Pedido = 0;
+    Currency Unitario;
 };
 
 // The waiter, table and people count a line of a tab is booked with.
@@ -59,7 +60,7 @@ public:
     std::optional<int> Pessoas(int cliente);
     // The lines of the client's tab in code order, opened: codigo, data,
     // hora, produto, punitario, quantidade, acrescimo, ptotal, garcon, obs,
-    // desconto, lancamento.
+    // desconto, lancamento, and the product's short name (cupom).
     TDbQuery& Linhas(int cliente);
     // The lines as last read.
     TDbQuery& Linhas() { return linhas_; }

@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <typeinfo>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/os/RegistroFalhas.h"
 #include "platform/os/CommandLine.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
@@ -490,19 +493,12 @@ void TfPrincipal::FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas
                        "\"Não\" deixa o caixa aberto.",
                        "Fecha Caixa"))
         return;
-    try {
-        // Nothing is committed until the report is done: no click may reach
-        // a handler that commits or rolls back the shared transaction meanwhile.
-        InputLock::Guard trava;
-        BaixaPedidosAbertos(linhas);
-        MarcaCaixaFechado();
-        EmiteFechamento();
-    } catch (const std::exception&) {
-        DM->qConfig.Close();
-        DM->transacao.RollbackRetaining();
-        Dialogs().ShowMessage("Erro ao fechar caixa!");
+    if (!ConcluiFechamento([&] {
+            BaixaPedidosAbertos(linhas);
+            MarcaCaixaFechado();
+            EmiteFechamento();
+        }))
         return;
-    }
     Dialogs().ShowMessage("Caixa Fechado com sucesso!");
     vcaixaaberto = "N";
     Iniciar();
@@ -510,20 +506,42 @@ void TfPrincipal::FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas
 
 void TfPrincipal::FechaSemPedidosAbertos() {
     if (!Dialogs().Ask("Confirma o fechamento do caixa?", "Fecha Caixa")) return;
-    try {
-        // The register is stored closed only together with its report file.
-        InputLock::Guard trava;
-        MarcaCaixaFechado();
-        EmiteFechamento();
-    } catch (const std::exception&) {
-        DM->qConfig.Close();
-        DM->transacao.RollbackRetaining();
-        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+    // The register is stored closed only together with its report file.
+    if (!ConcluiFechamento([this] {
+            MarcaCaixaFechado();
+            EmiteFechamento();
+        }))
         return;
-    }
     Dialogs().ShowMessage("Caixa Fechado com sucesso!");
     vcaixaaberto = "N";
     Iniciar();
+}
+
+bool TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
+    std::string falha;
+    try {
+        // Nothing is committed until the report is done: no click may reach
+        // a handler that commits or rolls back the shared transaction meanwhile.
+        InputLock::Guard trava;
+        passos();
+        return true;
+    } catch (const EDbConnectionLost& e) {
+        falha = AvisoDePerda(e);
+        RegistraFalha("fechamento do caixa", falha);
+    } catch (const std::exception& e) {
+        RegistraFalha("fechamento do caixa", std::string(typeid(e).name()) + ": " + e.what());
+    }
+    DM->qConfig.Close();
+    try {
+        DM->transacao.RollbackRetaining();
+    } catch (const std::exception&) {
+        // the closing's own failure is the one to tell
+    }
+    if (falha.empty())
+        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+    else
+        Mensagem(1, "Erro ao fechar o caixa. O caixa continua aberto.\r" + falha);
+    return false;
 }
 
 std::vector<TfPrincipal::TLinhaAberta> TfPrincipal::LeLinhasAbertas() {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +116,10 @@ private:
     void FechaCaixa();
     void FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas, Currency aberto);
     void FechaSemPedidosAbertos();
+    // Runs the closing's steps in one unit of work, with input held; when a
+    // step fails, everything is undone and the cashier is told why (a lost
+    // connection with its reason, which is also logged): false then.
+    bool ConcluiFechamento(const std::function<void()>& passos);
     std::vector<TLinhaAberta> LeLinhasAbertas();
     void BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas);
     void MarcaCaixaFechado();

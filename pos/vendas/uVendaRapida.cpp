@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <optional>
 #include <utility>
 
@@ -157,9 +158,11 @@ std::string FechadosNoPedido(int cliente, int pedido, const std::vector<int>& it
 }
 
 // What a retry found stored and did with it: the lines on the screen's tab
-// skipped, those on another open tab moved to the screen's, those already in
-// a closed order neither moved nor booked again.
-std::string AvisoDeRetomada(const TOndeGravados& onde, size_t gravadas, size_t linhas, int cliente) {
+// skipped, those on another open tab its own sends used moved to the
+// screen's, those already in a closed order neither moved nor booked again,
+// and those someone moved to another tab since (`deixados`) left there.
+std::string AvisoDeRetomada(const TOndeGravados& onde, const TOndeGravados& deixados, size_t gravadas,
+                            size_t linhas, int cliente) {
     const bool todo = gravadas == linhas;
     std::string aviso = todo ? "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo."
                              : "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la.";
@@ -173,8 +176,54 @@ std::string AvisoDeRetomada(const TOndeGravados& onde, size_t gravadas, size_t l
                      Conforme(itens.size(), ", foi passado", ", foram passados") + " para a comanda " +
                      std::to_string(cliente) + ".";
     }
+    for (const auto& [lugar, itens] : deixados)
+        aviso += " " + Maiuscula(OsItens(itens)) + Conforme(itens.size(), " está", " estão") + " na comanda " +
+                 std::to_string(lugar.first) + Conforme(itens.size(), ": foi passado", ": foram passados") +
+                 " para lá depois do envio e " + Conforme(itens.size(), "ficou", "ficaram") + " lá, sem " +
+                 Conforme(itens.size(), "ser lançado", "serem lançados") + " de novo.";
     return aviso + (todo ? " Nada foi lançado em dobro."
                          : " Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
+}
+
+// The lines among `gravadas` whose identity is in `identidades` (or, with
+// `dentro` false, is not).
+std::map<std::string, TLancamentoGravado> Separa(const std::map<std::string, TLancamentoGravado>& gravadas,
+                                                 const std::set<std::string>& identidades, bool dentro) {
+    std::map<std::string, TLancamentoGravado> parte;
+    for (const auto& g : gravadas)
+        if (identidades.contains(g.first) == dentro) parte.insert(g);
+    return parte;
+}
+
+// ",0,5,": the tabs a line's sends went to, each between commas.
+std::string ComandaMarcada(int cliente) { return "," + std::to_string(cliente) + ","; }
+
+// The prices of the products changed since they were put on the list: the
+// list now shows what was going to be charged, and nothing was stored.
+class EPrecoMudou : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// "1 x COCA LATA (R$ 6,00); 2 x AGUA (R$ 7,00)": open lines of a tab (as
+// TComandaAberta::Linhas reads them) for a message, the first few of them,
+// and their sum.
+constexpr int LinhasNoAviso = 8;
+
+std::string DescreveLinhas(const std::vector<const TDbValue*>& linhas, const TDbFieldDefs& defs) {
+    const int quantidade = defs.IndexOf("QUANTIDADE"), cupom = defs.IndexOf("CUPOM"), ptotal = defs.IndexOf("PTOTAL");
+    std::string texto;
+    Currency soma;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const TDbValue* l = linhas[i];
+        soma += l[ptotal].AsCurrency();
+        if (i < LinhasNoAviso)
+            texto += (i ? "; " : "") + FormataNumero(l[quantidade].AsDouble(), 3) + " x " + l[cupom].AsString() +
+                     " (" + FormatBR::Moeda(l[ptotal].AsCurrency()) + ")";
+    }
+    if (linhas.size() > LinhasNoAviso)
+        texto += " e mais " + std::to_string(linhas.size() - LinhasNoAviso) + " itens";
+    return texto + ", " + FormatBR::Moeda(soma) + " ao todo";
 }
 
 } // namespace
@@ -206,6 +255,9 @@ void TfVendaRapida::DefineItens() {
     // The line's booking identity, given at the first save that sends it
     // and kept until a save is confirmed (empty before).
     tabItens.AddFieldDef("lancamento", TFieldType::String, 36);
+    // The tabs the line's sends went to, ",0,5,": a retry moves the line
+    // only from one of these.
+    tabItens.AddFieldDef("comandas", TFieldType::String, 255);
     tabItens.OnNewRecord = [this](TDbRecordSet& r) { r.FieldByName("item").SetInteger(proximoItem_++); };
     auto depoisDeMudar = [this](TDbRecordSet&) {
         AtualizaLinhas();
@@ -692,19 +744,27 @@ void TfVendaRapida::Processa() {
         // After a lost connection the commit may have reached the server: the
         // lines keep their identities, so processing them again stores each
         // at most once.
-        if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e))
-            Mensagem(1, "Erro ao processar pedido\r" + AvisoDePerda(*perda));
+        if (dynamic_cast<const EPrecoMudou*>(&e)) {
+            AtualizaLinhas();
+            CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
+            Dialogs().ShowMessage(e.Message());
+        } else if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e))
+            Mensagem(1, "Erro ao processar pedido.\r" + AvisoDePerda(*perda));
         else if (RecusaCaixaFechado(e))
             Dialogs().ShowMessage("Abra o caixa!");  // as the main window's view buttons answer
         else
-            Mensagem(1, "Erro ao processar pedido\r" + e.Message());
+            Mensagem(1, "Erro ao processar pedido.\r" + e.Message());
         return;
     }
     if (!jaGravadas.empty())
-        Dialogs().ShowMessage(AvisoDeRetomada(PorOnde(jaGravadas, enviadas), jaGravadas.size(),
-                                              static_cast<size_t>(tabItens.RecordCount()), vcodcli));
+        Dialogs().ShowMessage(AvisoDeRetomada(PorOnde(Separa(jaGravadas, deixadas_, false), enviadas),
+                                              PorOnde(Separa(jaGravadas, deixadas_, true), enviadas),
+                                              jaGravadas.size(), static_cast<size_t>(tabItens.RecordCount()),
+                                              vcodcli));
+    std::set<std::string> desta;
+    for (const auto& identidade : Enviadas(NumerosDosItens())) desta.insert(identidade.first);
     LimpaItens();
-    Prossegue();
+    Prossegue(desta);
 }
 
 std::map<std::string, int> TfVendaRapida::Enviadas(const std::vector<int>& itens) const {
@@ -723,12 +783,21 @@ std::map<std::string, int> TfVendaRapida::Enviadas(const std::vector<int>& itens
 std::map<std::string, int> TfVendaRapida::IdentificaLinhas() {
     if (!tabItens.Active()) return {};
     const std::map<std::string, int> enviadas = Enviadas(NumerosDosItens());
-    const int lancamento = tabItens.FieldDefs().IndexOf("lancamento");
+    const auto& defs = tabItens.FieldDefs();
+    const int lancamento = defs.IndexOf("lancamento"), comandas = defs.IndexOf("comandas");
+    // The tab this send goes to joins those of the line's earlier sends.
+    const std::string destino = ComandaMarcada(vcodcli);
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
-        if (!tabItens.RowAt(i)[lancamento].AsString().empty()) continue;
+        const bool nova = tabItens.RowAt(i)[lancamento].AsString().empty();
+        std::string enviadaPara = tabItens.RowAt(i)[comandas].AsString();
+        if (!nova && enviadaPara.find(destino) != std::string::npos) continue;
+        if (!enviadaPara.empty()) enviadaPara.pop_back();  // ",0," + ",5," = ",0,5,"
         tabItens.SetRecNo(i + 1);
         tabItens.Edit();
-        tabItens.FieldByName("lancamento").SetString(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        if (nova)
+            tabItens.FieldByName("lancamento").SetString(
+                QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        tabItens.FieldByName("comandas").SetString(enviadaPara + destino);
         tabItens.Post();
     }
     return enviadas;
@@ -745,27 +814,77 @@ std::map<std::string, TLancamentoGravado> TfVendaRapida::GravaItens(const std::m
     const int pessoas = LeInteiro(Texto(edtpessoas));
     const auto& defs = tabItens.FieldDefs();
     const int codprod = defs.IndexOf("codprod"), quant = defs.IndexOf("quant"), obs = defs.IndexOf("obs"),
-              acrescimo = defs.IndexOf("acrescimo"), lancamento = defs.IndexOf("lancamento");
+              acrescimo = defs.IndexOf("acrescimo"), lancamento = defs.IndexOf("lancamento"),
+              comandas = defs.IndexOf("comandas");
     const std::map<std::string, TLancamentoGravado> gravadas = comanda.Lancados(Identidades(enviadas));
     const TDestinoLinha destino{vcodcli, vCodGarcon, mesa, pessoas};
+    deixadas_.clear();
+    std::vector<std::string> novas;
     for (int i = 0; i < tabItens.RecordCount(); ++i) {
         const TDbValue* linha = tabItens.RowAt(i);
         const std::string identidade = linha[lancamento].AsString();
         const auto gravada = gravadas.find(identidade);
-        if (gravada == gravadas.end())
+        if (gravada == gravadas.end()) {
             comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
                                          Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
                                          linha[obs].AsString(), linha[acrescimo].AsCurrency(), identidade});
-        else if (gravada->second.Pedido == 0 && gravada->second.Cliente != vcodcli &&
-                 !comanda.MudaLancamento(identidade, gravada->second.Cliente, destino))
-            throw Exception("Item da comanda " + std::to_string(gravada->second.Cliente) +
+            novas.push_back(identidade);
+            continue;
+        }
+        const int onde = gravada->second.Cliente;
+        if (gravada->second.Pedido != 0 || onde == vcodcli) continue;
+        // Only a tab this line's own sends used is the retry's to leave:
+        // someone moved it since to the tab it is on, and it stays there.
+        if (linha[comandas].AsString().find(ComandaMarcada(onde)) == std::string::npos)
+            deixadas_.insert(identidade);
+        else if (!comanda.MudaLancamento(identidade, onde, destino))
+            throw Exception("Item da comanda " + std::to_string(onde) +
                             " alterado durante o lançamento; processe o pedido de novo.");
     }
+    ConfereUnitarios(comanda.Lancados(novas));
     DM->transacao.CommitRetaining();
     return gravadas;
 }
 
-void TfVendaRapida::Prossegue() {
+// The lines just stored are at the prices the list shows, or nothing is
+// stored: a price changed in the products form since a line was put on the
+// list (the tile still showed the old one) takes the line to the new price,
+// and the cashier is told before anything is charged.
+void TfVendaRapida::ConfereUnitarios(const std::map<std::string, TLancamentoGravado>& novas) {
+    const auto& defs = tabItens.FieldDefs();
+    const int lancamento = defs.IndexOf("lancamento"), punit = defs.IndexOf("punit"), cupom = defs.IndexOf("cupom");
+    std::string mudancas;
+    for (int i = 0; i < tabItens.RecordCount(); ++i) {
+        const TDbValue* linha = tabItens.RowAt(i);
+        const auto nova = novas.find(linha[lancamento].AsString());
+        if (nova == novas.end()) continue;
+        const Currency antes = Currency::FromDouble(linha[punit].AsDouble()).Round(2);
+        const Currency agora = nova->second.Unitario;
+        if (antes == agora) continue;
+        mudancas += (mudancas.empty() ? "" : "; ") + linha[cupom].AsString() + " de " + FormatBR::Moeda(antes) +
+                    " para " + FormatBR::Moeda(agora);
+        tabItens.SetRecNo(i + 1);
+        tabItens.Edit();
+        tabItens.FieldByName("punit").SetDouble(agora.ToDouble());
+        tabItens.Post();
+    }
+    if (!mudancas.empty())
+        throw EPrecoMudou("O preço mudou no cadastro de produtos: " + mudancas +
+                          ". A lista mostra agora os novos valores (total " + FormatBR::Moeda(Total()) +
+                          "); nada foi gravado. Confira com o cliente e processe o pedido de novo (F12).");
+}
+
+// The open lines of the tab other than this sale's (`desta`): left unpaid by
+// an earlier sale or booked by another terminal.
+std::vector<const TDbValue*> TfVendaRapida::LinhasDeOutrasVendas(TDbQuery& linhas, const std::set<std::string>& desta) {
+    std::vector<const TDbValue*> outras;
+    const int lancamento = linhas.FieldDefs().IndexOf("LANCAMENTO");
+    for (int i = 0; i < linhas.RecordCount(); ++i)
+        if (!desta.contains(linhas.RowAt(i)[lancamento].AsString())) outras.push_back(linhas.RowAt(i));
+    return outras;
+}
+
+void TfVendaRapida::Prossegue(const std::set<std::string>& desta) {
     Chama(principal_.vtipovenda, "Tipo de venda");
     Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos");
     if (principal_.vtipovenda() != 1) {
@@ -778,7 +897,22 @@ void TfVendaRapida::Prossegue() {
         return;
     }
     Chama(principal_.AbreRecebimento, "Recebimento");
+    const std::string comandaNome =
+        "A comanda " + std::to_string(vcodcli) + (vnomecli.empty() ? "" : " (" + vnomecli + ")");
+    // What the payment asks beyond this sale is shown before it asks.
+    if (const auto outras = LinhasDeOutrasVendas(comanda.Linhas(vcodcli), desta); !outras.empty())
+        Dialogs().ShowMessage(comandaNome + " já tinha itens em aberto, que este recebimento também cobra: " +
+                              DescreveLinhas(outras, comanda.Linhas().FieldDefs()) + ".");
+    comanda.Linhas().Close();
     principal_.AbreRecebimento(vcodcli);
+    // Closed without payment: the lines stay stored on the tab, and the
+    // cashier, whose screen is empty now, is told where.
+    TDbQuery& abertas = comanda.Linhas(vcodcli);
+    if (!abertas.IsEmpty())
+        Dialogs().ShowMessage(comandaNome + " continua aberta com " +
+                              DescreveLinhas(LinhasDeOutrasVendas(abertas, {}), abertas.FieldDefs()) +
+                              ". Esses itens serão cobrados no próximo recebimento desta comanda.");
+    abertas.Close();
     edtcodprod->setFocus();
 }
 

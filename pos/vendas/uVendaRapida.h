@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,16 +138,27 @@ private:
     // The booking identities of the lines among `itens` that were sent
     // before (whose save may have reached the server), with their item numbers.
     std::map<std::string, int> Enviadas(const std::vector<int>& itens) const;
-    // Gives each line not yet sent its booking identity; the lines sent
+    // Gives each line not yet sent its booking identity, and notes the
+    // screen's tab among those each line's sends went to; the lines sent
     // before, as Enviadas.
     std::map<std::string, int> IdentificaLinhas();
     std::map<std::string, TLancamentoGravado> GravaItens(const std::map<std::string, int>& enviadas);
     bool CancelaGravados(const std::vector<int>& itens);
     bool LocalizaLinhaNaoEnviada(int codprod);
-    void Prossegue();
+    // Raises, with the list brought to the new prices, when a line of
+    // `novas` (just stored, not committed) was stored at another unit price
+    // than the list showed.
+    void ConfereUnitarios(const std::map<std::string, TLancamentoGravado>& novas);
+    static std::vector<const TDbValue*> LinhasDeOutrasVendas(TDbQuery& linhas, const std::set<std::string>& desta);
+    // The payment of the tab, after the list with the booking identities
+    // `desta` was stored.
+    void Prossegue(const std::set<std::string>& desta);
     void AbrePesquisaProdutos(const std::string& valor);
 
     TVendaRapidaPrincipal principal_;
     int proximoItem_ = 1;
     std::unique_ptr<TfPesqProdutos> pesqPropria_;  // when start-up made none
+    // The identities of lines the last save found moved by someone else to
+    // another open tab, left there.
+    std::set<std::string> deixadas_;
 };

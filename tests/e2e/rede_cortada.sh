@@ -127,6 +127,10 @@ clica 906 725  # (F12) Processar Pedido
 w="$(ativa_titulo '^Recebimento')"
 foto recebimento-depois-da-volta
 clica 1124 676  # Cancelar: the tab stays open
+w="$(janela_do_programa '^PDV Vantora$')"  # "A comanda 1 (…) continua aberta com…"
+ativa "$w"
+foto comanda-continua-aberta
+tecla Return
 espera_sem_popup "$principal"
 confere "select cliente, produto, quantidade from pedidotemp order by produto;" "1 3 1.000
 1 9 1.000"

@@ -132,6 +132,9 @@ clica 906 725  # (F12) Processar Pedido
 w="$(janela_do_programa '^Recebimento')"
 foto recebimento
 clica 1124 676  # Cancelar: the tab stays open
+w="$(janela_do_programa '^PDV Vantora$')"  # "A comanda 1 (…) continua aberta com…"
+ativa "$w"
+tecla Return
 espera_sem_popup "$principal"
 xdotool search --onlyvisible --name '^Pesquisa Produtos' > /dev/null 2>&1 &&
   falha "uma tecla digitada durante a espera abriu a pesquisa de produtos"

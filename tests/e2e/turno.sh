@@ -257,6 +257,7 @@ ativa "$w"
 foto recebimento-da-venda
 clica 1124 676  # Cancelar: the tab stays open
 espera_sumir '^Recebimento'
+responde_mensagem comanda-continua-aberta  # "A comanda 1 (…) continua aberta com…"
 confere "select count(*), sum(quantidade) from pedidotemp where cliente = 1;" "2 2.000"
 
 # The orders map shows the tab; its pre-closing bill.
@@ -429,7 +430,78 @@ f12_na_venda_rapida() {
   foto f12-recebimento
   clica 1124 676  # Cancelar: the tab stays open
   espera_sumir '^Recebimento'
+  responde_mensagem f12-comanda-continua-aberta
   confere "select count(*) from pedidotemp where produto = 3;" "1"
+}
+
+# Paid in cash with 100,00 on the payment form on screen.
+paga_em_dinheiro() {
+  local w
+  w="$(espera '^Recebimento')"
+  ativa "$w"
+  foto "$1"
+  clica 293 256  # DINHEIRO
+  w="$(espera '^DINHEIRO')"
+  ativa "$w"
+  digita 100
+  tecla Return
+  espera_sumir '^DINHEIRO'
+  clica 1027 676  # Confirmar (F12)
+  espera_sumir '^Recebimento'
+}
+
+# A walk-in customer (tab 0) leaves without paying: Esc on the payment form.
+# The screen is empty again, and the cashier is told the bucket stays open
+# on tab 0. The next customer's caipirinha goes to tab 0 too: before the
+# payment asks, the cashier reads that it charges the bucket as well.
+consumidor_sai_sem_pagar() {
+  local w
+  ativa "$principal"
+  clica 956 58  # Venda Rápida
+  clica 120 118
+  tecla ctrl+a
+  digita 0
+  tecla Tab
+  clica 905 148
+  digita 10
+  tecla Return
+  foto consumidor-balde
+  tecla F12
+  w="$(espera '^Recebimento')"
+  ativa "$w"
+  foto consumidor-recebimento
+  tecla Escape
+  espera_sumir '^Recebimento'
+  responde_mensagem consumidor-comanda-0-continua-aberta
+  confere "select count(*), sum(ptotal) from pedidotemp where cliente = 0;" "1 55.00"
+  clica 905 148
+  digita 9
+  tecla Return
+  foto proximo-consumidor
+  tecla F12
+  responde_mensagem proximo-consumidor-ja-tinha-itens
+  paga_em_dinheiro proximo-consumidor-recebimento
+  confere "select count(*) from pedidotemp where cliente = 0;" "0"
+  confere "select count(*) from itenspedido where pedido = (select max(codigo) from pedido where cliente = 0);" "2"
+}
+
+# The caipirinha is on the list at 18,00 when the manager raises it to 20,00
+# (the products form of another terminal). F12 stores nothing: the list and
+# the tile show 20,00 and the cashier is told; F12 again charges 20,00.
+preco_mudado_durante_a_venda() {
+  clica 905 148
+  digita 9
+  tecla Return
+  foto preco-antigo-na-lista
+  sql "update produtos set venda = 20 where codigo = 9; commit;" > /dev/null
+  tecla F12
+  responde_mensagem preco-mudou
+  foto preco-novo-na-lista
+  confere "select count(*) from pedidotemp where cliente = 0;" "0"
+  tecla F12
+  paga_em_dinheiro recebimento-com-o-preco-novo
+  confere "select punitario from itenspedido where produto = 9 and pedido = (select max(codigo) from pedido where cliente = 0);" "20.00"
+  sql "update produtos set venda = 18 where codigo = 9; commit;" > /dev/null
 }
 
 # Until a pop-up menu of the program is on screen: a window of the program
@@ -448,14 +520,32 @@ espera_popup() {
 # Qt's own dialogs speak Portuguese: the A4 report of the first register,
 # from the management menu's "Caixas", is previewed; the preview's printer
 # button opens Qt's print dialog, titled "Imprimir" by Qt's pt_BR catalogue.
-dialogo_do_qt_em_portugues() {
-  local w menu caixas previa
+# The management menu's "Caixas" (the cash-register consultation) opened
+# from the main window: the windows in `menu` and `caixas`.
+abre_caixas() {
+  ativa "$principal"
   clica 1306 58
   menu="$(espera '^Menu Gerencial')"
   ativa "$menu"
   xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
   caixas="$(espera '^Caixas$')"
   ativa "$caixas"
+}
+
+# Both closed again with Escape.
+fecha_caixas() {
+  ativa "$caixas"
+  tecla Escape
+  espera_sumir '^Caixas$'
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+}
+
+dialogo_do_qt_em_portugues() {
+  local w previa
+  abre_caixas
+  foto caixas
   xdotool mousemove --window "$caixas" 409 100 click 1  # Imprimir: its menu
   espera_popup "$principal" "$menu" "$caixas"
   xdotool mousemove --window "$caixas" 429 145 click 1  # Relatório A4 of the selected register
@@ -470,12 +560,7 @@ dialogo_do_qt_em_portugues() {
   ativa "$previa"
   tecla Escape
   espera_sumir '^Relatório do Caixa$'
-  ativa "$caixas"
-  tecla Escape
-  espera_sumir '^Caixas$'
-  ativa "$menu"
-  tecla Escape
-  espera_sumir '^Menu Gerencial'
+  fecha_caixas
 }
 
 # ---- a dish registered in the back office, sold with its NFC-e ----------------
@@ -660,12 +745,45 @@ fecha_com_comanda_aberta() {
   confere "select count(*) from pedidotemp where produto = 3;" "1"
 }
 
+# "Excluir Venda" of the cash-register consultation ("Caixas" in the
+# management menu): a sale of the closed register 1 is refused ("Caixa já
+# fechado!") and so is the sale of the open register that an authorised
+# NFC-e names; both stay, and the closed register's total too.
+exclui_venda_recusada() {
+  local w
+  # Refused: its error answered, the consultation still on screen.
+  recusa() {
+    xdotool mousemove --window "$caixas" 262 396 click 1  # Excluir Venda
+    w="$(espera '^Erro$')"
+    ativa "$w"
+    foto "$1"
+    tecla Return
+    espera_sumir '^Erro$'
+    ativa "$caixas"
+  }
+  abre_caixas
+  xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas: register 1's sale
+  recusa excluir-venda-do-caixa-fechado  # "Caixa já fechado!"
+  confere "select count(*), max(c.total) from pedido p join caixa c on c.codigo = p.caixa where c.codigo = 1;" "1 33.00"
+  xdotool mousemove --window "$caixas" 60 53 click 1  # Consulta
+  xdotool mousemove --window "$caixas" 60 234 click 1  # register 4, open
+  xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas
+  xdotool mousemove --window "$caixas" 76 175 click 1  # tab 2's order, its NFC-e authorised
+  foto vendas-do-caixa-aberto
+  recusa excluir-venda-com-nfce-autorizada  # "… tem a NFC-e nº 1 autorizada. Cancele a NFC-e …"
+  confere "select count(*) from pedido p join nfce n on n.pedido = p.codigo where n.status = 'A';" "1"
+  fecha_caixas
+}
+
 reabre_com_venda_rapida
 f12_na_venda_rapida
+consumidor_sai_sem_pagar
+preco_mudado_durante_a_venda
 dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce
 confere_nfce
+exclui_venda_recusada
 fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.

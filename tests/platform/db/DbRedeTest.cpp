@@ -501,3 +501,58 @@ TEST(DbRede, PasswordChangedByARestartIsToldAsRefusedAtEveryTry) {
     }
     EXPECT_TRUE(segurada) << "o servidor não segurou nenhuma recusa: o caso não foi visto";
 }
+
+// The server ends the connection (an administrator deletes its attachment,
+// as a monitoring tool or a supervisor may) while a read's cursor is open.
+// Reading again, whose cursor the engine closed with the attachment though
+// the client library still takes it as open, meets the loss: a unit that
+// only read goes on by itself on a new connection; one that wrote is told
+// the connection was lost, as is its commit, and serves again once undone.
+TEST(DbRede, ConnectionEndedByTheServerIsALostConnection) {
+    if (!TempDatabase::ServerListening()) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
+    TempDatabase banco(TempDatabase::TMode::Server);
+    banco.ExecuteAll({"create table t (n integer)"});
+    const std::string perdida = "Conexão com o banco de dados perdida; tentando novamente…";
+    const struct {
+        const char* caso;
+        bool escreveu;
+        std::function<void(TDbQuery&, TDbTransaction&)> acao;
+        std::string erro;
+    } casos[] = {
+        {"leitura de novo numa unidade que só leu", false, [](TDbQuery& q, TDbTransaction&) {
+             q.Close();
+             q.Open();
+         }, "sem erro"},
+        {"leitura de novo numa unidade que gravou", true, [](TDbQuery& q, TDbTransaction&) {
+             q.Close();
+             q.Open();
+         }, perdida},
+        {"confirmação de uma unidade que gravou", true, [](TDbQuery&, TDbTransaction& t) { t.CommitRetaining(); },
+         perdida},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        auto c = banco.Connect();
+        TDbTransaction t(*c);
+        TDbQuery q(*c, &t);
+        q.SetSQL("select current_connection from rdb$database union all select n from t");
+        q.Open();
+        const std::string anexacao = q.Fields(0).AsString();
+        if (caso.escreveu) {
+            TDbQuery w(*c, &t);
+            w.SetSQL("insert into t (n) values (1)");
+            w.ExecSQL();
+        }
+        banco.ExecuteAll({"delete from mon$attachments where mon$attachment_id = " + anexacao});
+        EXPECT_EQ(Texto([&] { caso.acao(q, t); }), caso.erro);
+        EXPECT_EQ(c->Losses(), 1);
+        EXPECT_EQ(Texto([&] {
+                      t.RollbackRetaining();
+                      q.Close();
+                      q.Open();
+                  }),
+                  "sem erro");
+        EXPECT_NE(q.Fields(0).AsString(), anexacao) << "a new connection";
+        EXPECT_EQ(banco.Value("select count(*) from t"), "0") << "nothing of the unit is kept";
+    }
+}

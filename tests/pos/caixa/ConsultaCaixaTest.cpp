@@ -131,6 +131,7 @@ TEST_F(ConsultaFixture, DeletingASaleRemovesExactlyItsRowsAndReturnsTheStock) {
     aberta.SetSQL("insert into pedidotemp (cliente, garcon, produto, quantidade, obs) values (41, 3, 2, 1, '')");
     aberta.ExecSQL();
 
+    Caixa7Aberto();
     Abre();
     VaiParaPedido(501);
     RespondeSenha("4321");
@@ -167,6 +168,7 @@ TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
     trava.SetSQL("update pedido set pessoas = 3 where codigo = 501");
     trava.ExecSQL();
 
+    Caixa7Aberto();
     Abre();
     VaiParaPedido(501);
     RespondeSenha("4321");
@@ -182,7 +184,84 @@ TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
     EXPECT_EQ(Celulas(*form_->gridItens).size(), 2u);
 }
 
+// A closed register's figures never change: its sales are not deleted (as
+// its supplies are not), nor is a sale an authorised NFC-e names, or one
+// whose NFC-e may still be authorised; the password is not even asked.
+TEST_F(ConsultaFixture, NoSaleOfAClosedRegisterNorWithAnNFCeIsDeleted) {
+    GravaTodos({"update nfce set numero = 12, status = 'A' where codigo = 1",
+                "insert into nfce (codigo, pedido, numero, status) values (4, 601, 13, 'C')",
+                "insert into nfce (codigo, pedido, numero, status) values (5, 601, 14, 'R')"});
+    const std::string totalAntes = Consulta("select total from caixa where codigo = 7");
+    Abre();
+    const struct {
+        int caixa, pedido;
+        std::string recusa;
+    } casos[] = {
+        {7, 501, "Caixa já fechado!"},
+        {7, 502, "Caixa já fechado!"},
+        {8, 601, "A venda nº 601 tem a NFC-e nº 14 ainda não resolvida (aguardando envio ou resposta da SEFAZ). "
+                 "Resolva-a na tela de NFCe antes de excluir a venda."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pedido);
+        VaiParaCaixa(c.caixa);
+        VaiParaPedido(c.pedido);
+        RespondeSenha("4321");
+        dialogos_->ClearShown();
+        form_->btnExcluirVendaClick();
+        ASSERT_EQ(dialogos_->Shown().size(), 1u);
+        EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
+        EXPECT_EQ(dialogos_->Shown()[0].text, c.recusa);
+    }
+    EXPECT_TRUE(titulosSenha_.empty());
+    EXPECT_EQ(Consulta("select count(*) from pedido"), "4");
+    EXPECT_EQ(Consulta("select count(*) from itenspedido"), "5");
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa"), "4");
+    EXPECT_EQ(Consulta("select total from caixa where codigo = 7"), totalAntes);
+
+    // Authorised, on an open register: the document is named.
+    Grava("update nfce set status = 'N' where codigo = 5");
+    Caixa7Aberto();
+    form_->btnFiltrarClick();
+    VaiParaCaixa(7);
+    VaiParaPedido(502);
+    dialogos_->ClearShown();
+    form_->btnExcluirVendaClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "A venda nº 502 tem a NFC-e nº 12 autorizada. Cancele a NFC-e na "
+                                           "tela de NFCe antes de excluir a venda."));
+    EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 502"), "1");
+    // A cancelled or rejected NFC-e stops nothing.
+    Grava("update nfce set status = 'C' where codigo = 1");
+    RespondeSenha("4321");
+    form_->btnExcluirVendaClick();
+    EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 502"), "0");
+}
+
+// The register on screen still reads "Aberto" when the server terminal
+// closes it: the deletion asked for then is refused, and one asked for while
+// the closing is under way waits for it and is refused too. The closing's
+// total and its report stay as they were.
+TEST_F(ConsultaFixture, ASaleIsNotDeletedOnceAnotherTerminalClosesItsRegister) {
+    Abre();
+    VaiParaCaixa(8);
+    VaiParaPedido(601);
+    RespondeSenha("4321");
+    EXPECT_TRUE(ServidorFechaCaixa8Durante("execute procedure confere_caixa_aberto",
+                                           [this] { form_->btnExcluirVendaClick(); }));
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!"));
+    EXPECT_EQ(Consulta("select total from caixa where codigo = 8"), "89.90");
+    EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 601"), "1");
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 601"), "1");
+
+    // Asked again on the same screen (still "Aberto" there): refused.
+    dialogos_->ClearShown();
+    form_->btnExcluirVendaClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!"));
+    EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 601"), "1");
+}
+
 TEST_F(ConsultaFixture, ARefusedPasswordChangesNothing) {
+    Caixa7Aberto();
     Abre();
     VaiParaPedido(502);
     for (const char* senha : {"1234", ""}) {
@@ -214,6 +293,7 @@ TEST_F(ConsultaFixture, WithoutASupervisorPasswordNoSaleIsDeleted) {
                                                           "configurações para usar esta operação.";
         return n;
     };
+    Caixa7Aberto();
     Abre();
     VaiParaPedido(501);
     int esperados = 0;
@@ -592,21 +672,7 @@ TEST_F(ConsultaFixture, ASupplySavedWhileTheRegisterClosesWaitsAndIsRefused) {
     form_->btnNovoClick();
     form_->edtDescricao->setText("moedas");
     form_->edtValor->setText("12,50");
-    auto servidor = db_->Connect();
-    TDbTransaction fechamento(*servidor);
-    TDbQuery fecha(*servidor, &fechamento);
-    fecha.SetSQL("update caixa set sit = 'F' where codigo = 8");
-    fecha.ExecSQL();
-    std::atomic<bool> gravou = false;
-    bool esperou = false;
-    std::thread terminal([&] {
-        esperou = db_->WaitForStatement("insert into \"SANGRIA\"", [&] { return gravou.load(); });
-        fechamento.Commit();
-    });
-    form_->btnNovoClick();
-    gravou = true;
-    terminal.join();
-    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(ServidorFechaCaixa8Durante("insert into \"SANGRIA\"", [this] { form_->btnNovoClick(); }));
     EXPECT_TRUE(Mostrou(DialogKind::Error, "Caixa já fechado!")) << dialogos_->Shown().back().text;
     EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
 }

@@ -17,8 +17,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/PasswordHash.h"
@@ -68,6 +71,31 @@ protected:
     void Abre() {
         form_->show();
         QApplication::processEvents();
+    }
+    // Register 7 (with sales 501 to 503) is the open one, 8 closed: its
+    // sales can be deleted. Before Abre().
+    static void Caixa7Aberto() {
+        GravaTodos({"update caixa set sit = 'F' where codigo = 8", "update caixa set sit = 'A' where codigo = 7"});
+    }
+    // The server terminal closes register 8 and commits once a statement of
+    // this terminal starting with `comando` waits for the closing (or `acao`
+    // ended first): true when it was seen waiting.
+    static bool ServidorFechaCaixa8Durante(const std::string& comando, const std::function<void()>& acao) {
+        auto servidor = db_->Connect();
+        TDbTransaction fechamento(*servidor);
+        TDbQuery fecha(*servidor, &fechamento);
+        fecha.SetSQL("update caixa set sit = 'F' where codigo = 8");
+        fecha.ExecSQL();
+        std::atomic<bool> feito = false;
+        bool esperou = false;
+        std::thread terminal([&] {
+            esperou = db_->WaitForStatement(comando, [&] { return feito.load(); });
+            fechamento.Commit();
+        });
+        acao();
+        feito = true;
+        terminal.join();
+        return esperou;
     }
     // Moves to the register with that number in the registers grid.
     void VaiParaCaixa(int caixa) {

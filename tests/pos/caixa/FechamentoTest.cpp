@@ -12,6 +12,8 @@
 #include "tests/pos/caixa/CaixaFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
+#include "tests/support/pos/ComRepasse.h"
+#include "platform/os/RegistroFalhas.h"
 
 namespace {
 
@@ -100,7 +102,57 @@ protected:
     }
 };
 
+// The same register tests with the terminal reaching the server through a
+// relay that can cut the link.
+class FechamentoNaRede : public FechamentoTeste {
+public:
+    static void GravaCadastros() {}
+};
+using FechamentoCortado = ComRepasse<FechamentoNaRede>;
+
+std::string Conteudo(const std::string& arquivo) {
+    std::ifstream f(arquivo);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 } // namespace
+
+// The link is cut while the open lines are written off: the cashier is told
+// of the lost connection, as a sale or a payment is, and it is logged;
+// nothing of the closing is kept, and the register closes once the link is
+// back (another terminal's booking meanwhile goes into it).
+TEST_F(FechamentoCortado, ALinkCutDuringTheClosingIsToldAsALostConnection) {
+    Entra(1);
+    AbreCaixa(5);
+    LinhasAbertas();
+    const std::string log = Conteudo(ArquivoFalhas());
+    // The answer to the second loss written is lost with the link.
+    CortaQuandoGravado("select count(*) from mon$attachments a join mon$table_stats s on s.mon$stat_id = "
+                       "a.mon$stat_id join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id where "
+                       "a.mon$attachment_id <> current_connection and s.mon$table_name = 'PERDAS' and "
+                       "r.mon$record_inserts > 1");
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
+    ASSERT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error) << dialogos_->Shown()[1].text;
+    EXPECT_EQ(dialogos_->Shown()[1].text, "Erro ao fechar o caixa. O caixa continua aberto.\rConexão com o banco de "
+                                          "dados perdida; tentando novamente…");
+    EXPECT_FALSE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
+    const std::string novo = Conteudo(ArquivoFalhas()).substr(log.size());
+    EXPECT_NE(novo.find("fechamento do caixa"), std::string::npos) << novo;
+    EXPECT_NE(novo.find("Conexão com o banco de dados perdida"), std::string::npos) << novo;
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+    EXPECT_EQ(Numero("select count(*) from perdas"), 0);
+    EXPECT_EQ(Numero("select count(*) from pedidotemp"), 3);
+    EXPECT_EQ(principal_->vcaixaaberto, "S");
+
+    Executa("insert into pedidotemp (cliente, produto, quantidade, cancelamento) values (9, 2, 1, 'S')");
+    dialogos_->ClearShown();
+    Fecha(DialogResult::Yes);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+    EXPECT_EQ(Numero("select count(*) from perdas"), 4);
+}
 
 TEST_F(FechamentoTeste, WithoutOpenLinesAsksConfirmsAndShowsTheRegisterClosed) {
     Entra(1);
@@ -201,7 +253,7 @@ TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
     LinhasAbertas();
     std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
     Fecha(DialogResult::Yes);
-    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar caixa!"));
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
     EXPECT_FALSE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
     EXPECT_EQ(Numero("select count(*) from pedidotemp"), 3);
     EXPECT_EQ(Numero("select count(*) from perdas"), 0);

@@ -268,7 +268,11 @@ TEST_F(DoisTerminais, ClientTerminalSellsAndReceivesOnTheServersDatabase) {
     venda->btnProcessarClick();
     EXPECT_TRUE(pagamentoAberto);
     EXPECT_EQ(venda->tabItens.RecordCount(), 0);
-    EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+    // Closed unpaid: the cashier is told the lines stay open on the tab.
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{
+                               "A comanda 10 (ANA) continua aberta com 2 x CERVEJA (R$ 25,00); 1 x FRITAS (R$ 30,00), "
+                               "R$ 55,00 ao todo. Esses itens serão cobrados no próximo recebimento desta comanda."}));
+    dialogos_->ClearShown();
 
     // The lines reach the server terminal's orders map at its next refresh.
     Vai(servidor);
@@ -358,7 +362,7 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
     });
     venda->btnProcessarClick();
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_EQ(Mensagens().front().rfind("Erro ao processar pedido\r" + perdida + "\nO servidor " +
+    EXPECT_EQ(Mensagens().front().rfind("Erro ao processar pedido.\r" + perdida + "\nO servidor " +
                                             rede_->Acesso().Host + ":" + rede_->Acesso().Porta + " não respondeu.",
                                         0),
               0u)
@@ -384,7 +388,9 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
     Vai(cliente);
     venda->btnProcessarClick();
     EXPECT_TRUE(pagamentoAberto);
-    EXPECT_TRUE(Mensagens().empty()) << Mensagens().front();
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens().front().rfind("A comanda 10 (ANA) continua aberta com ", 0), 0u) << Mensagens().front();
+    dialogos_->ClearShown();
     EXPECT_EQ(venda->tabItens.RecordCount(), 0);
     EXPECT_EQ(Linhas("select cliente, produto, quantidade from pedidotemp order by produto"),
               (std::vector<std::string>{"10|1|1.000", "10|2|1.000"}));

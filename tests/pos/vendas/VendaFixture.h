@@ -63,7 +63,10 @@ protected:
         TVendaRapidaPrincipal principal;
         principal.vtipovenda = [this] { return tipoVenda_; };
         principal.btnMapaPedidosClick = [this] { ++mapas_; };
-        principal.AbreRecebimento = [this](int cliente) { recebimentos_.push_back(cliente); };
+        principal.AbreRecebimento = [this](int cliente) {
+            recebimentos_.push_back(cliente);
+            if (recebe_) recebe_(cliente);
+        };
         venda_ = std::make_unique<TfVendaRapida>(principal);
         venda_->ExibeModal = [this](QDialog& d) {
             ++modais_;
@@ -168,4 +171,6 @@ protected:
     int tipoVenda_ = 2;
     int mapas_ = 0;
     std::vector<int> recebimentos_;
+    // What the payment form does with the tab (nothing: closed unpaid, as by Esc).
+    std::function<void(int cliente)> recebe_;
 };

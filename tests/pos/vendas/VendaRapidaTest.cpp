@@ -323,8 +323,8 @@ TEST_F(VendaRapida, AFailedSaveKeepsTheLinesAndShowsTheError) {
     venda_->btnProcessarClick();
 
     ASSERT_EQ(Erros().size(), 1u);
-    EXPECT_EQ(Erros()[0].rfind("Erro ao processar pedido\r", 0), 0u);
-    EXPECT_GT(Erros()[0].size(), std::string("Erro ao processar pedido\r").size());
+    EXPECT_EQ(Erros()[0].rfind("Erro ao processar pedido.\r", 0), 0u);
+    EXPECT_GT(Erros()[0].size(), std::string("Erro ao processar pedido.\r").size());
     EXPECT_TRUE(Linhas().empty());
     EXPECT_EQ(Itens().size(), 3u);
     EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 99,40");

@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string Perdida = "Erro ao processar pedido\rConexão com o banco de dados perdida; tentando novamente…";
+const std::string Perdida = "Erro ao processar pedido.\rConexão com o banco de dados perdida; tentando novamente…";
 
 class VendaRespostaPerdida : public ComRepasse<VendaFixture> {
 protected:
@@ -103,11 +103,13 @@ TEST_F(VendaRespostaPerdida, ASaveWhoseAnswerWasLostIsNotBookedAgain) {
     venda_->btnProcessarClick();
     EXPECT_EQ(Comanda(), gravada);
     EXPECT_TRUE(Erros().empty()) << Erros()[0];
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
     EXPECT_EQ(dialogos_->Shown()[0].text,
               "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Nada foi lançado em dobro.");
     EXPECT_TRUE(Itens().empty());
     EXPECT_EQ(recebimentos_, std::vector<int>{5}) << "the tab goes on to its payment";
+    EXPECT_EQ(dialogos_->Shown()[1].text.rfind("A comanda 5 (JOSÉ D'ÁVILA) continua aberta com 1 x COCA LATA", 0), 0u)
+        << "the payment (here one that never pays) closed without paying: " << dialogos_->Shown()[1].text;
 }
 
 // After the lost answer the cashier adds to the order: more of a line sent
@@ -148,6 +150,41 @@ TEST_F(VendaRespostaPerdida, ARetryOnAnotherTabMovesTheStoredLinesThere) {
                             "os itens que faltavam; nada foi lançado em dobro."}));
     EXPECT_TRUE(Itens().empty());
     EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "0") << "moved, not cancelled";
+}
+
+// Between the lost answer and the retry, someone at the orders map moves
+// the coke stored on tab 5 to tab 9 ("Unir Consumo" of one line, or of the
+// whole tab): the retry, now on tab 7, moves only what is still where its
+// own send put it (the burger), leaves the coke on tab 9 and says where it
+// is; nothing is booked twice, and tab 5's own line is not touched.
+TEST_F(VendaRespostaPerdida, LinesSomeoneMovedSinceStayWhereTheyWereMovedAndAreTold) {
+    tipoVenda_ = 2;
+    PerdeRespostaNaComanda5();
+    Grava("update pedidotemp set cliente = 9 where cliente = 5 and produto = 10");  // the map, on another terminal
+    venda_->edtCodCli->setText("7");
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "9|10|1.000", "7|20|1.000"}));
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. O item 2, "
+                            "gravado na comanda 5, foi passado para a comanda 7. O item 1 está na comanda 9: foi "
+                            "passado para lá depois do envio e ficou lá, sem ser lançado de novo. Nada foi lançado "
+                            "em dobro."}));
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "0");
+}
+
+// The whole tab 5 is joined into tab 9 before a retry on the same tab 5:
+// the lines stay on tab 9, told; nothing comes back to tab 5.
+TEST_F(VendaRespostaPerdida, ARetryOnTheSameTabDoesNotUndoAJoinOfTabs) {
+    tipoVenda_ = 2;
+    PerdeRespostaNaComanda5();
+    Grava("update pedidotemp set cliente = 9 where cliente = 5");
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"9|11|2.000", "9|10|1.000", "9|20|1.000"}));
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Os itens 1 e "
+                            "2 estão na comanda 9: foram passados para lá depois do envio e ficaram lá, sem serem "
+                            "lançados de novo. Nada foi lançado em dobro."}));
 }
 
 // Another terminal closed tab 5 (its customer paid the lines) before the
