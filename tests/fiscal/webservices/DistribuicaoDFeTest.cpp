@@ -266,6 +266,7 @@ TEST_F(DistribuicaoDFe, NamesFromADamagedAnswerAreBounded) {
     const fs::path salvo = s().ArquivosSalvos[0];
     EXPECT_TRUE(fs::exists(salvo)) << salvo;
     EXPECT_EQ(salvo.filename().string(), "000000000000001-resNFe.xml");
+    EXPECT_EQ(fs::status(salvo).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     for (const fs::path& parte : salvo) EXPECT_LE(parte.string().size(), 255u) << salvo;
     EXPECT_NE(salvo.string().find("/" + std::string(60, 'N') + "/"), std::string::npos) << salvo;
 }
