@@ -91,4 +91,21 @@ TEST(MascararSegredos, ATextNotReadAsItsBytesShowIsWithheldWhole) {
         EXPECT_EQ(MascararSegredos(texto), texto);
 }
 
+// Masking what was masked changes nothing more: a processing instruction
+// whose name starts with "xml" is no declaration, so none is added, and the
+// output is never taken for a text with a second declaration.
+TEST(MascararSegredos, MaskingTwiceChangesNothingMore) {
+    const std::string dados = "<r><codigoCsc>SEGREDO3XYZW</codigoCsc></r>";
+    for (const std::string& texto :
+         {"<?xmlrisoev versao=\"1.0\"?>" + dados, "<?xml-stylesheet href=\"a.xsl\"?>" + dados,
+          std::string("<r><?xmlx a?><codigoCsc>SEGREDO3XYZW</codigoCsc></r>"), "<?xml version=\"1.0\"?><?xmlrisoev ?>" + dados,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + dados, dados}) {
+        SCOPED_TRACE(texto);
+        const std::string uma = MascararSegredos(texto);
+        EXPECT_EQ(uma.find("SEGREDO3XYZW"), std::string::npos) << uma;
+        EXPECT_NE(uma.find("********"), std::string::npos) << uma;
+        EXPECT_EQ(MascararSegredos(uma), uma);
+    }
+}
+
 } // namespace
