@@ -61,15 +61,10 @@ bool Declarado(const std::string& baixo) {
 // text in lower case.
 bool LidoComoSeVe(const std::string& texto, const std::string& baixo) {
     const size_t inicio = Inicio(baixo);
-    bool latin1 = false;
-    for (size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1)) {
-        if (!Declaracao(baixo, p)) continue;
-        if (inicio == std::string::npos || p != inicio + 1 || baixo[inicio] != '<') return false;
-        const size_t fim = baixo.find("?>", p);
-        const std::string declaracao = baixo.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
-        latin1 = declaracao.find("iso-8859-1") != std::string::npos;
-    }
-    return latin1 || utf8::IsValid(texto);
+    for (size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1))
+        if (Declaracao(baixo, p) && (inicio == std::string::npos || p != inicio + 1 || baixo[inicio] != '<'))
+            return false;
+    return CodificacaoDeclarada(texto) == "iso-8859-1" || utf8::IsValid(texto);
 }
 
 }  // namespace

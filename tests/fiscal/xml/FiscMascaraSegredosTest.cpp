@@ -78,6 +78,9 @@ TEST(MascararSegredos, ATextNotReadAsItsBytesShowIsWithheldWhole) {
     casos.push_back({"UTF-7 at the start", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + utf7});
     casos.push_back({"a second declaration", "<?xml version=\"1.0\"?><r><![CDATA[<?xml version=\"1.0\"?>]]></r>"});
     casos.push_back({"bytes that are not UTF-8", "<r>Opera\xE7\xE3o</r>"});
+    // A reader that skips what is not UTF-8 reads the name here.
+    casos.push_back({"ISO-8859-1 in the declaration, not as its encoding",
+                     "<?xml version=\"1.0\" x=\"iso-8859-1\" encoding=\"UTF-8\"?><r>co\xB0" "digoCsc</r>"});
     for (const auto& [nome, texto] : casos) {
         SCOPED_TRACE(nome);
         EXPECT_EQ(MascararSegredos(texto),
