@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ std::vector<std::string> Declaradas(const std::string& texto) {
     if (std::string adivinhada = Adivinhada(texto); !adivinhada.empty()) nomes.push_back(adivinhada);
     const std::string baixo = Minusculas(texto);
     for (std::size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1)) {
+        // "?xml-stylesheet", "?xmlfoo": instructions of other names.
+        const unsigned char depois = p + 4 < baixo.size() ? static_cast<unsigned char>(baixo[p + 4]) : ' ';
+        if (std::isalnum(depois) || (depois && std::strchr("._:-", depois)) || depois >= 0x80) continue;
         const std::size_t fim = std::min(baixo.find("?>", p + 4), baixo.size());
         const std::size_t nome = baixo.find("encoding", p);
         if (nome == std::string::npos || nome > fim) continue;
