@@ -3,9 +3,12 @@
 // attributes) as a reader of a saved file takes them, for the harnesses that
 // check they never survive the masking.
 #include <iconv.h>
+#include <libxml/encoding.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,14 +100,38 @@ std::string Decodificado(const std::string& texto, const std::string& codificaca
     return saida;
 }
 
-// The encodings the text declares anywhere ("encoding='X'", in any case), and
-// the ones libxml2 guesses from the first bytes (EBCDIC, UTF-16, UCS-4).
+// The encoding libxml2 guesses from the first bytes (EBCDIC, UTF-16,
+// UCS-4), as iconv names it; "" for none of those.
+std::string Adivinhada(const std::string& texto) {
+    switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(texto.data()),
+                                  static_cast<int>(texto.size()))) {
+    case XML_CHAR_ENCODING_EBCDIC: return "IBM037";
+    case XML_CHAR_ENCODING_UTF16LE: return "UTF-16LE";
+    case XML_CHAR_ENCODING_UTF16BE: return "UTF-16BE";
+    case XML_CHAR_ENCODING_UCS4LE: return "UCS-4LE";
+    case XML_CHAR_ENCODING_UCS4BE: return "UCS-4BE";
+    default: return {};
+    }
+}
+
+// The encodings a reader may apply to the text or to a document inside it:
+// the one libxml2 guesses from its first bytes, and every one an XML
+// declaration in it names ("?xml … encoding='X' …?>", in any case, also
+// escaped or past the start, where an inner document may start). A word
+// "encoding" outside a declaration declares nothing.
 std::vector<std::string> Declaradas(const std::string& texto) {
-    std::vector<std::string> nomes{"IBM037", "UTF-16", "UCS-4"};
+    std::vector<std::string> nomes;
+    if (std::string adivinhada = Adivinhada(texto); !adivinhada.empty()) nomes.push_back(adivinhada);
     const std::string baixo = Minusculas(texto);
-    for (std::size_t p = baixo.find("encoding"); p != std::string::npos; p = baixo.find("encoding", p + 1)) {
-        const std::size_t aspa = baixo.find_first_of("\"'", p);
-        if (aspa == std::string::npos) break;
+    for (std::size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1)) {
+        // "?xml-stylesheet", "?xmlfoo": instructions of other names.
+        const unsigned char depois = p + 4 < baixo.size() ? static_cast<unsigned char>(baixo[p + 4]) : ' ';
+        if (std::isalnum(depois) || (depois && std::strchr("._:-", depois)) || depois >= 0x80) continue;
+        const std::size_t fim = std::min(baixo.find("?>", p + 4), baixo.size());
+        const std::size_t nome = baixo.find("encoding", p);
+        if (nome == std::string::npos || nome > fim) continue;
+        const std::size_t aspa = baixo.find_first_of("\"'", nome);
+        if (aspa == std::string::npos || aspa > fim) continue;
         const std::size_t fecha = baixo.find(baixo[aspa], aspa + 1);
         if (fecha == std::string::npos || fecha - aspa > 40) continue;
         nomes.push_back(texto.substr(aspa + 1, fecha - aspa - 1));
@@ -113,8 +140,8 @@ std::vector<std::string> Declaradas(const std::string& texto) {
 }
 
 // Whether the name codigoCsc shows in the text, in its bytes or in the text
-// read by any encoding it declares (or libxml2 would guess): a name in EBCDIC
-// or UTF-7 never shows in the bytes.
+// read by any encoding a reader may apply to it (Declaradas): a name in
+// EBCDIC or UTF-7 never shows in the bytes.
 bool Menciona(const std::string& texto) {
     if (Minusculas(texto).find("codigocsc") != std::string::npos) return true;
     for (const std::string& codificacao : Declaradas(texto))

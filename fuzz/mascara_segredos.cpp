@@ -5,7 +5,11 @@
 // a codigoCsc of the input held (as such a reader reads it) appears in it no
 // more often than in the rest of the input's document; a text that does
 // not read is withheld whole, as is markup of a form that may hide the
-// name; masking twice changes nothing more.
+// name; masking twice changes nothing more. A text names codigoCsc when its
+// bytes do or its text in an encoding a reader may apply to it does (the
+// one libxml2 guesses from its first bytes, or one an XML declaration in it
+// names, also escaped or past the start); a text that names it so is never
+// given back unchanged unless it reads with every codigoCsc masked.
 #include <cstdlib>
 #include <string>
 #include <vector>

@@ -5,7 +5,9 @@
 // are read as Windows-1252 by design), each exactly what a strict reference
 // decoder makes of its docZip (Base64 of RFC 4648 with XML's blanks, every
 // gzip member, no byte after the last); a batch refused keeps none of its
-// documents. The seeds hold sound docZips, so the runs reach the unpacking.
+// documents, whether it raised or read as false (an answer out of its form:
+// another root, a docZip outside the batch, an NSU of another form). The
+// seeds hold sound docZips, so the runs reach the unpacking.
 #include <zlib.h>
 
 #include <cstdlib>
@@ -99,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         if (!r.docZip.empty()) std::abort();  // refused, and documents of it kept
         return 0;
     }
+    if (!lida && !r.docZip.empty()) std::abort();  // refused, and documents of it kept
     if (!lida || !utf8::IsValid(r.XmlRetorno)) return 0;
     const std::vector<std::string> textos = DocZipsDoTexto(r.XmlRetorno);
     if (r.docZip.size() != textos.size()) std::abort();  // a document lost or invented

@@ -6,7 +6,8 @@
 // element, '1' CDATA, '2' an attribute, '3' a prefixed element, '4' the
 // bare value).
 // Properties: every saved file that speaks of codigoCsc is either the whole
-// "conteúdo omitido" placeholder or reads with each codigoCsc masked; no
+// "conteúdo omitido" placeholder or reads with each codigoCsc masked (an
+// answer that neither reads nor speaks of it may be saved as it came); no
 // saved file holds the CSC more often than the input's document holds it
 // outside its codigoCsc elements and attributes (never, when it does not
 // read but speaks of codigoCsc).
@@ -103,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         std::string salvo = LerArquivo(e.path());
         if (secreto && Vezes(salvo, Csc) > permitidas) std::abort();  // the CSC saved
         if (salvo.starts_with(declaracao) && salvo.find(Omitido) == declaracao.size()) salvo.erase(0, declaracao.size());
-        if ((Menciona(salvo) || salvo.starts_with(Omitido)) && !SemSegredos(salvo))
+        // An answer that speaks of no secret may be saved as it came, even
+        // when it reads like the start of the placeholder.
+        const bool comoVeio = salvo == c.resposta && !secreto;
+        if (!comoVeio && (Menciona(salvo) || salvo.starts_with(Omitido)) && !SemSegredos(salvo))
             std::abort();  // a partial text, or a code left unmasked
     }
     fs::remove_all(c.pasta / "salvar");

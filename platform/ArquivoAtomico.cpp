@@ -1,5 +1,6 @@
 #include "platform/ArquivoAtomico.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -11,10 +12,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "platform/Exception.h"
 
@@ -85,6 +89,46 @@ std::optional<TEscritor> EscritorDe(std::string_view cauda) {
     return escritor;
 }
 
+// Separates a note's name (the temporary's end) from its writer's start.
+constexpr char MarcaDoInicio = '@';
+
+// When the process `pid` of this machine started, as no other process of it
+// ever will: the boot and the moment since it ("8984b00e….123456"); empty
+// when the process is gone or the system does not tell.
+std::string Inicio(pid_t pid) {
+    std::string boot, stat;
+    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    // The fields after the command's name, which may hold blanks and ')'.
+    const size_t fimDoNome = stat.rfind(')');
+    if (boot.empty() || fimDoNome == std::string::npos) return {};
+    std::string campo;
+    size_t inicio = fimDoNome + 2;
+    // The start time is the 22nd field; the name was the 2nd.
+    for (int i = 3; i <= 22 && inicio <= stat.size(); ++i) {
+        const size_t fim = std::min(stat.find(' ', inicio), stat.size());
+        campo = stat.substr(inicio, fim - inicio);
+        inicio = fim + 1;
+    }
+    if (campo.empty() || !std::all_of(campo.begin(), campo.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    boot.erase(std::remove(boot.begin(), boot.end(), '-'), boot.end());
+    return Alfanumerico(boot) ? boot + "." + campo : std::string();
+}
+
+// This process's start, read once (again in a child it forks).
+std::string MeuInicio() {
+    static std::mutex mutex;
+    static pid_t pid = 0;
+    static std::string inicio;
+    std::lock_guard trava(mutex);
+    if (pid != getpid()) {
+        pid = getpid();
+        inicio = Inicio(pid);
+    }
+    return inicio;
+}
+
 // The end of a temporary's name after the mark, when `nome` is one.
 std::optional<std::string_view> CaudaDe(std::string_view nome) {
     const size_t marca = nome.rfind(Marca);
@@ -95,10 +139,50 @@ std::optional<std::string_view> CaudaDe(std::string_view nome) {
     return cauda;
 }
 
-// Whether the writer may still be writing. A process of another machine
-// cannot be asked, so it is taken as running.
-bool EscritorVivo(const TEscritor& escritor) {
-    return escritor.maquina != Maquina() || kill(escritor.pid, 0) == 0 || errno != ESRCH;
+// Whether the writer that started at `inicio` may still be writing. A
+// process of another machine cannot be asked, so it is taken as running. On
+// this one the number alone is not the writer: after a reboot or a long
+// run another process has it, this very one too.
+bool EscritorVivo(const TEscritor& escritor, std::string_view inicio) {
+    if (escritor.maquina != Maquina()) return true;
+    if (!inicio.empty()) return Inicio(escritor.pid) == inicio;
+    // A note of an earlier version, with the number only: this process has
+    // written none such.
+    return escritor.pid != getpid() && (kill(escritor.pid, 0) == 0 || errno != ESRCH);
+}
+
+// The folder of the notes opened, when it is the program's own: a folder
+// (not a link to one), of this user and closed to others; -1 otherwise, and
+// nothing is noted in it nor removed through it.
+int AbrirAnotacoes(const fs::path& pasta, bool criar) {
+    if (pasta.empty() || (criar && mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST)) return -1;
+    const int fd = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 022) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Removes the temporary of a note: an absolute path walked from the root
+// without following any link, to a file of this user that has no other
+// name. A note never leads through a linked folder nor to another's file.
+bool RemoverTemporario(const fs::path& temporario) {
+    if (!temporario.is_absolute() || temporario != temporario.lexically_normal() || !temporario.has_filename())
+        return false;
+    int pasta = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto parte = std::next(temporario.begin()); pasta >= 0 && parte != temporario.end(); ++parte) {
+        if (std::next(parte) == temporario.end()) break;
+        const int proxima = openat(pasta, parte->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(pasta);
+        pasta = proxima;
+    }
+    if (pasta < 0) return false;
+    struct stat st {};
+    const std::string nome = temporario.filename().string();
+    const bool removido = fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_uid == geteuid() && st.st_nlink == 1 && unlinkat(pasta, nome.c_str(), 0) == 0;
+    close(pasta);
+    return removido;
 }
 
 // The note of a temporary being written, for the write's lifetime: a link
@@ -106,20 +190,21 @@ bool EscritorVivo(const TEscritor& escritor) {
 // made leaves the write unnoted.
 class TAnotacao {
 public:
-    TAnotacao(const fs::path& pasta, const std::string& cauda, const fs::path& temporario) {
-        if (pasta.empty()) return;
-        mkdir(pasta.c_str(), 0700);
-        const fs::path nota = pasta / cauda;
-        if (symlink(temporario.c_str(), nota.c_str()) == 0) nota_ = nota;
+    TAnotacao(const fs::path& pasta, const std::string& nome, const fs::path& temporario)
+        : pasta_(AbrirAnotacoes(pasta, true)), nome_(nome) {
+        if (pasta_ >= 0 && symlinkat(temporario.c_str(), pasta_, nome_.c_str()) != 0) nome_.clear();
     }
     ~TAnotacao() {
-        if (!nota_.empty()) unlink(nota_.c_str());
+        if (pasta_ < 0) return;
+        if (!nome_.empty()) unlinkat(pasta_, nome_.c_str(), 0);
+        close(pasta_);
     }
     TAnotacao(const TAnotacao&) = delete;
     TAnotacao& operator=(const TAnotacao&) = delete;
 
 private:
-    fs::path nota_;
+    int pasta_;
+    std::string nome_;
 };
 
 [[noreturn]] void Falha(const fs::path& arquivo, int erro) {
@@ -140,10 +225,32 @@ fs::path AtravesDosLinks(const fs::path& arquivo) {
     Falha(arquivo, ELOOP);
 }
 
+// The permissions and owner the new file takes: those of the file it
+// replaces (the one at the end of its links), else this user's and 0600;
+// `modo`, when given, for the permissions.
+struct TDono {
+    mode_t modo = 0600;
+    std::optional<std::pair<uid_t, gid_t>> dono;
+};
+TDono DonoDe(const fs::path& destino, std::optional<mode_t> modo) {
+    TDono r;
+    struct stat st {};
+    if (::stat(destino.c_str(), &st) == 0) {
+        r.modo = st.st_mode & 07777;
+        r.dono = std::pair{st.st_uid, st.st_gid};
+    }
+    if (modo) r.modo = *modo;
+    return r;
+}
+
 // Writes everything to the descriptor with its permissions and brings it
 // to the disk; 0 or the errno of the first failure. The descriptor is closed.
-int EscreveEFecha(int fd, std::string_view bytes, mode_t modo) {
-    int erro = fchmod(fd, modo) == 0 ? 0 : errno;
+// An owner this user may not give (another's file it may replace) is not
+// given.
+int EscreveEFecha(int fd, std::string_view bytes, const TDono& dono) {
+    if (dono.dono && fchown(fd, dono.dono->first, dono.dono->second) != 0)
+        (void)!fchown(fd, static_cast<uid_t>(-1), dono.dono->second);
+    int erro = fchmod(fd, dono.modo) == 0 ? 0 : errno;
     while (erro == 0 && !bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -168,9 +275,9 @@ void SincronizaPasta(const fs::path& pasta) {
 
 // The temporary `fd` at `temporario` written and renamed to `destino`; a
 // failure removes it and raises for `arquivo`.
-void Substitui(int fd, const fs::path& temporario, const fs::path& destino, std::string_view bytes, mode_t modo,
-               const fs::path& arquivo) {
-    int erro = EscreveEFecha(fd, bytes, modo);
+void Substitui(int fd, const fs::path& temporario, const fs::path& destino, std::string_view bytes,
+               const TDono& dono, const fs::path& arquivo) {
+    int erro = EscreveEFecha(fd, bytes, dono);
     if (erro == 0 && rename(temporario.c_str(), destino.c_str()) != 0) erro = errno;
     if (erro != 0) {
         unlink(temporario.c_str());
@@ -180,24 +287,27 @@ void Substitui(int fd, const fs::path& temporario, const fs::path& destino, std:
 
 } // namespace
 
-void GravarAtomico(const fs::path& arquivo, std::string_view bytes, mode_t modo) {
+void GravarAtomico(const fs::path& arquivo, std::string_view bytes, std::optional<mode_t> modo) {
     const fs::path destino = AtravesDosLinks(arquivo);
+    const TDono dono = DonoDe(destino, modo);
     fs::path pasta = destino.parent_path().empty() ? fs::path(".") : destino.parent_path();
     std::error_code erro;
-    // The note leads to the temporary from another folder.
-    if (fs::path absoluta = fs::absolute(pasta, erro); !erro) pasta = absoluta;
+    // The note leads to the temporary from another folder, by a path with no
+    // link in it (the start follows none).
+    if (fs::path real = fs::canonical(pasta, erro); !erro) pasta = real;
     const std::string escritor = Maquina() + "~" + std::to_string(getpid()) + "~";
+    const std::string inicio = MeuInicio();
     const std::string prefixo = "." + destino.filename().string() + std::string(Marca);
     const fs::path anotacoes = PastaDasAnotacoes();
     for (int tentativa = 0; tentativa < TentativasDeNome; ++tentativa) {
         const std::string cauda = escritor + Letras();
         const fs::path temporario = pasta / (prefixo + cauda);
         // Noted before it exists: a kill at any moment leaves no temporary unnoted.
-        const TAnotacao nota(anotacoes, cauda, temporario);
+        const TAnotacao nota(anotacoes, inicio.empty() ? cauda : cauda + MarcaDoInicio + inicio, temporario);
         const int fd = open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) Falha(arquivo, errno);
-        Substitui(fd, temporario, destino, bytes, modo, arquivo);
+        Substitui(fd, temporario, destino, bytes, dono, arquivo);
         SincronizaPasta(pasta);
         return;
     }
@@ -212,23 +322,29 @@ void AnotarGravacoesEm(const fs::path& pasta) {
 }
 
 size_t RemoverTemporarios() {
-    const fs::path pasta = PastaDasAnotacoes();
     size_t removidos = 0;
-    if (pasta.empty()) return removidos;
-    std::error_code erro;
-    for (fs::directory_iterator i(pasta, erro), fim; !erro && i != fim; i.increment(erro)) {
-        const std::string cauda = i->path().filename().string();
-        const std::optional<TEscritor> escritor = EscritorDe(cauda);
-        if (!escritor || EscritorVivo(*escritor)) continue;
-        std::error_code falha;
-        const fs::path temporario = fs::read_symlink(i->path(), falha);
-        if (falha) continue;  // not a note
-        // Only the temporary the note names, with that writer in its name.
-        if (CaudaDe(temporario.filename().string()) == cauda &&
-            fs::is_regular_file(fs::symlink_status(temporario, falha)) && fs::remove(temporario, falha))
-            ++removidos;
-        fs::remove(i->path(), falha);
+    const int pasta = AbrirAnotacoes(PastaDasAnotacoes(), false);
+    DIR* notas = pasta < 0 ? nullptr : fdopendir(pasta);
+    if (!notas) {
+        if (pasta >= 0) close(pasta);
+        return removidos;
     }
+    while (const dirent* entrada = readdir(notas)) {
+        const std::string nota = entrada->d_name;
+        const size_t marca = nota.find(MarcaDoInicio);
+        const std::string cauda = nota.substr(0, marca);
+        const std::string inicio = marca == std::string::npos ? std::string() : nota.substr(marca + 1);
+        const std::optional<TEscritor> escritor = EscritorDe(cauda);
+        if (!escritor || EscritorVivo(*escritor, inicio)) continue;
+        char alvo[PATH_MAX];
+        const ssize_t tamanho = readlinkat(pasta, nota.c_str(), alvo, sizeof alvo);
+        if (tamanho <= 0 || static_cast<size_t>(tamanho) >= sizeof alvo) continue;  // not a note
+        const fs::path temporario(std::string(alvo, static_cast<size_t>(tamanho)));
+        // Only the temporary the note names, with that writer in its name.
+        if (CaudaDe(temporario.filename().string()) == cauda && RemoverTemporario(temporario)) ++removidos;
+        unlinkat(pasta, nota.c_str(), 0);
+    }
+    closedir(notas);
     return removidos;
 }
 

@@ -8,33 +8,40 @@
 // machine and the process writing it: "rota.ini" is written through
 // ".rota.ini~pdv-gravando~caixa1~4242~k3Q9xZ" (a dot, the file's name, the
 // mark, the machine, the process number and six letters or digits). While
-// it is written, a note of it stays in the folder given to AnotarGravacoesEm;
-// RemoverTemporarios goes over those notes only, never over the folders of
-// the files, so its cost does not grow with the files kept there, and it
-// never touches a file it did not write itself.
+// it is written, a note of it (a link named after the writer and when it
+// started) stays in the folder given to AnotarGravacoesEm; RemoverTemporarios
+// goes over those notes only, never over the folders of the files, so its
+// cost does not grow with the files kept there. It follows no link on its
+// way to a temporary and touches only a file of this user that a note of
+// its own folder names, with that note's writer in its name.
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace arquivo {
 
-// Writes `bytes` as `arquivo` with the permissions `modo`. A link is written
-// through: the file it leads to is replaced and the link stays. A failure
-// removes the temporary, leaves the file as it was and raises Exception with
-// the cause.
-void GravarAtomico(const std::filesystem::path& arquivo, std::string_view bytes, mode_t modo = 0644);
+// Writes `bytes` as `arquivo`. A link is written through: the file it leads
+// to is replaced and the link stays. The new file keeps the permissions and
+// owner of the one it replaces; a file that is new is this user's alone
+// (0600); `modo`, when given, sets the permissions. A failure removes the
+// temporary, leaves the file as it was and raises Exception with the cause.
+void GravarAtomico(const std::filesystem::path& arquivo, std::string_view bytes,
+                   std::optional<mode_t> modo = std::nullopt);
 
 // Whether `nome` is the name of a temporary written by GravarAtomico.
 bool EhTemporario(std::string_view nome);
 
-// The folder (a folder of the program's own, created when missing) where
-// the writes of this process note their temporaries while they run. Until
-// it is given, writes note nothing.
+// The folder (a folder of the program's own, created 0700 when missing)
+// where the writes of this process note their temporaries while they run.
+// Until it is given, or while it is not a folder of this user closed to
+// others (a link, another's), writes note nothing.
 void AnotarGravacoesEm(const std::filesystem::path& pasta);
 
 // Removes the temporaries noted by writes of this machine whose process is
-// gone (killed while writing), with their notes. A temporary of another
+// gone (killed while writing, or a process of an earlier boot, though
+// another now has its number), with their notes. A temporary of another
 // machine (a folder shared over the network) or of a process still running
 // stays: its write may be in flight. Returns how many were removed.
 size_t RemoverTemporarios();

@@ -1,7 +1,6 @@
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,14 +77,12 @@ public:
         return t;
     }
 
-    // Written whole or not at all (arquivo::GravarAtomico); the mode of the
-    // old file is kept.
+    // Written whole or not at all, with the old file's mode and owner
+    // (arquivo::GravarAtomico).
     void Save(const std::string& fileName) const {
         std::string content = bom_ ? std::string(ini::kBom) : std::string();
         for (const auto& l : lines_) content += l + "\r\n";
-        struct stat st {};
-        const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-        arquivo::GravarAtomico(fileName, content, mode);
+        arquivo::GravarAtomico(fileName, content);
     }
 
     std::optional<size_t> FindSection(std::string_view name) const {

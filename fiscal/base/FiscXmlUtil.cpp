@@ -121,19 +121,24 @@ std::string FormaRecusada(std::string_view texto) {
     const size_t inicio = texto.find_first_not_of(" \t\r\n");
     if (inicio == std::string_view::npos || texto[inicio] != '<') return "não começa por uma marca XML";
     if (texto.find('\0') != std::string_view::npos) return "contém bytes nulos";
+    if (fiscstr::Lower(texto).find("<!doctype") != std::string::npos) return "traz uma declaração DOCTYPE";
+    const std::string codificacao = CodificacaoDeclarada(texto);
+    if (codificacao.empty() || codificacao == "utf-8" || codificacao == "iso-8859-1") return {};
+    return "declara a codificação " + fiscstr::Upper(codificacao) + " (aceitas: UTF-8 e ISO-8859-1)";
+}
+
+std::string CodificacaoDeclarada(std::string_view texto) {
+    if (ComecaComBOMUTF8(texto)) texto.remove_prefix(3);
+    const size_t inicio = texto.find_first_not_of(" \t\r\n");
     const std::string baixo = fiscstr::Lower(texto);
-    if (baixo.find("<!doctype") != std::string::npos) return "traz uma declaração DOCTYPE";
-    if (baixo.compare(inicio, 5, "<?xml") != 0) return {};
+    if (inicio == std::string_view::npos || baixo.compare(inicio, 5, "<?xml") != 0) return {};
     const size_t fim = baixo.find("?>", inicio);
     const std::string declaracao = baixo.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
     const size_t enc = declaracao.find("encoding");
     if (enc == std::string::npos) return {};
     const size_t aspa = declaracao.find_first_of("\"'", enc);
     const size_t fecha = aspa == std::string::npos ? aspa : declaracao.find(declaracao[aspa], aspa + 1);
-    const std::string codificacao =
-        fecha == std::string::npos ? declaracao.substr(enc) : declaracao.substr(aspa + 1, fecha - aspa - 1);
-    if (codificacao == "utf-8" || codificacao == "iso-8859-1") return {};
-    return "declara a codificação " + fiscstr::Upper(codificacao) + " (aceitas: UTF-8 e ISO-8859-1)";
+    return fecha == std::string::npos ? declaracao.substr(enc) : declaracao.substr(aspa + 1, fecha - aspa - 1);
 }
 
 std::string RemoverDeclaracaoXML(std::string_view texto, bool todas) {

@@ -27,6 +27,9 @@ std::string ObterDeclaracaoXML(std::string_view texto);
 // no encoding other than UTF-8 or ISO-8859-1 (so a secret cannot hide in
 // another encoding or in an entity of its own).
 std::string FormaRecusada(std::string_view texto);
+// The encoding the XML declaration at the start of the text names (after a
+// UTF-8 byte-order mark and blanks), in lower case; "" for none.
+std::string CodificacaoDeclarada(std::string_view texto);
 std::string RemoverDeclaracaoXML(std::string_view texto, bool todas = false);
 std::string AdicionarDeclaracaoXML(std::string_view texto, std::string_view declaracao = CDeclaracaoXMLUTF8);
 std::string DecodificarXMLUTF8(std::string_view texto);

@@ -1,8 +1,12 @@
 #include "fiscal/nfe/FiscNFe.RetDistDFeInt.h"
 
+#include <libxml/tree.h>
 #include <zlib.h>
 
+#include <regex>
+
 #include "fiscal/base/FiscBase64.h"
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlAttribute.h"
@@ -43,6 +47,40 @@ TDescompactacao Descompactar(const std::string& compactado, size_t limite, std::
     return r == Z_STREAM_END && z.avail_in == 0 && !saida.empty() ? TDescompactacao::Ok : TDescompactacao::Invalido;
 }
 
+// The elements of the local name `nome` among `no`, its siblings after it and
+// all they hold.
+size_t Contar(xmlNodePtr no, const char* nome) {
+    size_t n = 0;
+    for (; no; no = no->next)
+        if (no->type == XML_ELEMENT_NODE)
+            n += (xmlStrEqual(no->name, BAD_CAST nome) ? 1 : 0) + Contar(no->children, nome);
+    return n;
+}
+
+// The answer as the schema writes it: the NF-e's namespace, a layout version
+// ("1.01") and every docZip in the one batch of the root. Anything else is a
+// damaged or foreign answer, refused whole rather than read in part.
+void ExigirForma(const TFiscXmlNode& raiz, const TFiscXmlNodeArray& documentos) {
+    static const std::regex versao("[0-9]\\.[0-9]{2}");
+    const xmlNodePtr no = raiz.XmlNode();
+    if (!no->ns || !xmlStrEqual(no->ns->href, BAD_CAST kNamespaceNFe))
+        throw EFiscException("A resposta não está no namespace da NF-e");
+    if (!std::regex_match(Atributo(&raiz, "versao"), versao))
+        throw EFiscException("A versão da resposta não é a de um leiaute");
+    if (Contar(no, "docZip") != documentos.size())
+        throw EFiscException("A resposta tem documentos fora do seu lote");
+}
+
+// The NSU of a document, when it has one, is the schema's 15 digits: it
+// names the document and may name its file.
+std::string NSU(const TFiscXmlNode& doc) {
+    static const std::regex quinzeDigitos("[0-9]{15}");
+    if (!xmlHasProp(doc.XmlNode(), BAD_CAST "NSU")) return {};
+    std::string nsu = Atributo(&doc, "NSU");
+    if (!std::regex_match(nsu, quinzeDigitos)) throw EFiscException("NSU de documento fora da forma");
+    return nsu;
+}
+
 std::string Identificacao(const TDocZipDFe& doc, size_t posicao) {
     return doc.NSU.empty() ? "sem NSU (posição " + std::to_string(posicao) + " do lote)" : "do NSU " + doc.NSU;
 }
@@ -53,7 +91,11 @@ std::string TDocZipDFe::NomeSchema() const { return schema.substr(0, schema.find
 
 bool TRetDistDFeInt::LerXml() {
     std::string falha;
-    const bool lido = LerRetorno(XmlRetorno, [&](const TFiscXmlNode& raiz) {
+    docZip.clear();
+    const bool lido = LerRetorno(XmlRetorno, "retDistDFeInt", [&](const TFiscXmlNode& raiz) {
+        const TFiscXmlNode* lote = Filho(&raiz, "loteDistDFeInt");
+        const TFiscXmlNodeArray documentos = lote ? lote->Childrens().FindAllAnyNs("docZip") : TFiscXmlNodeArray{};
+        ExigirForma(raiz, documentos);
         versao = Atributo(&raiz, "versao");
         tpAmb = Ambiente(&raiz);
         verAplic = Texto(&raiz, "verAplic");
@@ -64,12 +106,9 @@ bool TRetDistDFeInt::LerXml() {
         Numero(&raiz, "maxNSU", 15);
         ultNSU = Texto(&raiz, "ultNSU");
         maxNSU = Texto(&raiz, "maxNSU");
-        docZip.clear();
-        const TFiscXmlNode* lote = Filho(&raiz, "loteDistDFeInt");
-        if (!lote) return true;
         size_t total = 0;
-        for (const TFiscXmlNode* no : lote->Childrens().FindAllAnyNs("docZip")) {
-            TDocZipDFe doc{Atributo(no, "NSU"), Atributo(no, "schema"), {}};
+        for (const TFiscXmlNode* no : documentos) {
+            TDocZipDFe doc{NSU(*no), Atributo(no, "schema"), {}};
             TDescompactacao r = TDescompactacao::Invalido;
             try {
                 r = Descompactar(DecodificarBase64(no->Content()), CMaximoLote - total, doc.XML);
@@ -86,9 +125,7 @@ bool TRetDistDFeInt::LerXml() {
         }
         return true;
     });
-    if (!falha.empty()) {
-        docZip.clear();
-        throw EFiscDFeException(falha);
-    }
+    if (!falha.empty() || !lido) docZip.clear();
+    if (!falha.empty()) throw EFiscDFeException(falha);
     return lido;
 }

@@ -30,9 +30,11 @@ public:
     std::string maxNSU;
     std::vector<TDocZipDFe> docZip;
 
-    // False when the text does not parse or a field does not read. A document
-    // that does not unpack (named by its NSU, or its place when it has none),
-    // or a batch that unpacks past 64 MiB, raises EFiscDFeException: a batch
-    // is never read in part.
+    // False, with no document, when the text does not parse, a field does not
+    // read or the answer is out of its form (another root or namespace, a
+    // version that is no layout's, an NSU other than 15 digits, a docZip
+    // outside the root's batch). A document that does not unpack (named by its
+    // NSU, or its place when it has none), or a batch that unpacks past
+    // 64 MiB, raises EFiscDFeException: a batch is never read in part.
     bool LerXml();
 };

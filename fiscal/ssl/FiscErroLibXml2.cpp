@@ -2,25 +2,49 @@
 
 #include <libxml/xmlerror.h>
 
-#include <regex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscal/base/FiscStrUtil.h"
 
+// The library's wordings are read by plain scans, each text found once from
+// the right: time stays linear in the message, whatever it quotes.
 namespace {
 
-// "{ns}nome" or "nome" → "nome".
-std::string SemNamespace(const std::string& nome) {
-    const size_t p = nome.rfind('}');
-    return p == std::string::npos ? nome : nome.substr(p + 1);
+using std::string_view;
+using TCapturas = std::vector<std::string>;
+
+// The library quotes a value whole: a message past this is told without it.
+constexpr size_t MaiorMensagemLida = 4096;
+
+bool Comeca(string_view texto, string_view inicio) { return texto.substr(0, inicio.size()) == inicio; }
+bool Termina(string_view texto, string_view fim) {
+    return texto.size() >= fim.size() && texto.substr(texto.size() - fim.size()) == fim;
 }
 
-// The names inside "( {ns}a, {ns}b )" without their namespaces.
-std::string Nomes(const std::string& lista) {
-    static const std::regex nome(R"((\{[^}]*\})?([A-Za-z_][A-Za-z0-9_.:-]*))");
+size_t Digitos(string_view texto, size_t de) {
+    size_t n = 0;
+    while (de + n < texto.size() && texto[de + n] >= '0' && texto[de + n] <= '9') ++n;
+    return n;
+}
+bool SoDigitos(string_view texto) { return !texto.empty() && Digitos(texto, 0) == texto.size(); }
+
+// "{ns}nome" or "nome" → "nome".
+std::string SemNamespace(string_view nome) {
+    const size_t p = nome.rfind('}');
+    return std::string(p == string_view::npos ? nome : nome.substr(p + 1));
+}
+
+// The names of a list "{ns}a, {ns}b " without their namespaces.
+std::string Nomes(string_view lista) {
     std::string r;
-    for (std::sregex_iterator it(lista.begin(), lista.end(), nome), fim; it != fim; ++it)
-        r += (r.empty() ? "" : ", ") + (*it)[2].str();
+    while (!lista.empty()) {
+        const size_t virgula = lista.find(',');
+        const std::string nome = fiscstr::Trim(SemNamespace(fiscstr::Trim(lista.substr(0, virgula))));
+        if (!nome.empty()) r += (r.empty() ? "" : ", ") + nome;
+        lista = virgula == string_view::npos ? string_view() : lista.substr(virgula + 1);
+    }
     return r;
 }
 
@@ -30,31 +54,38 @@ const std::string TextoDoSchema =
 
 // One alternative of a pattern of digits in words: "[0-9]{15}" → "15",
 // "[0-9]{1,9}" → "de 1 a 9"; empty for any other.
-std::string Alternativa(const std::string& padrao) {
-    static const std::regex digitos(R"(\[0-9\]\{(\d+)(,(\d+))?\})");
-    std::smatch m;
-    if (!std::regex_match(padrao, m, digitos)) return {};
-    if (!m[2].matched) return m[1].str();
-    return "de " + m[1].str() + " a " + m[3].str();
+std::string Alternativa(string_view padrao) {
+    if (!Comeca(padrao, "[0-9]{") || !Termina(padrao, "}")) return {};
+    const string_view contagem = padrao.substr(6, padrao.size() - 7);
+    const size_t virgula = contagem.find(',');
+    if (virgula == string_view::npos) return SoDigitos(contagem) ? std::string(contagem) : std::string();
+    const string_view de = contagem.substr(0, virgula), ate = contagem.substr(virgula + 1);
+    if (!SoDigitos(de) || !SoDigitos(ate)) return {};
+    return "de " + std::string(de) + " a " + std::string(ate);
 }
 
-// A pattern of fixed runs (an optional literal prefix, then runs of digits
-// or of digits and capitals: "ID[0-9]{52}", "[0-9]{6}[0-9A-Z]{12}[0-9]{26}")
-// in words; empty for any other (a count of five digits or more among them).
-std::string Sequencia(const std::string& padrao) {
-    static const std::regex forma(R"(([A-Z]*)((\[0-9(A-Z)?\]\{\d{1,4}\})+))");
-    static const std::regex trecho(R"(\[0-9(A-Z)?\]\{(\d{1,4})\})");
-    std::smatch m;
-    if (!std::regex_match(padrao, m, forma)) return {};
-    const std::string prefixo = m[1], trechos = m[2];
+// A pattern of fixed runs (an optional literal prefix of capitals, then runs
+// of digits or of digits and capitals: "ID[0-9]{52}",
+// "[0-9]{6}[0-9A-Z]{12}[0-9]{26}") in words; empty for any other (a count
+// of five digits or more among them).
+std::string Sequencia(string_view padrao) {
+    size_t i = 0;
+    while (i < padrao.size() && padrao[i] >= 'A' && padrao[i] <= 'Z') ++i;
+    const std::string prefixo(padrao.substr(0, i));
     int total = 0;
     std::string letras;
-    for (std::sregex_iterator it(trechos.begin(), trechos.end(), trecho), fim; it != fim; ++it) {
-        const int n = std::stoi((*it)[2]);
-        if ((*it)[1].matched)
-            letras += (letras.empty() ? "" : ", ") + std::to_string(total + 1) + " a " + std::to_string(total + n);
-        total += n;
-    }
+    do {
+        const bool maiusculas = Comeca(padrao.substr(i), "[0-9A-Z]{");
+        if (!maiusculas && !Comeca(padrao.substr(i), "[0-9]{")) return {};
+        i += maiusculas ? 9 : 6;
+        const size_t n = Digitos(padrao, i);
+        if (n < 1 || n > 4 || i + n >= padrao.size() || padrao[i + n] != '}') return {};
+        const int quantos = std::stoi(std::string(padrao.substr(i, n)));
+        if (maiusculas)
+            letras += (letras.empty() ? "" : ", ") + std::to_string(total + 1) + " a " + std::to_string(total + quantos);
+        total += quantos;
+        i += n + 1;
+    } while (i < padrao.size());
     std::string r = std::to_string(total) + (letras.empty() ? " dígitos" : " caracteres");
     if (!letras.empty()) r += " (dígitos; letras maiúsculas também nas posições " + letras + ")";
     return prefixo.empty() ? "ter " + r : "ser \"" + prefixo + "\" seguido de " + r;
@@ -62,76 +93,159 @@ std::string Sequencia(const std::string& padrao) {
 
 // What a pattern asks, in words when it is made of runs of digits, else the
 // pattern itself.
-std::string DescreverPadrao(const std::string& padrao) {
-    if (std::string sequencia = Sequencia(padrao); !sequencia.empty() && padrao.find('|') == std::string::npos)
-        return sequencia;
-    std::vector<std::string> partes;
-    size_t inicio = 0;
-    for (size_t p; (p = padrao.find('|', inicio)) != std::string::npos; inicio = p + 1)
-        partes.push_back(padrao.substr(inicio, p - inicio));
-    partes.push_back(padrao.substr(inicio));
+std::string DescreverPadrao(string_view padrao) {
+    if (std::string sequencia = Sequencia(padrao); !sequencia.empty()) return sequencia;
     std::string r;
-    for (size_t i = 0; i < partes.size(); ++i) {
-        const std::string parte = Alternativa(partes[i]);
-        if (parte.empty()) return padrao.find("[!-\xC3\xBF]") != std::string::npos ? TextoDoSchema : "seguir o formato " + padrao;
-        r += (i == 0 ? "" : i + 1 == partes.size() ? " ou " : ", ") + parte;
+    for (size_t inicio = 0, barra = 0; barra != string_view::npos; inicio = barra + 1) {
+        barra = padrao.find('|', inicio);
+        const std::string parte = Alternativa(padrao.substr(inicio, barra == string_view::npos ? barra : barra - inicio));
+        if (parte.empty())
+            return padrao.find("[!-\xC3\xBF]") != string_view::npos ? TextoDoSchema
+                                                                     : "seguir o formato " + std::string(padrao);
+        r += (r.empty() ? "" : barra == string_view::npos ? " ou " : ", ") + parte;
     }
     return "ter " + r + " dígitos";
 }
 
-// What the library says of the field, after "Element '...': ".
-std::string Problema(const std::string& resto) {
-    struct TForma {
-        std::regex Expressao;
-        std::string (*Texto)(const std::smatch&);
+std::string Valor(const std::string& valor) { return "(\"" + valor + "\") "; }
+
+// One of the library's wordings after "Element '...': ": literal texts with
+// a captured text between each two, from the start of the message to its
+// end (a wording of one text: the message starts with it).
+struct TForma {
+    std::vector<string_view> Textos;
+    // The message in Portuguese; empty when the captures are not of the form.
+    std::string (*Traduzir)(const TCapturas&);
+    // What the field is asked, for a message cut short or too long to quote.
+    const char* Regra;
+};
+
+// Each capture as long as the texts after it allow (as ".*" would take it),
+// finding each text once from the right.
+bool Casar(string_view resto, const std::vector<string_view>& textos, TCapturas& capturas) {
+    if (!Comeca(resto, textos.front())) return false;
+    capturas.clear();
+    if (textos.size() == 1) return true;
+    const size_t inicio = textos.front().size();
+    if (!Termina(resto, textos.back()) || resto.size() < inicio + textos.back().size()) return false;
+    capturas.assign(textos.size() - 1, {});
+    size_t fim = resto.size() - textos.back().size();
+    for (size_t i = textos.size() - 2; i >= 1; --i) {
+        if (fim < inicio + textos[i].size()) return false;
+        const size_t p = resto.rfind(textos[i], fim - textos[i].size());
+        if (p == string_view::npos || p < inicio) return false;
+        capturas[i] = resto.substr(p + textos[i].size(), fim - p - textos[i].size());
+        fim = p;
+    }
+    capturas[0] = resto.substr(inicio, fim - inicio);
+    return true;
+}
+
+// "( {ns}a, {ns}b " or "one of ( {ns}a " → "a, b"; empty for another list.
+std::string Esperados(const std::string& lista) {
+    const string_view sem = Comeca(lista, "one of ") ? string_view(lista).substr(7) : string_view(lista);
+    return Comeca(sem, "(") ? Nomes(sem.substr(1)) : std::string();
+}
+
+// The type of "atomic type 'xs:decimal" and its kin; empty for another text.
+std::string Tipo(const std::string& texto) {
+    for (const char* genero : {"atomic type '", "union type '", "list type '"})
+        if (Comeca(texto, genero)) return SemNamespace(string_view(texto).substr(std::char_traits<char>::length(genero)));
+    return {};
+}
+
+const std::vector<TForma>& Formas() {
+    static const std::vector<TForma> formas{
+        {{"[facet 'pattern'] The value '", "' is not accepted by the pattern '", "'."},
+         [](const TCapturas& c) { return Valor(c[0]) + "deve " + DescreverPadrao(c[1]); },
+         "não segue o formato que o schema pede"},
+        {{"[facet 'length'] The value has a length of '", "'; this differs from the allowed length of '", "'."},
+         [](const TCapturas& c) {
+             return SoDigitos(c[0]) && SoDigitos(c[1]) ? "deve ter " + c[1] + " caracteres (tem " + c[0] + ")" : "";
+         },
+         "não tem o tamanho que o schema pede"},
+        {{"[facet 'minLength'] The value has a length of '", "'; this underruns the allowed minimum length of '", "'."},
+         [](const TCapturas& c) {
+             return SoDigitos(c[0]) && SoDigitos(c[1]) ? "deve ter ao menos " + c[1] + " caracteres (tem " + c[0] + ")"
+                                                       : "";
+         },
+         "é mais curto do que o schema permite"},
+        {{"[facet 'maxLength'] The value has a length of '", "'; this exceeds the allowed maximum length of '", "'."},
+         [](const TCapturas& c) {
+             return SoDigitos(c[0]) && SoDigitos(c[1]) ? "deve ter no máximo " + c[1] + " caracteres (tem " + c[0] + ")"
+                                                       : "";
+         },
+         "é mais longo do que o schema permite"},
+        {{"[facet 'enumeration'] The value '", "' is not an element of the set {", "}."},
+         [](const TCapturas& c) {
+             return Valor(c[0]) + "deve ser um destes valores: " + fiscstr::ReplaceAll(c[1], "'", "");
+         },
+         "não é um dos valores que o schema aceita"},
+        {{"[facet 'fractionDigits'] The value '", "' has more fractional digits than are allowed ('", "')."},
+         [](const TCapturas& c) {
+             return SoDigitos(c[1]) ? Valor(c[0]) + "deve ter no máximo " + c[1] + " casas decimais" : "";
+         },
+         "tem mais casas decimais do que o schema permite"},
+        {{"[facet 'totalDigits'] The value '", "' has more digits than are allowed ('", "')."},
+         [](const TCapturas& c) { return SoDigitos(c[1]) ? Valor(c[0]) + "deve ter no máximo " + c[1] + " dígitos" : ""; },
+         "tem mais dígitos do que o schema permite"},
+        {{"[facet 'minInclusive'] The value '", "' is less than the minimum value allowed ('", "')."},
+         [](const TCapturas& c) { return Valor(c[0]) + "deve ser no mínimo " + c[1]; },
+         "está abaixo do mínimo que o schema permite"},
+        {{"[facet 'maxInclusive'] The value '", "' is greater than the maximum value allowed ('", "')."},
+         [](const TCapturas& c) { return Valor(c[0]) + "deve ser no máximo " + c[1]; },
+         "está acima do máximo que o schema permite"},
+        {{"Character content other than whitespace is not allowed"},
+         [](const TCapturas&) { return std::string("não pode ter texto, só os seus campos"); }, nullptr},
+        {{"Element content is not allowed, because the content type is a simple type"},
+         [](const TCapturas&) { return std::string("não pode ter outros campos, só o seu valor"); }, nullptr},
+        {{"No matching global declaration available for the validation root"},
+         [](const TCapturas&) { return std::string("não é o documento que o schema descreve"); }, nullptr},
+        {{"This element is not expected. Expected is ", ")."},
+         [](const TCapturas& c) {
+             const std::string nomes = Esperados(c[0]);
+             return nomes.empty() ? nomes : "não era esperado aqui (esperado: " + nomes + ")";
+         },
+         "não era esperado aqui"},
+        {{"This element is not expected."}, [](const TCapturas&) { return std::string("não era esperado aqui"); },
+         nullptr},
+        {{"Missing child element(s). Expected is ", ")."},
+         [](const TCapturas& c) {
+             const std::string nomes = Esperados(c[0]);
+             return nomes.empty() ? nomes : "está incompleto: falta " + nomes;
+         },
+         "está incompleto"},
+        {{"The attribute '", "' is required but missing."},
+         [](const TCapturas& c) { return "está sem o atributo obrigatório " + c[0]; },
+         "está sem um atributo obrigatório"},
+        {{"'", "' is not a valid value of the ", "'."},
+         [](const TCapturas& c) {
+             const std::string tipo = Tipo(c[1]);
+             return tipo.empty() ? tipo : Valor(c[0]) + "não é um valor do tipo " + tipo;
+         },
+         "não tem um valor do tipo que o schema pede"},
     };
-    static const std::vector<TForma> formas = [] {
-        std::vector<TForma> f;
-        f.push_back({std::regex(R"(\[facet 'pattern'\] The value '(.*)' is not accepted by the pattern '(.*)'\.)"),
-                     [](const std::smatch& m) { return "(\"" + m[1].str() + "\") deve " + DescreverPadrao(m[2]); }});
-        f.push_back({std::regex(R"(\[facet 'length'\] The value has a length of '(\d+)'; this differs from the allowed length of '(\d+)'\.)"),
-                     [](const std::smatch& m) { return "deve ter " + m[2].str() + " caracteres (tem " + m[1].str() + ")"; }});
-        f.push_back({std::regex(R"(\[facet 'minLength'\] The value has a length of '(\d+)'; this underruns the allowed minimum length of '(\d+)'\.)"),
-                     [](const std::smatch& m) { return "deve ter ao menos " + m[2].str() + " caracteres (tem " + m[1].str() + ")"; }});
-        f.push_back({std::regex(R"(\[facet 'maxLength'\] The value has a length of '(\d+)'; this exceeds the allowed maximum length of '(\d+)'\.)"),
-                     [](const std::smatch& m) { return "deve ter no máximo " + m[2].str() + " caracteres (tem " + m[1].str() + ")"; }});
-        f.push_back({std::regex(R"(\[facet 'enumeration'\] The value '(.*)' is not an element of the set \{(.*)\}\.)"),
-                     [](const std::smatch& m) {
-                         return "(\"" + m[1].str() + "\") deve ser um destes valores: " +
-                                fiscstr::ReplaceAll(m[2].str(), "'", "");
-                     }});
-        f.push_back({std::regex(R"(\[facet 'fractionDigits'\] The value '(.*)' has more fractional digits than are allowed \('(\d+)'\)\.)"),
-                     [](const std::smatch& m) { return "(\"" + m[1].str() + "\") deve ter no máximo " + m[2].str() + " casas decimais"; }});
-        f.push_back({std::regex(R"(\[facet 'totalDigits'\] The value '(.*)' has more digits than are allowed \('(\d+)'\)\.)"),
-                     [](const std::smatch& m) { return "(\"" + m[1].str() + "\") deve ter no máximo " + m[2].str() + " dígitos"; }});
-        f.push_back({std::regex(R"(\[facet 'minInclusive'\] The value '(.*)' is less than the minimum value allowed \('(.*)'\)\.)"),
-                     [](const std::smatch& m) { return "(\"" + m[1].str() + "\") deve ser no mínimo " + m[2].str(); }});
-        f.push_back({std::regex(R"(\[facet 'maxInclusive'\] The value '(.*)' is greater than the maximum value allowed \('(.*)'\)\.)"),
-                     [](const std::smatch& m) { return "(\"" + m[1].str() + "\") deve ser no máximo " + m[2].str(); }});
-        f.push_back({std::regex(R"(Character content other than whitespace is not allowed)"),
-                     [](const std::smatch&) { return std::string("não pode ter texto, só os seus campos"); }});
-        f.push_back({std::regex(R"(Element content is not allowed, because the content type is a simple type)"),
-                     [](const std::smatch&) { return std::string("não pode ter outros campos, só o seu valor"); }});
-        f.push_back({std::regex(R"(No matching global declaration available for the validation root)"),
-                     [](const std::smatch&) { return std::string("não é o documento que o schema descreve"); }});
-        f.push_back({std::regex(R"(This element is not expected\. Expected is (one of )?\((.*)\)\.)"),
-                     [](const std::smatch& m) { return "não era esperado aqui (esperado: " + Nomes(m[2]) + ")"; }});
-        f.push_back({std::regex(R"(This element is not expected\.)"),
-                     [](const std::smatch&) { return std::string("não era esperado aqui"); }});
-        f.push_back({std::regex(R"(Missing child element\(s\)\. Expected is (one of )?\((.*)\)\.)"),
-                     [](const std::smatch& m) { return "está incompleto: falta " + Nomes(m[2]); }});
-        f.push_back({std::regex(R"(The attribute '(.*)' is required but missing\.)"),
-                     [](const std::smatch& m) { return "está sem o atributo obrigatório " + m[1].str(); }});
-        f.push_back({std::regex(R"('(.*)' is not a valid value of the (atomic|union|list) type '(.*)'\.)"),
-                     [](const std::smatch& m) {
-                         return "(\"" + m[1].str() + "\") não é um valor do tipo " + SemNamespace(m[3]);
-                     }});
-        return f;
-    }();
-    std::smatch m;
-    for (const TForma& forma : formas)
-        if (std::regex_search(resto, m, forma.Expressao)) return forma.Texto(m);
-    return "não está de acordo com o schema (" + resto + ")";
+    return formas;
+}
+
+// What the library says of the field, after "Element '...': ". A message
+// that starts as a known wording but is cut short (libxml2 hands over only
+// its first 149 bytes past 64,000) or too long to quote gives that
+// wording's rule; a wording not known, the library's text when it is short
+// and whole, else nothing more.
+std::string Problema(string_view resto, bool longa) {
+    const char* regra = nullptr;
+    TCapturas capturas;
+    for (const TForma& forma : Formas()) {
+        if (!Comeca(resto, forma.Textos.front())) continue;
+        if (!longa && Casar(resto, forma.Textos, capturas))
+            if (std::string texto = forma.Traduzir(capturas); !texto.empty()) return texto;
+        if (!regra) regra = forma.Regra;
+    }
+    if (regra) return regra;
+    // Every whole message of the library ends with a full stop.
+    if (longa || !Termina(resto, ".")) return "não está de acordo com o schema";
+    return "não está de acordo com o schema (" + std::string(resto) + ")";
 }
 
 } // namespace
@@ -145,20 +259,22 @@ std::string ComErroLibXml2(const std::string& mensagem) {
 }
 
 std::string ErroEsquemaEmPortugues(const std::string& mensagem) {
-    static const std::regex campo(R"(^Element '([^']*)'(, attribute '([^']*)')?: (.*)$)");
     const std::string texto = fiscstr::Trim(mensagem);
-    // The library quotes the value whole, and the patterns backtrack by
-    // recursion: a message quoting a long text is told by its field alone.
-    constexpr size_t MaiorMensagemLida = 4096;
-    if (texto.size() > MaiorMensagemLida) {
-        const size_t fim = texto.rfind("Element '", 0) == 0 ? texto.find('\'', 9) : std::string::npos;
-        if (fim == std::string::npos) return "O documento não está de acordo com o schema.";
-        return "O campo " + SemNamespace(texto.substr(9, fim - 9)) + " não está de acordo com o schema.";
+    const bool longa = texto.size() > MaiorMensagemLida;
+    const string_view t = texto;
+    const size_t fimElemento = Comeca(t, "Element '") ? t.find('\'', 9) : string_view::npos;
+    if (fimElemento == string_view::npos)
+        return longa ? "O documento não está de acordo com o schema."
+                     : "O documento não está de acordo com o schema (" + texto + ")";
+    std::string nome = "O campo " + SemNamespace(t.substr(9, fimElemento - 9));
+    string_view resto = t.substr(fimElemento + 1);
+    if (Comeca(resto, ", attribute '")) {
+        const size_t fimAtributo = resto.find('\'', 13);
+        if (fimAtributo != string_view::npos) {
+            nome = "O atributo " + std::string(resto.substr(13, fimAtributo - 13)) + " do campo " + nome.substr(8);
+            resto = resto.substr(fimAtributo + 1);
+        }
     }
-    std::smatch m;
-    if (!std::regex_match(texto, m, campo)) return "O documento não está de acordo com o schema (" + texto + ")";
-    const std::string elemento = SemNamespace(m[1]);
-    const std::string nome = m[2].matched ? "O atributo " + m[3].str() + " do campo " + elemento
-                                          : "O campo " + elemento;
-    return nome + " " + Problema(m[4]) + ".";
+    if (!Comeca(resto, ": ")) return nome + " não está de acordo com o schema.";
+    return nome + " " + Problema(resto.substr(2), longa) + ".";
 }

@@ -1,5 +1,7 @@
 #include "fiscal/xml/FiscMascaraSegredos.h"
 
+#include <cctype>
+
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/xml/FiscXmlDocument.h"
@@ -31,6 +33,26 @@ void Mascarar(xmlNodePtr raiz) {
     }
 }
 
+// Whether "?xml" at `p` of the text in lower case may open a declaration:
+// "<?xmlrisoev" is a processing instruction of another name, never one.
+bool Declaracao(const std::string& baixo, size_t p) {
+    const size_t fim = p + 4;
+    if (fim >= baixo.size()) return true;
+    const unsigned char c = static_cast<unsigned char>(baixo[fim]);
+    return !(std::isalnum(c) || c == '.' || c == '_' || c == ':' || c == '-' || c >= 0x80);
+}
+
+// Where the text starts: past a UTF-8 byte-order mark and blanks.
+size_t Inicio(const std::string& texto) {
+    return texto.find_first_not_of(" \t\r\n", ComecaComBOMUTF8(texto) ? 3 : 0);
+}
+
+// Whether the text opens with an XML declaration. `baixo` is the text in lower case.
+bool Declarado(const std::string& baixo) {
+    const size_t inicio = Inicio(baixo);
+    return inicio != std::string::npos && baixo.compare(inicio, 5, "<?xml") == 0 && Declaracao(baixo, inicio + 1);
+}
+
 // Whether the text is surely read as the bytes show it: UTF-8 (or
 // ISO-8859-1 by its declaration), with an XML declaration only at its very
 // start. Another encoding (EBCDIC, UTF-7, UTF-16) can spell the secret's
@@ -38,16 +60,11 @@ void Mascarar(xmlNodePtr raiz) {
 // "&lt;?xml") can switch the encoding of an inner document. `baixo` is the
 // text in lower case.
 bool LidoComoSeVe(const std::string& texto, const std::string& baixo) {
-    const size_t bom = ComecaComBOMUTF8(texto) ? 3 : 0;
-    const size_t inicio = baixo.find_first_not_of(" \t\r\n", bom);
-    bool latin1 = false;
-    for (size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1)) {
-        if (inicio == std::string::npos || p != inicio + 1 || baixo[inicio] != '<') return false;
-        const size_t fim = baixo.find("?>", p);
-        const std::string declaracao = baixo.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
-        latin1 = declaracao.find("iso-8859-1") != std::string::npos;
-    }
-    return latin1 || utf8::IsValid(texto);
+    const size_t inicio = Inicio(baixo);
+    for (size_t p = baixo.find("?xml"); p != std::string::npos; p = baixo.find("?xml", p + 1))
+        if (Declaracao(baixo, p) && (inicio == std::string::npos || p != inicio + 1 || baixo[inicio] != '<'))
+            return false;
+    return CodificacaoDeclarada(texto) == "iso-8859-1" || utf8::IsValid(texto);
 }
 
 }  // namespace
@@ -65,7 +82,7 @@ std::string MascararSegredos(const std::string& texto) {
     TFiscXmlDocument documento;
     if (!documento.TryLoadFromXml(texto)) return omitido;
     Mascarar(documento.Root()->XmlNode());
-    documento.SetSaveOptions(XML_SAVE_AS_XML | (ObterDeclaracaoXML(texto).empty() ? XML_SAVE_NO_DECL : 0));
+    documento.SetSaveOptions(XML_SAVE_AS_XML | (Declarado(baixo) ? 0 : XML_SAVE_NO_DECL));
     // The serializer writes a '<' of a namespace name as it is: a masked text
     // that would not read again is withheld whole as well.
     const std::string mascarado = documento.Xml();

@@ -4,11 +4,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <thread>
 
 #include "platform/Exception.h"
@@ -38,6 +40,15 @@ sigset_t TerminationSignals() {
     return mask;
 }
 
+// A child of any thread starts with the signals as a program expects them,
+// however it was started (QProcess, startDetached, QDesktopServices): it
+// inherits the mask of the thread that forked it, and a program run with
+// them blocked could never be ended by them.
+void UnblockInChild() {
+    const sigset_t mask = TerminationSignals();
+    ::pthread_sigmask(SIG_UNBLOCK, &mask, nullptr);
+}
+
 // Takes the mask blocked in the program's threads, for good.
 void WaitForSignals() {
     BlockTerminationSignals();
@@ -59,6 +70,8 @@ void LeaveEveryLoop(QCoreApplication* app) {
 } // namespace
 
 void BlockTerminationSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, UnblockInChild); });
     const sigset_t mask = TerminationSignals();
     ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
 }

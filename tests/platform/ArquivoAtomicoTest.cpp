@@ -224,6 +224,91 @@ TEST_F(ArquivoAtomicoTest, TheStartRemovesOnlyTheTemporariesOfWritersThatAreGone
     EXPECT_EQ(Arquivos(), daOutra);
 }
 
+// The one note a killed writer left, and its temporary, moved to the folder
+// `para`: what a planted note or a writer of an earlier boot would leave.
+// `numero` replaces the writer's number in both names.
+void Replanta(const fs::path& notas, const fs::path& para, const std::string& numero = {}) {
+    ASSERT_EQ(std::distance(fs::directory_iterator(notas), fs::directory_iterator()), 1);
+    const fs::path nota = fs::directory_iterator(notas)->path();
+    const fs::path de = fs::read_symlink(nota);
+    std::string nome = nota.filename().string(), destino = (para / de.filename()).string();
+    if (!numero.empty()) {
+        const size_t inicio = nome.find('~') + 1, fim = nome.find('~', inicio);
+        const std::string antigo = "~" + nome.substr(inicio, fim - inicio) + "~";
+        nome.replace(inicio - 1, antigo.size(), "~" + numero + "~");
+        destino.replace(destino.rfind(antigo), antigo.size(), "~" + numero + "~");
+    }
+    fs::create_directories(fs::path(destino).parent_path());
+    fs::rename(de, destino);
+    fs::remove(nota);
+    fs::create_symlink(destino, notas / nome);
+}
+
+// A note acts on the temporary it names only: not through a linked folder,
+// not through a notes folder that is a link. A writer's number alone is not
+// the writer: one that this very process has now (after a reboot) is gone.
+TEST_F(ArquivoAtomicoTest, TheStartFollowsNoLinkAndKnowsAWriterByMoreThanItsNumber) {
+    fs::create_directories(dir_ / "NFCe");
+    fs::create_directories(dir_ / "documentos");
+    fs::create_directory_symlink(dir_ / "documentos", dir_ / "ligada");
+    {
+        TFilho morto(EscritorParado(dir_ / "NFCe" / "1-nfe.xml", std::string(4096, 'x')));
+        ASSERT_GT(morto.Pid(), 0);
+    }
+    Replanta(dir_ / ".gravacoes", dir_ / "ligada");
+    const std::vector<std::string> plantada = Arquivos();
+    EXPECT_EQ(arquivo::RemoverTemporarios(), 0u);
+    EXPECT_EQ(Arquivos().size(), plantada.size() - 1);  // the note goes, the file stays
+    EXPECT_EQ(ArquivosSob(dir_ / "documentos").size(), 1u);
+    fs::remove_all(dir_ / "documentos");
+    fs::remove(dir_ / "ligada");
+
+    // This process's own number, from a writer that was not this process.
+    {
+        TFilho morto(EscritorParado(dir_ / "NFCe" / "2-nfe.xml", std::string(4096, 'x')));
+        ASSERT_GT(morto.Pid(), 0);
+    }
+    Replanta(dir_ / ".gravacoes", dir_ / "NFCe", std::to_string(getpid()));
+    EXPECT_EQ(arquivo::RemoverTemporarios(), 1u);
+    EXPECT_EQ(Arquivos(), std::vector<std::string>{});
+
+    // A notes folder that is a link: nothing is noted there nor removed through it.
+    fs::remove(dir_ / ".gravacoes");
+    fs::create_directories(dir_ / "alheia");
+    fs::create_directory_symlink(dir_ / "alheia", dir_ / ".gravacoes");
+    {
+        TFilho morto(EscritorParado(dir_ / "NFCe" / "3-nfe.xml", std::string(4096, 'x')));
+        ASSERT_GT(morto.Pid(), 0);
+    }
+    EXPECT_EQ(ArquivosSob(dir_ / "alheia"), std::vector<std::string>{});
+    EXPECT_EQ(ArquivosSob(dir_ / "NFCe").size(), 1u);  // the temporary, unnoted
+}
+
+// A new file is the user's alone; a file replaced keeps its permissions and
+// owner, also when written through a link.
+TEST_F(ArquivoAtomicoTest, ANewFileIsPrivateAndAReplacedOneKeepsItsModeAndOwner) {
+    arquivo::GravarAtomico(dir_ / "novo.xml", "<a/>");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "novo.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    Cria("real/tabela.csv", "antiga");
+    ASSERT_EQ(::chmod((dir_ / "real/tabela.csv").c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir_ / "real/tabela.csv").c_str(), 1234, 5678), 0);
+    }
+    fs::create_symlink(dir_ / "real/tabela.csv", dir_ / "tabela.csv");
+    arquivo::GravarAtomico(dir_ / "tabela.csv", "nova");
+    ASSERT_EQ(::stat((dir_ / "real/tabela.csv").c_str(), &st), 0);
+    EXPECT_EQ(LerArquivo(dir_ / "real/tabela.csv"), "nova");
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+    }
+}
+
 // Two terminals writing into one folder, one starting over and over while
 // the other writes: every write of the other ends with its file whole.
 TEST_F(ArquivoAtomicoTest, AStartLosesNoWriteOfAnotherTerminalInFlight) {

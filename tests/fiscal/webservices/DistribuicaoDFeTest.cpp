@@ -174,9 +174,29 @@ TEST_F(DistribuicaoDFe, ADamagedAnswerIsRefusedWholeAndNothingIsSaved) {
         const char* nome;
         std::string resposta, erro;
     };
+    const std::string lote = Lote("2026-05-02T10:30:00-03:00", {bom});
+    const std::string ilegivel = "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro.";
+    const auto trocar = [&](const std::string& de, const std::string& para, std::string r = {}) {
+        if (r.empty()) r = lote;
+        return r.replace(r.find(de), de.size(), para);
+    };
+    const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"", versao = "versao=\"1.01\"";
+    const std::string nsu = "NSU=\"000000000000001\"", fim = "</loteDistDFeInt></retDistDFeInt>";
     const std::vector<Caso> casos{
-        {"unreadable dhResp", Lote("ontem", {bom}),
-         "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro."},
+        {"unreadable dhResp", Lote("ontem", {bom}), ilegivel},
+        {"a root in another namespace", trocar(ns, "xmlns=\"http://www.portalfiscal.inf.br/nfe/x\""), ilegivel},
+        {"a root in no namespace", trocar(ns, "xmlns=\"\""), ilegivel},
+        {"another root", trocar("</retDistDFeInt>", "</distDFeInt>", trocar("<retDistDFeInt ", "<distDFeInt ")),
+         ilegivel},
+        {"version \"1.\"", trocar(versao, "versao=\"1.\""), ilegivel},
+        {"version \"x\"", trocar(versao, "versao=\"x\""), ilegivel},
+        {"no version", trocar(versao, ""), ilegivel},
+        {"an empty NSU", trocar(nsu, "NSU=\"\""), ilegivel},
+        {"an NSU of 19 digits", trocar(nsu, "NSU=\"0000000000000000001\""), ilegivel},
+        {"an NSU naming a path", trocar(nsu, "NSU=\"12ab/../x\""), ilegivel},
+        {"a docZip in a nested answer",
+         trocar(fim, "</loteDistDFeInt><retDistDFeInt><loteDistDFeInt>" + bom + fim + "</retDistDFeInt>"), ilegivel},
+        {"a docZip in a second batch", trocar(fim, "</loteDistDFeInt><loteDistDFeInt>" + bom + fim), ilegivel},
         {"a document that does not unpack, without NSU",
          Lote("2026-05-02T10:30:00-03:00", {bom, DocZip("", CodificarBase64("<a>sem gzip</a>"))}),
          "Documento sem NSU (posição 2 do lote) não pôde ser descompactado"},
@@ -246,6 +266,7 @@ TEST_F(DistribuicaoDFe, NamesFromADamagedAnswerAreBounded) {
     const fs::path salvo = s().ArquivosSalvos[0];
     EXPECT_TRUE(fs::exists(salvo)) << salvo;
     EXPECT_EQ(salvo.filename().string(), "000000000000001-resNFe.xml");
+    EXPECT_EQ(fs::status(salvo).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     for (const fs::path& parte : salvo) EXPECT_LE(parte.string().size(), 255u) << salvo;
     EXPECT_NE(salvo.string().find("/" + std::string(60, 'N') + "/"), std::string::npos) << salvo;
 }

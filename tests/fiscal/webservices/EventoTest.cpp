@@ -171,6 +171,20 @@ TEST_F(Evento, ASchemaRefusalNamesTheFieldAndWhatItMustBe) {
              return "Falha na validação da Mensagem do Evento: O campo chNFe (\"" + ev.chNFe +
                     "\") deve ter 44 caracteres (dígitos; letras maiúsculas também nas posições 7 a 18).";
          }},
+        // Past 64,000 bytes libxml2 hands over only the start of its message;
+        // past a few KB the value is not quoted.
+        {"protocolo de 70.000 dígitos",
+         [](EventoNFe::TInfEvento& ev) {
+             ev.detEvento.nProt = std::string(70000, '1');
+             return std::string("Falha na validação da Mensagem do Evento: O campo nProt não segue o formato que o "
+                                "schema pede.");
+         }},
+        {"protocolo de 10.000 dígitos",
+         [](EventoNFe::TInfEvento& ev) {
+             ev.detEvento.nProt = std::string(10000, '1');
+             return std::string("Falha na validação da Mensagem do Evento: O campo nProt não segue o formato que o "
+                                "schema pede.");
+         }},
     };
     AutorizarECancelar();
     nfe->NotasFiscais().Clear();

@@ -78,6 +78,9 @@ TEST(MascararSegredos, ATextNotReadAsItsBytesShowIsWithheldWhole) {
     casos.push_back({"UTF-7 at the start", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + utf7});
     casos.push_back({"a second declaration", "<?xml version=\"1.0\"?><r><![CDATA[<?xml version=\"1.0\"?>]]></r>"});
     casos.push_back({"bytes that are not UTF-8", "<r>Opera\xE7\xE3o</r>"});
+    // A reader that skips what is not UTF-8 reads the name here.
+    casos.push_back({"ISO-8859-1 in the declaration, not as its encoding",
+                     "<?xml version=\"1.0\" x=\"iso-8859-1\" encoding=\"UTF-8\"?><r>co\xB0" "digoCsc</r>"});
     for (const auto& [nome, texto] : casos) {
         SCOPED_TRACE(nome);
         EXPECT_EQ(MascararSegredos(texto),
@@ -89,6 +92,23 @@ TEST(MascararSegredos, ATextNotReadAsItsBytesShowIsWithheldWhole) {
                                     std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>Opera\xE7\xE3o</r>"),
                                     std::string("Service Unavailable")})
         EXPECT_EQ(MascararSegredos(texto), texto);
+}
+
+// Masking what was masked changes nothing more: a processing instruction
+// whose name starts with "xml" is no declaration, so none is added, and the
+// output is never taken for a text with a second declaration.
+TEST(MascararSegredos, MaskingTwiceChangesNothingMore) {
+    const std::string dados = "<r><codigoCsc>SEGREDO3XYZW</codigoCsc></r>";
+    for (const std::string& texto :
+         {"<?xmlrisoev versao=\"1.0\"?>" + dados, "<?xml-stylesheet href=\"a.xsl\"?>" + dados,
+          std::string("<r><?xmlx a?><codigoCsc>SEGREDO3XYZW</codigoCsc></r>"), "<?xml version=\"1.0\"?><?xmlrisoev ?>" + dados,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + dados, dados}) {
+        SCOPED_TRACE(texto);
+        const std::string uma = MascararSegredos(texto);
+        EXPECT_EQ(uma.find("SEGREDO3XYZW"), std::string::npos) << uma;
+        EXPECT_NE(uma.find("********"), std::string::npos) << uma;
+        EXPECT_EQ(MascararSegredos(uma), uma);
+    }
 }
 
 } // namespace
