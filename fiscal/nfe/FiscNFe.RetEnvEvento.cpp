@@ -2,6 +2,7 @@
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
@@ -32,7 +33,9 @@ int CodigoIBGE(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno
 std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
 TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::DataHora(&no, nome); }
 double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
-    return ObterConteudoTag(Filho(no, nome), tipo).AsDouble();
+    const TFiscXmlNode* campo = Filho(no, nome);
+    if (campo) LeituraRetorno::TextoSimples(*campo);
+    return ObterConteudoTag(campo, tipo).AsDouble();
 }
 double Decimal(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) { return Decimal(&no, nome, tipo); }
 Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
@@ -40,7 +43,9 @@ Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
 }
 
 TDateTime Data(const TFiscXmlNode& no, const char* nome) {
-    return ObterConteudoTag(Filho(&no, nome), tcDat).AsDateTime();
+    const TFiscXmlNode* campo = Filho(&no, nome);
+    if (campo) LeituraRetorno::TextoSimples(*campo);
+    return ObterConteudoTag(campo, tcDat).AsDateTime();
 }
 
 // Lenient conversions: an unknown text gives the list's first value.
@@ -138,7 +143,7 @@ void TRetEventoNFe::LerResultado(const TFiscXmlNode& r) {
     ret.dhRegEvento = DataHoraComFuso(r, "dhRegEvento");
     ret.nProt = Texto(r, "nProt");
     for (const TFiscXmlNode* pend : r.Childrens().FindAllAnyNs("chNFePend"))
-        ret.chNFePend.New().ChavePend = ObterConteudoTag(pend, tcStr).AsString();
+        ret.chNFePend.New().ChavePend = fiscstr::Trim(LeituraRetorno::TextoSimples(*pend));
 }
 
 void TRetEventoNFe::LerEvento(const TFiscXmlNode& i) {
