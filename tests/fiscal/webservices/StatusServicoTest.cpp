@@ -230,6 +230,20 @@ TEST_F(StatusServico, AnAnswerWithElementsOutOfItsFormIsRefusedWhole) {
         EXPECT_EQ(s.cStat, 0);
         EXPECT_EQ(nfe->Status(), stIdle);
     }
+    // A result written where no element can be (a comment, a processing
+    // instruction, a CDATA section) beside an empty body is not the envelope's.
+    const std::string resultado =
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" + bom + "</nfeResultMsg>";
+    const std::string envelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
+    for (const std::string& corpo :
+         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><?x " + resultado + "?>" + envelope + "</soap:Body></soap:Envelope>",
+          envelope + "<!--" + resultado + "--></soap:Body></soap:Envelope>",
+          envelope + "<![CDATA[" + resultado + "]]></soap:Body></soap:Envelope>"}) {
+        SCOPED_TRACE(corpo);
+        autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Corpo, 0, corpo});
+        EXPECT_EQ(Erro([&] { s.Executar(); }), kRespostaRecusada);
+        EXPECT_EQ(s.cStat, 0);
+    }
     // The same answer pretty-printed, as some states send it, reads.
     std::string linhas = bom;
     for (size_t p = linhas.find("><"); p != std::string::npos; p = linhas.find("><", p + 4)) linhas.insert(p + 1, "\n  ");
