@@ -32,10 +32,14 @@ int CodigoIBGE(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno
 
 std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
 TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::DataHora(&no, nome); }
-double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
+// A field read as a typed value: one holding elements raises.
+const TFiscXmlNode* Campo(const TFiscXmlNode* no, const char* nome) {
     const TFiscXmlNode* campo = Filho(no, nome);
     if (campo) LeituraRetorno::TextoSimples(*campo);
-    return ObterConteudoTag(campo, tipo).AsDouble();
+    return campo;
+}
+double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
+    return ObterConteudoTag(Campo(no, nome), tipo).AsDouble();
 }
 double Decimal(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) { return Decimal(&no, nome, tipo); }
 Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
@@ -43,9 +47,7 @@ Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
 }
 
 TDateTime Data(const TFiscXmlNode& no, const char* nome) {
-    const TFiscXmlNode* campo = Filho(&no, nome);
-    if (campo) LeituraRetorno::TextoSimples(*campo);
-    return ObterConteudoTag(campo, tcDat).AsDateTime();
+    return ObterConteudoTag(Campo(&no, nome), tcDat).AsDateTime();
 }
 
 // Lenient conversions: an unknown text gives the list's first value.
