@@ -6,7 +6,7 @@
 using namespace LeituraRetorno;
 
 bool TRetConsStatServ::LerXml() {
-    return LerRetorno(XmlRetorno, [this](const TFiscXmlNode& no) {
+    return LerRetorno(XmlRetorno, "retConsStatServ", [this](const TFiscXmlNode& no) {
         const TFiscXmlNode* raiz = &no;
         versao = Atributo(raiz, "versao");
         tpAmb = Ambiente(raiz);

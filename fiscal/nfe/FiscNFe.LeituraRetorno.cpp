@@ -1,9 +1,14 @@
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include <libxml/tree.h>
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/model/FiscDFe.ProcDFe.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNode.h"
@@ -11,13 +16,53 @@
 
 namespace LeituraRetorno {
 
+namespace {
+
+[[noreturn]] void CampoRecusado(const char* nome, const std::string& descricao) {
+    throw EFiscException("Campo " + std::string(nome) + " da resposta não é " + descricao);
+}
+
+bool Elemento(xmlNodePtr no) { return no->type == XML_ELEMENT_NODE; }
+
+bool TextoNaoVazio(xmlNodePtr no) {
+    if (no->type != XML_TEXT_NODE && no->type != XML_CDATA_SECTION_NODE) return false;
+    const char* texto = reinterpret_cast<const char*>(no->content);
+    return texto && std::string_view(texto).find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+// Raises at the first element (the root and all it holds) that holds both
+// elements and text other than blanks: a text beside the fields, or a
+// field whose text is split by an element, has no reading of its own.
+void ExigirSemConteudoMisto(xmlNodePtr raiz) {
+    std::vector<xmlNodePtr> pendentes{raiz};
+    while (!pendentes.empty()) {
+        const xmlNodePtr no = pendentes.back();
+        pendentes.pop_back();
+        bool elementos = false, texto = false;
+        for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
+            if (Elemento(filho)) {
+                elementos = true;
+                pendentes.push_back(filho);
+            }
+            texto = texto || TextoNaoVazio(filho);
+        }
+        if (elementos && texto)
+            throw EFiscException("O elemento " + std::string(reinterpret_cast<const char*>(no->name)) +
+                                 " da resposta mistura texto e elementos");
+    }
+}
+
+}  // namespace
+
 bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlNode& raiz)>& ler) {
     if (xml.empty()) return false;
     try {
         TFiscXmlDocument documento;
         documento.LoadFromXml(xml);
         const TFiscXmlNode* raiz = documento.Root();
-        return raiz && ler(*raiz);
+        if (!raiz) return false;
+        ExigirSemConteudoMisto(raiz->XmlNode());
+        return ler(*raiz);
     } catch (const std::exception&) {
         return false;
     }
@@ -29,25 +74,27 @@ bool LerRetorno(const std::string& xml, const std::string& nomeRaiz,
 }
 
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome) {
-    return no ? no->Childrens().FindAnyNs(nome) : nullptr;
+    if (!no) return nullptr;
+    const TFiscXmlNodeArray achados = no->Childrens().FindAllAnyNs(nome);
+    if (achados.size() > 1) throw EFiscException("Campo " + std::string(nome) + " repetido na resposta");
+    return achados.empty() ? nullptr : achados.front();
+}
+
+std::string TextoSimples(const TFiscXmlNode& campo) {
+    for (xmlNodePtr filho = campo.XmlNode()->children; filho; filho = filho->next)
+        if (Elemento(filho)) CampoRecusado(campo.LocalName().c_str(), "um texto: contém elementos");
+    return campo.Content();
 }
 
 std::string Texto(const TFiscXmlNode* no, const char* nome) {
-    return ObterConteudoTag(Filho(no, nome), tcStr).AsString();
+    const TFiscXmlNode* campo = Filho(no, nome);
+    return campo ? fiscstr::Trim(TextoSimples(*campo)) : std::string();
 }
-
-namespace {
-
-[[noreturn]] void CampoRecusado(const char* nome, const std::string& descricao) {
-    throw EFiscException("Campo " + std::string(nome) + " da resposta não é " + descricao);
-}
-
-}  // namespace
 
 long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo) {
     const TFiscXmlNode* filho = Filho(no, nome);
     if (!filho) return 0;
-    const std::string texto = ObterConteudoTag(filho, tcStr).AsString();
+    const std::string texto = fiscstr::Trim(TextoSimples(*filho));
     const bool digitos = !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
@@ -62,7 +109,7 @@ long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t
 std::string Forma(const TFiscXmlNode* no, const char* nome, const std::regex& forma, const char* descricao) {
     const TFiscXmlNode* filho = Filho(no, nome);
     if (!filho) return {};
-    std::string texto = filho->Content();
+    std::string texto = TextoSimples(*filho);
     if (!std::regex_match(texto, forma)) CampoRecusado(nome, descricao);
     return texto;
 }

@@ -2,7 +2,10 @@
 // Typed reading of the children of an answer element of the tax authority,
 // found by local name whatever their prefix: a missing element reads as an
 // empty text, 0 or a zero date-time. A number is read only as the schema
-// writes it: anything else raises, so the whole answer is refused.
+// writes it: anything else raises, so the whole answer is refused. So does
+// an element read that is given twice, a field read as a text that holds
+// elements, and (checked before any reading) an element anywhere in the
+// answer that holds both elements and text, which no answer's schema allows.
 #include <functional>
 #include <regex>
 #include <string>
@@ -20,7 +23,11 @@ bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlN
 // The same, false also when the root is not the answer element named (by local name).
 bool LerRetorno(const std::string& xml, const std::string& nomeRaiz,
                 const std::function<bool(const TFiscXmlNode& raiz)>& ler);
+// The child of the name (null for none, or for no `no`); raises
+// EFiscException when `no` holds two of them.
 const TFiscXmlNode* Filho(const TFiscXmlNode* no, const char* nome);
+// The text of a field; raises EFiscException when it holds elements.
+std::string TextoSimples(const TFiscXmlNode& campo);
 std::string Texto(const TFiscXmlNode* no, const char* nome);
 // A field of `minimo` to `maximo` ASCII digits (at most 18): a sign, a
 // blank, a point, a letter or a digit too many raise EFiscException.

@@ -111,7 +111,7 @@ bool TRetDistDFeInt::LerXml() {
             TDocZipDFe doc{NSU(*no), Atributo(no, "schema"), {}};
             TDescompactacao r = TDescompactacao::Invalido;
             try {
-                r = Descompactar(DecodificarBase64(no->Content()), CMaximoLote - total, doc.XML);
+                r = Descompactar(DecodificarBase64(TextoSimples(*no)), CMaximoLote - total, doc.XML);
             } catch (const EFiscDFeException&) {
             }
             if (r == TDescompactacao::Excedido)

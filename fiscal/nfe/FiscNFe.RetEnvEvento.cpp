@@ -2,6 +2,7 @@
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
+#include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
@@ -31,8 +32,14 @@ int CodigoIBGE(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno
 
 std::string Atributo(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::Atributo(&no, nome); }
 TDateTime DataHoraComFuso(const TFiscXmlNode& no, const char* nome) { return LeituraRetorno::DataHora(&no, nome); }
+// A field read as a typed value: one holding elements raises.
+const TFiscXmlNode* Campo(const TFiscXmlNode* no, const char* nome) {
+    const TFiscXmlNode* campo = Filho(no, nome);
+    if (campo) LeituraRetorno::TextoSimples(*campo);
+    return campo;
+}
 double Decimal(const TFiscXmlNode* no, const char* nome, TFiscTipoCampo tipo) {
-    return ObterConteudoTag(Filho(no, nome), tipo).AsDouble();
+    return ObterConteudoTag(Campo(no, nome), tipo).AsDouble();
 }
 double Decimal(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) { return Decimal(&no, nome, tipo); }
 Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
@@ -40,7 +47,7 @@ Currency Valor(const TFiscXmlNode& no, const char* nome, TFiscTipoCampo tipo) {
 }
 
 TDateTime Data(const TFiscXmlNode& no, const char* nome) {
-    return ObterConteudoTag(Filho(&no, nome), tcDat).AsDateTime();
+    return ObterConteudoTag(Campo(&no, nome), tcDat).AsDateTime();
 }
 
 // Lenient conversions: an unknown text gives the list's first value.
@@ -138,7 +145,7 @@ void TRetEventoNFe::LerResultado(const TFiscXmlNode& r) {
     ret.dhRegEvento = DataHoraComFuso(r, "dhRegEvento");
     ret.nProt = Texto(r, "nProt");
     for (const TFiscXmlNode* pend : r.Childrens().FindAllAnyNs("chNFePend"))
-        ret.chNFePend.New().ChavePend = ObterConteudoTag(pend, tcStr).AsString();
+        ret.chNFePend.New().ChavePend = fiscstr::Trim(LeituraRetorno::TextoSimples(*pend));
 }
 
 void TRetEventoNFe::LerEvento(const TFiscXmlNode& i) {

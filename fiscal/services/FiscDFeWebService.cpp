@@ -1,5 +1,7 @@
 #include "fiscal/services/FiscDFeWebService.h"
 
+#include <libxml/tree.h>
+
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -21,6 +23,24 @@ constexpr const char* CSoapEnvelopeAtributtes =
 constexpr int CErroTimeOut = 10060;
 
 bool Assinado(const std::string& texto) { return fiscstr::Lower(texto).find("<signature") != std::string::npos; }
+
+// Whether a comment, a processing instruction or a CDATA section of the
+// envelope (the only places a literal "<" can stand outside the markup)
+// names one of the result's elements: the result is cut out of the text,
+// and one written there is no element of the envelope.
+bool ResultadoForaDaMarcacao(xmlNodePtr no, const std::vector<std::string>& elementos) {
+    for (; no; no = no->next) {
+        if (no->type == XML_COMMENT_NODE || no->type == XML_PI_NODE || no->type == XML_CDATA_SECTION_NODE) {
+            const std::string texto =
+                fiscstr::Lower(std::string(no->name ? reinterpret_cast<const char*>(no->name) : "") + " " +
+                               (no->content ? reinterpret_cast<const char*>(no->content) : ""));
+            for (const std::string& elemento : elementos)
+                if (texto.find(fiscstr::Lower(elemento)) != std::string::npos) return true;
+        }
+        if (no->type == XML_ELEMENT_NODE && ResultadoForaDaMarcacao(no->children, elementos)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -211,6 +231,9 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     // The result is never taken out of an envelope that is broken around it.
     if (TFiscXmlDocument documento; !RetornoWS.empty() && !documento.TryLoadFromXml(RetornoWS)) {
         FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
+        RespostaLida(false);
+    } else if (!RetornoWS.empty() && ResultadoForaDaMarcacao(documento.XmlDoc()->children, elementos)) {
+        FazerLog("Resposta com o resultado fora dos elementos do envelope: " + MascararSegredos(RetornoWS));
         RespostaLida(false);
     }
     RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);

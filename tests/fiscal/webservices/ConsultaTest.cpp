@@ -162,8 +162,9 @@ TEST_F(Consulta, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
                protocolo + eventos + "</retConsSitNFe>";
     };
     TNFeConsulta& c = nfe->WebServices().Consulta;
+    // The authority's protocol, signed, reads whole.
     autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo,
-                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFe(chave), "")});
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFeAssinado(chave), "")});
     ASSERT_TRUE(nfe->Consultar());
     ASSERT_EQ(nota.NFe.procNFe.nProt, "135260000000077");
 

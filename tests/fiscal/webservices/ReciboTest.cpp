@@ -91,8 +91,9 @@ TEST_F(Recibo, AnAnswerNotReadWholeIsRefusedWhole) {
     };
     TNFeRecibo& r = nfe->WebServices().Recibo;
     r.Recibo = recibo;
+    // The authority's protocol, signed, reads whole.
     autoridade->Programar(TAutoridadeFiscalTeste::RetAutorizacao,
-                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFe(chave))});
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFeAssinado(chave))});
     ASSERT_TRUE(r.Executar()) << r.Msg;
     ASSERT_EQ(r.NFeRetorno.ProtNFe.Count(), 1);
 

@@ -3,6 +3,7 @@
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
 #include <algorithm>
+#include <regex>
 
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscXmlUtil.h"
@@ -198,6 +199,58 @@ TEST_F(StatusServico, AStatusThatIsNotThreeDigitsRefusesTheAnswerWhole) {
                           {TModo::Documento, 0, resposta("<cStat>107</cStat>")});
     ASSERT_TRUE(s.Executar()) << s.Msg;
     EXPECT_EQ(s.cStat, 107);
+}
+
+// A status answer holding elements or text where its schema has none is
+// refused whole, whichever field holds them: the fuzzer's answer (a second
+// status inside dhRetorno, a text beside the fields), and the shapes every
+// answer reader is tried with.
+TEST_F(StatusServico, AnAnswerWithElementsOutOfItsFormIsRefusedWhole) {
+    const std::string bom =
+        "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<verAplic>SP_NFE_PL010_V4</verAplic><cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo><cUF>35</cUF>"
+        "<dhRecbto>2026-05-02T10:30:00-03:00</dhRecbto><tMed>1</tMed><dhRetorno>2026-05-02T11:30:00-03:00"
+        "</dhRetorno><xObs>ok</xObs></retConsStatServ>";
+    const auto trocar = [&bom](const std::string& de, const std::string& para) {
+        std::string r = bom;
+        r.replace(r.find(de), de.size(), para);
+        return r;
+    };
+    std::vector<TRespostaDanificada> casos = RespostasForaDaForma(bom);
+    casos.push_back({"status dentro da data", trocar("-03:00</dhRetorno>", "-<cStat>108</cStat>03:00</dhRetorno>")});
+    casos.push_back({"tempo médio só com um elemento", trocar("<tMed>1</tMed>", "<tMed><cStat>108</cStat></tMed>")});
+    casos.push_back({"texto solto na raiz", trocar("<cUF>", "codigocsc<cUF>")});
+    casos.push_back({"outra raiz", std::regex_replace(bom, std::regex("retConsStatServ"), "retConsStapServ")});
+    casos.push_back({"data repetida", trocar("<tMed>", "<dhRecbto>2026-05-02T10:30:00-03:00</dhRecbto><tMed>")});
+    TNFeStatusServico& s = nfe->WebServices().StatusServico;
+    for (const TRespostaDanificada& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Documento, 0, caso.texto});
+        EXPECT_EQ(Erro([&] { s.Executar(); }), kRespostaRecusada);
+        EXPECT_EQ(s.cStat, 0);
+        EXPECT_EQ(nfe->Status(), stIdle);
+    }
+    // A result written where no element can be (a comment, a processing
+    // instruction, a CDATA section) beside an empty body is not the envelope's.
+    const std::string resultado =
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" + bom + "</nfeResultMsg>";
+    const std::string envelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
+    for (const std::string& corpo :
+         {"<?xml version=\"1.0\" encoding=\"utf-8\"?><?x " + resultado + "?>" + envelope + "</soap:Body></soap:Envelope>",
+          envelope + "<!--" + resultado + "--></soap:Body></soap:Envelope>",
+          envelope + "<![CDATA[" + resultado + "]]></soap:Body></soap:Envelope>"}) {
+        SCOPED_TRACE(corpo);
+        autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Corpo, 0, corpo});
+        EXPECT_EQ(Erro([&] { s.Executar(); }), kRespostaRecusada);
+        EXPECT_EQ(s.cStat, 0);
+    }
+    // The same answer pretty-printed, as some states send it, reads.
+    std::string linhas = bom;
+    for (size_t p = linhas.find("><"); p != std::string::npos; p = linhas.find("><", p + 4)) linhas.insert(p + 1, "\n  ");
+    autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Documento, 0, linhas});
+    ASSERT_TRUE(s.Executar()) << s.Msg;
+    EXPECT_EQ(s.cStat, 107);
+    EXPECT_EQ(s.xObs, "ok");
 }
 
 }  // namespace

@@ -65,6 +65,26 @@ struct TRespostaDanificada {
     std::string nome;
     std::string texto;
 };
+
+// Copies of a sound answer (with its first cStat and xMotivo) holding
+// elements or text where its schema has none: a status inside a text
+// field, beside the fields, or given twice. No part of one is read.
+inline std::vector<TRespostaDanificada> RespostasForaDaForma(const std::string& bom) {
+    const auto trocar = [&bom](const std::string& de, const std::string& para) {
+        std::string r = bom;
+        r.replace(r.find(de), de.size(), para);
+        return r;
+    };
+    const size_t motivo = bom.find("<xMotivo>");
+    const std::string xMotivo = bom.substr(motivo, bom.find("</xMotivo>", motivo) + 10 - motivo);
+    return {
+        {"status no meio de um campo", trocar("</xMotivo>", "<cStat>999</cStat></xMotivo>")},
+        {"campo só com um elemento", trocar(xMotivo, "<xMotivo><cStat>999</cStat></xMotivo>")},
+        {"texto solto entre os campos", trocar("</cStat>", "</cStat>codigoCsc")},
+        {"status repetido", trocar("</cStat>", "</cStat><cStat>999</cStat>")},
+    };
+}
+
 inline std::vector<TRespostaDanificada> RespostasDanificadas(const std::string& bom, const std::string& raiz) {
     std::string outraRaiz = bom;
     for (const std::string marca : {"<", "</"}) {
@@ -73,7 +93,7 @@ inline std::vector<TRespostaDanificada> RespostasDanificadas(const std::string& 
     }
     std::string malFormado = bom;
     malFormado.replace(malFormado.find("</cStat>"), 8, "</cstat>");
-    return {
+    std::vector<TRespostaDanificada> r{
         {"cortada ao meio", bom.substr(0, bom.size() / 2)},
         {"outra raiz", outraRaiz},
         {"XML mal formado", malFormado},
@@ -81,6 +101,8 @@ inline std::vector<TRespostaDanificada> RespostasDanificadas(const std::string& 
                        "soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">Erro interno"
                        "</soap:Text></soap:Reason></soap:Fault>"},
     };
+    for (TRespostaDanificada& caso : RespostasForaDaForma(bom)) r.push_back(std::move(caso));
+    return r;
 }
 
 // A request document in the SOAP 1.2 envelope the services send, to the
@@ -103,6 +125,26 @@ inline std::string ProtNFe(const std::string& chave, const std::string& dhRecbto
     return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + chave +
            "</chNFe><dhRecbto>" + dhRecbto + "</dhRecbto><nProt>135260000000077</nProt><cStat>100</cStat>"
            "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+}
+
+// The same protocol signed by the authority, its signature as it comes
+// (the authority breaks its Base64 texts into lines).
+inline std::string ProtNFeAssinado(const std::string& chave) {
+    std::string prot = ProtNFe(chave);
+    prot.replace(prot.find("<infProt>"), 9, "<infProt Id=\"ID135260000000077\">");
+    prot.replace(prot.find("</protNFe>"), 10,
+                 "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">\n<SignedInfo>\n"
+                 "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n"
+                 "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>\n"
+                 "<Reference URI=\"#ID135260000000077\">\n<Transforms>\n"
+                 "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>\n"
+                 "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n</Transforms>\n"
+                 "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>\n"
+                 "<DigestValue>dGVzdGUgZGUgcmVzdW1vIGRvIHByb3RvY29sbw==</DigestValue>\n</Reference>\n</SignedInfo>\n"
+                 "<SignatureValue>QXNzaW5hdHVyYSBkYSBTRUZBWiBkZSB0ZXN0ZQ==\nQXNzaW5hdHVyYQ==</SignatureValue>\n"
+                 "<KeyInfo>\n<X509Data>\n<X509Certificate>Q2VydGlmaWNhZG8gZGEgU0VGQVo=\nQ2VydA==</X509Certificate>\n"
+                 "</X509Data>\n</KeyInfo>\n</Signature></protNFe>");
+    return prot;
 }
 
 class WebServicesFixture : public ::testing::Test {
