@@ -130,10 +130,11 @@ std::string FormaRecusada(std::string_view texto) {
 std::string CodificacaoDeclarada(std::string_view texto) {
     if (ComecaComBOMUTF8(texto)) texto.remove_prefix(3);
     const size_t inicio = texto.find_first_not_of(" \t\r\n");
-    const std::string baixo = fiscstr::Lower(texto);
-    if (inicio == std::string_view::npos || baixo.compare(inicio, 5, "<?xml") != 0) return {};
-    const size_t fim = baixo.find("?>", inicio);
-    const std::string declaracao = baixo.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    // Only the declaration is put in lower case, never the whole document.
+    if (inicio == std::string_view::npos || fiscstr::Lower(texto.substr(inicio, 5)) != "<?xml") return {};
+    const size_t fim = texto.find("?>", inicio);
+    const std::string declaracao =
+        fiscstr::Lower(texto.substr(inicio, fim == std::string_view::npos ? std::string_view::npos : fim - inicio));
     const size_t enc = declaracao.find("encoding");
     if (enc == std::string::npos) return {};
     const size_t aspa = declaracao.find_first_of("\"'", enc);

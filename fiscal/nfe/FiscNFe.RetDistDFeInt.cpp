@@ -125,7 +125,8 @@ bool TRetDistDFeInt::LerXml() {
         }
         return true;
     });
-    if (!falha.empty() || !lido) docZip.clear();
+    // A failure (told by `falha` or not) keeps no document of the batch.
+    if (!lido) docZip.clear();
     if (!falha.empty()) throw EFiscDFeException(falha);
     return lido;
 }
