@@ -108,14 +108,17 @@ bool VaiParaFolha(const TReportTextLine& l) {
     }
 }
 
+// Whether two lines were printed by the same band.
+bool MesmaFaixa(const TReportTextLine& a, const TReportTextLine& b) {
+    return a.Pagina == b.Pagina && a.NumeroFaixa == b.NumeroFaixa;
+}
+
 // The line of a column header that names its columns: the one with the most
 // texts (the last of equals), when it has two or more; nullptr otherwise (a
 // header that is only a title keeps the columns before it).
 const TReportTextLine* LinhaDasColunas(const std::vector<TReportTextLine>& linhas, size_t inicio) {
     const TReportTextLine* melhor = nullptr;
-    for (size_t i = inicio; i < linhas.size() && linhas[i].Pagina == linhas[inicio].Pagina &&
-                            linhas[i].NumeroFaixa == linhas[inicio].NumeroFaixa;
-         ++i)
+    for (size_t i = inicio; i < linhas.size() && MesmaFaixa(linhas[i], linhas[inicio]); ++i)
         if (!melhor || linhas[i].Itens.size() >= melhor->Itens.size()) melhor = &linhas[i];
     return melhor && melhor->Itens.size() >= 2 ? melhor : nullptr;
 }
@@ -174,9 +177,8 @@ void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arq
     for (size_t i = 0; i < linhas.size(); ++i) {
         const TReportTextLine& l = linhas[i];
         if (!VaiParaFolha(l)) continue;
-        const bool inicioDoCabecalho = l.Faixa == TBandKind::CabecalhoColunas &&
-                                       (i == 0 || linhas[i - 1].Pagina != l.Pagina ||
-                                        linhas[i - 1].NumeroFaixa != l.NumeroFaixa);
+        const bool inicioDoCabecalho =
+            l.Faixa == TBandKind::CabecalhoColunas && (i == 0 || !MesmaFaixa(linhas[i - 1], l));
         if (inicioDoCabecalho)
             if (const TReportTextLine* nomes = LinhaDasColunas(linhas, i)) colunas.Define(*nomes);
         for (auto& [coluna, celula] : (l.Faixa == TBandKind::Titulo ? semColunas : colunas).Das(doc, l)) {
