@@ -28,13 +28,15 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <future>
 #include <random>
-#include <regex>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -127,6 +129,25 @@ auto NoLacoDaTela(F trabalho) {
     return feito.get();
 }
 
+// The number written right after the first `rotulo` of `texto` from
+// `desde` on, which moves past it; false when there is none.
+bool Numero(const std::string& texto, std::string_view rotulo, long long& valor, size_t& desde) {
+    const size_t onde = texto.find(rotulo, desde);
+    if (onde == std::string::npos) return false;
+    const char* inicio = texto.data() + onde + rotulo.size();
+    const auto [fim, erro] = std::from_chars(inicio, texto.data() + texto.size(), valor);
+    desde = static_cast<size_t>(fim - texto.data());
+    return erro == std::errc();
+}
+
+// A figure with two decimals and a point, whatever the locale the window
+// set (pt_BR writes a comma through printf).
+std::string Fixo(double v) {
+    char texto[32];
+    const auto [fim, erro] = std::to_chars(texto, texto + sizeof texto, v, std::chars_format::fixed, 2);
+    return erro == std::errc() ? std::string(texto, fim) : "?";
+}
+
 // Back versions of the rows of `tabela` as fbstat -r reads them through the
 // server: {total, most of one row}.
 std::pair<long long, long long> Versoes(const TempDatabase& db, const char* tabela) {
@@ -134,10 +155,11 @@ std::pair<long long, long long> Versoes(const TempDatabase& db, const char* tabe
     const std::string saida = SaidaComando("ISC_USER=SYSDBA ISC_PASSWORD=" + Aspas(p.Password) + " fbstat -r -t " +
                                            tabela + " " + Aspas(p.Server + "/" + p.Port + ":" + p.Database) +
                                            " 2>&1");
-    std::smatch m;
-    if (!std::regex_search(saida, m, std::regex("total versions: (\\d+), max versions: (\\d+)")))
+    long long total = 0, maximo = 0;
+    size_t lido = 0;
+    if (!Numero(saida, "total versions: ", total, lido) || !Numero(saida, ", max versions: ", maximo, lido))
         throw std::runtime_error("fbstat sem versões: " + saida);
-    return {std::stoll(m[1]), std::stoll(m[2])};
+    return {total, maximo};
 }
 
 class Noite {
@@ -236,12 +258,13 @@ public:
         state.counters["horizonte_atras"] = static_cast<double>(atraso);
         state.counters["pedidos"] = Pedidos;
         state.counters["pagamentos"] = pagas_;
-        std::printf("%d pedidos, %d pagamentos; mapa %.2f -> %.2f ms; pagamento %.2f -> %.2f ms; "
-                    "sincronizardados %.2f -> %.2f ms\n"
+        std::printf("%d pedidos, %d pagamentos; mapa %s -> %s ms; pagamento %s -> %s ms; "
+                    "sincronizardados %s -> %s ms\n"
                     "versões (total/máximo de uma linha): PRODUTOS %lld/%lld, PEDIDOTEMP %lld/%lld, CAIXA %lld/%lld; "
                     "o horizonte da coleta (oldest snapshot) %lld transações atrás da próxima\n",
-                    Pedidos, pagas_, mi, mf, pi, pf, si, sf, produtos.first, produtos.second, linhas.first,
-                    linhas.second, caixa.first, caixa.second, atraso);
+                    Pedidos, pagas_, Fixo(mi).c_str(), Fixo(mf).c_str(), Fixo(pi).c_str(), Fixo(pf).c_str(),
+                    Fixo(si).c_str(), Fixo(sf).c_str(), produtos.first, produtos.second, linhas.first, linhas.second,
+                    caixa.first, caixa.second, atraso);
     }
 
     void InicioMedido() { sincronizaInicio_ = Sincroniza(); }

@@ -110,14 +110,15 @@ void TDbTransaction::RollbackRetaining() {
 
 void TDbTransaction::RetryingLoss(const std::function<void()>& work) {
     // Only a break noticed now is worth a second try: a connection still
-    // down has just been tried.
-    const bool wasUp = connection_.Connected();
+    // down has just been tried. A snapshot that already read is not tried
+    // again: a new one would show another moment than the rows read before.
+    const bool worthRetry = connection_.Connected() && !(ReadOnlySnapshot && Active());
     try {
         work();
     } catch (const EDbConnectionLost& e) {
         // A server that did not answer in its time (the reason told) is not
         // waited for a second time.
-        if (!wasUp || lostWork_ || !e.Reason.empty()) throw;
+        if (!worthRetry || lostWork_ || !e.Reason.empty()) throw;
         work();
     }
 }

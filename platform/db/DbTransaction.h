@@ -48,7 +48,8 @@ public:
 
     // Runs `work` (statements on this transaction); when the connection broke
     // under it and the unit had written nothing, nothing was done: the
-    // connection is made again and `work` runs once more.
+    // connection is made again and `work` runs once more (not for a
+    // ReadOnlySnapshot that already read: the new one would be another moment).
     void RetryingLoss(const std::function<void()>& work);
     // Told by statements that change data.
     void NoteWrite() { wrote_ = true; }

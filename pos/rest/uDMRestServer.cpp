@@ -381,14 +381,13 @@ TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
 
 void TDMRestServer::EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros) {
     TDbStatement* consulta = nullptr;
-    const auto executa = [&] {
+    // A broken connection is made again only for the reply's first query
+    // (its snapshot): a later one would read another moment than the rows
+    // written before.
+    transacao.RetryingLoss([&] {
         consulta = &Banco.KeptStatement(transacao, sql);
         consulta->Execute(transacao, {});
-    };
-    // A broken connection is made again only for the reply's first query:
-    // a later one would read another moment than the rows written before.
-    if (transacao.Active()) executa();
-    else transacao.RetryingLoss(executa);
+    });
     const auto& campos = consulta->Fields();
     std::vector<TDbValue> linha;
     const auto valor = [&linha](size_t i) -> const TDbValue& { return linha[i]; };

@@ -556,3 +556,28 @@ TEST(DbRede, ConnectionEndedByTheServerIsALostConnection) {
         EXPECT_EQ(banco.Value("select count(*) from t"), "0") << "nothing of the unit is kept";
     }
 }
+
+// A read-only snapshot whose connection the server ended: its first read is
+// made again on a new connection, a later one is not (it would read another
+// moment than the rows read before) and is told the connection was lost.
+TEST(DbRede, SnapshotThatReadIsNotReadAgainOnANewConnection) {
+    if (!TempDatabase::ServerListening()) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
+    TempDatabase banco(TempDatabase::TMode::Server);
+    auto c = banco.Connect();
+    TDbTransaction t(*c);
+    t.ReadOnlySnapshot = true;
+    TDbQuery q(*c, &t);
+    q.SetSQL("select current_connection from rdb$database");
+    for (const bool jaLeu : {true, false}) {
+        SCOPED_TRACE(jaLeu ? "uma leitura depois da primeira" : "a primeira leitura");
+        q.Open();
+        const std::string anexacao = q.Fields(0).AsString();
+        q.Close();
+        if (!jaLeu) t.Commit();
+        banco.ExecuteAll({"delete from mon$attachments where mon$attachment_id = " + anexacao});
+        EXPECT_EQ(Texto([&] { q.Open(); }),
+                  jaLeu ? "Conexão com o banco de dados perdida; tentando novamente…" : "sem erro");
+        q.Close();
+        t.Rollback();
+    }
+}
