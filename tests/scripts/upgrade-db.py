@@ -5,6 +5,7 @@
     upgrade-db.py paradas                   kills at each step, refusals, the schema reader, the held file
     upgrade-db.py disco                     full disks, the copy's mode, Ctrl-C, a read-only folder, the syncs
     upgrade-db.py versao                    the schema's version was raised with its last change
+    upgrade-db.py conexoes                  a database a private Firebird server holds for a cut connection
 
 tests/fixtures/esquemas holds resources/schema.sql as it was at each change
 in the history: the first whole, each later one as a diff of the one before
@@ -17,13 +18,17 @@ new database too, the open register must take bookings and its generators
 must be past its highest codes. A second run must change nothing.
 """
 import concurrent.futures
+import contextlib
 import difflib
 import fcntl
 import hashlib
 import os
 import re
+import random
+import shlex
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -44,17 +49,17 @@ def fail(message):
     sys.exit(1)
 
 
-def isql(database, script, check=True):
+def isql(database, script, check=True, env=None):
     result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8", database], input=script,
-                            capture_output=True, text=True, env=ENV)
+                            capture_output=True, text=True, env=env or ENV)
     if check and result.returncode != 0:
         fail(f"isql em {database}: {result.stderr}\n{script[:2000]}")
     return result
 
 
-def values(database, sql):
+def values(database, sql, env=None):
     """The lines a query answers, trimmed (no heading)."""
-    out = isql(database, "SET HEADING OFF;\n" + sql).stdout
+    out = isql(database, "SET HEADING OFF;\n" + sql, env=env).stdout
     return [line.strip() for line in out.splitlines() if line.strip()]
 
 
@@ -764,6 +769,149 @@ def stops_and_refusals():
     shutil.rmtree(work)
 
 
+# ---------------------------------------------------------------------------
+# A database a Firebird server holds for a connection that was cut
+
+START_FIREBIRD = os.path.join(ROOT, "scripts", "start-firebird")
+FB_INSTALL = "/usr/lib/x86_64-linux-gnu/firebird/3.0"
+FB_SECURITY = "/var/lib/firebird/3.0/system/security3.fdb"
+PASSWORD = "pondwrift"  # the local server's password, and the terminal's when rota.ini names none
+SYSDBA = dict(ENV, ISC_PASSWORD=PASSWORD)
+
+
+def answers(port):
+    with contextlib.closing(socket.socket()) as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def free_port():
+    """A port below the system's ephemeral range, which other tests' connections take at random."""
+    for _ in range(200):
+        port = random.randrange(20000, 32000)
+        if not answers(port):
+            return port
+    fail("nenhuma porta livre")
+
+
+@contextlib.contextmanager
+def private_server(work, program_dir):
+    """A Firebird server of the test's own (root, security database, pid and lock folders, port), started by
+    scripts/start-firebird in local mode, as the terminal of `program_dir` uses it: its port."""
+    root = os.path.join(work, "fb")
+    os.makedirs(os.path.join(root, "intl"))
+    for item in ("plugins", "lib", "UDF", "firebird.msg", "plugins.conf", "fbtrace.conf"):
+        os.symlink(os.path.join(FB_INSTALL, item), os.path.join(root, item))
+    shutil.copy(os.path.join(FB_INSTALL, "intl", "libfbintl.so"), os.path.join(root, "intl"))
+    shutil.copy(FB_SECURITY, os.path.join(root, "security3.fdb"))
+    with open(os.path.join(root, "databases.conf"), "w") as f:
+        f.write("\n")
+    with open(os.path.join(root, "firebird.conf"), "w") as f:
+        f.write(f"RemoteBindAddress = localhost\nSecurityDatabase = {root}/security3.fdb\n")
+    for folder in ("run", "lock"):
+        os.makedirs(os.path.join(work, folder))
+    subprocess.run(["chown", "-R", "firebird:firebird", root, os.path.join(work, "run"), os.path.join(work, "lock")],
+                   check=True)
+    port = free_port()
+    env = dict(ENV, PDV_FB_CONF=os.path.join(root, "firebird.conf"), PDV_FB_SECURITY_DB=os.path.join(root, "security3.fdb"),
+               PDV_FB_RUN=os.path.join(work, "run"), PDV_FB_LOCK=os.path.join(work, "lock"), PDV_FB_PORT=str(port),
+               PDV_FB_SERVICE="", PDV_BIN=program_dir)
+    env.pop("PDV_FB_PASSWORD", None)
+    started = subprocess.run(["bash", START_FIREBIRD, "start"], env=env, capture_output=True, text=True)
+    try:
+        if started.returncode != 0:
+            fail(f"o servidor Firebird de teste não iniciou: {started.stdout} {started.stderr}")
+        yield port
+    finally:
+        subprocess.run(["bash", START_FIREBIRD, "stop"], env=env, capture_output=True)
+
+
+def connected_isql(target, server_side):
+    """An isql session connected to `target` as SYSDBA and waiting for more input (its process), once the server
+    (asked at `server_side`) shows its attachment."""
+    client = subprocess.Popen(["isql-fb", "-q", "-user", "SYSDBA", target], stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True, env=SYSDBA)
+    for _ in range(600):
+        if attachment_ids(server_side) or client.poll() is not None:
+            break
+        time.sleep(0.1)
+    if client.poll() is not None or not attachment_ids(server_side):
+        client.kill()
+        fail(f"o cliente não conectou em {target}")
+    return client
+
+
+def attachment_ids(target):
+    return values(target, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
+                          "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;", SYSDBA)
+
+
+def held_by_a_cut_connection():
+    """A terminal's connection goes through a relay that freezes (the link cut: the server sees nothing) and the
+    terminal's program is killed: the server keeps the attachment. The upgrade exits 3 naming each attachment
+    (address, process, since when) and how to end one; ended as told, the next run upgrades the database."""
+    if os.geteuid() != 0 or not os.path.exists("/usr/sbin/fbguard") or not shutil.which("socat"):
+        print("upgrade-db: sem root, servidor Firebird ou socat: conexões presas não testadas")
+        sys.exit(77)
+    work = work_dir()
+    os.chmod(work, 0o755)
+    program_dir = os.path.join(work, "bin")
+    folder = os.path.join(work, "dados do bar")
+    os.makedirs(program_dir)
+    os.makedirs(folder)
+    new_db, _ = new_database(work)
+    database = older(new_db, os.path.join(folder, "VANTORA.FDB"))
+    subprocess.run(["chown", "firebird:firebird", database], check=True)
+    relay = cut = None
+    try:
+        with private_server(work, program_dir) as port:
+            with open(os.path.join(program_dir, "rota.ini"), "w") as f:
+                f.write(f"[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nPORTA={port}\r\nBANCO={database}\r\n")
+            through_server = f"127.0.0.1/{port}:{database}"
+            relay_port = free_port()
+            # One connection, relayed by this one process (a probe would take it): ready once it says it listens.
+            relay = subprocess.Popen(["socat", "-d", "-d", f"TCP-LISTEN:{relay_port},bind=127.0.0.1,reuseaddr",
+                                      f"TCP:127.0.0.1:{port}"], stderr=subprocess.PIPE, text=True)
+            line = relay.stderr.readline()
+            while line and "listening on" not in line:
+                line = relay.stderr.readline()
+            cut = connected_isql(f"127.0.0.1/{relay_port}:{database}", through_server)
+            cut_pid = cut.pid
+            os.kill(relay.pid, signal.SIGSTOP)
+            cut.kill()
+            cut.wait()
+            ids = attachment_ids(through_server)
+            if len(ids) != 1:
+                fail(f"o servidor não mantém a conexão cortada: {ids}")
+            env = dict(ENV, PDV_BIN=program_dir)
+            result = upgrade(database, env)
+            if result.returncode != 3:
+                fail(f"banco preso por conexão cortada: saída {result.returncode}: {result.stderr}")
+            for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado: o servidor Firebird o mantém "
+                         "aberto para 1 conexão(ões)",
+                         f"conexão {ids[0]}: endereço 127.0.0.1/", f"processo {cut_pid} (", "isql-fb), usuário SYSDBA",
+                         f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};",
+                         f"CONNECT 'LOCALHOST/{port}:{database}' USER 'SYSDBA'",
+                         f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"):
+                if text not in result.stderr:
+                    fail(f"a mensagem não diz '{text}': {result.stderr}")
+            if PASSWORD in result.stdout + result.stderr:
+                fail(f"a senha do SYSDBA apareceu na mensagem: {result.stderr}")
+            print(result.stderr)
+            # Ended as the message says, the next run goes through.
+            isql(through_server, f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};\nCOMMIT;\n",
+                 env=SYSDBA)
+            result = upgrade(database, env)
+            if result.returncode != 0:
+                fail(f"depois de encerrada a conexão cortada: saída {result.returncode}: {result.stderr}")
+    finally:
+        if relay:
+            relay.kill()
+            relay.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print("upgrade-db: banco preso por conexão cortada: saída 3 com a conexão, o processo e o endereço, e como "
+          "encerrá-la; encerrada, a atualização passa")
+
+
 def version_raised():
     """The schema's text is the one recorded for its version: a change of it raises the version."""
     with open(os.path.join(ROOT, "resources", "schema.sql"), "rb") as f:
@@ -791,6 +939,8 @@ def main():
         version_raised()
     elif mode == "disco":
         disks()
+    elif mode == "conexoes":
+        held_by_a_cut_connection()
     else:
         sys.exit(__doc__)
 
