@@ -301,7 +301,7 @@ def versions(first, last):
             fail(f"{label}: saída {result.returncode}: {result.stderr}")
         if "o banco de antes ficou em" not in result.stdout:
             fail(f"{label}: não disse onde ficou a cópia: {result.stdout}")
-        backup = result.stdout.rsplit("ficou em ", 1)[1].strip()
+        backup = shlex.split(result.stdout.rsplit("ficou em ", 1)[1])[0]
         if dump(backup, tables) != before["rows"]:
             fail(f"{label}: a cópia de antes não tem as linhas de antes")
         check_upgraded(label, database, before, seeds, new_structure)
@@ -398,8 +398,11 @@ def killed_runs(work, database, new_structure):
 
 
 def refusals(work, oldest_text):
-    """Two registers open and a waiter at 150 %: refused in Portuguese, nothing changed."""
-    database = os.path.join(work, "recusado.fdb")
+    """Two registers open and a waiter at 150 %: refused in Portuguese, nothing changed; the path (a folder
+    with a blank) quoted wherever it is told."""
+    folder = os.path.join(work, "dados do bar")
+    os.makedirs(folder)
+    database = os.path.join(folder, "recusado.fdb")
     create(database, oldest_text, False)
     fill(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
                    "UPDATE garcon SET COMISSAO = 150 WHERE CODIGO = 900001;\n")
@@ -407,22 +410,31 @@ def refusals(work, oldest_text):
     result = upgrade(database)
     if result.returncode != 1:
         fail(f"recusa: saída {result.returncode}: {result.stderr}")
-    for text in ("não foi atualizado e nada nele mudou",
+    for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado e nada nele mudou",
                  "há 2 caixas abertos (códigos 900001, 900002) e esta versão admite um só",
                  "linha(s) da tabela GARCON (códigos 900001) não cumprem a regra nova CK_GARCON_COMISSAO",
-                 f"rode de novo: sudo scripts/upgrade-db {database}"):
+                 f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"):
         if text not in result.stderr:
             fail(f"recusa sem '{text}': {result.stderr}")
+    # Closing them in the earlier program gives each its closing report: that comes first, the statement that
+    # skips it only where the program cannot close them.
+    close, statement = result.stderr.find("Feche os caixas a mais no programa da versão anterior"), \
+        result.stderr.find("UPDATE caixa SET SIT = 'F'")
+    if not 0 <= close < statement or "sem relatório de fechamento" not in result.stderr:
+        fail(f"recusa: fechar no programa anterior não vem antes do UPDATE sem relatório: {result.stderr}")
     if "Traceback" in result.stderr or snapshot(database) != original:
         fail(f"recusa: o banco mudou ou o script quebrou: {result.stderr}")
-    if os.listdir(work) != ["recusado.fdb"]:
-        fail(f"recusa: ficaram arquivos: {os.listdir(work)}")
+    if os.listdir(folder) != ["recusado.fdb"]:
+        fail(f"recusa: ficaram arquivos: {os.listdir(folder)}")
     # Fixed as the message says, it goes through.
     isql(database, "UPDATE caixa SET SIT = 'F' WHERE CODIGO = 900002;\n"
                    "UPDATE garcon SET COMISSAO = 15 WHERE CODIGO = 900001;\nCOMMIT;\n")
     result = upgrade(database)
-    if result.returncode != 0:
-        fail(f"depois de corrigido: {result.stderr}")
+    if result.returncode != 0 or not result.stdout.startswith(f"upgrade-db: {shlex.quote(database)} atualizado da "):
+        fail(f"depois de corrigido: {result.stdout} {result.stderr}")
+    backup = result.stdout.rsplit("ficou em ", 1)[1].strip()
+    if not os.path.isfile(shlex.split(backup)[0]) or backup != shlex.quote(shlex.split(backup)[0]):
+        fail(f"depois de corrigido: o banco de antes não foi dito como se cola no shell: {result.stdout}")
     print("upgrade-db: caixas abertos a mais e comissão acima de 100 % recusados antes de qualquer mudança")
 
 
@@ -630,11 +642,29 @@ def copy_while_written(work, new_db):
         check_refused("disco cheio no meio da cópia", subprocess.CompletedProcess(run.args, run.returncode, out, err),
                       database, before, ["a cópia do banco parou no meio (o disco está cheio", "foi apagada",
                                          "libere pelo menos"])
+        told = re.search(r"São precisos (\d+) MB livres .* e há (\d+) MB: libere pelo menos (\d+) MB", err)
+        if not told or int(told.group(2)) + int(told.group(3)) < int(told.group(1)):
+            fail(f"disco cheio no meio da cópia: o que liberar não faz a cópia caber: {err}")
         result = upgrade(database)
         if result.returncode != 0:
             fail(f"a execução com o espaço de volta falhou: {result.stderr}")
     print(f"upgrade-db: a cópia é escrita com modo {mode:o} e o dono do banco; o disco cheio no meio dela apaga "
           "a cópia e diz o que liberar; a próxima execução passa")
+
+
+def refused_with_room_left(work, new_db):
+    """The disk refuses a write of the copy while it has room (a file system's reserve, space freed since): the
+    message says the room is there and never asks to free space."""
+    database = older(new_db, os.path.join(work, "reserva.fdb"), 64 * MB)
+    before = snapshot(database)
+    result = subprocess.run(["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=sendfile",
+                             "-e", "inject=sendfile:error=ENOSPC:when=2", sys.executable, UPGRADE, database],
+                            capture_output=True, text=True, env=ENV)
+    check_refused("o disco recusa a cópia tendo espaço", result, database, before,
+                  ["a cópia do banco parou no meio (o disco está cheio", "que bastariam"])
+    if "libere pelo menos" in result.stderr:
+        fail(f"o disco recusa a cópia tendo espaço: pede para liberar espaço que há: {result.stderr}")
+    print("upgrade-db: o disco que recusa a cópia tendo espaço é dito assim, sem pedir para liberar o que há")
 
 
 def no_inode_left(work, new_db):
@@ -675,7 +705,7 @@ def disk_fills_during_the_changes(work, oldest_text):
 def ctrl_c(work, new_db):
     """Ctrl-C (SIGINT to the whole process group, isql included) while the copy gets the changes: told in
     Portuguese, no traceback, no copy and no temporary left, the original as it was."""
-    database = older(new_db, os.path.join(work, "ctrl-c.fdb"))
+    database = older(new_db, os.path.join(work, "ctrl c.fdb"))
     before = snapshot(database)
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp)
@@ -685,7 +715,8 @@ def ctrl_c(work, new_db):
                             start_new_session=True)
     if result.returncode != 128 + signal.SIGINT or "KeyboardInterrupt" in result.stderr:
         fail(f"Ctrl-C: saída {result.returncode}: {result.stderr}")
-    if "interrompido (SIGINT)" not in result.stderr or "nada nele mudou" not in result.stderr:
+    if (f"interrompido (SIGINT); {shlex.quote(database)} não foi atualizado e nada nele mudou"
+            not in result.stderr):
         fail(f"Ctrl-C não dito em português: {result.stderr}")
     if os.path.lexists(database + ".atualizando") or os.listdir(tmp) or snapshot(database) != before:
         fail(f"Ctrl-C deixou a cópia ({os.path.lexists(database + '.atualizando')}), temporários "
@@ -743,6 +774,7 @@ def disks():
     oldest_text = schemas()[0][1]
     try:
         for step in (lambda d: leftover_on_a_nearly_full_disk(d, new_db), lambda d: copy_while_written(d, new_db),
+                     lambda d: refused_with_room_left(d, new_db),
                      lambda d: no_inode_left(d, new_db), lambda d: disk_fills_during_the_changes(d, oldest_text),
                      lambda d: ctrl_c(d, new_db), lambda d: read_only_folder(d, new_db), lambda d: syncs(d, new_db)):
             sub = tempfile.mkdtemp(dir=work)
@@ -847,8 +879,8 @@ def attachment_ids(target):
 
 def held_by_a_cut_connection():
     """A terminal's connection goes through a relay that freezes (the link cut: the server sees nothing) and the
-    terminal's program is killed: the server keeps the attachment. The upgrade exits 3 naming each attachment
-    (address, process, since when) and how to end one; ended as told, the next run upgrades the database."""
+    terminal's program is killed: the server keeps the attachment. make run's upgrade exits 3 naming each
+    attachment (address, process, since when) and how to end one; ended as told, the next run upgrades it."""
     if os.geteuid() != 0 or not os.path.exists("/usr/sbin/fbguard") or not shutil.which("socat"):
         print("upgrade-db: sem root, servidor Firebird ou socat: conexões presas não testadas")
         sys.exit(77)
@@ -882,10 +914,11 @@ def held_by_a_cut_connection():
             ids = attachment_ids(through_server)
             if len(ids) != 1:
                 fail(f"o servidor não mantém a conexão cortada: {ids}")
-            env = dict(ENV, PDV_BIN=program_dir)
-            result = upgrade(database, env)
-            if result.returncode != 3:
-                fail(f"banco preso por conexão cortada: saída {result.returncode}: {result.stderr}")
+            # make run's step: the terminal's folder and rota.ini name the server and the database.
+            result = subprocess.run(["bash", os.path.join(ROOT, "scripts", "prepare-run"), program_dir],
+                                    capture_output=True, text=True, env={k: v for k, v in ENV.items() if k != "PDV_BIN"})
+            if result.returncode != 0 or "a estrutura do banco não foi conferida agora" not in result.stderr:
+                fail(f"banco preso por conexão cortada: make run não seguiu, saída {result.returncode}: {result.stderr}")
             for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado: o servidor Firebird o mantém "
                          "aberto para 1 conexão(ões)",
                          f"conexão {ids[0]}: endereço 127.0.0.1/", f"processo {cut_pid} (", "isql-fb), usuário SYSDBA",
@@ -900,7 +933,7 @@ def held_by_a_cut_connection():
             # Ended as the message says, the next run goes through.
             isql(through_server, f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};\nCOMMIT;\n",
                  env=SYSDBA)
-            result = upgrade(database, env)
+            result = upgrade(database, dict(ENV, PDV_BIN=program_dir))
             if result.returncode != 0:
                 fail(f"depois de encerrada a conexão cortada: saída {result.returncode}: {result.stderr}")
     finally:
