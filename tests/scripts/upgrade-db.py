@@ -717,7 +717,7 @@ def ctrl_c(work, new_db):
         fail(f"Ctrl-C: saída {result.returncode}: {result.stderr}")
     if (f"interrompido (SIGINT); {shlex.quote(database)} não foi atualizado e nada nele mudou"
             not in result.stderr):
-        fail(f"Ctrl-C não dito em português: {result.stderr}")
+        fail(f"Ctrl-C não dito em português, com o caminho como se cola no shell: {result.stderr}")
     if os.path.lexists(database + ".atualizando") or os.listdir(tmp) or snapshot(database) != before:
         fail(f"Ctrl-C deixou a cópia ({os.path.lexists(database + '.atualizando')}), temporários "
              f"({os.listdir(tmp)}) ou mudou o banco")
@@ -844,7 +844,8 @@ def private_server(work, program_dir):
     subprocess.run(["chown", "-R", "firebird:firebird", root, os.path.join(work, "run"), os.path.join(work, "lock")],
                    check=True)
     port = free_port()
-    env = dict(ENV, PDV_FB_CONF=os.path.join(root, "firebird.conf"), PDV_FB_SECURITY_DB=os.path.join(root, "security3.fdb"),
+    env = dict(ENV, PDV_FB_CONF=os.path.join(root, "firebird.conf"),
+               PDV_FB_SECURITY_DB=os.path.join(root, "security3.fdb"),
                PDV_FB_RUN=os.path.join(work, "run"), PDV_FB_LOCK=os.path.join(work, "lock"), PDV_FB_PORT=str(port),
                PDV_FB_SERVICE="", PDV_BIN=program_dir)
     env.pop("PDV_FB_PASSWORD", None)
@@ -916,12 +917,15 @@ def held_by_a_cut_connection():
                 fail(f"o servidor não mantém a conexão cortada: {ids}")
             # make run's step: the terminal's folder and rota.ini name the server and the database.
             result = subprocess.run(["bash", os.path.join(ROOT, "scripts", "prepare-run"), program_dir],
-                                    capture_output=True, text=True, env={k: v for k, v in ENV.items() if k != "PDV_BIN"})
+                                    capture_output=True, text=True,
+                                    env={k: v for k, v in ENV.items() if k != "PDV_BIN"})
             if result.returncode != 0 or "a estrutura do banco não foi conferida agora" not in result.stderr:
-                fail(f"banco preso por conexão cortada: make run não seguiu, saída {result.returncode}: {result.stderr}")
+                fail(f"banco preso por conexão cortada: make run não seguiu, saída {result.returncode}: "
+                     f"{result.stderr}")
             for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado: o servidor Firebird o mantém "
                          "aberto para 1 conexão(ões)",
-                         f"conexão {ids[0]}: endereço 127.0.0.1/", f"processo {cut_pid} (", "isql-fb), usuário SYSDBA",
+                         f"conexão {ids[0]}: endereço 127.0.0.1/", f"processo {cut_pid} (",
+                         "isql-fb), usuário SYSDBA",
                          f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};",
                          f"CONNECT 'LOCALHOST/{port}:{database}' USER 'SYSDBA'",
                          f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"):
