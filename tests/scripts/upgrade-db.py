@@ -454,7 +454,7 @@ def unusable(work, new_db):
     try:
         for path, code, why in ((text, 1, "não é um banco Firebird"),
                                 (empty, 1, "o arquivo está vazio (0 bytes), não é um banco Firebird"),
-                                (held, 3, "o servidor Firebird o mantém aberto")):
+                                (held, 3, "o mantém aberto")):
             before = digest(path)
             result = upgrade(path)
             if result.returncode != code or why not in result.stderr or digest(path) != before:
@@ -934,6 +934,15 @@ def held_by_a_cut_connection():
             if PASSWORD in result.stdout + result.stderr:
                 fail(f"a senha do SYSDBA apareceu na mensagem: {result.stderr}")
             print(result.stderr)
+            # Another run of the upgrade holds a second database (its lock on the whole file): the server has no
+            # connection to it and cannot open it either, and the message says it is another program.
+            other = older(new_db, os.path.join(folder, "OUTRO.FDB"))
+            subprocess.run(["chown", "firebird:firebird", other], check=True)
+            with open(other, "r+b") as held_file:
+                fcntl.flock(held_file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                result = upgrade(other, dict(ENV, PDV_BIN=program_dir))
+            if result.returncode != 3 or "outro programa deste computador o mantém aberto" not in result.stderr:
+                fail(f"banco preso por outra execução: saída {result.returncode}: {result.stderr}")
             # Ended as the message says, the next run goes through.
             isql(through_server, f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};\nCOMMIT;\n",
                  env=SYSDBA)
