@@ -26,11 +26,12 @@ test: build
 firebird:
 	bash scripts/start-firebird manter
 
-# `make run` installs packages, starts the server and leaves build/ to root:
-# a plain user is stopped here, before any of it.
-ifneq ($(filter run,$(MAKECMDGOALS)),)
+# `make run`, `make test` and `make bench` install packages, start the server
+# and leave build/ to root: a plain user is stopped here, before any of it.
+ROOT_GOALS := $(filter run test bench,$(MAKECMDGOALS))
+ifneq ($(ROOT_GOALS),)
 ifneq ($(shell id -u),0)
-$(error make run precisa ser executado como root (instala pacotes, inicia o Firebird e a pasta $(BUILD) é do root): use sudo make run)
+$(error make $(firstword $(ROOT_GOALS)) precisa ser executado como root (instala pacotes, inicia o Firebird e a pasta $(BUILD) é do root): use sudo make $(firstword $(ROOT_GOALS)))
 endif
 endif
 

@@ -31,6 +31,15 @@ rota_value() {
       }'
 }
 
+# The SYSDBA password this terminal connects with: SENHA, or the program's
+# default when rota.ini has none.
+DEFAULT_PASSWORD=pondwrift
+terminal_password() {
+  local senha
+  senha="$(rota_value SENHA)"
+  echo "${senha:-$DEFAULT_PASSWORD}"
+}
+
 # Whether this terminal is a client of another terminal's server (MODULO=CLIENTE):
 # its SERVIDOR and SENHA are that server's, not of the one here.
 client_terminal() { [ "$(rota_value MODULO | tr '[:lower:]' '[:upper:]')" = CLIENTE ]; }

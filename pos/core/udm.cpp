@@ -145,12 +145,17 @@ std::string TDM::BancoAnterior(int versao) const {
 }
 
 // A terminal not yet rebuilt would write what the newer structure's rules
-// no longer allow (NFC-e sent again without the earlier keys it keeps).
+// no longer allow (NFC-e sent again without the earlier keys it keeps). The
+// terminal that keeps the database was itself upgraded past this program.
 std::string TDM::BancoPosterior(int versao) const {
+    const std::string qual = ServidorLocal(rota.vserver)
+        ? "Este terminal é o que guarda o banco: atualize o programa deste terminal para a versão do programa que "
+          "atualizou o banco"
+        : "Atualize o programa deste terminal para a versão do terminal servidor (" + Aparado(rota.vserver) + ")";
     return "O banco de dados " + rota.vbanco + " é de uma versão mais nova do programa (versão " +
-           std::to_string(versao) + "; este programa é da " + std::to_string(VersaoDoEsquema) +
-           ").\rAtualize o programa deste terminal para a versão do terminal servidor: traga o código dessa versão "
-           "para a pasta do código deste terminal e rode sudo make run nela. Até lá, este terminal não abre o banco.";
+           std::to_string(versao) + "; este programa é da " + std::to_string(VersaoDoEsquema) + ").\r" + qual +
+           ": traga o código dessa versão para a pasta do código deste terminal e rode sudo make run nela. Até lá, "
+           "este terminal não abre o banco.";
 }
 
 TDM::~TDM() {

@@ -5,7 +5,7 @@
 # is there), as the fiscal component validates it before sending. It takes
 # the database the terminal uses (BANCO of rota.ini, upgraded there), stops
 # `make run` on a database it cannot open, and leaves a server's database on
-# the server. `make run` stops a plain user at once.
+# the server. `make run` and `make test` stop a plain user at once.
 set -euo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -77,12 +77,14 @@ grep -qF "fica no terminal servidor 192.0.2.10" "$work/saida" || falha "terminal
 [ ! -e "$work/cliente/bin/DADOS/VANTORA.FDB" ] || falha "um banco de demonstração foi criado num terminal cliente"
 echo "prepare-run: o banco de um terminal cliente fica para o servidor"
 
-# ---- make run as a plain user: stopped at once, told to use sudo ------------
+# ---- make run and make test as a plain user: stopped at once, told to use sudo
 if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null; then
-  rc=0
-  (cd /tmp && runuser -u nobody -- make -C "$ROOT" BUILD="$work/build-do-root" run) >"$work/saida" 2>&1 || rc=$?
-  [ "$rc" -ne 0 ] || falha "make run como usuário comum não parou"
-  grep -qF "use sudo make run" "$work/saida" || falha "make run como usuário comum: $(cat "$work/saida")"
-  [ ! -e "$work/build-do-root" ] || falha "make run como usuário comum começou a compilar"
-  echo "prepare-run: make run como usuário comum para já, dizendo sudo"
+  for alvo in run test; do
+    rc=0
+    (cd /tmp && runuser -u nobody -- make -C "$ROOT" BUILD="$work/build-do-root" "$alvo") >"$work/saida" 2>&1 || rc=$?
+    [ "$rc" -ne 0 ] || falha "make $alvo como usuário comum não parou"
+    grep -qF "use sudo make $alvo" "$work/saida" || falha "make $alvo como usuário comum: $(cat "$work/saida")"
+    [ ! -e "$work/build-do-root" ] || falha "make $alvo como usuário comum começou a compilar"
+  done
+  echo "prepare-run: make run e make test como usuário comum param já, dizendo sudo"
 fi

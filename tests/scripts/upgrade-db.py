@@ -5,6 +5,7 @@
     upgrade-db.py paradas                   kills at each step, refusals, the schema reader, the held file
     upgrade-db.py disco                     full disks, the copy's mode, Ctrl-C, a read-only folder, the syncs
     upgrade-db.py versao                    the schema's version was raised with its last change
+    upgrade-db.py conexoes                  a database a private Firebird server holds for a cut connection
 
 tests/fixtures/esquemas holds resources/schema.sql as it was at each change
 in the history: the first whole, each later one as a diff of the one before
@@ -17,13 +18,17 @@ new database too, the open register must take bookings and its generators
 must be past its highest codes. A second run must change nothing.
 """
 import concurrent.futures
+import contextlib
 import difflib
 import fcntl
 import hashlib
 import os
 import re
+import random
+import shlex
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -44,17 +49,17 @@ def fail(message):
     sys.exit(1)
 
 
-def isql(database, script, check=True):
+def isql(database, script, check=True, env=None):
     result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8", database], input=script,
-                            capture_output=True, text=True, env=ENV)
+                            capture_output=True, text=True, env=env or ENV)
     if check and result.returncode != 0:
         fail(f"isql em {database}: {result.stderr}\n{script[:2000]}")
     return result
 
 
-def values(database, sql):
+def values(database, sql, env=None):
     """The lines a query answers, trimmed (no heading)."""
-    out = isql(database, "SET HEADING OFF;\n" + sql).stdout
+    out = isql(database, "SET HEADING OFF;\n" + sql, env=env).stdout
     return [line.strip() for line in out.splitlines() if line.strip()]
 
 
@@ -296,7 +301,7 @@ def versions(first, last):
             fail(f"{label}: saída {result.returncode}: {result.stderr}")
         if "o banco de antes ficou em" not in result.stdout:
             fail(f"{label}: não disse onde ficou a cópia: {result.stdout}")
-        backup = result.stdout.rsplit("ficou em ", 1)[1].strip()
+        backup = shlex.split(result.stdout.rsplit("ficou em ", 1)[1])[0]
         if dump(backup, tables) != before["rows"]:
             fail(f"{label}: a cópia de antes não tem as linhas de antes")
         check_upgraded(label, database, before, seeds, new_structure)
@@ -393,8 +398,11 @@ def killed_runs(work, database, new_structure):
 
 
 def refusals(work, oldest_text):
-    """Two registers open and a waiter at 150 %: refused in Portuguese, nothing changed."""
-    database = os.path.join(work, "recusado.fdb")
+    """Two registers open and a waiter at 150 %: refused in Portuguese, nothing changed; the path (a folder
+    with a blank) quoted wherever it is told."""
+    folder = os.path.join(work, "dados do bar")
+    os.makedirs(folder)
+    database = os.path.join(folder, "recusado.fdb")
     create(database, oldest_text, False)
     fill(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
                    "UPDATE garcon SET COMISSAO = 150 WHERE CODIGO = 900001;\n")
@@ -402,22 +410,31 @@ def refusals(work, oldest_text):
     result = upgrade(database)
     if result.returncode != 1:
         fail(f"recusa: saída {result.returncode}: {result.stderr}")
-    for text in ("não foi atualizado e nada nele mudou",
+    for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado e nada nele mudou",
                  "há 2 caixas abertos (códigos 900001, 900002) e esta versão admite um só",
                  "linha(s) da tabela GARCON (códigos 900001) não cumprem a regra nova CK_GARCON_COMISSAO",
-                 f"rode de novo: sudo scripts/upgrade-db {database}"):
+                 f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"):
         if text not in result.stderr:
             fail(f"recusa sem '{text}': {result.stderr}")
+    # Closing them in the earlier program gives each its closing report: that comes first, the statement that
+    # skips it only where the program cannot close them.
+    close, statement = result.stderr.find("Feche os caixas a mais no programa da versão anterior"), \
+        result.stderr.find("UPDATE caixa SET SIT = 'F'")
+    if not 0 <= close < statement or "sem relatório de fechamento" not in result.stderr:
+        fail(f"recusa: fechar no programa anterior não vem antes do UPDATE sem relatório: {result.stderr}")
     if "Traceback" in result.stderr or snapshot(database) != original:
         fail(f"recusa: o banco mudou ou o script quebrou: {result.stderr}")
-    if os.listdir(work) != ["recusado.fdb"]:
-        fail(f"recusa: ficaram arquivos: {os.listdir(work)}")
+    if os.listdir(folder) != ["recusado.fdb"]:
+        fail(f"recusa: ficaram arquivos: {os.listdir(folder)}")
     # Fixed as the message says, it goes through.
     isql(database, "UPDATE caixa SET SIT = 'F' WHERE CODIGO = 900002;\n"
                    "UPDATE garcon SET COMISSAO = 15 WHERE CODIGO = 900001;\nCOMMIT;\n")
     result = upgrade(database)
-    if result.returncode != 0:
-        fail(f"depois de corrigido: {result.stderr}")
+    if result.returncode != 0 or not result.stdout.startswith(f"upgrade-db: {shlex.quote(database)} atualizado da "):
+        fail(f"depois de corrigido: {result.stdout} {result.stderr}")
+    backup = result.stdout.rsplit("ficou em ", 1)[1].strip()
+    if not os.path.isfile(shlex.split(backup)[0]) or backup != shlex.quote(shlex.split(backup)[0]):
+        fail(f"depois de corrigido: o banco de antes não foi dito como se cola no shell: {result.stdout}")
     print("upgrade-db: caixas abertos a mais e comissão acima de 100 % recusados antes de qualquer mudança")
 
 
@@ -437,7 +454,7 @@ def unusable(work, new_db):
     try:
         for path, code, why in ((text, 1, "não é um banco Firebird"),
                                 (empty, 1, "o arquivo está vazio (0 bytes), não é um banco Firebird"),
-                                (held, 3, "o servidor Firebird o mantém aberto")):
+                                (held, 3, "o mantém aberto")):
             before = digest(path)
             result = upgrade(path)
             if result.returncode != code or why not in result.stderr or digest(path) != before:
@@ -625,11 +642,29 @@ def copy_while_written(work, new_db):
         check_refused("disco cheio no meio da cópia", subprocess.CompletedProcess(run.args, run.returncode, out, err),
                       database, before, ["a cópia do banco parou no meio (o disco está cheio", "foi apagada",
                                          "libere pelo menos"])
+        told = re.search(r"São precisos (\d+) MB livres .* e há (\d+) MB: libere pelo menos (\d+) MB", err)
+        if not told or int(told.group(2)) + int(told.group(3)) < int(told.group(1)):
+            fail(f"disco cheio no meio da cópia: o que liberar não faz a cópia caber: {err}")
         result = upgrade(database)
         if result.returncode != 0:
             fail(f"a execução com o espaço de volta falhou: {result.stderr}")
     print(f"upgrade-db: a cópia é escrita com modo {mode:o} e o dono do banco; o disco cheio no meio dela apaga "
           "a cópia e diz o que liberar; a próxima execução passa")
+
+
+def refused_with_room_left(work, new_db):
+    """The disk refuses a write of the copy while it has room (a file system's reserve, space freed since): the
+    message says the room is there and never asks to free space."""
+    database = older(new_db, os.path.join(work, "reserva.fdb"), 64 * MB)
+    before = snapshot(database)
+    result = subprocess.run(["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=sendfile",
+                             "-e", "inject=sendfile:error=ENOSPC:when=2", sys.executable, UPGRADE, database],
+                            capture_output=True, text=True, env=ENV)
+    check_refused("o disco recusa a cópia tendo espaço", result, database, before,
+                  ["a cópia do banco parou no meio (o disco está cheio", "que bastariam"])
+    if "libere pelo menos" in result.stderr:
+        fail(f"o disco recusa a cópia tendo espaço: pede para liberar espaço que há: {result.stderr}")
+    print("upgrade-db: o disco que recusa a cópia tendo espaço é dito assim, sem pedir para liberar o que há")
 
 
 def no_inode_left(work, new_db):
@@ -670,7 +705,7 @@ def disk_fills_during_the_changes(work, oldest_text):
 def ctrl_c(work, new_db):
     """Ctrl-C (SIGINT to the whole process group, isql included) while the copy gets the changes: told in
     Portuguese, no traceback, no copy and no temporary left, the original as it was."""
-    database = older(new_db, os.path.join(work, "ctrl-c.fdb"))
+    database = older(new_db, os.path.join(work, "ctrl c.fdb"))
     before = snapshot(database)
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp)
@@ -680,8 +715,9 @@ def ctrl_c(work, new_db):
                             start_new_session=True)
     if result.returncode != 128 + signal.SIGINT or "KeyboardInterrupt" in result.stderr:
         fail(f"Ctrl-C: saída {result.returncode}: {result.stderr}")
-    if "interrompido (SIGINT)" not in result.stderr or "nada nele mudou" not in result.stderr:
-        fail(f"Ctrl-C não dito em português: {result.stderr}")
+    if (f"interrompido (SIGINT); {shlex.quote(database)} não foi atualizado e nada nele mudou"
+            not in result.stderr):
+        fail(f"Ctrl-C não dito em português, com o caminho como se cola no shell: {result.stderr}")
     if os.path.lexists(database + ".atualizando") or os.listdir(tmp) or snapshot(database) != before:
         fail(f"Ctrl-C deixou a cópia ({os.path.lexists(database + '.atualizando')}), temporários "
              f"({os.listdir(tmp)}) ou mudou o banco")
@@ -738,6 +774,7 @@ def disks():
     oldest_text = schemas()[0][1]
     try:
         for step in (lambda d: leftover_on_a_nearly_full_disk(d, new_db), lambda d: copy_while_written(d, new_db),
+                     lambda d: refused_with_room_left(d, new_db),
                      lambda d: no_inode_left(d, new_db), lambda d: disk_fills_during_the_changes(d, oldest_text),
                      lambda d: ctrl_c(d, new_db), lambda d: read_only_folder(d, new_db), lambda d: syncs(d, new_db)):
             sub = tempfile.mkdtemp(dir=work)
@@ -762,6 +799,163 @@ def stops_and_refusals():
     fill(database)
     killed_runs(sub, database, new_structure)
     shutil.rmtree(work)
+
+
+# ---------------------------------------------------------------------------
+# A database a Firebird server holds for a connection that was cut
+
+START_FIREBIRD = os.path.join(ROOT, "scripts", "start-firebird")
+FB_INSTALL = "/usr/lib/x86_64-linux-gnu/firebird/3.0"
+FB_SECURITY = "/var/lib/firebird/3.0/system/security3.fdb"
+PASSWORD = "pondwrift"  # the local server's password, and the terminal's when rota.ini names none
+SYSDBA = dict(ENV, ISC_PASSWORD=PASSWORD)
+
+
+def answers(port):
+    with contextlib.closing(socket.socket()) as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def free_port():
+    """A port below the system's ephemeral range, which other tests' connections take at random."""
+    for _ in range(200):
+        port = random.randrange(20000, 32000)
+        if not answers(port):
+            return port
+    fail("nenhuma porta livre")
+
+
+@contextlib.contextmanager
+def private_server(work, program_dir):
+    """A Firebird server of the test's own (root, security database, pid and lock folders, port), started by
+    scripts/start-firebird in local mode, as the terminal of `program_dir` uses it: its port."""
+    root = os.path.join(work, "fb")
+    os.makedirs(os.path.join(root, "intl"))
+    for item in ("plugins", "lib", "UDF", "firebird.msg", "plugins.conf", "fbtrace.conf"):
+        os.symlink(os.path.join(FB_INSTALL, item), os.path.join(root, item))
+    shutil.copy(os.path.join(FB_INSTALL, "intl", "libfbintl.so"), os.path.join(root, "intl"))
+    shutil.copy(FB_SECURITY, os.path.join(root, "security3.fdb"))
+    with open(os.path.join(root, "databases.conf"), "w") as f:
+        f.write("\n")
+    with open(os.path.join(root, "firebird.conf"), "w") as f:
+        f.write(f"RemoteBindAddress = localhost\nSecurityDatabase = {root}/security3.fdb\n")
+    for folder in ("run", "lock"):
+        os.makedirs(os.path.join(work, folder))
+    subprocess.run(["chown", "-R", "firebird:firebird", root, os.path.join(work, "run"), os.path.join(work, "lock")],
+                   check=True)
+    port = free_port()
+    env = dict(ENV, PDV_FB_CONF=os.path.join(root, "firebird.conf"),
+               PDV_FB_SECURITY_DB=os.path.join(root, "security3.fdb"),
+               PDV_FB_RUN=os.path.join(work, "run"), PDV_FB_LOCK=os.path.join(work, "lock"), PDV_FB_PORT=str(port),
+               PDV_FB_SERVICE="", PDV_BIN=program_dir)
+    env.pop("PDV_FB_PASSWORD", None)
+    started = subprocess.run(["bash", START_FIREBIRD, "start"], env=env, capture_output=True, text=True)
+    try:
+        if started.returncode != 0:
+            fail(f"o servidor Firebird de teste não iniciou: {started.stdout} {started.stderr}")
+        yield port
+    finally:
+        subprocess.run(["bash", START_FIREBIRD, "stop"], env=env, capture_output=True)
+
+
+def connected_isql(target, server_side):
+    """An isql session connected to `target` as SYSDBA and waiting for more input (its process), once the server
+    (asked at `server_side`) shows its attachment."""
+    client = subprocess.Popen(["isql-fb", "-q", "-user", "SYSDBA", target], stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True, env=SYSDBA)
+    for _ in range(600):
+        if attachment_ids(server_side) or client.poll() is not None:
+            break
+        time.sleep(0.1)
+    if client.poll() is not None or not attachment_ids(server_side):
+        client.kill()
+        fail(f"o cliente não conectou em {target}")
+    return client
+
+
+def attachment_ids(target):
+    return values(target, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
+                          "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;", SYSDBA)
+
+
+def held_by_a_cut_connection():
+    """A terminal's connection goes through a relay that freezes (the link cut: the server sees nothing) and the
+    terminal's program is killed: the server keeps the attachment. make run's upgrade exits 3 naming each
+    attachment (address, process, since when) and how to end one; ended as told, the next run upgrades it."""
+    if os.geteuid() != 0 or not os.path.exists("/usr/sbin/fbguard") or not shutil.which("socat"):
+        print("upgrade-db: sem root, servidor Firebird ou socat: conexões presas não testadas")
+        sys.exit(77)
+    work = work_dir()
+    os.chmod(work, 0o755)
+    program_dir = os.path.join(work, "bin")
+    folder = os.path.join(work, "dados do bar")
+    os.makedirs(program_dir)
+    os.makedirs(folder)
+    new_db, _ = new_database(work)
+    database = older(new_db, os.path.join(folder, "VANTORA.FDB"))
+    subprocess.run(["chown", "firebird:firebird", database], check=True)
+    relay = cut = None
+    try:
+        with private_server(work, program_dir) as port:
+            with open(os.path.join(program_dir, "rota.ini"), "w") as f:
+                f.write(f"[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nPORTA={port}\r\nBANCO={database}\r\n")
+            through_server = f"127.0.0.1/{port}:{database}"
+            relay_port = free_port()
+            # One connection, relayed by this one process (a probe would take it): ready once it says it listens.
+            relay = subprocess.Popen(["socat", "-d", "-d", f"TCP-LISTEN:{relay_port},bind=127.0.0.1,reuseaddr",
+                                      f"TCP:127.0.0.1:{port}"], stderr=subprocess.PIPE, text=True)
+            line = relay.stderr.readline()
+            while line and "listening on" not in line:
+                line = relay.stderr.readline()
+            cut = connected_isql(f"127.0.0.1/{relay_port}:{database}", through_server)
+            cut_pid = cut.pid
+            os.kill(relay.pid, signal.SIGSTOP)
+            cut.kill()
+            cut.wait()
+            ids = attachment_ids(through_server)
+            if len(ids) != 1:
+                fail(f"o servidor não mantém a conexão cortada: {ids}")
+            # make run's step: the terminal's folder and rota.ini name the server and the database.
+            result = subprocess.run(["bash", os.path.join(ROOT, "scripts", "prepare-run"), program_dir],
+                                    capture_output=True, text=True,
+                                    env={k: v for k, v in ENV.items() if k != "PDV_BIN"})
+            if result.returncode != 0 or "a estrutura do banco não foi conferida agora" not in result.stderr:
+                fail(f"banco preso por conexão cortada: make run não seguiu, saída {result.returncode}: "
+                     f"{result.stderr}")
+            for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado: o servidor Firebird o mantém "
+                         "aberto para 1 conexão(ões)",
+                         f"conexão {ids[0]}: endereço 127.0.0.1/", f"processo {cut_pid} (",
+                         "isql-fb), usuário SYSDBA",
+                         f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};",
+                         f"CONNECT 'LOCALHOST/{port}:{database}' USER 'SYSDBA'",
+                         f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"):
+                if text not in result.stderr:
+                    fail(f"a mensagem não diz '{text}': {result.stderr}")
+            if PASSWORD in result.stdout + result.stderr:
+                fail(f"a senha do SYSDBA apareceu na mensagem: {result.stderr}")
+            print(result.stderr)
+            # Another run of the upgrade holds a second database (its lock on the whole file): the server has no
+            # connection to it and cannot open it either, and the message says it is another program.
+            other = older(new_db, os.path.join(folder, "OUTRO.FDB"))
+            subprocess.run(["chown", "firebird:firebird", other], check=True)
+            with open(other, "r+b") as held_file:
+                fcntl.flock(held_file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                result = upgrade(other, dict(ENV, PDV_BIN=program_dir))
+            if result.returncode != 3 or "outro programa deste computador o mantém aberto" not in result.stderr:
+                fail(f"banco preso por outra execução: saída {result.returncode}: {result.stderr}")
+            # Ended as the message says, the next run goes through.
+            isql(through_server, f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};\nCOMMIT;\n",
+                 env=SYSDBA)
+            result = upgrade(database, dict(ENV, PDV_BIN=program_dir))
+            if result.returncode != 0:
+                fail(f"depois de encerrada a conexão cortada: saída {result.returncode}: {result.stderr}")
+    finally:
+        if relay:
+            relay.kill()
+            relay.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print("upgrade-db: banco preso por conexão cortada: saída 3 com a conexão, o processo e o endereço, e como "
+          "encerrá-la; encerrada, a atualização passa")
 
 
 def version_raised():
@@ -791,6 +985,8 @@ def main():
         version_raised()
     elif mode == "disco":
         disks()
+    elif mode == "conexoes":
+        held_by_a_cut_connection()
     else:
         sys.exit(__doc__)
 

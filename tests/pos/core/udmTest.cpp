@@ -153,7 +153,9 @@ TEST_F(PastaPrograma, DatabaseOfAnotherVersionIsRefusedAtStart) {
         {"newer version", {"UPDATE versao_banco SET VERSAO = VERSAO + 1"},
          {"é de uma versão mais nova do programa (versão " + std::to_string(versao + 1) + "; este programa é da " +
               std::to_string(versao) + ")",
-          "Atualize o programa deste terminal para a versão do terminal servidor", "sudo make run"}},
+          "Este terminal é o que guarda o banco: atualize o programa deste terminal para a versão do programa que "
+          "atualizou o banco",
+          "sudo make run"}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
