@@ -168,7 +168,7 @@ TConexaoHttp::~TConexaoHttp() {
     servidor_.vagas_.Sai(*this);
     const size_t buffers = buffer_.capacity() + (descarte_ ? descarte_->size() : 0);
     // Freed after this: counted as given back, which it is before the next count.
-    buffer_ = beast::flat_buffer();
+    buffer_ = TBuffer();
     descarte_.reset();
     servidor_.devolucao_.Liberou(buffers);
 }
