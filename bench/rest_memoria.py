@@ -3,14 +3,16 @@
 its resident memory read from outside (/proc/PID/status) before each, at its
 peak, and every 10 s for a minute after it.
 
-    rest_memoria.py PID PORTA
+    rest_memoria.py PID PORTA [SEQUENCIA...]
 
 Sequences (each from the memory the one before left): the catalogue of 13.7
-MB read by 8 waiters twice each; by 64 waiters that read it slowly; 160 forms
-just under 1 MiB (96 orders refused at their last line, 64 connection tests);
-4,000 connections from four addresses that send 31 KiB of a head and go
-away. Target: a minute after each, the program within 10 MiB of where it was
-before it ("meta atingida")."""
+MB read by 8 waiters twice each (catalogo); by 64 waiters that read it
+slowly (lentos); 160 forms just under 1 MiB (formularios: 96 orders refused
+at their last line, 64 connection tests); 4,000 connections from four
+addresses that send 31 KiB of a head and go away (cabecalhos). SEQUENCIA
+names them in the order to run (one may come more than once); without them,
+all four in this order. Target: a minute after each, the program within 10
+MiB of where it was before it ("meta atingida")."""
 import base64
 import resource
 import socket
@@ -126,19 +128,24 @@ def cabecalhos_anonimos():
     return "4000 conexões"
 
 
-SEQUENCIAS = [
-    ("catálogo de 13,7 MB, 8 garçons duas vezes", catalogo_8),
-    ("catálogo de 13,7 MB, 64 leitores lentos", catalogo_64_lentos),
-    ("160 formulários de quase 1 MiB", formularios),
-    ("4.000 cabeçalhos anônimos de 31 KiB", cabecalhos_anonimos),
-]
+SEQUENCIAS = {
+    "catalogo": ("catálogo de 13,7 MB, 8 garçons duas vezes", catalogo_8),
+    "lentos": ("catálogo de 13,7 MB, 64 leitores lentos", catalogo_64_lentos),
+    "formularios": ("160 formulários de quase 1 MiB", formularios),
+    "cabecalhos": ("4.000 cabeçalhos anônimos de 31 KiB", cabecalhos_anonimos),
+}
 
 
 def main():
     _, maximo = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(maximo, 16384), maximo))
+    escolhidas = sys.argv[3:] or list(SEQUENCIAS)
+    desconhecidas = [e for e in escolhidas if e not in SEQUENCIAS]
+    if desconhecidas:
+        print(f"sequência desconhecida: {' '.join(desconhecidas)} (há {' '.join(SEQUENCIAS)})", file=sys.stderr)
+        return 2
     todas = True
-    for nome, sequencia in SEQUENCIAS:
+    for nome, sequencia in (SEQUENCIAS[e] for e in escolhidas):
         antes = residente()
         pico = [antes]
         fim = threading.Event()

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The memory of the REST server measured from outside, on the real program:
 #
-#   bench/rest_memoria.sh PDV
+#   bench/rest_memoria.sh PDV [SEQUENCIA...]
 #
 # Starts the program PDV (pdvsenha beside it) on its own Xvfb in a new program
 # folder with a fresh demo database, 100 products with a photo of 100 KB
 # each (a catalogue of 13.7 MB) and an open register, logs in as a cashier
 # does, so the program starts its REST server, and drives the waiters'
-# sequences of bench/rest_memoria.py against it, reading the program's
+# sequences of bench/rest_memoria.py against it (those named, in that order;
+# all of them without names), reading the program's
 # resident memory from /proc. Needs the Firebird server on 127.0.0.1
 # (scripts/start-firebird). The screenshot of the logged-in program goes to
 # rest-memoria/ beside PDV's folder.
@@ -65,4 +66,4 @@ porta_aberta() { bash -c "exec 3<> /dev/tcp/127.0.0.1/$PORTA"; }
 ate "o servidor REST não abriu a porta $PORTA" porta_aberta
 foto programa
 
-python3 "$ROOT/bench/rest_memoria.py" "$form_pid" "$PORTA"
+python3 "$ROOT/bench/rest_memoria.py" "$form_pid" "$PORTA" "${@:2}"

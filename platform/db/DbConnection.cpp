@@ -1,6 +1,7 @@
 #include "platform/db/DbConnection.h"
 
 #include "platform/db/DbEspera.h"
+#include "platform/db/DbRoutineNames.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
@@ -385,6 +386,11 @@ TDbStatement& TDbConnection::KeptStatement(TDbTransaction& transaction, const st
     TDbStatement& statement = *kept_.front();
     if (!statement.Prepared()) statement.Prepare(transaction, sql);
     return statement;
+}
+
+TDbRoutineNames& TDbConnection::RoutineNames() {
+    if (!routineNames_) routineNames_ = std::make_unique<TDbRoutineNames>(*this);
+    return *routineNames_;
 }
 
 isc_db_handle* TDbConnection::Handle() {

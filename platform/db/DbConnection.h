@@ -22,6 +22,7 @@
 class TFbApi;
 class TServerSockets;
 class TDbStatement;
+class TDbRoutineNames;
 class TDbTransaction;
 
 struct TDbConnectionParams {
@@ -83,6 +84,9 @@ public:
     TDbStatement& KeptStatement(TDbTransaction& transaction, const std::string& sql);
     static constexpr size_t KeptStatementsMax = 32;
 
+    // The names through which a select may run stored code (see TDbRoutineNames).
+    TDbRoutineNames& RoutineNames();
+
     // For the layer's own classes.
     const TFbApi& Api();                 // loads Params.VendorLib on first use
     isc_db_handle* Handle();             // connects when not connected
@@ -114,4 +118,5 @@ private:
     TDbTransaction* defaultTransaction_ = nullptr;
     std::unique_ptr<TDbTransaction> ownTransaction_;
     std::list<std::unique_ptr<TDbStatement>> kept_;  // the one used last first
+    std::unique_ptr<TDbRoutineNames> routineNames_;  // made at its first use
 };

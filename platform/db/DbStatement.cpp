@@ -2,6 +2,7 @@
 
 #include "platform/Utf8.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbRoutineNames.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
@@ -30,11 +31,16 @@ std::string FirstCharOutsideWin1252(const std::string& text) {
 
 // Whether a select ends with WITH LOCK (the lock clause is the only place
 // these two words follow each other outside parentheses).
-bool LocksRows(const std::string& sql) {
-    const std::vector<std::string> t = TSqlScanner::TopLevelTokens(sql);
-    for (size_t i = 1; i < t.size(); ++i)
-        if (t[i - 1] == "WITH" && t[i] == "LOCK") return true;
+bool LocksRows(const std::vector<std::string>& topLevel) {
+    for (size_t i = 1; i < topLevel.size(); ++i)
+        if (topLevel[i - 1] == "WITH" && topLevel[i] == "LOCK") return true;
     return false;
+}
+
+// Whether a statement the engine types as a select is something else that
+// gives rows (EXECUTE BLOCK ... SUSPEND): not a plain SELECT nor WITH ... SELECT.
+bool RunsCode(const std::vector<std::string>& topLevel) {
+    return topLevel.empty() || (topLevel.front() != "SELECT" && topLevel.front() != "WITH");
 }
 
 } // namespace
@@ -83,7 +89,15 @@ void TDbStatement::Prepare(TDbTransaction& transaction, const std::string& sql) 
     Describe(false);
     Describe(true);
     type_ = InfoStatementType();
-    locksRows_ = IsSelect() && LocksRows(sql);
+    mayWrite_ = true;  // until the catalogue tells otherwise
+    mayWrite_ = MayWrite(transaction);
+}
+
+bool TDbStatement::MayWrite(TDbTransaction& transaction) {
+    if (!IsSelect()) return true;
+    const std::vector<std::string> topLevel = TSqlScanner::TopLevelTokens(sql_);
+    return LocksRows(topLevel) || RunsCode(topLevel) ||
+           connection_.RoutineNames().AnyWriter(transaction, TSqlScanner::Words(sql_));
 }
 
 void TDbStatement::Describe(bool input) {
@@ -149,7 +163,8 @@ void TDbStatement::Execute(TDbTransaction& transaction, const std::vector<TDbVal
         ? api.dsql_execute2(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get(), out_.Get())
         : api.dsql_execute(status, transaction.Handle(), &handle_, SQL_DIALECT_V6, in_.Get());
     if (rc) RaiseExecuteError(status);
-    if (!IsSelect() || locksRows_) transaction.NoteWrite();
+    if (mayWrite_) transaction.NoteWrite();
+    if (type_ == isc_info_sql_stmt_ddl) connection_.RoutineNames().Forget();
     cursorTr_ = transaction.Handle();
     cursorOpen_ = IsSelect();
     singletonPending_ = singleton;

@@ -2,9 +2,15 @@
 // A prepared Firebird statement with "?" markers: described once, executed
 // any number of times with new values, its rows fetched into values.
 // EXECUTE PROCEDURE and "... RETURNING" give their one row through Fetch too.
-// Every execution but a plain select is noted on its transaction as a write
-// (a select WITH LOCK too: the rows it locks are held until the transaction
-// ends).
+// Every execution of a statement that may write is noted on its transaction
+// as a write when it runs, before any of its rows is fetched (a select that
+// runs code writes as its rows are fetched): all but a plain select. The
+// engine types as a select some that do write, and these count as writes
+// too: an EXECUTE BLOCK that suspends, a select naming stored code that may
+// write or a view over such code (TDbRoutineNames), and a select WITH LOCK
+// (the rows it locks are held until the transaction ends). Where it cannot
+// be told, a statement counts as a write: that only costs a retry on a new
+// connection, or keeps the transaction open until its commit.
 #include "platform/db/DbConnectionClient.h"
 #include "platform/db/DbFieldDefs.h"
 #include "platform/db/FbSqlDa.h"
@@ -51,6 +57,7 @@ private:
     void TransactionEnded(const isc_tr_handle* transaction) override;
     void Describe(bool input);
     int InfoStatementType();
+    bool MayWrite(TDbTransaction& transaction);
     [[noreturn]] void RaiseExecuteError(const ISC_STATUS* status);
     void ReadRow(std::vector<TDbValue>& cells, const TFbSqlDa::TBlobContext& blobs);
     void Bind(TDbTransaction& transaction, const std::vector<TDbValue>& values,
@@ -68,5 +75,5 @@ private:
     isc_tr_handle* cursorTr_ = nullptr;  // of the last execution
     bool cursorOpen_ = false;  // until fetched to the end, closed, or its transaction ended
     bool singletonPending_ = false;
-    bool locksRows_ = false;  // a select WITH LOCK: its rows are the transaction's until it ends
+    bool mayWrite_ = false;  // see the opening comment
 };

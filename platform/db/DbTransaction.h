@@ -7,7 +7,8 @@
 // does nothing.
 //
 // When the connection breaks, the server undoes the unit of work. A unit
-// that had written something stays refused (EDbConnectionLost) until it is
+// that may have written something (TDbStatement says which statements may)
+// stays refused (EDbConnectionLost) until it is
 // rolled back, so no later statement can commit half of it; a unit that had
 // only read starts again on the next use.
 #include "platform/db/DbConnectionClient.h"
@@ -38,8 +39,9 @@ public:
     void Rollback();
     void RollbackRetaining();
     bool Active() const { return handle_ != 0; }
-    // Ends the transaction with a commit when its unit of work has written
-    // nothing (nor locked a row); the next use starts it again. A
+    // Ends the transaction with a commit when its unit of work cannot have
+    // written anything (nor locked a row): a half-done unit is never
+    // committed so. The next use starts it again. A
     // transaction left open, even one that only reads, keeps Firebird from
     // collecting the row versions committed after it began, and a retaining
     // commit hands that start on to the transaction it begins. Whether it
@@ -47,11 +49,11 @@ public:
     bool EndIfUnwritten();
 
     // Runs `work` (statements on this transaction); when the connection broke
-    // under it and the unit had written nothing, nothing was done: the
+    // under it and the unit cannot have written anything, nothing was done: the
     // connection is made again and `work` runs once more (not for a
     // ReadOnlySnapshot that already read: the new one would be another moment).
     void RetryingLoss(const std::function<void()>& work);
-    // Told by statements that change data.
+    // Told by statements that may change data.
     void NoteWrite() { wrote_ = true; }
 
     TDbConnection& Connection() { return connection_; }
@@ -66,6 +68,6 @@ private:
 
     TDbConnection& connection_;
     isc_tr_handle handle_ = 0;
-    bool wrote_ = false;     // the unit of work changed data
+    bool wrote_ = false;     // the unit of work may have changed data
     bool lostWork_ = false;  // ... and the connection broke under it
 };

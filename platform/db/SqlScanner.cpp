@@ -65,14 +65,23 @@ bool TSqlScanner::Next(TPiece& piece) {
     return true;
 }
 
-std::vector<std::string> TSqlScanner::TopLevelTokens(std::string_view sql) {
+std::vector<std::string> TSqlScanner::TopLevelTokens(std::string_view sql) { return Tokens(sql, false); }
+
+std::vector<std::string> TSqlScanner::Words(std::string_view sql) {
+    std::vector<std::string> words;
+    for (std::string& token : Tokens(sql, true))
+        if (token != ",") words.push_back(std::move(token));
+    return words;
+}
+
+std::vector<std::string> TSqlScanner::Tokens(std::string_view sql, bool nested) {
     std::vector<std::string> tokens;
     TSqlScanner scanner(sql);
     TPiece piece;
     int depth = 0;
     std::string word;
     auto flush = [&] {
-        if (!word.empty() && depth == 0) tokens.push_back(word);
+        if (!word.empty() && (nested || depth == 0)) tokens.push_back(word);
         word.clear();
     };
     while (scanner.Next(piece)) {
@@ -82,7 +91,7 @@ std::vector<std::string> TSqlScanner::TopLevelTokens(std::string_view sql) {
             continue;
         }
         flush();
-        if (piece.Kind == TKind::QuotedIdentifier && depth == 0)
+        if (piece.Kind == TKind::QuotedIdentifier && (nested || depth == 0))
             tokens.emplace_back(sql.substr(piece.Begin, piece.End - piece.Begin));
         if (piece.Kind != TKind::Code) continue;
         if (c == '(') ++depth;

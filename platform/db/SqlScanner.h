@@ -29,8 +29,13 @@ public:
     // The tokens of a statement outside parentheses: upper-cased words,
     // quoted identifiers (with their quotes) and commas.
     static std::vector<std::string> TopLevelTokens(std::string_view sql);
+    // The words and quoted identifiers of a statement, inside parentheses
+    // too, in the same form.
+    static std::vector<std::string> Words(std::string_view sql);
 
 private:
+    // The tokens outside parentheses, or (`nested`) at any depth.
+    static std::vector<std::string> Tokens(std::string_view sql, bool nested);
     size_t QuoteEnd(size_t from, char quote) const;
     size_t AlternateQuoteEnd(size_t from) const;
 

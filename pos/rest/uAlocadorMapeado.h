@@ -1,23 +1,27 @@
 #pragma once
-// An allocator whose large blocks are memory mappings of their own, given back
-// to the system as soon as they are freed; small ones come from the heap. The
-// HTTP layer keeps request bodies with it: a body of megabytes that is read
-// and dropped leaves nothing behind, where the heap would keep its pages for
-// later in every thread that held one.
+// An allocator whose large blocks (from `Grande` bytes on) are memory
+// mappings of their own, given back to the system as soon as they are freed;
+// small ones come from the heap. The HTTP layer keeps request bodies with it:
+// a body of megabytes that is read and dropped leaves nothing behind, where
+// the heap would keep its pages for later in every thread that held one.
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-template <typename T>
+template <typename T, std::size_t Grande = 256 * 1024>
 class TAlocadorMapeado {
 public:
     using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = TAlocadorMapeado<U, Grande>;
+    };
 
     TAlocadorMapeado() = default;
     template <typename U>
-    TAlocadorMapeado(const TAlocadorMapeado<U>&) {}
+    TAlocadorMapeado(const TAlocadorMapeado<U, Grande>&) {}
 
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
@@ -34,8 +38,5 @@ public:
     }
 
     template <typename U>
-    bool operator==(const TAlocadorMapeado<U>&) const { return true; }
-
-private:
-    static constexpr std::size_t Grande = 256 * 1024;
+    bool operator==(const TAlocadorMapeado<U, Grande>&) const { return true; }
 };

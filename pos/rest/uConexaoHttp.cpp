@@ -22,6 +22,7 @@
 #include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include "platform/os/RegistroFalhas.h"
 #include "pos/rest/uConstrucoesCompartilhadas.h"
 
 namespace asio = boost::asio;
@@ -143,7 +144,8 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
         TRespostaHttp resposta = tratadores.Atende(requisicao);
         resposta.Corpo.Conclui();
         return resposta;
-    } catch (const ESemEspacoParaResposta&) {
+    } catch (const ESemEspacoParaResposta& e) {
+        RegistraFalha("Servidor REST", "503 na resposta de " + requisicao.Caminho + ": " + e.what());
         return TRespostaHttp::Texto(503, "O servidor está sem espaço para montar a resposta; tente de novo em instantes");
     } catch (...) {
         // The failure's text may name the database: the client gets a plain status.
@@ -166,7 +168,7 @@ TConexaoHttp::~TConexaoHttp() {
     servidor_.vagas_.Sai(*this);
     const size_t buffers = buffer_.capacity() + (descarte_ ? descarte_->size() : 0);
     // Freed after this: counted as given back, which it is before the next count.
-    buffer_ = beast::flat_buffer();
+    buffer_ = TBuffer();
     descarte_.reset();
     servidor_.devolucao_.Liberou(buffers);
 }
@@ -276,7 +278,12 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
         std::shared_ptr<TConexaoHttp> despejada;
         const bool comVaga = servidor_.vagas_.Autenticou(*this, despejada);
         if (despejada) despejada->Despeja();
-        if (!comVaga) return Recusa(503, "Conexões demais deste endereço; tente de novo em instantes");
+        if (!comVaga) {
+            RegistraFalha("Servidor REST", "503 para " + vaga_.Endereco.to_string() + ": as " +
+                                               std::to_string(limites.ConexoesPorEndereco) +
+                                               " conexões permitidas ao endereço já passaram das credenciais");
+            return Recusa(503, "Conexões demais deste endereço; tente de novo em instantes");
+        }
     }
     autenticada_ = true;
     imediata_ = admissao.Imediata;
@@ -321,6 +328,10 @@ void TConexaoHttp::Atende() {
     }
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
         if (self->servidor_.parando_) return;  // dropped at a stop before it began
+        // A client that closed or reset the connection while the request
+        // waited for a worker reads no reply: nothing of it is done (the
+        // order it resends is stored once). Asked right before it begins.
+        if (!self->ClienteEspera()) return;
         self->servidor_.RespostaComecou();
         self->respostaPendente_ = true;
         TRespostaHttp resposta;

@@ -94,7 +94,12 @@ private:
     std::mutex descritorMutex_;
     int descritor_;
     boost::beast::tcp_stream stream_;
-    boost::beast::flat_buffer buffer_;
+    // What arrives: grown past a small head (a head of kilobytes, requests
+    // pipelined), it is a mapping of its own, given back whole when the
+    // connection closes; in the heap, the small objects made among the
+    // buffers of thousands of such connections would keep their pages.
+    using TBuffer = boost::beast::basic_flat_buffer<TAlocadorMapeado<char, 16 * 1024>>;
+    TBuffer buffer_;
     std::optional<boost::beast::http::request_parser<TCorpo>> parser_;
     boost::beast::http::response<boost::beast::http::string_body> resposta_;
     std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializador_;

@@ -67,7 +67,14 @@ void TConstrucoesCompartilhadas::Constroi(TGrupo grupo) {
         });
         resposta = grupo.Constroi();
     }
-    for (TInteressado& interessado : Presentes(std::move(interessados))) interessado.Entrega(resposta);
+    // Each client's copy holds the file for its address while it lives;
+    // the address the build was charged to holds only its own copy's.
+    for (TInteressado& interessado : Presentes(std::move(interessados))) {
+        TRespostaHttp copia = resposta;
+        copia.Corpo = resposta.Corpo.Para(interessado.Endereco);
+        interessado.Entrega(std::move(copia));
+    }
+    resposta.Corpo.Entregue();
 }
 
 bool TConstrucoesCompartilhadas::Fim() const {

@@ -7,10 +7,12 @@
 //
 // The requests for one reply (the same key: a reply that depends on nothing
 // else) waiting at once share one build, begun after they all arrived, and
-// each gets a copy of it (a reply in a file shares the file). Its file is
-// charged to the address, among theirs, that holds the fewest bytes in
-// reply files (TCorpoHttp::TConta), so a client is refused for lack of room
-// only when its own address has no share left. A client gone
+// each gets a copy of it (a reply in a file shares the file). While it is
+// built, its file is charged to the address, among theirs, that holds the
+// fewest bytes in reply files (TCorpoHttp::TConta), so a client is refused
+// for lack of room only when no address of the build has a share left;
+// built, it is held by the address of each client through its copy, until
+// that client took it or left (TCorpoHttp::Para). A client gone
 // before its turn is dropped; a build nobody waits for any more (its clients
 // gone, or the builders ending) stops at its next piece written
 // (TCorpoHttp::TAbandono).

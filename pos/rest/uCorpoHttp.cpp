@@ -26,14 +26,22 @@ public:
     void Reserva(const std::string& endereco, size_t bytes) {
         std::lock_guard lock(mutex_);
         const size_t limite = limiteEmArquivos;
-        if (total_ + bytes > limite) throw ESemEspacoParaResposta("as respostas em arquivo passariam do limite");
+        if (total_ + bytes > limite)
+            throw ESemEspacoParaResposta("as respostas em arquivo passariam do limite: " + std::to_string(total_) +
+                                         " + " + std::to_string(bytes) + " > " + std::to_string(limite) + " bytes");
         size_t& doEndereco = porEndereco_[endereco];
         // An equal share for each address holding files, this one counted,
         // and as much left for one more.
-        const size_t parte = limite / (porEndereco_.size() + 1);
+        const size_t enderecos = porEndereco_.size();
+        const size_t parte = limite / (enderecos + 1);
         if (doEndereco + bytes > parte) {
+            const size_t tinha = doEndereco;
             if (doEndereco == 0) porEndereco_.erase(endereco);
-            throw ESemEspacoParaResposta("as respostas em arquivo deste endereço passariam da sua parte do limite");
+            throw ESemEspacoParaResposta(
+                "as respostas em arquivo do endereço " + Nome(endereco) + " passariam da sua parte do limite: " +
+                std::to_string(tinha) + " + " + std::to_string(bytes) + " > " + std::to_string(parte) + " bytes (" +
+                std::to_string(limite) + " / " + std::to_string(enderecos + 1) + ", com " + std::to_string(enderecos) +
+                " endereço(s) com arquivos; " + std::to_string(total_) + " bytes em arquivos)");
         }
         doEndereco += bytes;
         total_ += bytes;
@@ -42,8 +50,23 @@ public:
         if (bytes == 0) return;
         std::lock_guard lock(mutex_);
         total_ -= bytes;
-        auto it = porEndereco_.find(endereco);
-        if ((it->second -= bytes) == 0) porEndereco_.erase(it);
+        Solta(endereco, bytes);
+    }
+    // Bytes no address holds any more.
+    void Descarta(size_t bytes) {
+        std::lock_guard lock(mutex_);
+        total_ -= bytes;
+    }
+    // `endereco` holds, or no longer holds, `bytes` already counted in the total.
+    void Segura(const std::string& endereco, size_t bytes) {
+        if (bytes == 0) return;
+        std::lock_guard lock(mutex_);
+        porEndereco_[endereco] += bytes;
+    }
+    void Larga(const std::string& endereco, size_t bytes) {
+        if (bytes == 0) return;
+        std::lock_guard lock(mutex_);
+        Solta(endereco, bytes);
     }
     size_t Total() {
         std::lock_guard lock(mutex_);
@@ -56,6 +79,12 @@ public:
     }
 
 private:
+    void Solta(const std::string& endereco, size_t bytes) {
+        auto it = porEndereco_.find(endereco);
+        if ((it->second -= bytes) == 0) porEndereco_.erase(it);
+    }
+    static std::string Nome(const std::string& endereco) { return endereco.empty() ? "(nenhum)" : endereco; }
+
     std::mutex mutex_;
     size_t total_ = 0;
     std::map<std::string, size_t> porEndereco_;
@@ -102,13 +131,37 @@ public:
     explicit TArquivo(int fd) : Fd(fd), Endereco(conta ? conta->endereco_ : "") {}
     ~TArquivo() {
         close(Fd);
-        espaco.Libera(Endereco, Bytes);
+        if (Entregue_) espaco.Descarta(Bytes);
+        else espaco.Libera(Endereco, Bytes);
     }
     TArquivo(const TArquivo&) = delete;
     TArquivo& operator=(const TArquivo&) = delete;
+    // Written whole and given out: its bytes no longer count for Endereco,
+    // only in the total.
+    void Entregue() {
+        if (!Entregue_.exchange(true)) espaco.Larga(Endereco, Bytes);
+    }
     const int Fd;
-    const std::string Endereco;  // charged with its bytes
+    const std::string Endereco;  // holds its bytes while it is built
     size_t Bytes = 0;            // counted among those of the files
+
+private:
+    std::atomic<bool> Entregue_{false};
+};
+
+// A copy's hold on its file for a client address.
+class TCorpoHttp::TPosse {
+public:
+    TPosse(std::string endereco, size_t bytes) : endereco_(std::move(endereco)), bytes_(bytes) {
+        espaco.Segura(endereco_, bytes_);
+    }
+    ~TPosse() { espaco.Larga(endereco_, bytes_); }
+    TPosse(const TPosse&) = delete;
+    TPosse& operator=(const TPosse&) = delete;
+
+private:
+    const std::string endereco_;
+    const size_t bytes_;
 };
 
 TCorpoHttp::TAbandono::TAbandono(std::function<bool()> esperada)
@@ -163,6 +216,16 @@ void TCorpoHttp::Grava() {
 
 void TCorpoHttp::Conclui() {
     if (arquivo_ && !texto_.empty()) Grava();
+}
+
+TCorpoHttp TCorpoHttp::Para(const std::string& endereco) const {
+    TCorpoHttp copia = *this;
+    if (arquivo_) copia.posse_ = std::make_shared<const TPosse>(endereco, arquivo_->Bytes);
+    return copia;
+}
+
+void TCorpoHttp::Entregue() {
+    if (arquivo_) arquivo_->Entregue();
 }
 
 std::string TCorpoHttp::Texto() && {

@@ -6,13 +6,18 @@
 // reads it, however many such replies are on their way.
 //
 // The files of the bodies alive at once take at most a set number of bytes
-// (LimitaArquivos), and those of one client address (the body is charged to
-// the address a TConta names on the thread that makes its file) no more
-// than an equal share of it that leaves as much for one address more: the
-// slow readers of one address never take the room the others need. A body
-// that finds no room (no temporary file can be made, the folder is full, or
-// the files would pass the limit or the address's share) raises
-// ESemEspacoParaResposta and never falls back to memory.
+// (LimitaArquivos), and those one client address holds no more than an
+// equal share of it that leaves as much for one address more: the slow
+// readers of one address never take the room the others need. A body is
+// held, while it is built, by the address a TConta names on the thread that
+// makes its file; a body built once for clients of several addresses is
+// held by each of them through its copy (Para) as long as that copy lives,
+// and no longer by the address it was built for (Entregue): an address whose
+// phone took its reply holds nothing of it, however long other addresses
+// take to read theirs. A body that finds no room (no temporary file can be
+// made, the folder is full, or the files would pass the limit or the
+// address's share) raises ESemEspacoParaResposta, whose text gives the
+// figures compared, and never falls back to memory.
 //
 // A body built while a TAbandono lives on the thread stops, raising
 // ERespostaAbandonada, at the next piece it writes to its file once nobody
@@ -49,6 +54,14 @@ public:
     // Writes to the file what waits in memory: done, a body in a file may be
     // read by several threads at once, each through a copy of its own.
     void Conclui();
+
+    // A copy for a client of `endereco`: its file, when it is in one, counts
+    // for the address until the copy and the copies made of it go (a file
+    // already written is not refused).
+    TCorpoHttp Para(const std::string& endereco) const;
+    // The body's file, built and given out in copies (Para), stops counting
+    // for the address it was built for.
+    void Entregue();
 
     // The whole body as a text (read back from the file when it is in one).
     std::string Texto() &&;
@@ -99,11 +112,13 @@ public:
 
 private:
     class TArquivo;
+    class TPosse;
     // Writes the text to the file, within the limit of the files.
     void Escreve(std::string_view texto);
     void Grava();  // writes what waits in memory to the file
 
     std::string texto_;  // the body, or (in a file) what waits to be written to it
     std::shared_ptr<TArquivo> arquivo_;
+    std::shared_ptr<const TPosse> posse_;  // of the copy made for an address (Para)
     size_t tamanho_ = 0;
 };

@@ -45,7 +45,12 @@
 // answered 503. The
 // large replies `Admite` marks as shared are built apart from the workers,
 // by a few builders, once for the requests of the same reply waiting at
-// once, and never for a client gone (TConstrucoesCompartilhadas). What the
+// once, and never for a client gone (TConstrucoesCompartilhadas); nor is
+// any other request begun on a worker for a client that closed, reset or
+// shut its side of the connection while it waited (it reads no reply, and
+// the app sends a request it got no reply for again: an order so is stored
+// once). A client that leaves after its request began is not heard: what
+// the request did stays. What the
 // requests and the connections freed goes back to the system
 // (TDevolucaoMemoria). Stopping drops the requests not begun (they get no
 // reply: nothing of them was done) and abandons the shared replies being

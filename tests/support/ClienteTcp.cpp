@@ -15,6 +15,14 @@ ClienteTcp::~ClienteTcp() {
     if (fd_ >= 0) close(fd_);
 }
 
+void ClienteTcp::Reinicia() {
+    if (fd_ < 0) return;
+    const linger agora{1, 0};  // closing sends a reset
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &agora, sizeof agora);
+    close(fd_);
+    fd_ = -1;
+}
+
 bool ClienteTcp::Envia(std::string_view bytes) { return EnviaTudo(fd_, bytes); }
 
 bool ClienteTcp::Le(std::chrono::steady_clock::time_point limite) {

@@ -28,6 +28,9 @@ public:
     // text as for Resposta.
     std::string RespostaDescartada(size_t& corpo, std::chrono::milliseconds prazo = std::chrono::seconds(10),
                                    std::chrono::milliseconds pausa = {});
+    // Ends the connection with a reset, as a phone's system does to a
+    // connection it gives up on with data unread; Conectado() is false after.
+    void Reinicia();
     // Whether the peer closes the connection within the time (what arrives
     // meanwhile is dropped).
     bool Fechada(std::chrono::milliseconds prazo);

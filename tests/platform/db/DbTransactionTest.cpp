@@ -232,3 +232,113 @@ TEST(DbStatementCursor, KeptStatementRunsAgainAfterItsTransactionEndedUnderAnOpe
 }
 
 } // namespace
+
+namespace {
+
+// Statements the engine types as selects that write, and those that do not,
+// as the two mechanisms that ask "did the unit write?" see them: the idle
+// commit ends only a unit that cannot have written, and after a connection
+// the server ended, the next step of a unit is run again on a new connection
+// only when the unit cannot have written (the old connection's writes died
+// with it: running on would commit the rest without them). Through the
+// server as with the embedded engine; the routines and the view are made
+// after the connection first read the catalogue (a select before them).
+// Code that only reads is told apart from code that writes, or reads from
+// code that writes.
+TEST(DbStatementWrites, UnitThatMayHaveWrittenIsNeverEndedIdleNorRunAgainOnANewConnection) {
+    std::vector<TempDatabase::TMode> modos{TempDatabase::TMode::Embedded};
+    if (TempDatabase::ServerListening()) modos.push_back(TempDatabase::TMode::Server);
+    const struct {
+        const char* caso;
+        const char* sql;
+        bool escreve;
+    } casos[] = {
+        {"select simples", "select v from t where id = 1", false},
+        {"select de uma tabela chamada como texto", "select 'sobe' from t", false},
+        {"select com lock", "select v from t where id = 1 with lock", true},
+        {"execute block com suspend que insere",
+         "execute block returns (n integer) as begin insert into t values (2, 20); n = row_count; suspend; end", true},
+        {"procedimento selecionável que altera", "select n from sobe", true},
+        {"procedimento selecionável numa subconsulta", "select v from t where v < (select n from \"SOBE\")", true},
+        {"view sobre o procedimento", "select n from vsobe", true},
+        {"função que insere", "select insere(3) from rdb$database", true},
+        {"procedimento que só lê de outro que altera", "select n from repassa", true},
+        {"procedimento selecionável que só lê", "select n from le", false},
+        {"função que só lê, com INSERT num comentário", "select valor(1) from t", false},
+        {"insert", "insert into t values (4, 40)", true},
+        {"update com returning", "update t set v = v + 1 where id = 1 returning v", true},
+    };
+    for (const TempDatabase::TMode modo : modos) {
+        TempDatabase db(modo);
+        auto conn = db.Connect();
+        TDbScript(*conn).Execute("create table t (id integer, v integer); commit;"
+                                 "insert into t values (1, 10); commit;");
+        EXPECT_EQ(db.Value("select count(*) from t"), "1");
+        {
+            TDbTransaction leitura(*conn);
+            TDbStatement antes(*conn);
+            antes.Prepare(leitura, "select v from t");  // the catalogue read before the routines exist
+        }
+        TDbScript(*conn).Execute(
+            "set term ^ ;"
+            "create procedure sobe returns (n integer) as begin update t set v = v + 1; n = row_count; suspend; end^"
+            "create function insere (x integer) returns integer as begin insert into t values (:x, 0); return 1; end^"
+            "create procedure le returns (n integer) as begin for select v from t into :n do suspend; end^"
+            "create function valor (x integer) returns integer as begin -- insert into t\n"
+            "  return (select max(v) from t where id = :x); end^"
+            "set term ; ^"
+            "create view vsobe as select n from sobe; commit;\n"
+            "set term ^ ;\n"
+            "create procedure repassa returns (n integer) as begin for select n from vsobe into :n do suspend; end^\n"
+            "set term ; ^\ncommit;");
+        const std::string guardado = db.Value("select count(*) || '/' || sum(v) from t");
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(modo == TempDatabase::TMode::Server ? "servidor: " : "embutido: ") + c.caso);
+            // The statement, its rows read to the end.
+            const auto roda = [&](TDbTransaction& tr, const char* sql) {
+                TDbStatement s(*conn);
+                s.Prepare(tr, sql);
+                s.Execute(tr, {});
+                std::vector<TDbValue> linha;
+                while (s.Fetch(linha)) {
+                }
+            };
+            {
+                TDbTransaction tr(*conn);
+                roda(tr, c.sql);
+                EXPECT_EQ(tr.EndIfUnwritten(), !c.escreve);
+                EXPECT_EQ(tr.Active(), c.escreve);
+                tr.Rollback();
+            }
+            TDbTransaction tr(*conn);
+            std::string anexacao;
+            tr.RetryingLoss([&] {
+                roda(tr, c.sql);
+                TDbStatement id(*conn);
+                id.Prepare(tr, "select current_connection from rdb$database");
+                id.Execute(tr, {});
+                std::vector<TDbValue> linha;
+                id.Fetch(linha);
+                anexacao = linha.at(0).AsString();
+                id.CloseCursor();
+            });
+            db.ExecuteAll({"delete from mon$attachments where mon$attachment_id = " + anexacao});
+            int vezes = 0;
+            bool perdida = false;
+            try {
+                tr.RetryingLoss([&] {
+                    ++vezes;
+                    roda(tr, "select count(*) from t");
+                });
+            } catch (const EDbConnectionLost&) {
+                perdida = true;
+            }
+            EXPECT_EQ(perdida, c.escreve);
+            EXPECT_EQ(vezes, c.escreve ? 1 : 2);
+            tr.Rollback();
+            EXPECT_EQ(db.Value("select count(*) || '/' || sum(v) from t"), guardado) << "nada da unidade ficou";
+        }
+    }
+}
+
+} // namespace

@@ -2,9 +2,11 @@
 // a line deleted unmarked is; merges and people counts move whole tabs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/EDatabaseError.h"
@@ -84,6 +86,51 @@ TEST_F(ComandaAberta, CheckedLinesCountOnlyThoseStoredAcrossBatches) {
     EXPECT_EQ(Le("select count(*) from pedidotemp"), "29");
     EXPECT_EQ(Le("select count(*) from pedidotemp where obs = 'sem gelo' and quantidade = 2"), "15");
     EXPECT_EQ(comanda_->IncluiConferidas({}), 0u);
+}
+
+// An order of 30 lines goes in two batches (25 and 5). The server ended the
+// connection (as a restart or an administrator would) while the second
+// batch waited for a line another transaction holds (an uncommitted line
+// with the code the 28th line is to get): the first batch died with the
+// connection, so the order is refused whole as a lost connection, and not
+// finished on a new connection, which would store the last 5 lines alone.
+TEST_F(ComandaAberta, BatchesWhoseConnectionEndedBetweenThemAreRefusedWhole) {
+    Executa("insert into clientes (codigo, nome, tipo) values (9, 'Mesa 9', 1)");
+    Executa("update or insert into garcon (codigo, nome) values (0, 'Balcão') matching (codigo)");
+    dm_->transacao.Commit();  // the product of SetUp too: the other tests find none when this one ends
+    struct TLimpa {
+        ~TLimpa() { GravaTodos({"delete from clientes where codigo = 9", "delete from produtos where codigo = 1"}); }
+    } limpa;
+    const std::vector<TLinhaComanda> linhas(30, TLinhaComanda{{"CLIENTE", "PRODUTO"}, {9, 1}});
+    const long long g = std::stoll(Committed("select gen_id(gen_pedidotemp, 0) from rdb$database"));
+    const std::string anexacao = Le("select current_connection from rdb$database");
+    auto outra = db_->Connect();
+    TDbTransaction segura(*outra);
+    TDbQuery q(*outra, &segura);
+    q.SetSQL("insert into pedidotemp (codigo, cliente, produto) values (" + std::to_string(g + 28) + ", 9, 1)");
+    q.ExecSQL();
+    dm_->transacao.LockTimeout = 20;
+    std::string resultado;
+    std::thread pedido([&] {
+        try {
+            resultado = std::to_string(comanda_->IncluiConferidas(linhas)) + " gravadas";
+            dm_->transacao.Commit();
+        } catch (const EDbConnectionLost&) {
+            resultado = "conexão perdida";
+            dm_->transacao.Rollback();
+        }
+    });
+    // The 28th line took its code: the second batch waits on it.
+    while (std::stoll(Committed("select gen_id(gen_pedidotemp, 0) from rdb$database")) < g + 28)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(db_->WaitForStatement("execute block", [] { return false; }));
+    Grava("delete from mon$attachments where mon$attachment_id = " + anexacao);
+    while (Committed("select count(*) from mon$attachments where mon$attachment_id = " + anexacao) != "0")
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    segura.Rollback();  // a batch run again would not wait now
+    pedido.join();
+    EXPECT_EQ(resultado, "conexão perdida");
+    EXPECT_EQ(Committed("select count(*) from pedidotemp where cliente = 9"), "0") << "nada do pedido ficou";
 }
 
 // A booking identity is found, with its tab, while its line is open and

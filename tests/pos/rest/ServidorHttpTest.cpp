@@ -35,6 +35,12 @@ protected:
                     ++demoras_;
                     std::this_thread::sleep_for(300ms);
                 }
+                if (r.Caminho == "/trava") {
+                    ++travados_;
+                    while (!solta_) std::this_thread::sleep_for(1ms);
+                    --travados_;
+                }
+                if (r.Caminho == "/escreve") ++escritas_;
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
                 return TRespostaHttp{200, "text/plain", eco, {}};
@@ -91,6 +97,9 @@ protected:
     std::atomic<int> construcoes_{0};  // of large replies begun
     std::atomic<int> pedacos_{0};      // of them written
     std::atomic<int> demoras_{0};      // requests of /demora begun
+    std::atomic<int> travados_{0};     // requests of /trava holding their worker until solta_
+    std::atomic<bool> solta_{false};
+    std::atomic<int> escritas_{0};     // requests of /escreve done (an event that writes)
 };
 
 // A refused one ends the connection: what was sent after it is not answered.
@@ -558,6 +567,89 @@ TEST_F(ServidorHttp, ArquivosDeUmEnderecoDeixamAParteDosOutros) {
     EXPECT_EQ(ClienteTcp::Status(resposta), 200);
     EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4 * MB);
     EXPECT_EQ(ClienteTcp::Status(lento->Resposta(30s)), 200);
+}
+
+// A reply built once for clients of many addresses counts, once built, for
+// each address whose client still holds it, not for the one it was charged
+// to while it was built: twenty addresses (127.0.0.30-49) whose readers hold
+// their replies unread, and a waiter's phone (127.0.0.50) asking for the
+// same list with them, round after round, both builders busy until all
+// asked. Each build is charged to the waiter's address (it holds least);
+// its phone takes its reply each time, and is served each time: the total
+// has room, and the share of a 21st address (144 MB / 22, 6.5 MB) holds a
+// list of 6 MB (larger than what the sockets of a reader that does not
+// read take in).
+TEST_F(ServidorHttp, ListaDeMuitosEnderecosNaoPesaSobreQuemJaLeu) {
+    constexpr size_t MB = 1024 * 1024;
+    TLimitesHttp limites = Limites();
+    limites.Arquivos = 144 * MB;
+    limites.ConexoesPorEndereco = 8;
+    Inicia(limites);
+    const auto pede = [this](const std::string& origem, const std::string& alvo) {
+        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem.c_str());
+        EXPECT_TRUE(cliente->Envia(Get(alvo)));
+        return cliente;
+    };
+    const auto lento = [](int i) { return "127.0.0." + std::to_string(30 + i); };
+    const std::string garcom = "127.0.0.50";
+    std::vector<std::unique_ptr<ClienteTcp>> lentos;
+    for (int i = 0; i < 20; ++i) lentos.push_back(pede(lento(i), "/lista-" + std::to_string(i) + "?mb=6"));
+    for (int i = 0; i < 3000 && TCorpoHttp::EmArquivos() < 120 * MB; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(TCorpoHttp::EmArquivos(), 120 * MB) << "cada endereço lento segura a sua lista";
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE("rodada " + std::to_string(rodada));
+        const int antes = construcoes_;
+        auto ocupa1 = pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
+        auto ocupa2 = pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
+        for (int i = 0; i < 500 && construcoes_ < antes + 2; ++i) std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(construcoes_, antes + 2);
+        auto telefone = pede(garcom, "/lista?mb=6&r=" + std::to_string(rodada));
+        for (int i = 0; i < 20; ++i) lentos.push_back(pede(lento(i), "/lista?mb=6&r=" + std::to_string(rodada)));
+        EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
+        EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
+        size_t tamanho = 0;
+        const std::string cabeca = telefone->RespostaDescartada(tamanho, 30s);
+        ASSERT_EQ(ClienteTcp::Status(cabeca), 200) << cabeca;
+        EXPECT_EQ(tamanho, 6 * MB);
+        EXPECT_EQ(construcoes_, antes + 3) << "a lista da rodada foi construída uma vez";
+        for (int i = 0; i < 500 && TCorpoHttp::EmArquivosDe(garcom) > 0; ++i) std::this_thread::sleep_for(2ms);
+        EXPECT_EQ(TCorpoHttp::EmArquivosDe(garcom), 0u) << "o telefone já levou a sua resposta";
+        EXPECT_EQ(TCorpoHttp::EmArquivosDe(lento(0)), (rodada + 2) * 6 * MB);
+    }
+    EXPECT_EQ(TCorpoHttp::EmArquivos(), 138 * MB) << "cada lista conta uma vez no total";
+}
+
+// A request waiting for a worker is not begun for a client that closed or
+// reset its connection meanwhile, however soon after sending it the client
+// left (a phone whose Wi-Fi dropped): the order it sends again after its
+// time-out is the one stored. The four workers are held meanwhile.
+TEST_F(ServidorHttp, PedidoNaoComecaParaQuemJaFoiEmbora) {
+    Inicia();
+    for (const int atraso : {0, 1, 5, 20, 100}) {
+        for (const bool reinicia : {false, true}) {
+            SCOPED_TRACE(std::to_string(atraso) + " ms, " + (reinicia ? "reiniciada" : "fechada"));
+            solta_ = false;
+            escritas_ = 0;
+            std::vector<std::unique_ptr<ClienteTcp>> ocupam;
+            for (int i = 0; i < 4; ++i) {
+                ocupam.push_back(Conecta());
+                ASSERT_TRUE(ocupam.back()->Envia(Get("/trava")));
+            }
+            for (int i = 0; i < 1000 && travados_ < 4; ++i) std::this_thread::sleep_for(5ms);
+            ASSERT_EQ(travados_, 4);
+            auto foi = Conecta();
+            ASSERT_TRUE(foi->Envia(Post("/escreve", "sql=pedido")));
+            std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
+            if (reinicia) foi->Reinicia();
+            foi.reset();
+            solta_ = true;
+            for (auto& o : ocupam) EXPECT_EQ(ClienteTcp::Status(o->Resposta()), 200);
+            auto reenvio = Conecta();
+            ASSERT_TRUE(reenvio->Envia(Post("/escreve", "sql=pedido")));
+            EXPECT_EQ(ClienteTcp::Corpo(reenvio->Resposta()), "POST /escreve sql=pedido");
+            EXPECT_EQ(escritas_, 1) << "o pedido de quem já tinha ido embora foi feito";
+        }
+    }
 }
 
 // Stopping drops the requests not begun and abandons a large reply being
