@@ -57,7 +57,7 @@ bool TRetConsSitNFe::LerXmlAutorizacao() {
 }
 
 void TRetConsSitNFe::LerProtocolo(const TFiscXmlNode& prot) {
-    XMLprotNFe = prot.OuterXml();
+    XMLprotNFe = prot.OuterXmlComNamespaces();
     Protocolo(prot, protNFe);
 }
 
@@ -78,7 +78,7 @@ bool TRetConsSitNFe::LerEventos(const TFiscXmlNode& raiz) {
     procEventoNFe.Clear();
     for (const TFiscXmlNode* evento : raiz.Childrens().FindAllAnyNs("procEventoNFe")) {
         TRetEventoNFe& ret = procEventoNFe.New().RetEventoNFe;
-        ret.XmlRetorno = evento->OuterXml();
+        ret.XmlRetorno = evento->OuterXmlComNamespaces();
         ret.XML = ret.XmlRetorno;
         if (!ret.LerXml()) return false;
     }
