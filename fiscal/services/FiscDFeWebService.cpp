@@ -42,20 +42,16 @@ bool ResultadoForaDaMarcacao(xmlNodePtr no, const std::vector<std::string>& elem
     return false;
 }
 
-// The first element, in document order, of the local name `nome` in any
-// case and with content, prefixed or not, as the result is cut out of the
-// text.
-xmlNodePtr ElementoDoResultado(xmlNodePtr raiz, const std::string& nome, bool prefixado) {
-    for (xmlNodePtr no = raiz; no;) {
-        if (no->type == XML_ELEMENT_NODE && no->children && (no->ns && no->ns->prefix) == prefixado &&
+// The first element, in document order, among `no`, its siblings after it
+// and all they hold, of the local name `nome` in any case and with content,
+// prefixed or not, as the result is cut out of the text.
+xmlNodePtr ElementoDoResultado(xmlNodePtr no, const std::string& nome, bool prefixado) {
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (no->children && (no->ns && no->ns->prefix) == prefixado &&
             fiscstr::Lower(reinterpret_cast<const char*>(no->name)) == fiscstr::Lower(nome))
             return no;
-        if (no->type == XML_ELEMENT_NODE && no->children) {
-            no = no->children;
-            continue;
-        }
-        while (no != raiz && !no->next) no = no->parent;
-        no = no == raiz ? nullptr : no->next;
+        if (xmlNodePtr achado = ElementoDoResultado(no->children, nome, prefixado)) return achado;
     }
     return nullptr;
 }
