@@ -3,6 +3,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlNode.h"
+#include "fiscal/xml/FiscXmlRotinas.h"
 
 using namespace LeituraRetorno;
 
@@ -79,7 +80,7 @@ bool TRetConsSitNFe::LerEventos(const TFiscXmlNode& raiz) {
     for (const TFiscXmlNode* evento : raiz.Childrens().FindAllAnyNs("procEventoNFe")) {
         TRetEventoNFe& ret = procEventoNFe.New().RetEventoNFe;
         ret.XmlRetorno = evento->OuterXmlComNamespaces();
-        ret.XML = ret.XmlRetorno;
+        ret.XML = SerializarComNamespacePadrao(*evento);
         if (!ret.LerXml()) return false;
     }
     return true;
