@@ -37,6 +37,11 @@ inline xmlNodePtr Filho(xmlNodePtr no, const char* nome) {
     return nullptr;
 }
 
+// Whether the element is in the NF-e's namespace.
+inline bool NoNamespaceNFe(xmlNodePtr no) {
+    return no && no->ns && xmlStrEqual(no->ns->href, BAD_CAST "http://www.portalfiscal.inf.br/nfe");
+}
+
 // The elements of the name (local, any namespace) among the node, the
 // siblings after it and everything they hold, in document order.
 inline void Procura(xmlNodePtr no, const char* nome, std::vector<xmlNodePtr>& achados) {

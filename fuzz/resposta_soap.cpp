@@ -5,7 +5,7 @@
 // read as Windows-1252 by design), the envelope read by libxml2 holds one
 // status answer (retConsStatServ) whose cStat is written as the schema
 // writes a status, three or four digits ("053" too), of exactly the number
-// the service took.
+// the service took, both in the NF-e's namespace as the envelope declares it.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (respostas.size() == 1) Procura(respostas[0]->children, "cStat", cStat);
     const std::string lido = cStat.size() == 1 ? Conteudo(cStat[0]) : std::string("?");
     if (respostas.size() != 1) std::abort();  // none, or which one was taken?
+    if (!NoNamespaceNFe(respostas[0]) || (cStat.size() == 1 && !NoNamespaceNFe(cStat[0])))
+        std::abort();  // taken from outside the NF-e's namespace
     const bool status = lido.size() >= 3 && lido.size() <= 4 && lido.find_first_not_of("0123456789") == std::string::npos;
     if (!status || std::stoi(lido) != servico.cStat) std::abort();  // another status than the one written
     return 0;

@@ -4,7 +4,8 @@
 // another integer field (state, average time) read as the number N is
 // written as N (blanks around it aside): nothing of the text is dropped to
 // make another number, since "1x07" read as 107 would be taken for
-// "service running".
+// "service running". An answer read is the NF-e's: its root and status are
+// in that namespace.
 #include <cstdlib>
 #include <string>
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const XmlDoc doc = LeXml(r.XmlRetorno);
     if (!doc) return 0;
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    if (!NoNamespaceNFe(raiz) || !NoNamespaceNFe(Filho(raiz, "cStat"))) std::abort();  // another namespace's answer
     if (!StatusEscrito(raiz, r.cStat) || !Escrito(raiz, "cUF", r.cUF) || !Escrito(raiz, "tMed", r.tMed))
         std::abort();  // a number the answer never wrote
     return 0;

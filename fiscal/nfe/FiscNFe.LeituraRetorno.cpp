@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 
+#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -13,6 +14,7 @@
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNode.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
+#include "fiscal/xml/Signature.h"
 
 namespace LeituraRetorno {
 
@@ -52,6 +54,27 @@ void ExigirSemConteudoMisto(xmlNodePtr raiz) {
     }
 }
 
+bool NoNamespace(xmlNodePtr no, const char* uri) { return no->ns && xmlStrEqual(no->ns->href, BAD_CAST uri); }
+
+// Raises at the first element of the answer outside the NF-e's namespace:
+// its schema puts every element there but the signature (XML-DSig's
+// namespace, with all it holds). A result in no namespace, in another one
+// or in the service's is not the authority's answer, however it reads.
+void ExigirNamespaceNFe(xmlNodePtr raiz) {
+    std::vector<xmlNodePtr> pendentes{raiz};
+    while (!pendentes.empty()) {
+        const xmlNodePtr no = pendentes.back();
+        pendentes.pop_back();
+        const bool assinatura = xmlStrEqual(no->name, BAD_CAST "Signature") && NoNamespace(no, CXmlDSigNamespace);
+        if (!assinatura && !NoNamespace(no, kNamespaceNFe))
+            throw EFiscException("O elemento " + std::string(reinterpret_cast<const char*>(no->name)) +
+                                 " da resposta está fora do namespace da NF-e");
+        if (assinatura) continue;
+        for (xmlNodePtr filho = no->children; filho; filho = filho->next)
+            if (Elemento(filho)) pendentes.push_back(filho);
+    }
+}
+
 }  // namespace
 
 bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlNode& raiz)>& ler) {
@@ -60,7 +83,8 @@ bool LerRetorno(const std::string& xml, const std::function<bool(const TFiscXmlN
         TFiscXmlDocument documento;
         documento.LoadFromXml(xml);
         const TFiscXmlNode* raiz = documento.Root();
-        if (!raiz) return false;
+        if (!raiz || !documento.NamespacesDeclarados()) return false;
+        ExigirNamespaceNFe(raiz->XmlNode());
         ExigirSemConteudoMisto(raiz->XmlNode());
         return ler(*raiz);
     } catch (const std::exception&) {
@@ -92,9 +116,8 @@ std::string Texto(const TFiscXmlNode* no, const char* nome) {
 }
 
 long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo) {
-    const TFiscXmlNode* filho = Filho(no, nome);
-    if (!filho) return 0;
-    const std::string texto = fiscstr::Trim(TextoSimples(*filho));
+    const std::string texto = Texto(no, nome);
+    if (texto.empty()) return 0;
     const bool digitos = !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
@@ -108,9 +131,8 @@ long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t
 
 std::string Forma(const TFiscXmlNode* no, const char* nome, const std::regex& forma, const char* descricao) {
     const TFiscXmlNode* filho = Filho(no, nome);
-    if (!filho) return {};
-    std::string texto = TextoSimples(*filho);
-    if (!std::regex_match(texto, forma)) CampoRecusado(nome, descricao);
+    std::string texto = filho ? TextoSimples(*filho) : std::string();
+    if (!texto.empty() && !std::regex_match(texto, forma)) CampoRecusado(nome, descricao);
     return texto;
 }
 
@@ -120,11 +142,10 @@ int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t mini
 
 int Status(const TFiscXmlNode* no, bool obrigatorio) {
     static const std::regex tresDigitos("[0-9]{3}");
-    if (!Filho(no, "cStat")) {
-        if (obrigatorio) throw EFiscException("A resposta não tem o campo cStat");
-        return 0;
-    }
-    return std::stoi(Forma(no, "cStat", tresDigitos, "um código de 3 dígitos"));
+    const std::string texto = Forma(no, "cStat", tresDigitos, "um código de 3 dígitos");
+    if (!texto.empty()) return std::stoi(texto);
+    if (obrigatorio) throw EFiscException("A resposta não tem o campo cStat");
+    return 0;
 }
 
 int CodigoIBGE(const TFiscXmlNode* no, const char* nome) { return Inteiro(no, nome, 2, 2); }

@@ -1,11 +1,14 @@
 #pragma once
 // Typed reading of the children of an answer element of the tax authority,
-// found by local name whatever their prefix: a missing element reads as an
+// found by local name whatever their prefix: a missing element, or one with
+// no text (an empty `<idLote/>` as some authorities write it), reads as an
 // empty text, 0 or a zero date-time. A number is read only as the schema
 // writes it: anything else raises, so the whole answer is refused. So does
 // an element read that is given twice, a field read as a text that holds
 // elements, and (checked before any reading) an element anywhere in the
-// answer that holds both elements and text, which no answer's schema allows.
+// answer that holds both elements and text, or that is outside the NF-e's
+// namespace (the signature aside), or a prefix the answer never declares,
+// none of which any answer's schema allows.
 #include <functional>
 #include <regex>
 #include <string>
@@ -36,10 +39,10 @@ long long Numero(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t
 int Inteiro(const TFiscXmlNode* no, const char* nome, size_t maximo, size_t minimo = 1);
 // A field exactly in the form `forma` as written, blanks included (a key, a
 // code a result is matched by): anything else raises EFiscException naming
-// the field and `descricao`. A missing field reads as empty.
+// the field and `descricao`. A missing or empty field reads as empty.
 std::string Forma(const TFiscXmlNode* no, const char* nome, const std::regex& forma, const char* descricao);
-// The status code, cStat: exactly three digits as written; a missing one
-// raises too unless it is not `obrigatorio` (then it reads as 0).
+// The status code, cStat: exactly three digits as written; a missing or
+// empty one raises too unless it is not `obrigatorio` (then it reads as 0).
 int Status(const TFiscXmlNode* no, bool obrigatorio = true);
 // A state's or body's IBGE code (cUF, cOrgao, cOrgaoAutor): two digits.
 int CodigoIBGE(const TFiscXmlNode* no, const char* nome);

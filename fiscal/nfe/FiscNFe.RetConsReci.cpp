@@ -21,7 +21,7 @@ bool TRetConsReciNFe::LerXml() {
         xMsg = Texto(raiz, "xMsg");
         for (const TFiscXmlNode* prot : raiz->Childrens().FindAllAnyNs("protNFe")) {
             TProtNFeCollectionItem& item = ProtNFe.New();
-            item.XMLprotNFe = prot->OuterXml();
+            item.XMLprotNFe = prot->OuterXmlComNamespaces();
             Protocolo(*prot, item.protNFe);
         }
         return true;

@@ -3,6 +3,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlNode.h"
+#include "fiscal/xml/FiscXmlRotinas.h"
 
 using namespace LeituraRetorno;
 
@@ -57,7 +58,7 @@ bool TRetConsSitNFe::LerXmlAutorizacao() {
 }
 
 void TRetConsSitNFe::LerProtocolo(const TFiscXmlNode& prot) {
-    XMLprotNFe = prot.OuterXml();
+    XMLprotNFe = prot.OuterXmlComNamespaces();
     Protocolo(prot, protNFe);
 }
 
@@ -78,8 +79,8 @@ bool TRetConsSitNFe::LerEventos(const TFiscXmlNode& raiz) {
     procEventoNFe.Clear();
     for (const TFiscXmlNode* evento : raiz.Childrens().FindAllAnyNs("procEventoNFe")) {
         TRetEventoNFe& ret = procEventoNFe.New().RetEventoNFe;
-        ret.XmlRetorno = evento->OuterXml();
-        ret.XML = ret.XmlRetorno;
+        ret.XmlRetorno = evento->OuterXmlComNamespaces();
+        ret.XML = SerializarComNamespacePadrao(*evento);
         if (!ret.LerXml()) return false;
     }
     return true;

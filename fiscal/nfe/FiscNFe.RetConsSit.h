@@ -37,6 +37,10 @@ public:
     TProcDFe protNFe;
     std::string XMLprotNFe;
     TRetCancNFe retCancNFe;
+    // Each event's XmlRetorno is its element as the answer wrote it, with the
+    // namespaces it takes from the answer; its XML is the same event as a
+    // document of its own in the NF-e's namespace, with no prefix whatever
+    // the answer used and without the answer's comments.
     TRetEventoNFeCollection procEventoNFe;
 
     // False for an empty text, a text that does not parse, a root other than

@@ -6,7 +6,6 @@
 #include <regex>
 
 #include "fiscal/base/FiscBase64.h"
-#include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/xml/FiscXmlAttribute.h"
@@ -57,14 +56,12 @@ size_t Contar(xmlNodePtr no, const char* nome) {
     return n;
 }
 
-// The answer as the schema writes it: the NF-e's namespace, a layout version
-// ("1.01") and every docZip in the one batch of the root. Anything else is a
-// damaged or foreign answer, refused whole rather than read in part.
+// The answer as the schema writes it: a layout version ("1.01") and every
+// docZip in the one batch of the root. Anything else is a damaged or foreign
+// answer, refused whole rather than read in part.
 void ExigirForma(const TFiscXmlNode& raiz, const TFiscXmlNodeArray& documentos) {
     static const std::regex versao("[0-9]\\.[0-9]{2}");
     const xmlNodePtr no = raiz.XmlNode();
-    if (!no->ns || !xmlStrEqual(no->ns->href, BAD_CAST kNamespaceNFe))
-        throw EFiscException("A resposta não está no namespace da NF-e");
     if (!std::regex_match(Atributo(&raiz, "versao"), versao))
         throw EFiscException("A versão da resposta não é a de um leiaute");
     if (Contar(no, "docZip") != documentos.size())

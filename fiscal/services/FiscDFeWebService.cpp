@@ -42,6 +42,80 @@ bool ResultadoForaDaMarcacao(xmlNodePtr no, const std::vector<std::string>& elem
     return false;
 }
 
+// The first element, in document order, among `no`, its siblings after it
+// and all they hold, of the local name `nome` in any case and with content,
+// prefixed or not, as the result is cut out of the text.
+xmlNodePtr ElementoDoResultado(xmlNodePtr no, const std::string& nome, bool prefixado) {
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (no->children && (no->ns && no->ns->prefix) == prefixado &&
+            fiscstr::Lower(reinterpret_cast<const char*>(no->name)) == fiscstr::Lower(nome))
+            return no;
+        if (xmlNodePtr achado = ElementoDoResultado(no->children, nome, prefixado)) return achado;
+    }
+    return nullptr;
+}
+
+// Whether `ns` (a declaration in scope) names the namespace of the element,
+// of one of its attributes or of anything it holds.
+bool UsaNamespace(xmlNodePtr no, xmlNsPtr ns) {
+    if (no->ns == ns) return true;
+    for (xmlAttrPtr a = no->properties; a; a = a->next)
+        if (a->ns == ns) return true;
+    for (xmlNodePtr filho = no->children; filho; filho = filho->next)
+        if (filho->type == XML_ELEMENT_NODE && UsaNamespace(filho, ns)) return true;
+    return false;
+}
+
+// The declarations, as attributes, of each namespace the result (the first
+// element inside the envelope's element `elemento`) takes from the envelope
+// around it: cut out of the text without them, its prefixes would be
+// undeclared and its names in another namespace than the envelope gives.
+std::string DeclaracoesDeFora(xmlDocPtr doc, xmlNodePtr elemento) {
+    xmlNodePtr resultado = elemento->children;
+    while (resultado && resultado->type != XML_ELEMENT_NODE) resultado = resultado->next;
+    if (!resultado) return {};
+    std::string declaracoes;
+    xmlNsPtr* emEscopo = xmlGetNsList(doc, elemento);
+    for (xmlNsPtr* ns = emEscopo; ns && *ns; ++ns) {
+        if (!UsaNamespace(resultado, *ns)) continue;
+        const std::string prefixo = (*ns)->prefix ? reinterpret_cast<const char*>((*ns)->prefix) : "";
+        declaracoes += " xmlns" + (prefixo.empty() ? "" : ":" + prefixo) + "=\"" +
+                       ConverterEntidadesXml(reinterpret_cast<const char*>((*ns)->href), false) + "\"";
+    }
+    xmlFree(emEscopo);
+    return declaracoes;
+}
+
+// The result's text with `declaracoes` in its first start tag (after
+// blanks, comments and processing instructions).
+std::string ComDeclaracoes(const std::string& resultado, const std::string& declaracoes) {
+    size_t p = 0;
+    for (;;) {
+        p = resultado.find_first_not_of(" \t\r\n", p);
+        if (p == std::string::npos) return resultado;
+        if (resultado.compare(p, 4, "<!--") == 0) p = resultado.find("-->", p);
+        else if (resultado.compare(p, 2, "<?") == 0) p = resultado.find("?>", p);
+        else break;
+        if (p == std::string::npos) return resultado;
+        p += 2;
+    }
+    const size_t fimDoNome = resultado.find_first_of(" \t\r\n/>", p);
+    if (resultado[p] != '<' || fimDoNome == std::string::npos) return resultado;
+    return resultado.substr(0, fimDoNome) + declaracoes + resultado.substr(fimDoNome);
+}
+
+// The namespaces the result takes from the envelope (DeclaracoesDeFora), for
+// the element of `elementos` the text is cut from.
+std::string DeclaracoesDoEnvelope(const TFiscXmlDocument& envelope, const std::vector<std::string>& elementos) {
+    const xmlNodePtr raiz = xmlDocGetRootElement(envelope.XmlDoc());
+    for (const std::string& nome : elementos)
+        for (bool prefixado : {false, true})
+            if (xmlNodePtr elemento = ElementoDoResultado(raiz, nome, prefixado))
+                return DeclaracoesDeFora(envelope.XmlDoc(), elemento);
+    return {};
+}
+
 }  // namespace
 
 TDFeWebService::TDFeWebService(TFiscDFe& AOwner)
@@ -229,7 +303,8 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     if (const std::string motivo = FormaRecusada(RetornoWS); !RetornoWS.empty() && !motivo.empty())
         GerarException("A resposta do webservice foi recusada: " + motivo + ".");
     // The result is never taken out of an envelope that is broken around it.
-    if (TFiscXmlDocument documento; !RetornoWS.empty() && !documento.TryLoadFromXml(RetornoWS)) {
+    TFiscXmlDocument documento;
+    if (!RetornoWS.empty() && (!documento.TryLoadFromXml(RetornoWS) || !documento.NamespacesDeclarados())) {
         FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
         RespostaLida(false);
     } else if (!RetornoWS.empty() && ResultadoForaDaMarcacao(documento.XmlDoc()->children, elementos)) {
@@ -237,6 +312,7 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
         RespostaLida(false);
     }
     RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);
+    if (!RetWS.empty()) RetWS = ComDeclaracoes(RetWS, DeclaracoesDoEnvelope(documento, elementos));
     VerificarSemResposta();
 }
 

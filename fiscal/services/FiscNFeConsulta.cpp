@@ -10,21 +10,6 @@
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
 
-namespace {
-
-std::string Ate(const std::string& texto, size_t inicio, const std::string& fim) {
-    const size_t p = texto.find(fim, inicio);
-    return texto.substr(inicio, p == std::string::npos ? std::string::npos : p - inicio);
-}
-
-// The 52 characters of an event Id after "Id=\"ID"; empty without an Id.
-std::string NomeDoEvento(const std::string& evento) {
-    const size_t p = evento.find("Id=");
-    return p == std::string::npos ? std::string() : fiscstr::ApenasNumeros(evento.substr(p + 6, 52));
-}
-
-}  // namespace
-
 TNFeConsulta::TNFeConsulta(TFiscNFe& AOwner, TNotasFiscais& ANotasFiscais)
     : TNFeWebService(AOwner), FNotasFiscais(ANotasFiscais) {
     FprotNFe = std::make_unique<TProcNFe>();
@@ -161,10 +146,12 @@ void TNFeConsulta::AtualizarNota(NotaFiscal& nota, const TRetConsSitNFe& r) {
 
     // The document with its events is built for the matching note even when
     // its XML is not updated (a cancellation with AtualizarXMLCancelado off).
-    std::string bloco, versaoBloco;
-    if (BlocoEventos(bloco, versaoBloco)) {
+    const std::vector<std::string> eventos = EventosProcessados();
+    if (!eventos.empty()) {
         RetNFeDFe = std::string(CDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"" + versao + "\">" +
-                    ExtrairConteudoTag(nota.XMLOriginal(), "nfeProc") + "</procNFe>" + bloco + "</NFeDFe>";
+                    ExtrairConteudoTag(nota.XMLOriginal(), "nfeProc") + "</procNFe>";
+        for (const std::string& evento : eventos) RetNFeDFe += evento;
+        RetNFeDFe += "</NFeDFe>";
     }
     if (!atualizar || !FPConfiguracoesNFe.Arquivos().Salvar) return;
     SalvarArquivosNota(nota);
@@ -218,44 +205,21 @@ void TNFeConsulta::SalvarArquivosNota(NotaFiscal& nota) {
     if (!existe || nota.NomeArq != nota.CalcularNomeArquivoCompleto()) nota.GravarXML();
 }
 
-bool TNFeConsulta::BlocoEventos(std::string& bloco, std::string& versaoBloco) const {
-    const size_t ini = RetWS.find("<procEventoNFe");
-    if (ini == std::string::npos) return false;
-    bloco = Ate(RetWS, ini, "</retConsSitNFe");
-    const size_t v = bloco.find("versao=\"");
-    versaoBloco = v == std::string::npos ? std::string() : Ate(bloco, v + 8, "\"");
-    return true;
-}
-
 std::vector<std::string> TNFeConsulta::EventosProcessados() const {
-    std::string bloco, versaoBloco;
     std::vector<std::string> eventos;
-    if (!BlocoEventos(bloco, versaoBloco)) return eventos;
-    const std::string abre = "<procEventoNFe", fecha = "</procEventoNFe>";
-    for (size_t p = bloco.find(abre); p != std::string::npos; p = bloco.find(abre, p + 1)) {
-        const size_t inicioConteudo = bloco.find('>', p) + 1;
-        const size_t fim = bloco.find(fecha, inicioConteudo);
-        if (fim == std::string::npos) break;
-        const std::string conteudo = bloco.substr(inicioConteudo, fim - inicioConteudo);
-        eventos.push_back("<procEventoNFe versao=\"" + versaoBloco + "\" xmlns=\"" + FPNFe.GetNameSpaceURI() + "\">" +
-                          conteudo + "</procEventoNFe>");
-        p = fim;
-    }
+    for (const TRetEventoNFeCollectionItem& item : *FprocEventoNFe) eventos.push_back(item.RetEventoNFe.XML);
     return eventos;
 }
 
 void TNFeConsulta::SalvarEventos() {
     auto& arquivos = FPConfiguracoesNFe.Arquivos();
     if (!arquivos.SalvarEvento) return;
-    for (const std::string& evento : EventosProcessados()) {
-        std::string nome = NomeDoEvento(evento);
+    for (const TRetEventoNFeCollectionItem& item : *FprocEventoNFe) {
+        const EventoNFe::TInfEvento& inf = item.RetEventoNFe.InfEvento;
+        std::string nome = fiscstr::ApenasNumeros(inf.id);
         if (nome.empty()) nome = DataHoraParaTextoCompacto(Now());
-        TRetEventoNFe leitura;
-        leitura.XmlRetorno = evento;
-        leitura.LerXml();
-        const EventoNFe::TInfEvento& inf = leitura.InfEvento;
         const std::string pasta = arquivos.GetPathEvento(inf.tpEvento, inf.CNPJ, "", inf.dhEvento);
-        FPNFe.Gravar(nome + "-procEventoNFe.xml", evento, pasta);
+        FPNFe.Gravar(nome + "-procEventoNFe.xml", item.RetEventoNFe.XML, pasta);
     }
 }
 

@@ -41,8 +41,9 @@ public:
 
     void Clear() override;
 
-    // Each processed event (procEventoNFe) of the last answer as a document
-    // of its own, with its namespace; none when the answer holds none.
+    // Each processed event (procEventoNFe) of the last answer read, in its
+    // order, as a document of its own in the NF-e's namespace with no prefix,
+    // whatever prefix the answer used; none when it holds none.
     std::vector<std::string> EventosProcessados() const;
 
 protected:
@@ -60,9 +61,6 @@ private:
     void AtualizarNota(NotaFiscal& nota, const TRetConsSitNFe& r);
     void AtualizarProcNFe(NotaFiscal& nota, const TRetConsSitNFe& r, bool cancelado);
     void SalvarArquivosNota(NotaFiscal& nota);
-    // The events of the answer (from the first procEventoNFe up to the end
-    // of the answer's root) and their version; false when there are none.
-    bool BlocoEventos(std::string& bloco, std::string& versaoBloco) const;
     // The answer's processed events, each in the event folder (when events are saved).
     void SalvarEventos();
 

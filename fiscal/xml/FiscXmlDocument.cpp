@@ -127,6 +127,16 @@ std::string TFiscXmlDocument::SerializarNo(xmlNodePtr node) const {
     return Serializar(FSaveOptions & ~XML_SAVE_FORMAT, [node](xmlSaveCtxtPtr c) { return xmlSaveTree(c, node); });
 }
 
+std::string TFiscXmlDocument::SerializarComNamespaces(xmlNodePtr node) const {
+    // A copy into a document of its own declares, on the copy, each
+    // namespace the element and its descendants use from outside it.
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> proprio(xmlNewDoc(X("1.0")), xmlFreeDoc);
+    xmlNodePtr copia = proprio ? xmlDocCopyNode(node, proprio.get(), 1) : nullptr;
+    if (!copia) throw EFiscXmlException("Erro ao copiar o elemento");
+    xmlDocSetRootElement(proprio.get(), copia);
+    return Serializar(FSaveOptions & ~XML_SAVE_FORMAT, [copia](xmlSaveCtxtPtr c) { return xmlSaveTree(c, copia); });
+}
+
 void TFiscXmlDocument::SaveToFile(const std::string& fileName) const {
     std::string xml = Xml();
     std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
@@ -142,6 +152,7 @@ void TFiscXmlDocument::LoadFromXml(const std::string& xml) {
                                        CodificacaoDe(xml), OpcoesLeitura);
     if (!novo) throw EFiscXmlException(Mensagem(xmlCtxtGetLastError(ctxt.p), "Erro ao ler o XML"));
     Substituir(novo);
+    FNamespacesDeclarados = ctxt.p->nsWellFormed != 0;
 }
 
 bool TFiscXmlDocument::TryLoadFromXml(const std::string& xml) {

@@ -49,6 +49,13 @@ public:
     xmlDocPtr XmlDoc() const { return xmlDocInternal; }
     // Serialises one node of this document (options without indentation).
     std::string SerializarNo(xmlNodePtr node) const;
+    // The same for an element, as a document of its own would hold it: with
+    // the namespace declarations it takes from its ancestors.
+    std::string SerializarComNamespaces(xmlNodePtr node) const;
+    // Whether the text last loaded uses only prefixes it declares (libxml2
+    // reads an undeclared prefix as part of the name and calls it a
+    // namespace error, not a failure).
+    bool NamespacesDeclarados() const { return FNamespacesDeclarados; }
 
 private:
     void Substituir(xmlDocPtr novo);
@@ -56,4 +63,5 @@ private:
     xmlDocPtr xmlDocInternal = nullptr;
     std::unique_ptr<TFiscXmlNode> xmlRootElement;
     TSaveOptions FSaveOptions = XML_SAVE_FORMAT | XML_SAVE_AS_XML;
+    bool FNamespacesDeclarados = true;
 };

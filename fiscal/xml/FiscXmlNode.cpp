@@ -122,6 +122,8 @@ std::string TFiscXmlNode::InnerXml() const {
 
 std::string TFiscXmlNode::OuterXml() const { return FXmlDoc->SerializarNo(FXmlNode); }
 
+std::string TFiscXmlNode::OuterXmlComNamespaces() const { return FXmlDoc->SerializarComNamespaces(FXmlNode); }
+
 TFiscXmlNodeType TFiscXmlNode::NodeType() const { return FiscXmlNodeTypeDe(FXmlNode->type); }
 
 TFiscXmlNode* TFiscXmlNode::AddChild(const std::string& AName, const std::string& ANamespace,

@@ -36,6 +36,9 @@ public:
     void AppendText(const std::string& text);
     std::string InnerXml() const;
     std::string OuterXml() const;
+    // The element as a document of its own would hold it: with the
+    // namespace declarations it takes from its ancestors.
+    std::string OuterXmlComNamespaces() const;
     TFiscXmlNodeType NodeType() const;
 
     // The lists mirror the libxml2 node; they are built on first use.

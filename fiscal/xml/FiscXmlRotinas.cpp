@@ -169,7 +169,10 @@ std::string Escapado(const xmlChar* texto, bool atributo) {
     return r;
 }
 
-void SemPrefixos(const xmlNode* no, std::string& saida) {
+// The element with local names only; an element whose namespace is not the
+// one in force where it is written (`vigente`) declares its own as the
+// default one, for itself and its descendants.
+void SemPrefixos(const xmlNode* no, const xmlChar* vigente, std::string& saida) {
     if (no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) {
         saida += Escapado(no->content, false);
         return;
@@ -182,8 +185,10 @@ void SemPrefixos(const xmlNode* no, std::string& saida) {
         saida += " " + std::string(reinterpret_cast<const char*>(a->name)) + "=\"" + Escapado(valor, true) + "\"";
         xmlFree(valor);
     }
+    const xmlChar* proprio = no->ns ? no->ns->href : nullptr;
+    if (!xmlStrEqual(proprio, vigente)) saida += " xmlns=\"" + Escapado(proprio, true) + "\"";
     saida += ">";
-    for (const xmlNode* filho = no->children; filho; filho = filho->next) SemPrefixos(filho, saida);
+    for (const xmlNode* filho = no->children; filho; filho = filho->next) SemPrefixos(filho, proprio, saida);
     saida += "</" + nome + ">";
 }
 
@@ -200,8 +205,15 @@ std::string FiltrarTextoGerador(bool RetirarEspacos, const std::string& Texto, b
 }
 
 std::string SerializarSemPrefixos(const TFiscXmlNode& node) {
+    const xmlNode* no = node.XmlNode();
     std::string saida;
-    SemPrefixos(node.XmlNode(), saida);
+    SemPrefixos(no, no->ns ? no->ns->href : nullptr, saida);
+    return saida;
+}
+
+std::string SerializarComNamespacePadrao(const TFiscXmlNode& node) {
+    std::string saida;
+    SemPrefixos(node.XmlNode(), nullptr, saida);
     return saida;
 }
 

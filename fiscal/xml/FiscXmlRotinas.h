@@ -30,9 +30,14 @@ std::string ObterConteudoAtributo(const TFiscXmlAttribute* attribute);
 // The text of the child CNPJ, or, when blank, of the child CPF.
 std::string LerCNPJCPF(const TFiscXmlNode* node);
 // The element and its descendants as text with local names only (prefixes
-// and namespace declarations dropped, comments and processing instructions
-// left out), to be placed inside an element of the same namespace.
+// dropped, comments and processing instructions left out), to be placed
+// inside an element of the same namespace: a descendant in another
+// namespace (a signature) declares it as its default one.
 std::string SerializarSemPrefixos(const TFiscXmlNode& node);
+// The same as a document of its own: the element declares its namespace as
+// the default one too, so it is in the namespace it was in whatever prefix
+// its text used.
+std::string SerializarComNamespacePadrao(const TFiscXmlNode& node);
 // Fills the signature from a Signature element; nothing for nullptr.
 void LerSignature(const TFiscXmlNode* node, TSignature& signature);
 

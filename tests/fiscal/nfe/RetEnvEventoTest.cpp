@@ -18,6 +18,7 @@ namespace EventoNFe {
 
 namespace {
 
+const std::string kNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 const std::string kChaveEvento = "43240511222333000181650010000001231123456788";
 
 std::string Resultado(int cStat, const std::string& motivo, const std::string& extra = "") {
@@ -130,8 +131,33 @@ TEST(RetEnvEvento, PendingKeysAndOtherRoots) {
     EXPECT_EQ(p.retEvento[0].RetInfEvento.chNFePend[0].ChavePend, kChaveEvento);
 
     TRetEventoNFe outro;
-    EXPECT_TRUE(Ler(outro, "<retConsSitNFe><cStat>100</cStat></retConsSitNFe>"));
+    EXPECT_TRUE(Ler(outro, "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>100</cStat></retConsSitNFe>"));
     EXPECT_EQ(outro.cStat, 0);
+}
+
+// SVRS answers a batch it could not read with an empty idLote: that reads
+// as a batch with no number, and its status and reason are the answer's.
+// An empty status is still no status.
+TEST(RetEnvEvento, AnEmptyFieldReadsAsAbsent) {
+    const std::string svrs = "<retEnvEvento" + kNs + " versao=\"1.00\"><idLote /><tpAmb>2</tpAmb>"
+                             "<verAplic>SVRS202401151130</verAplic><cOrgao>43</cOrgao><cStat>215</cStat>"
+                             "<xMotivo>Rejeicao: Falha no schema XML</xMotivo></retEnvEvento>";
+    for (const std::string& vazio : {std::string("<idLote />"), std::string("<idLote></idLote>"),
+                                     std::string("<idLote>\n  </idLote>")}) {
+        SCOPED_TRACE(vazio);
+        std::string xml = svrs;
+        xml.replace(xml.find("<idLote />"), 10, vazio);
+        TRetEventoNFe r;
+        ASSERT_TRUE(Ler(r, xml));
+        EXPECT_EQ(r.idLote, 0);
+        EXPECT_EQ(r.cStat, 215);
+        EXPECT_EQ(r.xMotivo, "Rejeicao: Falha no schema XML");
+        EXPECT_EQ(r.cOrgao, 43);
+    }
+    std::string semStatus = svrs;
+    semStatus.replace(semStatus.find("<cStat>215</cStat>"), 18, "<cStat/>");
+    TRetEventoNFe r;
+    EXPECT_FALSE(Ler(r, semStatus));
 }
 
 TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
@@ -148,10 +174,11 @@ TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
         {"vazio", ""},
         {"não é XML", "Erro interno do servidor"},
         {"truncado", Lote(Resultado(135, "ok")).substr(0, 200)},
-        {"sem evento", "<procEventoNFe versao=\"1.00\"><retEvento/></procEventoNFe>"},
-        {"NFeDFe sem o interno", "<NFeDFe><procEventoNFe/></NFeDFe>"},
-        {"assinatura incompleta", "<evento><infEvento Id=\"x\"/><Signature><SignedInfo/></Signature></evento>"},
-        {"aceitação inválida", "<evento><infEvento><tpEvento>211128</tpEvento><detEvento>"
+        {"sem evento", "<procEventoNFe" + kNs + " versao=\"1.00\"><retEvento/></procEventoNFe>"},
+        {"NFeDFe sem o interno", "<NFeDFe" + kNs + "><procEventoNFe/></NFeDFe>"},
+        {"assinatura incompleta", "<evento" + kNs + "><infEvento Id=\"x\"/><Signature "
+                                  "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature></evento>"},
+        {"aceitação inválida", "<evento" + kNs + "><infEvento><tpEvento>211128</tpEvento><detEvento>"
                                "<indAceitacao>7</indAceitacao></detEvento></infEvento></evento>"},
         // Numbers outside the schema's digits: never read as the digits they hold.
         {"cStat com sinal", Trocado("<cStat>128", "<cStat>+128")},
@@ -184,7 +211,7 @@ TEST(RetEnvEvento, BrokenAnswersGiveFalseWithoutRaising) {
 
 TEST(RetEnvEvento, ReformEventDetails) {
     const std::string xml =
-        "<evento><infEvento Id=\"x\"><tpEvento>211110</tpEvento><detEvento versao=\"1.00\">"
+        "<evento" + kNs + "><infEvento Id=\"x\"><tpEvento>211110</tpEvento><detEvento versao=\"1.00\">"
         "<gCredPres nItem=\"7\"><vBC>100.00</vBC><gIBS><cCredPres>01</cCredPres><pCredPres>1.50</pCredPres>"
         "<vCredPres>1.50</vCredPres></gIBS></gCredPres>"
         "<gCredPres nItem=\"9\"><vBC>50.00</vBC><gCBS><cCredPres>02</cCredPres><pCredPres>2.00</pCredPres>"

@@ -245,12 +245,14 @@ TEST_F(Autorizacao, AnAnswerNotReadWholeIsRefusedWholeAndTheNoteIsUntouched) {
         EXPECT_FALSE(NfeProcSalvo());
         EXPECT_EQ(nfe->Status(), stIdle);
     }
-    // The sound answer is taken.
+    // The sound answer is taken, also with the NF-e's namespace under a
+    // declared prefix: the protocol stored with the note stays in it.
     autoridade->Programar(TAutoridadeFiscalTeste::Autorizacao,
-                          {TAutoridadeFiscalTeste::TModo::Documento, 0, resposta(ProtNFe(chave))});
+                          {TAutoridadeFiscalTeste::TModo::Documento, 0, ComPrefixoNFe(resposta(ProtNFe(chave)))});
     ASSERT_TRUE(nfe->WebServices().Envia(1, true)) << env.Msg;
     EXPECT_EQ(nota.NFe.procNFe.nProt, "135260000000077");
     EXPECT_TRUE(NfeProcSalvo());
+    EXPECT_EQ(ErrosEsquemaXsd(nota.XMLOriginal(), kSchemas + "/procNFe_v4.00.xsd"), std::vector<std::string>{});
 }
 
 // A typed text holding a CDATA section (closed or not) is text: the

@@ -5,8 +5,12 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
+#include "fiscal/nfe/FiscNFe.RetEnvEvento.h"
+#include "fiscal/xml/FiscXmlDocument.h"
+#include "fiscal/xml/FiscXmlNode.h"
 #include "platform/DateTime.h"
 #include "tests/support/fiscal/NFeValidacao.h"
+#include "tests/support/fiscal/NamespaceNFe.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
 
 namespace webservices {
@@ -107,6 +111,72 @@ TEST_F(Consulta, CancelledDocumentWithItsEvents) {
     ASSERT_EQ(eventos.size(), 1u);
     EXPECT_EQ(ErrosEsquemaXsd(LerArquivo(eventos[0]), kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
     EXPECT_TRUE(Arquivos(dir, "-NFeDFe.xml").empty());
+}
+
+// The registered cancellation as the back office looks for it in a
+// processed event: its protocol, or "" when the event holds none.
+std::string CancelamentoRegistrado(const std::string& evento) {
+    TRetEventoNFe leitura;
+    leitura.XmlRetorno = evento;
+    if (!leitura.LerXml()) return "";
+    for (const TRetInfEventoCollectionItem& item : leitura.retEvento) {
+        const EventoNFe::TRetInfEvento& r = item.RetInfEvento;
+        if (r.tpEvento == teCancelamento && r.cStat == 135) return r.nProt;
+    }
+    return "";
+}
+
+// The events are taken from the answer as it reads, whatever form its text
+// has: by the NF-e's default namespace, under a declared "nfe:" prefix, or
+// with a comment that looks like the end of the events. Each form gives the
+// same processed event, a document of its own in the NF-e's namespace, and
+// so do the event file and the document with its events.
+TEST_F(Consulta, TheEventsAreTheAnswersWhateverTheFormOfItsText) {
+    nfe->Configuracoes().Arquivos().SalvarEvento = true;
+    const std::string chave = Emitir(true);
+    const std::string cancelamento = nfe->EventoNFe().Evento.Items(0).RetInfEvento.nProt;
+    TNFeConsulta& c = nfe->WebServices().Consulta;
+    ASSERT_TRUE(nfe->Consultar());
+    const std::string resposta = c.RetWS;
+    const size_t evento = resposta.find('>', resposta.find("<procEventoNFe")) + 1;
+    ASSERT_NE(evento, 0u) << resposta;
+    const std::string comentado =
+        resposta.substr(0, evento) + "<!-- </procEventoNFe></retConsSitNFe> -->" + resposta.substr(evento);
+    const std::string inicio = "<procEventoNFe versao=\"1.00\" xmlns=\"" + NFeNs + "\"><evento versao=\"1.00\">";
+    const std::string arquivoEvento = "110111" + chave + "01-procEventoNFe.xml";
+
+    const std::vector<std::pair<const char*, std::string>> formas{
+        {"namespace padrão", resposta}, {"prefixo nfe declarado", ComPrefixoNFe(resposta)}, {"comentário", comentado}};
+    for (const auto& [nome, texto] : formas) {
+        SCOPED_TRACE(nome);
+        fs::remove_all(dir / "evento");
+        fs::remove_all(dir / "nfe");
+        autoridade->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TAutoridadeFiscalTeste::TModo::Documento, 0, texto});
+        ASSERT_TRUE(nfe->Consultar("", true)) << c.Msg;
+        EXPECT_EQ(c.Protocolo, cancelamento);
+
+        const std::vector<std::string> eventos = c.EventosProcessados();
+        ASSERT_EQ(eventos.size(), 1u);
+        EXPECT_TRUE(eventos[0].starts_with(inicio)) << eventos[0];
+        EXPECT_EQ(ErrosEsquemaXsd(eventos[0], kSchemas + "/procEventoCancNFe_v1.00.xsd"), std::vector<std::string>{});
+        EXPECT_EQ(CancelamentoRegistrado(eventos[0]), cancelamento);
+
+        const auto salvos = Arquivos(dir / "evento", arquivoEvento);
+        ASSERT_EQ(salvos.size(), 1u);
+        EXPECT_EQ(LerArquivo(salvos[0]), CDeclaracaoXMLUTF8 + eventos[0]);
+
+        const auto nfeDFe = Arquivos(dir / "nfe", chave + "-NFeDFe.xml");
+        ASSERT_EQ(nfeDFe.size(), 1u);
+        const std::string documento = LerArquivo(nfeDFe[0]);
+        const std::string nfeProc = ExtrairConteudoTag(nfe->NotasFiscais().Items(0).XMLOriginal(), "nfeProc");
+        EXPECT_EQ(documento, std::string(CDeclaracaoXMLUTF8) + "<NFeDFe><procNFe versao=\"4.00\">" + nfeProc +
+                                 "</procNFe>" + eventos[0] + "</NFeDFe>");
+        TFiscXmlDocument lido;
+        ASSERT_TRUE(lido.TryLoadFromXml(documento));
+        const auto nosEvento = lido.Root()->Childrens().FindAllAnyNs("procEventoNFe");
+        ASSERT_EQ(nosEvento.size(), 1u);
+        EXPECT_EQ(CancelamentoRegistrado(nosEvento[0]->OuterXmlComNamespaces()), cancelamento);
+    }
 }
 
 // An answer without the authorisation protocol leaves a cancelled note as it

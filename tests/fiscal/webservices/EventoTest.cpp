@@ -83,6 +83,22 @@ TEST_F(Evento, RejectedEventAndRefusedBatch) {
     EXPECT_EQ(Erro([&] { nfe->EnviarEvento(2); }), kFalha500);
 }
 
+// SVRS refuses a whole batch with an empty idLote: the answer is read and
+// its reason reaches the manager, not a "damaged answer".
+TEST_F(Evento, ABatchRefusedWithAnEmptyBatchNumberGivesTheAuthoritysReason) {
+    AutorizarECancelar();
+    const std::string svrs = "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote />"
+                             "<tpAmb>2</tpAmb><verAplic>SVRS202401151130</verAplic><cOrgao>43</cOrgao>"
+                             "<cStat>215</cStat><xMotivo>Rejeicao: Falha no schema XML</xMotivo></retEnvEvento>";
+    autoridade->Programar(TAutoridadeFiscalTeste::RecepcaoEvento, {TModo::Documento, 0, svrs});
+    EXPECT_EQ(Erro([&] { nfe->EnviarEvento(3); }), "Rejeicao: Falha no schema XML");
+    const TNFeEnvEvento& env = nfe->WebServices().EnvEvento;
+    EXPECT_EQ(env.cStat, 215);
+    EXPECT_EQ(env.EventoRetorno.idLote, 0);
+    EXPECT_EQ(nfe->EventoNFe().Evento.Items(0).RetInfEvento.cStat, 0);
+    EXPECT_TRUE(Arquivos(dir / "evento", "-procEventoNFe.xml").empty());
+}
+
 // A justification the authority would refuse, or one that would have to
 // be changed to pass, is named in Portuguese before anything is sent (not
 // even the protocol query); one it takes goes as it was typed, accents kept.

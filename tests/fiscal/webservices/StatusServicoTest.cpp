@@ -253,5 +253,58 @@ TEST_F(StatusServico, AnAnswerWithElementsOutOfItsFormIsRefusedWhole) {
     EXPECT_EQ(s.xObs, "ok");
 }
 
+// The result is judged in the envelope it came in: a prefix or a default
+// namespace it takes from the envelope around it stays its own once cut
+// out, so a declared "nfe:" reads wherever it is declared, and a result in
+// the service's namespace, in none or under an undeclared prefix is refused.
+TEST_F(StatusServico, TheResultKeepsTheNamespaceTheEnvelopeGivesIt) {
+    const std::string nfeNs = "http://www.portalfiscal.inf.br/nfe", wsdl = nfeNs + "/wsdl/NFeStatusServico4";
+    const std::string campos = "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>107</cStat><xMotivo>Servico em "
+                               "Operacao</xMotivo><cUF>35</cUF><dhRecbto>2026-05-02T10:30:00-03:00</dhRecbto>";
+    const std::string prefixado = "<nfe:retConsStatServ versao=\"4.00\">" +
+                                  std::regex_replace(campos, std::regex("<(/?)([a-zA-Z])"), "<$1nfe:$2") +
+                                  "</nfe:retConsStatServ>";
+    const std::string semNs = "<retConsStatServ versao=\"4.00\">" + campos + "</retConsStatServ>";
+    const auto envelope = [](const std::string& atributos, const std::string& corpo) {
+        return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"" + atributos +
+               "><soap:Body>" + corpo + "</soap:Body></soap:Envelope>";
+    };
+    struct Caso {
+        const char* nome;
+        std::string corpo;
+        bool lida;
+    };
+    const std::vector<Caso> casos{
+        {"prefixo declarado no envelope",
+         envelope(" xmlns:nfe=\"" + nfeNs + "\"", "<nfeResultMsg xmlns=\"" + wsdl + "\">" + prefixado + "</nfeResultMsg>"),
+         true},
+        {"prefixo declarado no elemento do resultado",
+         envelope("", "<nfeResultMsg xmlns=\"" + wsdl + "\" xmlns:nfe=\"" + nfeNs + "\">" + prefixado + "</nfeResultMsg>"),
+         true},
+        {"namespace padrão do elemento do resultado",
+         envelope("", "<nfeResultMsg xmlns=\"" + nfeNs + "\">" + semNs + "</nfeResultMsg>"), true},
+        {"prefixo sem declaração",
+         envelope("", "<nfeResultMsg xmlns=\"" + wsdl + "\">" + prefixado + "</nfeResultMsg>"), false},
+        {"prefixo declarado noutro namespace",
+         envelope(" xmlns:nfe=\"urn:outro\"", "<nfeResultMsg xmlns=\"" + wsdl + "\">" + prefixado + "</nfeResultMsg>"),
+         false},
+        {"no namespace do WSDL", envelope("", "<nfeResultMsg xmlns=\"" + wsdl + "\">" + semNs + "</nfeResultMsg>"),
+         false},
+        {"sem namespace", envelope("", "<nfeResultMsg>" + semNs + "</nfeResultMsg>"), false},
+    };
+    TNFeStatusServico& s = nfe->WebServices().StatusServico;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Corpo, 0, c.corpo});
+        if (c.lida) {
+            ASSERT_TRUE(s.Executar()) << s.Msg;
+            EXPECT_EQ(s.cStat, 107);
+        } else {
+            EXPECT_EQ(Erro([&] { s.Executar(); }), kRespostaRecusada);
+            EXPECT_EQ(s.cStat, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace webservices

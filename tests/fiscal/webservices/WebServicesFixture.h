@@ -9,6 +9,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,9 +68,33 @@ struct TRespostaDanificada {
     std::string texto;
 };
 
+// The answer with every element of the NF-e's namespace under the prefix
+// "nfe:", declared where the answer declared the namespace (`declarado`) or
+// nowhere; the signature keeps its own namespace.
+inline std::string ComPrefixoNFe(const std::string& resposta, bool declarado = true) {
+    static const std::regex nome("<(/?)([A-Za-z][A-Za-z0-9_.-]*)");
+    static const std::set<std::string> assinatura{
+        "Signature", "SignedInfo", "CanonicalizationMethod", "SignatureMethod", "Reference", "Transforms",
+        "Transform", "DigestMethod", "DigestValue", "SignatureValue", "KeyInfo", "X509Data", "X509Certificate"};
+    std::string r;
+    auto inicio = resposta.cbegin();
+    for (std::sregex_iterator m(resposta.begin(), resposta.end(), nome), fim; m != fim; ++m) {
+        r.append(inicio, (*m)[0].first);
+        r += assinatura.count((*m)[2].str()) ? (*m)[0].str() : "<" + (*m)[1].str() + "nfe:" + (*m)[2].str();
+        inicio = (*m)[0].second;
+    }
+    r.append(inicio, resposta.cend());
+    const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+    for (size_t p = r.find(ns); p != std::string::npos; p = r.find(ns, p))
+        r.replace(p, ns.size(), declarado ? " xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"" : "");
+    return r;
+}
+
 // Copies of a sound answer (with its first cStat and xMotivo) holding
 // elements or text where its schema has none: a status inside a text
-// field, beside the fields, or given twice. No part of one is read.
+// field, beside the fields, or given twice; or outside the NF-e's
+// namespace: in none, in another, in the service's, under a prefix never
+// declared, or a status of another namespace. No part of one is read.
 inline std::vector<TRespostaDanificada> RespostasForaDaForma(const std::string& bom) {
     const auto trocar = [&bom](const std::string& de, const std::string& para) {
         std::string r = bom;
@@ -77,11 +103,17 @@ inline std::vector<TRespostaDanificada> RespostasForaDaForma(const std::string& 
     };
     const size_t motivo = bom.find("<xMotivo>");
     const std::string xMotivo = bom.substr(motivo, bom.find("</xMotivo>", motivo) + 10 - motivo);
+    const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
     return {
         {"status no meio de um campo", trocar("</xMotivo>", "<cStat>999</cStat></xMotivo>")},
         {"campo só com um elemento", trocar(xMotivo, "<xMotivo><cStat>999</cStat></xMotivo>")},
         {"texto solto entre os campos", trocar("</cStat>", "</cStat>codigoCsc")},
         {"status repetido", trocar("</cStat>", "</cStat><cStat>999</cStat>")},
+        {"prefixo nfe sem declaração", ComPrefixoNFe(bom, false)},
+        {"sem namespace", trocar(ns, "")},
+        {"namespace urn:outro", trocar(ns, " xmlns=\"urn:outro\"")},
+        {"namespace do serviço", trocar(ns, " xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"")},
+        {"status de outro namespace", trocar("<cStat>", "<cStat xmlns=\"urn:outro\">")},
     };
 }
 
