@@ -152,6 +152,7 @@ private:
     void Servico();
     void Couvert();
     Currency Formas(const std::vector<TFormaCaixa>& formas, bool descontaTroco);
+    Currency Excluidas();
     void Usuarios();
     void Rodape();
 
@@ -244,6 +245,27 @@ Currency TLeiaute::Formas(const std::vector<TFormaCaixa>& formas, bool descontaT
     return total;
 }
 
+// The sales deleted from the register, apart from what it sold and received:
+// each with its change and amount due, and their totals.
+Currency TLeiaute::Excluidas() {
+    Currency troco, total;
+    if (d_.excluidas.empty()) return total;
+    Add("");
+    Add("Vendas Excluídas");
+    Add("");
+    Add(L("Pedido-Exclusão-Usuário", W) + R("Troco", 8) + R("Valor", 8));
+    for (const TVendaExcluida& v : d_.excluidas) {
+        Add(Rotulo(ZerosEsquerda(v.pedido, 6) + " " + v.quando + " ", v.responsavel, W) + "=" + R(M(v.troco), 7) +
+            R(M(v.apagar), 8));
+        troco += v.troco;
+        total += v.apagar;
+    }
+    Add(R("----------", C));
+    Add(L("Totalizacao", W) + "=" + R(M(troco), 7) + R(M(total), 8));
+    Add(X("-"));
+    return total;
+}
+
 void TLeiaute::Usuarios() {
     if (d_.usuarios.empty()) return;
     Add("Recebimentos por Usuário");
@@ -288,6 +310,7 @@ std::vector<std::string> TLeiaute::Monta() {
     Resumo("", "Resumo das Perdas", "Cod.-Produto", "Quantid.", 4, d_.perdas);
     Add("");
     Resumo("", "Resumo dos Cancelamentos", "Cod.-Produto", "Quantid.", 4, d_.cancelamentos);
+    const Currency excluidas = Excluidas();
 
     Currency servico = d_.servico ? d_.servico->valor : Currency(0);
     Currency couvert = d_.couvert ? d_.couvert->total : Currency(0);
@@ -322,6 +345,11 @@ std::vector<std::string> TLeiaute::Monta() {
     Add(Valor("(-) Contas a Pagar", d_.contas));
     Add(Valor("(=) Total em Caixa", recebido + d_.suprimento + d_.entradas - d_.saidas - d_.contas));
     Add(X("="));
+    if (!d_.excluidas.empty()) {
+        // Told beside the figures above, none of which it is part of.
+        Add(Valor("Vendas Excluídas (fora do total)", excluidas));
+        Add(X("="));
+    }
     Usuarios();
     Rodape();
     return std::move(linhas_);
@@ -404,6 +432,14 @@ TDadosFechamento LeDadosFechamento(int numero) {
              [&](TDbQuery& q) {
                  d.usuarios.push_back({q.FieldByName("tipo").AsInteger(), q.FieldByName("usuario").AsString(),
                                        q.FieldByName("forma").AsString(), q.FieldByName("valor").AsCurrency()});
+             });
+    Percorre("select pedido, dataexc, horaexc, responsavel, apagar, troco from relcaixaexcluidas(:numero)", numero,
+             [&](TDbQuery& q) {
+                 d.excluidas.push_back({q.FieldByName("pedido").AsInteger(),
+                                        FormatBR::Data(q.FieldByName("dataexc").AsDateTime()).substr(0, 5) + " " +
+                                            FormatBR::Hora(q.FieldByName("horaexc").AsDateTime()).substr(0, 5),
+                                        q.FieldByName("responsavel").AsString(), q.FieldByName("apagar").AsCurrency(),
+                                        q.FieldByName("troco").AsCurrency()});
              });
     return d;
 }
