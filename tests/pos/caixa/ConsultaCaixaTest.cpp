@@ -514,16 +514,24 @@ TEST_F(ConsultaFixture, A4CashReportSpreadsheetReadsWellInASpreadsheetProgram) {
     EXPECT_EQ(std::find(negrito.begin(), negrito.end(), "2 - PICANHA"), negrito.end());
     EXPECT_TRUE(estreitas.empty()) << estreitas.front();
 
+    // The label in column A and the number under the value column.
     const std::vector<std::string> linhas = LinhasDaPlanilha(xlsx);
     std::string todas;
     for (const std::string& l : linhas) todas += l + "\n";
-    for (const char* linha :
-         {"A:(+)Total do Couvert ->  | C=0 [#,##0.00]\n", "A:(=)Total Apurado ->  | C=0 [#,##0.00]\n",
-          "A:Quantidade de Pessoas ->  | C=0 [0]\n", "A:(-) Quebra de Serviço ->  | C=0 [#,##0.00]\n"})
-        EXPECT_NE(todas.find(linha), std::string::npos) << linha << todas;
-    const auto usuarios = todas.find("Recebimentos por Usuário");
-    ASSERT_NE(usuarios, std::string::npos) << todas;
-    EXPECT_NE(todas.find("DINHEIRO | C=89.9 [#,##0.00]", usuarios), std::string::npos) << todas;
+    auto posicao = [&](const std::string& rotulo, const std::string& numero, size_t depois = 0) {
+        for (size_t i = depois; i < linhas.size(); ++i)
+            if (linhas[i].rfind("A:" + rotulo + " | ", 0) == 0 && linhas[i].size() > numero.size() &&
+                linhas[i].compare(linhas[i].size() - numero.size(), numero.size(), numero) == 0)
+                return i;
+        ADD_FAILURE() << rotulo << " " << numero << "\n" << todas;
+        return linhas.size();
+    };
+    for (const char* rotulo : {"(+)Total do Couvert -> ", "(-)Quebras/Couvert -> ", "(=)Total Apurado -> ",
+                               "(-) Quebra de Serviço -> ", "Realizado -> "})
+        posicao(rotulo, "=0 [#,##0.00]");
+    posicao("Quantidade de Pessoas -> ", "=0 [0]");
+    const auto usuarios = std::find(linhas.begin(), linhas.end(), "A:Recebimentos por Usuário") - linhas.begin();
+    posicao("DINHEIRO", "=89.9 [#,##0.00]", static_cast<size_t>(usuarios));
 }
 
 TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {

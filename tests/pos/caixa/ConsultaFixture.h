@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         BancoReal::SetUp();
         std::vector<std::string> comandos = {"update pedidotemp set cancelamento = 'N'"};
-        for (const char* tabela : {"pagcaixa", "itenspedido", "pedido", "perdas", "pedidotemp", "pedidoscanc",
+        for (const char* tabela : {"vendaexcluida_itens", "vendaexcluida_pag", "vendaexcluida", "pagcaixa",
+                                   "itenspedido", "pedido", "perdas", "pedidotemp", "pedidoscanc",
                                    "sangria", "caixa", "nfce", "prefechamento", "rel_it_estoque", "rel_estoque",
                                    "usuarios", "produtos", "grupos", "garcon", "formapagto", "clientes",
                                    "impressoras"})

@@ -31,7 +31,14 @@ protected:
         for (const std::string& sql : comandos) {
             TDbQuery q(*outro, &unidade);
             q.SetSQL(sql);
-            q.ExecSQL();
+            if (sql.rfind("select", 0) != 0) {
+                q.ExecSQL();
+                continue;
+            }
+            // A lock is taken on the rows as they are fetched.
+            for (q.Open(); !q.Eof(); q.Next()) {
+            }
+            q.Close();
         }
         std::atomic<bool> feito = false;
         bool esperou = false;
@@ -63,6 +70,7 @@ TEST_F(VendaExcluida, ADeletedSaleIsKeptForTheManagerAndItsQueuedReceiptGoes) {
                 "insert into prefechamento (codigo, tipo, pedido) values (90, 2, 502)",
                 "insert into prefechamento (codigo, tipo, pedido) values (91, 4, 601)"});
     Abre();
+    VaiParaCaixa(8);
     VaiParaPedido(601);
     form_->btnComprovanteClick();
     ASSERT_EQ(Consulta("select count(*) from prefechamento where tipo = 2 and pedido = 601"), "1");
@@ -108,37 +116,40 @@ TEST_F(VendaExcluida, ADeletedSaleIsKeptForTheManagerAndItsQueuedReceiptGoes) {
 TEST_F(VendaExcluida, ADeletionWaitsForAnotherUnitOnTheOrderAndRefuses) {
     const struct {
         const char* caso;
+        int pedido;
         Lista outro;
         std::string recusa;
-        std::string pedidos;  // orders of register 8 afterwards
+        std::string restam;  // rows of the order afterwards
     } casos[] = {
-        {"emissão da NFC-e",
-         {"select p.codigo from pedido p where p.codigo = 601 with lock",
-          "insert into nfce (codigo, pedido, numero, status) values (9, 601, 21, 'R')"},
-         "A venda nº 601 tem a NFC-e nº 21 ainda não resolvida (aguardando envio ou resposta da SEFAZ). Resolva-a "
+        {"emissão da NFC-e", 501,
+         {"select p.codigo from pedido p where p.codigo = 501 with lock",
+          "insert into nfce (codigo, pedido, numero, status) values (9, 501, 21, 'R')"},
+         "A venda nº 501 tem a NFC-e nº 21 ainda não resolvida (aguardando envio ou resposta da SEFAZ). Resolva-a "
          "na tela de NFCe antes de excluir a venda.",
          "1"},
-        {"exclusão em outro terminal",
-         {"select p.codigo from pedido p where p.codigo = 601 with lock",
-          "delete from itenspedido where pedido = 601", "delete from pagcaixa where pedido = 601",
-          "delete from pedido where codigo = 601"},
-         "A venda nº 601 já foi excluída em outro terminal.", "0"},
+        {"exclusão em outro terminal", 502,
+         {"select p.codigo from pedido p where p.codigo = 502 with lock",
+          "delete from itenspedido where pedido = 502", "delete from pagcaixa where pedido = 502",
+          "delete from pedido where codigo = 502"},
+         "A venda nº 502 já foi excluída em outro terminal.", "0"},
     };
+    Caixa7Aberto();
     Abre();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         dialogos_->ClearShown();
-        VaiParaCaixa(8);
         EXPECT_TRUE(OutroTerminalDurante(c.outro, "select codigo from pedido where codigo",
-                                         [this] { ExcluiVenda(601); }));
+                                         [&] { ExcluiVenda(c.pedido); }));
         ASSERT_EQ(dialogos_->Shown().size(), 1u);
         EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
         EXPECT_EQ(dialogos_->Shown()[0].text, c.recusa);
-        EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 601"), c.pedidos);
+        EXPECT_EQ(Consulta("select count(*) from pedido where codigo = " + std::to_string(c.pedido)), c.restam);
         EXPECT_EQ(Consulta("select count(*) from vendaexcluida"), "0");
     }
-    // The NFC-e's order kept its lines and payment.
-    EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 601"), "1");
+    // The order being issued kept its lines, its payment and its document.
+    EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 501"), "2");
+    EXPECT_EQ(Consulta("select count(*) from pagcaixa where pedido = 501"), "1");
+    EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 501"), "1");
 }
 
 // Many random sales in register 8, paid by two users in cash (with change),
