@@ -148,7 +148,8 @@ private:
 
     void Cabecalho();
     Currency Resumo(const std::string& vazia, const std::string& titulo, const std::string& coluna1,
-                    const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas);
+                    const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas,
+                    const std::string& coluna3 = "Vendido");
     void Servico();
     void Couvert();
     Currency Formas(const std::vector<TFormaCaixa>& formas, bool descontaTroco);
@@ -185,13 +186,14 @@ void TLeiaute::Cabecalho() {
 }
 
 Currency TLeiaute::Resumo(const std::string& vazia, const std::string& titulo, const std::string& coluna1,
-                          const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas) {
+                          const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas,
+                          const std::string& coluna3) {
     Currency total1, total2;
     if (linhas.empty()) return total2;
     Add(vazia);
     Add(titulo);
     Add(vazia);
-    Add(L(coluna1, W) + R(coluna2, 8) + R("Vendido", 8));
+    Add(L(coluna1, W) + R(coluna2, 8) + R(coluna3, 8));
     for (const TResumoCaixa& l : linhas) {
         Add(Rotulo(ZerosEsquerda(l.codigo, digitos) + "-", l.nome, W) + "=" + R(M(l.valor1), 7) + R(M(l.valor2), 8));
         total1 += l.valor1;
@@ -246,24 +248,14 @@ Currency TLeiaute::Formas(const std::vector<TFormaCaixa>& formas, bool descontaT
 }
 
 // The sales deleted from the register, apart from what it sold and received:
-// each with its change and amount due, and their totals.
+// each with when and by whom, its change and its amount due, and their totals.
 Currency TLeiaute::Excluidas() {
-    Currency troco, total;
-    if (d_.excluidas.empty()) return total;
+    if (d_.excluidas.empty()) return Currency(0);
     Add("");
-    Add("Vendas Excluídas");
-    Add("");
-    Add(L("Pedido-Exclusão-Usuário", W) + R("Troco", 8) + R("Valor", 8));
-    for (const TVendaExcluida& v : d_.excluidas) {
-        Add(Rotulo(ZerosEsquerda(v.pedido, 6) + " " + v.quando + " ", v.responsavel, W) + "=" + R(M(v.troco), 7) +
-            R(M(v.apagar), 8));
-        troco += v.troco;
-        total += v.apagar;
-    }
-    Add(R("----------", C));
-    Add(L("Totalizacao", W) + "=" + R(M(troco), 7) + R(M(total), 8));
-    Add(X("-"));
-    return total;
+    std::vector<TResumoCaixa> linhas;
+    for (const TVendaExcluida& v : d_.excluidas)
+        linhas.push_back({v.pedido, v.quando + " " + v.responsavel, v.troco, v.apagar});
+    return Resumo("", "Vendas Excluídas", "Pedido-Exclusão-Usuário", "Troco", 6, linhas, "Valor");
 }
 
 void TLeiaute::Usuarios() {

@@ -21,36 +21,6 @@ std::string Sql(Currency v) { return v.ToString(2); }
 
 class VendaExcluida : public ConsultaFixture {
 protected:
-    // Another terminal runs `comandos` in one unit and commits once this
-    // terminal's statement starting with `espera` waits for it (or `acao`
-    // ended first): true when it was seen waiting.
-    static bool OutroTerminalDurante(const Lista& comandos, const std::string& espera,
-                                     const std::function<void()>& acao) {
-        auto outro = db_->Connect();
-        TDbTransaction unidade(*outro);
-        for (const std::string& sql : comandos) {
-            TDbQuery q(*outro, &unidade);
-            q.SetSQL(sql);
-            if (sql.rfind("select", 0) != 0) {
-                q.ExecSQL();
-                continue;
-            }
-            // A lock is taken on the rows as they are fetched.
-            for (q.Open(); !q.Eof(); q.Next()) {
-            }
-            q.Close();
-        }
-        std::atomic<bool> feito = false;
-        bool esperou = false;
-        std::thread terminal([&] {
-            esperou = db_->WaitForStatement(espera, [&] { return feito.load(); });
-            unidade.Commit();
-        });
-        acao();
-        feito = true;
-        terminal.join();
-        return esperou;
-    }
     void ExcluiVenda(int pedido) {
         VaiParaPedido(pedido);
         RespondeSenha("4321");
@@ -98,7 +68,7 @@ TEST_F(VendaExcluida, ADeletedSaleIsKeptForTheManagerAndItsQueuedReceiptGoes) {
     for (const char* parte : {"Vendas Excluídas\r\n", "Pedido-Exclusão-Usuário", "(fora do total)=          89,90",
                               "(=) Total em Caixa              =          80,00"})
         EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
-    EXPECT_NE(texto.find("000601 "), std::string::npos) << texto;
+    EXPECT_NE(texto.find("000601-"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("(+) DINHEIRO"), std::string::npos) << texto;
 
     // The A4 report and its spreadsheet.
