@@ -41,6 +41,7 @@ CREATE GENERATOR COD_PEDIDO;
 CREATE GENERATOR GEN_PEDIDOTEMP;
 CREATE GENERATOR GEN_ITENSPEDIDO;
 CREATE GENERATOR GEN_PEDIDOSCANC;
+CREATE GENERATOR GEN_VENDAEXCLUIDA;
 CREATE GENERATOR GEN_PONTOS_PENDENTES;
 CREATE GENERATOR GEN_IMPRESSAO;
 CREATE GENERATOR GEN_PREFECHAMENTO;
@@ -637,6 +638,53 @@ CREATE TABLE pedidoscanc (
   CONSTRAINT PK_PEDIDOSCANC PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_PEDIDOSCANC_CAIXA ON pedidoscanc (CAIXA);
+
+/*
+ * A sale deleted from its open register with the supervisor password: when,
+ * by whom (the user logged in) and on which terminal, and the order as it
+ * was. Its lines and payments are kept below it. The register's closing and
+ * its consultation show these beside what was received.
+ */
+CREATE TABLE vendaexcluida (
+  CODIGO       INTEGER NOT NULL,
+  PEDIDO       INTEGER NOT NULL,
+  CAIXA        INTEGER,
+  DATAEXC      DATE,
+  HORAEXC      TIME,
+  USUARIO      INTEGER,
+  RESPONSAVEL  VARCHAR(30),
+  TERMINAL     INTEGER,
+  DATA         DATE,
+  HORA         TIME,
+  CLIENTE      INTEGER,
+  TOTAL        D_MONEY,
+  SERVICO      D_MONEY,
+  COUVERT      D_MONEY,
+  DESCONTO     D_MONEY,
+  APAGAR       D_MONEY,
+  PAGO         D_MONEY,
+  TROCO        D_MONEY,
+  CONSTRAINT PK_VENDAEXCLUIDA PRIMARY KEY (CODIGO)
+);
+CREATE INDEX IX_VENDAEXCLUIDA_CAIXA ON vendaexcluida (CAIXA);
+
+CREATE TABLE vendaexcluida_itens (
+  VENDA       INTEGER NOT NULL,
+  PRODUTO     INTEGER,
+  PUNITARIO   D_MONEY,
+  QUANTIDADE  D_QTY,
+  PTOTAL      D_MONEY,
+  GARCON      INTEGER,
+  CONSTRAINT FK_VENDAEXCLUIDA_ITENS FOREIGN KEY (VENDA) REFERENCES vendaexcluida (CODIGO)
+);
+
+CREATE TABLE vendaexcluida_pag (
+  VENDA    INTEGER NOT NULL,
+  FORMA    INTEGER,
+  VALOR    D_MONEY,
+  USUARIO  INTEGER,
+  CONSTRAINT FK_VENDAEXCLUIDA_PAG FOREIGN KEY (VENDA) REFERENCES vendaexcluida (CODIGO)
+);
 
 -- Loyalty queue: TIPO 'C' consumption, 'R' redemption. CODIGO and DATA are
 -- filled by the trigger.
@@ -1692,26 +1740,82 @@ END^
 
 /*
  * Payments of a register per user (login) and form: TIPO 0 receipts,
- * 1 deductions.
+ * 1 deductions. As in the register's forms, the change given is taken from
+ * "DINHEIRO": an order's change from the user who took its payment (its
+ * cash payment's, when it has one), so the users' receipts add up to what
+ * the register received.
  */
 CREATE PROCEDURE relcaixausuario (CAIXA INTEGER)
 RETURNS (TIPO INTEGER, USUARIO VARCHAR(15), FORMA VARCHAR(40),
          VALOR NUMERIC(15,2))
 AS
 BEGIN
-  FOR SELECT CASE WHEN f.tipo = 1 THEN 1 ELSE 0 END,
-             COALESCE(u.login, CAST(pc.usuario AS VARCHAR(15))),
-             COALESCE(f.descricao,
-                      CASE WHEN pc.forma = 0 THEN 'FIDELIDADE'
-                           ELSE 'FORMA ' || pc.forma END),
-             SUM(pc.valor)
-        FROM pagcaixa pc
-        LEFT JOIN formapagto f ON f.codigo = pc.forma
-        LEFT JOIN usuarios u ON u.codigo = pc.usuario
-       WHERE pc.caixa = :caixa
+  FOR SELECT m.tipo, COALESCE(u.login, CAST(m.usuario AS VARCHAR(15))), m.forma, SUM(m.valor)
+        FROM (SELECT CASE WHEN f.tipo = 1 THEN 1 ELSE 0 END AS tipo, pc.usuario,
+                     COALESCE(f.descricao,
+                              CASE WHEN pc.forma = 0 THEN 'FIDELIDADE'
+                                   ELSE 'FORMA ' || pc.forma END) AS forma,
+                     pc.valor
+                FROM pagcaixa pc
+                LEFT JOIN formapagto f ON f.codigo = pc.forma
+               WHERE pc.caixa = :caixa
+              UNION ALL
+              SELECT 0,
+                     (SELECT FIRST 1 pc.usuario
+                        FROM pagcaixa pc
+                        LEFT JOIN formapagto f ON f.codigo = pc.forma
+                       WHERE pc.pedido = p.codigo
+                       ORDER BY CASE WHEN f.descricao = 'DINHEIRO' THEN 0 ELSE 1 END, pc.usuario),
+                     'DINHEIRO', -p.troco
+                FROM pedido p
+               WHERE p.caixa = :caixa AND p.troco <> 0
+                 AND EXISTS (SELECT 1 FROM pagcaixa pc
+                               JOIN formapagto f ON f.codigo = pc.forma
+                              WHERE pc.caixa = :caixa AND f.descricao = 'DINHEIRO')) m
+        LEFT JOIN usuarios u ON u.codigo = m.usuario
        GROUP BY 1, 2, 3
        ORDER BY 1, 2, 3
       INTO :tipo, :usuario, :forma, :valor DO
+    SUSPEND;
+END^
+
+/*
+ * Records the sale of order PEDIDO as deleted (its order, lines and
+ * payments as they are now) by user USUARIO on terminal TERMINAL; the
+ * caller deletes the sale in the same transaction.
+ */
+CREATE PROCEDURE registra_venda_excluida (PEDIDO INTEGER, USUARIO INTEGER, TERMINAL INTEGER)
+AS
+  DECLARE VARIABLE codigo INTEGER;
+BEGIN
+  codigo = GEN_ID(GEN_VENDAEXCLUIDA, 1);
+  INSERT INTO vendaexcluida (codigo, pedido, caixa, dataexc, horaexc, usuario, responsavel, terminal,
+                             data, hora, cliente, total, servico, couvert, desconto, apagar, pago, troco)
+  SELECT :codigo, p.codigo, p.caixa, CURRENT_DATE, CAST(CURRENT_TIMESTAMP AS TIME), :usuario,
+         (SELECT u.login FROM usuarios u WHERE u.codigo = :usuario), :terminal,
+         p.data, p.hora, p.cliente, p.total, p.servico, p.couvert, p.desconto, p.apagar, p.pago, p.troco
+    FROM pedido p WHERE p.codigo = :pedido;
+  INSERT INTO vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon)
+  SELECT :codigo, produto, punitario, quantidade, ptotal, garcon
+    FROM itenspedido WHERE pedido = :pedido ORDER BY codigo;
+  INSERT INTO vendaexcluida_pag (venda, forma, valor, usuario)
+  SELECT :codigo, forma, valor, usuario FROM pagcaixa WHERE pedido = :pedido;
+END^
+
+/*
+ * Sales deleted from a register: the order, when and by whom, the amount
+ * due, what was paid and the change.
+ */
+CREATE PROCEDURE relcaixaexcluidas (CAIXA INTEGER)
+RETURNS (CODIGO INTEGER, PEDIDO INTEGER, DATAEXC DATE, HORAEXC TIME, RESPONSAVEL VARCHAR(30),
+         TERMINAL INTEGER, APAGAR NUMERIC(15,2), PAGO NUMERIC(15,2), TROCO NUMERIC(15,2))
+AS
+BEGIN
+  FOR SELECT codigo, pedido, dataexc, horaexc, responsavel, terminal,
+             COALESCE(apagar, 0), COALESCE(pago, 0), COALESCE(troco, 0)
+        FROM vendaexcluida WHERE caixa = :caixa
+       ORDER BY dataexc, horaexc, codigo
+      INTO :codigo, :pedido, :dataexc, :horaexc, :responsavel, :terminal, :apagar, :pago, :troco DO
     SUSPEND;
 END^
 

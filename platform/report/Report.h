@@ -34,6 +34,7 @@ public:
 
     TReportPageSetup Pagina;
     std::string NomeDocumento;  // print job and PDF title
+    std::string NomeFolha;      // spreadsheet sheet (empty: NomeDocumento)
     QFont Fonte;                // of the bands created after it is set
     // Run around each preparation (open and close the data); DepoisPreparar
     // runs also when the preparation fails.

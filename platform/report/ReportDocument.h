@@ -26,6 +26,7 @@ public:
 
     double Largura = 210, Altura = 297;  // mm
     std::string Titulo;
+    std::string Folha;  // the spreadsheet sheet's name (empty: Titulo)
     std::vector<TReportPage> Paginas;
 
     // The item's text with the page tokens of page `pagina` (0-based) replaced.

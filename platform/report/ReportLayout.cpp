@@ -7,6 +7,7 @@ TReportDocument TReportLayout::Executa() {
     doc_.Largura = r_.Pagina.Largura;
     doc_.Altura = r_.Pagina.Altura;
     doc_.Titulo = r_.NomeDocumento;
+    doc_.Folha = r_.NomeFolha;
     NovaPagina();
     ImprimeTodas(r_.Titulos());
     for (const auto& s : r_.Secoes()) ImprimeSecao(*s);

@@ -4,12 +4,15 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Utf8.h"
 #include "platform/report/ReportTextLines.h"
 
 namespace {
@@ -22,6 +25,7 @@ struct FechaPasta {
 struct TCelula {
     std::string Texto;
     const TReportValue* Numero = nullptr;
+    bool Negrito = false;
 };
 
 std::string Aparado(const std::string& t) {
@@ -33,10 +37,13 @@ std::string Aparado(const std::string& t) {
 // ("TOTAL => #") is its label and the number; any other item is one cell,
 // its number or its text as printed (a number inside a sentence stays in it).
 std::vector<TCelula> CelulasDoItem(const TReportDocument& doc, const TReportTextLine& l, const TReportItem& item) {
-    if (!item.Valor.IsNumber() || !Aparado(item.DepoisDoValor).empty()) return {{doc.TextoFinal(item, l.Pagina)}};
+    const bool negrito = item.Fonte.bold();
+    if (!item.Valor.IsNumber() || !Aparado(item.DepoisDoValor).empty())
+        return {{doc.TextoFinal(item, l.Pagina), nullptr, negrito}};
     std::vector<TCelula> celulas;
-    if (const std::string rotulo = Aparado(item.AntesDoValor); !rotulo.empty()) celulas.push_back({rotulo});
-    celulas.push_back({"", &item.Valor});
+    if (const std::string rotulo = Aparado(item.AntesDoValor); !rotulo.empty())
+        celulas.push_back({rotulo, nullptr, negrito});
+    celulas.push_back({"", &item.Valor, negrito});
     return celulas;
 }
 
@@ -123,25 +130,78 @@ const TReportTextLine* LinhaDasColunas(const std::vector<TReportTextLine>& linha
     return melhor && melhor->Itens.size() >= 2 ? melhor : nullptr;
 }
 
-// Numbers show the places the report prints them with.
-class TFormatosNumero {
+// Numbers show the places the report prints them with; what the report
+// prints in bold (titles, headers, totals) is bold in the sheet too.
+class TFormatos {
 public:
-    explicit TFormatosNumero(lxw_workbook* pasta) : pasta_(pasta) {}
-    lxw_format* Para(const TReportValue& v) {
+    explicit TFormatos(lxw_workbook* pasta) : pasta_(pasta) {}
+    lxw_format* Numero(const TReportValue& v, bool negrito) {
         const int casas = v.Kind() == TReportValueKind::Inteiro ? 0 : v.Casas();
-        lxw_format*& f = formatos_[casas];
+        lxw_format*& f = numeros_[{casas, negrito}];
         if (!f) {
-            f = workbook_add_format(pasta_);
+            f = Novo(negrito);
             format_set_num_format(f, casas > 0 ? ("#,##0." + std::string(static_cast<size_t>(casas), '0')).c_str()
                                                : "0");
         }
         return f;
     }
+    lxw_format* Texto(bool negrito) {
+        if (!negrito) return nullptr;
+        if (!negrito_) negrito_ = Novo(true);
+        return negrito_;
+    }
 
 private:
+    lxw_format* Novo(bool negrito) {
+        lxw_format* f = workbook_add_format(pasta_);
+        if (negrito) format_set_bold(f);
+        return f;
+    }
     lxw_workbook* pasta_;
-    std::map<int, lxw_format*> formatos_;
+    std::map<std::pair<int, bool>, lxw_format*> numeros_;
+    lxw_format* negrito_ = nullptr;
 };
+
+// Each column as wide as its longest cell (in characters, a number as the
+// sheet shows it), within what a screen holds.
+class TLargurasDasColunas {
+public:
+    void Conta(lxw_col_t coluna, size_t caracteres) {
+        if (coluna >= larguras_.size()) larguras_.resize(coluna + 1, 0);
+        larguras_[coluna] = std::max(larguras_[coluna], caracteres);
+    }
+    void Aplica(lxw_worksheet* folha) const {
+        for (size_t c = 0; c < larguras_.size(); ++c) {
+            const double largura = std::clamp(static_cast<double>(larguras_[c]) + 2, 8.43, 60.0);
+            worksheet_set_column(folha, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), largura, nullptr);
+        }
+    }
+    // "1.234.567,89": digits, the places, a separator every three digits, a sign.
+    static size_t DeNumero(const TReportValue& v) {
+        const int casas = v.Kind() == TReportValueKind::Inteiro ? 0 : v.Casas();
+        const double absoluto = std::abs(v.AsDouble());
+        size_t inteiros = 1;
+        for (double n = absoluto; n >= 10; n /= 10) ++inteiros;
+        return inteiros + (inteiros - 1) / 3 + (casas > 0 ? static_cast<size_t>(casas) + 1 : 0) +
+               (v.AsDouble() < 0 ? 1 : 0);
+    }
+
+private:
+    std::vector<size_t> larguras_;
+};
+
+// The sheet's name: the report's own for its sheet, or its title, without
+// the characters a sheet name cannot hold and within the 31 characters a
+// spreadsheet accepts.
+std::string NomeDaFolha(const TReportDocument& doc) {
+    std::string nome;
+    for (char c : doc.Folha.empty() ? doc.Titulo : doc.Folha)
+        if (std::string_view("[]:*?/\\").find(c) == std::string_view::npos) nome += c;
+    nome = Aparado(utf8::Left(utf8::SemControles(nome), 31));
+    while (!nome.empty() && nome.front() == '\'') nome.erase(0, 1);
+    while (!nome.empty() && nome.back() == '\'') nome.pop_back();
+    return nome.empty() ? "Relatório" : nome;
+}
 
 // The library writes its numbers with printf: while it works, this thread
 // takes the C number format, whatever the process locale (under pt_BR the
@@ -168,8 +228,10 @@ void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arq
     lxw_workbook* pasta = workbook_new(arquivo.c_str());
     if (!pasta) throw Exception("Não foi possível gravar o arquivo " + arquivo);
     std::unique_ptr<lxw_workbook, FechaPasta> dono(pasta);
-    lxw_worksheet* folha = workbook_add_worksheet(pasta, nullptr);
-    TFormatosNumero formatos(pasta);
+    lxw_worksheet* folha = workbook_add_worksheet(pasta, NomeDaFolha(doc).c_str());
+    if (!folha) throw Exception("Não foi possível gravar o arquivo " + arquivo);
+    TFormatos formatos(pasta);
+    TLargurasDasColunas larguras;
     lxw_row_t linha = 0;
     TColunasDaFolha colunas;
     const TColunasDaFolha semColunas;
@@ -182,13 +244,18 @@ void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arq
         if (inicioDoCabecalho)
             if (const TReportTextLine* nomes = LinhaDasColunas(linhas, i)) colunas.Define(*nomes);
         for (auto& [coluna, celula] : (l.Faixa == TBandKind::Titulo ? semColunas : colunas).Das(doc, l)) {
-            if (celula.Numero)
-                worksheet_write_number(folha, linha, coluna, celula.Numero->AsDouble(), formatos.Para(*celula.Numero));
-            else
-                worksheet_write_string(folha, linha, coluna, celula.Texto.c_str(), nullptr);
+            if (celula.Numero) {
+                worksheet_write_number(folha, linha, coluna, celula.Numero->AsDouble(),
+                                       formatos.Numero(*celula.Numero, celula.Negrito));
+                larguras.Conta(coluna, TLargurasDasColunas::DeNumero(*celula.Numero));
+            } else {
+                worksheet_write_string(folha, linha, coluna, celula.Texto.c_str(), formatos.Texto(celula.Negrito));
+                larguras.Conta(coluna, utf8::Length(celula.Texto));
+            }
         }
         ++linha;
     }
+    larguras.Aplica(folha);
     lxw_error erro = workbook_close(dono.release());
     if (erro != LXW_NO_ERROR)
         throw Exception("Não foi possível gravar o arquivo " + arquivo + ": " + lxw_strerror(erro));

@@ -4,6 +4,8 @@
 // headers and footers, rows and totals), one cell per text from left to
 // right under the columns of the section's header; values that are numbers
 // go as numbers with the places they print with, a total's label beside it.
+// What prints in bold is bold; each column is as wide as its longest cell;
+// the sheet is named after the report (NomeFolha, else its title).
 #include "platform/report/ReportExportFilter.h"
 
 class TReportXlsxExport : public TReportExportFilter {

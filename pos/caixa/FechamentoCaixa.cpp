@@ -148,10 +148,12 @@ private:
 
     void Cabecalho();
     Currency Resumo(const std::string& vazia, const std::string& titulo, const std::string& coluna1,
-                    const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas);
+                    const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas,
+                    const std::string& coluna3 = "Vendido");
     void Servico();
     void Couvert();
     Currency Formas(const std::vector<TFormaCaixa>& formas, bool descontaTroco);
+    Currency Excluidas();
     void Usuarios();
     void Rodape();
 
@@ -184,13 +186,14 @@ void TLeiaute::Cabecalho() {
 }
 
 Currency TLeiaute::Resumo(const std::string& vazia, const std::string& titulo, const std::string& coluna1,
-                          const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas) {
+                          const std::string& coluna2, int digitos, const std::vector<TResumoCaixa>& linhas,
+                          const std::string& coluna3) {
     Currency total1, total2;
     if (linhas.empty()) return total2;
     Add(vazia);
     Add(titulo);
     Add(vazia);
-    Add(L(coluna1, W) + R(coluna2, 8) + R("Vendido", 8));
+    Add(L(coluna1, W) + R(coluna2, 8) + R(coluna3, 8));
     for (const TResumoCaixa& l : linhas) {
         Add(Rotulo(ZerosEsquerda(l.codigo, digitos) + "-", l.nome, W) + "=" + R(M(l.valor1), 7) + R(M(l.valor2), 8));
         total1 += l.valor1;
@@ -244,6 +247,17 @@ Currency TLeiaute::Formas(const std::vector<TFormaCaixa>& formas, bool descontaT
     return total;
 }
 
+// The sales deleted from the register, apart from what it sold and received:
+// each with when and by whom, its change and its amount due, and their totals.
+Currency TLeiaute::Excluidas() {
+    if (d_.excluidas.empty()) return Currency(0);
+    Add("");
+    std::vector<TResumoCaixa> linhas;
+    for (const TVendaExcluida& v : d_.excluidas)
+        linhas.push_back({v.pedido, v.quando + " " + v.responsavel, v.troco, v.apagar});
+    return Resumo("", "Vendas Excluídas", "Pedido-Exclusão-Usuário", "Troco", 6, linhas, "Valor");
+}
+
 void TLeiaute::Usuarios() {
     if (d_.usuarios.empty()) return;
     Add("Recebimentos por Usuário");
@@ -288,6 +302,7 @@ std::vector<std::string> TLeiaute::Monta() {
     Resumo("", "Resumo das Perdas", "Cod.-Produto", "Quantid.", 4, d_.perdas);
     Add("");
     Resumo("", "Resumo dos Cancelamentos", "Cod.-Produto", "Quantid.", 4, d_.cancelamentos);
+    const Currency excluidas = Excluidas();
 
     Currency servico = d_.servico ? d_.servico->valor : Currency(0);
     Currency couvert = d_.couvert ? d_.couvert->total : Currency(0);
@@ -322,6 +337,11 @@ std::vector<std::string> TLeiaute::Monta() {
     Add(Valor("(-) Contas a Pagar", d_.contas));
     Add(Valor("(=) Total em Caixa", recebido + d_.suprimento + d_.entradas - d_.saidas - d_.contas));
     Add(X("="));
+    if (!d_.excluidas.empty()) {
+        // Told beside the figures above, none of which it is part of.
+        Add(Valor("Vendas Excluídas (fora do total)", excluidas));
+        Add(X("="));
+    }
     Usuarios();
     Rodape();
     return std::move(linhas_);
@@ -404,6 +424,14 @@ TDadosFechamento LeDadosFechamento(int numero) {
              [&](TDbQuery& q) {
                  d.usuarios.push_back({q.FieldByName("tipo").AsInteger(), q.FieldByName("usuario").AsString(),
                                        q.FieldByName("forma").AsString(), q.FieldByName("valor").AsCurrency()});
+             });
+    Percorre("select pedido, dataexc, horaexc, responsavel, apagar, troco from relcaixaexcluidas(:numero)", numero,
+             [&](TDbQuery& q) {
+                 d.excluidas.push_back({q.FieldByName("pedido").AsInteger(),
+                                        FormatBR::Data(q.FieldByName("dataexc").AsDateTime()).substr(0, 5) + " " +
+                                            FormatBR::Hora(q.FieldByName("horaexc").AsDateTime()).substr(0, 5),
+                                        q.FieldByName("responsavel").AsString(), q.FieldByName("apagar").AsCurrency(),
+                                        q.FieldByName("troco").AsCurrency()});
              });
     return d;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The closing report of a cash register: fixed-width text with the register's
-// waiters, service charge, couvert, products, losses and cancellations, the
+// waiters, service charge, couvert, products, losses, cancellations and
+// deleted sales, the
 // totals of sales, deductions, receipts and cash in the drawer, and the
 // receipts per user. It is always saved as Caixas/Caixa_NNNNNN-date-time.txt
 // in the program folder (Windows-1252, CR LF); with IMPCAIXA "S" it is also
@@ -59,6 +60,15 @@ struct TUsuarioCaixa {
     Currency valor;
 };
 
+// A sale deleted from the register: its order, when and by whom, the amount
+// due and the change it had given.
+struct TVendaExcluida {
+    int pedido = 0;
+    std::string quando;  // "dd/mm hh:mm"
+    std::string responsavel;
+    Currency apagar, troco;
+};
+
 struct TDadosFechamento {
     int numero = 0;
     TImpressoraCaixa impressora;
@@ -73,6 +83,7 @@ struct TDadosFechamento {
     std::vector<TResumoCaixa> produtos, perdas, cancelamentos;
     std::vector<TFormaCaixa> abatimentos, recebimentos;
     std::vector<TUsuarioCaixa> usuarios;  // ordered by tipo, usuario
+    std::vector<TVendaExcluida> excluidas;
 };
 
 // Reads everything the report shows of register `numero` (through DM).

@@ -20,9 +20,12 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/caixa/FechamentoCaixa.h"
@@ -112,6 +115,16 @@ std::string NFCeQueImpedeExclusao(TDM& dm, int pedido, bool trava) {
     return pendente;
 }
 
+// Whether a lock wait on the order ended because its holder changed the row
+// and committed, or because the wait ran out while it still held it.
+bool TemCodigo(const EDatabaseError& e, ISC_STATUS codigo) {
+    return e.GdsCode == codigo || std::find(e.Codes.begin(), e.Codes.end(), codigo) != e.Codes.end();
+}
+bool ConflitoNoPedido(const EDatabaseError& e) { return TemCodigo(e, isc_update_conflict); }
+bool EsperaEsgotada(const EDatabaseError& e) {
+    return TemCodigo(e, isc_lock_timeout) || TemCodigo(e, isc_lock_conflict);
+}
+
 } // namespace
 
 Tfrel_caixa::Tfrel_caixa(TDM& dm, Tdmrel& rel, QWidget* parent)
@@ -139,7 +152,7 @@ Tfrel_caixa::Tfrel_caixa(TDM& dm, Tdmrel& rel, QWidget* parent)
     PageControl1->addTab(PaginaCouvert(), "Resumo do Couvert");
     PageControl1->addTab(PaginaVendas(), "Resumo das Vendas");
     PageControl1->addTab(PaginaResumo(gridPerdas, dm_.qResumoPerdas), "Resumo das Perdas");
-    PageControl1->addTab(PaginaResumo(gridCancelamentos, dm_.qResumoCancelamento), "Resumo dos Cancelamentos");
+    PageControl1->addTab(PaginaCancelamentos(), "Resumo dos Cancelamentos");
     PageControl1->addTab(PaginaCliente(), "Resumo Cliente");
     PageControl1->addTab(PaginaEstoque(), "Estoque");
     PageControl1->addTab(PaginaSangria(), "Sangria/Suprimento");
@@ -278,6 +291,36 @@ QWidget* Tfrel_caixa::PaginaResumo(TGradeDados*& grade, TDbRecordSet& dados) {
                                     {"QUANT", "Quantidade", 3},
                                     {"TOTAL", "Total"}});
     return grade;
+}
+
+QWidget* Tfrel_caixa::PaginaCancelamentos() {
+    PaginaResumo(gridCancelamentos, dm_.qResumoCancelamento);
+    gridExcluidas = new TGradeDados(dm_.qVendasExcluidas, {{"PEDIDO", "Pedido"},
+                                                            {"DATAEXC", "Excluída em", -1, 10},
+                                                            {"HORAEXC", "Hora"},
+                                                            {"RESPONSAVEL", "Usuário", -1, 15},
+                                                            {"TERMINAL", "Terminal"},
+                                                            {"APAGAR", "Valor"},
+                                                            {"PAGO", "Pago"},
+                                                            {"TROCO", "Troco"}});
+    gridExcluidas->setObjectName("gridExcluidas");
+    gridItensExcluidos = new TGradeDados(dm_.qItensExcluidos, {{"CODPROD", "Cód.Prod"},
+                                                                {"NOME", "Produto", -1, 30},
+                                                                {"PUNITARIO", "Unitário"},
+                                                                {"QUANTIDADE", "Quantidade", 3},
+                                                                {"PTOTAL", "Total"}});
+    gridItensExcluidos->setObjectName("gridItensExcluidos");
+    gridExcluidas->AoMudarRegistro = [this] { gridItensExcluidos->Mostra(); };
+    auto* excluidas = new QWidget;
+    auto* le = new QHBoxLayout(excluidas);
+    le->setContentsMargins(0, 0, 0, 0);
+    le->addWidget(gridExcluidas, 3);
+    le->addWidget(gridItensExcluidos, 2);
+    auto* pagina = new QWidget;
+    auto* l = new QVBoxLayout(pagina);
+    l->addWidget(Grupo("Itens Cancelados", gridCancelamentos), 1);
+    l->addWidget(Grupo("Vendas Excluídas", excluidas), 1);
+    return pagina;
 }
 
 QWidget* Tfrel_caixa::PaginaCliente() {
@@ -436,7 +479,7 @@ int Tfrel_caixa::PedidoAtual() {
 
 void Tfrel_caixa::MostraResumos() {
     for (TGradeDados* g : {gridServicos, gridGarcons, gridCouvert, gridPedidos, gridItens, gridPerdas,
-                           gridCancelamentos})
+                           gridCancelamentos, gridExcluidas, gridItensExcluidos})
         g->Mostra();
 }
 
@@ -572,22 +615,7 @@ void Tfrel_caixa::btnExcluirVendaClick() {
             throw Exception(nfce);
         if (!PedeSenhaMaster("Excluir venda nº " + std::to_string(pedido))) return;
         try {
-            // The register is marked in this transaction: a closing on
-            // another terminal waits for the deletion, and one already done
-            // refuses it. An NFC-e whose state changes meanwhile waits too.
-            try {
-                Executa(dm_, "execute procedure confere_caixa_aberto(:caixa)", {{"caixa", CaixaAtual()}});
-            } catch (const std::exception& e) {
-                if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
-                throw;
-            }
-            if (const std::string nfce = NFCeQueImpedeExclusao(dm_, pedido, true); !nfce.empty())
-                throw Exception(nfce);
-            // The sale's lines, its payments and the order go together: the
-            // register's receipts lose what the sale brought in.
-            Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
-            Executa(dm_, "delete from pagcaixa where pedido = :pedido", {{"pedido", pedido}});
-            dm_.qResumoPedidos.Delete();
+            ExcluiVenda(pedido);
             dm_.transacao.CommitRetaining();
         } catch (const Exception&) {
             // Nothing of the sale is deleted; the grid shows it again.
@@ -599,7 +627,60 @@ void Tfrel_caixa::btnExcluirVendaClick() {
         dm_.qResumoPedidos.Refresh();
         gridPedidos->Mostra();
         gridItens->Mostra();
+        dm_.qVendasExcluidas.Refresh();
+        gridExcluidas->Mostra();
+        gridItensExcluidos->Mostra();
     });
+}
+
+void Tfrel_caixa::ExcluiVenda(int pedido) {
+    // The order's row first, held to the commit: an NFC-e being issued for
+    // it on another terminal holds it too, so the deletion waits for the
+    // issue and then sees its document below.
+    TravaPedido(pedido);
+    // The register is marked in this transaction: a closing on another
+    // terminal waits for the deletion, and one already done refuses it.
+    try {
+        Executa(dm_, "execute procedure confere_caixa_aberto(:caixa)", {{"caixa", CaixaAtual()}});
+    } catch (const std::exception& e) {
+        if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
+        throw;
+    }
+    if (const std::string nfce = NFCeQueImpedeExclusao(dm_, pedido, true); !nfce.empty()) throw Exception(nfce);
+    // The sale is recorded as it is now, then its lines, its payments, what
+    // was queued to print for it and the order go together: the register's
+    // receipts lose what the sale brought in, and its closing tells it.
+    const TDbValue usuario =
+        dm_.tabLogin.Active() && !dm_.tabLogin.IsEmpty() ? dm_.tabLogin.FieldByName("CODIGO").Value() : TDbValue();
+    Executa(dm_, "execute procedure registra_venda_excluida(:pedido, :usuario, :terminal)",
+            {{"pedido", pedido}, {"usuario", usuario}, {"terminal", dm_.rota.vTerminal}});
+    Executa(dm_, "delete from prefechamento where tipo = 2 and pedido = :pedido", {{"pedido", pedido}});
+    Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
+    Executa(dm_, "delete from pagcaixa where pedido = :pedido", {{"pedido", pedido}});
+    dm_.qResumoPedidos.Delete();
+}
+
+void Tfrel_caixa::TravaPedido(int pedido) {
+    const std::string venda = "A venda nº " + std::to_string(pedido);
+    // A holder that finished while this waited changed the row: the lock is
+    // asked once more, on the row as that holder left it.
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            TDbQuery q(dm_.Banco, &dm_.transacao);
+            q.SetSQL("select codigo from pedido where codigo = :pedido with lock");
+            q.ParamByName("pedido").SetInteger(pedido);
+            q.Open();
+            if (q.IsEmpty()) throw Exception(venda + " já foi excluída em outro terminal.");
+            return;
+        } catch (const EDatabaseError& e) {
+            const bool esgotada = EsperaEsgotada(e);
+            if (!esgotada && ConflitoNoPedido(e) && tentativa == 0) continue;
+            if (esgotada || ConflitoNoPedido(e))
+                throw Exception(venda + " está em uso em outro terminal (emissão de NFC-e ou pagamento). "
+                                        "Nada foi excluído; tente de novo em instantes.");
+            throw;
+        }
+    }
 }
 
 void Tfrel_caixa::btnGerarNFCeClick() {

@@ -1,7 +1,7 @@
 #pragma once
 // The cash-register consultation ("Caixas"): the registers opened in a
 // period and, for the selected one, its waiters and service charge, couvert,
-// sales with their lines, losses and cancellations, a client's consumption,
+// sales with their lines, losses, cancellations and deleted sales, a client's consumption,
 // the stock report by product group and the supplies and withdrawals. From
 // it a sale is deleted (supervisor password), a receipt reprinted or queued,
 // the closing report exported, and reports shown here or requested from the
@@ -65,6 +65,8 @@ public:
     TGradeDados* gridItens;
     TGradeDados* gridPerdas;
     TGradeDados* gridCancelamentos;
+    TGradeDados* gridExcluidas;       // sales deleted from the register
+    TGradeDados* gridItensExcluidos;  // lines of the current deleted sale
     QLineEdit* edtCliente;
     QListWidget* lstGrupos;
     QCheckBox* ckMarcarTodos;
@@ -114,6 +116,8 @@ private:
     QWidget* PaginaCouvert();
     QWidget* PaginaVendas();
     QWidget* PaginaResumo(TGradeDados*& grade, TDbRecordSet& dados);
+    // The cancelled lines and, below them, the sales deleted from the register.
+    QWidget* PaginaCancelamentos();
     QWidget* PaginaCliente();
     QWidget* PaginaEstoque();
     QWidget* PaginaSangria();
@@ -124,6 +128,12 @@ private:
     // The numbers of the selected registers, in the grid's order.
     std::vector<int> CaixasSelecionados();
     int PedidoAtual();
+    // Records and deletes the sale of the order in the shared transaction
+    // (the caller commits or rolls back); raises why it cannot.
+    void ExcluiVenda(int pedido);
+    // Takes the order's row lock for the rest of the transaction; raises
+    // when another terminal keeps it or the order is gone.
+    void TravaPedido(int pedido);
     void MostraResumos();
     // Queues one print request of that kind for every selected register,
     // committing each one.

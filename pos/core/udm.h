@@ -109,6 +109,8 @@ public:
     TDbDataSet qResumoItensPedido{Banco};  // lines of the current order
     TDbDataSet qResumoPerdas{Banco};
     TDbDataSet qResumoCancelamento{Banco};
+    TDbDataSet qVendasExcluidas{Banco};  // sales deleted from the register
+    TDbDataSet qItensExcluidos{Banco};   // lines of the current deleted sale
 
     // Sales floor: open tabs and the lines of the current one, every open
     // line (register closing), product tiles, product search, and the

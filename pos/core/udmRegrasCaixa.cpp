@@ -55,6 +55,11 @@ void TDM::LigaCaixa() {
     Resumo(qresumoCouvert, qConsCaixas, "relcouvert");
     Resumo(qResumoPerdas, qConsCaixas, "relcaixaperdas");
     Resumo(qResumoCancelamento, qConsCaixas, "relcaixacanc");
+    Resumo(qVendasExcluidas, qConsCaixas, "relcaixaexcluidas");
+    qItensExcluidos.SetSQL("select i.produto as codprod, p.nome, i.punitario, i.quantidade, i.ptotal "
+                           "from vendaexcluida_itens i left join produtos p on (p.codigo = i.produto) "
+                           "where i.venda = :codigo order by i.rdb$db_key");
+    qItensExcluidos.SetMaster(&qVendasExcluidas);
 
     // NFCE tells whether the order has no NFC-e, one, or more than one.
     qResumoPedidos.SetSQL(

@@ -25,13 +25,13 @@ Tdmrel::Tdmrel(TDM& dm)
       qPreRecibo(dm.Banco), qResCli(dm.Banco), qResCliItens(dm.Banco), qcaixa(dm.Banco), qcxGarcon(dm.Banco),
       qcxServicos(dm.Banco), qcxCouvert(dm.Banco), qcxProdutos(dm.Banco), qcxPerdas(dm.Banco),
       qcxCancelamentos(dm.Banco), qcxAbatimentos(dm.Banco), qcxRecebimentos(dm.Banco), qcxTroco(dm.Banco),
-      qcxSangria(dm.Banco), qcxRecUsuario(dm.Banco), qcxFaturamento(dm.Banco), qRelEstoque(dm.Banco),
-      qItRelEstoque(dm.Banco), qrelVendasLucro(dm.Banco), qrelSumarioVendas(dm.Banco), relCaixa(Fonte()),
-      frxRelVendasLucro(Fonte()), dm_(dm), fConfig_(dm.qConfig), fcaixa_(qcaixa), fcxGarcon_(qcxGarcon),
-      fcxServicos_(qcxServicos), fcxCouvert_(qcxCouvert), fcxProdutos_(qcxProdutos), fcxPerdas_(qcxPerdas),
-      fcxCancelamentos_(qcxCancelamentos), fcxAbatimentos_(qcxAbatimentos), fcxRecebimentos_(qcxRecebimentos),
-      fcxTroco_(qcxTroco), fcxSangria_(qcxSangria), fcxRecUsuario_(qcxRecUsuario),
-      frelVendasLucro_(qrelVendasLucro), frelSumarioVendas_(qrelSumarioVendas) {
+      qcxSangria(dm.Banco), qcxRecUsuario(dm.Banco), qcxFaturamento(dm.Banco), qcxExcluidas(dm.Banco),
+      qRelEstoque(dm.Banco), qItRelEstoque(dm.Banco), qrelVendasLucro(dm.Banco), qrelSumarioVendas(dm.Banco),
+      relCaixa(Fonte()), frxRelVendasLucro(Fonte()), dm_(dm), fConfig_(dm.qConfig), fcaixa_(qcaixa),
+      fcxGarcon_(qcxGarcon), fcxServicos_(qcxServicos), fcxCouvert_(qcxCouvert), fcxProdutos_(qcxProdutos),
+      fcxPerdas_(qcxPerdas), fcxCancelamentos_(qcxCancelamentos), fcxAbatimentos_(qcxAbatimentos),
+      fcxRecebimentos_(qcxRecebimentos), fcxTroco_(qcxTroco), fcxSangria_(qcxSangria), fcxRecUsuario_(qcxRecUsuario),
+      fcxExcluidas_(qcxExcluidas), frelVendasLucro_(qrelVendasLucro), frelSumarioVendas_(qrelSumarioVendas) {
     LigaConsultas();
     MontaRelCaixa();
     MontaRelVendasLucro();
@@ -99,6 +99,7 @@ void Tdmrel::LigaConsultas() {
          "as contas from rdb$database"},
         {&qcxRecUsuario, "select * from relcaixausuario(:codigo) order by usuario, tipo"},
         {&qcxFaturamento, "select * from graf_faturamento(:codigo)"},
+        {&qcxExcluidas, "select * from relcaixaexcluidas(:codigo)"},
     };
     for (auto [q, sql] : resumos) {
         q->SetSQL(sql);
@@ -165,6 +166,9 @@ void Tdmrel::MontaRelCaixa() {
     r.NomeDocumento = "Relatório do Caixa";
     r.Pagina.Altura = 500;
     r.AntesPreparar = [this] {
+        // The spreadsheet's sheet is named after the register.
+        relCaixa.NomeFolha = qcaixa.Active() && !qcaixa.IsEmpty() ? "Caixa " + qcaixa.FieldByName("CODIGO").AsString()
+                                                                   : std::string();
         qcxAbatimentos.ParamByName("codigo") = qcaixa.Active() ? qcaixa.FieldByName("CODIGO").Value() : TDbValue();
         Reabre(qcxAbatimentos);
     };
@@ -210,18 +214,25 @@ void Tdmrel::MontaRelCaixa() {
 
     // 3. Service and 4. couvert.
     auto& sv = r.Secao().Detalhe(48);
-    Linha(sv, 0, "Atendimentos -> ", fcxServicos_.Campo("QUANT")).Formato = TReportFormat::Inteiro();
+    // A register without service or couvert shows them as zero, not blank.
+    auto zero = [](TDbRecordSet& q, const char* campo) {
+        return [&q, campo] { return TReportValue(Valor(q, campo)); };
+    };
+    auto quantos = [](TDbRecordSet& q) {
+        return [&q] { return TReportValue(q.Active() && !q.Eof() ? q.FieldByName("QUANT").AsInteger() : 0); };
+    };
+    Linha(sv, 0, "Atendimentos -> ", quantos(qcxServicos)).Formato = TReportFormat::Inteiro();
     sv.Campo({0, 5, 140, 5}, Texto([this] {
                  return "(+) Total em Serviços (" + FormatBR::Numero(Valor(qcxServicos, "PERCENTUAL")) + ")% -> ";
              }));
-    sv.Campo({140, 5, 50, 5}, fcxServicos_.Campo("VALORSERVICO"), TReportFormat::Numero(2), Direita);
-    Linha(sv, 10, "(-) Quebra de Serviço -> ", fcxServicos_.Campo("QUEBRA"));
-    Linha(sv, 15, "Realizado -> ", fcxServicos_.Campo("REALIZADO"));
+    sv.Campo({140, 5, 50, 5}, zero(qcxServicos, "VALORSERVICO"), TReportFormat::Numero(2), Direita);
+    Linha(sv, 10, "(-) Quebra de Serviço -> ", zero(qcxServicos, "QUEBRA"));
+    Linha(sv, 15, "Realizado -> ", zero(qcxServicos, "REALIZADO"));
     sv.Texto({0, 22, L, 6}, "Resumo dos Couvert").Fonte = Fonte(10, true);
-    Linha(sv, 28, "Quantidade de Pessoas -> ", fcxCouvert_.Campo("QUANT")).Formato = TReportFormat::Inteiro();
-    Linha(sv, 33, "(+)Total do Couvert -> ", fcxCouvert_.Campo("VALOR"));
-    Linha(sv, 38, "(-)Quebras/Couvert -> ", fcxCouvert_.Campo("QUEBRA"));
-    Linha(sv, 43, "(=)Total Apurado -> ", fcxCouvert_.Campo("TOTAL"));
+    Linha(sv, 28, "Quantidade de Pessoas -> ", quantos(qcxCouvert)).Formato = TReportFormat::Inteiro();
+    Linha(sv, 33, "(+)Total do Couvert -> ", zero(qcxCouvert, "VALOR"));
+    Linha(sv, 38, "(-)Quebras/Couvert -> ", zero(qcxCouvert, "QUEBRA"));
+    Linha(sv, 43, "(=)Total Apurado -> ", zero(qcxCouvert, "TOTAL"));
 
     // 5. Products and the closing figures.
     auto& produtos = ResumoProdutos(r, fcxProdutos_, "Resumo dos Produtos", "$ Vendido");
@@ -229,7 +240,7 @@ void Tdmrel::MontaRelCaixa() {
     auto& f = r.Secao().Detalhe(28);
     f.Texto({0, 0, L, 6}, "************* FECHAMENTO *************", Centro).Fonte = Fonte(10, true);
     Linha(f, 6, "(+) Vendas ==> ", produtos.CampoSoma());
-    Linha(f, 11, "(+) Serviços ==> ", fcxServicos_.Campo("VALORSERVICO"));
+    Linha(f, 11, "(+) Serviços ==> ", zero(qcxServicos, "VALORSERVICO"));
     Linha(f, 16, "(+) Couvert ==> ", [couvert] { return TReportValue(couvert()); });
     Linha(f, 21, "(=) Total ==> ", [this, &produtos, couvert] {
         return TReportValue(produtos.Soma() + Valor(qcxServicos, "VALORSERVICO") + couvert());
@@ -238,6 +249,28 @@ void Tdmrel::MontaRelCaixa() {
     // 6. Losses and cancellations.
     ResumoProdutos(r, fcxPerdas_, "Resumo das Perdas", "$ Perdido");
     ResumoProdutos(r, fcxCancelamentos_, "Resumo dos Cancelamentos", "$ Cancelado");
+
+    // 6a. Sales deleted from the register: none of them is in the figures
+    // above or below; each with when, by whom, its change and its amount.
+    auto& ex = r.Secao(&fcxExcluidas_);
+    auto& exc = ex.CabecalhoColunas(12);
+    exc.Texto({0, 0, L, 6}, "Vendas Excluídas (fora dos totais)").Fonte = Fonte(10, true);
+    exc.Texto({0, 6, 25, 6}, "Pedido").Fonte = Fonte(9, true);
+    exc.Texto({25, 6, 45, 6}, "Excluída em").Fonte = Fonte(9, true);
+    exc.Texto({70, 6, 45, 6}, "Usuário").Fonte = Fonte(9, true);
+    exc.Texto({115, 6, 35, 6}, "Troco", Direita).Fonte = Fonte(9, true);
+    exc.Texto({150, 6, 40, 6}, "Valor", Direita).Fonte = Fonte(9, true);
+    auto& exd = ex.Detalhe(5);
+    exd.Campo({0, 0, 25, 5}, fcxExcluidas_.Campo("PEDIDO"), TReportFormat::Inteiro());
+    exd.Campo({25, 0, 45, 5}, Texto([this] {
+                  return FormatBR::Data(qcxExcluidas.FieldByName("DATAEXC").AsDateTime()) + " " +
+                         FormatBR::Hora(qcxExcluidas.FieldByName("HORAEXC").AsDateTime());
+              }));
+    exd.Campo({70, 0, 45, 5}, fcxExcluidas_.Campo("RESPONSAVEL"));
+    exd.Campo({115, 0, 35, 5}, fcxExcluidas_.Campo("TROCO"), TReportFormat::Numero(2), Direita);
+    exd.Campo({150, 0, 40, 5}, fcxExcluidas_.Campo("APAGAR"), TReportFormat::Numero(2), Direita);
+    ex.Rodape(7).Campo({90, 0, 100, 6}, ex.Total(fcxExcluidas_.Campo("APAGAR")).CampoSoma(), TReportFormat::Numero(2),
+                       Direita, "TOTAL EXCLUÍDO => #").Fonte = Fonte(9, true);
 
     // 7. Discount forms.
     auto& ab = r.Secao(&fcxAbatimentos_);

@@ -31,7 +31,7 @@ public:
     // Cash report: the register (codigo) and its summaries; opening qcaixa
     // opens all but qcxAbatimentos, which relCaixa opens while it prints.
     TDbQuery qcaixa, qcxGarcon, qcxServicos, qcxCouvert, qcxProdutos, qcxPerdas, qcxCancelamentos,
-        qcxAbatimentos, qcxRecebimentos, qcxTroco, qcxSangria, qcxRecUsuario, qcxFaturamento;
+        qcxAbatimentos, qcxRecebimentos, qcxTroco, qcxSangria, qcxRecUsuario, qcxFaturamento, qcxExcluidas;
     // Stock report: header (codcaixa) and lines (text set by the caller).
     TDbQuery qRelEstoque, qItRelEstoque;
     // Sales and profit of a period (dataini, datafim) and its payment summary.
@@ -49,7 +49,7 @@ private:
 
     TDM& dm_;
     TRelFonte fConfig_, fcaixa_, fcxGarcon_, fcxServicos_, fcxCouvert_, fcxProdutos_, fcxPerdas_,
-        fcxCancelamentos_, fcxAbatimentos_, fcxRecebimentos_, fcxTroco_, fcxSangria_, fcxRecUsuario_,
+        fcxCancelamentos_, fcxAbatimentos_, fcxRecebimentos_, fcxTroco_, fcxSangria_, fcxRecUsuario_, fcxExcluidas_,
         frelVendasLucro_, frelSumarioVendas_;
 };
 

@@ -305,6 +305,33 @@ TEST_F(RelatorioTest, PlanilhaDeVariasPaginasTemOCabecalhoUmaVez) {
     EXPECT_EQ(contagem, "1 120 3\n");
 }
 
+// The sheet takes the report's name for its sheet, else its title, without
+// the characters a sheet name cannot hold and cut at the 31 characters a
+// spreadsheet program accepts (counted in characters, not bytes).
+TEST_F(RelatorioTest, PlanilhaTemONomeDoRelatorio) {
+    auto fonte = Vendas(1, 2);
+    const struct {
+        std::string folha, titulo, esperado;
+    } casos[] = {
+        {"Caixa 12", "Relatório do Caixa", "Caixa 12"},
+        {"", "Lista", "Lista"},
+        {"", "Vendas: março/abril [loja] * ? \\ çãé de um período longo", "Vendas marçoabril loja    çãé d"},
+        {"", "'[]'", "Relatório"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        Lista l(fonte);
+        l.r.NomeFolha = c.folha;
+        l.r.NomeDocumento = c.titulo;
+        const std::string arquivo = pasta_ + "nome.xlsx";
+        l.r.SalvarXLSX(arquivo);
+        EXPECT_EQ(SaidaComando("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c " +
+                               Aspas("import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active.title)") +
+                               " " + Aspas(arquivo)),
+                  c.esperado + "\n");
+    }
+}
+
 TEST_F(RelatorioTest, Exportacoes) {
     auto fonte = Vendas(1, 2);
     Lista l(fonte);

@@ -160,8 +160,8 @@ TEST_F(ConsultaFixture, DeletingASaleRemovesExactlyItsRowsAndReturnsTheStock) {
 }
 
 TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
-    // Another terminal holds the order's row: its lines go, the order cannot
-    // (after the lock wait), and the lines and the stock come back.
+    // Another terminal holds the order's row past the lock wait: the
+    // deletion says so, and nothing of the sale (lines, stock) moves.
     auto outro = db_->Connect();
     TDbTransaction trabalho(*outro);
     TDbQuery trava(*outro, &trabalho);
@@ -175,6 +175,8 @@ TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
     form_->btnExcluirVendaClick();
     ASSERT_FALSE(dialogos_->Shown().empty());
     EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Error);
+    EXPECT_EQ(dialogos_->Shown().back().text, "A venda nº 501 está em uso em outro terminal (emissão de NFC-e ou "
+                                              "pagamento). Nada foi excluído; tente de novo em instantes.");
     trabalho.Rollback();
 
     EXPECT_EQ(Consulta("select count(*) from pedido"), "4");
@@ -473,6 +475,63 @@ TEST_F(ConsultaFixture, A4CashReportSpreadsheetKeepsSectionsHeadersAndNumbers) {
         posicao(titulo);
     // The sales total of the closing is a number beside its label.
     EXPECT_NE(todas.find("A:(+) Vendas ==>  | C=179.9 [#,##0.00]\n"), std::string::npos) << todas;
+}
+
+// The register's spreadsheet as a spreadsheet program shows it: the sheet
+// named after the register, titles, headers and totals in bold, each column
+// at least as wide as its longest text; a register without couvert or
+// service shows them as 0,00, and the cash per user is what stayed after
+// the change (100,00 handed over, 10,10 back).
+TEST_F(ConsultaFixture, A4CashReportSpreadsheetReadsWellInASpreadsheetProgram) {
+    Abre();
+    VaiParaCaixa(8);
+    form_->RelatorioA4Click();
+    ASSERT_EQ(visualizados_.size(), 1u);
+    const std::string xlsx = Exporta(visualizados_[0], "Planilha Excel", "caixa8");
+    const std::string script =
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print('folha:' + ws.title)\n"
+        "for row in ws.iter_rows():\n"
+        "    for c in row:\n"
+        "        if not isinstance(c.value, str): continue\n"
+        "        if c.font.b: print('negrito:' + c.value)\n"
+        "        w = ws.column_dimensions[c.column_letter].width if c.column_letter in ws.column_dimensions else None\n"
+        "        if len(c.value) > (w or 8.43): print('estreita:' + c.value)\n";
+    std::stringstream saida(
+        SaidaComando("PYTHONIOENCODING=utf-8 /usr/bin/python3 -c " + Aspas(script) + " " + Aspas(xlsx)));
+    std::vector<std::string> negrito, estreitas;
+    std::string folha;
+    for (std::string l; std::getline(saida, l);) {
+        if (l.rfind("folha:", 0) == 0) folha = l.substr(6);
+        if (l.rfind("negrito:", 0) == 0) negrito.push_back(l.substr(8));
+        if (l.rfind("estreita:", 0) == 0) estreitas.push_back(l.substr(9));
+    }
+    EXPECT_EQ(folha, "Caixa 8");
+    for (const char* titulo : {"Relatório do Caixa ( 8 )", "Resumo dos Garçons", "Cód - Descrição", "% Comissão",
+                               "Recebimentos por Usuário"})
+        EXPECT_NE(std::find(negrito.begin(), negrito.end(), titulo), negrito.end()) << titulo;
+    EXPECT_EQ(std::find(negrito.begin(), negrito.end(), "2 - PICANHA"), negrito.end());
+    EXPECT_TRUE(estreitas.empty()) << estreitas.front();
+
+    // The label in column A and the number under the value column.
+    const std::vector<std::string> linhas = LinhasDaPlanilha(xlsx);
+    std::string todas;
+    for (const std::string& l : linhas) todas += l + "\n";
+    auto posicao = [&](const std::string& rotulo, const std::string& numero, size_t depois = 0) {
+        for (size_t i = depois; i < linhas.size(); ++i)
+            if (linhas[i].rfind("A:" + rotulo + " | ", 0) == 0 && linhas[i].size() > numero.size() &&
+                linhas[i].compare(linhas[i].size() - numero.size(), numero.size(), numero) == 0)
+                return i;
+        ADD_FAILURE() << rotulo << " " << numero << "\n" << todas;
+        return linhas.size();
+    };
+    for (const char* rotulo : {"(+)Total do Couvert -> ", "(-)Quebras/Couvert -> ", "(=)Total Apurado -> ",
+                               "(-) Quebra de Serviço -> ", "Realizado -> "})
+        posicao(rotulo, "=0 [#,##0.00]");
+    posicao("Quantidade de Pessoas -> ", "=0 [0]");
+    const auto usuarios = std::find(linhas.begin(), linhas.end(), "A:Recebimentos por Usuário") - linhas.begin();
+    posicao("DINHEIRO", "=89.9 [#,##0.00]", static_cast<size_t>(usuarios));
 }
 
 TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {

@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         BancoReal::SetUp();
         std::vector<std::string> comandos = {"update pedidotemp set cancelamento = 'N'"};
-        for (const char* tabela : {"pagcaixa", "itenspedido", "pedido", "perdas", "pedidotemp", "pedidoscanc",
+        for (const char* tabela : {"vendaexcluida_itens", "vendaexcluida_pag", "vendaexcluida", "pagcaixa",
+                                   "itenspedido", "pedido", "perdas", "pedidotemp", "pedidoscanc",
                                    "sangria", "caixa", "nfce", "prefechamento", "rel_it_estoque", "rel_estoque",
                                    "usuarios", "produtos", "grupos", "garcon", "formapagto", "clientes",
                                    "impressoras"})
@@ -77,25 +78,39 @@ protected:
     static void Caixa7Aberto() {
         GravaTodos({"update caixa set sit = 'F' where codigo = 8", "update caixa set sit = 'A' where codigo = 7"});
     }
-    // The server terminal closes register 8 and commits once a statement of
-    // this terminal starting with `comando` waits for the closing (or `acao`
-    // ended first): true when it was seen waiting.
-    static bool ServidorFechaCaixa8Durante(const std::string& comando, const std::function<void()>& acao) {
-        auto servidor = db_->Connect();
-        TDbTransaction fechamento(*servidor);
-        TDbQuery fecha(*servidor, &fechamento);
-        fecha.SetSQL("update caixa set sit = 'F' where codigo = 8");
-        fecha.ExecSQL();
+    // Another terminal runs `comandos` in one unit and commits once a
+    // statement of this terminal starting with `espera` waits for it (or
+    // `acao` ended first): true when it was seen waiting. A select fetches
+    // its rows (a lock is taken on the rows as they are fetched).
+    static bool OutroTerminalDurante(const std::vector<std::string>& comandos, const std::string& espera,
+                                     const std::function<void()>& acao) {
+        auto outro = db_->Connect();
+        TDbTransaction unidade(*outro);
+        for (const std::string& sql : comandos) {
+            TDbQuery q(*outro, &unidade);
+            q.SetSQL(sql);
+            if (sql.rfind("select", 0) != 0) {
+                q.ExecSQL();
+                continue;
+            }
+            for (q.Open(); !q.Eof(); q.Next()) {
+            }
+            q.Close();
+        }
         std::atomic<bool> feito = false;
         bool esperou = false;
         std::thread terminal([&] {
-            esperou = db_->WaitForStatement(comando, [&] { return feito.load(); });
-            fechamento.Commit();
+            esperou = db_->WaitForStatement(espera, [&] { return feito.load(); });
+            unidade.Commit();
         });
         acao();
         feito = true;
         terminal.join();
         return esperou;
+    }
+    // The server terminal closes register 8 while `acao` runs.
+    static bool ServidorFechaCaixa8Durante(const std::string& comando, const std::function<void()>& acao) {
+        return OutroTerminalDurante({"update caixa set sit = 'F' where codigo = 8"}, comando, acao);
     }
     // Moves to the register with that number in the registers grid.
     void VaiParaCaixa(int caixa) {

@@ -326,8 +326,9 @@ TEST_F(SchemaClosedRegisterTest, ClosedRegisterReports) {
         {"select * from relcaixaperdas(1)", {{"3", "BALDE", "2.000", "90.00"}}},
         {"select formapagto, valor, tipo, numcaixa from relcaixaforma(1)",
          {{"CARTAO", "10.00", "0", "1"}, {"DINHEIRO", "50.00", "0", "1"}, {"DESCONTO", "6.05", "1", "1"}}},
+        // per user too, the change comes out of the cash the user took
         {"select * from relcaixausuario(1)",
-         {{"0", "CAIXA1", "CARTAO", "10.00"}, {"0", "CAIXA1", "DINHEIRO", "50.00"}, {"1", "CAIXA1", "DESCONTO", "6.05"}}},
+         {{"0", "CAIXA1", "CARTAO", "10.00"}, {"0", "CAIXA1", "DINHEIRO", "44.45"}, {"1", "CAIXA1", "DESCONTO", "6.05"}}},
         // the change comes out of the cash form
         {"select * from graf_recebimentos(1)", {{"CARTAO", "10.00"}, {"DINHEIRO", "44.45"}}},
         {"select * from graf_faturamento(1)", {{"47.50", "10.00", "3.00"}}},

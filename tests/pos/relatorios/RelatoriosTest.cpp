@@ -115,7 +115,7 @@ TEST_F(RelFixture, RelatorioDoCaixaA4) {
                 "\\(\\+\\) Recebimentos", "CARTAO ->\\s+70,00", "DINHEIRO ->\\s+86,39", "156,39",
                 "\\(\\+\\) Suprimento =>\\s+100,00", "\\(\\+\\) Entradas =>\\s+30,00", "\\(-\\) Sangria =>\\s+20,00",
                 "\\(-\\) Contas a Pagar =>\\s+15,00", "\\(=\\) TOTAL EM CAIXA ==>\\s+151,39",
-                "Recebimentos por Usuário", "ana", "\\(\\+\\) Entradas", "CARTAO\\s+70,00", "DINHEIRO\\s+100,00",
+                "Recebimentos por Usuário", "ana", "\\(\\+\\) Entradas", "CARTAO\\s+70,00", "DINHEIRO\\s+86,39",
                 "\\(-\\) Saídas", "DESCONTO\\s+5,00", "A Receber ==>\\s+156,39"});
     auto [w, h] = TamanhoMm(Pdf("caixa"));
     EXPECT_NEAR(w, 210, 0.2);
