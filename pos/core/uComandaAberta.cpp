@@ -190,29 +190,29 @@ std::map<std::string, TLancamentoGravado> TComandaAberta::Lancados(const std::ve
 }
 
 std::optional<TLancamentoGravado> TComandaAberta::Gravado(const std::string& lancamento) {
-    TDbQuery& q = Pronta(lancado_, SqlLancado);
-    q.ParamByName("l").SetString(lancamento);
-    q.Open();
-    std::optional<TLancamentoGravado> gravado;
-    if (!q.IsEmpty())
-        gravado = TLancamentoGravado{q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger(),
-                                     q.FieldByName("punitario").AsCurrency(), std::nullopt};
-    q.Close();
-    return gravado;
+    return Procura(lancado_, SqlLancado, lancamento, [](TDbQuery& q) {
+        return TLancamentoGravado{q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger(),
+                                  q.FieldByName("punitario").AsCurrency(), std::nullopt};
+    });
 }
 
 std::optional<TLancamentoGravado> TComandaAberta::Cancelado(const std::string& lancamento) {
-    TDbQuery& q = Pronta(cancelado_, SqlCancelado);
-    q.ParamByName("l").SetString(lancamento);
-    q.Open();
-    std::optional<TLancamentoGravado> cancelado;
-    if (!q.IsEmpty())
-        cancelado = TLancamentoGravado{
+    return Procura(cancelado_, SqlCancelado, lancamento, [](TDbQuery& q) {
+        return TLancamentoGravado{
             q.FieldByName("cliente").AsInteger(), 0, q.FieldByName("punitario").AsCurrency(),
             TCancelamentoLinha{q.FieldByName("terminal").AsInteger(), q.FieldByName("responsavel").AsString(),
                                q.FieldByName("datacanc").AsDateTime(), q.FieldByName("horacanc").AsDateTime()}};
+    });
+}
+
+std::optional<TLancamentoGravado> TComandaAberta::Procura(TDbQuery& q, const char* sql, const std::string& lancamento,
+                                                          const std::function<TLancamentoGravado(TDbQuery&)>& le) {
+    Pronta(q, sql).ParamByName("l").SetString(lancamento);
+    q.Open();
+    std::optional<TLancamentoGravado> achado;
+    if (!q.IsEmpty()) achado = le(q);
     q.Close();
-    return cancelado;
+    return achado;
 }
 
 bool TComandaAberta::MudaLancamento(const std::string& lancamento, int de, const TDestinoLinha& destino) {

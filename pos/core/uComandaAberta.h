@@ -8,6 +8,7 @@
 // A deleted line counts as cancelled (the table's delete trigger records it)
 // unless it was marked first: a line that leaves the tab for a closed order
 // or a loss is marked, then deleted.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -123,6 +124,9 @@ private:
     std::optional<TLancamentoGravado> Gravado(const std::string& lancamento);
     // The line of the booking as cancelled; nothing when it never was.
     std::optional<TLancamentoGravado> Cancelado(const std::string& lancamento);
+    // The first row `sql` (one parameter :l, the booking) gives, as `le` reads it.
+    std::optional<TLancamentoGravado> Procura(TDbQuery& q, const char* sql, const std::string& lancamento,
+                                              const std::function<TLancamentoGravado(TDbQuery&)>& le);
     // Prepares the insert when its text changed, binds :p0... and runs it.
     void ExecutaInclusao(const std::string& sql, const std::vector<TDbValue>& valores);
 
