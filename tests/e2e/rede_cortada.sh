@@ -59,6 +59,20 @@ cores() {
   convert "$trabalho/recorte.png" -format %k info:
 }
 
+# The tab's number typed, then each product code with Enter.
+lanca_na_comanda() {
+  local codigo
+  clica 120 118  # the tab's number
+  tecla ctrl+a
+  digita "$1"
+  tecla Tab
+  for codigo in "${@:2}"; do
+    clica 905 148
+    digita "$codigo"
+    tecla Return
+  done
+}
+
 # ---- the database, the terminal's network and its relay -----------------------
 
 prepara_programa
@@ -78,15 +92,7 @@ inicia_terminal
 principal="$(espera_janela '^PDV Vantora$')"
 entra_e_abre_caixa
 
-clica 120 118  # the tab's number
-tecla ctrl+a
-digita 1
-tecla Tab
-for codigo in 3 9; do
-  clica 905 148
-  digita "$codigo"
-  tecla Return
-done
+lanca_na_comanda 1 3 9
 foto venda-com-duas-linhas
 cores_antes="$(cores "$principal")"
 
@@ -205,16 +211,8 @@ confere "select count(*) from pedidotemp where cliente in (2, 3);" "0"
 
 # ---- a line cancelled on terminal 2 between the lost answer and the retry -------
 
-clica 120 118  # the tab's number
-tecla ctrl+a
-digita 4
-tecla Tab
-for codigo in 3 9; do
-  clica 905 148
-  digita "$codigo"
-  tecla Return
-done
-echo "select count(*) from pedidotemp where cliente = 4" >&"${CORTE[1]}"
+lanca_na_comanda 2 3 9
+echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
 clica 906 725  # (F12) Processar Pedido
 w="$(janela_do_programa '^Erro$')"
 read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
@@ -228,9 +226,9 @@ espera_sem_popup "$principal"
 # where, as the program sets them at log-in).
 sql "select rdb\$set_context('USER_SESSION', 'TERMINAL', '2') from rdb\$database;
 select rdb\$set_context('USER_SESSION', 'OPERADOR', 'MARIA') from rdb\$database;
-delete from pedidotemp where cliente = 4 and produto = 9;
+delete from pedidotemp where cliente = 2 and produto = 9;
 commit;" > /dev/null
-confere "select count(*) from pedidoscanc where cliente = 4 and terminal = 2 and lancamento is not null;" "1"
+confere "select count(*) from pedidoscanc where cliente = 2 and terminal = 2 and lancamento is not null;" "1"
 clica 906 725  # (F12) Processar Pedido
 w="$(janela_do_programa '^PDV Vantora$')"  # "… O item 2 (…) foi cancelado no terminal 2 por MARIA em …"
 ativa "$w"
@@ -238,18 +236,18 @@ foto item-cancelado-no-terminal-2-nao-lancado-de-novo
 tecla Return
 w="$(ativa_titulo '^Recebimento')"
 clica 1124 676  # Cancelar: the tab stays open
-w="$(janela_do_programa '^PDV Vantora$')"  # "A comanda 4 (…) continua aberta com…"
+w="$(janela_do_programa '^PDV Vantora$')"  # "A comanda 2 (…) continua aberta com…"
 ativa "$w"
 tecla Return
 espera_sem_popup "$principal"
-confere "select cliente, produto, quantidade from pedidotemp where cliente = 4;" "4 3 1.000"
-confere "select count(*) from pedidoscanc where cliente = 4;" "1"
+confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+confere "select count(*) from pedidoscanc where cliente = 2;" "1"
 
 # ---- the register's closing, its commit's answer lost ---------------------------
 
 echo "select count(*) from caixa where sit = 'F'" >&"${CORTE[1]}"
 clica 1190 58  # Caixa
-w="$(ativa_titulo '^Fecha Caixa$')"  # the open lines of tabs 1 and 4 become losses
+w="$(ativa_titulo '^Fecha Caixa$')"  # the open lines of tabs 1 and 2 become losses
 tecla Left
 foto fecha-caixa-com-itens-em-aberto
 tecla space
