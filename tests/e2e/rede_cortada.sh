@@ -73,6 +73,21 @@ lanca_na_comanda() {
   done
 }
 
+# The sale on tab 2 processed with the answer to its commit dropped: the
+# loss is told (screenshot FOTO) and, after OK, the lines stay on screen.
+processa_sem_resposta() {
+  local w cortou
+  echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
+  clica 906 725  # (F12) Processar Pedido
+  w="$(janela_do_programa '^Erro$')"
+  read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+    falha "o repasse não cortou a resposta da gravação ($1)"
+  ativa "$w"
+  foto "$1"
+  tecla Return
+  espera_sem_popup "$principal"
+}
+
 # ---- the database, the terminal's network and its relay -----------------------
 
 prepara_programa
@@ -157,15 +172,7 @@ clica 905 148
 digita 3
 tecla Return
 foto segunda-venda
-echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
-clica 906 725  # (F12) Processar Pedido
-w="$(janela_do_programa '^Erro$')"
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta da gravação"
-ativa "$w"
-foto resposta-da-gravacao-perdida
-tecla Return
-espera_sem_popup "$principal"
+processa_sem_resposta resposta-da-gravacao-perdida
 foto linhas-na-tela-apos-a-resposta-perdida
 confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
 clica 120 118  # the tab's number: the cashier corrects it before processing again
@@ -212,15 +219,7 @@ confere "select count(*) from pedidotemp where cliente in (2, 3);" "0"
 # ---- a line cancelled on terminal 2 between the lost answer and the retry -------
 
 lanca_na_comanda 2 3 9
-echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
-clica 906 725  # (F12) Processar Pedido
-w="$(janela_do_programa '^Erro$')"
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta da terceira venda"
-ativa "$w"
-foto terceira-venda-resposta-perdida
-tecla Return
-espera_sem_popup "$principal"
+processa_sem_resposta terceira-venda-resposta-perdida
 # The manager on terminal 2's orders map: "Cancelar Item" of the second line
 # with the supervisor password (that terminal's connection records who and
 # where, as the program sets them at log-in).
