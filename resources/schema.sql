@@ -619,7 +619,11 @@ CREATE TABLE pedido_terminal (
 );
 CREATE DESCENDING INDEX IX_PEDIDO_TERMINAL ON pedido_terminal (TERMINAL, PEDIDO);
 
--- Cancelled lines, written by the delete trigger of pedidotemp.
+-- Cancelled lines, written by the delete trigger of pedidotemp. LANCAMENTO
+-- is the booking identity the open line carried (a terminal retrying a
+-- booking finds here a line someone cancelled since its first attempt) and
+-- TERMINAL the terminal (rota.ini [CONEXAO] TERMINAL) whose connection
+-- cancelled it; both empty on rows of earlier versions and of other writers.
 CREATE TABLE pedidoscanc (
   CODIGO       INTEGER NOT NULL,
   DATA         DATE,
@@ -635,9 +639,12 @@ CREATE TABLE pedidoscanc (
   HORACANC     TIME,
   RESPONSAVEL  VARCHAR(30),
   CAIXA        INTEGER,
+  LANCAMENTO   VARCHAR(36),
+  TERMINAL     INTEGER,
   CONSTRAINT PK_PEDIDOSCANC PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_PEDIDOSCANC_CAIXA ON pedidoscanc (CAIXA);
+CREATE INDEX IX_PEDIDOSCANC_LANCAMENTO ON pedidoscanc (LANCAMENTO);
 
 /*
  * A sale deleted from its open register with the supervisor password: when,
@@ -1143,7 +1150,9 @@ END^
 /*
  * A deleted open line is a cancellation unless it was marked 'N' first. The
  * responsible is the operator logged in on the connection (the program sets
- * the session variable OPERADOR at log-in), else the connection's user.
+ * the session variable OPERADOR at log-in), else the connection's user; the
+ * terminal is the session variable TERMINAL the program sets on connecting
+ * (empty for other writers). The line keeps its booking identity.
  */
 CREATE TRIGGER pedidotemp_ad FOR pedidotemp
 ACTIVE AFTER DELETE POSITION 0
@@ -1152,12 +1161,13 @@ BEGIN
   IF (OLD.cancelamento IS DISTINCT FROM 'N') THEN
     INSERT INTO pedidoscanc (codigo, data, hora, cliente, garcon, produto,
                              quantidade, punitario, ptotal, mesa, datacanc,
-                             horacanc, responsavel, caixa)
+                             horacanc, responsavel, caixa, lancamento, terminal)
     VALUES (GEN_ID(GEN_PEDIDOSCANC, 1), OLD.data, OLD.hora, OLD.cliente,
             OLD.garcon, OLD.produto, OLD.quantidade, OLD.punitario, OLD.ptotal,
             OLD.mesa, CURRENT_DATE, CURRENT_TIME,
             LEFT(COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'OPERADOR'), CURRENT_USER), 30),
-            OLD.caixa);
+            OLD.caixa, OLD.lancamento,
+            CAST(RDB$GET_CONTEXT('USER_SESSION', 'TERMINAL') AS INTEGER));
 END^
 
 /*

@@ -18,6 +18,11 @@ const char* const SqlLancado =
     "select cliente, 0 as pedido, punitario from pedidotemp where lancamento = :l union all select "
     "coalesce(p.cliente, 0), i.pedido, i.punitario from itenspedido i left join pedido p on p.codigo = i.pedido "
     "where i.lancamento = :l";
+// The latest cancellation of the booking's line (a row of an earlier
+// version may have booked it twice).
+const char* const SqlCancelado =
+    "select first 1 cliente, punitario, coalesce(terminal, 0) as terminal, responsavel, datacanc, horacanc from "
+    "pedidoscanc where lancamento = :l order by codigo desc";
 const char* const SqlMudaLancamento =
     "update pedidotemp set cliente = :cliente, garcon = :garcon, mesa = :mesa, pessoas = :pessoas where "
     "lancamento = :l and cliente = :de";
@@ -108,6 +113,7 @@ TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
       une_(banco, &transacao),
       copia_(banco, &transacao),
       lancado_(banco, &transacao),
+      cancelado_(banco, &transacao),
       mudaLancamento_(banco, &transacao),
       apagaLancamento_(banco, &transacao),
       fechada_(banco, &transacao) {}
@@ -174,17 +180,39 @@ void TComandaAberta::ExecutaInclusao(const std::string& sql, const std::vector<T
 
 std::map<std::string, TLancamentoGravado> TComandaAberta::Lancados(const std::vector<std::string>& lancamentos) {
     std::map<std::string, TLancamentoGravado> lancados;
-    TDbQuery& q = Pronta(lancado_, SqlLancado);
     for (const std::string& l : lancamentos) {
-        q.Close();
-        q.ParamByName("l").SetString(l);
-        q.Open();
-        if (!q.IsEmpty())
-            lancados[l] = {q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger(),
-                           q.FieldByName("punitario").AsCurrency()};
+        // A line stored again (by an earlier version) counts where it is now.
+        std::optional<TLancamentoGravado> onde = Gravado(l);
+        if (!onde) onde = Cancelado(l);
+        if (onde) lancados[l] = *onde;
     }
-    q.Close();
     return lancados;
+}
+
+std::optional<TLancamentoGravado> TComandaAberta::Gravado(const std::string& lancamento) {
+    return Procura(lancado_, SqlLancado, lancamento, [](TDbQuery& q) {
+        return TLancamentoGravado{q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger(),
+                                  q.FieldByName("punitario").AsCurrency(), std::nullopt};
+    });
+}
+
+std::optional<TLancamentoGravado> TComandaAberta::Cancelado(const std::string& lancamento) {
+    return Procura(cancelado_, SqlCancelado, lancamento, [](TDbQuery& q) {
+        return TLancamentoGravado{
+            q.FieldByName("cliente").AsInteger(), 0, q.FieldByName("punitario").AsCurrency(),
+            TCancelamentoLinha{q.FieldByName("terminal").AsInteger(), q.FieldByName("responsavel").AsString(),
+                               q.FieldByName("datacanc").AsDateTime(), q.FieldByName("horacanc").AsDateTime()}};
+    });
+}
+
+std::optional<TLancamentoGravado> TComandaAberta::Procura(TDbQuery& q, const char* sql, const std::string& lancamento,
+                                                          const std::function<TLancamentoGravado(TDbQuery&)>& le) {
+    Pronta(q, sql).ParamByName("l").SetString(lancamento);
+    q.Open();
+    std::optional<TLancamentoGravado> achado;
+    if (!q.IsEmpty()) achado = le(q);
+    q.Close();
+    return achado;
 }
 
 bool TComandaAberta::MudaLancamento(const std::string& lancamento, int de, const TDestinoLinha& destino) {

@@ -8,12 +8,14 @@
 // A deleted line counts as cancelled (the table's delete trigger records it)
 // unless it was marked first: a line that leaves the tab for a closed order
 // or a loss is marked, then deleted.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Currency.h"
+#include "platform/DateTime.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/Decimal.h"
@@ -28,12 +30,24 @@ struct TLinhaComanda {
     std::vector<TDbValue> Valores;
 };
 
+// Who cancelled a booked line, where and when: the terminal (0 when not
+// recorded), the operator, and the date and time of the cancellation.
+struct TCancelamentoLinha {
+    int Terminal = 0;
+    std::string Responsavel;
+    TDateTime Data;
+    TDateTime Hora;
+};
+
 // Where a booked line is stored: its tab, and the closed order it went
-// into (0 while it is open on the tab); and the unit price it was stored at.
+// into (0 while it is open on the tab); and the unit price it was stored
+// at. A line cancelled since keeps the tab it was cancelled on, and says
+// who cancelled it.
 struct TLancamentoGravado {
     int Cliente = 0;
     int Pedido = 0;
     Currency Unitario;
+    std::optional<TCancelamentoLinha> Cancelamento;
 };
 
 // The waiter, table and people count a line of a tab is booked with.
@@ -76,9 +90,9 @@ public:
     // several trips a line).
     size_t IncluiConferidas(const std::vector<TLinhaComanda>& linhas);
     // The booking identities (pedidotemp's LANCAMENTO) among these whose line
-    // is stored, open or already moved into a closed order, with where it is:
-    // a booking retried after its commit's answer was lost finds here what
-    // the first attempt stored, and on which tab.
+    // is stored, open, already moved into a closed order or cancelled since,
+    // with where it is: a booking retried after its commit's answer was lost
+    // finds here what the first attempt stored, wherever it went.
     std::map<std::string, TLancamentoGravado> Lancados(const std::vector<std::string>& lancamentos);
     // The open line of the booking, while on tab `de`, goes to the tab,
     // waiter, table and people count of `destino`; false when it is no longer
@@ -106,6 +120,13 @@ public:
 
 private:
     TDbQuery& Pronta(TDbQuery& q, const char* sql);
+    // The line of the booking as stored now, open or closed; nothing when it is neither.
+    std::optional<TLancamentoGravado> Gravado(const std::string& lancamento);
+    // The line of the booking as cancelled; nothing when it never was.
+    std::optional<TLancamentoGravado> Cancelado(const std::string& lancamento);
+    // The first row `sql` (one parameter :l, the booking) gives, as `le` reads it.
+    std::optional<TLancamentoGravado> Procura(TDbQuery& q, const char* sql, const std::string& lancamento,
+                                              const std::function<TLancamentoGravado(TDbQuery&)>& le);
     // Prepares the insert when its text changed, binds :p0... and runs it.
     void ExecutaInclusao(const std::string& sql, const std::vector<TDbValue>& valores);
 
@@ -114,6 +135,6 @@ private:
 
     TDbConnection& banco_;
     TDbTransaction& transacao_;
-    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_, mudaLancamento_,
-        apagaLancamento_, fechada_;
+    TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_, cancelado_,
+        mudaLancamento_, apagaLancamento_, fechada_;
 };

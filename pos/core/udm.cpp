@@ -175,7 +175,7 @@ void TDM::LigaEventos() {
     qlogin.SetSQL("select * from usuarios where login = :usuario and senha = :senha");
     Banco.AfterConnect = [this](TDbConnection&) {
         qimpcaixa.Open();
-        GravaOperadorNaSessao();
+        GravaSessao();
     };
     Banco.BeforeDisconnect = [this](TDbConnection&) { qimpcaixa.Close(); };
     auto copiaCouvert = [this](TDbRecordSet& q) {
@@ -188,14 +188,20 @@ void TDM::LigaEventos() {
 
 void TDM::DefineOperador(const std::string& login) {
     operador_ = login;
-    if (Banco.Connected()) GravaOperadorNaSessao();
+    if (Banco.Connected()) GravaSessao();
 }
 
-void TDM::GravaOperadorNaSessao() {
-    if (operador_.empty()) return;
+// The terminal always; the operator once someone logged in.
+void TDM::GravaSessao() {
     TDbQuery q(Banco);
-    q.SetSQL("select rdb$set_context('USER_SESSION', 'OPERADOR', :operador) from rdb$database");
-    q.ParamByName("operador").SetString(operador_);
+    if (operador_.empty()) {
+        q.SetSQL("select rdb$set_context('USER_SESSION', 'TERMINAL', :terminal) from rdb$database");
+    } else {
+        q.SetSQL("select rdb$set_context('USER_SESSION', 'TERMINAL', :terminal), "
+                 "rdb$set_context('USER_SESSION', 'OPERADOR', :operador) from rdb$database");
+        q.ParamByName("operador").SetString(operador_);
+    }
+    q.ParamByName("terminal").SetString(std::to_string(rota.vTerminal));
     q.Open();
     q.Close();
 }

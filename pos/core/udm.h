@@ -40,7 +40,8 @@ public:
 
     // The operator logged in: kept in the connection's session variable
     // OPERADOR (set again after every reconnection), which the database
-    // records as responsible for a cancelled line.
+    // records as responsible for a cancelled line, beside the terminal's
+    // number (session variable TERMINAL, set on every connection).
     void DefineOperador(const std::string& login);
     // A break of Banco is told to the user once: true the first time this
     // is asked after Banco broke again.
@@ -200,7 +201,7 @@ private:
     void LigaTabelasFiscais();
     void LigaNFCe();
 
-    void GravaOperadorNaSessao();
+    void GravaSessao();
 
     TTransacaoOciosa transacaoOciosa_{transacao};
     bool conexaoFalhou_ = false;

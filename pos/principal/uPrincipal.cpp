@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <typeinfo>
 
 #include "platform/Exception.h"
@@ -493,43 +494,41 @@ void TfPrincipal::FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas
                        "\"Não\" deixa o caixa aberto.",
                        "Fecha Caixa"))
         return;
-    if (!ConcluiFechamento([&] {
-            BaixaPedidosAbertos(linhas);
-            MarcaCaixaFechado();
-            EmiteFechamento();
-        }))
-        return;
-    Dialogs().ShowMessage("Caixa Fechado com sucesso!");
-    vcaixaaberto = "N";
-    Iniciar();
+    ConcluiFechamento([&] {
+        BaixaPedidosAbertos(linhas);
+        MarcaCaixaFechado();
+        EmiteFechamento();
+    });
 }
 
 void TfPrincipal::FechaSemPedidosAbertos() {
     if (!Dialogs().Ask("Confirma o fechamento do caixa?", "Fecha Caixa")) return;
     // The register is stored closed only together with its report file.
-    if (!ConcluiFechamento([this] {
-            MarcaCaixaFechado();
-            EmiteFechamento();
-        }))
-        return;
-    Dialogs().ShowMessage("Caixa Fechado com sucesso!");
-    vcaixaaberto = "N";
-    Iniciar();
+    ConcluiFechamento([this] {
+        MarcaCaixaFechado();
+        EmiteFechamento();
+    });
 }
 
-bool TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
-    std::string falha;
+void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
+    std::string falha;  // a lost connection, told with its reason
+    bool falhou = false;
+    fechamentoEnviado_.clear();
     try {
         // Nothing is committed until the report is done: no click may reach
         // a handler that commits or rolls back the shared transaction meanwhile.
         InputLock::Guard trava;
         passos();
-        return true;
     } catch (const EDbConnectionLost& e) {
         falha = AvisoDePerda(e);
         RegistraFalha("fechamento do caixa", falha);
     } catch (const std::exception& e) {
         RegistraFalha("fechamento do caixa", std::string(typeid(e).name()) + ": " + e.what());
+        falhou = true;
+    }
+    if (!falhou && falha.empty()) {
+        Fechado("Caixa Fechado com sucesso!");
+        return;
     }
     DM->qConfig.Close();
     try {
@@ -540,8 +539,51 @@ bool TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     if (falha.empty())
         Dialogs().ShowMessage("Erro ao fechar o caixa!");
     else
-        Mensagem(1, "Erro ao fechar o caixa. O caixa continua aberto.\r" + falha);
-    return false;
+        ConfereFechamentoPerdido(falha);
+}
+
+void TfPrincipal::Fechado(const std::string& aviso) {
+    Dialogs().ShowMessage(aviso);
+    vcaixaaberto = "N";
+    Iniciar();
+}
+
+// The connection broke during the closing, perhaps after its commit reached
+// the server: the server is asked what became of this register. Closed by
+// this closing (its date and time are the ones sent), the report was made
+// before the commit and the closing is done; closed by someone else, that is
+// told; still open, the cashier tries again.
+void TfPrincipal::ConfereFechamentoPerdido(const std::string& falha) {
+    std::optional<std::string> fechadoEm;
+    try {
+        TDbQuery q(DM->Banco, &DM->transacao);
+        q.SetSQL("select datafechamento, horafechamento from caixa where codigo = :codigo and sit = 'F'");
+        q.ParamByName("codigo").SetInteger(vncaixa);
+        q.Open();
+        if (!q.IsEmpty())
+            fechadoEm = FormatBR::Data(q.FieldByName("datafechamento").AsDateTime()) + " às " +
+                        FormatBR::Hora(q.FieldByName("horafechamento").AsDateTime());
+        q.Close();
+        DM->transacao.CommitRetaining();
+    } catch (const std::exception&) {
+        // still out of reach: what the server holds is not known yet
+        Mensagem(1, "Erro ao fechar o caixa. Não foi possível saber se o servidor gravou o fechamento do caixa " +
+                        std::to_string(vncaixa) + ": a barra de status mostra a situação do caixa quando a conexão "
+                        "voltar.\r" + falha);
+        return;
+    }
+    const std::string caixa = "caixa " + std::to_string(vncaixa);
+    if (!fechadoEm) {
+        Mensagem(1, "Erro ao fechar o caixa. O caixa continua aberto; tente de novo.\r" + falha);
+        return;
+    }
+    if (*fechadoEm == fechamentoEnviado_) {
+        Fechado("Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do " + caixa +
+                "; o relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+        return;
+    }
+    Fechado("O " + caixa + " foi fechado por outro terminal em " + *fechadoEm +
+            "; o fechamento deste terminal não foi gravado.");
 }
 
 std::vector<TfPrincipal::TLinhaAberta> TfPrincipal::LeLinhasAbertas() {
@@ -588,6 +630,7 @@ void TfPrincipal::MarcaCaixaFechado() {
     fecha.SetSQL("update caixa set datafechamento = :datafechamento, horafechamento = :horafechamento, sit = :sit "
                  "where codigo = :codigo");
     TDateTime agora = Now();
+    fechamentoEnviado_ = FormatBR::Data(agora) + " às " + FormatBR::Hora(agora);
     fecha.ParamByName("datafechamento").SetDate(agora);
     fecha.ParamByName("horafechamento").SetTime(agora);
     fecha.ParamByName("sit").SetString("F");

@@ -116,10 +116,14 @@ private:
     void FechaCaixa();
     void FechaComPedidosAbertos(const std::vector<TLinhaAberta>& linhas, Currency aberto);
     void FechaSemPedidosAbertos();
-    // Runs the closing's steps in one unit of work, with input held; when a
-    // step fails, everything is undone and the cashier is told why (a lost
-    // connection with its reason, which is also logged): false then.
-    bool ConcluiFechamento(const std::function<void()>& passos);
+    // Runs the closing's steps in one unit of work, with input held, and
+    // shows the register closed; when a step fails, everything is undone and
+    // the cashier is told why (a lost connection with its reason, which is
+    // also logged, and what the server holds of the register then).
+    void ConcluiFechamento(const std::function<void()>& passos);
+    void ConfereFechamentoPerdido(const std::string& falha);
+    // Tells `aviso` and shows the register closed.
+    void Fechado(const std::string& aviso);
     std::vector<TLinhaAberta> LeLinhasAbertas();
     void BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas);
     void MarcaCaixaFechado();
@@ -127,6 +131,8 @@ private:
 
     bool mostrado_ = false;
     bool fechando_ = false;
+    // "dd/mm/yyyy às hh:mm:ss": the closing time the last closing sent.
+    std::string fechamentoEnviado_;
     TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;
 };

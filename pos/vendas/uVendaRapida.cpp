@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,12 +158,36 @@ std::string FechadosNoPedido(int cliente, int pedido, const std::vector<int>& it
            " no pedido " + std::to_string(pedido);
 }
 
+// "O item 2 (REFRI LATA) foi cancelado no terminal 2 por MARIA em
+// 14/12/2026 às 21:40:05 depois do envio e não foi lançado de novo.", one
+// sentence a line someone cancelled since the send (on another tab than the
+// screen's, it is named), and what the cashier may do about it.
+std::string AvisoDeCancelados(const std::map<std::string, TLancamentoGravado>& canceladas,
+                              const std::map<std::string, int>& itens, const std::map<int, std::string>& cupons,
+                              int cliente) {
+    std::map<int, const TLancamentoGravado*> porItem;
+    for (const auto& [lancamento, cancelada] : canceladas) porItem[itens.at(lancamento)] = &cancelada;
+    std::string aviso;
+    for (const auto& [item, linha] : porItem) {
+        const TCancelamentoLinha& c = *linha->Cancelamento;
+        aviso += " O item " + std::to_string(item) + " (" + cupons.at(item) + ") foi cancelado" +
+                 (linha->Cliente != cliente ? " na comanda " + std::to_string(linha->Cliente) : "") +
+                 (c.Terminal != 0 ? " no terminal " + std::to_string(c.Terminal) : "") +
+                 (c.Responsavel.empty() ? "" : " por " + c.Responsavel) + " em " + FormatBR::Data(c.Data) +
+                 " às " + FormatBR::Hora(c.Hora) + " depois do envio e não foi lançado de novo.";
+    }
+    if (porItem.empty()) return aviso;
+    return aviso + Conforme(porItem.size(), " Se o cliente ainda quer o item, lance-o de novo como um item novo.",
+                            " Se o cliente ainda quer esses itens, lance-os de novo como itens novos.");
+}
+
 // What a retry found stored and did with it: the lines on the screen's tab
 // skipped, those on another open tab its own sends used moved to the
 // screen's, those already in a closed order neither moved nor booked again,
-// and those someone moved to another tab since (`deixados`) left there.
-std::string AvisoDeRetomada(const TOndeGravados& onde, const TOndeGravados& deixados, size_t gravadas,
-                            size_t linhas, int cliente) {
+// those someone moved to another tab since (`deixados`) left there, and
+// those someone cancelled since (told in `cancelados`) not booked again.
+std::string AvisoDeRetomada(const TOndeGravados& onde, const TOndeGravados& deixados, const std::string& cancelados,
+                            size_t gravadas, size_t linhas, int cliente) {
     const bool todo = gravadas == linhas;
     std::string aviso = todo ? "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo."
                              : "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la.";
@@ -181,19 +206,21 @@ std::string AvisoDeRetomada(const TOndeGravados& onde, const TOndeGravados& deix
                  std::to_string(lugar.first) + Conforme(itens.size(), ": foi passado", ": foram passados") +
                  " para lá depois do envio e " + Conforme(itens.size(), "ficou", "ficaram") + " lá, sem " +
                  Conforme(itens.size(), "ser lançado", "serem lançados") + " de novo.";
-    return aviso + (todo ? " Nada foi lançado em dobro."
-                         : " Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
+    return aviso + cancelados +
+           (todo ? " Nada foi lançado em dobro." : " Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
 }
 
-// The lines among `gravadas` whose identity is in `identidades` (or, with
-// `dentro` false, is not).
-std::map<std::string, TLancamentoGravado> Separa(const std::map<std::string, TLancamentoGravado>& gravadas,
-                                                 const std::set<std::string>& identidades, bool dentro) {
+// The lines among `gravadas` for which `escolhe` holds.
+std::map<std::string, TLancamentoGravado> Separa(
+    const std::map<std::string, TLancamentoGravado>& gravadas,
+    const std::function<bool(const std::pair<const std::string, TLancamentoGravado>&)>& escolhe) {
     std::map<std::string, TLancamentoGravado> parte;
     for (const auto& g : gravadas)
-        if (identidades.contains(g.first) == dentro) parte.insert(g);
+        if (escolhe(g)) parte.insert(g);
     return parte;
 }
+
+bool Cancelada(const std::pair<const std::string, TLancamentoGravado>& g) { return g.second.Cancelamento.has_value(); }
 
 // ",0,5,": the tabs a line's sends went to, each between commas.
 std::string ComandaMarcada(int cliente) { return "," + std::to_string(cliente) + ","; }
@@ -203,6 +230,15 @@ std::string ComandaMarcada(int cliente) { return "," + std::to_string(cliente) +
 class EPrecoMudou : public Exception {
 public:
     using Exception::Exception;
+};
+
+// The tab typed is no client's: nothing goes to any tab.
+class EComandaInexistente : public Exception {
+public:
+    explicit EComandaInexistente(int cliente)
+        : Exception("A comanda " + std::to_string(cliente) +
+                    " não existe. Informe o número de uma comanda cadastrada (ou 0 para CONSUMIDOR); os itens "
+                    "continuam na tela.") {}
 };
 
 // "1 x COCA LATA (R$ 6,00); 2 x AGUA (R$ 7,00)": open lines of a tab (as
@@ -374,7 +410,10 @@ bool TfVendaRapida::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
     } else if (objeto == edtCodCli && evento->type() == QEvent::FocusOut) {
-        ExecutaComGuarda([this] { edtCodCliExit(); });
+        // A dialog or another window taking the focus is no leaving of the field.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+            ExecutaComGuarda([this] { edtCodCliExit(); });
     }
     return QFrame::eventFilter(objeto, evento);
 }
@@ -671,41 +710,66 @@ void TfVendaRapida::edtCodCliChange() { LeCliente(false); }
 void TfVendaRapida::edtCodCliExit() { LeCliente(true); }
 
 void TfVendaRapida::LeCliente(bool saindo) {
-    TDbDataSet& q = DM->qClientes;
     try {
         const std::string texto = Texto(edtCodCli);
         const std::optional<int> codigo = ComoInteiro(texto);
-        bool achou = false;
-        if (codigo && *codigo != 0) {
-            q.Close();
-            q.SetSQL("select * from clientes where codigo = :codigo");
-            q.ParamByName("codigo").SetInteger(*codigo);
-            q.Open();
-            achou = !q.IsEmpty();
-        }
-        if (achou) {
-            vcodcli = q.FieldByName("CODIGO").AsInteger();
-            vnomecli = q.FieldByName("NOME").AsString();
-            edtCodCli->setStyleSheet("background-color: white;");
-        } else {
-            vcodcli = 0;
-            vnomecli = "CONSUMIDOR";
-            edtCodCli->setStyleSheet("background-color: red;");
-        }
+        std::optional<std::string> nome;
+        if (codigo && *codigo != 0) nome = NomeDoCliente(*codigo);
+        vcodcli = nome ? *codigo : 0;
+        vnomecli = nome ? *nome : "CONSUMIDOR";
+        edtCodCli->setStyleSheet(nome ? "background-color: white;" : "background-color: red;");
         lblNomeCli->setText(QString::fromStdString(vnomecli));
-        q.Close();
-        if (saindo && !achou && texto != "0") edtCodCli->setText("0");
+        if (!saindo || nome) return;
+        if (!codigo || *codigo == 0) {
+            if (texto != "0") edtCodCli->setText("0");
+            return;
+        }
+        // A number no client has stays, refused, for the cashier to correct.
+        Dialogs().ShowMessage(EComandaInexistente(*codigo).Message());
+        edtCodCli->setFocus();
     } catch (const EDbConnectionLost&) {
         // A broken connection is no wrong value: on leaving the field the
         // guard tells it, with its reason.
-        q.Close();
         if (saindo) throw;
     } catch (const Exception&) {
-        q.Close();
         if (!saindo) return;  // while typing, a failed lookup waits for the next change
         Dialogs().ShowMessage("Verifique o valor informado!");
         edtCodCli->setFocus();
     }
+}
+
+std::optional<std::string> TfVendaRapida::NomeDoCliente(int codigo) {
+    TDbDataSet& q = DM->qClientes;
+    q.Close();
+    try {
+        q.SetSQL("select * from clientes where codigo = :codigo");
+        q.ParamByName("codigo").SetInteger(codigo);
+        q.Open();
+        std::optional<std::string> nome;
+        if (!q.IsEmpty()) nome = q.FieldByName("NOME").AsString();
+        q.Close();
+        return nome;
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+}
+
+// The tab the field names, asked of the server again now: the lookup while
+// typing may have failed with the connection, or the client been removed
+// since. A number no client has is refused before anything is sent.
+void TfVendaRapida::ConfereComanda() {
+    const std::string texto = Texto(edtCodCli);
+    const int codigo = texto.empty() ? 0 : LeInteiro(texto);
+    if (codigo == 0) {
+        vcodcli = 0;
+        return;
+    }
+    const std::optional<std::string> nome = NomeDoCliente(codigo);
+    if (!nome) throw EComandaInexistente(codigo);
+    vcodcli = codigo;
+    vnomecli = *nome;
+    lblNomeCli->setText(QString::fromStdString(vnomecli));
 }
 
 void TfVendaRapida::btnMenosMesaClick() { PassoCampo(edtMesa, -1, 0); }
@@ -730,9 +794,11 @@ void TfVendaRapida::btnProcessarClick() {
 // A list that cannot be saved stays on screen with the reason shown, so
 // nothing the cashier typed is lost; the payment step then does not follow.
 void TfVendaRapida::Processa() {
-    const std::map<std::string, int> enviadas = IdentificaLinhas();
+    std::map<std::string, int> enviadas;
     std::map<std::string, TLancamentoGravado> jaGravadas;
     try {
+        ConfereComanda();
+        enviadas = IdentificaLinhas();
         if (auto pessoas = comanda.Pessoas(vcodcli)) edtpessoas->setText(QString::number(*pessoas));
         jaGravadas = GravaItens(enviadas);
     } catch (const Exception& e) {
@@ -748,6 +814,9 @@ void TfVendaRapida::Processa() {
             AtualizaLinhas();
             CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
             Dialogs().ShowMessage(e.Message());
+        } else if (dynamic_cast<const EComandaInexistente*>(&e)) {
+            Dialogs().ShowMessage(e.Message());
+            edtCodCli->setFocus();
         } else if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e))
             Mensagem(1, "Erro ao processar pedido.\r" + AvisoDePerda(*perda));
         else if (RecusaCaixaFechado(e))
@@ -756,15 +825,28 @@ void TfVendaRapida::Processa() {
             Mensagem(1, "Erro ao processar pedido.\r" + e.Message());
         return;
     }
-    if (!jaGravadas.empty())
-        Dialogs().ShowMessage(AvisoDeRetomada(PorOnde(Separa(jaGravadas, deixadas_, false), enviadas),
-                                              PorOnde(Separa(jaGravadas, deixadas_, true), enviadas),
-                                              jaGravadas.size(), static_cast<size_t>(tabItens.RecordCount()),
-                                              vcodcli));
+    std::string aviso;
+    if (!jaGravadas.empty()) {
+        const auto vivas = Separa(jaGravadas, [](const auto& g) { return !Cancelada(g); });
+        aviso = AvisoDeRetomada(
+            PorOnde(Separa(vivas, [this](const auto& g) { return !deixadas_.contains(g.first); }), enviadas),
+            PorOnde(Separa(vivas, [this](const auto& g) { return deixadas_.contains(g.first); }), enviadas),
+            AvisoDeCancelados(Separa(jaGravadas, Cancelada), enviadas, Cupons(), vcodcli), jaGravadas.size(),
+            static_cast<size_t>(tabItens.RecordCount()), vcodcli);
+    }
     std::set<std::string> desta;
     for (const auto& identidade : Enviadas(NumerosDosItens())) desta.insert(identidade.first);
     LimpaItens();
-    Prossegue(desta);
+    Prossegue(desta, aviso);
+}
+
+std::map<int, std::string> TfVendaRapida::Cupons() const {
+    std::map<int, std::string> cupons;
+    const auto& defs = tabItens.FieldDefs();
+    const int item = defs.IndexOf("item"), cupom = defs.IndexOf("cupom");
+    for (int i = 0; i < tabItens.RecordCount(); ++i)
+        cupons[tabItens.RowAt(i)[item].AsInteger()] = tabItens.RowAt(i)[cupom].AsString();
+    return cupons;
 }
 
 std::map<std::string, int> TfVendaRapida::Enviadas(const std::vector<int>& itens) const {
@@ -832,7 +914,8 @@ std::map<std::string, TLancamentoGravado> TfVendaRapida::GravaItens(const std::m
             continue;
         }
         const int onde = gravada->second.Cliente;
-        if (gravada->second.Pedido != 0 || onde == vcodcli) continue;
+        // Cancelled since the send: not booked again (the cashier is told).
+        if (gravada->second.Cancelamento || gravada->second.Pedido != 0 || onde == vcodcli) continue;
         // Only a tab this line's own sends used is the retry's to leave:
         // someone moved it since to the tab it is on, and it stays there.
         if (linha[comandas].AsString().find(ComandaMarcada(onde)) == std::string::npos)
@@ -884,21 +967,30 @@ std::vector<const TDbValue*> TfVendaRapida::LinhasDeOutrasVendas(TDbQuery& linha
     return outras;
 }
 
-void TfVendaRapida::Prossegue(const std::set<std::string>& desta) {
+void TfVendaRapida::Prossegue(const std::set<std::string>& desta, const std::string& aviso) {
     Chama(principal_.vtipovenda, "Tipo de venda");
     Chama(principal_.btnMapaPedidosClick, "Mapa de pedidos");
+    const std::string comandaNome =
+        "A comanda " + std::to_string(vcodcli) + (vnomecli.empty() ? "" : " (" + vnomecli + ")");
     if (principal_.vtipovenda() != 1) {
+        if (!aviso.empty()) Dialogs().ShowMessage(aviso);
         principal_.btnMapaPedidosClick();
         return;
     }
     if (!comanda.Pessoas(vcodcli)) {
+        // After a retry that found the lines moved, closed or cancelled, an
+        // empty tab is what the message already told, not a fault.
+        if (!aviso.empty()) {
+            Dialogs().ShowMessage(aviso + " " + comandaNome + " ficou sem itens em aberto: não há o que receber nela.");
+            edtcodprod->setFocus();
+            return;
+        }
         Dialogs().ShowMessage("Venda não encontrada! Acessar Mapa de Pedidos!");
         principal_.btnMapaPedidosClick();
         return;
     }
+    if (!aviso.empty()) Dialogs().ShowMessage(aviso);
     Chama(principal_.AbreRecebimento, "Recebimento");
-    const std::string comandaNome =
-        "A comanda " + std::to_string(vcodcli) + (vnomecli.empty() ? "" : " (" + vnomecli + ")");
     // What the payment asks beyond this sale is shown before it asks.
     if (const auto outras = LinhasDeOutrasVendas(comanda.Linhas(vcodcli), desta); !outras.empty())
         Dialogs().ShowMessage(comandaNome + " já tinha itens em aberto, que este recebimento também cobra: " +
@@ -938,7 +1030,9 @@ void TfVendaRapida::btnCancelarClick() {
 bool TfVendaRapida::CancelaGravados(const std::vector<int>& itens) {
     const std::map<std::string, int> enviadas = Enviadas(itens);
     if (enviadas.empty()) return true;
-    const std::map<std::string, TLancamentoGravado> gravadas = comanda.Lancados(Identidades(enviadas));
+    // Lines someone cancelled since are gone already: nothing to ask about them.
+    const std::map<std::string, TLancamentoGravado> gravadas =
+        Separa(comanda.Lancados(Identidades(enviadas)), [](const auto& g) { return !Cancelada(g); });
     if (gravadas.empty()) return true;
     std::string aviso = "A conexão caiu depois de o servidor gravar itens desta venda.";
     bool abertos = false;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,9 @@ private:
     void ModoQuantidade();
     void AtualizaLinhas();
     void LeCliente(bool saindo);
+    // The client's name, or nothing when no client has the code.
+    std::optional<std::string> NomeDoCliente(int codigo);
+    void ConfereComanda();
     void ConsultaProduto();
     void Processa();
     // The booking identities of the lines among `itens` that were sent
@@ -151,8 +155,10 @@ private:
     void ConfereUnitarios(const std::map<std::string, TLancamentoGravado>& novas);
     static std::vector<const TDbValue*> LinhasDeOutrasVendas(TDbQuery& linhas, const std::set<std::string>& desta);
     // The payment of the tab, after the list with the booking identities
-    // `desta` was stored.
-    void Prossegue(const std::set<std::string>& desta);
+    // `desta` was stored; `aviso`, when not empty, says what a retry found.
+    void Prossegue(const std::set<std::string>& desta, const std::string& aviso);
+    // The product short names of the list's lines, by item number.
+    std::map<int, std::string> Cupons() const;
     void AbrePesquisaProdutos(const std::string& valor);
 
     TVendaRapidaPrincipal principal_;

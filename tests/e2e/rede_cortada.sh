@@ -20,7 +20,13 @@
 # cashier corrects the tab, and processed again the sale is told saved and
 # moved to the tab corrected, booked once; so too its payment, whose form
 # stays open after the loss and, cancelled, asks the server first and is
-# told saved and stored once. Needs root (a network namespace),
+# told saved and stored once. A third sale's answer is lost and, before it is
+# processed again, the manager on terminal 2 cancels one of its lines at the
+# orders map: the retry books only the other one and says which line was
+# cancelled, where, by whom and when. Last, the register's closing has its
+# commit's answer lost: the closing asks the server and says the register
+# closed (status bar "Caixa: Fechado"), its report written once and
+# printed. Needs root (a network namespace),
 # the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
@@ -53,6 +59,35 @@ cores() {
   convert "$trabalho/recorte.png" -format %k info:
 }
 
+# The tab's number typed, then each product code with Enter.
+lanca_na_comanda() {
+  local codigo
+  clica 120 118  # the tab's number
+  tecla ctrl+a
+  digita "$1"
+  tecla Tab
+  for codigo in "${@:2}"; do
+    clica 905 148
+    digita "$codigo"
+    tecla Return
+  done
+}
+
+# The sale on tab 2 processed with the answer to its commit dropped: the
+# loss is told (screenshot FOTO) and, after OK, the lines stay on screen.
+processa_sem_resposta() {
+  local w cortou
+  echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
+  clica 906 725  # (F12) Processar Pedido
+  w="$(janela_do_programa '^Erro$')"
+  read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+    falha "o repasse não cortou a resposta da gravação ($1)"
+  ativa "$w"
+  foto "$1"
+  tecla Return
+  espera_sem_popup "$principal"
+}
+
 # ---- the database, the terminal's network and its relay -----------------------
 
 prepara_programa
@@ -72,15 +107,7 @@ inicia_terminal
 principal="$(espera_janela '^PDV Vantora$')"
 entra_e_abre_caixa
 
-clica 120 118  # the tab's number
-tecla ctrl+a
-digita 1
-tecla Tab
-for codigo in 3 9; do
-  clica 905 148
-  digita "$codigo"
-  tecla Return
-done
+lanca_na_comanda 1 3 9
 foto venda-com-duas-linhas
 cores_antes="$(cores "$principal")"
 
@@ -145,15 +172,7 @@ clica 905 148
 digita 3
 tecla Return
 foto segunda-venda
-echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
-clica 906 725  # (F12) Processar Pedido
-w="$(janela_do_programa '^Erro$')"
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta da gravação"
-ativa "$w"
-foto resposta-da-gravacao-perdida
-tecla Return
-espera_sem_popup "$principal"
+processa_sem_resposta resposta-da-gravacao-perdida
 foto linhas-na-tela-apos-a-resposta-perdida
 confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
 clica 120 118  # the tab's number: the cashier corrects it before processing again
@@ -196,5 +215,53 @@ espera_sem_popup "$principal"
 confere "select count(*), sum(pago) from pedido where cliente = 3;" "1 20.00"
 confere "select count(*) from pagcaixa p join pedido o on o.codigo = p.pedido where o.cliente = 3;" "1"
 confere "select count(*) from pedidotemp where cliente in (2, 3);" "0"
+
+# ---- a line cancelled on terminal 2 between the lost answer and the retry -------
+
+lanca_na_comanda 2 3 9
+processa_sem_resposta terceira-venda-resposta-perdida
+# The manager on terminal 2's orders map: "Cancelar Item" of the second line
+# with the supervisor password (that terminal's connection records who and
+# where, as the program sets them at log-in).
+sql "select rdb\$set_context('USER_SESSION', 'TERMINAL', '2') from rdb\$database;
+select rdb\$set_context('USER_SESSION', 'OPERADOR', 'MARIA') from rdb\$database;
+delete from pedidotemp where cliente = 2 and produto = 9;
+commit;" > /dev/null
+confere "select count(*) from pedidoscanc where cliente = 2 and terminal = 2 and lancamento is not null;" "1"
+clica 906 725  # (F12) Processar Pedido
+w="$(janela_do_programa '^PDV Vantora$')"  # "… O item 2 (…) foi cancelado no terminal 2 por MARIA em …"
+ativa "$w"
+foto item-cancelado-no-terminal-2-nao-lancado-de-novo
+tecla Return
+w="$(ativa_titulo '^Recebimento')"
+clica 1124 676  # Cancelar: the tab stays open
+w="$(janela_do_programa '^PDV Vantora$')"  # "A comanda 2 (…) continua aberta com…"
+ativa "$w"
+tecla Return
+espera_sem_popup "$principal"
+confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
+confere "select count(*) from pedidoscanc where cliente = 2;" "1"
+
+# ---- the register's closing, its commit's answer lost ---------------------------
+
+echo "select count(*) from caixa where sit = 'F'" >&"${CORTE[1]}"
+clica 1190 58  # Caixa
+w="$(ativa_titulo '^Fecha Caixa$')"  # the open lines of tabs 1 and 2 become losses
+tecla Left
+foto fecha-caixa-com-itens-em-aberto
+tecla space
+w="$(janela_do_programa '^PDV Vantora$')"  # "Caixa Fechado com sucesso! A conexão caiu depois de…"
+read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+  falha "o repasse não cortou a resposta do fechamento"
+ativa "$w"
+foto caixa-fechado-apos-a-resposta-perdida
+tecla Return
+espera_sem_popup "$principal"
+foto barra-de-status-caixa-fechado
+confere "select count(*) from caixa where sit = 'A';" "0"
+confere "select count(*) from pedidotemp;" "0"
+relatorios=("$pasta"/Caixas/Caixa_*.txt)
+((${#relatorios[@]} == 1)) || falha "o fechamento gravou ${#relatorios[@]} relatórios"
+grep -qaF "Fechamento do Caixa [ 000001 ]" "$pasta/impressora-caixa.txt" || falha "o fechamento não foi impresso"
 foto fim
 echo "rede cortada: $passo fotos em $FOTOS"

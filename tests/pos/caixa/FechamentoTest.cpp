@@ -135,8 +135,8 @@ TEST_F(FechamentoCortado, ALinkCutDuringTheClosingIsToldAsALostConnection) {
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(dialogos_->Shown().size(), 2u);
     ASSERT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error) << dialogos_->Shown()[1].text;
-    EXPECT_EQ(dialogos_->Shown()[1].text, "Erro ao fechar o caixa. O caixa continua aberto.\rConexão com o banco de "
-                                          "dados perdida; tentando novamente…");
+    EXPECT_EQ(dialogos_->Shown()[1].text, "Erro ao fechar o caixa. O caixa continua aberto; tente de novo.\rConexão "
+                                          "com o banco de dados perdida; tentando novamente…");
     EXPECT_FALSE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
     const std::string novo = Conteudo(ArquivoFalhas()).substr(log.size());
     EXPECT_NE(novo.find("fechamento do caixa"), std::string::npos) << novo;
@@ -152,6 +152,89 @@ TEST_F(FechamentoCortado, ALinkCutDuringTheClosingIsToldAsALostConnection) {
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
     EXPECT_EQ(Numero("select count(*) from perdas"), 4);
+}
+
+// The answer to the closing's commit is lost: the server closed the register
+// (the report was written and printed before the commit). The closing asks
+// the server and tells what is so: closed, on the status bar too, and the
+// report neither written nor printed a second time.
+TEST_F(FechamentoCortado, AClosingWhoseCommitsAnswerWasLostAsksTheServerAndShowsItClosed) {
+    Entra(1);
+    AbreCaixa(5);
+    LinhasAbertas();
+    Executa("update configuracao set impcaixa = 'S'");
+    TImpressoraGravada::Registro impresso;
+    DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraGravada>(impresso); });
+    CortaQuandoGravado("select count(*) from caixa where codigo = 5 and sit = 'F'");
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
+    EXPECT_EQ(dialogos_->Shown()[1].kind, DialogKind::Message);
+    EXPECT_EQ(dialogos_->Shown()[1].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+    EXPECT_EQ(impresso.textos.size(), 1u);
+    EXPECT_EQ(Numero("select count(*) from perdas where caixa = 5"), 3);
+}
+
+// Right after the closing's commit, before its answer comes back, another
+// server terminal opens the next register: asked after the loss, the server
+// says what became of the register this closing asked to close (closed), and
+// the status bar then shows the register open now.
+TEST_F(FechamentoCortado, AfterTheLossOnlyTheRegisterAskedToCloseIsAskedAbout) {
+    Entra(1);
+    AbreCaixa(5);
+    repasse_->CortaQuando([] {
+        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+        Grava("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) values (6, "
+              "current_date, current_time, 2, 'A', 0)");
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_GE(dialogos_->Shown().size(), 2u);  // then the quick sale opens on register 6
+    EXPECT_EQ(dialogos_->Shown()[1].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa:000006");
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 6"), "A");
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+}
+
+// The commit's answer is lost and the server stays out of reach: the
+// cashier is told that it is not known yet, never that the register is
+// open; once the server is back, the register shows what it is.
+TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedSaysSoAndTheNextClickShowsItClosed) {
+    Entra(1);
+    AbreCaixa(5);
+    repasse_->CortaQuando([] {
+        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+        repasse_->RecusaNovas(true);
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
+    EXPECT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error);
+    EXPECT_EQ(dialogos_->Shown()[1].text.rfind("Erro ao fechar o caixa. Não foi possível saber se o servidor gravou "
+                                               "o fechamento do caixa 5: a barra de status mostra a situação do "
+                                               "caixa quando a conexão voltar.\r",
+                                               0),
+              0u)
+        << dialogos_->Shown()[1].text;
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+
+    repasse_->RecusaNovas(false);
+    dialogos_->ClearShown();
+    principal_->btnCaixaClick();
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Não existe caixa aberto!"));
+    EXPECT_EQ(principal_->vcaixaaberto, "N");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
 }
 
 TEST_F(FechamentoTeste, WithoutOpenLinesAsksConfirmsAndShowsTheRegisterClosed) {

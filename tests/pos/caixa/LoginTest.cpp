@@ -71,9 +71,9 @@ TEST_F(LoginTeste, AnOverlongUserNameIsAnInvalidLoginNotADatabaseError) {
     EXPECT_FALSE(login.vfechar);
 }
 
-// A cancelled line records the operator logged in on the terminal, also
-// after the connection was made again; another connection without a login
-// records its database user.
+// A cancelled line records the operator logged in on the terminal and the
+// terminal's number, also after the connection was made again; another
+// connection without a login records its database user and no terminal.
 TEST_F(LoginTeste, CancelledLineRecordsTheOperatorLoggedIn) {
     auto cancela = [this](TDbConnection& conexao, int cliente) {
         TDbTransaction t(conexao);
@@ -84,18 +84,20 @@ TEST_F(LoginTeste, CancelledLineRecordsTheOperatorLoggedIn) {
         q.SetSQL("delete from pedidotemp where cliente = :cliente");
         q.ExecSQL();
         t.Commit();
-        return Texto("select responsavel from pedidoscanc where cliente = " + std::to_string(cliente));
+        return Texto("select responsavel || '|' || coalesce(terminal, '') from pedidoscanc where cliente = " +
+                     std::to_string(cliente));
     };
+    dm_->rota.vTerminal = 3;  // rota.ini [CONEXAO] TERMINAL=3
     TfLogin login;
     Digita(login, "CAIXA", "1111");
     login.btnacessarClick();
     ASSERT_TRUE(login.Resultado());
-    EXPECT_EQ(cancela(dm_->Banco, 41), "CAIXA");
+    EXPECT_EQ(cancela(dm_->Banco, 41), "CAIXA|3");
     dm_->Banco.Disconnect();
     dm_->Banco.Connect();
-    EXPECT_EQ(cancela(dm_->Banco, 42), "CAIXA");
+    EXPECT_EQ(cancela(dm_->Banco, 42), "CAIXA|3");
     auto outra = db_->Connect();
-    EXPECT_EQ(cancela(*outra, 43), "SYSDBA");
+    EXPECT_EQ(cancela(*outra, 43), "SYSDBA|");
 }
 
 // Old stored values (scrambled or plain) are accepted once and replaced by

@@ -133,14 +133,16 @@ TEST_F(ComandaAberta, BatchesWhoseConnectionEndedBetweenThemAreRefusedWhole) {
     EXPECT_EQ(Committed("select count(*) from pedidotemp where cliente = 9"), "0") << "nada do pedido ficou";
 }
 
-// A booking identity is found, with its tab, while its line is open and
-// after the line went into a closed order (with the order); a second line
-// with the same identity is refused by the database, lines without one are
-// not.
+// A booking identity is found, with its tab, while its line is open, after
+// the line went into a closed order (with the order) and after it was
+// cancelled (with who, on which terminal and when); a second line with the
+// same identity is refused by the database, lines without one are not.
 TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
     const std::vector<std::string> colunas{"CLIENTE", "PRODUTO", "LANCAMENTO"};
     comanda_->Inclui(colunas, {5, 1, std::string("aberta")});
     comanda_->Inclui(colunas, {6, 1, std::string("fechada")});
+    comanda_->Inclui(colunas, {8, 1, std::string("cancelada")});
+    ASSERT_TRUE(comanda_->ApagaLancamento("cancelada", 8));
     Linha(6);
     Linha(6);
     Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
@@ -151,12 +153,20 @@ TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
         ASSERT_TRUE(comanda_->Marca(comanda_->Linhas().FieldByName("CODIGO").Value(), 6));
         ASSERT_TRUE(comanda_->Apaga(comanda_->Linhas().FieldByName("CODIGO").Value()));
     }
-    const auto lancados = comanda_->Lancados({"aberta", "fechada", "nunca"});
-    ASSERT_EQ(lancados.size(), 2u);
+    const auto lancados = comanda_->Lancados({"aberta", "fechada", "cancelada", "nunca"});
+    ASSERT_EQ(lancados.size(), 3u);
     EXPECT_EQ(lancados.at("aberta").Cliente, 5);
     EXPECT_EQ(lancados.at("aberta").Pedido, 0);
+    EXPECT_FALSE(lancados.at("aberta").Cancelamento);
     EXPECT_EQ(lancados.at("fechada").Cliente, 6);
     EXPECT_EQ(lancados.at("fechada").Pedido, 900);
+    EXPECT_FALSE(lancados.at("fechada").Cancelamento);
+    const TLancamentoGravado& cancelada = lancados.at("cancelada");
+    EXPECT_EQ(cancelada.Cliente, 8);
+    EXPECT_EQ(cancelada.Pedido, 0);
+    ASSERT_TRUE(cancelada.Cancelamento);
+    EXPECT_EQ(cancelada.Cancelamento->Terminal, dm_->rota.vTerminal);
+    EXPECT_EQ(cancelada.Cancelamento->Responsavel, Le("select current_user from rdb$database"));
     EXPECT_EQ(Le("select lancamento from itenspedido where pedido = 900 and lancamento is not null"), "fechada");
     EXPECT_THROW(comanda_->Inclui(colunas, {7, 1, std::string("aberta")}), EDatabaseError);
 }

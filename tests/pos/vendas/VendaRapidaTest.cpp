@@ -349,10 +349,11 @@ TEST_F(VendaRapida, ClientFieldFindsTheTab) {
     venda_->edtCodCli->setText("99");
     EXPECT_EQ(venda_->vcodcli, 0);
     EXPECT_EQ(venda_->vnomecli, "CONSUMIDOR");
-    venda_->edtCodCliExit();
-    EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "0");
+    EXPECT_TRUE(dialogos_->Shown().empty()) << "while typing nothing is said";
     venda_->edtCodCli->setText("");
     EXPECT_EQ(venda_->vcodcli, 0);
+    venda_->edtCodCliExit();
+    EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "0");
     EXPECT_TRUE(dialogos_->Shown().empty());
 
     // The tab survives a new showing; the waiter does not (the caption stays).
@@ -363,6 +364,53 @@ TEST_F(VendaRapida, ClientFieldFindsTheTab) {
     EXPECT_EQ(venda_->vcodcli, 7);
     EXPECT_EQ(venda_->vCodGarcon, 0);
     EXPECT_EQ(venda_->btnPesqGarcon->text().toStdString(), "JOAO");
+}
+
+// A tab number no client has is refused, naming it, when the field is left
+// and when the order is processed: nothing goes to tab 0 or anywhere else,
+// and the lines stay on screen. So is a client another terminal removed
+// after the cashier typed it; corrected, the order goes to the tab typed.
+TEST_F(VendaRapida, ATabThatDoesNotExistIsRefusedAndTheLinesStay) {
+    auto recusa = [](int comanda) {
+        return "A comanda " + std::to_string(comanda) +
+               " não existe. Informe o número de uma comanda cadastrada (ou 0 para CONSUMIDOR); os itens continuam "
+               "na tela.";
+    };
+    auto textos = [this] {
+        std::vector<std::string> t;
+        for (const auto& d : dialogos_->Shown()) t.push_back(d.text);
+        dialogos_->ClearShown();
+        return t;
+    };
+    tipoVenda_ = 1;
+    Digita("10");
+    Digita("20");
+    venda_->edtCodCli->setText("6");
+    venda_->edtCodCliExit();
+    EXPECT_EQ(textos(), std::vector<std::string>{recusa(6)});
+    EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "6") << "kept for the cashier to correct";
+    venda_->btnProcessarClick();
+    EXPECT_EQ(textos(), std::vector<std::string>{recusa(6)});
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_EQ(Itens().size(), 2u);
+
+    Grava("insert into clientes (codigo, nome, tipo) values (8, 'MESA 8', 1)");
+    venda_->edtCodCli->setText("8");
+    ASSERT_EQ(venda_->vcodcli, 8);
+    Grava("delete from clientes where codigo = 8");  // the back office, on another terminal
+    venda_->btnProcessarClick();
+    EXPECT_EQ(textos(), std::vector<std::string>{recusa(8)});
+    EXPECT_TRUE(Linhas().empty());
+    EXPECT_EQ(Itens().size(), 2u);
+    EXPECT_TRUE(recebimentos_.empty());
+    EXPECT_EQ(mapas_, 0);
+
+    venda_->edtCodCli->setText("5");
+    venda_->btnProcessarClick();
+    ASSERT_EQ(Linhas().size(), 2u);
+    EXPECT_EQ(Linhas()[0].cliente, 5);
+    EXPECT_EQ(Linhas()[1].cliente, 5);
+    EXPECT_EQ(recebimentos_, std::vector<int>{5});
 }
 
 TEST_F(VendaRapida, MinusAndPlusButtons) {

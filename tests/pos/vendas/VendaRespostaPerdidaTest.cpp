@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FormatBR.h"
 #include "pos/comum/uSenhaMaster.h"
 #include "pos/vendas/uCancelamento.h"
 #include "tests/pos/vendas/VendaFixture.h"
@@ -53,6 +54,28 @@ protected:
             "update pedidotemp set cancelamento = 'N' where cliente = 5",
             "delete from pedidotemp where cliente = 5",
         });
+    }
+    // The manager on terminal 2 cancels, at the orders map, the open lines
+    // `onde` picks ("Cancelar Item" with the supervisor password).
+    static void MariaCancelaNoTerminal2(const std::string& onde) {
+        Grava("execute block as declare x integer; begin "
+              "x = rdb$set_context('USER_SESSION', 'TERMINAL', '2'); "
+              "x = rdb$set_context('USER_SESSION', 'OPERADOR', 'MARIA'); "
+              "delete from pedidotemp where " + onde + "; end");
+    }
+    // "O item 2 (X-BURGUER) foi cancelado ... por MARIA em <when the server
+    // recorded it> depois do envio e não foi lançado de novo."
+    static std::string Cancelado(int item, const std::string& cupom, const std::string& onde = "") {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select datacanc, horacanc from pedidoscanc where produto = (select codigo from produtos where "
+                 "cupom = :cupom)");
+        q.ParamByName("cupom").SetString(cupom);
+        q.Open();
+        return " O item " + std::to_string(item) + " (" + cupom + ") foi cancelado" + onde + " no terminal 2 por " +
+               "MARIA em " + FormatBR::Data(q.FieldByName("datacanc").AsDateTime()) + " às " +
+               FormatBR::Hora(q.FieldByName("horacanc").AsDateTime()) +
+               " depois do envio e não foi lançado de novo.";
     }
     // The cancellation dialog answers with "Cancelar Venda" (or "Excluir
     // Item" of `item`), and the supervisor password dialog with `senha`.
@@ -199,6 +222,94 @@ TEST_F(VendaRespostaPerdida, LinesAlreadyClosedInAnOrderAreToldAndNotBookedAgain
                             "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Os itens 1 e "
                             "2, gravados na comanda 5, já foram fechados no pedido 900 e não foram lançados de novo. "
                             "Nada foi lançado em dobro."}));
+}
+
+const std::string JaGravado = "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo.";
+const std::string UmNovo = " Se o cliente ainda quer o item, lance-o de novo como um item novo.";
+const std::string NadaEmDobro = " Nada foi lançado em dobro.";
+
+// Between the lost answer and the retry the manager cancels the burger on
+// tab 5 at the orders map of terminal 2: the retry does not book it again,
+// says which line, where, by whom and when, and the tab is charged only for
+// the rest; the closing counts the burger once, as a cancellation.
+TEST_F(VendaRespostaPerdida, ALineCancelledSinceTheSendIsNotBookedAgainAndIsTold) {
+    tipoVenda_ = 1;
+    PerdeRespostaNaComanda5();
+    MariaCancelaNoTerminal2("cliente = 5 and produto = 20");
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "5|10|1.000"}));
+    ASSERT_FALSE(Textos().empty());
+    EXPECT_EQ(Textos()[0], JaGravado + Cancelado(2, "X-BURGUER") + UmNovo + NadaEmDobro);
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(recebimentos_, std::vector<int>{5}) << "the rest goes on to its payment";
+    EXPECT_EQ(db_->Rows("select produto, quantidade, ptotal, cliente, responsavel, terminal from pedidoscanc"),
+              (std::vector<std::string>{"20|1.000|20.00|5|MARIA|2"}));
+    EXPECT_EQ(db_->Rows("select codprod, quant, total from relcaixacanc(7)"),
+              (std::vector<std::string>{"20|1.000|20.00"}));
+}
+
+// Every line of the send cancelled (one of them moved to tab 9 first), the
+// retry in the quick sale books nothing, tells each line, and ends there:
+// the empty tab is said in the same message, not as a sale not found.
+TEST_F(VendaRespostaPerdida, WithEveryLineCancelledNothingIsBookedAndTheEmptyTabIsNoFault) {
+    tipoVenda_ = 1;
+    venda_->edtCodCli->setText("7");
+    Digita("10");
+    Digita("20");
+    CortaQuandoGravado("select count(*) from pedidotemp where lancamento is not null");
+    venda_->btnProcessarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    dialogos_->ClearShown();
+    Grava("update pedidotemp set cliente = 9 where cliente = 7 and produto = 10");
+    MariaCancelaNoTerminal2("lancamento is not null");
+
+    venda_->btnProcessarClick();
+    EXPECT_TRUE(Comanda().empty());
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            JaGravado + Cancelado(1, "COCA LATA", " na comanda 9") + Cancelado(2, "X-BURGUER") +
+                            " Se o cliente ainda quer esses itens, lance-os de novo como itens novos." + NadaEmDobro +
+                            " A comanda 7 (ANA SOUZA) ficou sem itens em aberto: não há o que receber nela."}));
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_TRUE(recebimentos_.empty());
+    EXPECT_EQ(mapas_, 0);
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "2");
+}
+
+// The retry's own answer is lost too (it books the water added meanwhile):
+// processed a third time, the cancelled coke still stays cancelled and the
+// water is booked once.
+TEST_F(VendaRespostaPerdida, ACutDuringTheRetryBooksNothingTwiceAndNothingCancelled) {
+    PerdeRespostaNaComanda5();
+    MariaCancelaNoTerminal2("cliente = 5 and produto = 10");
+    Digita("11");
+    CortaQuandoGravado("select count(*) from pedidotemp where produto = 11 and lancamento is not null");
+    venda_->btnProcessarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_EQ(Erros()[0].rfind(Perdida, 0), 0u) << Erros()[0];
+    dialogos_->ClearShown();
+
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "5|20|1.000", "5|11|1.000"}));
+    EXPECT_EQ(Textos(), (std::vector<std::string>{JaGravado + Cancelado(1, "COCA LATA") + UmNovo + NadaEmDobro}));
+    EXPECT_EQ(Consulta("select count(*) from pedidoscanc"), "1");
+}
+
+// In the quick sale, lines found on another tab after a retry leave the
+// screen's tab empty: that is said with where they are, and the cashier
+// is not sent to the orders map as for a sale not found.
+TEST_F(VendaRespostaPerdida, AnEmptyTabAfterARetryIsToldWithTheRetryNotAsASaleNotFound) {
+    tipoVenda_ = 1;
+    PerdeRespostaNaComanda5();
+    Grava("update pedidotemp set cliente = 9 where cliente = 5");
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Os itens 1 e "
+                            "2 estão na comanda 9: foram passados para lá depois do envio e ficaram lá, sem serem "
+                            "lançados de novo. Nada foi lançado em dobro. A comanda 5 (JOSÉ D'ÁVILA) ficou sem itens "
+                            "em aberto: não há o que receber nela."}));
+    EXPECT_EQ(mapas_, 0);
+    EXPECT_TRUE(recebimentos_.empty());
 }
 
 // Cancelling lines whose answer was lost asks the server where they are and
