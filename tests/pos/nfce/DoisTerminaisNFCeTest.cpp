@@ -141,10 +141,13 @@ TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingOneOrderGiveItOneNFCeAndTellTheOthe
         const std::string numero = loja.Consulta("select numero from nfce where pedido = " + std::to_string(pedido));
         std::vector<std::string> r = relatado[pedido];
         std::sort(r.begin(), r.end());
-        EXPECT_EQ(r, (std::vector<std::string>{"Erro: A venda nº " + std::to_string(pedido) + " já tem a NFC-e nº " +
-                                                   numero + " (autorizada): nenhuma outra foi emitida. Acesse a "
-                                                   "tela de NFCe para ter acesso aos dados.",
-                                               "emitida"}));
+        // The other's NFC-e as it was then: being sent, or authorised.
+        ASSERT_EQ(r.size(), 2u) << ::testing::PrintToString(r);
+        EXPECT_EQ(r[1], "emitida");
+        EXPECT_TRUE(r[0].starts_with("Erro: A venda nº " + std::to_string(pedido) + " já tem a NFC-e nº " + numero +
+                                     " (") &&
+                    r[0].ends_with("): nenhuma outra foi emitida. Acesse a tela de NFCe para ter acesso aos dados."))
+            << r[0];
     }
     loja.ConfereInvariantes("um pedido, dois terminais");
 }
@@ -220,7 +223,7 @@ TEST_F(DoisTerminaisNFCe, ALateRegistrationIsWaitedForWhateverZoneEachTerminalIs
                 EXPECT_EQ(loja.Linhas("select status" + doPedido), std::vector<std::string>{"A"});
             });
         }
-        SetDialogs(std::move(anteriores));
+        const auto usados = SetDialogs(std::move(anteriores));
         bool avisado = false;
         for (const auto& d : dialogos.Shown())
             avisado = avisado || d.text.find("que a SEFAZ ainda não tinha registrado, foi autorizada") != std::string::npos;
