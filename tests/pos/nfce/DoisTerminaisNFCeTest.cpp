@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -100,10 +101,10 @@ TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingOneOrderGiveItOneNFCeAndTellTheOthe
         ASSERT_EQ(mkfifo(fifos.back().c_str(), 0600), 0) << fifos.back();
     }
     for (const char* nome : {"relato0", "relato1"}) relatos.push_back(loja.Pasta() + nome);
-    TTerminal a("DoisTerminaisNFCeTerminal.DISABLED_EmiteOMesmo",
+    TTerminal a("DoisTerminaisNFCeTerminal.DISABLED_Emite",
                 loja.AmbienteTerminal(10000, "|" + fifos[0] + "|" + fifos[1] + "|7000|" + std::to_string(Rodadas) +
                                                  "|" + relatos[0]));
-    TTerminal b("DoisTerminaisNFCeTerminal.DISABLED_EmiteOMesmo",
+    TTerminal b("DoisTerminaisNFCeTerminal.DISABLED_Emite",
                 loja.AmbienteTerminal(10000, "|" + fifos[2] + "|" + fifos[3] + "|7000|" + std::to_string(Rodadas) +
                                                  "|" + relatos[1]),
                 "UTC");
@@ -353,10 +354,11 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_EmiteUm) {
     SetDialogs(std::move(dialogos));
 }
 
-// A terminal of the one-order test: before each round it says it is ready
-// and waits to be let go, then issues the round's order; it writes
-// "pedido|emitida" or "pedido|what it was told" to its report file.
-TEST(DoisTerminaisNFCeTerminal, DISABLED_EmiteOMesmo) {
+// A terminal of the first test and of the one-order test: before each
+// NFC-e it says it is ready and waits to be let go; it reports every failure
+// of an issue, or, given a report file, writes "pedido|emitida" or
+// "pedido|what it was told" there.
+TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
     const char* valor = getenv(VariavelDoTerminal);
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
@@ -365,7 +367,8 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_EmiteOMesmo) {
     ASSERT_TRUE(pronto >= 0 && vai >= 0);
     const int primeiro = std::stoi(partes[5]);
     const int rodadas = std::stoi(partes[6]);
-    std::ofstream relato(partes[7]);
+    std::optional<std::ofstream> relato;
+    if (partes.size() > 7) relato.emplace(partes[7]);
     auto gravados = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& dialogos = *gravados;
     auto anteriores = SetDialogs(std::move(gravados));
@@ -377,40 +380,14 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_EmiteOMesmo) {
             const int pedido = primeiro + rodada;
             ASSERT_TRUE(Escreve(pronto) && Le(vai));
             const bool emitida = EmitirNFCe(pedido, "", "", Currency(), {});
-            std::string texto = emitida ? "emitida" : "";
-            for (const auto& d : dialogos.Shown()) texto += d.text;
-            relato << pedido << "|" << texto << std::endl;
-            dialogos.ClearShown();
-        }
-        Escreve(pronto);
-    }
-    SetDialogs(std::move(anteriores));
-    close(pronto);
-    close(vai);
-}
-
-// A terminal of the first test: before each NFC-e it says it is ready and
-// waits to be let go; it reports every failure of an issue.
-TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
-    const char* valor = getenv(VariavelDoTerminal);
-    ASSERT_NE(valor, nullptr);
-    const auto partes = Partes(valor);
-    const int pronto = open(partes[3].c_str(), O_WRONLY);
-    const int vai = open(partes[4].c_str(), O_RDONLY);
-    ASSERT_TRUE(pronto >= 0 && vai >= 0);
-    const int primeiro = std::stoi(partes[5]);
-    const int rodadas = std::stoi(partes[6]);
-    auto gravados = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& dialogos = *gravados;
-    auto anteriores = SetDialogs(std::move(gravados));
-    {
-        TDM dm(partes[0]);
-        ASSERT_FALSE(dm.ConexaoFalhou());
-        Instala(dm, partes[1], std::stoi(partes[2]));
-        for (int rodada = 0; rodada < rodadas; ++rodada) {
-            ASSERT_TRUE(Escreve(pronto) && Le(vai));
-            EXPECT_TRUE(EmitirNFCe(primeiro + rodada, "", "", Currency(), {})) << "pedido " << primeiro + rodada;
-            for (const auto& d : dialogos.Shown()) ADD_FAILURE() << "pedido " << primeiro + rodada << ": " << d.text;
+            if (relato) {
+                std::string texto = emitida ? "emitida" : "";
+                for (const auto& d : dialogos.Shown()) texto += d.text;
+                *relato << pedido << "|" << texto << std::endl;
+            } else {
+                EXPECT_TRUE(emitida) << "pedido " << pedido;
+                for (const auto& d : dialogos.Shown()) ADD_FAILURE() << "pedido " << pedido << ": " << d.text;
+            }
             dialogos.ClearShown();
         }
         Escreve(pronto);
