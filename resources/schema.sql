@@ -818,6 +818,16 @@ CREATE TABLE NFCE (
   -- refusal or a key the authority does not know puts it back 'O' instead
   -- of deleting it.
   ADIADA       D_FLAG DEFAULT 'N' NOT NULL,
+  -- The moment the row's document was issued, in UTC, from the offset its
+  -- dhEmi carries: what every time judgement on the row goes by, whatever
+  -- the zone of the terminal that reads it (DATA and HORA hold the wall
+  -- time of the terminal that issued it). NULL until a document is built,
+  -- and on rows of older versions.
+  EMITIDA_UTC  TIMESTAMP,
+  -- 'S' while the authority has answered that it does not know the row's
+  -- key yet and may still register it: kept whatever later message the row
+  -- takes, so that a late authorisation is told to the cashier.
+  NAO_REGISTRADA D_FLAG DEFAULT 'N' NOT NULL,
   CONSTRAINT PK_NFCE PRIMARY KEY (CODIGO)
 );
 CREATE INDEX IX_NFCE_PEDIDO ON NFCE (PEDIDO);

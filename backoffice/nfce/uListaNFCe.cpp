@@ -31,10 +31,12 @@ QColor CorDaNFCe(const std::string& status) {
 
 std::optional<TLinhaNFCe> LeLinhaNFCe(TDbConnection& banco, TDbTransaction& transacao, int codigo) {
     TDbQuery q(banco, &transacao);
-    q.SetSQL("select status, chave, xml from nfce where codigo = :codigo");
+    q.SetSQL("select status, chave, xml, emitida_utc, data + hora as emitida from nfce where codigo = :codigo");
     q.ParamByName("codigo").SetInteger(codigo);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
-    return TLinhaNFCe{q.FieldByName("STATUS").AsString(), q.FieldByName("CHAVE").AsString(),
-                      q.FieldByName("XML").AsString()};
+    TLinhaNFCe linha{q.FieldByName("STATUS").AsString(), q.FieldByName("CHAVE").AsString(),
+                     q.FieldByName("XML").AsString(), std::nullopt, q.FieldByName("EMITIDA").AsDateTime()};
+    if (!q.FieldByName("EMITIDA_UTC").IsNull()) linha.EmitidaUTC = q.FieldByName("EMITIDA_UTC").AsDateTime();
+    return linha;
 }

@@ -32,6 +32,10 @@ struct TLinhaNFCe {
     std::string Status;
     std::string Chave;
     std::string Xml;
+    // The emission of its document: the instant, in UTC (none on a row of an
+    // older version), and the wall time of the terminal that issued it.
+    std::optional<TDateTime> EmitidaUTC;
+    TDateTime Emitida;
 };
 // None when the row is gone.
 std::optional<TLinhaNFCe> LeLinhaNFCe(TDbConnection& banco, TDbTransaction& transacao, int codigo);

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <ctime>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +16,7 @@
 #include "backoffice/config/uStatusResposta.h"
 #include "backoffice/nfce/uListaNFCe.h"
 #include "backoffice/nfce/uNumerosNaoAutorizados.h"
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
@@ -128,6 +129,17 @@ void GuardaEvento(const fs::path& arquivo, const std::string& texto) {
     } catch (const std::exception& e) {
         throw Exception(std::string("Não foi possível gravar o evento de cancelamento: ") + e.what());
     }
+}
+
+// Whether the row `linha` may still be cancelled at `agora` (this machine's
+// clock): its emission instant; a row of an older version has only the wall
+// time of the terminal that issued it, read in this machine's zone. A row
+// gone is left to the checks that follow.
+bool DentroDoPrazo(const std::optional<TLinhaNFCe>& linha, TDateTime agora) {
+    if (!linha) return true;
+    if (!linha->EmitidaUTC && linha->Emitida == TDateTime()) return false;  // never dated
+    const TDateTime emissao = linha->EmitidaUTC ? *linha->EmitidaUTC : DataHoraParaUTC("", linha->Emitida);
+    return TfPesqNFCe::DentroDoPrazoDeCancelamento(emissao, DataHoraParaUTC("", agora));
 }
 
 // A row the list showed differently is shown again as it is now.
@@ -263,17 +275,8 @@ bool TfPesqNFCe::Configura() {
     return false;
 }
 
-bool TfPesqNFCe::DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTime agora) {
-    if (emissao.size() < 16) return false;
-    TDateTime quando;
-    try {
-        quando = EncodeDateTime(std::stoi(emissao.substr(6, 4)), std::stoi(emissao.substr(3, 2)),
-                                std::stoi(emissao.substr(0, 2)), std::stoi(emissao.substr(11, 2)),
-                                std::stoi(emissao.substr(14, 2)), 0);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return std::difftime(LocalToUnix(agora), LocalToUnix(quando)) <= PrazoCancelamento;
+bool TfPesqNFCe::DentroDoPrazoDeCancelamento(TDateTime emissao, TDateTime agora) {
+    return std::llround((agora - emissao) * 86400) <= PrazoCancelamento;
 }
 
 // ---- send again
@@ -301,7 +304,7 @@ void TfPesqNFCe::btnCancelarClick() {
 
 void TfPesqNFCe::Cancela() {
     if (!Codigo()) return;
-    if (!DentroDoPrazoDeCancelamento(Campo("EMISSAO"), Agora())) {
+    if (!DentroDoPrazo(LeLinhaNFCe(dm_.Banco, dm_.transacao, Codigo()), Agora())) {
         Dialogs().ShowMessage("A NFCe só poderá ser cancelada até 30 minutos após a emissão!");
         return;
     }

@@ -2,7 +2,8 @@
 // NFC-e management: the NFC-e documents of a period, coloured by status and
 // sorted by a click on a column title, and what can be done with the one
 // under the cursor: send an off-line one again, cancel an authorised one
-// (within 30 minutes of its emission, with a reason), consult it at the tax
+// (within 30 minutes of its emission instant, whatever the zone of the
+// terminal that issued it and of this one, with a reason), consult it at the tax
 // authority (a draft left without an answer is resolved there, and an
 // off-line one is asked by every key it sent, as sending it again asks
 // them), queue a paper copy for the print-server program and e-mail it with
@@ -38,13 +39,12 @@ public:
     void btnConsultaClick();
     void AdvGlowButton1Click();
 
-    // True when an NFC-e emitted at `emissao` ("dd/mm/aaaa-hh:mm", as the
-    // list shows it) may still be cancelled at `agora`: at most 30 minutes
-    // of elapsed time have passed, whatever the calendar day. Both are read
-    // on the clock the NFC-e rows are written with (this machine's zone).
-    static bool DentroDoPrazoDeCancelamento(const std::string& emissao, TDateTime agora);
+    // True when an NFC-e emitted at the instant `emissao` may still be
+    // cancelled at the instant `agora` (both in UTC): at most 30 minutes of
+    // elapsed time have passed, whatever the calendar day.
+    static bool DentroDoPrazoDeCancelamento(TDateTime emissao, TDateTime agora);
 
-    // The clock of the cancellation rule.
+    // The clock of the cancellation rule: this machine's, in its zone.
     std::function<TDateTime()> Agora = [] { return Now(); };
 
     QDateEdit* dataini;

@@ -22,6 +22,7 @@
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/nfce/uDonoNFCe.h"
+#include "pos/nfce/uHoraNFCe.h"
 #include "pos/nfce/uRegistroNFCe.h"
 #include "pos/nfce/uRotinasNFCe.h"
 #include "pos/nfce/useleDadosNFCe.h"
@@ -30,10 +31,11 @@ namespace {
 
 constexpr const char* SqlEnvio = "update NFCE set chave = :chave, xml = :xml where codigo = :codigo";
 // The row dated as its document: the list's period and the accountant's
-// files go by the row, the key and the authority by the document.
+// files go by the row, the key and the authority by the document, and every
+// judgement of time by its emission instant.
 constexpr const char* SqlData =
-    "update NFCE set data = :data, hora = :hora, dtsaientra = :dtsaientra, hsaientra = :hsaientra "
-    "where codigo = :codigo";
+    "update NFCE set data = :data, hora = :hora, dtsaientra = :dtsaientra, hsaientra = :hsaientra, "
+    "emitida_utc = :emitida where codigo = :codigo";
 // The documents a row sent under keys it holds no more.
 constexpr const char* SqlAnteriores = "select chave, xml from NFCE_ANTERIORES where nfce = :codigo";
 constexpr const char* SqlGuardaAnterior =
@@ -41,7 +43,7 @@ constexpr const char* SqlGuardaAnterior =
 // Only the row still waiting for this answer takes it.
 constexpr const char* SqlResposta =
     "update NFCE set chave = :chave, protocolo = :protocolo, recibo = :recibo, status = :status, pdf = :pdf, "
-    "xml = :xml, mensagem = :mensagem where codigo = :codigo and status = 'R'";
+    "xml = :xml, mensagem = :mensagem, nao_registrada = 'N' where codigo = :codigo and status = 'R'";
 constexpr const char* SqlImpressao = "insert into nfce_impressao values(null, :xml)";
 // What the issue finds of its row before sending, the row locked.
 constexpr const char* SqlTrava = "select status, chave from nfce where codigo = :codigo with lock";
@@ -52,16 +54,23 @@ constexpr const char* SqlTrava = "select status, chave from nfce where codigo = 
 constexpr const char* SqlPendentes =
     "select codigo from nfce where status = 'R' and criado < dateadd(-5 minute to current_timestamp) "
     "order by coalesce(consultado, criado), codigo";
-// EMITIDA: the emission time of the row's document (its latest), as the row
-// keeps it on this machine's clock.
+// EMITIDA_UTC: the emission instant of the row's document (its latest);
+// DATA and HORA its wall time on the terminal that built it, for a row of an
+// older version that has no instant.
 constexpr const char* SqlPendente =
-    "select codigo, pedido, numero, chave, criado, adiada, mensagem, coalesce(data + hora, criado) as emitida, "
+    "select codigo, pedido, numero, chave, criado, adiada, nao_registrada, emitida_utc, data + hora as emitida, "
     "iif(criado < dateadd(-1 day to current_timestamp), 1, 0) as atrasada "
     "from nfce where codigo = :codigo and status = 'R' with lock";
 constexpr const char* SqlEspera =
     "update nfce set consultado = current_timestamp, mensagem = :mensagem where codigo = :codigo";
+// A row the authority does not know yet and may still register: it waits,
+// marked so whatever message it takes later.
+constexpr const char* SqlNaoRegistrada =
+    "update nfce set consultado = current_timestamp, mensagem = :mensagem, nao_registrada = 'S' "
+    "where codigo = :codigo";
 // A document sent again that did not go through: off-line again, with why.
-constexpr const char* SqlOffLine = "update nfce set status = 'O', mensagem = :mensagem where codigo = :codigo";
+constexpr const char* SqlOffLine =
+    "update nfce set status = 'O', mensagem = :mensagem, nao_registrada = 'N' where codigo = :codigo";
 // Rows written to be sent later and never sent ('O' without a key), the one
 // tried least recently first.
 constexpr const char* SqlGuardadas =
@@ -82,8 +91,17 @@ constexpr int NFCeInexistente = 217;
 // processing begun at the edge of that window. Past this, a key it answers
 // 217 is unknown for good.
 constexpr double PrazoDeRegistro = 10.0 / (24 * 60);  // days
+// A row of an older version keeps only the wall time of the terminal that
+// built its document, in a zone nobody wrote down: it is read as the latest
+// moment it can be, in the zone furthest west (UTC-12).
+constexpr double FusoMaisAOeste = 12.0 / 24;  // days
+// An answer dated further ahead of this terminal's clock is no real moment
+// of the authority: the authority itself refuses a document dated more than
+// five minutes ahead of its clock, so no terminal that issues is further
+// behind it.
+constexpr double AdiantamentoAdmitido = 5.0 / (24 * 60);  // days
 // How a counter's row that the authority does not know yet, but may still
-// register, is told (its MENSAGEM begins so while it waits).
+// register, is told.
 constexpr const char* NaoRegistrada = "Ainda não registrada pela SEFAZ";
 // "Duplicidade de NF-e": this very key is authorised already.
 constexpr int Duplicidade = 204;
@@ -115,16 +133,16 @@ long long Executa(TDbTransaction& t, const std::string& sql,
     return q.RowsAffected();
 }
 
-// The row dated as the document `nota`, not committed: the moment of its
-// emission (written in the issuer's state time) on this machine's clock,
-// the one the rows are written and read with (the cancellation's time
-// limit goes by it).
+// The row dated as the document `nota`, not committed: the instant of its
+// emission (written in the issuer's state time, with that state's offset),
+// and that moment on this machine's clock for the list's period.
 void DataDoDocumento(TDbTransaction& t, int codigo, NotaFiscal& nota) {
-    const TDateTime dEmi = nota.NFe.Ide.dEmi;
-    const TDateTime emissao = ConverterFusoHorario(
-        "", true, DataHoraParaUTC(ObterFusoHorario(nota.NFe.Emit.EnderEmit.UF, dEmi), dEmi));
+    const TDateTime utc = EmissaoUTC(nota.NFe.Emit.EnderEmit.UF, nota.NFe.Ide.dEmi);
+    const TDateTime emissao = ConverterFusoHorario("", true, utc);
     const TDbValue data = TDbValue::DateValue(emissao), hora = TDbValue::TimeValue(emissao);
-    Executa(t, SqlData, {{"data", data}, {"hora", hora}, {"dtsaientra", data}, {"hsaientra", hora}, {"codigo", codigo}});
+    Executa(t, SqlData,
+            {{"data", data}, {"hora", hora}, {"dtsaientra", data}, {"hsaientra", hora},
+             {"emitida", TDbValue(utc)}, {"codigo", codigo}});
 }
 
 // Commits what the issue wrote, locks its row again and checks that it is
@@ -351,20 +369,19 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
 }
 
 // The moment, on the authority's clock and in UTC, at which it gave the
-// answer `retorno` (its dhRecbto); 0 when the answer does not say it with
-// its offset.
+// answer `retorno` (its dhRecbto); 0 when the answer does not say it with a
+// real offset, or says a moment further ahead of this terminal's clock than
+// the authority admits (AdiantamentoAdmitido): no such answer proves that
+// time has passed.
 TDateTime MomentoDaResposta(const std::string& retorno) {
     std::string texto;
     LeituraRetorno::LerRetorno(retorno, [&texto](const TFiscXmlNode& raiz) {
         texto = LeituraRetorno::Texto(&raiz, "dhRecbto");
         return true;
     });
-    if (!TemFusoHorario(texto)) return TDateTime();
-    try {
-        return TDateTime(TextoISOParaDataHora(RemoverFusoHorario(texto)).Value() + MinutosParaUTC(texto) / 1440.0);
-    } catch (const std::exception&) {
-        return TDateTime();
-    }
+    const std::optional<TDateTime> momento = InstanteComFuso(texto);
+    if (!momento || *momento > AgoraUTC() + AdiantamentoAdmitido) return TDateTime();
+    return *momento;
 }
 
 // The authority asked for `chave`, the document kept in `arquivo` loaded
@@ -478,18 +495,32 @@ TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     return s;
 }
 
-// The moment (on this machine's clock) until which the authority may still
-// register the row `linha` (SqlPendente): its document's emission time and
-// PrazoDeRegistro.
+// The instant, in UTC, until which the authority may still register the row
+// `linha` (SqlPendente): its document's emission instant and
+// PrazoDeRegistro. A row of an older version without that instant takes the
+// latest its wall time can be (FusoMaisAOeste); one without a document yet,
+// the server's time of its writing read so too.
 TDateTime RegistravelAte(TDbRecordSet& linha) {
-    return TDateTime(linha.FieldByName("EMITIDA").AsDateTime().Value() + PrazoDeRegistro);
+    if (!linha.FieldByName("EMITIDA_UTC").IsNull())
+        return linha.FieldByName("EMITIDA_UTC").AsDateTime() + PrazoDeRegistro;
+    TDbField& parede =
+        linha.FieldByName("EMITIDA").IsNull() ? linha.FieldByName("CRIADO") : linha.FieldByName("EMITIDA");
+    return parede.AsDateTime() + FusoMaisAOeste + PrazoDeRegistro;
 }
 
 // Whether the authority, answering 217 for each of the row's keys (`s`),
 // can register none of them any more: it answered past RegistravelAte.
 bool DesconhecidasDeVez(TDbRecordSet& linha, const TSituacao& s) {
     if (s.Desde.Value() == 0) return false;
-    return s.Desde.Value() > DataHoraParaUTC("", RegistravelAte(linha)).Value();
+    return s.Desde > RegistravelAte(linha);
+}
+
+// Since when the row waits, as the cashier reads it: its document's
+// emission in the issuer's state time; without that instant (an older
+// version's row), the server's time of its writing.
+TDateTime AguardaDesde(TDbRecordSet& linha) {
+    if (linha.FieldByName("EMITIDA_UTC").IsNull()) return linha.FieldByName("CRIADO").AsDateTime();
+    return HoraDoEmitente(linha.FieldByName("EMITIDA_UTC").AsDateTime());
 }
 
 // One row left 'R', locked on `t`, asked to the authority by each key it
@@ -510,7 +541,7 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
         "A NFC-e nº " + linha.FieldByName("NUMERO").AsString() + " do pedido " + linha.FieldByName("PEDIDO").AsString();
     if (!s.Autorizada.empty()) {
         GravaConsultada(t, codigo, s.Autorizada, s.Consulta);
-        if (!linha.FieldByName("MENSAGEM").AsString().starts_with(NaoRegistrada)) return {};
+        if (linha.FieldByName("NAO_REGISTRADA").AsString() != "S") return {};
         return qual + ", que a SEFAZ ainda não tinha registrado, foi autorizada e gravada como a NFC-e do pedido.";
     }
     // A counter's row goes (and its order may be issued again) only once
@@ -519,16 +550,18 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
         Descarta(t, linha, s.Motivo);
         return {};
     }
-    const std::string espera = !s.Desconhecidas ? s.Motivo
-                                                : std::string(NaoRegistrada) + ", que pode registrá-la até " +
-                                                      FormatBR::DataHora(RegistravelAte(linha)) +
-                                                      ": ela continua sendo consultada; não emita outra NFC-e "
-                                                      "para este pedido. (" + s.Motivo + ")";
-    Executa(t, SqlEspera, {{"mensagem", utf8::Left(espera, 250)}, {"codigo", codigo}});
+    if (s.Desconhecidas) {
+        const std::string espera = std::string(NaoRegistrada) + ", que pode registrá-la até " +
+                                   FormatBR::DataHora(HoraDoEmitente(RegistravelAte(linha))) +
+                                   ": ela continua sendo consultada; não emita outra NFC-e para este pedido. (" +
+                                   s.Motivo + ")";
+        Executa(t, SqlNaoRegistrada, {{"mensagem", utf8::Left(espera, 250)}, {"codigo", codigo}});
+    } else {
+        Executa(t, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
+    }
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
-    return qual + " aguarda a resposta da SEFAZ desde " +
-           FormatBR::DataHora(linha.FieldByName("CRIADO").AsDateTime()) + " (" + s.Motivo +
+    return qual + " aguarda a resposta da SEFAZ desde " + FormatBR::DataHora(AguardaDesde(linha)) + " (" + s.Motivo +
            "). Confira a internet e o certificado deste terminal; ela continua sendo consultada.";
 }
 
@@ -845,8 +878,10 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
     TTravaEntrada trava;
     TEnvio envio = TEnvio::SemResposta;
     try {
-        if (!emitirAgora)
-            return TRegistroNFCe(pedido, cpf, nome, desconto, cartao).ParaEnviarDepois().Grava().has_value();
+        if (!emitirAgora) {
+            TRegistroNFCe(pedido, cpf, nome, desconto, cartao).ParaEnviarDepois().Grava();
+            return true;
+        }
         std::string erro;
         if (!ConfiguraNFCe(erro)) {
             Mensagem(1, "Erro ao configurar a NFC-e: " + erro);
@@ -859,12 +894,11 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
         }
         // The row is this terminal's from before its first commit to its answer.
         TDonoNFCe dono(DM->Banco);
-        const auto gravada = TRegistroNFCe(pedido, cpf, nome, desconto, cartao).Grava([&dono](int codigo) {
+        const TNFCeGravada gravada = TRegistroNFCe(pedido, cpf, nome, desconto, cartao).Grava([&dono](int codigo) {
             if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
         });
-        if (!gravada) return false;
-        Confirma(gravada->Codigo, "");
-        envio = Envia(*gravada, Prepara(*gravada), enfileirarCupom);
+        Confirma(gravada.Codigo, "");
+        envio = Envia(gravada, Prepara(gravada), enfileirarCupom);
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();
         Mensagem(1, std::string("Erro: ") + e.what());

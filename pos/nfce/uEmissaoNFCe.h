@@ -27,8 +27,11 @@
 #include "pos/nfce/uModeloNFCe.h"
 
 // The order's NFC-e; true when it was issued or left for the protocol
-// query, false (after its message) when the order does not exist or the
-// issue failed. Nothing is drawn or written while the certificate, the
+// query, false (after its message) when the order does not exist (any
+// more), already has an NFC-e row (named, whatever its status; another
+// terminal may have issued it meanwhile) or the issue failed: one NFC-e per
+// order, the order's row locked from before it is read to the commit of the
+// new rows (TRegistroNFCe). Nothing is drawn or written while the certificate, the
 // schema folder or the CSC are missing (a message says what to fix and
 // where). When the authority answered, one row left 'R' by an earlier issue
 // is asked afterwards (ConsultaNFCePendente) and one row written to be sent
@@ -49,16 +52,24 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 // that the authority had said it did not know yet is told to the cashier).
 // A row whose every key the authority does not know is deleted with its
 // rows once they are unknown for good: the authority answered more than ten
-// minutes after the emission time of the row's document, by its own clock
-// (it refuses an NFC-e whose emission time is more than five minutes
-// behind its clock when it processes it; five more minutes cover that
-// processing). Until then the row waits, its message saying until when the
-// authority may still register it and not to issue another NFC-e for the
-// order. Without an answer the row waits with the reason and the time of
-// the query (a row waiting for more than a day is also told to the
-// cashier). Rows never sent are deleted. A row sent again (ADIADA) is never
-// deleted: where a counter's row would go, it goes back 'O' (its number
-// kept, one authorisation at most for all its keys).
+// minutes after the emission instant of the row's document (EMITIDA_UTC,
+// the same on every terminal whatever its zone), by its own clock, the
+// dhRecbto of its answers with their offset (it refuses an NFC-e whose
+// emission time is more than five minutes behind its clock when it
+// processes it; five more minutes cover that processing). An answer without
+// a real offset, or dated further ahead of this terminal's clock than the
+// authority admits, proves nothing. A row of an older version, without its
+// emission instant, takes the latest moment its wall time can be. Until
+// then the row waits, its message saying until when (in the issuer's state
+// time) the authority may still register it and not to issue another NFC-e
+// for the order, and marked (NAO_REGISTRADA) so that a late authorisation
+// is told to the cashier whatever message the row takes meanwhile. Without
+// an answer the row waits with the reason and the time of the query (a row
+// waiting for more than a day is also told to the cashier, with its
+// emission in the issuer's state time). Rows never sent are deleted. A row
+// sent again (ADIADA) is never deleted: where a counter's row would go, it
+// goes back 'O' (its number kept, one authorisation at most for all its
+// keys).
 // ConsultaNFCePendente asks the one asked least recently (true when it
 // asked one); ConsultaNFCePendentes asks every one once.
 bool ConsultaNFCePendente();

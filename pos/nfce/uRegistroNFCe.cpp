@@ -1,15 +1,26 @@
 #include "pos/nfce/uRegistroNFCe.h"
 
+#include <ibase.h>
+
+#include <algorithm>
 #include <random>
 
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/udm.h"
 
 namespace {
 
+// The order's row, locked by the issue until its rows are committed.
+constexpr const char* SqlTravaPedido = "select codigo from pedido where codigo = :pedido with lock";
 constexpr const char* SqlPedido = "select * from pedido where codigo = :codigo";
+// The NFC-e the order has already, whatever its status.
+constexpr const char* SqlNFCeDoPedido =
+    "select first 1 numero, status from nfce where pedido = :pedido order by codigo";
 constexpr const char* SqlLinhas = "select * from itenspedido where pedido = :pedido order by codigo";
 constexpr const char* SqlPagamentosDaNota =
     "select pc.forma, fp.fpag_nfce, fp.tipo, fp.descricao, pc.valor from pagcaixa pc "
@@ -35,6 +46,15 @@ constexpr const char* SqlInsereNFCe =
 // The item that carries the service charge and the couvert together.
 const TDadosFiscaisProduto Taxas{"SEM GTIN", "00000000", "", "5102", "102", "TAXA DE SERVICO/COUVERT", "UNID"};
 
+// A status of an NFC-e row as the cashier reads it.
+std::string Situacao(const std::string& status) {
+    if (status == "A") return "autorizada";
+    if (status == "C") return "cancelada";
+    if (status == "O") return "off-line, aguardando envio";
+    if (status == "N") return "rejeitada";
+    return "aguardando resposta da SEFAZ";
+}
+
 // A new numeric code for every issue, from a generator seeded anew.
 int SorteiaId() {
     std::mt19937 gerador(std::random_device{}());
@@ -58,19 +78,23 @@ TRegistroNFCe& TRegistroNFCe::ParaEnviarDepois() {
     return *this;
 }
 
-std::optional<TNFCeGravada> TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDeGravar) {
-    if (!LePedido()) return std::nullopt;
-    LeLinhas();
-    // A discount the items cannot carry is refused before a number is drawn.
-    std::vector<Currency> valores;
-    for (const TLinha& l : linhas_) valores.push_back(l.Total);
-    if (temTaxas_) valores.push_back(taxas_);
-    partes_ = RateiaDesconto(desconto_, valores);
-    nfce_.Codigo = static_cast<int>(ValorGenerator(DM->Banco, "GEN_NFCE"));
-    if (antesDeGravar) antesDeGravar(nfce_.Codigo);
-    nfce_.Id = SorteiaId();
-    nfce_.Numero = ProximaNFCe(DM->transacao);
+TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDeGravar) {
     try {
+        TravaPedido();
+        LePedido();
+        LeLinhas();
+        // A discount the items cannot carry is refused before a number is drawn.
+        std::vector<Currency> valores;
+        for (const TLinha& l : linhas_) valores.push_back(l.Total);
+        if (temTaxas_) valores.push_back(taxas_);
+        partes_ = RateiaDesconto(desconto_, valores);
+        nfce_.Codigo = static_cast<int>(ValorGenerator(DM->Banco, "GEN_NFCE"));
+        if (antesDeGravar) antesDeGravar(nfce_.Codigo);
+        nfce_.Id = SorteiaId();
+        // Drawn and committed on a transaction of its own: the order stays
+        // locked by the shared one until the rows are committed.
+        TDbTransaction numeracao(DM->Banco);
+        nfce_.Numero = ProximaNFCe(numeracao);
         EsqueceAnteriores();
         GravaItens();
         GravaTaxas();
@@ -84,16 +108,49 @@ std::optional<TNFCeGravada> TRegistroNFCe::Grava(const std::function<void(int co
     return nfce_;
 }
 
-bool TRegistroNFCe::LePedido() {
+void TRegistroNFCe::TravaPedido() {
+    const std::string venda = "A venda nº " + std::to_string(pedido_);
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL(SqlTravaPedido);
+    q.ParamByName("pedido").SetInteger(pedido_);
+    const std::string ocupada =
+        venda + " está sendo alterada em outro terminal: nenhuma NFC-e foi emitida. Tente de novo em instantes.";
+    // Changed by another terminal while this one waited: read once more, its
+    // change committed and seen.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            q.Open();
+            break;
+        } catch (const EDatabaseError& e) {
+            const auto espera = [&e](long codigo) {
+                return e.GdsCode == codigo || std::find(e.Codes.begin(), e.Codes.end(), codigo) != e.Codes.end();
+            };
+            if (espera(isc_lock_conflict) || espera(isc_lock_timeout)) throw Exception(ocupada);
+            if (!ConflitoDeAtualizacao(e)) throw;
+            if (tentativa == 2) throw Exception(ocupada);
+            q.Close();
+        }
+    }
+    if (q.IsEmpty())
+        throw Exception(venda + " não existe mais: foi excluída em outro terminal, e nenhuma NFC-e foi emitida.");
+    q.Close();
+    q.SetSQL(SqlNFCeDoPedido);
+    q.ParamByName("pedido").SetInteger(pedido_);
+    q.Open();
+    if (!q.IsEmpty())
+        throw Exception(venda + " já tem a NFC-e nº " + q.FieldByName("NUMERO").AsString() + " (" +
+                        Situacao(q.FieldByName("STATUS").AsString()) +
+                        "): nenhuma outra foi emitida. Acesse a tela de NFCe para ter acesso aos dados.");
+}
+
+void TRegistroNFCe::LePedido() {
     qpedido_.SetSQL(SqlPedido);
     qpedido_.ParamByName("codigo").SetInteger(pedido_);
     qpedido_.Open();
-    if (qpedido_.IsEmpty()) return false;
     const Currency servico = qpedido_.FieldByName("SERVICO").AsCurrency();
     const Currency couvert = qpedido_.FieldByName("COUVERT").AsCurrency();
     temTaxas_ = servico > Currency() || couvert > Currency();
     taxas_ = servico + couvert;
-    return true;
 }
 
 void TRegistroNFCe::LeLinhas() {

@@ -11,6 +11,12 @@
 // with their number kept (ADIADA): no resolution of pending rows takes them.
 // A new row has sent no document: no earlier key (NFCE_ANTERIORES) stays
 // under its code.
+// One NFC-e per order whatever two terminals do: the order's row (pedido) is
+// locked first, before anything of the order is read, and held until the
+// rows are committed; under it the order must still exist and have no NFC-e
+// row at all. The deletion of a sale takes the same lock first, so it waits
+// for an issue under way and then finds its row, and an issue that waited
+// for a deletion finds the order gone.
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,16 +44,19 @@ public:
     // The rows are to be sent later: written 'O' with their number kept.
     TRegistroNFCe& ParaEnviarDepois();
 
-    // Writes and commits the rows. Nothing when the order does not exist
+    // Writes and commits the rows. An order that no longer exists, or that
+    // has an NFC-e row already (whatever its status), is refused with the
+    // reason, the NFC-e named and the cashier sent to the NFC-e screen
     // (nothing drawn, nothing written). A failure rolls back (retaining)
     // what was written and is raised again; the number drawn stays spent.
     // `antesDeGravar`, when given, runs with the row's code once it is drawn
     // and before anything is written (the issue takes the row's ownership
     // there); what it raises stops the writing.
-    std::optional<TNFCeGravada> Grava(const std::function<void(int codigo)>& antesDeGravar = {});
+    TNFCeGravada Grava(const std::function<void(int codigo)>& antesDeGravar = {});
 
 private:
-    bool LePedido();
+    void TravaPedido();
+    void LePedido();
     void LeLinhas();
     void EsqueceAnteriores();
     void GravaItens();

@@ -295,6 +295,13 @@ def versions(first, last):
         create(database, text, first + index >= towns_from)
         fill(database)
         tables = columns(database)
+        waiting = any(c[0] == "MENSAGEM" for c in tables.get("NFCE", [])) and "NAO_REGISTRADA" not in [
+            c[0] for c in tables.get("NFCE", [])]
+        if waiting:
+            # A draft the authority did not know yet, told only by its message.
+            isql(database, "INSERT INTO NFCE (CODIGO, STATUS, MENSAGEM) VALUES (987654, 'R', "
+                           "'Ainda não registrada pela SEFAZ, que pode registrá-la até 15/12/2026 12:10:00');\n"
+                           "COMMIT;\n")
         before = {"columns": tables, "rows": dump(database, tables)}
         result = upgrade(database)
         if result.returncode != 0:
@@ -305,6 +312,10 @@ def versions(first, last):
         if dump(backup, tables) != before["rows"]:
             fail(f"{label}: a cópia de antes não tem as linhas de antes")
         check_upgraded(label, database, before, seeds, new_structure)
+        if waiting:
+            flags = values(database, "SELECT CODIGO || ' ' || NAO_REGISTRADA FROM NFCE ORDER BY CODIGO;")
+            if "987654 S" not in flags or any(f.endswith(" S") for f in flags if not f.startswith("987654 ")):
+                fail(f"{label}: o rascunho ainda não registrado não ficou marcado, ou outro ficou: {flags}")
         # Run again: nothing to do, no copy made.
         again = upgrade(database)
         if again.returncode != 0 or again.stdout or again.stderr:

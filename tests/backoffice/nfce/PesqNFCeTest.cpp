@@ -24,6 +24,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/TimeZoneGuard.h"
 #include "tests/support/ServidorSmtpTeste.h"
 #include "tests/support/VigiaPasta.h"
 #include "tests/support/fiscal/NFeValidacao.h"
@@ -32,27 +33,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Thirty minutes of elapsed time, across midnight too.
+// Thirty minutes of elapsed time between two instants, across midnight too.
 TEST(PrazoCancelamentoNFCe, ThirtyMinutesOfElapsedTime) {
     const struct {
-        const char* emissao;
-        TDateTime agora;
+        TDateTime emissao, agora;
         bool pode;
     } casos[] = {
-        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 0, 0), true},
-        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 30, 0), true},
-        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 30, 1), false},
-        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 13, 10, 31, 0), false},
-        {"12/12/2026-23:50", EncodeDateTime(2026, 12, 13, 0, 5, 0), true},
-        {"12/12/2026-23:50", EncodeDateTime(2026, 12, 13, 0, 20, 1), false},
-        {"31/12/2026-23:45", EncodeDateTime(2027, 1, 1, 0, 10, 0), true},
-        {"13/12/2026-10:00", EncodeDateTime(2026, 12, 14, 10, 0, 0), false},
-        {"", EncodeDateTime(2026, 12, 13, 10, 0, 0), false},
-        {"31/02/2026-10:00", EncodeDateTime(2026, 2, 28, 10, 0, 0), false},
+        {EncodeDateTime(2026, 12, 13, 10, 0, 0), EncodeDateTime(2026, 12, 13, 10, 0, 0), true},
+        {EncodeDateTime(2026, 12, 13, 10, 0, 0), EncodeDateTime(2026, 12, 13, 10, 30, 0), true},
+        {EncodeDateTime(2026, 12, 13, 10, 0, 0), EncodeDateTime(2026, 12, 13, 10, 30, 1), false},
+        {EncodeDateTime(2026, 12, 13, 10, 0, 0), EncodeDateTime(2026, 12, 13, 10, 31, 0), false},
+        {EncodeDateTime(2026, 12, 12, 23, 50, 0), EncodeDateTime(2026, 12, 13, 0, 5, 0), true},
+        {EncodeDateTime(2026, 12, 12, 23, 50, 0), EncodeDateTime(2026, 12, 13, 0, 20, 1), false},
+        {EncodeDateTime(2026, 12, 31, 23, 45, 0), EncodeDateTime(2027, 1, 1, 0, 10, 0), true},
+        {EncodeDateTime(2026, 12, 13, 10, 0, 0), EncodeDateTime(2026, 12, 14, 10, 0, 0), false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(TfPesqNFCe::DentroDoPrazoDeCancelamento(c.emissao, c.agora), c.pode)
-            << c.emissao << " " << FormatBR::DataHora(c.agora);
+            << FormatBR::DataHora(c.emissao) << " " << FormatBR::DataHora(c.agora);
 }
 
 TEST(CorDaNFCe, ByStatus) {
@@ -231,9 +229,54 @@ TEST_F(PesqNFCeTest, CancelRulesComeInTheirOrder) {
     EXPECT_EQ(Status(codigo), "A");
 }
 
+// The time limit goes by the instant of the emission, whatever the zone of
+// the terminal that issued the NFC-e and of the one that cancels it.
+TEST_F(PesqNFCeTest, TheCancellationLimitIsTheSameWhateverTheZoneOfEitherTerminal) {
+    const struct {
+        const char* emite;
+        const char* cancela;
+        int minutos;  // after the emission
+        bool pode;
+    } casos[] = {
+        {"America/Sao_Paulo", "UTC", 10, true},
+        {"America/Sao_Paulo", "America/Noronha", 29, true},
+        {"UTC", "America/Sao_Paulo", 40, false},
+        {"America/Noronha", "America/Sao_Paulo", 31, false},
+        {"America/Sao_Paulo", "America/Sao_Paulo", 31, false},
+    };
+    int pedido = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("emitida em ") + c.emite + ", cancelada em " + c.cancela + " " +
+                     std::to_string(c.minutos) + " minutos depois");
+        int codigo = 0;
+        {
+            TimeZoneGuard zona(c.emite);
+            codigo = Emite(pedido++);
+        }
+        TimeZoneGuard zona(c.cancela);
+        tela_->Agora = [m = c.minutos] { return Now() + m / 1440.0; };
+        tela_->FormShow();
+        tela_->dataini->setDate(tela_->dataini->date().addDays(-1));
+        tela_->datafim->setDate(tela_->datafim->date().addDays(1));
+        tela_->btnlocalizarClick();
+        ASSERT_TRUE(dm_->qconsNFCe.Locate("CODIGO", TDbValue(codigo)));
+        tela_->gridNFCe->SelecionaLinha(tela_->gridNFCe->Modelo().Linha(dm_->qconsNFCe.RecNo() - 1));
+        dialogos_->ClearShown();
+        dialogos_->QueueAnswer(DialogResult::No);
+        tela_->btnCancelarClick();
+        EXPECT_EQ(Mostrados(), std::vector<std::string>{c.pode ? "Confirma o cancelamento da NFCe?"
+                                                               : "A NFCe só poderá ser cancelada até 30 minutos "
+                                                                 "após a emissão!"});
+    }
+    tela_->Agora = [] { return Now(); };
+}
+
+// A row of an older version, without its emission instant, goes by the wall
+// time it keeps, read on this terminal's clock.
 TEST_F(PesqNFCeTest, AnNFCeIssuedBeforeMidnightIsCancelledAfterIt) {
     const int codigo = Emite(43);
-    Grava("update nfce set data = current_date - 1, hora = '23:50:00' where codigo = " + std::to_string(codigo));
+    Grava("update nfce set data = current_date - 1, hora = '23:50:00', emitida_utc = null where codigo = " +
+          std::to_string(codigo));
     tela_->Agora = [] { return Date() + 5.0 / 1440; };
     tela_->FormShow();
     tela_->dataini->setDate(tela_->dataini->date().addDays(-1));

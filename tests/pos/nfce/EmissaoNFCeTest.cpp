@@ -18,6 +18,8 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/ArquivoAtomico.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/Exception.h"
 #include "platform/ui/InputLock.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -531,6 +533,126 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
     ASSERT_TRUE(Emite(31));
     EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
     ConfereAutorizacoes();
+}
+
+// An answer 217 whose dhRecbto is no real moment of the authority (a day
+// ahead of the terminal's clock, in 2099, with an offset no zone has) proves
+// no time has passed: the row keeps waiting, for a registration that may
+// still come. An answer of the authority's own clock past the window then
+// lets it go.
+TEST_F(EmissaoNFCeTest, A217DatedImplausiblyNeverMakesARowUnknownForGood) {
+    const char* const datas[] = {"2026-12-16T12:30:00-03:00", "2099-12-15T12:30:00-03:00",
+                                 "2026-12-15T12:30:00-99:99"};
+    int pedido = 30;
+    for (const char* dhRecbto : datas) {
+        SCOPED_TRACE(dhRecbto);
+        FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 0, 0));
+        PedidoCartaoEDinheiro(pedido);
+        autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+        EXPECT_TRUE(Emite(pedido));
+        const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
+        const std::string chave = Consulta("select chave" + doPedido);
+        Grava("update nfce set criado = dateadd(-1 day to criado)");
+        FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 30, 0));
+        autoridade_->Programar(
+            TAutoridadeFiscalTeste::ConsultaProtocolo,
+            {TModo::Documento, 0,
+             "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+             "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de "
+             "dados da SEFAZ</xMotivo><cUF>35</cUF><dhRecbto>" + std::string(dhRecbto) + "</dhRecbto><chNFe>" +
+                 chave + "</chNFe></retConsSitNFe>"});
+        ConsultaNFCePendentes();
+        EXPECT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
+        ConsultaNFCePendentes();
+        EXPECT_EQ(Consulta("select count(*)" + doPedido), "0");
+        ++pedido;
+    }
+}
+
+// The row that the authority said it did not know yet keeps that state
+// whatever message a later query without an answer gives it: when the late
+// authorisation comes, the cashier is told.
+TEST_F(EmissaoNFCeTest, ALateAuthorisationIsToldAfterAQueryWithoutAnswer) {
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 0, 0));
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+    EXPECT_TRUE(Emite());
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 3, 0));
+    ConsultaNFCePendentes();
+    EXPECT_TRUE(Consulta("select mensagem from nfce").starts_with("Ainda não registrada pela SEFAZ"));
+    autoridade_->EsperarRegistrosTardios();
+    autoridade_->Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Falha500});
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select status from nfce"), "R");
+    EXPECT_FALSE(Consulta("select mensagem from nfce").starts_with("Ainda não registrada pela SEFAZ"));
+    dialogos_->ClearShown();
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select status from nfce"), "A");
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"A NFC-e nº " + Consulta("select numero from nfce") +
+                                                    " do pedido 30, que a SEFAZ ainda não tinha registrado, foi "
+                                                    "autorizada e gravada como a NFC-e do pedido."});
+    ConfereAutorizacoes();
+}
+
+// One NFC-e per order: an order that already has an NFC-e row, whatever
+// its status, is refused with that NFC-e named and the cashier sent to the
+// NFC-e screen, and so is an order that no longer exists; nothing is drawn,
+// written or sent.
+TEST_F(EmissaoNFCeTest, AnOrderWithAnNFCeOrNoLongerThereIsRefused) {
+    PedidoCartaoEDinheiro(30);
+    ASSERT_TRUE(Emite(30));
+    PedidoCartaoEDinheiro(31);
+    ASSERT_TRUE(EmitirNFCe(31, "", "", Currency(2), {{bcVisa, "A1B2C3"}}, false));
+    const std::string numero30 = Consulta("select numero from nfce where pedido = 30");
+    const std::string numero31 = Consulta("select numero from nfce where pedido = 31");
+    const std::string proximo = Consulta("select geral_nfce from configuracao");
+    const std::string fim = "): nenhuma outra foi emitida. Acesse a tela de NFCe para ter acesso aos dados.";
+    const struct {
+        int pedido;
+        std::string texto;
+    } casos[] = {
+        {30, "Erro: A venda nº 30 já tem a NFC-e nº " + numero30 + " (autorizada" + fim},
+        {31, "Erro: A venda nº 31 já tem a NFC-e nº " + numero31 + " (off-line, aguardando envio" + fim},
+        {99, "Erro: A venda nº 99 não existe mais: foi excluída em outro terminal, e nenhuma NFC-e foi emitida."},
+    };
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        EXPECT_FALSE(Emite(c.pedido)) << c.pedido;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{c.texto});
+    }
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "2");
+    EXPECT_EQ(Consulta("select geral_nfce from configuracao"), proximo);
+    EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
+}
+
+// The deletion of the sale on another terminal takes the order's row before
+// anything else and holds it to its commit: an issue begun meanwhile waits
+// for it, then finds the order gone; nothing is drawn, written or sent.
+TEST_F(EmissaoNFCeTest, AnIssueWaitsForADeletionUnderWayAndFindsTheOrderGone) {
+    PedidoCartaoEDinheiro(30);
+    const std::string proximo = Consulta("select geral_nfce from configuracao");
+    auto outro = db_->Connect();
+    TDbTransaction exclusao(*outro);
+    for (const char* sql : {"select codigo from pedido where codigo = 30 with lock",
+                            "delete from itenspedido where pedido = 30", "delete from pagcaixa where pedido = 30",
+                            "delete from pedido where codigo = 30"}) {
+        TDbQuery q(*outro, &exclusao);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    std::thread termina([&exclusao] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        exclusao.Commit();
+    });
+    const bool emitida = Emite(30);
+    termina.join();
+    EXPECT_FALSE(emitida);
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Erro: A venda nº 30 não existe mais: foi excluída em outro "
+                                                    "terminal, e nenhuma NFC-e foi emitida."});
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+    EXPECT_EQ(Consulta("select geral_nfce from configuracao"), proximo);
+    EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).empty());
 }
 
 // The keys a row sent before go with the row, and a code drawn again (a

@@ -2,6 +2,8 @@
 // writer, signed, valid against the official schema and verified.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "platform/Exception.h"
@@ -40,7 +42,8 @@ protected:
     void Preenche(TNFe& nfe, const TCartaoNFCe& cartao = {{1, "ab12"}}) {
         Pedido(10, {{1, "2", "10", "20"}, {2, "1", "30", "30"}, {6, "1", "8", "8"}},
                {{1, "50"}, {2, "20"}, {4, "2"}}, "2", "5.80");
-        const auto gravada = TRegistroNFCe(10, "123.456.789-09", "JOSÉ D'ÁVILA", Currency(2), cartao).Grava();
+        const std::optional<TNFCeGravada> gravada =
+            TRegistroNFCe(10, "123.456.789-09", "JOSÉ D'ÁVILA", Currency(2), cartao).Grava();
         ASSERT_TRUE(gravada);
         TModeloNFCe(gravada->Codigo).Preenche(nfe);
         nfe.infNFe.Versao = 4.0;  // given by the document list
@@ -123,13 +126,13 @@ TEST_F(ModeloNFCeTest, OnlyTheSimplifiedRegimeReadsTheCSOSN) {
 
 TEST_F(ModeloNFCeTest, ACSOSNThatIsNoNumberOrAnUnknownBrandStopTheFill) {
     Pedido(20, {{7, "1", "5", "5"}}, {{1, "5"}});
-    const auto cafe = TRegistroNFCe(20, "", "", Currency()).Grava();
+    const std::optional<TNFCeGravada> cafe = TRegistroNFCe(20, "", "", Currency()).Grava();
     ASSERT_TRUE(cafe);
     TNFe nfe;
     EXPECT_THROW(TModeloNFCe(cafe->Codigo).Preenche(nfe), EConvertError);
 
     Pedido(21, {{1, "1", "10", "10"}}, {{3, "10"}});
-    const auto cerveja = TRegistroNFCe(21, "", "", Currency(), {{99, "X"}}).Grava();
+    const std::optional<TNFCeGravada> cerveja = TRegistroNFCe(21, "", "", Currency(), {{99, "X"}}).Grava();
     ASSERT_TRUE(cerveja);
     TNFe outra;
     EXPECT_THROW(TModeloNFCe(cerveja->Codigo).Preenche(outra), Exception);
@@ -140,7 +143,8 @@ TEST_F(ModeloNFCeTest, ACSOSNThatIsNoNumberOrAnUnknownBrandStopTheFill) {
 // name: the payments less the change make the total.
 TEST_F(ModeloNFCeTest, EveryPaymentEntersWithItsOwnCardData) {
     Pedido(30, {{1, "3", "10", "30"}, {2, "1", "30", "30"}}, {{2, "20"}, {0, "5"}, {3, "25"}, {5, "8"}, {1, "10"}});
-    const auto gravada = TRegistroNFCe(30, "", "", Currency(), {{0, "CRED1"}, {5, "DEB2"}}).Grava();
+    const std::optional<TNFCeGravada> gravada =
+        TRegistroNFCe(30, "", "", Currency(), {{0, "CRED1"}, {5, "DEB2"}}).Grava();
     ASSERT_TRUE(gravada);
     TNFe nfe;
     TModeloNFCe(gravada->Codigo).Preenche(nfe);

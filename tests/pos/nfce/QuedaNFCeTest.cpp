@@ -60,6 +60,10 @@ TEST_F(QuedaNFCeTest, KilledAfterTheAuthorisationTheNFCeIsResolvedOnRestart) {
     EXPECT_EQ(autoridade.Pedidos(TAutoridadeFiscalTeste::Autorizacao).size(), 1u);
 }
 
+// The zones of the terminals of a bar: the state's, and UTC, as a terminal
+// left as Debian installs it is set.
+const char* const Fusos[] = {"America/Sao_Paulo", "UTC"};
+
 int Variavel(const char* nome, int padrao) {
     const char* v = getenv(nome);
     return v && *v ? std::atoi(v) : padrao;
@@ -173,9 +177,13 @@ void MataCancelamentos(const TLoja& loja, int quantas, std::mt19937& sorteio,
 // the off-line NFC-e's first sends and some of the counter's sends
 // registered late by the authority (after queries that said their keys were
 // unknown); no off-line NFC-e loses its row, and no counter's row goes while
-// the authority may still register its document. At the end the cashier resolves the drafts and sends the off-line
-// ones again until the authority has registered all it will. Then a fifth as many kills during the
-// cancellation of authorised NFC-e (MataCancelamentos). The kills are
+// the authority may still register its document. The killed terminals are
+// in two time zones by turns, São Paulo's and UTC (a terminal left as
+// Debian installs it), so rows issued in one zone are resolved in the
+// other. At the end the cashier resolves the drafts and sends the off-line
+// ones again until the authority has registered all it will. Then a fifth
+// as many kills during the cancellation of authorised NFC-e
+// (MataCancelamentos). The kills are
 // shared by shops that run side by side, each with its own seed (the test's
 // seed plus the shop's number). PDV_QUEDAS sets the number of kills (a
 // shorter run by default), PDV_QUEDAS_SEMENTE replays a seed.
@@ -222,7 +230,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
             ProgramaRespostas(loja.Autoridade(), sorteio);
             const auto momento = std::chrono::microseconds(
                 std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio));
-            TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente);
+            TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente, Fusos[i % 2]);
             ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
             std::this_thread::sleep_for(momento);
             terminal.Mata();

@@ -207,7 +207,7 @@ TEST_F(RegistroNFCeTest, ADiscountAboveTheOrdersValueDrawsNoNumber) {
 }
 
 TEST_F(RegistroNFCeTest, AnOrderThatDoesNotExistDrawsNoNumberAndWritesNothing) {
-    EXPECT_FALSE(Registra(999));
+    EXPECT_THROW(Registra(999), Exception);
     EXPECT_EQ(Consulta("select geral_nfce from configuracao"), "41");
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
 }
@@ -237,8 +237,9 @@ TEST_F(RegistroNFCeTest, AFailureRollsBackEveryRowAndKeepsTheNumberSpent) {
 // Every issue draws a numeric code of its own and the next row codes.
 TEST_F(RegistroNFCeTest, EachIssueHasItsOwnCodesAndNumber) {
     Pedido(100, {{1, "1", "10", "10"}}, {{1, "10"}});
+    Pedido(101, {{1, "1", "10", "10"}}, {{1, "10"}});
     const auto a = Registra(100);
-    const auto b = Registra(100);
+    const auto b = Registra(101);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(b->Codigo, a->Codigo + 1);
     EXPECT_EQ(b->Numero.Numero, a->Numero.Numero + 1);

@@ -75,11 +75,15 @@ inline void Instala(TDM& dm, const fs::path& instalacao, int tempo) {
 // A terminal process, killed and collected on every way out of the test.
 class TTerminal {
 public:
-    // This program run on the disabled test `filtro`, reading `ambiente`.
-    TTerminal(const std::string& filtro, const std::string& ambiente) {
-        const SpawnResult r = SpawnProgram({"env", std::string(VariavelDoTerminal) + "=" + ambiente,
-                                            fs::read_symlink("/proc/self/exe").string(),
-                                            "--gtest_also_run_disabled_tests", "--gtest_filter=" + filtro});
+    // This program run on the disabled test `filtro`, reading `ambiente`,
+    // its clock in the time zone `fuso` (the test's own when empty).
+    TTerminal(const std::string& filtro, const std::string& ambiente, const std::string& fuso = "") {
+        std::vector<std::string> comando{"env", std::string(VariavelDoTerminal) + "=" + ambiente};
+        if (!fuso.empty()) comando.push_back("TZ=" + fuso);
+        for (const std::string& a : {fs::read_symlink("/proc/self/exe").string(),
+                                     std::string("--gtest_also_run_disabled_tests"), "--gtest_filter=" + filtro})
+            comando.push_back(a);
+        const SpawnResult r = SpawnProgram(comando);
         pid_ = r.pid;
         erro_ = r.error;
     }

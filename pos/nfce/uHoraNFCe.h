@@ -1,0 +1,30 @@
+#pragma once
+// The times of the NFC-e rows as instants, so that every judgement of time on
+// a row (the minutes in which the authority may still register it, the
+// cancellation's time limit, how long it has waited) gives the same answer
+// on every terminal, whatever zone each one is set to: the document's
+// emission time with the offset its dhEmi carries, the authority's answers
+// with the offset of their dhRecbto, and this terminal's clock as the
+// documents it builds are dated. What the cashier reads is shown in the
+// issuer's state time, as the documents show it.
+#include <optional>
+#include <string>
+
+#include "platform/DateTime.h"
+
+// The emission instant, in UTC, of a document dated `dEmi` (the wall time of
+// the issuer's state `uf`, as its dhEmi holds it with the state's offset).
+TDateTime EmissaoUTC(const std::string& uf, TDateTime dEmi);
+
+// This terminal's clock now, in UTC, as the documents it builds are dated
+// (TModeloNFCe::Agora of the issuer's state of the settings row).
+TDateTime AgoraUTC();
+
+// The instant `utc` as the wall time of the issuer's state of the settings
+// row.
+TDateTime HoraDoEmitente(TDateTime utc);
+
+// The instant, in UTC, of an ISO date-time with its offset
+// ("2026-12-15T12:00:05-03:00", "...Z"); none when the offset is missing or
+// no real one (hours past 14, minutes past 59) or the date-time does not read.
+std::optional<TDateTime> InstanteComFuso(const std::string& texto);
