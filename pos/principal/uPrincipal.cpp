@@ -537,7 +537,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
         // the closing's own failure is the one to tell
     }
     if (falha.empty())
-        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+        ConfereFechamentoRecusado();
     else
         ConfereFechamentoPerdido(falha);
 }
@@ -548,6 +548,43 @@ void TfPrincipal::Fechado(const std::string& aviso) {
     Iniciar();
 }
 
+// "dd/mm/yyyy às hh:mm:ss" of the register's closing as the server holds it
+// committed; nothing while the register is open.
+std::optional<std::string> TfPrincipal::FechamentoGravado() {
+    std::optional<std::string> fechadoEm;
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select datafechamento, horafechamento from caixa where codigo = :codigo and sit = 'F'");
+    q.ParamByName("codigo").SetInteger(vncaixa);
+    q.Open();
+    if (!q.IsEmpty())
+        fechadoEm = FormatBR::Data(q.FieldByName("datafechamento").AsDateTime()) + " às " +
+                    FormatBR::Hora(q.FieldByName("horafechamento").AsDateTime());
+    q.Close();
+    DM->transacao.CommitRetaining();
+    return fechadoEm;
+}
+
+void TfPrincipal::FechadoPorOutro(const std::string& fechadoEm) {
+    Fechado("O caixa " + std::to_string(vncaixa) + " foi fechado por outro terminal em " + fechadoEm +
+            "; o fechamento deste terminal não foi gravado.");
+}
+
+// The closing failed and was undone. Another terminal may have closed the
+// register while this one asked the cashier: that closing stays as it was
+// and is told, not shown as an error of this one.
+void TfPrincipal::ConfereFechamentoRecusado() {
+    std::optional<std::string> fechadoEm;
+    try {
+        fechadoEm = FechamentoGravado();
+    } catch (const std::exception&) {
+        // the closing's own failure is the one to tell
+    }
+    if (fechadoEm)
+        FechadoPorOutro(*fechadoEm);
+    else
+        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+}
+
 // The connection broke during the closing, perhaps after its commit reached
 // the server: the server is asked what became of this register. Closed by
 // this closing (its date and time are the ones sent), the report was made
@@ -556,15 +593,7 @@ void TfPrincipal::Fechado(const std::string& aviso) {
 void TfPrincipal::ConfereFechamentoPerdido(const std::string& falha) {
     std::optional<std::string> fechadoEm;
     try {
-        TDbQuery q(DM->Banco, &DM->transacao);
-        q.SetSQL("select datafechamento, horafechamento from caixa where codigo = :codigo and sit = 'F'");
-        q.ParamByName("codigo").SetInteger(vncaixa);
-        q.Open();
-        if (!q.IsEmpty())
-            fechadoEm = FormatBR::Data(q.FieldByName("datafechamento").AsDateTime()) + " às " +
-                        FormatBR::Hora(q.FieldByName("horafechamento").AsDateTime());
-        q.Close();
-        DM->transacao.CommitRetaining();
+        fechadoEm = FechamentoGravado();
     } catch (const std::exception&) {
         // still out of reach: what the server holds is not known yet
         Mensagem(1, "Erro ao fechar o caixa. Não foi possível saber se o servidor gravou o fechamento do caixa " +
@@ -572,18 +601,16 @@ void TfPrincipal::ConfereFechamentoPerdido(const std::string& falha) {
                         "voltar.\r" + falha);
         return;
     }
-    const std::string caixa = "caixa " + std::to_string(vncaixa);
     if (!fechadoEm) {
         Mensagem(1, "Erro ao fechar o caixa. O caixa continua aberto; tente de novo.\r" + falha);
         return;
     }
     if (*fechadoEm == fechamentoEnviado_) {
-        Fechado("Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do " + caixa +
-                "; o relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+        Fechado("Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa " +
+                std::to_string(vncaixa) + "; o relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
         return;
     }
-    Fechado("O " + caixa + " foi fechado por outro terminal em " + *fechadoEm +
-            "; o fechamento deste terminal não foi gravado.");
+    FechadoPorOutro(*fechadoEm);
 }
 
 std::vector<TfPrincipal::TLinhaAberta> TfPrincipal::LeLinhasAbertas() {
@@ -627,8 +654,10 @@ void TfPrincipal::BaixaPedidosAbertos(const std::vector<TLinhaAberta>& linhas) {
 
 void TfPrincipal::MarcaCaixaFechado() {
     TDbQuery fecha(DM->Banco, &DM->transacao);
+    // Only an open register: one another terminal closed meanwhile keeps its
+    // closing, and this one stops before its report.
     fecha.SetSQL("update caixa set datafechamento = :datafechamento, horafechamento = :horafechamento, sit = :sit "
-                 "where codigo = :codigo");
+                 "where codigo = :codigo and sit = 'A'");
     TDateTime agora = Now();
     fechamentoEnviado_ = FormatBR::Data(agora) + " às " + FormatBR::Hora(agora);
     fecha.ParamByName("datafechamento").SetDate(agora);
@@ -636,6 +665,7 @@ void TfPrincipal::MarcaCaixaFechado() {
     fecha.ParamByName("sit").SetString("F");
     fecha.ParamByName("codigo").SetInteger(vncaixa);
     fecha.ExecSQL();
+    if (fecha.RowsAffected() == 0) throw Exception("O caixa " + std::to_string(vncaixa) + " já não está aberto");
 }
 
 // The closing report, then the commit of the closing.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ private:
     // also logged, and what the server holds of the register then).
     void ConcluiFechamento(const std::function<void()>& passos);
     void ConfereFechamentoPerdido(const std::string& falha);
+    void ConfereFechamentoRecusado();
+    std::optional<std::string> FechamentoGravado();
+    void FechadoPorOutro(const std::string& fechadoEm);
     // Tells `aviso` and shows the register closed.
     void Fechado(const std::string& aviso);
     std::vector<TLinhaAberta> LeLinhasAbertas();

@@ -11,6 +11,7 @@
 
 #include "platform/FormatBR.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "pos/core/funcoesBanco.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 
@@ -52,6 +53,18 @@ void Sangria(TTerminal& t, char tipo, Currency valor) {
     t.Executa("insert into sangria (codigo, caixa, tipo, valor, descricao, forma) values (" + std::to_string(codigo) +
               ", " + std::to_string(Caixa) + ", '" + tipo + "', " + Valor(valor) + ", 'TROCO', 1)");
 }
+
+// Scripted answers, with something another terminal does while the
+// question is on screen.
+class DialogosComAcao : public ScriptedDialogs {
+public:
+    std::function<void()> aoPerguntar;
+    DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
+                            DialogIcon icon) override {
+        if (auto acao = std::exchange(aoPerguntar, nullptr)) acao();
+        return ScriptedDialogs::MessageBox(text, title, buttons, icon);
+    }
+};
 
 class FechamentoConcorrente : public CaixaTeste {
 protected:
@@ -275,6 +288,46 @@ TEST_F(FechamentoConcorrente, RandomBookingsOfSeveralTerminalsAddUpToTheClosing)
     EXPECT_EQ(Texto("select total from caixa where codigo = 5"), Valor(total.vendas));
     EXPECT_EQ(Texto("select coalesce(sum(valor), 0) from pagcaixa where caixa = 5"), Valor(total.vendas));
     EXPECT_EQ(TotalDoRelatorio(), FormatBR::Numero(Suprimento + total.vendas + total.entradas - total.saidas, 2));
+}
+
+// While the cashier reads the closing's question, another terminal closes
+// the same register (with and without open lines, which its closing wrote
+// off). Confirming then writes nothing over that closing (its time stays,
+// no second report) and tells who closed it.
+TEST_F(FechamentoConcorrente, ARegisterClosedElsewhereWhileAskedKeepsThatClosingAndIsTold) {
+    auto proprios = std::make_unique<DialogosComAcao>();
+    DialogosComAcao& dialogos = *proprios;
+    const auto doFixture = SetDialogs(std::move(proprios));
+    dialogos_ = &dialogos;
+    Executa("update configuracao set impcaixa = 'N'");
+    for (bool comLinhas : {false, true}) {
+        SCOPED_TRACE(comLinhas ? "with open lines" : "without open lines");
+        const int caixa = comLinhas ? Caixa + 1 : Caixa;
+        const std::string c = std::to_string(caixa);
+        if (comLinhas) {
+            Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, suprimento, total, sit) "
+                    "values (" + c + ", current_date, current_time, 1, 100, 0, 'A')");
+            Executa("insert into produtos (codigo, nome, venda) values (1, 'REFRI', 5)");
+            Executa("insert into pedidotemp (cliente, produto, quantidade, cancelamento) values (1, 1, 1, 'S')");
+            principal_->Iniciar();
+        }
+        dialogos.ClearShown();
+        dialogos.aoPerguntar = [&] {
+            TTerminal outro(*db_);
+            outro.Executa("update caixa set datafechamento = '2024-03-01', horafechamento = '23:59:00', sit = 'F' "
+                          "where codigo = " + c);
+            outro.Executa("delete from pedidotemp");
+            outro.transacao.Commit();
+        };
+        Fecha();
+        EXPECT_TRUE(Mostrou(DialogKind::Message, "O caixa " + c + " foi fechado por outro terminal em 01/03/2024 às "
+                                                 "23:59:00; o fechamento deste terminal não foi gravado."));
+        EXPECT_EQ(Numero("select count(*) from caixa where codigo = " + c + " and sit = 'F' and "
+                         "datafechamento = '2024-03-01' and horafechamento = '23:59:00'"), 1);
+        EXPECT_TRUE(ArquivosDeCaixa().empty()) << "no report of a closing this terminal did not make";
+        EXPECT_EQ(Numero("select count(*) from perdas"), 0);
+        EXPECT_EQ(principal_->vcaixaaberto, "N");
+    }
 }
 
 }  // namespace
