@@ -58,6 +58,28 @@ TEST(QtDialogs, YesNoHasPortugueseButtonsAndNoAsDefault) {
     }
 }
 
+// A question whose Enter tries again: Enter answers Yes, Escape and "Não" No.
+TEST(QtDialogs, YesNoWithYesOnEnter) {
+    QtDialogs d;
+    struct Case { const char* action; DialogResult expected; } cases[] = {
+        {"enter", DialogResult::Yes}, {"escape", DialogResult::No}, {"Não", DialogResult::No}, {"Sim", DialogResult::Yes},
+    };
+    for (const auto& c : cases) {
+        QString action = QString::fromUtf8(c.action);
+        WhenModalShown<QMessageBox>([action](QMessageBox* box) {
+            EXPECT_EQ(ButtonTexts(box), (QStringList{"Não", "Sim"}));
+            EXPECT_EQ(box->defaultButton()->text(), "Sim");
+            if (action == "enter") Key(box, Qt::Key_Return);
+            else if (action == "escape") Key(box, Qt::Key_Escape);
+            else ButtonWithText(box, action)->click();
+        });
+        EXPECT_EQ(d.MessageBox("O banco está em uso.\r\rTentar de novo?", "Banco de dados em uso",
+                               DialogButtons::YesNoEnterYes, DialogIcon::Question),
+                  c.expected)
+            << c.action;
+    }
+}
+
 TEST(QtDialogs, OkCancelAndTypedDialogs) {
     QtDialogs d;
     WhenModalShown<QMessageBox>([](QMessageBox* box) {
