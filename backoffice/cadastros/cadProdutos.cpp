@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "backoffice/cadastros/uAjusteEstoque.h"
 #include "backoffice/cadastros/uItensCombo.h"
 #include "backoffice/cadastros/uListagemEstoque.h"
@@ -48,6 +50,7 @@ TDescricaoCadastro DescricaoProdutos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Produtos";
     d.tabela = "produtos";
+    d.registro = "O produto";
     d.dados = &dm.qProdutos;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},
@@ -301,6 +304,8 @@ QWidget* TfcadProdutos::MontaCombo() {
                                {{"CODIGO", "Código", -1, 6}, {"DESCRICAO", "Descrição", -1, 24},
                                 {"QUANTIDADE", "Quantidade", 3, 8}},
                                caixa);
+    // The three columns whole beside the record's fields.
+    caixa->setMinimumWidth(std::max(caixa->minimumWidth(), grdCombo->LarguraDasColunas() + 24));
     grdCombo->setObjectName("grdCombo");
     grdCombo->setAccessibleName("Composição de COMBO/KIT");
     v->addWidget(grdCombo);
