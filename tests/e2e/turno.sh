@@ -840,7 +840,8 @@ banco_preso_na_partida() {
   PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$outra/DADOS/VANTORA.FDB" \
     --demo > /dev/null
   printf '[CONEXAO]\nSERVIDOR="  "\nBANCO=%s\n' "$outra/DADOS/VANTORA.FDB" > "$outra/rota.ini"
-  flock -x "$outra/DADOS/VANTORA.FDB" sleep "$PRAZO" &
+  # The holder is the process that keeps the lock (no child of it does).
+  (exec 9< "$outra/DADOS/VANTORA.FDB" && flock -x 9 && exec sleep "$PRAZO") &
   local preso=$!
   inicia_pdv "$outra" "$trabalho/pdv-banco-preso.log"
   w="$(espera '^Banco de dados em uso$')"
