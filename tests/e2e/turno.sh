@@ -843,6 +843,7 @@ banco_preso_na_partida() {
   # The holder is the process that keeps the lock (no child of it does).
   (exec 9< "$outra/DADOS/VANTORA.FDB" && flock -x 9 && exec sleep "$PRAZO") &
   local preso=$!
+  ate "o banco não ficou preso" bash -c '! flock -n "$1" true' _ "$outra/DADOS/VANTORA.FDB"
   inicia_pdv "$outra" "$trabalho/pdv-banco-preso.log"
   w="$(espera '^Banco de dados em uso$')"
   ativa "$w"
