@@ -14,8 +14,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "backoffice/cadastros/uAjusteEstoque.h"
 #include "backoffice/cadastros/uItensCombo.h"
 #include "backoffice/cadastros/uListagemEstoque.h"
@@ -301,11 +299,9 @@ QWidget* TfcadProdutos::MontaCombo() {
     caixa->setMinimumWidth(330);
     auto* v = new QVBoxLayout(caixa);
     grdCombo = new TGradeDados(dm_.qIt_Combo,
-                               {{"CODIGO", "Código", -1, 6}, {"DESCRICAO", "Descrição", -1, 24},
+                               {{"CODIGO", "Código", -1, 6}, {"DESCRICAO", "Descrição", -1, 16},
                                 {"QUANTIDADE", "Quantidade", 3, 8}},
                                caixa);
-    // The three columns whole beside the record's fields.
-    caixa->setMinimumWidth(std::max(caixa->minimumWidth(), grdCombo->LarguraDasColunas() + 24));
     grdCombo->setObjectName("grdCombo");
     grdCombo->setAccessibleName("Composição de COMBO/KIT");
     v->addWidget(grdCombo);

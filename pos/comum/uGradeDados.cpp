@@ -2,7 +2,6 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -53,12 +52,6 @@ void TGradeDados::EstendeUltima() {
     }
     if (ultima < 0 || ultima >= static_cast<int>(larguras_.size())) return;
     setColumnWidth(ultima, std::max(larguras_[ultima], viewport()->width() - outras));
-}
-
-int TGradeDados::LarguraDasColunas() const {
-    int total = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int largura : larguras_) total += largura;
-    return total;
 }
 
 void TGradeDados::Mostra() {

@@ -32,9 +32,6 @@ public:
     // Record numbers (1-based) of the selected rows, in the grid's order.
     std::vector<int> Selecionados() const;
 
-    // The width that shows every column whole, without scrolling sideways.
-    int LarguraDasColunas() const;
-
     // After the record set moved to the row the user picked.
     std::function<void()> AoMudarRegistro;
 
