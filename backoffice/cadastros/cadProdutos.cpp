@@ -48,6 +48,7 @@ TDescricaoCadastro DescricaoProdutos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Produtos";
     d.tabela = "produtos";
+    d.registro = "O produto";
     d.dados = &dm.qProdutos;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},
@@ -298,7 +299,7 @@ QWidget* TfcadProdutos::MontaCombo() {
     caixa->setMinimumWidth(330);
     auto* v = new QVBoxLayout(caixa);
     grdCombo = new TGradeDados(dm_.qIt_Combo,
-                               {{"CODIGO", "Código", -1, 6}, {"DESCRICAO", "Descrição", -1, 24},
+                               {{"CODIGO", "Código", -1, 6}, {"DESCRICAO", "Descrição", -1, 16},
                                 {"QUANTIDADE", "Quantidade", 3, 8}},
                                caixa);
     grdCombo->setObjectName("grdCombo");

@@ -21,6 +21,8 @@
 
 #include "backoffice/pesquisas/uTextoPesquisa.h"
 #include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/db/DbQuery.h"
 #include "platform/ui/DbNavegador.h"
 #include "platform/ui/EscCancela.h"
 #include "platform/ui/Dialogs.h"
@@ -357,12 +359,81 @@ void TfCadastroBase::Alterar() {
     MostraCadastro();
     MostraGravar(true);
     dados_.Edit();
+    GuardaLido();
     Foca(false);
+}
+
+// Only columns of the table are compared: a member's dataset may show
+// other fields (a join's names) beside them.
+void TfCadastroBase::GuardaLido() {
+    lido_.clear();
+    if (dados_.FieldDefs().IndexOf("CODIGO") < 0) return;
+    codigoLido_ = dados_.FieldByName("CODIGO").Value();
+    TDbQuery colunas(dm_.Banco, &dm_.transacao);
+    colunas.SetSQL("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = :tabela");
+    colunas.ParamByName("tabela").SetString(TDbFieldDefs::Upper(descricao_.tabela));
+    colunas.Open();
+    std::vector<std::string> daTabela;
+    for (; !colunas.Eof(); colunas.Next()) daTabela.push_back(colunas.Fields(0).AsString());
+    for (const std::string& campo : ligacoes->CamposEditaveis())
+        if (dados_.FieldDefs().IndexOf(campo) >= 0 &&
+            std::find(daTabela.begin(), daTabela.end(), TDbFieldDefs::Upper(campo)) != daTabela.end())
+            lido_.emplace_back(TDbFieldDefs::Upper(campo), dados_.FieldByName(campo).Value());
+}
+
+void TfCadastroBase::ConfereAlteracaoAlheia() {
+    if (dados_.State() != TDataSetState::Edit || lido_.empty() || dados_.FieldDefs().IndexOf("CODIGO") < 0 ||
+        !dados_.FieldByName("CODIGO").Value().Equals(codigoLido_))
+        return;
+    std::string colunas;
+    for (const auto& [campo, valor] : lido_) colunas += (colunas.empty() ? "" : ", ") + campo;
+    TDbQuery q(dm_.Banco, &dm_.transacao);
+    q.SetSQL("select " + colunas + " from " + descricao_.tabela + " where codigo = :codigo with lock");
+    q.ParamByName("codigo").SetValue(dados_.FieldByName("CODIGO").Value());
+    q.Open();
+    std::string mudancas;
+    if (!q.IsEmpty())
+        for (const auto& [campo, valor] : lido_) {
+            const TDbValue& gravado = q.FieldByName(campo).Value();
+            if (gravado.Equals(valor)) continue;
+            mudancas += "\r" + TituloDaColuna(campo) + ": " + TextoDoValor(campo, valor) + " → " +
+                        TextoDoValor(campo, gravado);
+        }
+    const bool excluido = q.IsEmpty();
+    q.Close();
+    if (!excluido && mudancas.empty()) return;
+    dados_.Cancel();
+    lido_.clear();
+    dados_.Refresh();
+    MostraGravar(false);
+    if (excluido)
+        throw Exception(descricao_.registro + " foi excluído em outro terminal depois que você começou a editar; nada "
+                                              "foi gravado.");
+    throw Exception(descricao_.registro + " foi alterado em outro terminal depois que você começou a editar; nada foi "
+                                          "gravado. O que foi gravado lá:" + mudancas +
+                    "\rO cadastro mostra agora o registro gravado: faça de novo as suas alterações.");
+}
+
+// A value as the form shows it, for the messages.
+std::string TfCadastroBase::TextoDoValor(const std::string& campo, const TDbValue& valor) const {
+    if (valor.IsNull()) return "(vazio)";
+    const std::string texto = valor.AsString();
+    for (const auto& [codigo, significado] : ligacoes->Significados(campo))
+        if (codigo == texto) return significado;
+    switch (valor.Type()) {
+    case TFieldType::Numeric: return FormatBR::Numero(valor.AsCurrency(), std::min(valor.Scale(), 2));
+    case TFieldType::Double: return FormatBR::Numero(valor.AsDouble(), 2);
+    case TFieldType::Date: return FormatBR::Data(valor.AsDateTime());
+    case TFieldType::Timestamp: return FormatBR::DataHora(valor.AsDateTime());
+    case TFieldType::Blob: return "(imagem)";
+    default: return texto;
+    }
 }
 
 void TfCadastroBase::Cancelar() {
     MostraCadastro();
     dados_.Cancel();
+    lido_.clear();
     MostraGravar(false);
 }
 
@@ -371,11 +442,13 @@ void TfCadastroBase::Cancelar() {
 void TfCadastroBase::Gravar() {
     MostraCadastro();
     ligacoes->Grava();
+    ConfereAlteracaoAlheia();
     ConfereObrigatorios();
     AntesDeGravar();
     dados_.Post();
     DepoisDeGravar();
     dm_.transacao.CommitRetaining();
+    lido_.clear();
     MostraGravar(false);
 }
 

@@ -53,7 +53,11 @@
 // The search starts on option 1 (the name). Every action runs inside the
 // handler guard: an error is shown and the shared transaction rolled back
 // (retaining); a refused post leaves the record in editing with "Gravar" and
-// "Cancelar" shown. Esc while editing works as "Cancelar" (asking first when
+// "Cancelar" shown. A record another terminal saved after "Alterar" read it
+// (any field the form edits differs from what was read) is not saved: its
+// row is locked and compared before the post, the user is told what the
+// other terminal saved (field, old -> new), and the form shows the stored
+// record. Esc while editing works as "Cancelar" (asking first when
 // something was changed). Save and delete commit the shared transaction
 // (retaining); cancel commits nothing.
 #include <QDialog>
@@ -103,6 +107,8 @@ struct TDescricaoCadastro {
     std::vector<std::string> ocultasNaGrade;
     // field -> column title (else the label of the field's control, else the field's name)
     std::vector<std::pair<std::string, std::string>> titulosNaGrade;
+    // The record as the messages name it ("O produto").
+    std::string registro = "O registro";
 };
 
 class TfCadastroBase : public TFormulario<QDialog> {
@@ -207,8 +213,17 @@ private:
     void CriaGrade();
     std::string TituloDaColuna(const std::string& campo) const;
     void ConfereObrigatorios();
+    // The fields the form edits as they were when "Alterar" began.
+    void GuardaLido();
+    // Before the post of an edit: locks the stored row and compares it with
+    // what was read; raises, with the form back on the stored record, when
+    // another terminal saved it meanwhile.
+    void ConfereAlteracaoAlheia();
+    std::string TextoDoValor(const std::string& campo, const TDbValue& valor) const;
     void EnterPassaAdiante();
 
+    std::vector<std::pair<std::string, TDbValue>> lido_;
+    TDbValue codigoLido_;
     QFormLayout* formulario_ = nullptr;
     TDbNavegador* navegador_ = nullptr;
     int vigia_;

@@ -232,6 +232,14 @@ std::vector<std::pair<std::string, std::string>> TDbBinding::Significados(const 
     return {};
 }
 
+std::vector<std::string> TDbBinding::CamposEditaveis() const {
+    std::vector<std::string> campos;
+    for (const TLigacao& l : ligacoes_)
+        if (!l.somenteLeitura && std::find(campos.begin(), campos.end(), l.campo) == campos.end())
+            campos.push_back(l.campo);
+    return campos;
+}
+
 std::string TDbBinding::Rotulo(const std::string& campo) const {
     for (const TLigacao& l : ligacoes_)
         if (l.controle && TDbFieldDefs::Upper(l.campo) == TDbFieldDefs::Upper(campo)) return NomeDoCampo(l.controle, "");
@@ -358,29 +366,54 @@ void TDbBinding::Mascara(QLineEdit* edit, const std::string& mascara) {
 }
 
 void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {
+    // The range the box was given is the field's rule. The box itself takes
+    // any number of up to six digits typed, so that a number past the rule
+    // is told by the field's label when the record is saved instead of being
+    // cut to fit while it is typed (200 kept as 20); a step (arrows, keys,
+    // wheel) stops at the rule's bounds as before.
+    const std::pair<int, int> propria(spin->minimum(), spin->maximum());
+    constexpr int digitavel = 999999;
+    spin->setRange(std::min(propria.first, -digitavel), std::max(propria.second, digitavel));
+    // The rule for the record shown: a stored value beyond it widens it.
+    auto faixa = std::make_shared<std::pair<int, int>>(propria);
+    // The number the user typed last (a change of the text by a key, a
+    // paste); any other change of the value is a step.
+    auto digitado = std::make_shared<std::optional<int>>();
     QPointer<QSpinBox> s(spin);
-    connect(spin, &QSpinBox::valueChanged, this, [this, s, campo](int valor) {
-        if (s && s->isEnabled()) EscreveDoControle(campo, [valor] { return TDbValue(valor); });
+    if (auto* texto = spin->findChild<QLineEdit*>())
+        connect(texto, &QLineEdit::textEdited, this, [s, digitado](const QString&) {
+            if (!s) return;
+            bool ok = false;
+            const int n = s->cleanText().toInt(&ok);
+            *digitado = ok ? std::optional<int>(n) : std::nullopt;
+        });
+    connect(spin, &QSpinBox::valueChanged, this, [this, s, campo, faixa, digitado](int valor) {
+        if (!s || !s->isEnabled()) return;
+        const bool fora = valor < faixa->first || valor > faixa->second;
+        if (fora && *digitado != valor) {
+            s->setValue(std::clamp(valor, faixa->first, faixa->second));  // a step past a bound
+            return;
+        }
+        EscreveDoControle(campo, [valor] { return TDbValue(valor); });
     });
     TLigacao l;
     l.campo = campo;
     l.controle = spin;
-    // The box's own range while it is widened for a stored value.
-    auto propria = std::make_shared<std::optional<std::pair<int, int>>>();
-    l.mostra = [this, s, campo, propria] {
+    l.mostra = [this, s, campo, propria, faixa, digitado] {
         if (!s) return;
         const QSignalBlocker bloqueio(s);
-        if (*propria) {
-            s->setRange((*propria)->first, (*propria)->second);
-            propria->reset();
-        }
         const TDbValue& v = Valor(campo);
-        const int valor = v.IsNull() ? s->minimum() : v.AsInteger();
-        if (valor < s->minimum() || valor > s->maximum()) {
-            *propria = std::pair(s->minimum(), s->maximum());
+        const int valor = v.IsNull() ? propria.first : v.AsInteger();
+        *faixa = {std::min(propria.first, valor), std::max(propria.second, valor)};
+        digitado->reset();
+        if (valor < s->minimum() || valor > s->maximum())
             s->setRange(std::min(s->minimum(), valor), std::max(s->maximum(), valor));
-        }
         s->setValue(valor);
+    };
+    l.grava = [s, campo, faixa] {
+        if (!s || (s->value() >= faixa->first && s->value() <= faixa->second)) return;
+        throw EConvertError("O campo \"" + NomeDoCampo(s, campo) + "\" deve estar entre " +
+                            FormatBR::Inteiro(faixa->first) + " e " + FormatBR::Inteiro(faixa->second) + ".");
     };
     l.habilita = [s](bool editavel) {
         if (s) s->setEnabled(editavel);

@@ -9,7 +9,7 @@
 //    starts, so a value that does not fit its field stops the post with a
 //    clear message. A control nobody touched writes nothing: a number stored
 //    with more places than its edit shows keeps them, a spin box shows and
-//    keeps a number beyond its range, a flag keeps a null, and a list keeps a value
+//    keeps a stored number beyond its range, a flag keeps a null, and a list keeps a value
 //    none of its items holds (showing the value itself). A number typed
 //    takes at most the places its edit shows; an integer is read as an
 //    integer, within its column;
@@ -70,9 +70,13 @@ public:
     // again through it: a field whose mask depends on the record (a CPF or a
     // CNPJ by person type).
     void Mascara(QLineEdit* edit, const std::string& mascara);
-    // A whole number in a spin box. The box's range widens, for the record
-    // shown, to hold a stored value beyond it (shown as it is, stepped from
-    // there); the next record gets the box's own range back.
+    // A whole number in a spin box. The range the box has is the field's
+    // rule: steps stop at its bounds; a number typed past it is kept as
+    // typed and refused at the post naming the field ("O campo "Vezes"
+    // deve estar entre 1 e 99."), never cut to fit. The rule widens, for
+    // the record shown, to hold a stored value beyond it (shown as it is,
+    // stepped from there); the next record gets its own back. The box's
+    // own range becomes wider than the rule, so that numbers can be typed.
     void Numero(QSpinBox* spin, const std::string& campo);
     // A flag: `marcado` when ticked, `desmarcado` when not.
     void Marca(QCheckBox* marca, const std::string& campo, std::string marcado = "S", std::string desmarcado = "N");
@@ -102,6 +106,9 @@ public:
     // names of a lookup's rows as read now ({"0", "Normal"}...); empty for a
     // field bound otherwise.
     std::vector<std::pair<std::string, std::string>> Significados(const std::string& campo) const;
+    // The fields the user writes through the controls (every bound field
+    // but those shown only), in the order they were bound.
+    std::vector<std::string> CamposEditaveis() const;
     // The name the user knows `campo` by: the label of its control (its
     // accessible name, the label that names it, its own text or title);
     // empty for a field no control shows.

@@ -36,8 +36,9 @@ void IDialogs::ShowTyped(MessageType type, const std::string& text) {
     MessageBox(text, TitleOf(type), DialogButtons::Ok, IconOf(type));
 }
 
-bool IDialogs::Ask(const std::string& text, const std::string& title) {
-    return MessageBox(text, title, DialogButtons::YesNo, DialogIcon::Question) == DialogResult::Yes;
+bool IDialogs::Ask(const std::string& text, const std::string& title, bool enterYes) {
+    return MessageBox(text, title, enterYes ? DialogButtons::YesNoEnterYes : DialogButtons::YesNo,
+                      DialogIcon::Question) == DialogResult::Yes;
 }
 
 IDialogs& Dialogs() {

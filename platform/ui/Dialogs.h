@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-enum class DialogButtons { Ok, YesNo, OkCancel };
+// YesNoEnterYes: a question whose Enter answers Yes (trying again at start,
+// where Enter is the cashier's key and No ends the program); Escape and
+// closing the box still answer No.
+enum class DialogButtons { Ok, YesNo, OkCancel, YesNoEnterYes };
 enum class DialogIcon { None, Error, Warning, Information, Question };
 enum class DialogResult { Ok, Cancel, Yes, No };
 // The typed dialogs, numbered as the system's routines number them.
@@ -40,8 +43,9 @@ public:
     // Error ("Erro"), warning ("Aviso") or information ("Informação") box
     // with the text and an OK button only.
     void ShowTyped(MessageType type, const std::string& text);
-    // Yes/No question with a question icon, No the default; true for Yes.
-    bool Ask(const std::string& text, const std::string& title);
+    // Yes/No question with a question icon, No the default (Yes with
+    // `enterYes`); true for Yes.
+    bool Ask(const std::string& text, const std::string& title, bool enterYes = false);
 };
 
 // The current implementation; made by MakeDefaultDialogs on first use.

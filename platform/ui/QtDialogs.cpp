@@ -54,6 +54,9 @@ ButtonSet ButtonsOf(DialogButtons buttons) {
     case DialogButtons::YesNo:
         return {{{DialogResult::Yes, "Sim", QMessageBox::YesRole}, {DialogResult::No, "Não", QMessageBox::NoRole}},
                 DialogResult::No, DialogResult::No};
+    case DialogButtons::YesNoEnterYes:
+        return {{{DialogResult::Yes, "Sim", QMessageBox::YesRole}, {DialogResult::No, "Não", QMessageBox::NoRole}},
+                DialogResult::Yes, DialogResult::No};
     case DialogButtons::OkCancel:
         return {{{DialogResult::Ok, "OK", QMessageBox::AcceptRole},
                  {DialogResult::Cancel, "Cancelar", QMessageBox::RejectRole}},

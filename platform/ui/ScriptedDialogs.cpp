@@ -103,7 +103,8 @@ DialogResult ScriptedDialogs::MessageBox(const std::string& text, const std::str
     if (buttons == DialogButtons::Ok) return DialogResult::Ok;
     bool accept = !answers_.empty() && answers_.front();
     if (!answers_.empty()) answers_.pop_front();
-    if (buttons == DialogButtons::YesNo) return accept ? DialogResult::Yes : DialogResult::No;
+    if (buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoEnterYes)
+        return accept ? DialogResult::Yes : DialogResult::No;
     return accept ? DialogResult::Ok : DialogResult::Cancel;
 }
 

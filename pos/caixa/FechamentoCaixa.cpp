@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
@@ -398,12 +398,10 @@ std::string GravaArquivo(const TDadosFechamento& d, TDateTime momento) {
     std::error_code erro;
     std::filesystem::create_directories(pasta, erro);
     if (erro) throw Exception("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
-    std::string arquivo = (pasta / NomeArquivoFechamento(d.numero, momento)).string();
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    saida << utf8::ToWin1252(Junta(TextoFechamento(d, false), "\r\n"), "?");
-    saida.close();
-    if (!saida) throw Exception("Não foi possível gravar o arquivo " + arquivo);
-    return arquivo;
+    std::string caminho = (pasta / NomeArquivoFechamento(d.numero, momento)).string();
+    // The register's figures are the user's alone, as every file the program writes.
+    arquivo::GravarAtomico(caminho, utf8::ToWin1252(Junta(TextoFechamento(d, false), "\r\n"), "?"));
+    return caminho;
 }
 
 } // namespace

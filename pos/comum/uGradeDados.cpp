@@ -19,17 +19,39 @@ TGradeDados::TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas,
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics medida = horizontalHeader()->fontMetrics();
     for (int c = 0; c < modelo_->columnCount(); ++c) {
         const TColunaGrade& coluna = modelo_->Colunas()[c];
         const int titulo = medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28;
         const int conteudo = fontMetrics().horizontalAdvance(QString(coluna.largura, QChar('0'))) + 12;
-        setColumnWidth(c, std::max({titulo, 70, conteudo}));
+        larguras_.push_back(std::max({titulo, 70, conteudo}));
+        setColumnWidth(c, larguras_.back());
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ClicaTitulo(c); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual, const QModelIndex&) { LinhaAtualMudou(atual.row()); });
+}
+
+// The last column takes the room the others leave, never less than its own
+// width (a last column stretched into too little room cut its title to
+// "Qua"): when the columns do not fit, the grid scrolls sideways instead.
+void TGradeDados::resizeEvent(QResizeEvent* evento) {
+    QTableView::resizeEvent(evento);
+    EstendeUltima();
+}
+
+void TGradeDados::EstendeUltima() {
+    QHeaderView* titulos = horizontalHeader();
+    int ultima = -1;
+    int outras = 0;
+    for (int v = 0; v < titulos->count(); ++v) {
+        const int c = titulos->logicalIndex(v);
+        if (titulos->isSectionHidden(c)) continue;
+        if (ultima >= 0) outras += titulos->sectionSize(ultima);
+        ultima = c;
+    }
+    if (ultima < 0 || ultima >= static_cast<int>(larguras_.size())) return;
+    setColumnWidth(ultima, std::max(larguras_[ultima], viewport()->width() - outras));
 }
 
 void TGradeDados::Mostra() {

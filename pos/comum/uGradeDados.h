@@ -2,7 +2,8 @@
 // A grid over a record set: the rows of TModeloDados, whole rows selected,
 // the record set moved to the row the user picks (so its details follow),
 // and sorting by a click on a column title: ascending, descending on a
-// second click on the same column, ascending again after that.
+// second click on the same column, ascending again after that. Every column
+// is as wide as its title and its content; the last one takes the room left.
 #include <QTableView>
 
 #include <functional>
@@ -34,11 +35,16 @@ public:
     // After the record set moved to the row the user picked.
     std::function<void()> AoMudarRegistro;
 
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+
 private:
+    void EstendeUltima();
     void LinhaAtualMudou(int linha);
     void MostraAtual();
 
     TDbRecordSet& dados_;
     TModeloDados* modelo_;
     bool mostrando_ = false;
+    std::vector<int> larguras_;  // each column's own width: its title and its content
 };

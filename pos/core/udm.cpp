@@ -124,7 +124,9 @@ std::optional<int> TDM::ConectaNaPartida() {
             }
             // The settings are right: the upgrade lets the file go in a few seconds.
             if (BancoPreso(e)) {
-                if (Dialogs().Ask(MotivoDaFalha(e).substr(1) + "\r\rTentar de novo?", "Banco de dados em uso")) continue;
+                // Enter, the cashier's key, tries again; only "Não" ends the run.
+                if (Dialogs().Ask(MotivoDaFalha(e).substr(1) + "\r\rTentar de novo?", "Banco de dados em uso", true))
+                    continue;
                 return std::nullopt;
             }
             Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " +

@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -486,12 +487,52 @@ void TfVendaRapida::CarregaProdutos(int grupo) {
     gridProdutos->Limpa();
     for (int i = 0; i < qProdGrid.RecordCount(); ++i) {
         qProdGrid.SetRecNo(i + 1);
-        std::string texto = qProdGrid.FieldByName("cupom").AsString() + "\n" +
-                            FormatBR::Moeda(qProdGrid.FieldByName("venda").AsCurrency());
-        gridProdutos->Adiciona(texto, qProdGrid.FieldByName("nome").AsString(),
+        gridProdutos->Adiciona(TextoDoProduto(), qProdGrid.FieldByName("nome").AsString(),
                                qProdGrid.FieldByName("foto").AsBlob(), [this, i] { gridProdutosClick(i); });
     }
     gridProdutos->setVisible(!qProdGrid.IsEmpty());
+}
+
+std::string TfVendaRapida::TextoDoProduto() {
+    return qProdGrid.FieldByName("cupom").AsString() + "\n" + FormatBR::Moeda(qProdGrid.FieldByName("venda").AsCurrency());
+}
+
+std::vector<int> TfVendaRapida::CodigosDosProdutos() {
+    std::vector<int> codigos;
+    for (int i = 1; qProdGrid.Active() && i <= qProdGrid.RecordCount(); ++i) {
+        qProdGrid.SetRecNo(i);
+        codigos.push_back(qProdGrid.FieldByName("codigo").AsInteger());
+    }
+    return codigos;
+}
+
+// The group's products read again: the same products get their texts (the
+// price in force) on the tiles that are there; another list of products
+// (one added, one put out of sale) gets its tiles anew.
+void TfVendaRapida::AtualizaProdutos() {
+    if (!qProdGrid.Active()) return;
+    const std::vector<int> antes = CodigosDosProdutos();
+    qProdGrid.Close();
+    qProdGrid.Open();
+    if (CodigosDosProdutos() != antes || gridProdutos->Quantidade() != qProdGrid.RecordCount()) {
+        CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
+        return;
+    }
+    for (int i = 0; i < qProdGrid.RecordCount(); ++i) {
+        qProdGrid.SetRecNo(i + 1);
+        gridProdutos->Botao(i)->setText(QString::fromStdString(TextoDoProduto()));
+    }
+}
+
+// The cashier comes back to the window (from the products form, from
+// another program): the tiles show the prices in force. Read after the
+// activation is handled, never inside a tile's own click.
+void TfVendaRapida::changeEvent(QEvent* evento) {
+    TFormulario::changeEvent(evento);
+    if (evento->type() != QEvent::ActivationChange || !isActiveWindow() || !isVisible()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) ExecutaComGuarda([this] { AtualizaProdutos(); });
+    });
 }
 
 void TfVendaRapida::gridGruposClick(int indice) {

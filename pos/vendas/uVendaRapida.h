@@ -123,14 +123,22 @@ public:
     void AplicaGrades();
     Currency Total() const;
 
+    // The product tiles of the group shown read again from the database
+    // (their prices as they are now).
+    void AtualizaProdutos();
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
 
 private:
     void MontaTela();
     void DefineItens();
     void CarregaGrupos();
     void CarregaProdutos(int grupo);
+    // The tile text of qProdGrid's current product: short name and price.
+    std::string TextoDoProduto();
+    std::vector<int> CodigosDosProdutos();
     void ModoQuantidade();
     void AtualizaLinhas();
     void LeCliente(bool saindo);

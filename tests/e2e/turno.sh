@@ -827,4 +827,37 @@ senha_errada_do_banco() {
 }
 senha_errada_do_banco
 
+# ---- a terminal started while the upgrade holds its database -------------------
+
+# A terminal that opens its database file directly starts while another
+# engine holds the whole file (scripts/upgrade-db does so for a few seconds):
+# it asks "Tentar de novo?". The hold ends while the question is on screen;
+# Enter, the cashier's key, tries again and the program goes on to its login.
+banco_preso_na_partida() {
+  local outra="$trabalho/banco-preso" w
+  mkdir -p "$outra/DADOS"
+  cp "$PDV" "$outra/pdv"
+  PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$outra/DADOS/VANTORA.FDB" \
+    --demo > /dev/null
+  printf '[CONEXAO]\nSERVIDOR="  "\nBANCO=%s\n' "$outra/DADOS/VANTORA.FDB" > "$outra/rota.ini"
+  # The holder is the process that keeps the lock (no child of it does).
+  (exec 9< "$outra/DADOS/VANTORA.FDB" && flock -x 9 && exec sleep "$PRAZO") &
+  local preso=$!
+  ate "o banco não ficou preso" bash -c '! flock -n "$1" true' _ "$outra/DADOS/VANTORA.FDB"
+  inicia_pdv "$outra" "$trabalho/pdv-banco-preso.log"
+  w="$(espera '^Banco de dados em uso$')"
+  ativa "$w"
+  foto banco-em-uso-tentar-de-novo
+  kill "$preso"
+  wait "$preso" 2> /dev/null || true
+  tecla Return
+  w="$(espera '^Acesso ao Sistema')"
+  foto banco-liberado-login
+  kill -TERM "$pdv_pid"
+  ate "o programa não terminou com SIGTERM" terminou "$pdv_pid"
+  wait "$pdv_pid" 2> /dev/null || true
+  pdv_pid=""
+}
+banco_preso_na_partida
+
 echo "turno completo: $passo fotos em $FOTOS"

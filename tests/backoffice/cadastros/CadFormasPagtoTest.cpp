@@ -174,11 +174,28 @@ TEST_F(CadFormasPagto, VezesAlemDaFaixaMostradaComoGuardada) {
     // The other form: its own value, the box's range 1 to 99 again.
     Pesquisa(f, 0, "1");
     EXPECT_EQ(vezes->text(), "5");
-    EXPECT_EQ(vezes->maximum(), 99);
     f.acoes(2);
     for (int i = 0; i < 120; ++i) Tecla(vezes, Qt::Key_Up);
     EXPECT_EQ(Gravar(f), "");
     EXPECT_EQ(Committed("select vezes from formapagto where codigo = 1"), "99");
+}
+
+// "Vezes" typed past its range (1 to 99) is told by its label when saving,
+// as the other numbers are, and nothing is stored; the record stays in
+// editing to be mended. (The box used to keep 20 of a typed 200 and save it.)
+TEST_F(CadFormasPagto, VezesDigitadoForaDaFaixaRecusadoPeloRotulo) {
+    Grava("insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+          "(1, 'CREDIARIO', 0, 5, 0, 'N')");
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    for (const char* digitado : {"200", "0"}) {
+        GravacaoRecusada(f, 2, f.dbspnVEZES, digitado, "O campo \"Vezes\" deve estar entre 1 e 99.");
+        EXPECT_EQ(Committed("select vezes from formapagto where codigo = 1"), "5") << digitado;
+    }
+    f.acoes(2);
+    Digita(f.dbspnVEZES, "12");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 1"), "12");
 }
 
 // The search grid says what the codes mean, in the words of the record's page.

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -539,6 +540,68 @@ TEST_F(CadProdutos, SoONomeDigitadoGuardaOsCodigosQueAsListasNaoTem) {
     EXPECT_EQ(Committed("select nome || '|' || grupo || '|' || fornecedor || '|' || impressora || '|' || und || '|' || "
                         "csosn || '|' || cstpis from produtos where codigo = 9"),
               "PUDIM DE LEITE|8|8|8|XYZ|999|" + cstpis);
+}
+
+} // namespace
+
+namespace {
+
+// Two terminals edit one product. The other saves a new price and group
+// after this one pressed "Alterar": this save writes nothing, is told what
+// the other saved (field, old -> new), and the form shows the stored product
+// out of editing. A second edit from there saves. A sale that only moves
+// the stock meanwhile (a field the form does not edit) is no conflict, and
+// the stock stays as the sale left it.
+TEST_F(CadProdutos, EdicaoSimultaneaNaoSobrescreveOQueOutroTerminalGravou) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 0, "3");
+    ASSERT_EQ(f.dbedtNOME->text(), "CERVEJA LATA");
+    f.acoes(2);
+    Digita(f.dbedtNOME, "cerveja lata 350");
+    Grava("update produtos set venda = 6.50, grupo = 2 where codigo = 3");  // the other terminal, committed
+    EXPECT_EQ(Gravar(f),
+              "O produto foi alterado em outro terminal depois que você começou a editar; nada foi gravado. O que "
+              "foi gravado lá:\rGrupo: BEBIDAS → PORÇÕES\rP. Venda: 6,00 → 6,50\rO cadastro mostra agora o registro "
+              "gravado: faça de novo as suas alterações.");
+    EXPECT_EQ(Committed("select nome || '|' || venda || '|' || grupo from produtos where codigo = 3"),
+              "CERVEJA LATA|6.50|2");
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(dm_->qProdutos.State(), TDataSetState::Browse);
+    EXPECT_EQ(f.dbedtNOME->text(), "CERVEJA LATA");
+    EXPECT_EQ(f.dbedtVENDA->text(), "6,50");
+
+    f.acoes(2);
+    Digita(f.dbedtNOME, "cerveja lata 350");
+    Grava("update produtos set estoque = estoque - 2 where codigo = 3");  // a sale
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select nome || '|' || venda || '|' || grupo || '|' || estoque from produtos where codigo = 3"),
+              "CERVEJA LATA 350|6.50|2|8.000");
+}
+
+} // namespace
+
+namespace {
+
+// On a 1366 x 768 screen the combo's list shows its three column titles
+// whole ("Quantidade" was cut to "Qua"), without scrolling sideways.
+TEST_F(CadProdutos, ComposicaoDoComboMostraOsTitulosInteiros) {
+    TfcadProdutos f(*dm_, nullptr);
+    f.resize(1366, 740);
+    ASSERT_NO_FATAL_FAILURE(MostraAtiva(f));
+    f.FormShow();
+    f.pgPaginas->setCurrentWidget(f.pgCadastro);
+    QApplication::processEvents();
+    QHeaderView* titulos = f.grdCombo->horizontalHeader();
+    ASSERT_EQ(titulos->count(), 3);
+    int total = 0;
+    for (int c = 0; c < titulos->count(); ++c) {
+        const QString titulo = f.grdCombo->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(titulos->sectionSize(c), titulos->fontMetrics().horizontalAdvance(titulo) + 8)
+            << titulo.toStdString() << " cut";
+        total += titulos->sectionSize(c);
+    }
+    EXPECT_LE(total, f.grdCombo->viewport()->width()) << "scrolls sideways";
 }
 
 } // namespace

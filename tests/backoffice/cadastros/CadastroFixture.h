@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,6 +37,9 @@ protected:
             e->selectAll();
             e->del();
             e->setCursorPosition(0);
+        } else if (auto* s = qobject_cast<QAbstractSpinBox*>(controle)) {
+            s->setFocus();
+            s->selectAll();
         }
         for (QChar c : QString::fromStdString(texto)) {
             QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));

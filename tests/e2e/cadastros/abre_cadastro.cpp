@@ -10,8 +10,16 @@
 // ("linhas: N", after "linhas no início: N"), for some forms what the
 // scenario checks of the newest row ("conferido: X"), and the database
 // removed.
+//
+// Another terminal: on SIGUSR1 the runner saves, on a connection of its
+// own, what the form's table entry `outroTerminal` writes, commits it and
+// prints "outro terminal gravou" (the scenario then saves the same record).
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QWidget>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <functional>
 #include <iostream>
@@ -46,6 +54,8 @@ struct TForm {
     const char* tabela;
     // What the scenario checks of the newest row, printed as "conferido: X".
     const char* conferido = nullptr;
+    // What another terminal saves on SIGUSR1.
+    const char* outroTerminal = nullptr;
 };
 
 const std::map<std::string, TForm>& Formularios() {
@@ -69,9 +79,10 @@ const std::map<std::string, TForm>& Formularios() {
          {[](TDM& dm) { return std::make_unique<TfcadFornecedores>(dm, nullptr); }, "fornecedores"}},
         {"TfcadProdutos",
          {[](TDM& dm) { return std::make_unique<TfcadProdutos>(dm, nullptr); }, "produtos",
-          "select n.cupom || '|' || c.nome || '|' || c.carga || '|' || c.impressora || '|' || c.und "
-          "from produtos n, produtos c "
-          "where n.codigo = (select max(codigo) from produtos) and c.codigo = 10"}},
+          "select n.cupom || '|' || c.nome || '|' || c.carga || '|' || c.impressora || '|' || c.und || '|' || "
+          "b.nome || '|' || b.venda from produtos n, produtos c, produtos b "
+          "where n.codigo = (select max(codigo) from produtos) and c.codigo = 10 and b.codigo = 11",
+          "update produtos set venda = 13.50, pgarcon = 10 where codigo = 11"}},
         {"TfcadEntrada",
          {[](TDM& dm) { return std::make_unique<TfcadEntrada>(dm, nullptr); }, "entrada",
           "select quant || '|' || punit || '|' || ptotal from entrada where codigo = (select max(codigo) from entrada)"}},
@@ -129,6 +140,27 @@ int Linhas(TDbConnection& c, const std::string& tabela) {
     return std::stoi(Primeiro(c, "select count(*) from " + tabela));
 }
 
+int sinal[2] = {-1, -1};
+
+void AoSinal(int) {
+    const char um = 1;
+    [[maybe_unused]] const auto n = ::write(sinal[1], &um, 1);
+}
+
+// SIGUSR1 runs `sql` on a connection of its own, as another terminal would.
+void OutroTerminal(TempDatabase& banco, const char* sql, QObject& dono) {
+    if (!sql || ::pipe(sinal) != 0) return;
+    std::signal(SIGUSR1, AoSinal);
+    auto* aviso = new QSocketNotifier(sinal[0], QSocketNotifier::Read, &dono);
+    QObject::connect(aviso, &QSocketNotifier::activated, &dono, [&banco, sql] {
+        char lido;
+        [[maybe_unused]] const auto n = ::read(sinal[0], &lido, 1);
+        auto c = banco.Connect();
+        Executa(*c, sql);
+        std::cout << "outro terminal gravou" << std::endl;
+    });
+}
+
 
 } // namespace
 
@@ -150,6 +182,7 @@ int main(int argc, char** argv) {
         if (dm.ConexaoFalhou()) return 1;
         std::cout << "linhas no início: " << Linhas(dm.Banco, escolhido.tabela) << std::endl;
         auto form = escolhido.cria(dm);
+        OutroTerminal(banco, escolhido.outroTerminal, *form);
         const QString posicoes = QString::fromLocal8Bit(argv[2]);
         ExecutaMostrandoPosicoes(*form, posicoes);
         linhas = Linhas(dm.Banco, escolhido.tabela);

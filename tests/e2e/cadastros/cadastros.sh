@@ -146,7 +146,8 @@ clica_duplo() {
 
 # Payment forms: a new one saved with a double click on "Gravar" (saved
 # once, shown), edited and saved again; the cash form and PIX, which a
-# closed register's payment uses, are not deleted, nor PIX's type changed.
+# closed register's payment uses, are not deleted, nor PIX's type changed;
+# "Vezes" typed past its range is refused by its label.
 parte_formas() {
   abre TfcadFormasPagto "Formas de Pagamento"
   clica advglwbtnbincluir
@@ -184,6 +185,18 @@ parte_formas() {
   sleep 0.3
   foto vezes-de-volta
   clica advglwbtnbgravar
+  ponto advglwbtnbalterar > /dev/null
+  # 200 typed in "Vezes" stays 200 on screen and is refused by its label
+  # when saving; cancelled, PIX keeps what it had.
+  clica advglwbtnbalterar
+  clica dbspnVEZES
+  xdotool key ctrl+a
+  xdotool type --delay 30 "200"
+  sleep 0.3
+  foto vezes-200
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" vezes-fora-da-faixa
+  clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
   fecha TfcadFormasPagto
   formas="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
@@ -345,7 +358,8 @@ parte_fornecedores() {
 # Products: a new one saved without its short receipt name (it takes the
 # name); the beer, an item of a combo, is not deleted (the warning names the
 # combo), and renamed: its tax load of four places, and its printer and unit
-# that no list holds (shown as their codes), nobody touched, stay.
+# that no list holds (shown as their codes), nobody touched, stay. Two
+# terminals edit the bucket (below).
 parte_produtos() {
   abre TfcadProdutos "Produtos"
   clica advglwbtnbincluir
@@ -371,9 +385,24 @@ parte_produtos() {
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
   foto renomeado-gravado
+  # Two terminals edit the bucket: the other saves a new price and waiter's
+  # share while this one types a new name. "Gravar" writes nothing and says
+  # what the other saved; the form shows the bucket as stored.
+  pesquisa 1 "balde"
+  clica advglwbtnbalterar
+  clica dbedtNOME
+  xdotool key ctrl+a
+  xdotool type --delay 30 "balde 10 latas"
+  kill -USR1 "$form_pid"
+  ate "o outro terminal não gravou" grep -qx "outro terminal gravou" "$trabalho/saida"
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" alterado-em-outro-terminal
+  ponto advglwbtnbalterar > /dev/null  # browsing: the button column is back
+  foto balde-como-gravado
   fecha TfcadProdutos
   produtos="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250|7|CX9" ]] || falha "produtos gravados: '$produtos'"
+  [[ "$produtos" == "PORCAO DE CALAB|CERVEJA LATA 350ML|10.1250|7|CX9|BALDE DE CERVEJA|13.50" ]] ||
+    falha "produtos gravados: '$produtos'"
 }
 
 # Goods receipt: the product code and Tab (the product is looked up), a

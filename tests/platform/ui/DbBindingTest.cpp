@@ -312,6 +312,56 @@ TEST_F(DbBindingTest, SoOQueOUsuarioMudouEGravado) {
     EXPECT_EQ(Coluna(2, "ativo"), "S");
 }
 
+// A number typed into a spin box past its range (0 to 99 here) is kept as
+// typed, not cut to fit (200 kept as 20), and refuses the post naming the
+// field; nothing reaches the row. Steps stop at the bounds; a number within
+// them is written.
+TEST_F(DbBindingTest, NumeroDigitadoForaDaFaixaDaCaixaRecusaOPostPeloRotulo) {
+    vezes_.setAccessibleName("Vezes");
+    const struct {
+        const char* digitado;
+        const char* recusa;  // null: written
+    } casos[] = {
+        {"200", "O campo \"Vezes\" deve estar entre 0 e 99."},
+        {"-3", "O campo \"Vezes\" deve estar entre 0 e 99."},
+        {"45", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        dados_->Edit();
+        vezes_.setFocus();
+        vezes_.selectAll();
+        for (QChar ch : QString::fromUtf8(c.digitado)) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&vezes_, &tecla);
+        }
+        EXPECT_EQ(vezes_.text().toStdString(), c.digitado) << "shown as typed";
+        if (c.recusa) {
+            try {
+                dados_->Post();
+                ADD_FAILURE() << "posted";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(std::string(e.what()), c.recusa);
+            }
+            EXPECT_EQ(dados_->State(), TDataSetState::Edit);
+            dados_->Cancel();
+        } else {
+            dados_->Post();
+            Confirma();
+        }
+    }
+    EXPECT_EQ(Coluna(1, "vezes"), "45");
+
+    dados_->Edit();
+    vezes_.setValue(98);
+    vezes_.stepUp();
+    vezes_.stepUp();
+    EXPECT_EQ(vezes_.value(), 99) << "a step stops at the top";
+    dados_->Post();
+    Confirma();
+    EXPECT_EQ(Coluna(1, "vezes"), "99");
+}
+
 TEST_F(DbBindingTest, SenhaNaoDigitadaNaoMudaOCampo) {
     dados_->Edit();
     Digita(nome_, "AGUA");

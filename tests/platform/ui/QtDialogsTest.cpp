@@ -35,26 +35,35 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
     return nullptr;
 }
 
-TEST(QtDialogs, YesNoHasPortugueseButtonsAndNoAsDefault) {
+// Yes/No questions in Portuguese: No is the default (Enter answers No), but
+// for a question whose Enter tries again, where Enter answers Yes; Escape
+// always answers No.
+TEST(QtDialogs, YesNoHasPortugueseButtonsAndItsDefault) {
     QtDialogs d;
-    struct Case { const char* action; DialogResult expected; } cases[] = {
-        {"enter", DialogResult::No}, {"escape", DialogResult::No}, {"Sim", DialogResult::Yes}, {"Não", DialogResult::No},
+    struct Case { DialogButtons buttons; const char* action; DialogResult expected; } cases[] = {
+        {DialogButtons::YesNo, "enter", DialogResult::No},
+        {DialogButtons::YesNo, "escape", DialogResult::No},
+        {DialogButtons::YesNo, "Sim", DialogResult::Yes},
+        {DialogButtons::YesNo, "Não", DialogResult::No},
+        {DialogButtons::YesNoEnterYes, "enter", DialogResult::Yes},
+        {DialogButtons::YesNoEnterYes, "escape", DialogResult::No},
+        {DialogButtons::YesNoEnterYes, "Não", DialogResult::No},
     };
     for (const auto& c : cases) {
         QString action = QString::fromUtf8(c.action);
-        WhenModalShown<QMessageBox>([action](QMessageBox* box) {
+        const QString padrao = c.buttons == DialogButtons::YesNo ? "Não" : "Sim";
+        WhenModalShown<QMessageBox>([action, padrao](QMessageBox* box) {
             EXPECT_EQ(box->windowTitle(), "Saída");
             EXPECT_EQ(box->text(), "Deseja sair do sistema?");
             EXPECT_EQ(box->icon(), QMessageBox::Question);
             EXPECT_EQ(ButtonTexts(box), (QStringList{"Não", "Sim"}));
-            EXPECT_EQ(box->defaultButton()->text(), "Não");
+            EXPECT_EQ(box->defaultButton()->text(), padrao);
             if (action == "enter") Key(box, Qt::Key_Return);
             else if (action == "escape") Key(box, Qt::Key_Escape);
             else ButtonWithText(box, action)->click();
         });
-        EXPECT_EQ(d.MessageBox("Deseja sair do sistema?", "Saída", DialogButtons::YesNo, DialogIcon::Question),
-                  c.expected)
-            << c.action;
+        EXPECT_EQ(d.MessageBox("Deseja sair do sistema?", "Saída", c.buttons, DialogIcon::Question), c.expected)
+            << c.action << " " << padrao.toStdString();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -376,16 +378,21 @@ TEST_F(FechamentoTeste, ASecondClickDuringTheClosingDoesNothing) {
 }
 
 // The report of a fixed register, byte for byte: Windows-1252, CR LF,
-// widths counted in characters.
+// widths counted in characters; the file is this user's alone (0600).
 TEST_F(FechamentoTeste, ReportFileMatchesTheGoldenFile) {
     PreencheCaixa(12);
+    const mode_t mascara = ::umask(022);
     EXPECT_EQ(FechamentoCaixa(12, ""), 1);
+    ::umask(mascara);
     auto arquivos = ArquivosDeCaixa();
     ASSERT_EQ(arquivos.size(), 1u);
     std::string nome = arquivos[0].filename().string();
     EXPECT_EQ(nome.substr(0, 12), "Caixa_000012");
     EXPECT_EQ(nome.size(), std::string("Caixa_000012-01032024-233015.txt").size()) << nome;
     EXPECT_TRUE(abertos_.empty());
+    // The register's figures are the user's alone, whatever the umask (0022 here).
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(arquivos[0]).permissions() & perms::all, perms::owner_read | perms::owner_write);
 
     std::string atual = LerArquivo(arquivos[0]);
     std::string esperado = LerArquivo(PDV_SOURCE_DIR "/tests/fixtures/fechamento_caixa.txt");

@@ -185,8 +185,10 @@ namespace {
 class DialogosComAcao : public ScriptedDialogs {
 public:
     std::function<void()> aoPerguntar;
+    std::vector<DialogButtons> botoes;
     DialogResult MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
                             DialogIcon icon) override {
+        botoes.push_back(buttons);
         if (aoPerguntar) aoPerguntar();
         return ScriptedDialogs::MessageBox(text, title, buttons, icon);
     }
@@ -198,7 +200,7 @@ public:
 // takes on the whole file), a terminal that starts is told only that, in
 // Portuguese, not with the engine's English text nor as a settings error,
 // and is offered to try again: Yes once the upgrade let go connects, No
-// ends the run.
+// ends the run. Enter, the cashier's key, answers Yes (tries again).
 TEST_F(PastaPrograma, DatabaseHeldByTheUpgradeOffersToTryAgain) {
     TempDatabase banco(TempDatabase::TMode::Embedded, TempDatabase::TContents::Schema);
     EscreveRota("[CONEXAO]\r\nSERVIDOR=\"  \"\r\nBANCO=" + banco.Path() + "\r\n");
@@ -210,6 +212,8 @@ TEST_F(PastaPrograma, DatabaseHeldByTheUpgradeOffersToTryAgain) {
     ASSERT_EQ(flock(arquivo, LOCK_EX | LOCK_NB), 0);
     auto confereAPergunta = [&](size_t quantas) {
         ASSERT_EQ(dialogos.Shown().size(), quantas);
+        EXPECT_EQ(dialogos.botoes, std::vector<DialogButtons>(quantas, DialogButtons::YesNoEnterYes));
+        dialogos.botoes.clear();
         for (const auto& d : dialogos.Shown()) {
             EXPECT_EQ(d.kind, DialogKind::Question);
             EXPECT_NE(d.text.find("está em uso exclusivo no terminal servidor, em geral pela atualização da sua "

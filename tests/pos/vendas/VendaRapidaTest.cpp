@@ -297,6 +297,52 @@ TEST_F(VendaRapida, F12ProcessesTheOrder) {
     EXPECT_EQ(recebimentos_, std::vector<int>{5});
 }
 
+// The prices change in the products form while the quick sale waits behind
+// it (on another terminal, then on this one): when the cashier comes back to
+// the window, the tiles show the prices in force; a product put out of sale
+// meanwhile loses its tile.
+TEST_F(VendaRapida, TilesShowThePricesInForceWhenTheWindowIsActivatedAgain) {
+    venda_->show();
+    QWidget outra;  // the products form's window
+    outra.setWindowTitle("Produtos");
+    auto volta = [&] {
+        outra.show();
+        outra.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+        venda_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(venda_.get()));
+    };
+    auto textos = [&] {
+        std::vector<std::string> t;
+        for (int i = 0; i < venda_->gridProdutos->Quantidade(); ++i)
+            t.push_back(venda_->gridProdutos->Botao(i)->text().toStdString());
+        return t;
+    };
+    ASSERT_NO_FATAL_FAILURE(volta());
+    QTest::qWait(20);
+    ASSERT_EQ(textos(), (std::vector<std::string>{"AGUA\nR$ 3,50", "COCA LATA\nR$ 6,00", "CORTESIA\nR$ 0,00"}));
+
+    Grava("update produtos set venda = 7.50 where codigo = 10");  // another terminal
+    ASSERT_NO_FATAL_FAILURE(volta());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textos()[1] == "COCA LATA\nR$ 7,50"; }, 2000)) << textos()[1];
+
+    {  // this terminal's own products form, on its own transaction
+        TDbQuery q(DM->Banco, &DM->transacao);
+        q.SetSQL("update produtos set venda = 4.00, ativo = case when codigo = 13 then 'N' else ativo end "
+                 "where codigo in (11, 13)");
+        q.ExecSQL();
+        DM->transacao.CommitRetaining();
+    }
+    ASSERT_NO_FATAL_FAILURE(volta());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textos().size() == 2; }, 2000));
+    EXPECT_EQ(textos(), (std::vector<std::string>{"AGUA\nR$ 4,00", "COCA LATA\nR$ 7,50"}));
+    TocaProduto(1, 11);
+    EXPECT_EQ(Itens().size(), 1u);
+    EXPECT_EQ(venda_->pnlTotal->text(), "R$ 4,00") << "the tile charges what it shows";
+    GravaTodos({"update produtos set venda = 6.00 where codigo = 10", "update produtos set venda = 3.50 where codigo = 11",
+                "update produtos set venda = 0, ativo = 'S' where codigo = 13"});
+}
+
 TEST_F(VendaRapida, AnEmptyListOfAWalkInWithNoTabEndsAtTheOrdersMap) {
     tipoVenda_ = 1;
     venda_->btnProcessarClick();
