@@ -88,8 +88,10 @@ TEST_F(SchemaTest, TablesWrittenByPositionKeepTheirColumnOrder) {
                   "DESCPERC", "DESCONTO", "APAGAR", "PAGO", "TROCO", "SERVICO", "COUVERT",
                   "ICMSVPROD", "ICMSVDESC", "ICMSVNF", "ICMSTOTNAC",
                   // the server's own: when written, when last asked, why it waits,
-                  // whether its number is kept whatever its send gives
-                  "CRIADO", "CONSULTADO", "MENSAGEM", "ADIADA"}},
+                  // whether its number is kept whatever its send gives, when its
+                  // document was issued (UTC), whether the authority may still
+                  // register it
+                  "CRIADO", "CONSULTADO", "MENSAGEM", "ADIADA", "EMITIDA_UTC", "NAO_REGISTRADA"}},
         {"nfce_itens", {"CODIGO", "CODNFE", "NITEM", "CODPROD", "EAN", "NCM", "CEST", "CFOP", "CSOSN",
                         "DESCRICAO", "UND", "QTD", "PUNIT", "PTOTAL", "VDESC", "ICMSVTOTTRIB"}},
         {"nfce_pagcaixa", {"FORMA", "VALOR", "NFCE", "XPAG", "TBAND", "CAUT"}},
