@@ -298,14 +298,14 @@ QWidget* Tfrel_caixa::PaginaCancelamentos() {
     gridExcluidas = new TGradeDados(dm_.qVendasExcluidas, {{"PEDIDO", "Pedido"},
                                                             {"DATAEXC", "Excluída em", -1, 10},
                                                             {"HORAEXC", "Hora"},
-                                                            {"RESPONSAVEL", "Usuário", -1, 15},
+                                                            {"RESPONSAVEL", "Usuário", -1, 12},
                                                             {"TERMINAL", "Terminal"},
                                                             {"APAGAR", "Valor"},
                                                             {"PAGO", "Pago"},
                                                             {"TROCO", "Troco"}});
     gridExcluidas->setObjectName("gridExcluidas");
     gridItensExcluidos = new TGradeDados(dm_.qItensExcluidos, {{"CODPROD", "Cód.Prod"},
-                                                                {"NOME", "Produto", -1, 30},
+                                                                {"NOME", "Produto", -1, 20},
                                                                 {"PUNITARIO", "Unitário"},
                                                                 {"QUANTIDADE", "Quantidade", 3},
                                                                 {"PTOTAL", "Total"}});
