@@ -1,5 +1,7 @@
 #include "platform/db/EDatabaseError.h"
 
+#include <algorithm>
+
 #include "platform/db/FbApi.h"
 
 std::string EDatabaseError::Interpret(const TFbApi& api, const ISC_STATUS* status, const std::string& context) {
@@ -31,6 +33,10 @@ std::vector<long> EDatabaseError::ChainCodes(const ISC_STATUS* status) {
         ++p;
     }
     return codes;
+}
+
+bool EDatabaseError::HasCode(long gdsCode) const {
+    return GdsCode == gdsCode || std::find(Codes.begin(), Codes.end(), gdsCode) != Codes.end();
 }
 
 bool EDatabaseError::Holds(const ISC_STATUS* status, ISC_STATUS gdsCode) {

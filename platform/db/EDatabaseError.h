@@ -34,6 +34,8 @@ public:
     // believes of the dead handles ("Attempt to reopen an open cursor", an
     // invalid handle), not the loss itself.
     static bool MayHideLoss(const ISC_STATUS* status);
+    // Whether this error holds `gdsCode`, as its own code or in its chain.
+    bool HasCode(long gdsCode) const;
 
     long SqlCode;
     long GdsCode;

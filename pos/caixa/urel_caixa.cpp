@@ -20,12 +20,10 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/caixa/FechamentoCaixa.h"
@@ -113,16 +111,6 @@ std::string NFCeQueImpedeExclusao(TDM& dm, int pedido, bool trava) {
                        "antes de excluir a venda.";
     }
     return pendente;
-}
-
-// Whether a lock wait on the order ended because its holder changed the row
-// and committed, or because the wait ran out while it still held it.
-bool TemCodigo(const EDatabaseError& e, ISC_STATUS codigo) {
-    return e.GdsCode == codigo || std::find(e.Codes.begin(), e.Codes.end(), codigo) != e.Codes.end();
-}
-bool ConflitoNoPedido(const EDatabaseError& e) { return TemCodigo(e, isc_update_conflict); }
-bool EsperaEsgotada(const EDatabaseError& e) {
-    return TemCodigo(e, isc_lock_timeout) || TemCodigo(e, isc_lock_conflict);
 }
 
 } // namespace
@@ -637,7 +625,14 @@ void Tfrel_caixa::ExcluiVenda(int pedido) {
     // The order's row first, held to the commit: an NFC-e being issued for
     // it on another terminal holds it too, so the deletion waits for the
     // issue and then sees its document below.
-    TravaPedido(pedido);
+    const std::string venda = "A venda nº " + std::to_string(pedido);
+    try {
+        if (!TravaPedido(dm_.Banco, dm_.transacao, pedido))
+            throw Exception(venda + " já foi excluída em outro terminal.");
+    } catch (const EPedidoEmUso&) {
+        throw Exception(venda + " está em uso em outro terminal (emissão de NFC-e ou pagamento). "
+                                "Nada foi excluído; tente de novo em instantes.");
+    }
     // The register is marked in this transaction: a closing on another
     // terminal waits for the deletion, and one already done refuses it.
     try {
@@ -658,29 +653,6 @@ void Tfrel_caixa::ExcluiVenda(int pedido) {
     Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
     Executa(dm_, "delete from pagcaixa where pedido = :pedido", {{"pedido", pedido}});
     dm_.qResumoPedidos.Delete();
-}
-
-void Tfrel_caixa::TravaPedido(int pedido) {
-    const std::string venda = "A venda nº " + std::to_string(pedido);
-    // A holder that finished while this waited changed the row: the lock is
-    // asked once more, on the row as that holder left it.
-    for (int tentativa = 0;; ++tentativa) {
-        try {
-            TDbQuery q(dm_.Banco, &dm_.transacao);
-            q.SetSQL("select codigo from pedido where codigo = :pedido with lock");
-            q.ParamByName("pedido").SetInteger(pedido);
-            q.Open();
-            if (q.IsEmpty()) throw Exception(venda + " já foi excluída em outro terminal.");
-            return;
-        } catch (const EDatabaseError& e) {
-            const bool esgotada = EsperaEsgotada(e);
-            if (!esgotada && ConflitoNoPedido(e) && tentativa == 0) continue;
-            if (esgotada || ConflitoNoPedido(e))
-                throw Exception(venda + " está em uso em outro terminal (emissão de NFC-e ou pagamento). "
-                                        "Nada foi excluído; tente de novo em instantes.");
-            throw;
-        }
-    }
 }
 
 void Tfrel_caixa::btnGerarNFCeClick() {

@@ -131,9 +131,6 @@ private:
     // Records and deletes the sale of the order in the shared transaction
     // (the caller commits or rolls back); raises why it cannot.
     void ExcluiVenda(int pedido);
-    // Takes the order's row lock for the rest of the transaction; raises
-    // when another terminal keeps it or the order is gone.
-    void TravaPedido(int pedido);
     void MostraResumos();
     // Queues one print request of that kind for every selected register,
     // committing each one.

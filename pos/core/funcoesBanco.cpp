@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 
 namespace {
@@ -102,6 +103,27 @@ bool RecusaCaixaFechado(const std::exception& e) {
     const std::string texto = e.what();  // the schema's exception CAIXA_FECHADO, by name or by its text
     return texto.find("CAIXA_FECHADO") != std::string::npos ||
            texto.find("nenhum valor pode ser lancado") != std::string::npos;
+}
+
+bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
+    TDbQuery q(banco, &transacao);
+    q.SetSQL("select codigo from pedido where codigo = :pedido with lock");
+    q.ParamByName("pedido").SetInteger(pedido);
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            q.Open();
+            break;
+        } catch (const EDatabaseError& e) {
+            if (e.HasCode(isc_lock_timeout) || e.HasCode(isc_lock_conflict)) throw EPedidoEmUso();
+            const bool mudou = e.GdsCode == isc_deadlock || e.HasCode(isc_update_conflict);
+            if (!mudou) throw;
+            if (tentativa > 0) throw EPedidoEmUso();
+            q.Close();
+        }
+    }
+    const bool existe = !q.IsEmpty();
+    q.Close();
+    return existe;
 }
 
 std::string NomeSemAcentos(const std::string& coluna) { return coluna + " collate win_ptbr"; }

@@ -41,3 +41,17 @@ std::optional<int> CaixaAberto(TDbConnection& banco, TDbTransaction& transacao);
 int CaixaParaLancamento(TDbConnection& banco, TDbTransaction& transacao);
 // True when the error is the database's refusal of a booking into a closed register.
 bool RecusaCaixaFechado(const std::exception& e);
+
+// Another terminal holds the order's row (an NFC-e being issued, a sale being
+// deleted or paid): the lock wait ran out, or the row changed again.
+class EPedidoEmUso : public Exception {
+public:
+    EPedidoEmUso() : Exception("pedido em uso em outro terminal") {}
+};
+// Locks the order's row (pedido) in `transacao` until its unit ends: the one
+// lock that the issue of its NFC-e and the deletion of the sale both take
+// before reading anything of the order. A holder that changed the row and
+// committed while this waited is waited past once: the lock is asked again
+// on the row as it left it. False when the order no longer exists; raises
+// EPedidoEmUso when another terminal still holds it.
+bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido);

@@ -1,22 +1,16 @@
 #include "pos/nfce/uRegistroNFCe.h"
 
-#include <ibase.h>
-
-#include <algorithm>
 #include <random>
 
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/udm.h"
 
 namespace {
 
-// The order's row, locked by the issue until its rows are committed.
-constexpr const char* SqlTravaPedido = "select codigo from pedido where codigo = :pedido with lock";
 constexpr const char* SqlPedido = "select * from pedido where codigo = :codigo";
 // The NFC-e the order has already, whatever its status.
 constexpr const char* SqlNFCeDoPedido =
@@ -110,30 +104,16 @@ TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDe
 
 void TRegistroNFCe::TravaPedido() {
     const std::string venda = "A venda nº " + std::to_string(pedido_);
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL(SqlTravaPedido);
-    q.ParamByName("pedido").SetInteger(pedido_);
-    const std::string ocupada =
-        venda + " está sendo alterada em outro terminal: nenhuma NFC-e foi emitida. Tente de novo em instantes.";
-    // Changed by another terminal while this one waited: read once more, its
-    // change committed and seen.
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            q.Open();
-            break;
-        } catch (const EDatabaseError& e) {
-            const auto espera = [&e](long codigo) {
-                return e.GdsCode == codigo || std::find(e.Codes.begin(), e.Codes.end(), codigo) != e.Codes.end();
-            };
-            if (espera(isc_lock_conflict) || espera(isc_lock_timeout)) throw Exception(ocupada);
-            if (!ConflitoDeAtualizacao(e)) throw;
-            if (tentativa == 2) throw Exception(ocupada);
-            q.Close();
-        }
+    bool existe = false;
+    try {
+        existe = ::TravaPedido(DM->Banco, DM->transacao, pedido_);
+    } catch (const EPedidoEmUso&) {
+        throw Exception(venda +
+                        " está sendo alterada em outro terminal: nenhuma NFC-e foi emitida. Tente de novo em instantes.");
     }
-    if (q.IsEmpty())
+    if (!existe)
         throw Exception(venda + " não existe mais: foi excluída em outro terminal, e nenhuma NFC-e foi emitida.");
-    q.Close();
+    TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlNFCeDoPedido);
     q.ParamByName("pedido").SetInteger(pedido_);
     q.Open();

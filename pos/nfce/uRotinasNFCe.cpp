@@ -49,6 +49,10 @@ constexpr const char* CodigoOutros = "17";      // tPag 99: outros, with its des
 constexpr int FormaPontos = 0;                  // pagcaixa.forma of a payment with points
 constexpr int TipoDesconto = 1;                 // formapagto.tipo of a discount form
 
+bool ConflitoDeAtualizacao(const EDatabaseError& e) {
+    return e.GdsCode == isc_deadlock || e.GdsCode == isc_update_conflict;
+}
+
 void PausaAleatoria() {
     thread_local std::minstd_rand gerador{std::random_device{}()};
     std::uniform_int_distribution<int> ms(1, PausaMaximaMs);
@@ -80,10 +84,6 @@ std::string Barras(const std::string& texto) {
 }
 
 } // namespace
-
-bool ConflitoDeAtualizacao(const EDatabaseError& e) {
-    return e.GdsCode == isc_deadlock || e.GdsCode == isc_update_conflict;
-}
 
 TNumeroNFCe ProximaNFCe(TDbTransaction& transacao) {
     TDbQuery q(transacao.Connection(), &transacao);

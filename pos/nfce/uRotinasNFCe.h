@@ -11,7 +11,6 @@
 
 #include "platform/Currency.h"
 
-class EDatabaseError;
 class TDbTransaction;
 
 // What ProximaNFCe draws.
@@ -28,11 +27,6 @@ struct TNumeroNFCe {
 // draw the same number: one that meets another terminal's draw waits for
 // its commit and draws again.
 TNumeroNFCe ProximaNFCe(TDbTransaction& transacao);
-
-// Whether a statement met a row another transaction changed and committed
-// while it waited (update conflict or deadlock): run again, it sees the
-// change.
-bool ConflitoDeAtualizacao(const EDatabaseError& e);
 
 // The fields of a product that go into an NFC-e item.
 struct TDadosFiscaisProduto {
