@@ -5,6 +5,8 @@
 // below, on a shop's database of a Firebird server that both processes reach.
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "backoffice/nfce/uPesqNFCe.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -361,6 +364,17 @@ TEST(QuedaNFCeTerminal, DISABLED_Cancela) {
         Instala(dm, partes[1], std::stoi(partes[2]));
         TfPesqNFCe tela(dm, nullptr);
         tela.FormShow();
+        // The row is looked for on its own date: a terminal of another zone
+        // dated it, and its day may not be this terminal's today.
+        TDbQuery data(dm.Banco, &dm.transacao);
+        data.SetSQL("select data from nfce where codigo = :codigo");
+        data.ParamByName("codigo").SetInteger(std::stoi(partes[3]));
+        data.Open();
+        ASSERT_FALSE(data.IsEmpty());
+        tela.dataini->setDate(ParaQDate(data.Fields(0).AsDateTime()));
+        tela.datafim->setDate(tela.dataini->date());
+        data.Close();
+        tela.btnlocalizarClick();
         ASSERT_TRUE(dm.qconsNFCe.Locate("CODIGO", TDbValue(std::stoi(partes[3]))));
         tela.gridNFCe->SelecionaLinha(tela.gridNFCe->Modelo().Linha(dm.qconsNFCe.RecNo() - 1));
         caixa.QueueAnswer(DialogResult::Yes);
