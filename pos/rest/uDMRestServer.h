@@ -7,7 +7,9 @@
 // database's message. An event runs first without waiting on rows other
 // terminals hold locked; when it found one, it runs again waiting a little
 // if a place for such waits is free (TEsperasPorBloqueio), and otherwise its
-// refusal stands.
+// refusal stands. An event that writes commits only while its client still
+// waits for the reply: for a client gone by then it is rolled back and gets
+// no reply (EClienteFoiEmbora).
 //
 // Two event sets:
 // - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
