@@ -23,6 +23,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "platform/os/RegistroFalhas.h"
+#include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uConstrucoesCompartilhadas.h"
 
 namespace asio = boost::asio;
@@ -131,9 +132,11 @@ std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequi
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
 // The request as the server's handler sees it, its method and path taken
-// with the head; a malformed form is a 400.
-TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TConexaoHttp::TPedido& pedido,
-                       TRequisicaoHttp requisicao, std::string_view consulta) {
+// with the head; a malformed form is a 400. Nothing when the handler found
+// its client gone before it stored anything (no reply is due).
+std::optional<TRespostaHttp> Responde(const TServidorHttp::TTratadores& tratadores,
+                                      const TConexaoHttp::TPedido& pedido, TRequisicaoHttp requisicao,
+                                      std::string_view consulta) {
     try {
         requisicao.Campos = TCamposHttp::Le(consulta, Vista(pedido[http::field::content_type]),
                                            std::string_view(pedido.body().data(), pedido.body().size()));
@@ -144,9 +147,13 @@ TRespostaHttp Responde(const TServidorHttp::TTratadores& tratadores, const TCone
         TRespostaHttp resposta = tratadores.Atende(requisicao);
         resposta.Corpo.Conclui();
         return resposta;
+    } catch (const EClienteFoiEmbora&) {
+        return std::nullopt;
     } catch (const ESemEspacoParaResposta& e) {
-        RegistraFalha("Servidor REST", "503 na resposta de " + requisicao.Caminho + ": " + e.what());
-        return TRespostaHttp::Texto(503, "O servidor está sem espaço para montar a resposta; tente de novo em instantes");
+        TRespostaHttp recusa =
+            TRespostaHttp::Texto(503, "O servidor está sem espaço para montar a resposta; tente de novo em instantes");
+        recusa.Registro = "na resposta de " + requisicao.Caminho + ": " + e.what();
+        return recusa;
     } catch (...) {
         // The failure's text may name the database: the client gets a plain status.
         return TRespostaHttp::Texto(500, "Erro interno do servidor");
@@ -288,7 +295,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     autenticada_ = true;
     imediata_ = admissao.Imediata;
     compartilhada_ = admissao.Compartilhada;
-    requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}};
+    requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}, {}};
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
     parser_->body_limit(limites.Corpo);
@@ -321,10 +328,14 @@ void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
     if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
+    // Asked by the handler on its own thread while this connection lives.
+    requisicao_.ClienteEspera = [this] { return ClienteEspera(); };
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
     if (imediata_ && pedido->body().size() < TDevolucaoMemoria::MuitoPorRequisicao) {
         const TCorpoHttp::TConta conta(vaga_.Endereco.to_string());
-        return Envia(Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_), continua);
+        auto resposta = Responde(servidor_.tratadores_, *pedido, std::move(requisicao_), consulta_);
+        if (!resposta) return Fecha();
+        return Envia(std::move(*resposta), continua);
     }
     asio::post(servidor_.trabalhadores_, [self = shared_from_this(), pedido, continua]() mutable {
         if (self->servidor_.parando_) return;  // dropped at a stop before it began
@@ -334,17 +345,20 @@ void TConexaoHttp::Atende() {
         if (!self->ClienteEspera()) return;
         self->servidor_.RespostaComecou();
         self->respostaPendente_ = true;
-        TRespostaHttp resposta;
+        std::optional<TRespostaHttp> resposta;
         {
             const TCorpoHttp::TConta conta(self->vaga_.Endereco.to_string());
             resposta = Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
         }
         // What a large request left in the heap is to go back to the system
         // (a reply in memory is small; a large one is in a file by now).
-        const size_t movidos = pedido->body().size() + resposta.Corpo.Tamanho();
+        const size_t movidos = pedido->body().size() + (resposta ? resposta->Corpo.Tamanho() : 0);
         pedido.reset();
         if (movidos >= TDevolucaoMemoria::MuitoPorRequisicao) self->servidor_.devolucao_.Liberou(movidos);
-        self->Entrega(std::move(resposta), continua);
+        // The client left before the handler stored anything: nothing was
+        // done, and neither it nor a request pipelined after it is answered.
+        if (!resposta) return self->Despeja();
+        self->Entrega(std::move(*resposta), continua);
     });
 }
 
@@ -353,7 +367,11 @@ void TConexaoHttp::PedeCompartilhada(std::shared_ptr<TPedido> pedido, bool conti
     servidor_.construcoes_->Pede(
         ChaveCompartilhada(*pedido, requisicao_, consulta_),
         [self, pedido] {
-            return Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+            // A shared reply asks no client whether it waits (its requisition's
+            // ClienteEspera is empty): a reply always comes.
+            auto resposta =
+                Responde(self->servidor_.tratadores_, *pedido, std::move(self->requisicao_), self->consulta_);
+            return resposta ? std::move(*resposta) : TRespostaHttp::Texto(500, "Erro interno do servidor");
         },
         {self->vaga_.Endereco.to_string(), [self] { return self->ClienteEspera(); },
          [self, continua](TRespostaHttp resposta) { self->Entrega(std::move(resposta), continua); }});
@@ -366,6 +384,10 @@ void TConexaoHttp::Entrega(TRespostaHttp resposta, bool continua) {
 }
 
 void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
+    // Written for each client the refusal reaches, shared or not.
+    if (!resposta.Registro.empty())
+        RegistraFalha("Servidor REST", std::to_string(resposta.Status) + " para " + vaga_.Endereco.to_string() + " " +
+                                           resposta.Registro);
     resposta_ = {};
     resposta_.version(versao_);
     resposta_.result(static_cast<unsigned>(resposta.Status));

@@ -35,7 +35,8 @@ public:
     // Starts serving; on the connection's thread (Executor).
     void Inicia();
     boost::asio::any_io_executor Executor() { return stream_.get_executor(); }
-    // Closes the connection to make room for another (from any thread).
+    // Closes the connection, to make room for another or without a reply
+    // (from any thread).
     void Despeja();
     TVagasConexao::TVaga& Vaga() { return vaga_; }
     // Whether the client sent bytes not read yet (from any thread).

@@ -12,7 +12,8 @@
 // fewest bytes in reply files (TCorpoHttp::TConta), so a client is refused
 // for lack of room only when no address of the build has a share left;
 // built, it is held by the address of each client through its copy, until
-// that client took it or left (TCorpoHttp::Para). A client gone
+// that client took it or left, and counts for an address only while that
+// address's clients alone hold it (TCorpoHttp::Para). A client gone
 // before its turn is dropped; a build nobody waits for any more (its clients
 // gone, or the builders ending) stops at its next piece written
 // (TCorpoHttp::TAbandono).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -19,78 +20,123 @@ std::atomic<size_t> limiteEmArquivos{1024 * 1024 * 1024};
 thread_local const TCorpoHttp::TAbandono* abandono = nullptr;
 thread_local const TCorpoHttp::TConta* conta = nullptr;
 
-// The bytes of the files, in all and by the address they are charged to.
+// The bytes of the files, in all and by the address each counts for: a file
+// being built counts for the address it is built for; built, for the one
+// address whose clients alone hold copies of it, and for none while clients
+// of several addresses do (it is on the disk once, whoever reads it).
 class TEspacoDosArquivos {
 public:
-    // Takes `bytes` for `endereco`, or raises ESemEspacoParaResposta.
-    void Reserva(const std::string& endereco, size_t bytes) {
+    // Takes `bytes` more for `arquivo`, being built for `endereco`, or raises
+    // ESemEspacoParaResposta.
+    void Reserva(const void* arquivo, const std::string& endereco, size_t bytes) {
         std::lock_guard lock(mutex_);
         const size_t limite = limiteEmArquivos;
         if (total_ + bytes > limite)
             throw ESemEspacoParaResposta("as respostas em arquivo passariam do limite: " + std::to_string(total_) +
                                          " + " + std::to_string(bytes) + " > " + std::to_string(limite) + " bytes");
-        size_t& doEndereco = porEndereco_[endereco];
-        // An equal share for each address holding files, this one counted,
-        // and as much left for one more.
-        const size_t enderecos = porEndereco_.size();
-        const size_t parte = limite / (enderecos + 1);
+        const auto [it, novo] = arquivos_.try_emplace(arquivo);
+        TEstado& estado = it->second;
+        if (novo) estado.Endereco = endereco;
+        const size_t doEndereco = De(endereco);
+        // An equal share for each address with files, this one counted, and
+        // as much left for one more; never less than the largest reply being
+        // built, so an address may always build one.
+        const size_t enderecos = uso_.size() + (doEndereco == 0 ? 1 : 0);
+        const size_t maior = std::max(MaiorEmConstrucao(), estado.Bytes + bytes);
+        const size_t parte = std::max(limite / (enderecos + 1), maior);
         if (doEndereco + bytes > parte) {
-            const size_t tinha = doEndereco;
-            if (doEndereco == 0) porEndereco_.erase(endereco);
+            if (estado.Bytes == 0) arquivos_.erase(arquivo);
             throw ESemEspacoParaResposta(
                 "as respostas em arquivo do endereço " + Nome(endereco) + " passariam da sua parte do limite: " +
-                std::to_string(tinha) + " + " + std::to_string(bytes) + " > " + std::to_string(parte) + " bytes (" +
-                std::to_string(limite) + " / " + std::to_string(enderecos + 1) + ", com " + std::to_string(enderecos) +
-                " endereço(s) com arquivos; " + std::to_string(total_) + " bytes em arquivos)");
+                std::to_string(doEndereco) + " + " + std::to_string(bytes) + " > " + std::to_string(parte) +
+                " bytes (" + std::to_string(limite) + " / " + std::to_string(enderecos + 1) + ", com " +
+                std::to_string(enderecos) + " endereço(s) com arquivos, ou a maior resposta em construção, " +
+                std::to_string(maior) + " bytes; " + std::to_string(total_) + " bytes em arquivos)");
         }
-        doEndereco += bytes;
+        estado.Bytes += bytes;
+        uso_[endereco] += bytes;
         total_ += bytes;
     }
-    void Libera(const std::string& endereco, size_t bytes) {
-        if (bytes == 0) return;
-        std::lock_guard lock(mutex_);
-        total_ -= bytes;
-        Solta(endereco, bytes);
+    // The file was built whole and given out in copies (Segura).
+    void Construido(const void* arquivo) {
+        Muda(arquivo, [](TEstado& estado) { estado.EmConstrucao = false; });
     }
-    // Bytes no address holds any more.
-    void Descarta(size_t bytes) {
-        std::lock_guard lock(mutex_);
-        total_ -= bytes;
+    // A client of `endereco` holds a copy of the file, or no longer does.
+    void Segura(const void* arquivo, const std::string& endereco) {
+        Muda(arquivo, [&endereco](TEstado& estado) { ++estado.Donos[endereco]; });
     }
-    // `endereco` holds, or no longer holds, `bytes` already counted in the total.
-    void Segura(const std::string& endereco, size_t bytes) {
-        if (bytes == 0) return;
-        std::lock_guard lock(mutex_);
-        porEndereco_[endereco] += bytes;
+    void Larga(const void* arquivo, const std::string& endereco) {
+        Muda(arquivo, [&endereco](TEstado& estado) {
+            if (--estado.Donos[endereco] == 0) estado.Donos.erase(endereco);
+        });
     }
-    void Larga(const std::string& endereco, size_t bytes) {
-        if (bytes == 0) return;
+    // The file is gone.
+    void Libera(const void* arquivo) {
         std::lock_guard lock(mutex_);
-        Solta(endereco, bytes);
+        const auto it = arquivos_.find(arquivo);
+        if (it == arquivos_.end()) return;
+        Desconta(it->second);
+        total_ -= it->second.Bytes;
+        arquivos_.erase(it);
     }
     size_t Total() {
         std::lock_guard lock(mutex_);
         return total_;
     }
-    size_t De(const std::string& endereco) {
+    size_t DoEndereco(const std::string& endereco) {
         std::lock_guard lock(mutex_);
-        auto it = porEndereco_.find(endereco);
-        return it == porEndereco_.end() ? 0 : it->second;
+        return De(endereco);
     }
 
 private:
-    void Solta(const std::string& endereco, size_t bytes) {
-        auto it = porEndereco_.find(endereco);
-        if ((it->second -= bytes) == 0) porEndereco_.erase(it);
+    struct TEstado {
+        std::string Endereco;  // built for it
+        size_t Bytes = 0;
+        bool EmConstrucao = true;
+        std::map<std::string, int> Donos;  // copies held, by address
+    };
+
+    size_t De(const std::string& endereco) const {
+        const auto it = uso_.find(endereco);
+        return it == uso_.end() ? 0 : it->second;
+    }
+    // The address the file counts for, or null.
+    static const std::string* Dono(const TEstado& estado) {
+        if (estado.EmConstrucao) return &estado.Endereco;
+        return estado.Donos.size() == 1 ? &estado.Donos.begin()->first : nullptr;
+    }
+    // Applies `mudanca` to the file's state, moving its bytes to the address
+    // it counts for after it.
+    template <typename TMudanca>
+    void Muda(const void* arquivo, const TMudanca& mudanca) {
+        std::lock_guard lock(mutex_);
+        const auto it = arquivos_.find(arquivo);
+        if (it == arquivos_.end()) return;
+        Desconta(it->second);
+        mudanca(it->second);
+        if (const std::string* dono = Dono(it->second); dono && it->second.Bytes > 0) uso_[*dono] += it->second.Bytes;
+    }
+    void Desconta(const TEstado& estado) {
+        const std::string* dono = Dono(estado);
+        if (!dono || estado.Bytes == 0) return;
+        const auto it = uso_.find(*dono);
+        if ((it->second -= estado.Bytes) == 0) uso_.erase(it);
+    }
+    size_t MaiorEmConstrucao() const {
+        size_t maior = 0;
+        for (const auto& [arquivo, estado] : arquivos_)
+            if (estado.EmConstrucao) maior = std::max(maior, estado.Bytes);
+        return maior;
     }
     static std::string Nome(const std::string& endereco) { return endereco.empty() ? "(nenhum)" : endereco; }
 
     std::mutex mutex_;
     size_t total_ = 0;
-    std::map<std::string, size_t> porEndereco_;
+    std::map<const void*, TEstado> arquivos_;
+    std::map<std::string, size_t> uso_;  // addresses with files, and their bytes
 };
 
-TEspacoDosArquivos espaco;
+
 
 [[noreturn]] void Falhou(const char* o_que) { throw std::system_error(errno, std::generic_category(), o_que); }
 
@@ -129,39 +175,36 @@ int AbreTemporario() {
 class TCorpoHttp::TArquivo {
 public:
     explicit TArquivo(int fd) : Fd(fd), Endereco(conta ? conta->endereco_ : "") {}
-    ~TArquivo() {
-        close(Fd);
-        if (Entregue_) espaco.Descarta(Bytes);
-        else espaco.Libera(Endereco, Bytes);
-    }
+    ~TArquivo();
     TArquivo(const TArquivo&) = delete;
     TArquivo& operator=(const TArquivo&) = delete;
-    // Written whole and given out: its bytes no longer count for Endereco,
-    // only in the total.
-    void Entregue() {
-        if (!Entregue_.exchange(true)) espaco.Larga(Endereco, Bytes);
-    }
     const int Fd;
-    const std::string Endereco;  // holds its bytes while it is built
-    size_t Bytes = 0;            // counted among those of the files
-
-private:
-    std::atomic<bool> Entregue_{false};
+    const std::string Endereco;  // built for it
 };
+
+namespace {
+TEspacoDosArquivos espaco;
+}
+
+TCorpoHttp::TArquivo::~TArquivo() {
+    close(Fd);
+    espaco.Libera(this);
+}
 
 // A copy's hold on its file for a client address.
 class TCorpoHttp::TPosse {
 public:
-    TPosse(std::string endereco, size_t bytes) : endereco_(std::move(endereco)), bytes_(bytes) {
-        espaco.Segura(endereco_, bytes_);
+    TPosse(std::shared_ptr<const TArquivo> arquivo, std::string endereco)
+        : arquivo_(std::move(arquivo)), endereco_(std::move(endereco)) {
+        espaco.Segura(arquivo_.get(), endereco_);
     }
-    ~TPosse() { espaco.Larga(endereco_, bytes_); }
+    ~TPosse() { espaco.Larga(arquivo_.get(), endereco_); }
     TPosse(const TPosse&) = delete;
     TPosse& operator=(const TPosse&) = delete;
 
 private:
+    const std::shared_ptr<const TArquivo> arquivo_;
     const std::string endereco_;
-    const size_t bytes_;
 };
 
 TCorpoHttp::TAbandono::TAbandono(std::function<bool()> esperada)
@@ -179,7 +222,7 @@ void TCorpoHttp::LimitaArquivos(size_t bytes) { limiteEmArquivos = bytes; }
 
 size_t TCorpoHttp::EmArquivos() { return espaco.Total(); }
 
-size_t TCorpoHttp::EmArquivosDe(const std::string& endereco) { return espaco.De(endereco); }
+size_t TCorpoHttp::EmArquivosDe(const std::string& endereco) { return espaco.DoEndereco(endereco); }
 
 TCorpoHttp::TCorpoHttp(std::string texto) : texto_(std::move(texto)), tamanho_(texto_.size()) {
     if (tamanho_ <= EmMemoria) return;
@@ -204,8 +247,7 @@ void TCorpoHttp::Acrescenta(std::string_view texto) {
 
 void TCorpoHttp::Escreve(std::string_view texto) {
     if (abandono && !abandono->esperada_()) throw ERespostaAbandonada();
-    espaco.Reserva(arquivo_->Endereco, texto.size());
-    arquivo_->Bytes += texto.size();
+    espaco.Reserva(arquivo_.get(), arquivo_->Endereco, texto.size());
     EscreveTudo(arquivo_->Fd, texto);
 }
 
@@ -220,12 +262,12 @@ void TCorpoHttp::Conclui() {
 
 TCorpoHttp TCorpoHttp::Para(const std::string& endereco) const {
     TCorpoHttp copia = *this;
-    if (arquivo_) copia.posse_ = std::make_shared<const TPosse>(endereco, arquivo_->Bytes);
+    if (arquivo_) copia.posse_ = std::make_shared<const TPosse>(arquivo_, endereco);
     return copia;
 }
 
 void TCorpoHttp::Entregue() {
-    if (arquivo_) arquivo_->Entregue();
+    if (arquivo_) espaco.Construido(arquivo_.get());
 }
 
 std::string TCorpoHttp::Texto() && {

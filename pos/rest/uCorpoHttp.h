@@ -6,18 +6,22 @@
 // reads it, however many such replies are on their way.
 //
 // The files of the bodies alive at once take at most a set number of bytes
-// (LimitaArquivos), and those one client address holds no more than an
-// equal share of it that leaves as much for one address more: the slow
-// readers of one address never take the room the others need. A body is
-// held, while it is built, by the address a TConta names on the thread that
-// makes its file; a body built once for clients of several addresses is
-// held by each of them through its copy (Para) as long as that copy lives,
-// and no longer by the address it was built for (Entregue): an address whose
-// phone took its reply holds nothing of it, however long other addresses
-// take to read theirs. A body that finds no room (no temporary file can be
-// made, the folder is full, or the files would pass the limit or the
-// address's share) raises ESemEspacoParaResposta, whose text gives the
-// figures compared, and never falls back to memory.
+// (LimitaArquivos), and those that count for one client address no more
+// than an equal share of it that leaves as much for one address more, and
+// never less than the largest body being built (an address may always build
+// one): the slow readers of one address never take the room the others
+// need. A body counts, while it is built, for the address a TConta names on
+// the thread that makes its file. A body built once for clients of several
+// addresses, each holding it through its copy (Para) as long as that copy
+// lives, counts once built (Entregue) in the total only, for it is on the
+// disk once, while the clients of two addresses or more hold it, and for the
+// one address whose clients alone hold it otherwise: an address is never
+// refused for its share because of the copies of shared bodies it reads, and
+// one address alone still cannot fill the disk with bodies of its own. A
+// body that finds no room (no temporary file can be made, the folder is
+// full, or the files would pass the limit or the address's share) raises
+// ESemEspacoParaResposta, whose text gives the figures compared, and never
+// falls back to memory.
 //
 // A body built while a TAbandono lives on the thread stops, raising
 // ERespostaAbandonada, at the next piece it writes to its file once nobody
@@ -55,12 +59,13 @@ public:
     // read by several threads at once, each through a copy of its own.
     void Conclui();
 
-    // A copy for a client of `endereco`: its file, when it is in one, counts
-    // for the address until the copy and the copies made of it go (a file
+    // A copy for a client of `endereco`: its file, when it is in one, is held
+    // by the address until the copy and the copies made of it go (a file
     // already written is not refused).
     TCorpoHttp Para(const std::string& endereco) const;
     // The body's file, built and given out in copies (Para), stops counting
-    // for the address it was built for.
+    // for the address it was built for: it counts for the address of its
+    // copies when they are all of one.
     void Entregue();
 
     // The whole body as a text (read back from the file when it is in one).

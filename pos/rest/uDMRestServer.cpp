@@ -12,6 +12,7 @@
 #include "platform/db/DbStatement.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
+#include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uScriptPedido.h"
 
 using json = nlohmann::ordered_json;
@@ -163,8 +164,9 @@ std::optional<std::string_view> Script(const TParametrosRest& p) {
 
 } // namespace
 
-TDMRestServer::TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas)
-    : emprestimo_(conexoes), esperas_(esperas), Banco(emprestimo_.Conexao()) {
+TDMRestServer::TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas,
+                             std::function<bool()> clienteEspera)
+    : emprestimo_(conexoes), esperas_(esperas), clienteEspera_(std::move(clienteEspera)), Banco(emprestimo_.Conexao()) {
     transacao.LockTimeout = 0;
     Banco.SetDefaultTransaction(&transacao);
 }
@@ -229,19 +231,24 @@ void TDMRestServer::DesfazTudo() {
     }
 }
 
+void TDMRestServer::Efetiva() {
+    if (clienteEspera_ && !clienteEspera_()) throw EClienteFoiEmbora();
+    // The request ends here: the transaction ends with its commit, with no
+    // rollback trip left for the module's end.
+    transacao.Commit();
+}
+
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
     const auto linha = Codigo(codigo);
     if (!linha) throw Exception("Código de linha inválido: " + codigo);
     if (!comanda.Apaga(TDbValue(*linha))) throw Exception("Linha do pedido inexistente: " + codigo);
-    transacao.CommitRetaining();
+    Efetiva();
 }
 
 void TDMRestServer::GravaPedido(const TScriptPedido& script) {
     if (comanda.IncluiConferidas(script.Insercoes()) != script.Insercoes().size())
         throw Exception("Pedido recusado: produto, garçom ou comanda inexistente, ou mesa negativa");
-    // The request ends here: the transaction ends with its commit, with no
-    // rollback trip left for the module's end.
-    transacao.Commit();
+    Efetiva();
 }
 
 std::string TDMRestServer::ConfirmaScript(const TParametrosRest& p) {
@@ -282,7 +289,7 @@ std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
     if (script.empty()) return "A requisição está vazia";
     try {
         qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
-        transacao.CommitRetaining();
+        Efetiva();
     } catch (const std::exception& e) {
         Desfaz(e);
         throw;
@@ -498,7 +505,7 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
         const bool gravado = qmuda.RowsAffected() == 1;
         qmuda.Close();
         if (!gravado) return Resposta("Comanda ou garçom não cadastrado");
-        transacao.CommitRetaining();
+        Efetiva();
         return Resposta("Pré-fechamento solicitado.");
     } catch (const std::exception& e) {
         Desfaz(e);

@@ -7,7 +7,9 @@
 // database's message. An event runs first without waiting on rows other
 // terminals hold locked; when it found one, it runs again waiting a little
 // if a place for such waits is free (TEsperasPorBloqueio), and otherwise its
-// refusal stands.
+// refusal stands. An event that writes commits only while its client still
+// waits for the reply: for a client gone by then it is rolled back and gets
+// no reply (EClienteFoiEmbora).
 //
 // Two event sets:
 // - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
@@ -66,7 +68,10 @@ public:
     // settings the terminal read at start: the request never touches the main
     // thread's module). A new connection opens on first use. `esperas` bounds
     // the requests of the server waiting on locked rows at once.
-    TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas);
+    // `clienteEspera` tells whether the request's client still waits for the
+    // reply (empty: nobody to ask).
+    TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas,
+                  std::function<bool()> clienteEspera = {});
     // Rolls back what was not committed and gives Banco back.
     ~TDMRestServer();
     TDMRestServer(const TDMRestServer&) = delete;
@@ -106,6 +111,7 @@ public:
 private:
     TPoolConexoes::TEmprestimo emprestimo_;  // first: given back after everything made on it
     TEsperasPorBloqueio& esperas_;
+    const std::function<bool()> clienteEspera_;
     bool bloqueado_ = false;  // the event met a row another transaction holds
 
 public:
@@ -116,6 +122,11 @@ public:
     TComandaAberta comanda{Banco, transacao};
 
 private:
+    // Commits the request's work, the last thing it does, unless its client
+    // is gone by now (it closed or reset its connection): then nothing is
+    // stored (Atende rolls back) and EClienteFoiEmbora is raised, so the
+    // request the client sends again is stored once.
+    void Efetiva();
     void ExcluiLinha(const std::string& codigo);
     // The two delete events: "OK", "Código não informado!", or the event's
     // own failure text for the code.

@@ -12,8 +12,11 @@ struct TRespostaHttp {
     std::string Tipo;  // Content-Type
     TCorpoHttp Corpo;
     std::vector<std::pair<std::string, std::string>> Cabecalhos;
+    // Why the server refused the request, for the failures' log: written
+    // once for each client the reply goes to, after its status and address.
+    std::string Registro;
 
     static constexpr const char* TipoTexto = "text/plain; charset=utf-8";
     // An answer of plain text.
-    static TRespostaHttp Texto(int status, TCorpoHttp corpo) { return {status, TipoTexto, std::move(corpo), {}}; }
+    static TRespostaHttp Texto(int status, TCorpoHttp corpo) { return {status, TipoTexto, std::move(corpo), {}, {}}; }
 };

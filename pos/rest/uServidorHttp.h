@@ -42,16 +42,20 @@
 // files of the replies take at most a set number of bytes at once, those
 // of one client address at most its share of them (TCorpoHttp); a reply
 // that finds no room (that limit, its share, or the folder full) is
-// answered 503. The
-// large replies `Admite` marks as shared are built apart from the workers,
+// answered 503 (and logged for each client it refuses, with its address).
+// The large replies `Admite` marks as shared are built apart from the workers,
 // by a few builders, once for the requests of the same reply waiting at
 // once, and never for a client gone (TConstrucoesCompartilhadas); nor is
 // any other request begun on a worker for a client that closed, reset or
 // shut its side of the connection while it waited (it reads no reply, and
 // the app sends a request it got no reply for again: an order so is stored
-// once). A client that leaves after its request began is not heard: what
-// the request did stays. What the
-// requests and the connections freed goes back to the system
+// once). A handler that writes asks again right before its commit
+// (TRequisicaoHttp::ClienteEspera): for a client gone by then it stores
+// nothing, and the request gets no reply (EClienteFoiEmbora). A client that
+// leaves after that is not heard: what the request did stays. A client that
+// shuts its sending side after a whole request is taken for one that left
+// (HTTP/1.1 allows it; the app's clients never do it). What the requests
+// and the connections freed goes back to the system
 // (TDevolucaoMemoria). Stopping drops the requests not begun (they get no
 // reply: nothing of them was done) and abandons the shared replies being
 // built; the requests running end, and their replies are written before
@@ -93,6 +97,11 @@ struct TRequisicaoHttp {
     std::string Metodo;
     std::string Caminho;           // percent escapes decoded once
     TCamposHttp::TCampos Campos;   // query string and form fields
+    // Whether the client still waits for the reply (it has neither closed
+    // nor reset its connection, nor shut its sending side), for a handler to
+    // ask right before it commits; when not, the handler raises
+    // EClienteFoiEmbora. Empty for a shared reply (built for many clients).
+    std::function<bool()> ClienteEspera;
 };
 
 // What `Admite` decides from a request's head.

@@ -23,6 +23,10 @@ void ClienteTcp::Reinicia() {
     fd_ = -1;
 }
 
+void ClienteTcp::FechaEnvio() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_WR);
+}
+
 bool ClienteTcp::Envia(std::string_view bytes) { return EnviaTudo(fd_, bytes); }
 
 bool ClienteTcp::Le(std::chrono::steady_clock::time_point limite) {

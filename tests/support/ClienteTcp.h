@@ -31,6 +31,9 @@ public:
     // Ends the connection with a reset, as a phone's system does to a
     // connection it gives up on with data unread; Conectado() is false after.
     void Reinicia();
+    // Shuts the sending side only (the peer reads the end of what was sent);
+    // what the peer writes may still be read.
+    void FechaEnvio();
     // Whether the peer closes the connection within the time (what arrives
     // meanwhile is dropped).
     bool Fechada(std::chrono::milliseconds prazo);

@@ -185,6 +185,62 @@ protected:
         int grupo_, primeiro_, quantos_;
     };
 
+    // A row another terminal may hold locked, and triggers that make the orders,
+    // the line deletions and the pre-closings wait for it (a terminal at the
+    // counter holding what the waiter's request needs): a request runs as long
+    // as the row is held. All of it goes when the object does.
+    class TravaDeTeste {
+    public:
+        TravaDeTeste() {
+            Grava("recreate table trava_teste (x integer)");
+            Grava("insert into trava_teste values (0)");
+            for (const char* tabela : {"pedidotemp", "prefechamento"})
+                Grava(std::string("create or alter trigger trava_teste_") + tabela + " for " + tabela +
+                      " active before insert or delete position 20 as begin update trava_teste set x = x; end");
+        }
+        ~TravaDeTeste() {
+            try {
+                for (const char* tabela : {"pedidotemp", "prefechamento"})
+                    Grava(std::string("drop trigger trava_teste_") + tabela);
+                Grava("drop table trava_teste");
+            } catch (const std::exception&) {
+                // held by a connection still open: left for the suite's database
+            }
+        }
+        TravaDeTeste(const TravaDeTeste&) = delete;
+        TravaDeTeste& operator=(const TravaDeTeste&) = delete;
+
+        // Another terminal holds the row until Solta.
+        void Prende() {
+            terminal_ = db_->Connect();
+            transacao_ = std::make_unique<TDbTransaction>(*terminal_);
+            TDbQuery q(*terminal_, transacao_.get());
+            q.SetSQL("update trava_teste set x = x + 1");
+            q.ExecSQL();
+        }
+        void Solta() {
+            transacao_.reset();  // rolled back
+            terminal_.reset();
+        }
+        // Requests of the server waiting for a locked row (their second try,
+        // which waits 2 s at most).
+        static int Esperando() {
+            return std::stoi(Consulta(
+                "select count(*) from mon$statements s join mon$transactions t on t.mon$transaction_id = "
+                "s.mon$transaction_id where s.mon$state = 1 and t.mon$lock_timeout = 2 and "
+                "s.mon$attachment_id <> current_connection"));
+        }
+        // Transactions of the server that wait for locked rows, running or not.
+        static int TransacoesQueEsperam() {
+            return std::stoi(Consulta("select count(*) from mon$transactions where mon$lock_timeout = 2 and "
+                                      "mon$attachment_id <> current_connection"));
+        }
+
+    private:
+        std::unique_ptr<TDbConnection> terminal_;
+        std::unique_ptr<TDbTransaction> transacao_;
+    };
+
     static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
         Grava("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, " +
@@ -1044,6 +1100,93 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
     // Once the other terminal let go, a line is deleted as ever.
     EXPECT_EQ(json::parse(Get("/ExcluirPedido", {{"codigo", primeira}}))["parametros"]["resposta"], "OK");
     EXPECT_EQ(Linhas(), 39);
+}
+
+// A request that writes whose client leaves while it runs (the phone gave up
+// on its order: it closed its connection, or its system reset it, or it shut
+// its sending side) stores nothing, even when the server learns it only at
+// the commit: each request waits on a row another terminal holds, the
+// client leaves, the row is let go. The request sent again is then stored
+// once and answered. The connection had a request answered before (kept
+// alive). A client that stays, with a second order pipelined behind the
+// first, has both stored and answered in order.
+TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
+    TravaDeTeste trava;
+    const std::string pedido = Formulario("confpedido", Codifica(Linha(10) + Linha(11) + Linha(10)));
+    const std::string preFechamento =
+        std::string("GET /eventos/getPreFechamento?codcli=5&codgarcon=1 HTTP/1.1\r\nHost: a\r\n") + Credenciais +
+        "\r\n";
+    const std::string script = std::string("GET /ExecutarScript?senha=1234&sql=") +
+                               Codifica("insert into prefechamento (cliente, garcon) values (5, 1);") +
+                               " HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n";
+    const struct {
+        const char* evento;
+        std::function<std::string()> pedido;  // made after the table was readied
+        const char* conta;
+        int antes, depois;
+        std::string resposta;
+    } eventos[] = {
+        {"confpedido", [&] { return pedido; }, "select count(*) from pedidotemp", 0, 3, R"({"resposta":"OK"})"},
+        {"ExcluirPedido",
+         [] {
+             return "GET /ExcluirPedido?codigo=" + std::to_string(InsereLinha()) + " HTTP/1.1\r\nHost: a\r\n" +
+                    Credenciais + "\r\n";
+         },
+         "select count(*) from pedidotemp", 1, 0, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
+        {"getPreFechamento", [&] { return preFechamento; }, "select count(*) from prefechamento", 0, 1,
+         R"({"resposta":"Pré-fechamento solicitado."})"},
+        {"ExecutarScript", [&] { return script; }, "select count(*) from prefechamento", 0, 1,
+         R"({"parametros":{"resposta":"OK"},"resultado":""})"},
+    };
+    enum class TSaida { Fecha, Reinicia, FechaEnvio };
+    const std::string teste = std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
+    for (const auto& evento : eventos) {
+        for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
+            SCOPED_TRACE(std::string(evento.evento) + (saida == TSaida::Fecha      ? ", fechada"
+                                                       : saida == TSaida::Reinicia ? ", reiniciada"
+                                                                                   : ", envio fechado"));
+            Grava("delete from pedidotemp");
+            Grava("delete from prefechamento");
+            const std::string requisicao = evento.pedido();
+            ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.antes));
+            auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
+            ASSERT_TRUE(foi->Envia(teste));
+            ASSERT_EQ(ClienteTcp::Corpo(foi->Resposta()), R"({"conexao":"OK"})");
+
+            trava.Prende();
+            ASSERT_TRUE(foi->Envia(requisicao));
+            for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(TravaDeTeste::Esperando(), 1) << "o pedido espera pela linha presa";
+            if (saida == TSaida::Reinicia) foi->Reinicia();
+            if (saida == TSaida::FechaEnvio) foi->FechaEnvio();
+            else foi.reset();
+            trava.Solta();
+            for (int i = 0; i < 1000 && TravaDeTeste::TransacoesQueEsperam() > 0; ++i)
+                std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(TravaDeTeste::TransacoesQueEsperam(), 0);
+            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.antes)) << "gravado para quem já tinha ido embora";
+            if (foi) {
+                EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
+                EXPECT_TRUE(foi->Fechada(5s));
+            }
+
+            ClienteTcp reenvio(servidor_->Port());
+            ASSERT_TRUE(reenvio.Envia(requisicao));
+            EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
+            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois));
+        }
+    }
+
+    Grava("delete from pedidotemp");
+    trava.Prende();
+    ClienteTcp fica(servidor_->Port());
+    ASSERT_TRUE(fica.Envia(pedido + pedido));
+    for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(TravaDeTeste::Esperando(), 1);
+    trava.Solta();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ClienteTcp::Corpo(fica.Resposta()), R"({"resposta":"OK"})") << i;
+    EXPECT_EQ(Linhas(), 6);
+    servidor_->Stop();  // its connections let the triggers go
 }
 
 // 32 waiters' forms of 8 MB at once: their decoded fields go back to the

@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "platform/os/RegistroFalhas.h"
 #include "pos/rest/uServidorHttp.h"
 #include "tests/support/ClienteTcp.h"
 #include "tests/support/MemoriaProcesso.h"
@@ -24,7 +28,7 @@ protected:
     void Inicia(TLimitesHttp limites = Limites()) {
         TServidorHttp::TTratadores tratadores{
             [](const TCabecalhoHttp& c) {
-                if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}}};
+                if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}, {}}};
                 TAdmissao admissao;
                 if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = true;
                 return admissao;
@@ -43,7 +47,7 @@ protected:
                 if (r.Caminho == "/escreve") ++escritas_;
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
-                return TRespostaHttp{200, "text/plain", eco, {}};
+                return TRespostaHttp{200, "text/plain", eco, {}, {}};
             },
         };
         servidor_ = std::make_unique<TServidorHttp>(0, std::move(tratadores), limites);
@@ -74,7 +78,7 @@ protected:
             corpo.Acrescenta(std::string(64 * 1024, static_cast<char>('a' + i % 26)));
             ++pedacos_;
         }
-        return TRespostaHttp{200, "text/plain", std::move(corpo), {}};
+        return TRespostaHttp{200, "text/plain", std::move(corpo), {}, {}};
     }
 
     std::unique_ptr<ClienteTcp> Conecta() { return std::make_unique<ClienteTcp>(servidor_->Porta()); }
@@ -569,9 +573,10 @@ TEST_F(ServidorHttp, ArquivosDeUmEnderecoDeixamAParteDosOutros) {
     EXPECT_EQ(ClienteTcp::Status(lento->Resposta(30s)), 200);
 }
 
-// A reply built once for clients of many addresses counts, once built, for
-// each address whose client still holds it, not for the one it was charged
-// to while it was built: twenty addresses (127.0.0.30-49) whose readers hold
+// A reply built once for clients of many addresses counts, once built, in
+// the total once, for none of the addresses whose clients still hold it,
+// and not for the one it was charged to while it was built: twenty
+// addresses (127.0.0.30-49), each with a list of its own, whose readers hold
 // their replies unread, and a waiter's phone (127.0.0.50) asking for the
 // same list with them, round after round, both builders busy until all
 // asked. Each build is charged to the waiter's address (it holds least);
@@ -614,9 +619,128 @@ TEST_F(ServidorHttp, ListaDeMuitosEnderecosNaoPesaSobreQuemJaLeu) {
         EXPECT_EQ(construcoes_, antes + 3) << "a lista da rodada foi construída uma vez";
         for (int i = 0; i < 500 && TCorpoHttp::EmArquivosDe(garcom) > 0; ++i) std::this_thread::sleep_for(2ms);
         EXPECT_EQ(TCorpoHttp::EmArquivosDe(garcom), 0u) << "o telefone já levou a sua resposta";
-        EXPECT_EQ(TCorpoHttp::EmArquivosDe(lento(0)), (rodada + 2) * 6 * MB);
+        EXPECT_EQ(TCorpoHttp::EmArquivosDe(lento(0)), 6 * MB) << "só a sua própria lista conta";
     }
     EXPECT_EQ(TCorpoHttp::EmArquivos(), 138 * MB) << "cada lista conta uma vez no total";
+}
+
+// However many addresses read a list slowly, none is refused for its share:
+// fifteen addresses (127.0.0.60-74), more than the files' limit (48 MB)
+// over the list's size (6 MB, more than the sockets of a reader that does
+// not read take in), each holding unread every list it was given, ask for
+// the list together round after round (both builders busy until all asked):
+// each round's list is built once and every one gets it, the copies of lists
+// that several addresses read counting for none of them. Three addresses
+// holding a list of 6 MB of their own each leave a fourth its list of 12 MB,
+// though 48 MB / 5 is less: a share is never smaller than the largest list
+// being built. One address alone still gets no more than its share of lists
+// of its own (half the limit, the others' copies counting for nobody),
+// however much room the total has.
+TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
+    constexpr size_t MB = 1024 * 1024;
+    TLimitesHttp limites = Limites();
+    limites.Arquivos = 48 * MB;
+    limites.ConexoesPorEndereco = 8;
+    Inicia(limites);
+    const auto pede = [this](const std::string& origem, const std::string& alvo) {
+        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem.c_str());
+        EXPECT_TRUE(cliente->Envia(Get(alvo)));
+        return cliente;
+    };
+    const auto espera = [](const std::function<bool()>& pronto) {
+        for (int i = 0; i < 3000 && !pronto(); ++i) std::this_thread::sleep_for(5ms);
+        return pronto();
+    };
+    // Reads each reply whole: a list of `mb` megabytes.
+    const auto leTodas = [](std::vector<std::unique_ptr<ClienteTcp>>& clientes, size_t mb) {
+        for (size_t i = 0; i < clientes.size(); ++i) {
+            size_t tamanho = 0;
+            EXPECT_EQ(ClienteTcp::Status(clientes[i]->RespostaDescartada(tamanho, 30s)), 200) << "cliente " << i;
+            EXPECT_EQ(tamanho, mb * MB) << "cliente " << i;
+        }
+        clientes.clear();
+    };
+
+    std::vector<std::unique_ptr<ClienteTcp>> lentos;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE("rodada " + std::to_string(rodada));
+        const int antes = construcoes_;
+        auto ocupa1 = pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
+        auto ocupa2 = pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
+        ASSERT_TRUE(espera([&] { return construcoes_ == antes + 2; }));
+        for (int i = 0; i < 15; ++i)
+            lentos.push_back(pede("127.0.0." + std::to_string(60 + i), "/lista?mb=6&r=" + std::to_string(rodada)));
+        EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
+        EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
+        const size_t total = (rodada + 1) * 6 * MB;
+        EXPECT_TRUE(espera([&] { return TCorpoHttp::EmArquivos() == total; }))
+            << TCorpoHttp::EmArquivos() / MB << " MB em arquivos: a lista da rodada foi recusada";
+        EXPECT_EQ(construcoes_, antes + 3) << "a lista da rodada foi construída uma vez";
+        EXPECT_TRUE(espera([] { return TCorpoHttp::EmArquivosDe("127.0.0.60") == 0; }))
+            << "a cópia de uma lista de muitos não conta";
+    }
+    leTodas(lentos, 6);
+    ASSERT_TRUE(espera([] { return TCorpoHttp::EmArquivos() == 0; }));
+
+    for (int i = 0; i < 3; ++i) {
+        const std::string origem = "127.0.0." + std::to_string(80 + i);
+        lentos.push_back(pede(origem, "/lista-" + std::to_string(i) + "?mb=6"));
+        ASSERT_TRUE(espera([&] { return TCorpoHttp::EmArquivosDe(origem) == 6 * MB; })) << origem;
+    }
+    auto quarto = pede("127.0.0.83", "/lista-quarto?mb=12");
+    size_t tamanho = 0;
+    EXPECT_EQ(ClienteTcp::Status(quarto->RespostaDescartada(tamanho, 30s)), 200);
+    EXPECT_EQ(tamanho, 12 * MB);
+    leTodas(lentos, 6);
+    ASSERT_TRUE(espera([] { return TCorpoHttp::EmArquivos() == 0; }));
+
+    const std::string so = "127.0.0.95";
+    for (int i = 0; i < 4; ++i) {
+        lentos.push_back(pede(so, "/lista-so" + std::to_string(i) + "?mb=6"));
+        ASSERT_TRUE(espera([&] { return TCorpoHttp::EmArquivosDe(so) == (i + 1) * 6 * MB; })) << i;
+    }
+    EXPECT_EQ(ClienteTcp::Status(pede(so, "/lista-so4?mb=6")->Resposta(30s)), 503);
+    leTodas(lentos, 6);
+}
+
+// A list whose build found no room refuses every client waiting for it, and
+// each refusal is written to the log with the client's address: five
+// clients of five addresses share a build that passes the files' limit.
+TEST_F(ServidorHttp, RecusaCompartilhadaRegistradaParaCadaCliente) {
+    TLimitesHttp limites = Limites();
+    limites.Arquivos = 2 * 1024 * 1024;
+    Inicia(limites);
+    const auto tamanhoDoRegistro = [] {
+        std::ifstream registro(ArquivoFalhas(), std::ios::binary | std::ios::ate);
+        return registro ? static_cast<std::streamoff>(registro.tellg()) : std::streamoff(0);
+    };
+    const std::streamoff inicio = tamanhoDoRegistro();
+    auto ocupa1 = Conecta();
+    auto ocupa2 = Conecta();
+    ASSERT_TRUE(ocupa1->Envia(Get("/lista1?mb=1&pausa=40")));
+    ASSERT_TRUE(ocupa2->Envia(Get("/lista2?mb=1&pausa=40")));
+    for (int i = 0; i < 1000 && construcoes_ < 2; ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(construcoes_, 2);
+    std::vector<std::unique_ptr<ClienteTcp>> clientes;
+    for (int i = 0; i < 5; ++i) {
+        clientes.push_back(std::make_unique<ClienteTcp>(servidor_->Porta(), ("127.0.0." + std::to_string(100 + i)).c_str()));
+        ASSERT_TRUE(clientes.back()->Envia(Get("/lista?mb=4")));
+    }
+    EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
+    EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
+    for (auto& cliente : clientes) EXPECT_EQ(ClienteTcp::Status(cliente->Resposta(30s)), 503);
+    EXPECT_EQ(construcoes_, 3);
+
+    std::ifstream registro(ArquivoFalhas(), std::ios::binary);
+    registro.seekg(inicio);
+    std::multiset<std::string> enderecos;
+    for (std::string linha; std::getline(registro, linha);) {
+        const size_t onde = linha.find("503 para 127.0.0.10");
+        if (onde != std::string::npos && linha.find("na resposta de /lista: ") != std::string::npos)
+            enderecos.insert(linha.substr(onde + 9, 11));
+    }
+    EXPECT_EQ(enderecos, (std::multiset<std::string>{"127.0.0.100", "127.0.0.101", "127.0.0.102", "127.0.0.103",
+                                                     "127.0.0.104"}));
 }
 
 // A request waiting for a worker is not begun for a client that closed or
