@@ -486,6 +486,15 @@ void TfMapaPedidos::btnPedidoClick() {
 void TfMapaPedidos::btnPreFechamentoClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
+        // The tab as it is now, not as the map last read it: one closed,
+        // merged or cancelled on another terminal since has no bill.
+        const int cliente = ClienteAtual();
+        if (!TComandaAberta(DM->Banco, DM->transacao).Pessoas(cliente)) {
+            AtualizaMapa();
+            throw Exception("A comanda " + std::to_string(cliente) +
+                            " não tem mais itens abertos: foi fechada, unida a outra ou cancelada em outro terminal. "
+                            "Nenhuma conta foi impressa.");
+        }
         try {
             PreFechamento();
         } catch (const std::exception&) {

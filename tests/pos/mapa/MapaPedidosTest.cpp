@@ -307,6 +307,30 @@ TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {
     EXPECT_EQ(TextoTile(Tile(10)).find("PRÉ-FECHAMENTO"), std::string::npos);
 }
 
+// The tab closed on another terminal after the map showed it: its bill is
+// neither queued nor printed, the cashier is told and the tile goes.
+TEST_F(MapaPedidos, PreClosingBillOfATabClosedElsewhereSinceTheMapReadIsRefused) {
+    int impressas = 0;
+    mapa_->ImprimeConta = [&](TReport&) { ++impressas; };
+    for (const char* impressao : {"Servidor", "Local"}) {
+        SCOPED_TRACE(impressao);
+        GravaTodos({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (20, 1, 1, 1)"});
+        mapa_->treloadTimer();
+        dm_->rota.vimpcaixa = impressao;
+        Seleciona(20);
+        dialogos_->ClearShown();
+        GravaTodos({"update pedidotemp set cancelamento = 'N' where cliente = 20",
+                    "delete from pedidotemp where cliente = 20"});
+        mapa_->btnPreFechamentoClick();
+        EXPECT_EQ(Mostrados(DialogKind::Error),
+                  std::vector<std::string>{"A comanda 20 não tem mais itens abertos: foi fechada, unida a outra ou "
+                                           "cancelada em outro terminal. Nenhuma conta foi impressa."});
+        EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
+        EXPECT_EQ(impressas, 0);
+        EXPECT_EQ(mapa_->gridMapa->Quantidade(), 2);
+    }
+}
+
 TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
     Tdmrel rel(*dm_);
     const std::string pdf = pasta_ + "conta.pdf";
