@@ -26,6 +26,7 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
+#include "pos/caixa/ExclusaoVenda.h"
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/comum/uSenhaMaster.h"
@@ -87,30 +88,6 @@ void Executa(TDM& dm, const std::string& sql, const std::vector<std::pair<std::s
     q.SetSQL(sql);
     for (const auto& [nome, valor] : valores) q.ParamByName(nome) = valor;
     q.ExecSQL();
-}
-
-// Why the order's sale cannot be deleted because of its NFC-e ("" when
-// nothing stops it): an authorised document must be cancelled first, and one
-// not yet settled (being sent, or waiting for a send with its number kept)
-// may still be authorised. `trava` locks the order's NFC-e rows in the
-// shared transaction until the deletion ends.
-std::string NFCeQueImpedeExclusao(TDM& dm, int pedido, bool trava) {
-    TDbQuery q(dm.Banco, &dm.transacao);
-    q.SetSQL(std::string("select numero, status from nfce where pedido = :pedido") + (trava ? " with lock" : ""));
-    q.ParamByName("pedido").SetInteger(pedido);
-    std::string pendente;
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const std::string status = q.FieldByName("STATUS").AsString();
-        const std::string nfce = "a NFC-e nº " + q.FieldByName("NUMERO").AsString();
-        if (status == "A")
-            return "A venda nº " + std::to_string(pedido) + " tem " + nfce +
-                   " autorizada. Cancele a NFC-e na tela de NFCe antes de excluir a venda.";
-        if (status == "R" || status == "O")
-            pendente = "A venda nº " + std::to_string(pedido) + " tem " + nfce +
-                       " ainda não resolvida (aguardando envio ou resposta da SEFAZ). Resolva-a na tela de NFCe "
-                       "antes de excluir a venda.";
-    }
-    return pendente;
 }
 
 } // namespace
@@ -599,60 +576,34 @@ void Tfrel_caixa::btnExcluirVendaClick() {
     ExecutaComGuarda([this] {
         const int pedido = PedidoAtual();
         if (!pedido || !CaixaNaTelaAberto()) return;
-        if (const std::string nfce = NFCeQueImpedeExclusao(dm_, pedido, false); !nfce.empty())
-            throw Exception(nfce);
+        const TDbValue usuario =
+            dm_.tabLogin.Active() && !dm_.tabLogin.IsEmpty() ? dm_.tabLogin.FieldByName("CODIGO").Value() : TDbValue();
+        TExclusaoVenda exclusao(dm_.Banco, dm_.transacao, usuario, dm_.rota.vTerminal);
+        if (const std::string impede = exclusao.Impedimento(pedido); !impede.empty()) {
+            MostraVendas();
+            throw Exception(impede);
+        }
         if (!PedeSenhaMaster("Excluir venda nº " + std::to_string(pedido))) return;
         try {
-            ExcluiVenda(pedido);
+            exclusao.Exclui(pedido);
             dm_.transacao.CommitRetaining();
         } catch (const Exception&) {
-            // Nothing of the sale is deleted; the grid shows it again.
+            // Nothing of the sale is deleted here; the grid shows the sales as they are.
             dm_.transacao.RollbackRetaining();
-            dm_.qResumoPedidos.Refresh();
-            gridPedidos->Mostra();
+            MostraVendas();
             throw;
         }
-        dm_.qResumoPedidos.Refresh();
-        gridPedidos->Mostra();
-        gridItens->Mostra();
-        dm_.qVendasExcluidas.Refresh();
-        gridExcluidas->Mostra();
-        gridItensExcluidos->Mostra();
+        MostraVendas();
     });
 }
 
-void Tfrel_caixa::ExcluiVenda(int pedido) {
-    // The order's row first, held to the commit: an NFC-e being issued for
-    // it on another terminal holds it too, so the deletion waits for the
-    // issue and then sees its document below.
-    const std::string venda = "A venda nº " + std::to_string(pedido);
-    try {
-        if (!TravaPedido(dm_.Banco, dm_.transacao, pedido))
-            throw Exception(venda + " já foi excluída em outro terminal.");
-    } catch (const EPedidoEmUso&) {
-        throw Exception(venda + " está em uso em outro terminal (emissão de NFC-e ou pagamento). "
-                                "Nada foi excluído; tente de novo em instantes.");
-    }
-    // The register is marked in this transaction: a closing on another
-    // terminal waits for the deletion, and one already done refuses it.
-    try {
-        Executa(dm_, "execute procedure confere_caixa_aberto(:caixa)", {{"caixa", CaixaAtual()}});
-    } catch (const std::exception& e) {
-        if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
-        throw;
-    }
-    if (const std::string nfce = NFCeQueImpedeExclusao(dm_, pedido, true); !nfce.empty()) throw Exception(nfce);
-    // The sale is recorded as it is now, then its lines, its payments, what
-    // was queued to print for it and the order go together: the register's
-    // receipts lose what the sale brought in, and its closing tells it.
-    const TDbValue usuario =
-        dm_.tabLogin.Active() && !dm_.tabLogin.IsEmpty() ? dm_.tabLogin.FieldByName("CODIGO").Value() : TDbValue();
-    Executa(dm_, "execute procedure registra_venda_excluida(:pedido, :usuario, :terminal)",
-            {{"pedido", pedido}, {"usuario", usuario}, {"terminal", dm_.rota.vTerminal}});
-    Executa(dm_, "delete from prefechamento where tipo = 2 and pedido = :pedido", {{"pedido", pedido}});
-    Executa(dm_, "delete from itenspedido where pedido = :pedido", {{"pedido", pedido}});
-    Executa(dm_, "delete from pagcaixa where pedido = :pedido", {{"pedido", pedido}});
-    dm_.qResumoPedidos.Delete();
+void Tfrel_caixa::MostraVendas() {
+    dm_.qResumoPedidos.Refresh();
+    gridPedidos->Mostra();
+    gridItens->Mostra();
+    dm_.qVendasExcluidas.Refresh();
+    gridExcluidas->Mostra();
+    gridItensExcluidos->Mostra();
 }
 
 void Tfrel_caixa::btnGerarNFCeClick() {
@@ -669,7 +620,10 @@ void Tfrel_caixa::btnGerarNFCeClick() {
             return false;
         };
         const Currency desconto = dm_.qResumoPedidos.FieldByName("DESCONTO").AsCurrency();
-        if (!EmitirNFCeDoPedido(PedidoAtual(), desconto, ExibeModal, temInternet)) return;
+        if (!EmitirNFCeDoPedido(PedidoAtual(), desconto, ExibeModal, temInternet)) {
+            MostraVendas();  // a sale deleted meanwhile leaves the list
+            return;
+        }
         dm_.qResumoPedidos.Refresh();
         gridPedidos->Mostra();
         Dialogs().ShowMessage("NFCe gerada com sucesso!");
@@ -680,24 +634,45 @@ void Tfrel_caixa::btnComprovanteClick() {
     ExecutaComGuarda([this] {
         const int pedido = PedidoAtual();
         if (!pedido) return;
-        if (dm_.rota.vimpcaixa != "Servidor") {
-            TfrCupom cupom(rel_);
-            rel_.qpedido.ParamByName("codigo").SetInteger(pedido);
-            ImprimeComDialogo(cupom.Recibo, dm_.rota.vimpcaixaNome);
-            return;
+        // The sale is held from the check to the commit: a deletion on
+        // another terminal waits, or has already been told here.
+        try {
+            TomaVenda(dm_.Banco, dm_.transacao, pedido, "Nenhum comprovante foi impresso.");
+            ImprimeComprovante(pedido);
+            dm_.transacao.CommitRetaining();
+        } catch (const EPedidoEmUso&) {
+            dm_.transacao.RollbackRetaining();
+            throw Exception("A venda nº " + std::to_string(pedido) +
+                            " está em uso em outro terminal: nenhum comprovante foi impresso. Tente de novo em "
+                            "instantes.");
+        } catch (const EVendaAusente&) {
+            dm_.transacao.RollbackRetaining();
+            MostraVendas();
+            throw;
+        } catch (...) {
+            dm_.transacao.RollbackRetaining();
+            throw;
         }
-        Executa(dm_,
-                "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)"
-                "values(:codigo, :mesa, :cliente, :garcon, :tipo, :pedido)",
-                {{"codigo", CodigoGerado(dm_.Banco, "prefechamento")},
-                 {"mesa", 0},
-                 {"cliente", dm_.qResumoPedidos.FieldByName("CODCLI").Value()},
-                 {"garcon", 0},
-                 {"tipo", 2},
-                 {"pedido", pedido}});
-        dm_.transacao.CommitRetaining();
-        Dialogs().ShowMessage("Impressão enviada!");
+        if (dm_.rota.vimpcaixa == "Servidor") Dialogs().ShowMessage("Impressão enviada!");
     });
+}
+
+void Tfrel_caixa::ImprimeComprovante(int pedido) {
+    if (dm_.rota.vimpcaixa != "Servidor") {
+        TfrCupom cupom(rel_);
+        rel_.qpedido.ParamByName("codigo").SetInteger(pedido);
+        ImprimeComDialogo(cupom.Recibo, dm_.rota.vimpcaixaNome);
+        return;
+    }
+    Executa(dm_,
+            "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)"
+            "values(:codigo, :mesa, :cliente, :garcon, :tipo, :pedido)",
+            {{"codigo", CodigoGerado(dm_.Banco, "prefechamento")},
+             {"mesa", 0},
+             {"cliente", dm_.qResumoPedidos.FieldByName("CODCLI").Value()},
+             {"garcon", 0},
+             {"tipo", 2},
+             {"pedido", pedido}});
 }
 
 // ---- Client summary ------------------------------------------------------

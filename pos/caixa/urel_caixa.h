@@ -128,9 +128,11 @@ private:
     // The numbers of the selected registers, in the grid's order.
     std::vector<int> CaixasSelecionados();
     int PedidoAtual();
-    // Records and deletes the sale of the order in the shared transaction
-    // (the caller commits or rolls back); raises why it cannot.
-    void ExcluiVenda(int pedido);
+    // The sales of the register and the deleted ones read again.
+    void MostraVendas();
+    // The receipt of the order, held by the shared transaction: printed
+    // here (print dialog) or queued for the print server.
+    void ImprimeComprovante(int pedido);
     void MostraResumos();
     // Queues one print request of that kind for every selected register,
     // committing each one.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/Exception.h"
+#include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
@@ -124,6 +125,39 @@ bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
     const bool existe = !q.IsEmpty();
     q.Close();
     return existe;
+}
+
+std::string MotivoVendaAusente(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
+    const std::string venda = "A venda nº " + std::to_string(pedido);
+    TDbQuery q(banco, &transacao);
+    q.SetSQL("select first 1 terminal, responsavel, dataexc, horaexc from vendaexcluida where pedido = :pedido "
+             "order by codigo desc");
+    q.ParamByName("pedido").SetInteger(pedido);
+    q.Open();
+    if (q.IsEmpty()) return venda + " não existe mais.";
+    const TDbValue terminal = q.FieldByName("TERMINAL").Value();
+    const std::string quem = RemoveEspacos(q.FieldByName("RESPONSAVEL").AsString());
+    const TDbValue data = q.FieldByName("DATAEXC").Value(), hora = q.FieldByName("HORAEXC").Value();
+    return venda + " foi excluída" +
+           (terminal.IsNull() || terminal.AsInteger() == 0 ? "" : " no terminal " + terminal.AsString()) +
+           (quem.empty() ? "" : " por " + quem) +
+           (data.IsNull() ? "" : " em " + FormatBR::Data(data.AsDateTime())) +
+           (hora.IsNull() ? "" : " às " + FormatBR::Hora(hora.AsDateTime())) + ".";
+}
+
+std::optional<std::string> VendaAusente(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
+    TDbQuery q(banco, &transacao);
+    q.SetSQL("select count(*) from pedido where codigo = :pedido");
+    q.ParamByName("pedido").SetInteger(pedido);
+    q.Open();
+    if (q.Fields(0).AsInteger() > 0) return std::nullopt;
+    q.Close();
+    return MotivoVendaAusente(banco, transacao, pedido);
+}
+
+void TomaVenda(TDbConnection& banco, TDbTransaction& transacao, int pedido, const std::string& nadaFeito) {
+    if (TravaPedido(banco, transacao, pedido)) return;
+    throw EVendaAusente(MotivoVendaAusente(banco, transacao, pedido) + " " + nadaFeito);
 }
 
 std::string NomeSemAcentos(const std::string& coluna) { return coluna + " collate win_ptbr"; }

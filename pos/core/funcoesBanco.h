@@ -55,3 +55,25 @@ public:
 // on the row as it left it. False when the order no longer exists; raises
 // EPedidoEmUso when another terminal still holds it.
 bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido);
+
+// A sale that an action picked from a list, or that the terminal
+// remembered, no longer exists: the text says why and what was not done.
+class EVendaAusente : public Exception {
+public:
+    using Exception::Exception;
+};
+// Why the order's sale is no longer there, one sentence from the record
+// its deletion left: "A venda nº 601 foi excluída no terminal 3 por ana em
+// 14/12/2026 às 19:05:00."; "A venda nº 601 não existe mais." when there is
+// no record.
+std::string MotivoVendaAusente(TDbConnection& banco, TDbTransaction& transacao, int pedido);
+// The reason (MotivoVendaAusente) when the order is no longer there, read
+// without locking anything, for a check before a dialog; nothing while it is.
+std::optional<std::string> VendaAusente(TDbConnection& banco, TDbTransaction& transacao, int pedido);
+// Takes the sale of an order for an action of `transacao`: its row locked
+// (TravaPedido) until the unit ends, so a deletion on another terminal
+// waits for the action or the action sees the deletion. Raises
+// EVendaAusente with the reason followed by `nadaFeito` (what the action
+// did not do) when the order is gone; EPedidoEmUso when another terminal
+// still holds it.
+void TomaVenda(TDbConnection& banco, TDbTransaction& transacao, int pedido, const std::string& nadaFeito);

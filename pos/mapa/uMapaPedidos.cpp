@@ -47,10 +47,10 @@ namespace {
 const char* const SqlImpressao =
     "insert into impressao (garcon, pedido, acabamento, data, hora, cliente, mesa, produto, quantidade, tipo, obs) "
     "values (:garcon, :pedido, :acabamento, :data, :hora, :cliente, :mesa, :produto, :quantidade, :tipo, :obs)";
-// The last order this terminal closed (other terminals close orders of their own).
-const char* const SqlUltimoPedido =
-    "select p.codigo, p.cliente from pedido p where p.codigo = (select max(t.pedido) from pedido_terminal t "
-    "where t.terminal = :terminal)";
+// The last order this terminal closed that is still there (other terminals
+// close orders of their own).
+const char* const SqlUltimoPedido = "select max(t.pedido) from pedido_terminal t where t.terminal = :terminal";
+const char* const SqlClienteDoPedido = "select cliente from pedido where codigo = :pedido";
 const char* const SqlComprovante =
     "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)values(:codigo, :mesa, :cliente, "
     ":garcon, :tipo, :pedido)";
@@ -209,6 +209,7 @@ bool TfMapaPedidos::eventFilter(QObject* objeto, QEvent* evento) {
 void TfMapaPedidos::FormShow() {
     ExecutaComGuarda([this] {
         ReiniciaTimer();
+        LembraUltimaVenda();
         comandas_.LeTudo();
         AplicaGrade();
         MostraMapa(true);
@@ -455,6 +456,7 @@ void TfMapaPedidos::btnReceberClick() {
             throw;
         }
         treload->start();
+        LembraUltimaVenda();
         AtualizaMapa();
     });
 }
@@ -484,6 +486,15 @@ void TfMapaPedidos::btnPedidoClick() {
 void TfMapaPedidos::btnPreFechamentoClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
+        // The tab as it is now, not as the map last read it: one closed,
+        // merged or cancelled on another terminal since has no bill.
+        const int cliente = ClienteAtual();
+        if (!TComandaAberta(DM->Banco, DM->transacao).Pessoas(cliente)) {
+            AtualizaMapa();
+            throw Exception("A comanda " + std::to_string(cliente) +
+                            " não tem mais itens abertos: foi fechada, unida a outra ou cancelada em outro terminal. "
+                            "Nenhuma conta foi impressa.");
+        }
         try {
             PreFechamento();
         } catch (const std::exception&) {
@@ -511,30 +522,46 @@ void TfMapaPedidos::PreFechamento() {
     DM->transacao.CommitRetaining();
 }
 
+void TfMapaPedidos::LembraUltimaVenda() {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL(SqlUltimoPedido);
+    q.ParamByName("terminal").SetInteger(DM->rota.vTerminal);
+    q.Open();
+    if (!q.Fields(0).IsNull()) ultimaVenda_ = std::max(ultimaVenda_, q.Fields(0).AsInteger());
+}
+
 void TfMapaPedidos::btnUltimoComprovanteClick() {
-    ExecutaComGuarda([] {
+    ExecutaComGuarda([this] {
         TDbDataSet& q = DM->qmuda;
         try {
+            LembraUltimaVenda();
+            if (!ultimaVenda_) return;
+            // This terminal's last sale and no other: when it was deleted
+            // the cashier is told, and no earlier receipt is printed.
+            TomaVenda(DM->Banco, DM->transacao, ultimaVenda_, "Nenhum comprovante foi impresso.");
             q.Close();
-            q.SetSQL(SqlUltimoPedido);
-            q.ParamByName("terminal").SetInteger(DM->rota.vTerminal);
+            q.SetSQL(SqlClienteDoPedido);
+            q.ParamByName("pedido").SetInteger(ultimaVenda_);
             q.Open();
-            if (q.IsEmpty()) {
-                q.Close();
-                return;
-            }
-            const int pedido = q.FieldByName("CODIGO").AsInteger();
             const TDbValue cliente = q.FieldByName("CLIENTE").Value();
             q.Close();
             q.SetSQL(SqlComprovante);
+            q.ParamByName("cliente").SetValue(cliente);
             q.ParamByName("codigo").SetInteger(CodigoGerado(DM->Banco, "prefechamento"));
             q.ParamByName("mesa").SetInteger(0);
-            q.ParamByName("cliente").SetValue(cliente);
             q.ParamByName("garcon").SetInteger(0);
             q.ParamByName("tipo").SetInteger(TipoComprovante);
-            q.ParamByName("pedido").SetInteger(pedido);
+            q.ParamByName("pedido").SetInteger(ultimaVenda_);
             q.ExecSQL();
             DM->transacao.CommitRetaining();
+        } catch (const EVendaAusente&) {
+            DesfazSemAviso();
+            throw;
+        } catch (const EPedidoEmUso&) {
+            DesfazSemAviso();
+            throw Exception("A venda nº " + std::to_string(ultimaVenda_) +
+                            " está em uso em outro terminal: nenhum comprovante foi impresso. Tente de novo em "
+                            "instantes.");
         } catch (const Exception&) {
             q.Close();
             DM->transacao.RollbackRetaining();

@@ -18,6 +18,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -915,6 +916,12 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 
 bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal,
                         const std::function<bool()>& confere) {
+    // The order was picked earlier: nobody is asked for a CPF for a sale
+    // deleted since.
+    if (const auto motivo = VendaAusente(DM->Banco, DM->transacao, pedido)) {
+        Mensagem(1, "Erro: " + *motivo + " Nenhuma NFC-e foi emitida.");
+        return false;
+    }
     TfseleDadosNFCe dados(FormaPagtoNFCe(DM->transacao, pedido), PagamentosCartao(DM->transacao, pedido));
     exibeModal(dados);
     if (!dados.Resultado() || (confere && !confere())) return false;

@@ -104,15 +104,12 @@ TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDe
 
 void TRegistroNFCe::TravaPedido() {
     const std::string venda = "A venda nº " + std::to_string(pedido_);
-    bool existe = false;
     try {
-        existe = ::TravaPedido(DM->Banco, DM->transacao, pedido_);
+        TomaVenda(DM->Banco, DM->transacao, pedido_, "Nenhuma NFC-e foi emitida.");
     } catch (const EPedidoEmUso&) {
         throw Exception(venda +
                         " está sendo alterada em outro terminal: nenhuma NFC-e foi emitida. Tente de novo em instantes.");
     }
-    if (!existe)
-        throw Exception(venda + " não existe mais: foi excluída em outro terminal, e nenhuma NFC-e foi emitida.");
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlNFCeDoPedido);
     q.ParamByName("pedido").SetInteger(pedido_);

@@ -7,8 +7,11 @@
 #include <map>
 #include <random>
 
+#include "pos/caixa/ExclusaoVenda.h"
 #include "pos/caixa/FechamentoCaixa.h"
+#include "pos/nfce/useleDadosNFCe.h"
 #include "tests/pos/caixa/ConsultaFixture.h"
+#include "tests/support/pos/VendaExcluidaOutroTerminal.h"
 #include "tests/support/pos/udmFixture.h"
 
 namespace {
@@ -25,6 +28,21 @@ protected:
         VaiParaPedido(pedido);
         RespondeSenha("4321");
         form_->btnExcluirVendaClick();
+    }
+    // Register 8's sale 601 as the fixture wrote it, nothing deleted nor
+    // queued, and the consultation on it.
+    void Venda601NaTela() {
+        Lista comandos = {"delete from vendaexcluida_itens", "delete from vendaexcluida_pag",
+                          "delete from vendaexcluida", "delete from prefechamento", "delete from nfce where pedido = 601",
+                          "delete from itenspedido where pedido = 601", "delete from pagcaixa where pedido = 601",
+                          "delete from pedido where codigo = 601"};
+        for (const std::string sql : kDados)
+            for (const char* tabela : {"insert into pedido ", "insert into itenspedido ", "insert into pagcaixa "})
+                if (sql.rfind(tabela, 0) == 0 && sql.find("601") != std::string::npos) comandos.push_back(sql);
+        GravaTodos(comandos);
+        form_->btnFiltrarClick();
+        VaiParaCaixa(8);
+        VaiParaPedido(601);
     }
 };
 
@@ -101,7 +119,7 @@ TEST_F(VendaExcluida, ADeletionWaitsForAnotherUnitOnTheOrderAndRefuses) {
          {"select p.codigo from pedido p where p.codigo = 502 with lock",
           "delete from itenspedido where pedido = 502", "delete from pagcaixa where pedido = 502",
           "delete from pedido where codigo = 502"},
-         "A venda nº 502 já foi excluída em outro terminal.", "0"},
+         "A venda nº 502 não existe mais. Nada foi excluído.", "0"},
     };
     Caixa7Aberto();
     Abre();
@@ -122,8 +140,70 @@ TEST_F(VendaExcluida, ADeletionWaitsForAnotherUnitOnTheOrderAndRefuses) {
     EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 501"), "1");
 }
 
+// A sale picked on the list and deleted on another terminal before the
+// click, or while the click waits for the order: every action on it is
+// refused with who deleted it, where and when, and does nothing (no receipt
+// queued or printed, no NFC-e data asked, no second deletion, the password
+// not asked); the list drops the sale.
+TEST_F(VendaExcluida, AnActionOnASaleDeletedElsewhereAfterTheListIsRefusedWithTheReason) {
+    Grava("insert into usuarios (codigo, login, senha) values (2, 'bia', 'x')");
+    int impressos = 0, modais = 0;
+    const struct {
+        const char* caso;
+        std::string impressao;
+        void (Tfrel_caixa::*acao)();
+        bool duranteOClique;
+        std::string depois;  // what the refusal says after the reason
+    } casos[] = {
+        {"comprovante para o servidor", "Servidor", &Tfrel_caixa::btnComprovanteClick, false,
+         " Nenhum comprovante foi impresso."},
+        {"comprovante impresso aqui", "Local", &Tfrel_caixa::btnComprovanteClick, false,
+         " Nenhum comprovante foi impresso."},
+        {"NFC-e", "Servidor", &Tfrel_caixa::btnGerarNFCeClick, false, " Nenhuma NFC-e foi emitida."},
+        {"exclusão", "Servidor", &Tfrel_caixa::btnExcluirVendaClick, false, " Nada foi excluído."},
+        {"comprovante para o servidor, esperando a exclusão", "Servidor", &Tfrel_caixa::btnComprovanteClick, true,
+         " Nenhum comprovante foi impresso."},
+        {"comprovante impresso aqui, esperando a exclusão", "Local", &Tfrel_caixa::btnComprovanteClick, true,
+         " Nenhum comprovante foi impresso."},
+        {"exclusão, esperando a outra", "Servidor", &Tfrel_caixa::btnExcluirVendaClick, true, " Nada foi excluído."},
+    };
+    Abre();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Venda601NaTela();
+        dm_->rota.vimpcaixa = c.impressao;
+        form_->ImprimeComDialogo = [&](TReport&, const std::string&) { ++impressos; };
+        modais = 0;
+        form_->ExibeModal = [&](QDialog& d) {
+            ++modais;
+            if (auto* senha = dynamic_cast<TfSenhaMaster*>(&d)) {
+                senha->edtSenha->setText("4321");
+                senha->btnConfirmarClick();
+            }
+        };
+        dialogos_->ClearShown();
+        if (c.duranteOClique)
+            EXPECT_TRUE(ExclusaoDurante(*db_, 601, 2, 2, [&] { (form_.get()->*c.acao)(); }));
+        else {
+            ExcluiNoOutroTerminal(*db_, 601, 2, 2);
+            (form_.get()->*c.acao)();
+        }
+        const std::string motivo = ExcluidaNoOutroTerminal(*db_, 601, 2, "bia") + c.depois;
+        Lista ditos;
+        for (const DialogRecord& d : dialogos_->Shown()) ditos.push_back(d.text);
+        EXPECT_EQ(ditos, Lista{c.acao == &Tfrel_caixa::btnGerarNFCeClick ? "Erro: " + motivo : motivo});
+        EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
+        EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 601"), "0");
+        EXPECT_EQ(Consulta("select count(*) from vendaexcluida"), "1");
+        EXPECT_EQ(impressos, 0);
+        // Only the password of a deletion begun while the sale was there.
+        EXPECT_EQ(modais, c.duranteOClique && c.acao == &Tfrel_caixa::btnExcluirVendaClick ? 1 : 0);
+        EXPECT_TRUE(Celulas(*form_->gridPedidos).empty());
+    }
+}
+
 // Many random sales in register 8, paid by two users in cash (with change),
-// card and discount, some deleted through the consultation, with supplies
+// card and discount, some deleted as "Excluir Venda" deletes them, with supplies
 // and withdrawals: the closing's figures per user are each user's money
 // less the change of each user's sales, and add up to the forms section;
 // the deleted sales are listed with their amounts and nothing of them is
@@ -181,13 +261,13 @@ TEST_F(VendaExcluida, PerUserFiguresAddUpToWhatTheRegisterReceived) {
                         Sql(Centavos(sorteia(100, 5000))) + ", 1)");
     GravaTodos(dados);
 
-    Abre();
-    VaiParaCaixa(8);
     std::shuffle(vendas.begin(), vendas.end(), rnd);
     const size_t excluidas = static_cast<size_t>(sorteia(1, 8));
     Currency totalExcluido;
+    TExclusaoVenda exclusao(dm_->Banco, dm_->transacao, TDbValue(1), 3);
     for (size_t i = 0; i < excluidas; ++i) {
-        ExcluiVenda(vendas[i].pedido);
+        exclusao.Exclui(vendas[i].pedido);
+        dm_->transacao.CommitRetaining();
         totalExcluido += vendas[i].apagar;
     }
     ASSERT_EQ(Consulta("select count(*) from vendaexcluida"), std::to_string(excluidas));

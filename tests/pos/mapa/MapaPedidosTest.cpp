@@ -25,6 +25,7 @@
 #include "pos/relatorios/urCupom.h"
 #include "platform/db/DbTransaction.h"
 #include "tests/pos/mapa/MapaFixture.h"
+#include "tests/support/pos/VendaExcluidaOutroTerminal.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
 
@@ -306,6 +307,30 @@ TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {
     EXPECT_EQ(TextoTile(Tile(10)).find("PRÉ-FECHAMENTO"), std::string::npos);
 }
 
+// The tab closed on another terminal after the map showed it: its bill is
+// neither queued nor printed, the cashier is told and the tile goes.
+TEST_F(MapaPedidos, PreClosingBillOfATabClosedElsewhereSinceTheMapReadIsRefused) {
+    int impressas = 0;
+    mapa_->ImprimeConta = [&](TReport&) { ++impressas; };
+    for (const char* impressao : {"Servidor", "Local"}) {
+        SCOPED_TRACE(impressao);
+        GravaTodos({"insert into pedidotemp (cliente, produto, quantidade, pessoas) values (20, 1, 1, 1)"});
+        mapa_->treloadTimer();
+        dm_->rota.vimpcaixa = impressao;
+        Seleciona(20);
+        dialogos_->ClearShown();
+        GravaTodos({"update pedidotemp set cancelamento = 'N' where cliente = 20",
+                    "delete from pedidotemp where cliente = 20"});
+        mapa_->btnPreFechamentoClick();
+        EXPECT_EQ(Mostrados(DialogKind::Error),
+                  std::vector<std::string>{"A comanda 20 não tem mais itens abertos: foi fechada, unida a outra ou "
+                                           "cancelada em outro terminal. Nenhuma conta foi impressa."});
+        EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
+        EXPECT_EQ(impressas, 0);
+        EXPECT_EQ(mapa_->gridMapa->Quantidade(), 2);
+    }
+}
+
 TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
     Tdmrel rel(*dm_);
     const std::string pdf = pasta_ + "conta.pdf";
@@ -575,6 +600,48 @@ TEST_F(MapaPedidos, LastReceiptIsThisTerminalsLastOrderQueuedWithTheNextCode) {
     EXPECT_EQ(Linhas("select codigo, mesa, cliente, garcon, tipo, pedido from prefechamento where tipo = 2"),
               std::vector<std::string>{"8|0|10|0|2|501"});
     EXPECT_TRUE(dialogos_->Shown().empty());
+}
+
+// This terminal's last sale deleted on another terminal after the map
+// showed, before the click or while the click waits for the order:
+// "Último Comprovante" tells who deleted it, where and when and queues
+// nothing (never the sale before it) until this terminal closes another.
+TEST_F(MapaPedidos, LastReceiptOfASaleDeletedElsewhereIsRefusedWithTheReason) {
+    ASSERT_EQ(DM->rota.vTerminal, 1);
+    for (bool duranteOClique : {false, true}) {
+        SCOPED_TRACE(duranteOClique ? "esperando a exclusão" : "antes do clique");
+        GravaTodos({"update or insert into usuarios (codigo, login, senha) values (2, 'bia', 'x') matching (codigo)",
+                    "delete from vendaexcluida_itens", "delete from vendaexcluida_pag", "delete from vendaexcluida",
+                    "delete from prefechamento", "delete from pedido",
+                    "insert into pedido values (500, current_date, current_time, 20, 10, 0, 0, 10, 10, 0, 7, 0, 0, 1)",
+                    "insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 55, 55, 0, 7, 0, 0, 2)",
+                    "insert into pedido values (502, current_date, current_time, 30, 90, 0, 0, 90, 90, 0, 7, 0, 0, 4)",
+                    "insert into pedido_terminal (pedido, terminal) values (500, 1)",
+                    "insert into pedido_terminal (pedido, terminal) values (501, 1)",
+                    "insert into pedido_terminal (pedido, terminal) values (502, 2)"});
+        mapa_->FormShow();
+        dialogos_->ClearShown();
+        if (duranteOClique)
+            EXPECT_TRUE(ExclusaoDurante(*db_, 501, 2, 2, [&] { mapa_->btnUltimoComprovanteClick(); }));
+        else {
+            ExcluiNoOutroTerminal(*db_, 501, 2, 2);
+            mapa_->btnUltimoComprovanteClick();
+        }
+        EXPECT_EQ(Mostrados(DialogKind::Error),
+                  std::vector<std::string>{ExcluidaNoOutroTerminal(*db_, 501, 2, "bia") +
+                                           " Nenhum comprovante foi impresso."});
+        EXPECT_TRUE(Linhas("select pedido from prefechamento").empty());
+        mapa_->btnUltimoComprovanteClick();  // still the last one: refused again
+        EXPECT_EQ(Mostrados(DialogKind::Error).size(), 2u);
+        EXPECT_TRUE(Linhas("select pedido from prefechamento").empty());
+    }
+    // This terminal closes another sale: that one is the last.
+    GravaTodos({"insert into pedido values (503, current_date, current_time, 40, 10, 0, 0, 10, 10, 0, 7, 0, 0, 1)",
+                "insert into pedido_terminal (pedido, terminal) values (503, 1)"});
+    dialogos_->ClearShown();
+    mapa_->btnUltimoComprovanteClick();
+    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_EQ(Linhas("select cliente, tipo, pedido from prefechamento"), std::vector<std::string>{"40|2|503"});
 }
 
 TEST_F(MapaPedidos, OrderOpensTheQuickSaleForTheTab) {

@@ -33,6 +33,7 @@
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeValidacao.h"
 #include "tests/support/fiscal/RegrasAutorizacaoTeste.h"
+#include "tests/support/pos/VendaExcluidaOutroTerminal.h"
 
 namespace {
 
@@ -614,7 +615,7 @@ TEST_F(EmissaoNFCeTest, AnOrderWithAnNFCeOrNoLongerThereIsRefused) {
     } casos[] = {
         {30, "Erro: A venda nº 30 já tem a NFC-e nº " + numero30 + " (autorizada" + fim},
         {31, "Erro: A venda nº 31 já tem a NFC-e nº " + numero31 + " (off-line, aguardando envio" + fim},
-        {99, "Erro: A venda nº 99 não existe mais: foi excluída em outro terminal, e nenhuma NFC-e foi emitida."},
+        {99, "Erro: A venda nº 99 não existe mais. Nenhuma NFC-e foi emitida."},
     };
     for (const auto& c : casos) {
         dialogos_->ClearShown();
@@ -628,28 +629,17 @@ TEST_F(EmissaoNFCeTest, AnOrderWithAnNFCeOrNoLongerThereIsRefused) {
 
 // The deletion of the sale on another terminal takes the order's row before
 // anything else and holds it to its commit: an issue begun meanwhile waits
-// for it, then finds the order gone; nothing is drawn, written or sent.
+// for it, then finds the order gone and tells who deleted it, where and
+// when; nothing is drawn, written or sent.
 TEST_F(EmissaoNFCeTest, AnIssueWaitsForADeletionUnderWayAndFindsTheOrderGone) {
     PedidoCartaoEDinheiro(30);
+    Grava("update or insert into usuarios (codigo, login, senha) values (2, 'bia', 'x') matching (codigo)");
     const std::string proximo = Consulta("select geral_nfce from configuracao");
-    auto outro = db_->Connect();
-    TDbTransaction exclusao(*outro);
-    for (const char* sql : {"select codigo from pedido where codigo = 30 with lock",
-                            "delete from itenspedido where pedido = 30", "delete from pagcaixa where pedido = 30",
-                            "delete from pedido where codigo = 30"}) {
-        TDbQuery q(*outro, &exclusao);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-    std::thread termina([&exclusao] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        exclusao.Commit();
-    });
-    const bool emitida = Emite(30);
-    termina.join();
+    bool emitida = true;
+    EXPECT_TRUE(ExclusaoDurante(*db_, 30, 2, 2, [&] { emitida = Emite(30); }));
     EXPECT_FALSE(emitida);
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Erro: A venda nº 30 não existe mais: foi excluída em outro "
-                                                    "terminal, e nenhuma NFC-e foi emitida."});
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Erro: " + ExcluidaNoOutroTerminal(*db_, 30, 2, "bia") +
+                                                    " Nenhuma NFC-e foi emitida."});
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
     EXPECT_EQ(Consulta("select geral_nfce from configuracao"), proximo);
     EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Autorizacao).empty());
