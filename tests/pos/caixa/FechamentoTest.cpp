@@ -255,6 +255,37 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Abra o caixa!"));
 }
 
+// The same closing in doubt when no one clicks: once an action of a view
+// has connected again, the register's state read by the timer tells it,
+// once, before the status bar shows the register closed.
+TEST_F(FechamentoCortado, AClosingInDoubtIsToldByTheRegisterStateReadOnce) {
+    Entra(1);
+    AbreCaixa(5);
+    repasse_->CortaQuando([] {
+        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+        repasse_->RecusaNovas(true);
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    repasse_->RecusaNovas(false);
+    dialogos_->ClearShown();
+    principal_->tmCaixaTimer();
+    EXPECT_TRUE(dialogos_->Shown().empty()) << "the connection waits for an action";
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa:000005");
+
+    dm_->Banco.Connect();  // a view's action
+    principal_->tmCaixaTimer();
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    principal_->tmCaixaTimer();
+    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+}
+
 // The link is cut before the closing's commit and the server stays out of
 // reach: once it is back, the first action (here the quick sale's button)
 // tells that this closing was not stored and the register is still open;
