@@ -675,6 +675,8 @@ CREATE TABLE vendaexcluida (
 );
 CREATE INDEX IX_VENDAEXCLUIDA_CAIXA ON vendaexcluida (CAIXA);
 
+-- LANCAMENTO: the booking identity the line kept from its tab (itenspedido),
+-- so a booking retried after its answer was lost finds it here.
 CREATE TABLE vendaexcluida_itens (
   VENDA       INTEGER NOT NULL,
   PRODUTO     INTEGER,
@@ -682,8 +684,10 @@ CREATE TABLE vendaexcluida_itens (
   QUANTIDADE  D_QTY,
   PTOTAL      D_MONEY,
   GARCON      INTEGER,
+  LANCAMENTO  VARCHAR(36),
   CONSTRAINT FK_VENDAEXCLUIDA_ITENS FOREIGN KEY (VENDA) REFERENCES vendaexcluida (CODIGO)
 );
+CREATE INDEX IX_VENDAEXCLUIDA_ITENS_LANC ON vendaexcluida_itens (LANCAMENTO);
 
 CREATE TABLE vendaexcluida_pag (
   VENDA    INTEGER NOT NULL,
@@ -1815,8 +1819,8 @@ BEGIN
          (SELECT u.login FROM usuarios u WHERE u.codigo = :usuario), :terminal,
          p.data, p.hora, p.cliente, p.total, p.servico, p.couvert, p.desconto, p.apagar, p.pago, p.troco
     FROM pedido p WHERE p.codigo = :pedido;
-  INSERT INTO vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon)
-  SELECT :codigo, produto, punitario, quantidade, ptotal, garcon
+  INSERT INTO vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon, lancamento)
+  SELECT :codigo, produto, punitario, quantidade, ptotal, garcon, lancamento
     FROM itenspedido WHERE pedido = :pedido ORDER BY codigo;
   INSERT INTO vendaexcluida_pag (venda, forma, valor, usuario)
   SELECT :codigo, forma, valor, usuario FROM pagcaixa WHERE pedido = :pedido;
@@ -2394,4 +2398,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (3);
+INSERT INTO versao_banco (VERSAO) VALUES (4);

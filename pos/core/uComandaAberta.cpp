@@ -23,6 +23,11 @@ const char* const SqlLancado =
 const char* const SqlCancelado =
     "select first 1 cliente, punitario, coalesce(terminal, 0) as terminal, responsavel, datacanc, horacanc from "
     "pedidoscanc where lancamento = :l order by codigo desc";
+// The latest deleted sale that held the booking's line.
+const char* const SqlExcluido =
+    "select first 1 v.pedido, coalesce(v.cliente, 0) as cliente, i.punitario, coalesce(v.terminal, 0) as terminal, "
+    "v.responsavel, v.dataexc, v.horaexc from vendaexcluida_itens i join vendaexcluida v on v.codigo = i.venda "
+    "where i.lancamento = :l order by v.codigo desc";
 const char* const SqlMudaLancamento =
     "update pedidotemp set cliente = :cliente, garcon = :garcon, mesa = :mesa, pessoas = :pessoas where "
     "lancamento = :l and cliente = :de";
@@ -114,6 +119,7 @@ TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
       copia_(banco, &transacao),
       lancado_(banco, &transacao),
       cancelado_(banco, &transacao),
+      excluido_(banco, &transacao),
       mudaLancamento_(banco, &transacao),
       apagaLancamento_(banco, &transacao),
       fechada_(banco, &transacao) {}
@@ -184,6 +190,7 @@ std::map<std::string, TLancamentoGravado> TComandaAberta::Lancados(const std::ve
         // A line stored again (by an earlier version) counts where it is now.
         std::optional<TLancamentoGravado> onde = Gravado(l);
         if (!onde) onde = Cancelado(l);
+        if (!onde) onde = Excluido(l);
         if (onde) lancados[l] = *onde;
     }
     return lancados;
@@ -192,7 +199,7 @@ std::map<std::string, TLancamentoGravado> TComandaAberta::Lancados(const std::ve
 std::optional<TLancamentoGravado> TComandaAberta::Gravado(const std::string& lancamento) {
     return Procura(lancado_, SqlLancado, lancamento, [](TDbQuery& q) {
         return TLancamentoGravado{q.FieldByName("cliente").AsInteger(), q.FieldByName("pedido").AsInteger(),
-                                  q.FieldByName("punitario").AsCurrency(), std::nullopt};
+                                  q.FieldByName("punitario").AsCurrency(), std::nullopt, std::nullopt};
     });
 }
 
@@ -201,7 +208,19 @@ std::optional<TLancamentoGravado> TComandaAberta::Cancelado(const std::string& l
         return TLancamentoGravado{
             q.FieldByName("cliente").AsInteger(), 0, q.FieldByName("punitario").AsCurrency(),
             TCancelamentoLinha{q.FieldByName("terminal").AsInteger(), q.FieldByName("responsavel").AsString(),
-                               q.FieldByName("datacanc").AsDateTime(), q.FieldByName("horacanc").AsDateTime()}};
+                               q.FieldByName("datacanc").AsDateTime(), q.FieldByName("horacanc").AsDateTime()},
+            std::nullopt};
+    });
+}
+
+std::optional<TLancamentoGravado> TComandaAberta::Excluido(const std::string& lancamento) {
+    return Procura(excluido_, SqlExcluido, lancamento, [](TDbQuery& q) {
+        TLancamentoGravado linha{q.FieldByName("cliente").AsInteger(), 0, q.FieldByName("punitario").AsCurrency(),
+                                 std::nullopt, std::nullopt};
+        linha.Exclusao = TExclusaoVenda{q.FieldByName("pedido").AsInteger(), q.FieldByName("terminal").AsInteger(),
+                                        q.FieldByName("responsavel").AsString(), q.FieldByName("dataexc").AsDateTime(),
+                                        q.FieldByName("horaexc").AsDateTime()};
+        return linha;
     });
 }
 

@@ -39,15 +39,29 @@ struct TCancelamentoLinha {
     TDateTime Hora;
 };
 
+// The deleted sale that held a booked line: its order, and the terminal
+// (0 when not recorded), the user and the date and time of the deletion.
+struct TExclusaoVenda {
+    int Pedido = 0;
+    int Terminal = 0;
+    std::string Responsavel;
+    TDateTime Data;
+    TDateTime Hora;
+};
+
 // Where a booked line is stored: its tab, and the closed order it went
 // into (0 while it is open on the tab); and the unit price it was stored
 // at. A line cancelled since keeps the tab it was cancelled on, and says
-// who cancelled it.
+// who cancelled it; a line whose sale was deleted since keeps the sale's
+// tab, and says which sale and who deleted it.
 struct TLancamentoGravado {
     int Cliente = 0;
     int Pedido = 0;
     Currency Unitario;
     std::optional<TCancelamentoLinha> Cancelamento;
+    std::optional<TExclusaoVenda> Exclusao;
+    // Cancelled or deleted with its sale: stored nowhere any more.
+    bool Desfeito() const { return Cancelamento.has_value() || Exclusao.has_value(); }
 };
 
 // The waiter, table and people count a line of a tab is booked with.
@@ -90,9 +104,10 @@ public:
     // several trips a line).
     size_t IncluiConferidas(const std::vector<TLinhaComanda>& linhas);
     // The booking identities (pedidotemp's LANCAMENTO) among these whose line
-    // is stored, open, already moved into a closed order or cancelled since,
-    // with where it is: a booking retried after its commit's answer was lost
-    // finds here what the first attempt stored, wherever it went.
+    // is stored, open, already moved into a closed order, cancelled since or
+    // gone with its sale deleted since, with where it is: a booking retried
+    // after its commit's answer was lost finds here what the first attempt
+    // stored, wherever it went.
     std::map<std::string, TLancamentoGravado> Lancados(const std::vector<std::string>& lancamentos);
     // The open line of the booking, while on tab `de`, goes to the tab,
     // waiter, table and people count of `destino`; false when it is no longer
@@ -124,6 +139,8 @@ private:
     std::optional<TLancamentoGravado> Gravado(const std::string& lancamento);
     // The line of the booking as cancelled; nothing when it never was.
     std::optional<TLancamentoGravado> Cancelado(const std::string& lancamento);
+    // The line of the booking as its deleted sale kept it; nothing when no deleted sale held it.
+    std::optional<TLancamentoGravado> Excluido(const std::string& lancamento);
     // The first row `sql` (one parameter :l, the booking) gives, as `le` reads it.
     std::optional<TLancamentoGravado> Procura(TDbQuery& q, const char* sql, const std::string& lancamento,
                                               const std::function<TLancamentoGravado(TDbQuery&)>& le);
@@ -136,5 +153,5 @@ private:
     TDbConnection& banco_;
     TDbTransaction& transacao_;
     TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_, cancelado_,
-        mudaLancamento_, apagaLancamento_, fechada_;
+        excluido_, mudaLancamento_, apagaLancamento_, fechada_;
 };

@@ -28,6 +28,7 @@
 #include "platform/ui/InputLock.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/caixa/FechamentoCaixa.h"
+#include "pos/caixa/uFechamentoEnviado.h"
 #include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
@@ -79,6 +80,7 @@ QPushButton* BotaoDoMenu(QWidget* pai, const char* nome, const char* texto) {
 
 TfPrincipal::TfPrincipal() {
     fPrincipal = this;
+    fechamento_ = std::make_unique<TFechamentoEnviado>(DM->Banco, DM->transacao);
     setObjectName("fPrincipal");
     setWindowTitle("PDV Vantora");
     Pinta(this, QPalette::Window, 0xFFFFFF);
@@ -310,7 +312,11 @@ void TfPrincipal::MostraCaixa() {
 // trying would keep the screen waiting back to back.
 void TfPrincipal::tmCaixaTimer() {
     if (fechando_ || DM->Banco.Lost()) return;
-    ExecutaSemInsistir([this] { MostraCaixa(); });
+    // A closing in doubt is told first, with no other dialog on screen.
+    if (fechamento_->EmDuvida() && QApplication::activeModalWidget()) return;
+    ExecutaSemInsistir([this] {
+        if (!ContaFechamentoEmDuvida()) MostraCaixa();
+    });
 }
 
 void TfPrincipal::Iniciar() {
@@ -352,6 +358,7 @@ TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {
 }
 
 void TfPrincipal::btnVendaRapidaClick() {
+    if (ContaFechamentoEmDuvida()) return;
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Abra o caixa!");
         return;
@@ -361,6 +368,7 @@ void TfPrincipal::btnVendaRapidaClick() {
 }
 
 void TfPrincipal::btnMapaPedidosClick() {
+    if (ContaFechamentoEmDuvida()) return;
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Abra o caixa!");
         return;
@@ -369,6 +377,7 @@ void TfPrincipal::btnMapaPedidosClick() {
 }
 
 void TfPrincipal::btnDashBoardClick() {
+    if (ContaFechamentoEmDuvida()) return;
     if (!TfMenuGerencial::TemDireito("MASTER")) {
         Mensagem(1, "Você não tem acesso a esse módulo!");
         return;
@@ -449,6 +458,7 @@ void TfPrincipal::btnCaixaClick() {
         Mensagem(1, "Você não tem acesso a esse módulo!");
         return;
     }
+    if (ContaFechamentoEmDuvida()) return;
     if (vcaixaaberto != "S") {
         TfAbreCaixa abertura(vusucod, this);
         abertura.exec();
@@ -511,35 +521,26 @@ void TfPrincipal::FechaSemPedidosAbertos() {
 }
 
 void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
-    std::string falha;  // a lost connection, told with its reason
+    std::optional<std::string> perda;  // a lost connection, told with its reason
     bool falhou = false;
-    fechamentoEnviado_.clear();
+    fechamento_->Envia(vncaixa, "");  // its time once the register is marked closed
     try {
         // Nothing is committed until the report is done: no click may reach
         // a handler that commits or rolls back the shared transaction meanwhile.
         InputLock::Guard trava;
         passos();
-    } catch (const EDbConnectionLost& e) {
-        falha = AvisoDePerda(e);
-        RegistraFalha("fechamento do caixa", falha);
     } catch (const std::exception& e) {
-        RegistraFalha("fechamento do caixa", std::string(typeid(e).name()) + ": " + e.what());
         falhou = true;
+        DM->qConfig.Close();
+        perda = fechamento_->Falhou(e);
+        RegistraFalha("fechamento do caixa", perda ? *perda : std::string(typeid(e).name()) + ": " + e.what());
     }
-    if (!falhou && falha.empty()) {
+    if (!falhou)
         Fechado("Caixa Fechado com sucesso!");
-        return;
-    }
-    DM->qConfig.Close();
-    try {
-        DM->transacao.RollbackRetaining();
-    } catch (const std::exception&) {
-        // the closing's own failure is the one to tell
-    }
-    if (falha.empty())
-        ConfereFechamentoRecusado();
+    else if (perda)
+        ConfereFechamentoPerdido(*perda);
     else
-        ConfereFechamentoPerdido(falha);
+        ConfereFechamentoRecusado();
 }
 
 void TfPrincipal::Fechado(const std::string& aviso) {
@@ -548,69 +549,57 @@ void TfPrincipal::Fechado(const std::string& aviso) {
     Iniciar();
 }
 
-// "dd/mm/yyyy às hh:mm:ss" of the register's closing as the server holds it
-// committed; nothing while the register is open.
-std::optional<std::string> TfPrincipal::FechamentoGravado() {
-    std::optional<std::string> fechadoEm;
-    TDbQuery q(DM->Banco, &DM->transacao);
-    q.SetSQL("select datafechamento, horafechamento from caixa where codigo = :codigo and sit = 'F'");
-    q.ParamByName("codigo").SetInteger(vncaixa);
-    q.Open();
-    if (!q.IsEmpty())
-        fechadoEm = FormatBR::Data(q.FieldByName("datafechamento").AsDateTime()) + " às " +
-                    FormatBR::Hora(q.FieldByName("horafechamento").AsDateTime());
-    q.Close();
-    DM->transacao.CommitRetaining();
-    return fechadoEm;
-}
-
-void TfPrincipal::FechadoPorOutro(const std::string& fechadoEm) {
-    Fechado("O caixa " + std::to_string(vncaixa) + " foi fechado por outro terminal em " + fechadoEm +
-            "; o fechamento deste terminal não foi gravado.");
-}
-
 // The closing failed and was undone. Another terminal may have closed the
 // register while this one asked the cashier: that closing stays as it was
 // and is told, not shown as an error of this one.
 void TfPrincipal::ConfereFechamentoRecusado() {
-    std::optional<std::string> fechadoEm;
+    TSituacaoFechamento situacao;
     try {
-        fechadoEm = FechamentoGravado();
+        situacao = fechamento_->Confere();
     } catch (const std::exception&) {
         // the closing's own failure is the one to tell
     }
-    if (fechadoEm)
-        FechadoPorOutro(*fechadoEm);
+    if (situacao.Qual != TSituacaoFechamento::TQual::Aberto)
+        Fechado(situacao.Aviso);
     else
         Dialogs().ShowMessage("Erro ao fechar o caixa!");
 }
 
 // The connection broke during the closing, perhaps after its commit reached
 // the server: the server is asked what became of this register. Closed by
-// this closing (its date and time are the ones sent), the report was made
-// before the commit and the closing is done; closed by someone else, that is
-// told; still open, the cashier tries again.
+// this closing, the report was made before the commit and the closing is
+// done; closed by someone else, that is told; still open, the cashier tries
+// again. Out of reach, the closing stays in doubt for the next action.
 void TfPrincipal::ConfereFechamentoPerdido(const std::string& falha) {
-    std::optional<std::string> fechadoEm;
+    TSituacaoFechamento situacao;
     try {
-        fechadoEm = FechamentoGravado();
+        situacao = fechamento_->Confere();
     } catch (const std::exception&) {
-        // still out of reach: what the server holds is not known yet
         Mensagem(1, "Erro ao fechar o caixa. Não foi possível saber se o servidor gravou o fechamento do caixa " +
-                        std::to_string(vncaixa) + ": a barra de status mostra a situação do caixa quando a conexão "
-                        "voltar.\r" + falha);
+                        std::to_string(fechamento_->Caixa()) + ": isso será dito assim que a conexão voltar.\r" + falha);
         return;
     }
-    if (!fechadoEm) {
+    if (situacao.Qual == TSituacaoFechamento::TQual::Aberto) {
         Mensagem(1, "Erro ao fechar o caixa. O caixa continua aberto; tente de novo.\r" + falha);
         return;
     }
-    if (*fechadoEm == fechamentoEnviado_) {
-        Fechado("Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa " +
-                std::to_string(vncaixa) + "; o relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
-        return;
+    Fechado(situacao.Aviso);
+}
+
+// A closing whose answer was lost while the server stayed out of reach: the
+// first action once the server answers tells what became of it, once, and
+// does nothing else. False when there is none (the action goes on).
+bool TfPrincipal::ContaFechamentoEmDuvida() {
+    if (!fechamento_->EmDuvida()) return false;
+    const TSituacaoFechamento situacao = fechamento_->Confere();  // still out of reach: the loss is told
+    if (situacao.Qual != TSituacaoFechamento::TQual::Aberto) {
+        Fechado(situacao.Aviso);
+        return true;
     }
-    FechadoPorOutro(*fechadoEm);
+    Mensagem(1, "Erro ao fechar o caixa. O fechamento do caixa " + std::to_string(fechamento_->Caixa()) +
+                    " não foi gravado: o caixa continua aberto; feche-o de novo.");
+    MostraCaixa();
+    return true;
 }
 
 std::vector<TfPrincipal::TLinhaAberta> TfPrincipal::LeLinhasAbertas() {
@@ -659,7 +648,7 @@ void TfPrincipal::MarcaCaixaFechado() {
     fecha.SetSQL("update caixa set datafechamento = :datafechamento, horafechamento = :horafechamento, sit = :sit "
                  "where codigo = :codigo and sit = 'A'");
     TDateTime agora = Now();
-    fechamentoEnviado_ = FormatBR::Data(agora) + " às " + FormatBR::Hora(agora);
+    fechamento_->Envia(vncaixa, FormatBR::Data(agora) + " às " + FormatBR::Hora(agora));
     fecha.ParamByName("datafechamento").SetDate(agora);
     fecha.ParamByName("horafechamento").SetTime(agora);
     fecha.ParamByName("sit").SetString("F");

@@ -24,6 +24,7 @@ class QTimer;
 class TRotuloElidido;
 class TTeclado;
 class TfVendaRapida;
+class TFechamentoEnviado;
 
 class TfPrincipal : public QMainWindow {
     Q_OBJECT
@@ -124,8 +125,7 @@ private:
     void ConcluiFechamento(const std::function<void()>& passos);
     void ConfereFechamentoPerdido(const std::string& falha);
     void ConfereFechamentoRecusado();
-    std::optional<std::string> FechamentoGravado();
-    void FechadoPorOutro(const std::string& fechadoEm);
+    bool ContaFechamentoEmDuvida();
     // Tells `aviso` and shows the register closed.
     void Fechado(const std::string& aviso);
     std::vector<TLinhaAberta> LeLinhasAbertas();
@@ -135,8 +135,8 @@ private:
 
     bool mostrado_ = false;
     bool fechando_ = false;
-    // "dd/mm/yyyy às hh:mm:ss": the closing time the last closing sent.
-    std::string fechamentoEnviado_;
+    // The last closing sent, and what the server holds of it.
+    std::unique_ptr<TFechamentoEnviado> fechamento_;
     TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;
 };

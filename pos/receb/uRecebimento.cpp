@@ -444,13 +444,11 @@ void TfRecebimento::btnConfirmarClick() {
             FechamentoPedido();
         } catch (const std::exception& e) {
             pnlprocesso->hide();
-            DM->transacao.RollbackRetaining();
             // The commit may have reached the server before the connection
             // broke: the form stays open with its payments, and Confirmar (or
             // Cancelar), once the server is back, finds the order if it was stored.
-            if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e)) {
-                emDuvida_ = true;
-                Mensagem(1, "Erro ao Finalizar Recebimento\r" + AvisoDePerda(*perda));
+            if (const std::optional<std::string> perda = fechamento_.Falhou(DM->transacao, e)) {
+                Mensagem(1, "Erro ao Finalizar Recebimento\r" + *perda);
                 return;
             }
             AvisaFalha(e);
@@ -474,16 +472,17 @@ void TfRecebimento::FechamentoPedido() {
         return l[i].AsInteger() == 1;
     });
     // Only after a lost answer can the order be stored already.
-    if (const std::optional<int> caixa = emDuvida_ ? CaixaDoPedidoGravado() : std::nullopt) {
+    const bool emDuvida = fechamento_.EmDuvida();
+    if (const auto caixa = fechamento_.Pergunta<std::optional<int>>([this] { return CaixaDoPedidoGravado(); })) {
         vCaixa = *caixa;
         Dialogs().ShowMessage("O recebimento já estava gravado (pedido " + std::to_string(vPedido) +
                               "): a conexão caiu depois de o servidor gravá-lo. Nada foi gravado em dobro.");
     } else {
         // Not stored: a number someone else has stored meanwhile is not this close-out's.
-        if (emDuvida_ && PedidoExiste(vPedido)) vPedido = NumeroDoPedido();
+        if (emDuvida && PedidoExiste(vPedido)) vPedido = NumeroDoPedido();
         GravaFechamento();
     }
-    emDuvida_ = false;
+    fechamento_.Resolvida();
     // The order is stored: each step after it tells its own failure and the
     // close-out goes on, so none of them runs twice.
     ExecutaComGuarda([this] { Recibo(); });
@@ -695,16 +694,16 @@ void TfRecebimento::btnCancelarClick() { reject(); }
 // receipt, NFC-e and loyalty); not stored, the form closes and the tab stays
 // open. While the server cannot say, the form stays.
 void TfRecebimento::reject() {
-    if (!emDuvida_) {
+    if (!fechamento_.EmDuvida()) {
         QDialog::reject();
         return;
     }
     ExecutaComGuarda([this] {
-        if (CaixaDoPedidoGravado()) {
+        if (fechamento_.Pergunta<std::optional<int>>([this] { return CaixaDoPedidoGravado(); })) {
             btnConfirmarClick();
             return;
         }
-        emDuvida_ = false;
+        fechamento_.Resolvida();
         QDialog::reject();
     });
 }

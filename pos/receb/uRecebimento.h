@@ -22,6 +22,7 @@
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uRespostaPerdida.h"
 #include "pos/receb/uFormaPagto.h"
 
 class QCheckBox;
@@ -171,9 +172,8 @@ private:
 
     TRecebimentoPrincipal principal_;
     bool travado_ = false;  // this form's input lock is on
-    // A connection lost during the close-out before its commit was known:
-    // the server may have stored it.
-    bool emDuvida_ = false;
+    // The close-out whose commit's answer was lost: the server may have stored it.
+    TRespostaPerdida fechamento_;
 };
 
 // Shows the payment form of the tab modally and releases it (the callers'

@@ -40,6 +40,7 @@
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/comum/uSenhaMaster.h"
 #include "pos/core/uGuarda.h"
+#include "pos/core/uLancaVenda.h"
 #include "pos/vendas/uPesqClientes.h"
 #include "pos/vendas/uPesqProdutos.h"
 #include "pos/vendas/uSeleGarcon.h"
@@ -69,10 +70,6 @@ const char* const SqlCodigoOuBarras =
     "select  p.codigo, p.barras, p.cupom, p.nome, g.nome as grupo, p.venda, p.estoque, p.pesado from produtos p "
     "left join grupos g on (p.grupo = g.codigo) WHERE (P.CODIGO = :codigo) or "
     "(P.BARRAS = cast(:barras as varchar(255))) order by p.nome";
-// The columns of a new line of the tab, in the order GravaItens gives them.
-const std::vector<std::string> ColunasItem = {"CLIENTE", "GARCON", "PRODUTO", "QUANTIDADE",
-                                              "MESA", "PESSOAS", "OBS", "ACRESCIMO", "LANCAMENTO"};
-
 // The text as an integer, or nothing when it is not one.
 std::optional<int> ComoInteiro(const std::string& texto) {
     try {
@@ -109,122 +106,6 @@ double QuantidadeValida(double quant) {
     if (!(quant > 0)) throw Exception("A quantidade deve ser maior que zero!");
     return quant;
 }
-
-// "o item 1", "os itens 1 e 2", "os itens 1, 2 e 3".
-std::string OsItens(const std::vector<int>& itens) {
-    if (itens.size() == 1) return "o item " + std::to_string(itens[0]);
-    std::string texto = "os itens ";
-    for (size_t i = 0; i < itens.size(); ++i)
-        texto += (i == 0 ? "" : i + 1 == itens.size() ? " e " : ", ") + std::to_string(itens[i]);
-    return texto;
-}
-
-// The singular or the plural form, for `n` items.
-const char* Conforme(size_t n, const char* um, const char* varios) { return n == 1 ? um : varios; }
-
-std::string Maiuscula(std::string texto) {
-    if (!texto.empty()) texto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
-    return texto;
-}
-
-// The items of the screen a lost answer left stored, by where the server
-// has them: a tab (order 0) or a closed order.
-using TOndeGravados = std::map<std::pair<int, int>, std::vector<int>>;
-
-std::vector<std::string> Identidades(const std::map<std::string, int>& enviadas) {
-    std::vector<std::string> identidades;
-    for (const auto& enviada : enviadas) identidades.push_back(enviada.first);
-    return identidades;
-}
-
-TOndeGravados PorOnde(const std::map<std::string, TLancamentoGravado>& gravadas,
-                      const std::map<std::string, int>& itens) {
-    TOndeGravados onde;
-    for (const auto& [lancamento, gravada] : gravadas)
-        onde[{gravada.Cliente, gravada.Pedido}].push_back(itens.at(lancamento));
-    for (auto& lugar : onde) std::sort(lugar.second.begin(), lugar.second.end());
-    return onde;
-}
-
-// "O item 3, gravado na comanda 5", the start of a message's part.
-std::string GravadosNaComanda(int cliente, const std::vector<int>& itens) {
-    return Maiuscula(OsItens(itens)) + Conforme(itens.size(), ", gravado", ", gravados") + " na comanda " +
-           std::to_string(cliente);
-}
-
-// "O item 3, gravado na comanda 5, já foi fechado no pedido 12", a closed
-// order's part of a message.
-std::string FechadosNoPedido(int cliente, int pedido, const std::vector<int>& itens) {
-    return GravadosNaComanda(cliente, itens) + Conforme(itens.size(), ", já foi fechado", ", já foram fechados") +
-           " no pedido " + std::to_string(pedido);
-}
-
-// "O item 2 (REFRI LATA) foi cancelado no terminal 2 por MARIA em
-// 14/12/2026 às 21:40:05 depois do envio e não foi lançado de novo.", one
-// sentence a line someone cancelled since the send (on another tab than the
-// screen's, it is named), and what the cashier may do about it.
-std::string AvisoDeCancelados(const std::map<std::string, TLancamentoGravado>& canceladas,
-                              const std::map<std::string, int>& itens, const std::map<int, std::string>& cupons,
-                              int cliente) {
-    std::map<int, const TLancamentoGravado*> porItem;
-    for (const auto& [lancamento, cancelada] : canceladas) porItem[itens.at(lancamento)] = &cancelada;
-    std::string aviso;
-    for (const auto& [item, linha] : porItem) {
-        const TCancelamentoLinha& c = *linha->Cancelamento;
-        aviso += " O item " + std::to_string(item) + " (" + cupons.at(item) + ") foi cancelado" +
-                 (linha->Cliente != cliente ? " na comanda " + std::to_string(linha->Cliente) : "") +
-                 (c.Terminal != 0 ? " no terminal " + std::to_string(c.Terminal) : "") +
-                 (c.Responsavel.empty() ? "" : " por " + c.Responsavel) + " em " + FormatBR::Data(c.Data) +
-                 " às " + FormatBR::Hora(c.Hora) + " depois do envio e não foi lançado de novo.";
-    }
-    if (porItem.empty()) return aviso;
-    return aviso + Conforme(porItem.size(), " Se o cliente ainda quer o item, lance-o de novo como um item novo.",
-                            " Se o cliente ainda quer esses itens, lance-os de novo como itens novos.");
-}
-
-// What a retry found stored and did with it: the lines on the screen's tab
-// skipped, those on another open tab its own sends used moved to the
-// screen's, those already in a closed order neither moved nor booked again,
-// those someone moved to another tab since (`deixados`) left there, and
-// those someone cancelled since (told in `cancelados`) not booked again.
-std::string AvisoDeRetomada(const TOndeGravados& onde, const TOndeGravados& deixados, const std::string& cancelados,
-                            size_t gravadas, size_t linhas, int cliente) {
-    const bool todo = gravadas == linhas;
-    std::string aviso = todo ? "O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo."
-                             : "Parte do pedido já estava gravada: a conexão caiu depois de o servidor gravá-la.";
-    for (const auto& [lugar, itens] : onde) {
-        const auto [comanda, pedido] = lugar;
-        if (pedido != 0)
-            aviso += " " + FechadosNoPedido(comanda, pedido, itens) +
-                     Conforme(itens.size(), " e não foi lançado de novo.", " e não foram lançados de novo.");
-        else if (comanda != cliente)
-            aviso += " " + GravadosNaComanda(comanda, itens) +
-                     Conforme(itens.size(), ", foi passado", ", foram passados") + " para a comanda " +
-                     std::to_string(cliente) + ".";
-    }
-    for (const auto& [lugar, itens] : deixados)
-        aviso += " " + Maiuscula(OsItens(itens)) + Conforme(itens.size(), " está", " estão") + " na comanda " +
-                 std::to_string(lugar.first) + Conforme(itens.size(), ": foi passado", ": foram passados") +
-                 " para lá depois do envio e " + Conforme(itens.size(), "ficou", "ficaram") + " lá, sem " +
-                 Conforme(itens.size(), "ser lançado", "serem lançados") + " de novo.";
-    return aviso + cancelados +
-           (todo ? " Nada foi lançado em dobro." : " Foram lançados só os itens que faltavam; nada foi lançado em dobro.");
-}
-
-// The lines among `gravadas` for which `escolhe` holds.
-std::map<std::string, TLancamentoGravado> Separa(
-    const std::map<std::string, TLancamentoGravado>& gravadas,
-    const std::function<bool(const std::pair<const std::string, TLancamentoGravado>&)>& escolhe) {
-    std::map<std::string, TLancamentoGravado> parte;
-    for (const auto& g : gravadas)
-        if (escolhe(g)) parte.insert(g);
-    return parte;
-}
-
-bool Cancelada(const std::pair<const std::string, TLancamentoGravado>& g) { return g.second.Cancelamento.has_value(); }
-
-// ",0,5,": the tabs a line's sends went to, each between commas.
-std::string ComandaMarcada(int cliente) { return "," + std::to_string(cliente) + ","; }
 
 // The prices of the products changed since they were put on the list: the
 // list now shows what was going to be charged, and nothing was stored.
@@ -631,6 +512,8 @@ bool TfVendaRapida::ExcluiItem(int item) {
 }
 
 void TfVendaRapida::LimpaItens() {
+    // The lines of a send in doubt left the screen: stored, found, or given up.
+    envio_.Resolvida();
     tabItens.Close();
     proximoItem_ = 1;
     tabItens.Open();
@@ -835,22 +718,17 @@ void TfVendaRapida::btnProcessarClick() {
 // A list that cannot be saved stays on screen with the reason shown, so
 // nothing the cashier typed is lost; the payment step then does not follow.
 void TfVendaRapida::Processa() {
-    std::map<std::string, int> enviadas;
-    std::map<std::string, TLancamentoGravado> jaGravadas;
+    TVendaLancada lancada;
     try {
         ConfereComanda();
-        enviadas = IdentificaLinhas();
+        const std::vector<TLinhaVenda> linhas = IdentificaLinhas();
         if (auto pessoas = comanda.Pessoas(vcodcli)) edtpessoas->setText(QString::number(*pessoas));
-        jaGravadas = GravaItens(enviadas);
+        lancada = GravaItens(linhas);
     } catch (const Exception& e) {
-        try {
-            DM->transacao.RollbackRetaining();
-        } catch (const Exception&) {
-            // the save's own error is the one to show
-        }
         // After a lost connection the commit may have reached the server: the
         // lines keep their identities, so processing them again stores each
         // at most once.
+        const std::optional<std::string> perda = envio_.Falhou(DM->transacao, e);
         if (dynamic_cast<const EPrecoMudou*>(&e)) {
             AtualizaLinhas();
             CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
@@ -858,54 +736,43 @@ void TfVendaRapida::Processa() {
         } else if (dynamic_cast<const EComandaInexistente*>(&e)) {
             Dialogs().ShowMessage(e.Message());
             edtCodCli->setFocus();
-        } else if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e))
-            Mensagem(1, "Erro ao processar pedido.\r" + AvisoDePerda(*perda));
+        } else if (perda)
+            Mensagem(1, "Erro ao processar pedido.\r" + *perda);
         else if (RecusaCaixaFechado(e))
             Dialogs().ShowMessage("Abra o caixa!");  // as the main window's view buttons answer
         else
             Mensagem(1, "Erro ao processar pedido.\r" + e.Message());
         return;
     }
-    std::string aviso;
-    if (!jaGravadas.empty()) {
-        const auto vivas = Separa(jaGravadas, [](const auto& g) { return !Cancelada(g); });
-        aviso = AvisoDeRetomada(
-            PorOnde(Separa(vivas, [this](const auto& g) { return !deixadas_.contains(g.first); }), enviadas),
-            PorOnde(Separa(vivas, [this](const auto& g) { return deixadas_.contains(g.first); }), enviadas),
-            AvisoDeCancelados(Separa(jaGravadas, Cancelada), enviadas, Cupons(), vcodcli), jaGravadas.size(),
-            static_cast<size_t>(tabItens.RecordCount()), vcodcli);
-    }
     std::set<std::string> desta;
-    for (const auto& identidade : Enviadas(NumerosDosItens())) desta.insert(identidade.first);
+    for (const TLinhaVenda& linha : LinhasDaVenda(NumerosDosItens())) desta.insert(linha.Lancamento);
     LimpaItens();
-    Prossegue(desta, aviso);
+    Prossegue(desta, lancada.Aviso);
 }
 
-std::map<int, std::string> TfVendaRapida::Cupons() const {
-    std::map<int, std::string> cupons;
+std::vector<TLinhaVenda> TfVendaRapida::LinhasDaVenda(const std::vector<int>& itens) const {
+    std::vector<TLinhaVenda> linhas;
     const auto& defs = tabItens.FieldDefs();
-    const int item = defs.IndexOf("item"), cupom = defs.IndexOf("cupom");
-    for (int i = 0; i < tabItens.RecordCount(); ++i)
-        cupons[tabItens.RowAt(i)[item].AsInteger()] = tabItens.RowAt(i)[cupom].AsString();
-    return cupons;
-}
-
-std::map<std::string, int> TfVendaRapida::Enviadas(const std::vector<int>& itens) const {
-    std::map<std::string, int> enviadas;
-    const auto& defs = tabItens.FieldDefs();
-    const int item = defs.IndexOf("item"), lancamento = defs.IndexOf("lancamento");
-    for (int i = 0; i < tabItens.RecordCount(); ++i) {
+    const int item = defs.IndexOf("item"), cupom = defs.IndexOf("cupom"), codprod = defs.IndexOf("codprod"),
+              quant = defs.IndexOf("quant"), obs = defs.IndexOf("obs"), acrescimo = defs.IndexOf("acrescimo"),
+              lancamento = defs.IndexOf("lancamento"), comandas = defs.IndexOf("comandas");
+    for (int i = 0; tabItens.Active() && i < tabItens.RecordCount(); ++i) {
         const TDbValue* linha = tabItens.RowAt(i);
+        if (std::find(itens.begin(), itens.end(), linha[item].AsInteger()) == itens.end()) continue;
         const std::string identidade = linha[lancamento].AsString();
-        if (!identidade.empty() && std::find(itens.begin(), itens.end(), linha[item].AsInteger()) != itens.end())
-            enviadas[identidade] = linha[item].AsInteger();
+        linhas.push_back(TLinhaVenda{linha[item].AsInteger(), linha[cupom].AsString(), linha[codprod].AsInteger(),
+                                     Currency::FromDouble(linha[quant].AsDouble()).Round(3), linha[obs].AsString(),
+                                     linha[acrescimo].AsCurrency(), identidade, linha[comandas].AsString(),
+                                     !identidade.empty()});
     }
-    return enviadas;
+    return linhas;
 }
 
-std::map<std::string, int> TfVendaRapida::IdentificaLinhas() {
+std::vector<TLinhaVenda> TfVendaRapida::IdentificaLinhas() {
     if (!tabItens.Active()) return {};
-    const std::map<std::string, int> enviadas = Enviadas(NumerosDosItens());
+    std::set<std::string> enviadas;
+    for (const TLinhaVenda& linha : LinhasDaVenda(NumerosDosItens()))
+        if (linha.Enviada) enviadas.insert(linha.Lancamento);
     const auto& defs = tabItens.FieldDefs();
     const int lancamento = defs.IndexOf("lancamento"), comandas = defs.IndexOf("comandas");
     // The tab this send goes to joins those of the line's earlier sends.
@@ -923,51 +790,20 @@ std::map<std::string, int> TfVendaRapida::IdentificaLinhas() {
         tabItens.FieldByName("comandas").SetString(enviadaPara + destino);
         tabItens.Post();
     }
-    return enviadas;
+    std::vector<TLinhaVenda> linhas = LinhasDaVenda(NumerosDosItens());
+    for (TLinhaVenda& linha : linhas) linha.Enviada = enviadas.contains(linha.Lancamento);
+    return linhas;
 }
 
-// Every line with bound values, in item order, committed together; a line
-// sent before (`enviadas`) that a lost answer left stored is not stored
-// again: open on another tab than the screen's, it moves to the screen's;
-// gone into a closed order, it stays there. Those lines, with where they were.
-std::map<std::string, TLancamentoGravado> TfVendaRapida::GravaItens(const std::map<std::string, int>& enviadas) {
+// Every line, in item order, committed together, each at most once (see LancaVenda).
+TVendaLancada TfVendaRapida::GravaItens(const std::vector<TLinhaVenda>& linhas) {
     // A sale goes only to a register open now (another terminal may have closed it).
     CaixaParaLancamento(DM->Banco, DM->transacao);
-    const int mesa = LeInteiro(Texto(edtMesa));
-    const int pessoas = LeInteiro(Texto(edtpessoas));
-    const auto& defs = tabItens.FieldDefs();
-    const int codprod = defs.IndexOf("codprod"), quant = defs.IndexOf("quant"), obs = defs.IndexOf("obs"),
-              acrescimo = defs.IndexOf("acrescimo"), lancamento = defs.IndexOf("lancamento"),
-              comandas = defs.IndexOf("comandas");
-    const std::map<std::string, TLancamentoGravado> gravadas = comanda.Lancados(Identidades(enviadas));
-    const TDestinoLinha destino{vcodcli, vCodGarcon, mesa, pessoas};
-    deixadas_.clear();
-    std::vector<std::string> novas;
-    for (int i = 0; i < tabItens.RecordCount(); ++i) {
-        const TDbValue* linha = tabItens.RowAt(i);
-        const std::string identidade = linha[lancamento].AsString();
-        const auto gravada = gravadas.find(identidade);
-        if (gravada == gravadas.end()) {
-            comanda.Inclui(ColunasItem, {vcodcli, vCodGarcon, linha[codprod],
-                                         Currency::FromDouble(linha[quant].AsDouble()).Round(3), mesa, pessoas,
-                                         linha[obs].AsString(), linha[acrescimo].AsCurrency(), identidade});
-            novas.push_back(identidade);
-            continue;
-        }
-        const int onde = gravada->second.Cliente;
-        // Cancelled since the send: not booked again (the cashier is told).
-        if (gravada->second.Cancelamento || gravada->second.Pedido != 0 || onde == vcodcli) continue;
-        // Only a tab this line's own sends used is the retry's to leave:
-        // someone moved it since to the tab it is on, and it stays there.
-        if (linha[comandas].AsString().find(ComandaMarcada(onde)) == std::string::npos)
-            deixadas_.insert(identidade);
-        else if (!comanda.MudaLancamento(identidade, onde, destino))
-            throw Exception("Item da comanda " + std::to_string(onde) +
-                            " alterado durante o lançamento; processe o pedido de novo.");
-    }
-    ConfereUnitarios(comanda.Lancados(novas));
+    const TDestinoLinha destino{vcodcli, vCodGarcon, LeInteiro(Texto(edtMesa)), LeInteiro(Texto(edtpessoas))};
+    TVendaLancada lancada = LancaVenda(comanda, linhas, destino, envio_);
+    ConfereUnitarios(lancada.Novas);
     DM->transacao.CommitRetaining();
-    return gravadas;
+    return lancada;
 }
 
 // The lines just stored are at the prices the list shows, or nothing is
@@ -1069,36 +905,18 @@ void TfVendaRapida::btnCancelarClick() {
 // as any cancellation of a tab's line; those in a closed order are told.
 // False when the cashier keeps them (the screen stays as it is).
 bool TfVendaRapida::CancelaGravados(const std::vector<int>& itens) {
-    const std::map<std::string, int> enviadas = Enviadas(itens);
-    if (enviadas.empty()) return true;
-    // Lines someone cancelled since are gone already: nothing to ask about them.
-    const std::map<std::string, TLancamentoGravado> gravadas =
-        Separa(comanda.Lancados(Identidades(enviadas)), [](const auto& g) { return !Cancelada(g); });
-    if (gravadas.empty()) return true;
-    std::string aviso = "A conexão caiu depois de o servidor gravar itens desta venda.";
-    bool abertos = false;
-    for (const auto& [lugar, numeros] : PorOnde(gravadas, enviadas)) {
-        const auto [cliente, pedido] = lugar;
-        abertos = abertos || pedido == 0;
-        aviso += pedido == 0 ? " " + Maiuscula(OsItens(numeros)) +
-                                   Conforme(numeros.size(), " está gravado", " estão gravados") + " na comanda " +
-                                   std::to_string(cliente) + "."
-                             : " " + FechadosNoPedido(cliente, pedido, numeros) + " e não " +
-                                   Conforme(numeros.size(), "pode", "podem") + " ser " +
-                                   Conforme(numeros.size(), "cancelado", "cancelados") + " aqui.";
-    }
-    if (!abertos) {
-        Dialogs().ShowMessage(aviso);
+    const TGravadosDaVenda gravados = GravadosDaVenda(comanda, LinhasDaVenda(itens), envio_);
+    if (gravados.Gravadas.empty()) return true;
+    if (!gravados.Abertos) {
+        Dialogs().ShowMessage(gravados.Aviso);
         return true;
     }
-    if (!Dialogs().Ask(aviso + "\rCancelar também na comanda os itens gravados nela?", "Exclusão")) return false;
+    if (!Dialogs().Ask(gravados.Aviso + "\rCancelar também na comanda os itens gravados nela?", "Exclusão"))
+        return false;
     TfSenhaMaster senha(this);
     ExibeModal(senha);
     if (!senha.Confirmada()) return false;
-    for (const auto& [lancamento, gravada] : gravadas)
-        if (gravada.Pedido == 0 && !comanda.ApagaLancamento(lancamento, gravada.Cliente))
-            throw Exception("Item da comanda " + std::to_string(gravada.Cliente) +
-                            " alterado durante o cancelamento; nada foi cancelado.");
+    ::CancelaGravados(comanda, gravados.Gravadas);
     DM->transacao.CommitRetaining();
     return true;
 }

@@ -18,6 +18,8 @@
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uLancaVenda.h"
+#include "pos/core/uRespostaPerdida.h"
 #include "pos/core/uFormulario.h"
 
 class QDialog;
@@ -147,14 +149,14 @@ private:
     void ConfereComanda();
     void ConsultaProduto();
     void Processa();
-    // The booking identities of the lines among `itens` that were sent
-    // before (whose save may have reached the server), with their item numbers.
-    std::map<std::string, int> Enviadas(const std::vector<int>& itens) const;
+    // The lines among `itens` as the booking takes them, each sent before
+    // (whose save may have reached the server) when it has its identity.
+    std::vector<TLinhaVenda> LinhasDaVenda(const std::vector<int>& itens) const;
     // Gives each line not yet sent its booking identity, and notes the
-    // screen's tab among those each line's sends went to; the lines sent
-    // before, as Enviadas.
-    std::map<std::string, int> IdentificaLinhas();
-    std::map<std::string, TLancamentoGravado> GravaItens(const std::map<std::string, int>& enviadas);
+    // screen's tab among those each line's sends went to: the lines, those
+    // sent before this send marked so.
+    std::vector<TLinhaVenda> IdentificaLinhas();
+    TVendaLancada GravaItens(const std::vector<TLinhaVenda>& linhas);
     bool CancelaGravados(const std::vector<int>& itens);
     bool LocalizaLinhaNaoEnviada(int codprod);
     // Raises, with the list brought to the new prices, when a line of
@@ -165,14 +167,11 @@ private:
     // The payment of the tab, after the list with the booking identities
     // `desta` was stored; `aviso`, when not empty, says what a retry found.
     void Prossegue(const std::set<std::string>& desta, const std::string& aviso);
-    // The product short names of the list's lines, by item number.
-    std::map<int, std::string> Cupons() const;
     void AbrePesquisaProdutos(const std::string& valor);
 
     TVendaRapidaPrincipal principal_;
     int proximoItem_ = 1;
     std::unique_ptr<TfPesqProdutos> pesqPropria_;  // when start-up made none
-    // The identities of lines the last save found moved by someone else to
-    // another open tab, left there.
-    std::set<std::string> deixadas_;
+    // The last send whose answer was lost, while its lines are on screen.
+    TRespostaPerdida envio_;
 };

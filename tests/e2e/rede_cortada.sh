@@ -23,7 +23,11 @@
 # told saved and stored once. A third sale's answer is lost and, before it is
 # processed again, the manager on terminal 2 cancels one of its lines at the
 # orders map: the retry books only the other one and says which line was
-# cancelled, where, by whom and when. Last, the register's closing has its
+# cancelled, where, by whom and when. A fourth sale, on tab 0, has its
+# answer lost and, before it is processed again, terminal 2 receives tab 0
+# and the manager there deletes that sale: the retry books nothing of it
+# and says which sale held the lines, that it was deleted, where, by whom
+# and when. Last, the register's closing has its
 # commit's answer lost: the closing asks the server and says the register
 # closed (status bar "Caixa: Fechado"), its report written once and
 # printed. Needs root (a network namespace),
@@ -73,11 +77,12 @@ lanca_na_comanda() {
   done
 }
 
-# The sale on tab 2 processed with the answer to its commit dropped: the
-# loss is told (screenshot FOTO) and, after OK, the lines stay on screen.
+# The sale on tab COMANDA (default 2) processed with the answer to its
+# commit dropped: the loss is told (screenshot FOTO) and, after OK, the lines
+# stay on screen.
 processa_sem_resposta() {
   local w cortou
-  echo "select count(*) from pedidotemp where cliente = 2" >&"${CORTE[1]}"
+  echo "select count(*) from pedidotemp where cliente = ${2:-2}" >&"${CORTE[1]}"
   clica 906 725  # (F12) Processar Pedido
   w="$(janela_do_programa '^Erro$')"
   read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
@@ -241,6 +246,58 @@ tecla Return
 espera_sem_popup "$principal"
 confere "select cliente, produto, quantidade from pedidotemp where cliente = 2;" "2 3 1.000"
 confere "select count(*) from pedidoscanc where cliente = 2;" "1"
+
+# ---- a sale received and deleted on terminal 2 between the lost answer and the retry
+
+lanca_na_comanda 0 3 9
+processa_sem_resposta quarta-venda-resposta-perdida 0
+# Terminal 2 receives tab 0 (in cash), and the manager there deletes that
+# sale with "Excluir Venda" (the consultation records it, then deletes it).
+sql "update or insert into usuarios (codigo, login, senha) values (50, 'MARIA', 'x') matching (codigo);
+commit;
+set term ^;
+execute block as
+  declare p integer;
+  declare v numeric(15, 2);
+  declare c integer;
+begin
+  p = gen_id(COD_PEDIDO, 1);
+  select sum(ptotal) from pedidotemp where cliente = 0 into :v;
+  select codigo from caixa where sit = 'A' into :c;
+  insert into pedido (codigo, data, hora, cliente, total, apagar, pago, troco, caixa)
+    values (:p, current_date, current_time, 0, :v, :v, :v, 0, :c);
+  insert into pedido_terminal (pedido, terminal) values (:p, 2);
+  insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, ptotal, pedido, lancamento)
+    select 0, data, hora, produto, punitario, quantidade, ptotal, :p, lancamento from pedidotemp where cliente = 0;
+  insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (1, :v, :c, :p, 50);
+  update pedidotemp set cancelamento = 'N' where cliente = 0;
+  delete from pedidotemp where cliente = 0;
+end^
+set term ;^
+commit;
+set term ^;
+execute block as
+  declare p integer;
+begin
+  select max(codigo) from pedido where cliente = 0 into :p;
+  execute procedure registra_venda_excluida(:p, 50, 2);
+  delete from prefechamento where tipo = 2 and pedido = :p;
+  delete from itenspedido where pedido = :p;
+  delete from pagcaixa where pedido = :p;
+  delete from pedido where codigo = :p;
+end^
+set term ;^
+commit;" > /dev/null
+confere "select count(*), min(v.responsavel), min(v.terminal) from vendaexcluida_itens i join vendaexcluida v on v.codigo = i.venda where v.cliente = 0 and i.lancamento is not null;" "2 MARIA 2"
+clica 906 725  # (F12) Processar Pedido
+w="$(janela_do_programa '^PDV Vantora$')"  # "… foram recebidos na venda N, que foi excluída no terminal 2 por MARIA em …"
+ativa "$w"
+foto venda-excluida-no-terminal-2-nao-lancada-de-novo
+tecla Return
+espera_sem_popup "$principal"
+foto nada-lancado-da-venda-excluida
+confere "select count(*) from pedidotemp where cliente = 0;" "0"
+confere "select count(*) from itenspedido i join vendaexcluida_itens e on e.lancamento = i.lancamento;" "0"
 
 # ---- the register's closing, its commit's answer lost ---------------------------
 

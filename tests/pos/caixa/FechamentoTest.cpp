@@ -209,10 +209,15 @@ TEST_F(FechamentoCortado, AfterTheLossOnlyTheRegisterAskedToCloseIsAskedAbout) {
 
 // The commit's answer is lost and the server stays out of reach: the
 // cashier is told that it is not known yet, never that the register is
-// open; once the server is back, the register shows what it is.
-TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedSaysSoAndTheNextClickShowsItClosed) {
+// open. Once the server is back, the first action tells, once, that this
+// closing was stored and its report printed, as the closing would have;
+// the report is not made again, and the next action goes on as usual.
+TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnceTheServerIsBack) {
     Entra(1);
     AbreCaixa(5);
+    Executa("update configuracao set impcaixa = 'S'");
+    TImpressoraGravada::Registro impresso;
+    DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraGravada>(impresso); });
     repasse_->CortaQuando([] {
         if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
         repasse_->RecusaNovas(true);
@@ -223,8 +228,8 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedSaysSoAndTheNextClickShow
     ASSERT_EQ(dialogos_->Shown().size(), 2u);
     EXPECT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error);
     EXPECT_EQ(dialogos_->Shown()[1].text.rfind("Erro ao fechar o caixa. Não foi possível saber se o servidor gravou "
-                                               "o fechamento do caixa 5: a barra de status mostra a situação do "
-                                               "caixa quando a conexão voltar.\r",
+                                               "o fechamento do caixa 5: isso será dito assim que a conexão "
+                                               "voltar.\r",
                                                0),
               0u)
         << dialogos_->Shown()[1].text;
@@ -233,10 +238,93 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedSaysSoAndTheNextClickShow
     repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
     principal_->btnCaixaClick();
-    EXPECT_TRUE(Mostrou(DialogKind::Message, "Não existe caixa aberto!"));
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Message);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
     EXPECT_EQ(principal_->vcaixaaberto, "N");
     EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
     EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+    EXPECT_EQ(impresso.textos.size(), 1u);
+
+    // Told once: the next action is answered as usual.
+    dialogos_->ClearShown();
+    principal_->btnVendaRapidaClick();
+    EXPECT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Abra o caixa!"));
+}
+
+// The same closing in doubt when no one clicks: once an action of a view
+// has connected again, the register's state read by the timer tells it,
+// once, before the status bar shows the register closed.
+TEST_F(FechamentoCortado, AClosingInDoubtIsToldByTheRegisterStateReadOnce) {
+    Entra(1);
+    AbreCaixa(5);
+    repasse_->CortaQuando([] {
+        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+        repasse_->RecusaNovas(true);
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    repasse_->RecusaNovas(false);
+    dialogos_->ClearShown();
+    principal_->tmCaixaTimer();
+    EXPECT_TRUE(dialogos_->Shown().empty()) << "the connection waits for an action";
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa:000005");
+
+    dm_->Banco.Connect();  // a view's action
+    principal_->tmCaixaTimer();
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    principal_->tmCaixaTimer();
+    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+    EXPECT_EQ(ArquivosDeCaixa().size(), 1u);
+}
+
+// The link is cut before the closing's commit and the server stays out of
+// reach: once it is back, the first action (here the quick sale's button)
+// tells that this closing was not stored and the register is still open;
+// closed again, it closes.
+TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheFirstActionBack) {
+    Entra(1);
+    AbreCaixa(5);
+    LinhasAbertas();
+    repasse_->CortaQuando([] {
+        if (Consulta("select count(*) from mon$attachments a join mon$table_stats s on s.mon$stat_id = "
+                     "a.mon$stat_id join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id where "
+                     "a.mon$attachment_id <> current_connection and s.mon$table_name = 'PERDAS' and "
+                     "r.mon$record_inserts > 1",
+                     "0") == "0")
+            return false;
+        repasse_->RecusaNovas(true);
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
+    EXPECT_NE(dialogos_->Shown()[1].text.find("Não foi possível saber"), std::string::npos)
+        << dialogos_->Shown()[1].text;
+
+    repasse_->RecusaNovas(false);
+    dialogos_->ClearShown();
+    principal_->btnVendaRapidaClick();
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
+    EXPECT_EQ(dialogos_->Shown()[0].text, "Erro ao fechar o caixa. O fechamento do caixa 5 não foi gravado: o caixa "
+                                          "continua aberto; feche-o de novo.");
+    EXPECT_EQ(principal_->vcaixaaberto, "S");
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+
+    dialogos_->ClearShown();
+    Fecha(DialogResult::Yes);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
+    EXPECT_EQ(Numero("select count(*) from perdas"), 3);
 }
 
 TEST_F(FechamentoTeste, WithoutOpenLinesAsksConfirmsAndShowsTheRegisterClosed) {

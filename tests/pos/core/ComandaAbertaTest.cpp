@@ -9,8 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FormatBR.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uLancaVenda.h"
+#include "pos/core/uRespostaPerdida.h"
 #include "tests/support/pos/udmFixture.h"
 
 class ComandaAberta : public ModuloDados {
@@ -142,6 +145,7 @@ TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
     comanda_->Inclui(colunas, {5, 1, std::string("aberta")});
     comanda_->Inclui(colunas, {6, 1, std::string("fechada")});
     comanda_->Inclui(colunas, {8, 1, std::string("cancelada")});
+    comanda_->Inclui(colunas, {4, 1, std::string("excluida")});
     ASSERT_TRUE(comanda_->ApagaLancamento("cancelada", 8));
     Linha(6);
     Linha(6);
@@ -153,8 +157,19 @@ TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
         ASSERT_TRUE(comanda_->Marca(comanda_->Linhas().FieldByName("CODIGO").Value(), 6));
         ASSERT_TRUE(comanda_->Apaga(comanda_->Linhas().FieldByName("CODIGO").Value()));
     }
-    const auto lancados = comanda_->Lancados({"aberta", "fechada", "cancelada", "nunca"});
-    ASSERT_EQ(lancados.size(), 3u);
+    // Tab 4 is received into order 901 on terminal 3, and that sale deleted
+    // there, as the register consultation deletes a sale.
+    Executa("insert into usuarios (codigo, login, senha) values (9, 'MARIA', 'x')");
+    Executa("insert into pedido (codigo, cliente, caixa) values (901, 4, 7)");
+    comanda_->CopiaParaPedido(comanda_->Linhas(4), 901);
+    comanda_->Linhas().First();
+    ASSERT_TRUE(comanda_->Marca(comanda_->Linhas().FieldByName("CODIGO").Value(), 4));
+    ASSERT_TRUE(comanda_->Apaga(comanda_->Linhas().FieldByName("CODIGO").Value()));
+    Executa("execute procedure registra_venda_excluida(901, 9, 3)");
+    Executa("delete from itenspedido where pedido = 901");
+    Executa("delete from pedido where codigo = 901");
+    const auto lancados = comanda_->Lancados({"aberta", "fechada", "cancelada", "excluida", "nunca"});
+    ASSERT_EQ(lancados.size(), 4u);
     EXPECT_EQ(lancados.at("aberta").Cliente, 5);
     EXPECT_EQ(lancados.at("aberta").Pedido, 0);
     EXPECT_FALSE(lancados.at("aberta").Cancelamento);
@@ -167,6 +182,18 @@ TEST_F(ComandaAberta, BookingIdentitiesAreFoundOpenOrClosedAndStoredOnce) {
     ASSERT_TRUE(cancelada.Cancelamento);
     EXPECT_EQ(cancelada.Cancelamento->Terminal, dm_->rota.vTerminal);
     EXPECT_EQ(cancelada.Cancelamento->Responsavel, Le("select current_user from rdb$database"));
+    EXPECT_FALSE(cancelada.Exclusao);
+    const TLancamentoGravado& excluida = lancados.at("excluida");
+    EXPECT_EQ(excluida.Cliente, 4);
+    EXPECT_FALSE(excluida.Cancelamento);
+    ASSERT_TRUE(excluida.Exclusao);
+    EXPECT_EQ(excluida.Exclusao->Pedido, 901);
+    EXPECT_EQ(excluida.Exclusao->Terminal, 3);
+    EXPECT_EQ(excluida.Exclusao->Responsavel, "MARIA");
+    EXPECT_EQ(FormatBR::Data(excluida.Exclusao->Data), Le("select lpad(extract(day from current_date), 2, '0') || "
+                                                         "'/' || lpad(extract(month from current_date), 2, '0') || "
+                                                         "'/' || extract(year from current_date) from rdb$database"));
+    EXPECT_TRUE(excluida.Desfeito() && cancelada.Desfeito() && !lancados.at("fechada").Desfeito());
     EXPECT_EQ(Le("select lancamento from itenspedido where pedido = 900 and lancamento is not null"), "fechada");
     EXPECT_THROW(comanda_->Inclui(colunas, {7, 1, std::string("aberta")}), EDatabaseError);
 }
@@ -188,4 +215,57 @@ TEST_F(ComandaAberta, ABookedLineMovesOrIsCancelledOnlyFromTheTabNamed) {
     EXPECT_FALSE(comanda_->MudaLancamento("b", 5, {7, 0, 3, 2})) << "gone";
     EXPECT_EQ(Le("select count(*) from pedidotemp where cliente = 5"), "1");
     EXPECT_EQ(Le("select count(*) from pedidoscanc where cliente = 5"), "1") << "a cancellation";
+}
+
+// The quick sale's booking without its form: two lines booked on tab 5;
+// the answer of that commit is taken as lost; tab 5 is received into order
+// 902 and the sale deleted on terminal 2; booked again, nothing is stored
+// twice and the message names the deleted sale. Not in doubt, the same
+// lines would be booked as new.
+TEST_F(ComandaAberta, ASaleBookedAgainAfterALostAnswerFindsItsDeletedSale) {
+    const TDestinoLinha destino{5, 0, 1, 1};
+    std::vector<TLinhaVenda> linhas{{1, "CHOPE", 1, Currency(2), "", Currency(), "l1", ",5,", false},
+                                    {2, "CHOPE", 1, Currency(1), "", Currency(), "l2", ",5,", false}};
+    TRespostaPerdida envio;
+    const TVendaLancada primeira = LancaVenda(*comanda_, linhas, destino, envio);
+    EXPECT_EQ(primeira.Novas.size(), 2u);
+    EXPECT_TRUE(primeira.JaGravadas.empty());
+    EXPECT_TRUE(primeira.Aviso.empty());
+    dm_->transacao.CommitRetaining();
+    ASSERT_TRUE(envio.Falhou(dm_->transacao, EDbConnectionLost()));
+    EXPECT_TRUE(envio.EmDuvida());
+
+    Executa("insert into usuarios (codigo, login, senha) values (9, 'MARIA', 'x')");
+    Executa("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
+            "values (7, current_date, current_time, 1, 'A', 0)");
+    Executa("insert into pedido (codigo, cliente, caixa) values (902, 5, 7)");
+    comanda_->CopiaParaPedido(comanda_->Linhas(5), 902);
+    for (comanda_->Linhas().First(); !comanda_->Linhas().Eof(); comanda_->Linhas().Next()) {
+        ASSERT_TRUE(comanda_->Marca(comanda_->Linhas().FieldByName("CODIGO").Value(), 5));
+        ASSERT_TRUE(comanda_->Apaga(comanda_->Linhas().FieldByName("CODIGO").Value()));
+    }
+    Executa("execute procedure registra_venda_excluida(902, 9, 2)");
+    Executa("delete from itenspedido where pedido = 902");
+    Executa("delete from pedido where codigo = 902");
+
+    for (TLinhaVenda& l : linhas) l.Enviada = true;
+    const TVendaLancada segunda = LancaVenda(*comanda_, linhas, destino, envio);
+    EXPECT_TRUE(segunda.Novas.empty());
+    EXPECT_EQ(segunda.JaGravadas.size(), 2u);
+    EXPECT_EQ(Le("select count(*) from pedidotemp"), "0");
+    EXPECT_EQ(segunda.Aviso.rfind("O pedido já estava gravado: a conexão caiu depois de o servidor gravá-lo. Os itens "
+                                  "1 (CHOPE) e 2 (CHOPE) foram recebidos na venda 902, que foi excluída no terminal 2 "
+                                  "por MARIA em ",
+                                  0),
+              0u)
+        << segunda.Aviso;
+
+    envio.Resolvida();
+    EXPECT_EQ(LancaVenda(*comanda_, linhas, destino, envio).Novas.size(), 2u) << "not in doubt: nothing is asked";
+
+    // The suite's database without the lines committed above.
+    dm_->transacao.RollbackRetaining();
+    Executa("update pedidotemp set cancelamento = 'N' where cliente = 5");
+    Executa("delete from pedidotemp where cliente = 5");
+    dm_->transacao.CommitRetaining();
 }

@@ -22,7 +22,9 @@ const std::string Perdida = "Erro ao processar pedido.\rConexão com o banco de 
 class VendaRespostaPerdida : public ComRepasse<VendaFixture> {
 protected:
     void TearDown() override {
-        if (repasse_) GravaTodos({"delete from pedidoscanc", "delete from itenspedido", "delete from pedido"});
+        if (repasse_)
+            GravaTodos({"delete from pedidoscanc", "delete from itenspedido", "delete from pedido",
+                        "delete from vendaexcluida_itens", "delete from vendaexcluida_pag", "delete from vendaexcluida"});
         ComRepasse<VendaFixture>::TearDown();
     }
     // The open lines as another terminal sees them.
@@ -54,6 +56,41 @@ protected:
             "update pedidotemp set cancelamento = 'N' where cliente = 5",
             "delete from pedidotemp where cliente = 5",
         });
+    }
+    // Another terminal receives tab `cliente` into order `pedido` (19,80
+    // in cash), and the manager deletes that sale on terminal 2 with
+    // "Excluir Venda", as the register consultation does.
+    static void OutroTerminalRecebeEMariaExclui(int cliente, int pedido) {
+        const std::string c = std::to_string(cliente), p = std::to_string(pedido);
+        GravaTodos({
+            "update or insert into usuarios (codigo, login, senha) values (3, 'MARIA', 'x') matching (codigo)",
+            "insert into pedido (codigo, cliente, apagar, pago, caixa) values (" + p + ", " + c + ", 26.00, 26.00, 7)",
+            "insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, ptotal, pedido, "
+            "lancamento) select 0, data, hora, produto, punitario, quantidade, ptotal, " + p + ", lancamento from "
+            "pedidotemp where cliente = " + c,
+            "insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (1, 26.00, 7, " + p + ", 1)",
+            "update pedidotemp set cancelamento = 'N' where cliente = " + c,
+            "delete from pedidotemp where cliente = " + c,
+        });
+        GravaTodos({
+            "execute procedure registra_venda_excluida(" + p + ", 3, 2)",
+            "delete from prefechamento where tipo = 2 and pedido = " + p,
+            "delete from itenspedido where pedido = " + p,
+            "delete from pagcaixa where pedido = " + p,
+            "delete from pedido where codigo = " + p,
+        });
+    }
+    // "… foram recebidos na venda 900, que foi excluída no terminal 2 por
+    // MARIA em <when the server recorded it> depois do envio, …"
+    static std::string Excluida(int pedido) {
+        auto c = db_->Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select dataexc, horaexc from vendaexcluida where pedido = :pedido");
+        q.ParamByName("pedido").SetInteger(pedido);
+        q.Open();
+        return " na venda " + std::to_string(pedido) + ", que foi excluída no terminal 2 por MARIA em " +
+               FormatBR::Data(q.FieldByName("dataexc").AsDateTime()) + " às " +
+               FormatBR::Hora(q.FieldByName("horaexc").AsDateTime()) + " depois do envio, ";
     }
     // The manager on terminal 2 cancels, at the orders map, the open lines
     // `onde` picks ("Cancelar Item" with the supervisor password).
@@ -246,6 +283,59 @@ TEST_F(VendaRespostaPerdida, ALineCancelledSinceTheSendIsNotBookedAgainAndIsTold
               (std::vector<std::string>{"20|1.000|20.00|5|MARIA|2"}));
     EXPECT_EQ(db_->Rows("select codprod, quant, total from relcaixacanc(7)"),
               (std::vector<std::string>{"20|1.000|20.00"}));
+}
+
+// Between the lost answer and the retry, another terminal receives tab 0
+// (order 900) and the manager deletes that sale there with "Excluir
+// Venda": the retry books nothing of it again (the deleted sale's lines keep
+// their booking identities), says which sale held the lines, that it was
+// deleted, where, by whom and when, and charges nothing. A line added since
+// is booked as new.
+TEST_F(VendaRespostaPerdida, LinesOfASaleReceivedAndDeletedSinceAreNotBookedAgainAndAreTold) {
+    tipoVenda_ = 1;
+    Digita("10");
+    Digita("20");
+    CortaQuandoGravado("select count(*) from pedidotemp where lancamento is not null");
+    venda_->btnProcessarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_EQ(Comanda(), (std::vector<std::string>{"0|10|1.000", "0|20|1.000"}));
+    dialogos_->ClearShown();
+    OutroTerminalRecebeEMariaExclui(0, 900);
+    ASSERT_EQ(Consulta("select count(*) from vendaexcluida_itens where lancamento is not null"), "2");
+
+    venda_->btnProcessarClick();
+    EXPECT_TRUE(Comanda().empty()) << "nothing of the deleted sale is booked again";
+    EXPECT_EQ(Textos(), (std::vector<std::string>{
+                            JaGravado + " Os itens 1 (COCA LATA) e 2 (X-BURGUER) foram recebidos" + Excluida(900) +
+                            "e não foram lançados de novo. Se o cliente ainda quer esses itens, lance-os de novo "
+                            "como itens novos." + NadaEmDobro +
+                            " A comanda 0 (CONSUMIDOR) ficou sem itens em aberto: não há o que receber nela."}));
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_TRUE(recebimentos_.empty()) << "no payment for what was deleted";
+
+    // The customer still wants the burger: launched anew, it is a new line.
+    Digita("20");
+    dialogos_->ClearShown();
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"0|20|1.000"}));
+    EXPECT_EQ(recebimentos_, std::vector<int>{0});
+}
+
+// One line of the send received and deleted with its sale on tab 5, the
+// other cancelled at the map: each is told, and the tab's own line is
+// charged alone.
+TEST_F(VendaRespostaPerdida, ACancelledLineAndADeletedSaleAreToldTogether) {
+    tipoVenda_ = 1;
+    PerdeRespostaNaComanda5();
+    MariaCancelaNoTerminal2("cliente = 5 and produto = 20");
+    OutroTerminalRecebeEMariaExclui(5, 901);
+    Grava("insert into pedidotemp (cliente, produto, quantidade) values (5, 11, 1)");
+    venda_->btnProcessarClick();
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|11|1.000"}));
+    EXPECT_EQ(Textos().at(0), JaGravado + Cancelado(2, "X-BURGUER") + " O item 1 (COCA LATA) foi recebido" +
+                                  Excluida(901) + "e não foi lançado de novo. Se o cliente ainda quer esses itens, "
+                                  "lance-os de novo como itens novos." + NadaEmDobro);
+    EXPECT_EQ(recebimentos_, std::vector<int>{5});
 }
 
 // Every line of the send cancelled (one of them moved to tab 9 first), the
