@@ -147,7 +147,8 @@ clica_duplo() {
 # Payment forms: a new one saved with a double click on "Gravar" (saved
 # once, shown), edited and saved again; the cash form and PIX, which a
 # closed register's payment uses, are not deleted, nor PIX's type changed;
-# "Vezes" typed past its range is refused by its label.
+# "Vezes" typed past its range is refused by its label, even where the
+# stored value lies further out.
 parte_formas() {
   abre TfcadFormasPagto "Formas de Pagamento"
   clica advglwbtnbincluir
@@ -174,17 +175,25 @@ parte_formas() {
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
   # PIX is stored with 150 installments, beyond the box's 1 to 99: shown as
-  # stored; Down and Up from the keyboard step from it and back.
+  # stored. 120 typed anew is refused by its label (1 to 99, not to 150);
+  # Down from the stored value lands on 99; each cancelled, PIX keeps 150.
   foto vezes-guardadas
+  clica advglwbtnbalterar
+  clica dbspnVEZES
+  xdotool key ctrl+a
+  xdotool type --delay 30 "120"
+  sleep 0.3
+  foto vezes-120
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" vezes-120-fora-da-faixa
+  clica advglwbtnbcancelar
+  ponto advglwbtnbalterar > /dev/null
   clica advglwbtnbalterar
   clica dbspnVEZES
   xdotool key Down
   sleep 0.3
-  foto vezes-menos-uma
-  xdotool key Up
-  sleep 0.3
-  foto vezes-de-volta
-  clica advglwbtnbgravar
+  foto vezes-para-a-faixa
+  clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
   # 200 typed in "Vezes" stays 200 on screen and is refused by its label
   # when saving; cancelled, PIX keeps what it had.
