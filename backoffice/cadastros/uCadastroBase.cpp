@@ -389,29 +389,44 @@ void TfCadastroBase::ConfereAlteracaoAlheia() {
     for (const auto& [campo, valor] : lido_) colunas += (colunas.empty() ? "" : ", ") + campo;
     TDbQuery q(dm_.Banco, &dm_.transacao);
     q.SetSQL("select " + colunas + " from " + descricao_.tabela + " where codigo = :codigo with lock");
-    q.ParamByName("codigo").SetValue(dados_.FieldByName("CODIGO").Value());
+    q.ParamByName("codigo").SetValue(codigoLido_);
     q.Open();
     std::string mudancas;
     if (!q.IsEmpty())
         for (const auto& [campo, valor] : lido_) {
             const TDbValue& gravado = q.FieldByName(campo).Value();
             if (gravado.Equals(valor)) continue;
-            mudancas += "\r" + TituloDaColuna(campo) + ": " + TextoDoValor(campo, valor) + " → " +
+            mudancas += "\n" + TituloDaColuna(campo) + ": " + TextoDoValor(campo, valor) + " → " +
                         TextoDoValor(campo, gravado);
         }
     const bool excluido = q.IsEmpty();
     q.Close();
     if (!excluido && mudancas.empty()) return;
+    const TDbValue codigo = codigoLido_;
     dados_.Cancel();
     lido_.clear();
-    dados_.Refresh();
+    MostraGravado(codigo);
     MostraGravar(false);
-    if (excluido)
-        throw Exception(descricao_.registro + " foi excluído em outro terminal depois que você começou a editar; nada "
-                                              "foi gravado.");
-    throw Exception(descricao_.registro + " foi alterado em outro terminal depois que você começou a editar; nada foi "
-                                          "gravado. O que foi gravado lá:" + mudancas +
-                    "\rO cadastro mostra agora o registro gravado: faça de novo as suas alterações.");
+    const std::string inicio = descricao_.registro + " foi " + Flexiona(excluido ? "excluíd" : "alterad") +
+                               " em outro terminal depois que você começou a editar; nada foi gravado.";
+    if (excluido) throw Exception(inicio);
+    QString nome = QString::fromStdString(descricao_.registro);
+    nome[0] = nome[0].toLower();
+    throw Exception(inicio + " O que foi gravado lá:" + mudancas + "\nO cadastro mostra agora " + nome.toStdString() +
+                    " " + Flexiona("gravad") + ": faça de novo as suas alterações.");
+}
+
+void TfCadastroBase::MostraGravado(const TDbValue& codigo) {
+    dados_.Refresh();
+    if (!dados_.IsEmpty() && dados_.FieldByName("CODIGO").Value().Equals(codigo)) return;
+    dados_.Close();
+    dados_.SetSQL("select * from " + descricao_.tabela + " where codigo = :codigo");
+    dados_.ParamByName("codigo").SetValue(codigo);
+    dados_.Open();
+}
+
+std::string TfCadastroBase::Flexiona(const std::string& radical) const {
+    return radical + (descricao_.feminino ? "a" : "o");
 }
 
 // A value as the form shows it, for the messages.

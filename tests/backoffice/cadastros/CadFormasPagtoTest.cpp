@@ -207,6 +207,43 @@ TEST_F(CadFormasPagto, VezesDigitadoForaDaFaixaRecusadoPeloRotulo) {
     EXPECT_EQ(Committed("select vezes from formapagto where codigo = 1"), "12");
 }
 
+// Two terminals edit the second of two forms a search found. The other
+// saves it after "Alterar": nothing is written, the message names the form
+// and what was saved there one field a line, and the form shows that same
+// form as stored (never its neighbour in the list); the edit made from
+// there saves that form only.
+TEST_F(CadFormasPagto, ConflitoNoSegundoDeDoisMostraEGravaSoOMesmoRegistro) {
+    GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(1, 'DINHEIRO', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(2, 'CARTÃO DE CRÉDITO', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(3, 'CARTÃO DE DÉBITO', 1, 1, 0, 'N')"});
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 1, "cartão");
+    ASSERT_EQ(Total(f), "Total de Registros Encontrados = 2");
+    f.btnlastClick();
+    ASSERT_EQ(f.dbedtDESCRICAO->text(), "CARTÃO DE DÉBITO");
+    f.acoes(2);
+    Digita(f.dbedtDESCRICAO, "cartão débito");
+    Grava("update formapagto set descricao = 'DÉBITO', desconto = 2.5 where codigo = 3");  // the other terminal
+    EXPECT_EQ(Gravar(f),
+              "A forma de pagamento foi alterada em outro terminal depois que você começou a editar; nada foi "
+              "gravado. O que foi gravado lá:\nDescrição: CARTÃO DE DÉBITO → DÉBITO\nDesconto: 0,00 → 2,50\nO "
+              "cadastro mostra agora a forma de pagamento gravada: faça de novo as suas alterações.");
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(f.dbedtCODIGO->text(), "003");
+    EXPECT_EQ(f.dbedtDESCRICAO->text(), "DÉBITO");
+    EXPECT_EQ(f.dbedtDESCONTO->text(), "2,50");
+
+    f.acoes(2);
+    Digita(f.dbedtDESCRICAO, "débito loja");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Linhas("select codigo, descricao, desconto from formapagto order by codigo"),
+              (std::vector<std::string>{"1|DINHEIRO|0.0000", "2|CARTÃO DE CRÉDITO|0.0000", "3|DÉBITO LOJA|2.5000"}));
+}
+
 // The search grid says what the codes mean, in the words of the record's page.
 TEST_F(CadFormasPagto, GradeMostraOSignificadoDosCodigos) {
     GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "

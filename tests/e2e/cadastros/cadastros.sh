@@ -207,9 +207,36 @@ parte_formas() {
   fecha_caixa "^Erro\$" vezes-fora-da-faixa
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
+  # Two terminals edit the second of two forms a search found: the other
+  # renames it out of the search and gives it a discount. "Gravar" writes
+  # nothing and says what the other saved, one field a line; after OK the
+  # form shows that same form as stored (never the first of the list), and
+  # the edit made from there renames it alone.
+  pesquisa 1 "cart"
+  clica btnlast
+  sleep 0.5
+  foto segunda-de-duas
+  clica advglwbtnbalterar
+  clica dbedtDESCRICAO
+  xdotool key ctrl+a
+  xdotool type --delay 30 "debito e2e"
+  kill -USR1 "$form_pid"
+  ate "o outro terminal não gravou" grep -qx "outro terminal gravou" "$trabalho/saida"
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" alterada-em-outro-terminal
+  ponto advglwbtnbalterar > /dev/null  # browsing: the button column is back
+  foto debito-como-gravado
+  clica advglwbtnbalterar
+  clica dbedtDESCRICAO
+  xdotool key ctrl+a
+  xdotool type --delay 30 "debito loja"
+  clica advglwbtnbgravar
+  ponto advglwbtnbalterar > /dev/null
+  foto debito-regravado
   fecha TfcadFormasPagto
   formas="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-  [[ "$formas" == "1:DINHEIRO:0:1 2:PIX:0:150 3:VALE E2E:0:1" ]] || falha "formas gravadas: '$formas'"
+  [[ "$formas" == "1:DINHEIRO:0:1 2:PIX:0:150 3:CARTÃO DE CRÉDITO:0:1 4:DEBITO LOJA:1:1 5:VALE E2E:0:1" ]] ||
+    falha "formas gravadas: '$formas'"
 }
 
 # Users: login and password typed, three rights ticked one by one (not
