@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -31,6 +32,9 @@
 #include "pos/core/udm.h"
 
 namespace {
+
+// Room the window manager's frame takes beside a window.
+constexpr int MolduraDaJanela = 40;
 
 QPushButton* BotaoDoCadastro(const char* texto, const char* nome, QWidget* pai) {
     auto* b = new QPushButton(texto, pai);
@@ -257,6 +261,20 @@ void TfCadastroBase::CriaGrade() {
     pagina->insertWidget(pagina->indexOf(pnlTotalReg), dbgrd1, 1);
 }
 
+// The window as wide as the search list needs to show every column whole,
+// as far as the screen allows; never narrower than it was made. (A list
+// scrolled sideways cut the payment forms' titles at its edge.) The pages
+// share one place, laid out already for the page on top.
+void TfCadastroBase::LarguraParaAGrade() {
+    const QMargins margens = pgConsulta->layout()->contentsMargins();
+    const int pagina = pgPaginas->currentWidget()->width();
+    if (pagina <= 0) return;
+    const int falta = dbgrd1->LarguraDasColunas() - (pagina - margens.left() - margens.right());
+    const QScreen* tela = screen();
+    const int limite = tela ? tela->availableGeometry().width() - MolduraDaJanela : width();
+    if (falta > 0 && width() < limite) resize(std::min(width() + falta, limite), height());
+}
+
 QLineEdit* TfCadastroBase::Edita(const char* nome, const char* campo, TDbBinding::TEdit opcoes, int largura) {
     auto* e = new QLineEdit(pgCadastro);
     e->setObjectName(nome);
@@ -318,6 +336,7 @@ void TfCadastroBase::FormShow() {
         dados_.Last();
         dados_.First();
         CriaGrade();
+        LarguraParaAGrade();
         dbgrd1->Mostra();
         MostraTotal();
         EnterPassaAdiante();

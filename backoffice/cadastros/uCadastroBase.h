@@ -218,6 +218,7 @@ private:
     void MostraCadastro();
     void Foca(bool incluindo);
     void CriaGrade();
+    void LarguraParaAGrade();
     std::string TituloDaColuna(const std::string& campo) const;
     void ConfereObrigatorios();
     // The fields the form edits as they were when "Alterar" began.

@@ -2,6 +2,12 @@
 // refuses (a letter its character set has not) leaves the form as it was,
 // ready for "Incluir"; the search grid's columns have Portuguese titles and
 // a code that points to another record shows that record's name.
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -236,6 +242,54 @@ TEST_F(TodosOsCadastros, ConflitoNoSegundoDeDoisMostraSoORegistroEditado) {
                       nome + " UM");
             f->FormClose();
         }
+    }
+}
+
+// The terminal's screen, 1366 x 768, for the time of a test; the screen
+// it was after.
+class TelaDe1366x768 {
+public:
+    TelaDe1366x768() : tela_(QGuiApplication::primaryScreen()), antes_(tela_->geometry()) { Muda({0, 0, 1366, 768}); }
+    ~TelaDe1366x768() { Muda(antes_); }
+    TelaDe1366x768(const TelaDe1366x768&) = delete;
+    TelaDe1366x768& operator=(const TelaDe1366x768&) = delete;
+
+private:
+    void Muda(const QRect& area) {
+        QWindowSystemInterface::handleScreenGeometryChange(tela_->handle()->screen(), area, area);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+    QScreen* tela_;
+    QRect antes_;
+};
+
+// On the terminal's 1366 x 768 screen every form's search list shows each
+// title whole: the window is as wide as the list's columns need, as far as
+// the screen allows, and the list scrolls sideways only when they would not
+// fit the screen (the payment forms' list cut "Obrigatória NFCe" at its
+// edge). The window stays on the screen.
+TEST_F(TodosOsCadastros, GradeMostraOsTitulosInteirosNaTelaDe1366x768) {
+    TelaDe1366x768 tela;
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().width(), 1366);
+    for (const TFormularioPesquisado& c : Formularios()) {
+        SCOPED_TRACE(c.nome);
+        auto f = c.cria(*dm_);
+        ASSERT_NO_FATAL_FAILURE(MostraAtiva(*f));  // shown: its first display
+        f->pgPaginas->setCurrentWidget(f->pgConsulta);
+        QApplication::processEvents();
+        EXPECT_LE(f->width(), 1366);
+        QHeaderView* titulos = f->dbgrd1->horizontalHeader();
+        int total = 0;
+        for (int col = 0; col < titulos->count(); ++col) {
+            if (titulos->isSectionHidden(col)) continue;
+            EXPECT_GE(titulos->sectionSize(col), titulos->sectionSizeHint(col))
+                << f->dbgrd1->model()->headerData(col, Qt::Horizontal).toString().toStdString() << " cut";
+            total += titulos->sectionSize(col);
+        }
+        if (f->dbgrd1->LarguraDasColunas() < 1366 - 300) {  // the columns fit beside the buttons on this screen
+            EXPECT_LE(total, f->dbgrd1->viewport()->width()) << "scrolls sideways";
+        }
+        f->close();
     }
 }
 
