@@ -10,6 +10,7 @@ TDescricaoCadastro DescricaoAcabamentos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Acabamentos";
     d.tabela = "acabamento";
+    d.registro = "O acabamento";
     d.dados = &dm.qAcabamento;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo}, {"&Descrição", "descricao", TTipoPesquisa::Texto}};
     d.obrigatorios = {{"DESCRICAO", "Descrição"}};

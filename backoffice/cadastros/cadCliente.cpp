@@ -29,6 +29,7 @@ TDescricaoCadastro DescricaoClientes(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Clientes";
     d.tabela = "clientes";
+    d.registro = "O cliente";
     d.dados = &dm.qClientes;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},

@@ -12,6 +12,7 @@ TDescricaoCadastro DescricaoConvenios(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Convênios";
     d.tabela = "convenios";
+    d.registro = "O convênio";
     d.dados = &dm.qConvenios;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},

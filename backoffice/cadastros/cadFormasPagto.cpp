@@ -22,6 +22,8 @@ TDescricaoCadastro DescricaoFormasPagto(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Formas de Pagamento";
     d.tabela = "formapagto";
+    d.registro = "A forma de pagamento";
+    d.feminino = true;
     d.dados = &dm.qFormasPagto;
     d.pesquisa = {{"Có&digo", "codigo", TTipoPesquisa::Codigo}, {"&Descrição", "descricao", TTipoPesquisa::Texto}};
     d.obrigatorios = {{"TIPO", "Tipo"}, {"VEZES", "Vezes"}, {"DESCONTO", "Desconto"}, {"SENHA", "Pedir Senha"}};

@@ -21,6 +21,7 @@ TDescricaoCadastro DescricaoFornecedores(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Fornecedores";
     d.tabela = "fornecedores";
+    d.registro = "O fornecedor";
     d.dados = &dm.qFornecedores;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},

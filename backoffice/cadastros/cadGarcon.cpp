@@ -14,6 +14,7 @@ TDescricaoCadastro DescricaoGarcons(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Garçon";
     d.tabela = "garcon";
+    d.registro = "O garçom";
     d.dados = &dm.qGarcon;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},

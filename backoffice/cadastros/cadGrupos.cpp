@@ -24,6 +24,7 @@ TDescricaoCadastro DescricaoGrupos(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Grupos";
     d.tabela = "grupos";
+    d.registro = "O grupo";
     d.dados = &dm.qGrupos;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo}, {"&Nome do Grupo", "nome", TTipoPesquisa::Texto}};
     d.abreEmConsulta = true;

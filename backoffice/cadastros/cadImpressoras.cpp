@@ -21,6 +21,8 @@ TDescricaoCadastro DescricaoImpressoras(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Impressoras";
     d.tabela = "impressoras";
+    d.registro = "A impressora";
+    d.feminino = true;
     d.dados = &dm.qImpressoras;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},

@@ -19,6 +19,7 @@ TDescricaoCadastro DescricaoUsuarios(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Usuários do Sistema";
     d.tabela = "usuarios";
+    d.registro = "O usuário";
     d.dados = &dm.qUsuarios;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo}, {"&Login", "login", TTipoPesquisa::Texto}};
     // The stored password (a hash) is shown nowhere.

@@ -15,6 +15,7 @@ TDescricaoCadastro DescricaoFiscal(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Dados Fiscais";
     d.tabela = "fiscal";
+    d.registro = "O perfil fiscal";
     d.dados = &dm.qFiscal;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo}, {"&Descrição", "descricao", TTipoPesquisa::Texto}};
     d.obrigatorios = {{"DESCRICAO", "Descrição"},

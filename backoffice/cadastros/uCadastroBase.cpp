@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -31,6 +32,9 @@
 #include "pos/core/udm.h"
 
 namespace {
+
+// Room the window manager's frame takes beside a window.
+constexpr int MolduraDaJanela = 40;
 
 QPushButton* BotaoDoCadastro(const char* texto, const char* nome, QWidget* pai) {
     auto* b = new QPushButton(texto, pai);
@@ -257,6 +261,20 @@ void TfCadastroBase::CriaGrade() {
     pagina->insertWidget(pagina->indexOf(pnlTotalReg), dbgrd1, 1);
 }
 
+// The window as wide as the search list needs to show every column whole,
+// as far as the screen allows; never narrower than it was made. (A list
+// scrolled sideways cut the payment forms' titles at its edge.) The pages
+// share one place, laid out already for the page on top.
+void TfCadastroBase::LarguraParaAGrade() {
+    const QMargins margens = pgConsulta->layout()->contentsMargins();
+    const int pagina = pgPaginas->currentWidget()->width();
+    if (pagina <= 0) return;
+    const int falta = dbgrd1->LarguraDasColunas() - (pagina - margens.left() - margens.right());
+    const QScreen* tela = screen();
+    const int limite = tela ? tela->availableGeometry().width() - MolduraDaJanela : width();
+    if (falta > 0 && width() < limite) resize(std::min(width() + falta, limite), height());
+}
+
 QLineEdit* TfCadastroBase::Edita(const char* nome, const char* campo, TDbBinding::TEdit opcoes, int largura) {
     auto* e = new QLineEdit(pgCadastro);
     e->setObjectName(nome);
@@ -318,6 +336,7 @@ void TfCadastroBase::FormShow() {
         dados_.Last();
         dados_.First();
         CriaGrade();
+        LarguraParaAGrade();
         dbgrd1->Mostra();
         MostraTotal();
         EnterPassaAdiante();
@@ -389,29 +408,44 @@ void TfCadastroBase::ConfereAlteracaoAlheia() {
     for (const auto& [campo, valor] : lido_) colunas += (colunas.empty() ? "" : ", ") + campo;
     TDbQuery q(dm_.Banco, &dm_.transacao);
     q.SetSQL("select " + colunas + " from " + descricao_.tabela + " where codigo = :codigo with lock");
-    q.ParamByName("codigo").SetValue(dados_.FieldByName("CODIGO").Value());
+    q.ParamByName("codigo").SetValue(codigoLido_);
     q.Open();
     std::string mudancas;
     if (!q.IsEmpty())
         for (const auto& [campo, valor] : lido_) {
             const TDbValue& gravado = q.FieldByName(campo).Value();
             if (gravado.Equals(valor)) continue;
-            mudancas += "\r" + TituloDaColuna(campo) + ": " + TextoDoValor(campo, valor) + " → " +
+            mudancas += "\n" + TituloDaColuna(campo) + ": " + TextoDoValor(campo, valor) + " → " +
                         TextoDoValor(campo, gravado);
         }
     const bool excluido = q.IsEmpty();
     q.Close();
     if (!excluido && mudancas.empty()) return;
+    const TDbValue codigo = codigoLido_;
     dados_.Cancel();
     lido_.clear();
-    dados_.Refresh();
+    MostraGravado(codigo);
     MostraGravar(false);
-    if (excluido)
-        throw Exception(descricao_.registro + " foi excluído em outro terminal depois que você começou a editar; nada "
-                                              "foi gravado.");
-    throw Exception(descricao_.registro + " foi alterado em outro terminal depois que você começou a editar; nada foi "
-                                          "gravado. O que foi gravado lá:" + mudancas +
-                    "\rO cadastro mostra agora o registro gravado: faça de novo as suas alterações.");
+    const std::string inicio = descricao_.registro + " foi " + Flexiona(excluido ? "excluíd" : "alterad") +
+                               " em outro terminal depois que você começou a editar; nada foi gravado.";
+    if (excluido) throw Exception(inicio);
+    QString nome = QString::fromStdString(descricao_.registro);
+    nome[0] = nome[0].toLower();
+    throw Exception(inicio + " O que foi gravado lá:" + mudancas + "\nO cadastro mostra agora " + nome.toStdString() +
+                    " " + Flexiona("gravad") + ": faça de novo as suas alterações.");
+}
+
+void TfCadastroBase::MostraGravado(const TDbValue& codigo) {
+    dados_.Refresh();
+    if (!dados_.IsEmpty() && dados_.FieldByName("CODIGO").Value().Equals(codigo)) return;
+    dados_.Close();
+    dados_.SetSQL("select * from " + descricao_.tabela + " where codigo = :codigo");
+    dados_.ParamByName("codigo").SetValue(codigo);
+    dados_.Open();
+}
+
+std::string TfCadastroBase::Flexiona(const std::string& radical) const {
+    return radical + (descricao_.feminino ? "a" : "o");
 }
 
 // A value as the form shows it, for the messages.

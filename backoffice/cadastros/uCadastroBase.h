@@ -22,6 +22,8 @@
 //       d.abreEmConsulta = false;                 // products, groups, tax profiles: true
 //       d.ocultasNaGrade = {"SENHA"};             // columns the grid never shows
 //       d.titulosNaGrade = {{"CODPROD", "Cód.Produto"}};  // grid titles for fields no control shows
+//       d.registro = "O acabamento";              // the record in the messages
+//                                                 // (d.feminino = true for "A forma de pagamento")
 //  2. Put the record's controls on pgCadastro through the binding `ligacoes`
 //     (TDbBinding: edits with masks and upper case, lists, lookups, flags,
 //     choices, pictures), e.g.
@@ -56,10 +58,14 @@
 // "Cancelar" shown. A record another terminal saved after "Alterar" read it
 // (any field the form edits differs from what was read) is not saved: its
 // row is locked and compared before the post, the user is told what the
-// other terminal saved (field, old -> new), and the form shows the stored
-// record. Esc while editing works as "Cancelar" (asking first when
-// something was changed). Save and delete commit the shared transaction
-// (retaining); cancel commits nothing.
+// other terminal saved (one field a line: old -> new), and the form shows
+// that record as stored, found by its code: in the list when the search
+// still finds it, else alone (none when it was deleted). Esc while editing
+// works as "Cancelar" (asking first when something was changed). Save and
+// delete commit the shared transaction (retaining); cancel commits nothing.
+//
+// The window opens as wide as its search list needs to show every column
+// whole, as far as the screen allows.
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -107,8 +113,9 @@ struct TDescricaoCadastro {
     std::vector<std::string> ocultasNaGrade;
     // field -> column title (else the label of the field's control, else the field's name)
     std::vector<std::pair<std::string, std::string>> titulosNaGrade;
-    // The record as the messages name it ("O produto").
+    // The record as the messages name it ("O produto", "A forma de pagamento").
     std::string registro = "O registro";
+    bool feminino = false;  // the noun's gender, for the words that follow it
 };
 
 class TfCadastroBase : public TFormulario<QDialog> {
@@ -211,6 +218,7 @@ private:
     void MostraCadastro();
     void Foca(bool incluindo);
     void CriaGrade();
+    void LarguraParaAGrade();
     std::string TituloDaColuna(const std::string& campo) const;
     void ConfereObrigatorios();
     // The fields the form edits as they were when "Alterar" began.
@@ -219,6 +227,11 @@ private:
     // what was read; raises, with the form back on the stored record, when
     // another terminal saved it meanwhile.
     void ConfereAlteracaoAlheia();
+    // Browsing the stored record of that code: the list read again, or the
+    // record alone when the list no longer holds it (none when deleted).
+    void MostraGravado(const TDbValue& codigo);
+    // "alterado" / "alterada", as the record's noun asks.
+    std::string Flexiona(const std::string& radical) const;
     std::string TextoDoValor(const std::string& campo, const TDbValue& valor) const;
     void EnterPassaAdiante();
 

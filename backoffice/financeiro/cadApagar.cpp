@@ -30,6 +30,8 @@ TDescricaoCadastro DescricaoApagar(TDM& dm) {
     TDescricaoCadastro d;
     d.titulo = "Contas a Pagar";
     d.tabela = "apagar";
+    d.registro = "A conta a pagar";
+    d.feminino = true;
     d.dados = &dm.qApagar;
     d.abreEmConsulta = true;
     d.ocultasNaGrade = {"FORCAD", "FORNECEDOR"};

@@ -370,15 +370,15 @@ void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {
     // any number of up to six digits typed, so that a number past the rule
     // is told by the field's label when the record is saved instead of being
     // cut to fit while it is typed (200 kept as 20); a step (arrows, keys,
-    // wheel) stops at the rule's bounds as before.
-    const std::pair<int, int> propria(spin->minimum(), spin->maximum());
+    // wheel) stops at the rule's bounds.
+    const std::pair<int, int> faixa(spin->minimum(), spin->maximum());
     constexpr int digitavel = 999999;
-    spin->setRange(std::min(propria.first, -digitavel), std::max(propria.second, digitavel));
-    // The rule for the record shown: a stored value beyond it widens it.
-    auto faixa = std::make_shared<std::pair<int, int>>(propria);
+    spin->setRange(std::min(faixa.first, -digitavel), std::max(faixa.second, digitavel));
     // The number the user typed last (a change of the text by a key, a
     // paste); any other change of the value is a step.
     auto digitado = std::make_shared<std::optional<int>>();
+    // The value shown before the last change, where a step starts from.
+    auto anterior = std::make_shared<int>(spin->value());
     QPointer<QSpinBox> s(spin);
     if (auto* texto = spin->findChild<QLineEdit*>())
         connect(texto, &QLineEdit::textEdited, this, [s, digitado](const QString&) {
@@ -387,38 +387,55 @@ void TDbBinding::Numero(QSpinBox* spin, const std::string& campo) {
             const int n = s->cleanText().toInt(&ok);
             *digitado = ok ? std::optional<int>(n) : std::nullopt;
         });
-    connect(spin, &QSpinBox::valueChanged, this, [this, s, campo, faixa, digitado](int valor) {
+    // Within the rule, or the record's stored value as it is.
+    auto aceito = [this, campo, faixa](int valor) {
+        const std::optional<int> guardado = Guardado(campo);
+        return (valor >= faixa.first && valor <= faixa.second) || valor == guardado;
+    };
+    connect(spin, &QSpinBox::valueChanged, this, [this, s, campo, faixa, digitado, anterior, aceito](int valor) {
         if (!s || !s->isEnabled()) return;
-        const bool fora = valor < faixa->first || valor > faixa->second;
-        if (fora && *digitado != valor) {
-            s->setValue(std::clamp(valor, faixa->first, faixa->second));  // a step past a bound
+        if (!aceito(valor) && *digitado != valor) {
+            // A step past a bound stops there; from a stored value beyond
+            // the rule, a step towards it lands on its nearest bound.
+            const int dentro = std::clamp(valor, faixa.first, faixa.second);
+            const int parada = valor > *anterior ? std::max(*anterior, dentro) : std::min(*anterior, dentro);
+            s->setValue(parada);
             return;
         }
+        *anterior = valor;
         EscreveDoControle(campo, [valor] { return TDbValue(valor); });
     });
     TLigacao l;
     l.campo = campo;
     l.controle = spin;
-    l.mostra = [this, s, campo, propria, faixa, digitado] {
+    l.mostra = [this, s, campo, faixa, digitado, anterior] {
         if (!s) return;
         const QSignalBlocker bloqueio(s);
         const TDbValue& v = Valor(campo);
-        const int valor = v.IsNull() ? propria.first : v.AsInteger();
-        *faixa = {std::min(propria.first, valor), std::max(propria.second, valor)};
+        const int valor = v.IsNull() ? faixa.first : v.AsInteger();
         digitado->reset();
         if (valor < s->minimum() || valor > s->maximum())
             s->setRange(std::min(s->minimum(), valor), std::max(s->maximum(), valor));
         s->setValue(valor);
+        *anterior = valor;
     };
-    l.grava = [s, campo, faixa] {
-        if (!s || (s->value() >= faixa->first && s->value() <= faixa->second)) return;
+    l.grava = [s, campo, faixa, aceito] {
+        if (!s || aceito(s->value())) return;
         throw EConvertError("O campo \"" + NomeDoCampo(s, campo) + "\" deve estar entre " +
-                            FormatBR::Inteiro(faixa->first) + " e " + FormatBR::Inteiro(faixa->second) + ".");
+                            FormatBR::Inteiro(faixa.first) + " e " + FormatBR::Inteiro(faixa.second) + ".");
     };
     l.habilita = [s](bool editavel) {
         if (s) s->setEnabled(editavel);
     };
     Liga(std::move(l));
+}
+
+std::optional<int> TDbBinding::Guardado(const std::string& campo) const {
+    if (!dados_.Active() || dados_.State() == TDataSetState::Insert || dados_.RecNo() < 1) return std::nullopt;
+    const int i = dados_.FieldDefs().IndexOf(campo);
+    if (i < 0) return std::nullopt;
+    const TDbValue& v = dados_.RowAt(dados_.RecNo() - 1)[i];
+    return v.IsNull() ? std::nullopt : std::optional<int>(v.AsInteger());
 }
 
 void TDbBinding::Marca(QCheckBox* marca, const std::string& campo, std::string marcado, std::string desmarcado) {

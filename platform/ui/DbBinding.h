@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,10 +74,11 @@ public:
     // A whole number in a spin box. The range the box has is the field's
     // rule: steps stop at its bounds; a number typed past it is kept as
     // typed and refused at the post naming the field ("O campo "Vezes"
-    // deve estar entre 1 e 99."), never cut to fit. The rule widens, for
-    // the record shown, to hold a stored value beyond it (shown as it is,
-    // stepped from there); the next record gets its own back. The box's
-    // own range becomes wider than the rule, so that numbers can be typed.
+    // deve estar entre 1 e 99."), never cut to fit. A stored value beyond
+    // the rule is shown and saved as it is while untouched; any other
+    // number must keep to the rule (a step from it lands on the nearest
+    // bound). The box's own range becomes wider than the rule, so that
+    // numbers can be typed.
     void Numero(QSpinBox* spin, const std::string& campo);
     // A flag: `marcado` when ticked, `desmarcado` when not.
     void Marca(QCheckBox* marca, const std::string& campo, std::string marcado = "S", std::string desmarcado = "N");
@@ -135,6 +137,9 @@ private:
     bool Editando() const;
     void Habilita();
     const TDbValue& Valor(const std::string& campo) const;
+    // The whole number the current record holds stored in the field (not
+    // what an edit made of it); none when null or inserting.
+    std::optional<int> Guardado(const std::string& campo) const;
     // Writes a control's value into its field (edit or insert state only).
     void Escreve(const std::string& campo, const TDbValue& valor);
     // The same from a control's signal: a refused value is shown as an

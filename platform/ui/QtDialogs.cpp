@@ -26,6 +26,15 @@ QWidget* ParentWindow(const std::string& text) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A message's lines: the program breaks them with "\n", "\r\n" or a lone
+// "\r", which a Qt label would run together with the next line.
+QString Linhas(const std::string& s) {
+    QString texto = Q(s);
+    texto.replace("\r\n", "\n");
+    texto.replace('\r', '\n');
+    return texto;
+}
+
 QMessageBox::Icon QtIcon(DialogIcon icon) {
     switch (icon) {
     case DialogIcon::Error: return QMessageBox::Critical;
@@ -108,7 +117,7 @@ void ListaCabe(QInputDialog& dlg, const QStringList& itens) {
 
 void QtDialogs::ShowMessage(const std::string& text) {
     QWidget* parent = ParentWindow(text);
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Q(text), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Linhas(text), QMessageBox::NoButton,
                     parent);
     box.setDefaultButton(box.addButton("OK", QMessageBox::AcceptRole));
     TituloCabe(box);
@@ -118,7 +127,7 @@ void QtDialogs::ShowMessage(const std::string& text) {
 DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& title, DialogButtons buttons,
                                    DialogIcon icon) {
     QWidget* parent = ParentWindow(text);
-    QMessageBox box(QtIcon(icon), Q(title), Q(text), QMessageBox::NoButton, parent);
+    QMessageBox box(QtIcon(icon), Q(title), Linhas(text), QMessageBox::NoButton, parent);
     ButtonSet set = ButtonsOf(buttons);
     std::map<DialogResult, QPushButton*> byResult;
     for (const auto& spec : set.buttons) byResult[spec.result] = box.addButton(spec.text, spec.role);
@@ -134,7 +143,7 @@ DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& t
 bool QtDialogs::InputText(const std::string& title, const std::string& prompt, bool masked, std::string& value) {
     QInputDialog dlg(ParentWindow(prompt));
     dlg.setWindowTitle(Q(title));
-    dlg.setLabelText(Q(prompt));
+    dlg.setLabelText(Linhas(prompt));
     dlg.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     dlg.setTextValue(Q(value));
     dlg.setOkButtonText("OK");
@@ -151,7 +160,7 @@ std::optional<int> QtDialogs::ChooseItem(const std::string& title, const std::st
     for (const auto& i : items) lista << Q(i);
     QInputDialog dlg(ParentWindow(prompt));
     dlg.setWindowTitle(Q(title));
-    dlg.setLabelText(Q(prompt));
+    dlg.setLabelText(Linhas(prompt));
     dlg.setComboBoxItems(lista);
     dlg.setComboBoxEditable(false);
     dlg.setOption(QInputDialog::UseListViewForComboBoxItems);

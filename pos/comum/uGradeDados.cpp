@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -22,7 +23,9 @@ TGradeDados::TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas,
     const QFontMetrics medida = horizontalHeader()->fontMetrics();
     for (int c = 0; c < modelo_->columnCount(); ++c) {
         const TColunaGrade& coluna = modelo_->Colunas()[c];
-        const int titulo = medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28;
+        // The title with room for the sort arrow, never less than the header asks for it.
+        const int titulo = std::max(medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28,
+                                    horizontalHeader()->sectionSizeHint(c));
         const int conteudo = fontMetrics().horizontalAdvance(QString(coluna.largura, QChar('0'))) + 12;
         larguras_.push_back(std::max({titulo, 70, conteudo}));
         setColumnWidth(c, larguras_.back());
@@ -52,6 +55,12 @@ void TGradeDados::EstendeUltima() {
     }
     if (ultima < 0 || ultima >= static_cast<int>(larguras_.size())) return;
     setColumnWidth(ultima, std::max(larguras_[ultima], viewport()->width() - outras));
+}
+
+int TGradeDados::LarguraDasColunas() const {
+    int total = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int largura : larguras_) total += largura;
+    return total;
 }
 
 void TGradeDados::Mostra() {

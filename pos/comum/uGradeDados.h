@@ -31,6 +31,9 @@ public:
     void SelecionaLinha(int linha);
     // Record numbers (1-based) of the selected rows, in the grid's order.
     std::vector<int> Selecionados() const;
+    // The width that shows every column whole without a sideways scroll:
+    // the columns' own widths, the frame and a vertical scroll bar.
+    int LarguraDasColunas() const;
 
     // After the record set moved to the row the user picked.
     std::function<void()> AoMudarRegistro;

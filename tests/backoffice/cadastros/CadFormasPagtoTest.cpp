@@ -135,43 +135,52 @@ TEST_F(CadFormasPagto, FormaEmUsoEDinheiroFicamComoOsCaixasFechadosAsUsaram) {
 }
 
 // A number of installments stored beyond the box's range (another program
-// wrote it) shows as it is, and the arrow keys step from it: what the box
-// shows is what is kept. The neighbouring record gets the box's own range.
+// wrote it) shows as it is and is saved unchanged while nobody touches it.
+// Any other number keeps to the box's own 1 to 99: typed anew (120, 200) it
+// is refused by its label, and Down from the stored value lands on 99 (Up
+// has nowhere to go). The neighbouring record gets the box's own range.
 TEST_F(CadFormasPagto, VezesAlemDaFaixaMostradaComoGuardada) {
     GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
                 "(1, 'CREDIARIO', 0, 5, 0, 'N')",
                 "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
-                "(2, 'CARNE', 0, 150, 0, 'N')"});
+                "(2, 'PIX', 0, 150, 0, 'N')"});
     TfcadFormasPagto f(*dm_, nullptr);
     ASSERT_NO_FATAL_FAILURE(MostraAtiva(f));
     f.FormShow();
     QSpinBox* vezes = f.dbspnVEZES;
     EXPECT_EQ(vezes->text(), "150");
 
+    // Saved untouched: kept as stored.
+    f.acoes(2);
+    Digita(f.dbedtDESCRICAO, "PIX LOJA");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select descricao || ':' || vezes from formapagto where codigo = 2"), "PIX LOJA:150");
+
+    // Typed anew beyond 1 to 99, whether below the stored value or above it.
+    for (const char* digitado : {"120", "200", "151"}) {
+        GravacaoRecusada(f, 2, vezes, digitado, "O campo \"Vezes\" deve estar entre 1 e 99.");
+        EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "150") << digitado;
+        EXPECT_EQ(vezes->text(), "150") << "cancelled: the stored value again";
+    }
+    // The stored value typed again is the stored value.
+    f.acoes(2);
+    Digita(vezes, "150");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "150");
+
     // Up and Down from the keyboard, on the box that has the focus.
     f.acoes(2);
     vezes->setFocus();
-    Tecla(vezes, Qt::Key_Up);  // the top of the widened range: nothing moves
+    Tecla(vezes, Qt::Key_Up);  // nowhere to go
     EXPECT_EQ(vezes->text(), "150");
-    Tecla(vezes, Qt::Key_Down);
-    EXPECT_EQ(vezes->text(), "149");
+    Tecla(vezes, Qt::Key_Down);  // into the range
+    EXPECT_EQ(vezes->text(), "99");
     Tecla(vezes, Qt::Key_Up);
-    EXPECT_EQ(vezes->text(), "150");
+    EXPECT_EQ(vezes->text(), "99");
     EXPECT_EQ(Gravar(f), "");
-    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "150");
+    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "99");
 
-    // Saved untouched, and stepped down: the row holds what the box shows.
-    f.acoes(2);
-    Digita(f.dbedtDESCRICAO, "CARNE LOJA");
-    EXPECT_EQ(Gravar(f), "");
-    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "150");
-    f.acoes(2);
-    Tecla(vezes, Qt::Key_Down);
-    EXPECT_EQ(Gravar(f), "");
-    EXPECT_EQ(vezes->text(), "149");
-    EXPECT_EQ(Committed("select vezes from formapagto where codigo = 2"), "149");
-
-    // The other form: its own value, the box's range 1 to 99 again.
+    // The other form: its own value, the box's range 1 to 99.
     Pesquisa(f, 0, "1");
     EXPECT_EQ(vezes->text(), "5");
     f.acoes(2);
@@ -196,6 +205,43 @@ TEST_F(CadFormasPagto, VezesDigitadoForaDaFaixaRecusadoPeloRotulo) {
     Digita(f.dbspnVEZES, "12");
     EXPECT_EQ(Gravar(f), "");
     EXPECT_EQ(Committed("select vezes from formapagto where codigo = 1"), "12");
+}
+
+// Two terminals edit the second of two forms a search found. The other
+// saves it after "Alterar": nothing is written, the message names the form
+// and what was saved there one field a line, and the form shows that same
+// form as stored (never its neighbour in the list); the edit made from
+// there saves that form only.
+TEST_F(CadFormasPagto, ConflitoNoSegundoDeDoisMostraEGravaSoOMesmoRegistro) {
+    GravaTodos({"insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(1, 'DINHEIRO', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(2, 'CARTÃO DE CRÉDITO', 0, 1, 0, 'N')",
+                "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values "
+                "(3, 'CARTÃO DE DÉBITO', 1, 1, 0, 'N')"});
+    TfcadFormasPagto f(*dm_, nullptr);
+    f.FormShow();
+    Pesquisa(f, 1, "cartão");
+    ASSERT_EQ(Total(f), "Total de Registros Encontrados = 2");
+    f.btnlastClick();
+    ASSERT_EQ(f.dbedtDESCRICAO->text(), "CARTÃO DE DÉBITO");
+    f.acoes(2);
+    Digita(f.dbedtDESCRICAO, "cartão débito");
+    Grava("update formapagto set descricao = 'DÉBITO', desconto = 2.5 where codigo = 3");  // the other terminal
+    EXPECT_EQ(Gravar(f),
+              "A forma de pagamento foi alterada em outro terminal depois que você começou a editar; nada foi "
+              "gravado. O que foi gravado lá:\nDescrição: CARTÃO DE DÉBITO → DÉBITO\nDesconto: 0,00 → 2,50\nO "
+              "cadastro mostra agora a forma de pagamento gravada: faça de novo as suas alterações.");
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(f.dbedtCODIGO->text(), "003");
+    EXPECT_EQ(f.dbedtDESCRICAO->text(), "DÉBITO");
+    EXPECT_EQ(f.dbedtDESCONTO->text(), "2,50");
+
+    f.acoes(2);
+    Digita(f.dbedtDESCRICAO, "débito loja");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_EQ(Linhas("select codigo, descricao, desconto from formapagto order by codigo"),
+              (std::vector<std::string>{"1|DINHEIRO|0.0000", "2|CARTÃO DE CRÉDITO|0.0000", "3|DÉBITO LOJA|2.5000"}));
 }
 
 // The search grid says what the codes mean, in the words of the record's page.

@@ -562,7 +562,7 @@ TEST_F(CadProdutos, EdicaoSimultaneaNaoSobrescreveOQueOutroTerminalGravou) {
     Grava("update produtos set venda = 6.50, grupo = 2 where codigo = 3");  // the other terminal, committed
     EXPECT_EQ(Gravar(f),
               "O produto foi alterado em outro terminal depois que você começou a editar; nada foi gravado. O que "
-              "foi gravado lá:\rGrupo: BEBIDAS → PORÇÕES\rP. Venda: 6,00 → 6,50\rO cadastro mostra agora o registro "
+              "foi gravado lá:\nGrupo: BEBIDAS → PORÇÕES\nP. Venda: 6,00 → 6,50\nO cadastro mostra agora o produto "
               "gravado: faça de novo as suas alterações.");
     EXPECT_EQ(Committed("select nome || '|' || venda || '|' || grupo from produtos where codigo = 3"),
               "CERVEJA LATA|6.50|2");

@@ -2,6 +2,12 @@
 // refuses (a letter its character set has not) leaves the form as it was,
 // ready for "Incluir"; the search grid's columns have Portuguese titles and
 // a code that points to another record shows that record's name.
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -31,12 +37,37 @@ struct TFormularioPesquisado {
     std::function<std::unique_ptr<TfCadastroBase>(TDM&)> cria;
     TDbDataSet TDM::*dados;
     int opcao;            // an option that compares text
-    const char* criacao;  // a row of the form's table, committed first (none: the search takes any text)
+    // A row of the form's table, the code and the text the option compares
+    // put in place of %d and %s (none: the search takes any text).
+    const char* criacao;
+    const char* controle = nullptr;  // the record's control of that text
+    const char* alterado = nullptr;  // how a change by another terminal is told
+    const char* excluido = nullptr;  // and its deletion
 };
+
+// The row of `c` with that code and text.
+std::string Criacao(const TFormularioPesquisado& c, int codigo, const std::string& texto) {
+    const std::string modelo = c.criacao;
+    std::string sql = modelo.substr(0, modelo.find("%d")) + std::to_string(codigo);
+    const std::string resto = modelo.substr(modelo.find("%d") + 2);
+    return sql + resto.substr(0, resto.find("%s")) + texto + resto.substr(resto.find("%s") + 2);
+}
 
 template <class T>
 std::unique_ptr<TfCadastroBase> Cria(TDM& dm) {
     return std::make_unique<T>(dm, nullptr);
+}
+
+// The table the row of `c` goes into.
+std::string Tabela(const TFormularioPesquisado& c) {
+    const std::string resto = std::string(c.criacao).substr(std::string("insert into ").size());
+    return resto.substr(0, resto.find_first_of(" ("));
+}
+
+// The column of the text, as its control is named (dbedtNOME: NOME).
+std::string Coluna(const TFormularioPesquisado& c) {
+    const std::string nome = c.controle;
+    return nome.substr(nome.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
 }
 
 // Where the form stands: its list and the record shown.
@@ -49,23 +80,39 @@ std::string Situacao(TDbDataSet& q) {
 
 std::vector<TFormularioPesquisado> Formularios() {
     return {
-        {"acabamento", Cria<TfcadAcabamento>, &TDM::qAcabamento, 1, "insert into acabamento values (901, 'SEM SAL')"},
+        {"acabamento", Cria<TfcadAcabamento>, &TDM::qAcabamento, 1, "insert into acabamento values (%d, '%s')",
+         "dbedtDESCRICAO", "O acabamento foi alterado", "O acabamento foi excluído"},
         {"clientes", Cria<TfcadCliente>, &TDM::qClientes, 1,
-         "insert into clientes (codigo, nome, tipo, pessoa) values (901, 'MARIA', 1, 'F')"},
-        {"convenios", Cria<TfcadConvenios>, &TDM::qConvenios, 1, "insert into convenios (codigo, nome) values (901, 'MARIA')"},
+         "insert into clientes (codigo, nome, tipo, pessoa, convenio) values (%d, '%s', 1, 'F', 1)", "dbedtNOME",
+         "O cliente foi alterado", "O cliente foi excluído"},
+        {"convenios", Cria<TfcadConvenios>, &TDM::qConvenios, 1,
+         "insert into convenios (codigo, nome, cadastro, diapagto) values (%d, '%s', '2024-05-02', 5)", "dbedtNOME", "O convênio foi alterado",
+         "O convênio foi excluído"},
         {"formas", Cria<TfcadFormasPagto>, &TDM::qFormasPagto, 1,
-         "insert into formapagto (codigo, descricao, tipo) values (901, 'MARIA', 0)"},
+         "insert into formapagto (codigo, descricao, tipo) values (%d, '%s', 0)", "dbedtDESCRICAO",
+         "A forma de pagamento foi alterada", "A forma de pagamento foi excluída"},
         {"fornecedores", Cria<TfcadFornecedores>, &TDM::qFornecedores, 1,
-         "insert into fornecedores (codigo, nome, pessoa) values (901, 'MARIA', 'F')"},
-        {"garcons", Cria<TfcadGarcon>, &TDM::qGarcon, 1, "insert into garcon (codigo, nome) values (901, 'MARIA')"},
-        {"grupos", Cria<TfcadGrupos>, &TDM::qGrupos, 1, "insert into grupos (codigo, nome) values (901, 'MARIA')"},
+         "insert into fornecedores (codigo, nome, pessoa) values (%d, '%s', 'F')", "dbedtNOME",
+         "O fornecedor foi alterado", "O fornecedor foi excluído"},
+        {"garcons", Cria<TfcadGarcon>, &TDM::qGarcon, 1, "insert into garcon (codigo, nome, datacad, comissao) values (%d, '%s', '2024-05-02', 10)",
+         "dbedtNOME", "O garçom foi alterado", "O garçom foi excluído"},
+        {"grupos", Cria<TfcadGrupos>, &TDM::qGrupos, 1, "insert into grupos (codigo, nome) values (%d, '%s')",
+         "dbedtNOME", "O grupo foi alterado", "O grupo foi excluído"},
         {"impressoras", Cria<TfcadImpressoras>, &TDM::qImpressoras, 1,
-         "insert into impressoras (codigo, nome) values (901, 'MARIA')"},
+         "insert into impressoras (codigo, nome) values (%d, '%s')", "dbedtNOME", "A impressora foi alterada",
+         "A impressora foi excluída"},
         {"produtos", Cria<TfcadProdutos>, &TDM::qProdutos, 1,
-         "insert into produtos (codigo, nome, ativo) values (901, 'MARIA', 'S')"},
+         "insert into produtos (codigo, nome, ativo, grupo, fornecedor) values (%d, '%s', 'S', 1, 1)", "dbedtNOME", "O produto foi alterado",
+         "O produto foi excluído"},
         {"usuarios", Cria<TfcadUsuarios>, &TDM::qUsuarios, 1,
-         "insert into usuarios (codigo, login, senha) values (901, 'MARIA', 'x')"},
-        {"fiscal", Cria<Tfcad_fiscal>, &TDM::qFiscal, 1, "insert into fiscal (codigo, descricao) values (901, 'MARIA')"},
+         "insert into usuarios (codigo, login, senha) values (%d, '%s', 'x')", "edtLOGIN", "O usuário foi alterado",
+         "O usuário foi excluído"},
+        {"fiscal", Cria<Tfcad_fiscal>, &TDM::qFiscal, 1,
+         "insert into fiscal (codigo, descricao, ncm, unidade, ipfonte, prod_orig, cest, cfop, csticms, cstpis, "
+         "cstcofins, cstipi, csosn, ipfederal, ipestadual, ipmunicipal, icms, rdbc, pis, cofins, ipi) values (%d, "
+         "'%s', '22030000', 'UNID', 'IBPT', '0', '0301100', '5102', '90', '07', '07', '52', '102', 0, 0, 0, 0, 0, 0, "
+         "0, 0)",
+         "dbedtDESCRICAO", "O perfil fiscal foi alterado", "O perfil fiscal foi excluído"},
         {"entrada", Cria<TfcadEntrada>, &TDM::qentradas, 0, nullptr},
     };
 }
@@ -75,7 +122,7 @@ TEST_F(TodosOsCadastros, PesquisaRecusadaDeixaOCadastroComoEstava) {
     for (const TFormularioPesquisado& c : Formularios()) {
         SCOPED_TRACE(c.nome);
         if (!c.criacao) continue;
-        Grava(c.criacao);
+        Grava(Criacao(c, 901, "MARIA"));
         TDbDataSet& dados = (*dm_).*c.dados;
         auto f = c.cria(*dm_);
         f->FormShow();
@@ -141,6 +188,109 @@ TEST_F(TodosOsCadastros, GradeTemTitulosEmPortuguesENomesNoLugarDosCodigos) {
     EXPECT_EQ(Linha(produtos)["GRUPO"], "BEBIDAS");
     EXPECT_EQ(Linha(produtos)["IMPRESSORA"], "COZINHA");
     produtos.FormClose();
+}
+
+// Two records found by a search, the second edited here while another
+// terminal changes it out of the search (or deletes it): nothing is written,
+// the message names the record as the form does, and the form shows that
+// record as stored, alone (or none), never the first one in its place; what
+// is saved from there is that record only.
+TEST_F(TodosOsCadastros, ConflitoNoSegundoDeDoisMostraSoORegistroEditado) {
+    int codigo = 910;
+    for (const TFormularioPesquisado& c : Formularios()) {
+        if (!c.controle) continue;
+        for (const bool exclui : {false, true}) {
+            SCOPED_TRACE(std::string(c.nome) + (exclui ? " excluído" : " alterado"));
+            const int primeiro = ++codigo, segundo = ++codigo;
+            const std::string nome = exclui ? "MARTA" : "TEREZA";
+            GravaTodos({Criacao(c, primeiro, nome + " UM"), Criacao(c, segundo, nome + " DOIS")});
+            TDbDataSet& dados = (*dm_).*c.dados;
+            auto f = c.cria(*dm_);
+            f->FormShow();
+            Pesquisa(*f, c.opcao, nome);
+            ASSERT_EQ(Total(*f), TfCadastroBase::TextoTotal(2));
+            for (int linha = 0; dados.FieldByName("CODIGO").AsInteger() != segundo && linha < 2; ++linha)
+                f->dbgrd1->SelecionaLinha(linha);
+            ASSERT_EQ(dados.FieldByName("CODIGO").AsInteger(), segundo);
+            auto* texto = f->findChild<QLineEdit*>(c.controle);
+            ASSERT_NE(texto, nullptr);
+            f->acoes(2);
+            Digita(texto, nome + " DOIS B");
+            const std::string onde = " where codigo = " + std::to_string(segundo);
+            Grava(exclui ? "delete from " + Tabela(c) + onde
+                         : "update " + Tabela(c) + " set " + Coluna(c) + " = 'JOANA'" + onde);
+            const std::string dito = Gravar(*f);
+            EXPECT_EQ(dito.rfind(exclui ? c.excluido : c.alterado, 0), 0u) << dito;
+            EXPECT_EQ(dados.State(), TDataSetState::Browse);
+            EXPECT_FALSE(f->GravarVisivel());
+            if (exclui) {
+                EXPECT_EQ(Total(*f), TfCadastroBase::TextoTotal(0));
+                EXPECT_FALSE(f->advglwbtnbalterar->isEnabled());
+            } else {
+                EXPECT_EQ(Total(*f), TfCadastroBase::TextoTotal(1));
+                EXPECT_EQ(dados.FieldByName("CODIGO").AsInteger(), segundo);
+                EXPECT_EQ(texto->text().toStdString(), "JOANA");
+                f->acoes(2);
+                Digita(texto, "JOANA B");
+                EXPECT_EQ(Gravar(*f), "");
+                EXPECT_EQ(Committed("select " + Coluna(c) + " from " + Tabela(c) + " where codigo = " +
+                                    std::to_string(segundo)),
+                          "JOANA B");
+            }
+            EXPECT_EQ(Committed("select " + Coluna(c) + " from " + Tabela(c) + " where codigo = " +
+                                std::to_string(primeiro)),
+                      nome + " UM");
+            f->FormClose();
+        }
+    }
+}
+
+// The terminal's screen, 1366 x 768, for the time of a test; the screen
+// it was after.
+class TelaDe1366x768 {
+public:
+    TelaDe1366x768() : tela_(QGuiApplication::primaryScreen()), antes_(tela_->geometry()) { Muda({0, 0, 1366, 768}); }
+    ~TelaDe1366x768() { Muda(antes_); }
+    TelaDe1366x768(const TelaDe1366x768&) = delete;
+    TelaDe1366x768& operator=(const TelaDe1366x768&) = delete;
+
+private:
+    void Muda(const QRect& area) {
+        QWindowSystemInterface::handleScreenGeometryChange(tela_->handle()->screen(), area, area);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+    QScreen* tela_;
+    QRect antes_;
+};
+
+// On the terminal's 1366 x 768 screen every form's search list shows each
+// title whole: the window is as wide as the list's columns need, as far as
+// the screen allows, and the list scrolls sideways only when they would not
+// fit the screen (the payment forms' list cut "Obrigatória NFCe" at its
+// edge). The window stays on the screen.
+TEST_F(TodosOsCadastros, GradeMostraOsTitulosInteirosNaTelaDe1366x768) {
+    TelaDe1366x768 tela;
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().width(), 1366);
+    for (const TFormularioPesquisado& c : Formularios()) {
+        SCOPED_TRACE(c.nome);
+        auto f = c.cria(*dm_);
+        ASSERT_NO_FATAL_FAILURE(MostraAtiva(*f));  // shown: its first display
+        f->pgPaginas->setCurrentWidget(f->pgConsulta);
+        QApplication::processEvents();
+        EXPECT_LE(f->width(), 1366);
+        QHeaderView* titulos = f->dbgrd1->horizontalHeader();
+        int total = 0;
+        for (int col = 0; col < titulos->count(); ++col) {
+            if (titulos->isSectionHidden(col)) continue;
+            EXPECT_GE(titulos->sectionSize(col), titulos->sectionSizeHint(col))
+                << f->dbgrd1->model()->headerData(col, Qt::Horizontal).toString().toStdString() << " cut";
+            total += titulos->sectionSize(col);
+        }
+        if (f->dbgrd1->LarguraDasColunas() < 1366 - 300) {  // the columns fit beside the buttons on this screen
+            EXPECT_LE(total, f->dbgrd1->viewport()->width()) << "scrolls sideways";
+        }
+        f->close();
+    }
 }
 
 } // namespace

@@ -64,7 +64,8 @@ const std::map<std::string, TForm>& Formularios() {
         {"TfcadGarcon", {[](TDM& dm) { return std::make_unique<TfcadGarcon>(dm, nullptr); }, "garcon"}},
         {"TfcadFormasPagto",
          {[](TDM& dm) { return std::make_unique<TfcadFormasPagto>(dm, nullptr); }, "formapagto",
-          "select list(codigo || ':' || descricao || ':' || tipo || ':' || vezes, ' ') from formapagto"}},
+          "select list(codigo || ':' || descricao || ':' || tipo || ':' || vezes, ' ') from formapagto",
+          "update formapagto set descricao = 'DÉBITO À VISTA', desconto = 2.5 where codigo = 4"}},
         {"TfcadConvenios", {[](TDM& dm) { return std::make_unique<TfcadConvenios>(dm, nullptr); }, "convenios"}},
         {"TfcadImpressoras", {[](TDM& dm) { return std::make_unique<TfcadImpressoras>(dm, nullptr); }, "impressoras"}},
         {"TfcadUsuarios",
@@ -108,6 +109,10 @@ void Semeia(TDbConnection& c) {
              "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (1, 'DINHEIRO', 0, 1, 0, 'N')",
              // Installments beyond the form's 1 to 99 (written by another program).
              "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (2, 'PIX', 0, 150, 0, 'N')",
+             "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (3, 'CARTÃO DE CRÉDITO', "
+             "0, 1, 0, 'N')",
+             "insert into formapagto (codigo, descricao, tipo, vezes, desconto, senha) values (4, 'CARTÃO DE DÉBITO', "
+             "1, 1, 0, 'N')",
              "insert into caixa (codigo, dataabertura, horaabertura, sit) values (1, '2024-05-02', '18:00:00', 'A')",
              "insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 30.80, 1, 1, 1)",
              "update caixa set sit = 'F', datafechamento = '2024-05-03', horafechamento = '02:00:00' where codigo = 1",

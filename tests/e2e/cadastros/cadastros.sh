@@ -147,7 +147,8 @@ clica_duplo() {
 # Payment forms: a new one saved with a double click on "Gravar" (saved
 # once, shown), edited and saved again; the cash form and PIX, which a
 # closed register's payment uses, are not deleted, nor PIX's type changed;
-# "Vezes" typed past its range is refused by its label.
+# "Vezes" typed past its range is refused by its label, even where the
+# stored value lies further out.
 parte_formas() {
   abre TfcadFormasPagto "Formas de Pagamento"
   clica advglwbtnbincluir
@@ -174,17 +175,25 @@ parte_formas() {
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
   # PIX is stored with 150 installments, beyond the box's 1 to 99: shown as
-  # stored; Down and Up from the keyboard step from it and back.
+  # stored. 120 typed anew is refused by its label (1 to 99, not to 150);
+  # Down from the stored value lands on 99; each cancelled, PIX keeps 150.
   foto vezes-guardadas
+  clica advglwbtnbalterar
+  clica dbspnVEZES
+  xdotool key ctrl+a
+  xdotool type --delay 30 "120"
+  sleep 0.3
+  foto vezes-120
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" vezes-120-fora-da-faixa
+  clica advglwbtnbcancelar
+  ponto advglwbtnbalterar > /dev/null
   clica advglwbtnbalterar
   clica dbspnVEZES
   xdotool key Down
   sleep 0.3
-  foto vezes-menos-uma
-  xdotool key Up
-  sleep 0.3
-  foto vezes-de-volta
-  clica advglwbtnbgravar
+  foto vezes-para-a-faixa
+  clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
   # 200 typed in "Vezes" stays 200 on screen and is refused by its label
   # when saving; cancelled, PIX keeps what it had.
@@ -198,9 +207,36 @@ parte_formas() {
   fecha_caixa "^Erro\$" vezes-fora-da-faixa
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
+  # Two terminals edit the second of two forms a search found: the other
+  # renames it out of the search and gives it a discount. "Gravar" writes
+  # nothing and says what the other saved, one field a line; after OK the
+  # form shows that same form as stored (never the first of the list), and
+  # the edit made from there renames it alone.
+  pesquisa 1 "cart"
+  clica btnlast
+  sleep 0.5
+  foto segunda-de-duas
+  clica advglwbtnbalterar
+  clica dbedtDESCRICAO
+  xdotool key ctrl+a
+  xdotool type --delay 30 "debito e2e"
+  kill -USR1 "$form_pid"
+  ate "o outro terminal não gravou" grep -qx "outro terminal gravou" "$trabalho/saida"
+  clica advglwbtnbgravar
+  fecha_caixa "^Erro\$" alterada-em-outro-terminal
+  ponto advglwbtnbalterar > /dev/null  # browsing: the button column is back
+  foto debito-como-gravado
+  clica advglwbtnbalterar
+  clica dbedtDESCRICAO
+  xdotool key ctrl+a
+  xdotool type --delay 30 "debito loja"
+  clica advglwbtnbgravar
+  ponto advglwbtnbalterar > /dev/null
+  foto debito-regravado
   fecha TfcadFormasPagto
   formas="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
-  [[ "$formas" == "1:DINHEIRO:0:1 2:PIX:0:150 3:VALE E2E:0:1" ]] || falha "formas gravadas: '$formas'"
+  [[ "$formas" == "1:DINHEIRO:0:1 2:PIX:0:150 3:CARTÃO DE CRÉDITO:0:1 4:DEBITO LOJA:1:1 5:VALE E2E:0:1" ]] ||
+    falha "formas gravadas: '$formas'"
 }
 
 # Users: login and password typed, three rights ticked one by one (not

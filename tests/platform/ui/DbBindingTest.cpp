@@ -303,12 +303,12 @@ TEST_F(DbBindingTest, SoOQueOUsuarioMudouEGravado) {
     dados_->Edit();
     QTest::keyClick(&grupo_, Qt::Key_Down);  // PRATOS
     EXPECT_EQ(vezes_.value(), 150);          // shown as stored, beyond the range
-    vezes_.stepDown();
+    vezes_.stepDown();                       // into the range: its top
     ativo_.click();
     dados_->Post();
     Confirma();
     EXPECT_EQ(Coluna(2, "grupo"), "2");
-    EXPECT_EQ(Coluna(2, "vezes"), "149");
+    EXPECT_EQ(Coluna(2, "vezes"), "99");
     EXPECT_EQ(Coluna(2, "ativo"), "S");
 }
 

@@ -98,6 +98,29 @@ TEST(QtDialogs, OkCancelAndTypedDialogs) {
     d.ShowMessage("Não existe caixa aberto!");
 }
 
+// A message's lines show one under the other whichever break the program
+// wrote them with: a lone carriage return too, which a Qt label runs into
+// the next line ("…gravado lá:Descrição: A → BDesconto…").
+TEST(QtDialogs, EveryLineBreakShowsAsOne) {
+    QtDialogs d;
+    for (const char* texto : {"Erro ao processar pedido.\rConexão perdida.\rTente de novo.",
+                              "Erro ao processar pedido.\r\nConexão perdida.\nTente de novo."}) {
+        WhenModalShown<QMessageBox>([](QMessageBox* box) {
+            EXPECT_EQ(box->text(), "Erro ao processar pedido.\nConexão perdida.\nTente de novo.");
+            auto* rotulo = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(rotulo, nullptr);
+            EXPECT_GE(rotulo->sizeHint().height(), 3 * rotulo->fontMetrics().height()) << "three lines";
+            Key(box, Qt::Key_Return);
+        });
+        d.ShowTyped(MessageType::Error, texto);
+        WhenModalShown<QMessageBox>([](QMessageBox* box) {
+            EXPECT_EQ(box->text(), "Erro ao processar pedido.\nConexão perdida.\nTente de novo.");
+            Key(box, Qt::Key_Return);
+        });
+        d.ShowMessage(texto);
+    }
+}
+
 // A short text in a box with a longer title: the box is wide enough for the
 // title, which the window manager would otherwise cut.
 TEST(QtDialogs, NarrowBoxesAreAsWideAsTheirTitle) {
