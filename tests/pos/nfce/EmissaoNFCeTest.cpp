@@ -28,6 +28,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/PortasLocais.h"
+#include "tests/support/fiscal/FormasDaResposta.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/VigiaPasta.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -532,6 +533,26 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
     EXPECT_EQ(autoridade_->ProtocoloDe(outra), "");
     ASSERT_TRUE(Emite(31));
     EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
+    ConfereAutorizacoes();
+}
+
+// The authority's answer in each form a server may write its envelope: the
+// authorisation is read as the plain one, and the NFC-e keeps its protocol.
+TEST_F(EmissaoNFCeTest, AnAuthorisationInAnyFormOfTheAnswerLeavesTheNFCeWithItsProtocol) {
+    int pedido = 30;
+    for (const TFormaResposta& forma : FormasDoResultado("nfeResultMsg")) {
+        SCOPED_TRACE(forma.nome);
+        PedidoCartaoEDinheiro(pedido);
+        autoridade_->FormaDaResposta = forma.escrever;
+        EXPECT_TRUE(Emite(pedido));
+        autoridade_->FormaDaResposta = nullptr;
+        const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
+        const std::string chave = Consulta("select chave" + doPedido);
+        EXPECT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+        EXPECT_EQ(Linhas("select status, protocolo" + doPedido),
+                  std::vector<std::string>{"A|" + autoridade_->ProtocoloDe(chave)});
+        ++pedido;
+    }
     ConfereAutorizacoes();
 }
 
