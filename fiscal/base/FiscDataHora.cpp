@@ -65,12 +65,6 @@ TDateTime PrimeiroDomingo(int ano, int mes) {
 }
 
 // A six-character offset ±hh:mm with hours 0..14 and minutes 0..60.
-bool FusoConversivel(std::string_view f) {
-    if (f.size() != 6 || (f[0] != '+' && f[0] != '-') || f[3] != ':') return false;
-    const int h = Inteiro(f.substr(1, 2), -1), m = Inteiro(f.substr(4, 2), -1);
-    return h >= 0 && h <= 14 && m >= 0 && m <= 60;
-}
-
 } // namespace
 
 std::string CodigoUFParaUF(int codigo) {
@@ -196,20 +190,24 @@ std::string RemoverFusoHorario(std::string_view texto) {
     return Trim(t);
 }
 
-int MinutosParaUTC(std::string_view texto) {
-    if (!TemFusoHorario(texto)) return -1;
-    if (texto.size() < 6 || !EhFusoHorario(texto.substr(texto.size() - 6))) return 0;  // "Z"
+std::optional<int> MinutosParaUTC(std::string_view texto) {
+    if (texto.ends_with('Z')) return 0;
+    if (texto.size() < 6) return std::nullopt;
     const std::string_view f = texto.substr(texto.size() - 6);
-    const int minutos = Inteiro(f.substr(1, 2), 0) * 60 + Inteiro(f.substr(4, 2), 0);
-    return f[0] == '+' ? -minutos : minutos;
+    if ((f[0] != '+' && f[0] != '-') || f[3] != ':' || !fiscstr::SoNumeros(f.substr(1, 2)) ||
+        !fiscstr::SoNumeros(f.substr(4, 2)))
+        return std::nullopt;
+    const int horas = Inteiro(f.substr(1, 2), 0), minutos = Inteiro(f.substr(4, 2), 0);
+    if (minutos > 59 || horas * 60 + minutos > 14 * 60) return std::nullopt;
+    return f[0] == '+' ? -(horas * 60 + minutos) : horas * 60 + minutos;
 }
 
 TDateTime ConverterFusoHorario(std::string_view fuso, bool paraLocal, TDateTime dataHora) {
     if (dataHora == TDateTime()) dataHora = Now();
     const std::string offset = fuso.empty() ? FusoHorarioSistema() : std::string(fuso);
-    if (!FusoConversivel(offset)) return TDateTime();
-    const int minutos = MinutosParaUTC(DataHoraParaISO(dataHora) + offset);
-    const double dias = minutos / 1440.0;
+    const std::optional<int> minutos = offset.size() == 6 ? MinutosParaUTC(offset) : std::nullopt;
+    if (!minutos) return TDateTime();
+    const double dias = *minutos / 1440.0;
     return paraLocal ? dataHora - dias : dataHora + dias;
 }
 

@@ -3,6 +3,7 @@
 // UTC offset with the Brazilian daylight-saving seasons (ended in 2019), and the
 // texts and parsers of date-times with offsets shared by the XML writer, the
 // reader, the web services and the receipts.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,10 +49,12 @@ inline std::string FormatarDataHora(TDateTime dataHora) {
 bool EhFusoHorario(std::string_view texto);
 bool TemFusoHorario(std::string_view texto);
 std::string RemoverFusoHorario(std::string_view texto);
-// Minutes to add to the text's local time to reach UTC; -1 without designator.
-int MinutosParaUTC(std::string_view texto);
-// A zero date-time means now, an empty offset the machine's; an offset out of
-// ±00:00..±14:60 gives 0.
+// Minutes to add to the local time of a date-time (or of an offset alone) to
+// reach UTC, by the designator it ends with: "Z", or ±hh:mm of a real offset
+// (minutes up to 59, within ±14:00). None when it ends with no such designator.
+std::optional<int> MinutosParaUTC(std::string_view texto);
+// A zero date-time means now, an empty offset the machine's; anything but a
+// ±hh:mm offset that MinutosParaUTC reads gives 0.
 TDateTime ConverterFusoHorario(std::string_view fuso, bool paraLocal, TDateTime dataHora);
 TDateTime DataHoraParaUTC(std::string_view fuso, TDateTime dataHora);
 // Now in the state, by the given time-zone settings (which become the shared

@@ -191,15 +191,6 @@ std::string ExtrairConteudoTag(std::string_view texto, std::string_view tag, boo
     return ExtrairConteudoTag(texto, prefixo + ":" + std::string(tag), elementoInteiro, ignorarCase, false);
 }
 
-std::string ExtrairConteudoTagLista(std::string_view texto, const std::vector<std::string>& tags,
-                                    bool elementoInteiro, bool ignorarCase, bool tentarPrefixo) {
-    for (const auto& tag : tags) {
-        std::string r = fiscstr::Trim(ExtrairConteudoTag(texto, tag, elementoInteiro, ignorarCase, tentarPrefixo));
-        if (!r.empty()) return r;
-    }
-    return {};
-}
-
 std::string ProximaTagXml(std::string_view texto, size_t inicio, size_t& posicao) {
     posicao = 0;
     size_t de = inicio > 0 ? inicio - 1 : 0;

@@ -36,9 +36,6 @@ std::string DecodificarXMLUTF8(std::string_view texto);
 
 std::string ExtrairConteudoTag(std::string_view texto, std::string_view tag, bool elementoInteiro = false,
                                bool ignorarCase = true, bool tentarPrefixo = true);
-std::string ExtrairConteudoTagLista(std::string_view texto, const std::vector<std::string>& tags,
-                                    bool elementoInteiro = false, bool ignorarCase = true,
-                                    bool tentarPrefixo = true);
 
 // The next tag (lower-cased) at or after the 1-based position `inicio`;
 // `posicao` receives its 1-based position, 0 with an empty tag when none.

@@ -24,95 +24,60 @@ constexpr int CErroTimeOut = 10060;
 
 bool Assinado(const std::string& texto) { return fiscstr::Lower(texto).find("<signature") != std::string::npos; }
 
-// Whether a comment, a processing instruction or a CDATA section of the
-// envelope (the only places a literal "<" can stand outside the markup)
-// names one of the result's elements: the result is cut out of the text,
-// and one written there is no element of the envelope.
-bool ResultadoForaDaMarcacao(xmlNodePtr no, const std::vector<std::string>& elementos) {
-    for (; no; no = no->next) {
-        if (no->type == XML_COMMENT_NODE || no->type == XML_PI_NODE || no->type == XML_CDATA_SECTION_NODE) {
-            const std::string texto =
-                fiscstr::Lower(std::string(no->name ? reinterpret_cast<const char*>(no->name) : "") + " " +
-                               (no->content ? reinterpret_cast<const char*>(no->content) : ""));
-            for (const std::string& elemento : elementos)
-                if (texto.find(fiscstr::Lower(elemento)) != std::string::npos) return true;
-        }
-        if (no->type == XML_ELEMENT_NODE && ResultadoForaDaMarcacao(no->children, elementos)) return true;
-    }
-    return false;
+// The envelope's namespaces: SOAP 1.1 and SOAP 1.2.
+bool NamespaceSoap(xmlNodePtr no) {
+    if (!no->ns || !no->ns->href) return false;
+    const std::string ns = reinterpret_cast<const char*>(no->ns->href);
+    return ns == "http://schemas.xmlsoap.org/soap/envelope/" || ns == "http://www.w3.org/2003/05/soap-envelope";
 }
 
-// The first element, in document order, among `no`, its siblings after it
-// and all they hold, of the local name `nome` in any case and with content,
-// prefixed or not, as the result is cut out of the text.
-xmlNodePtr ElementoDoResultado(xmlNodePtr no, const std::string& nome, bool prefixado) {
-    for (; no; no = no->next) {
-        if (no->type != XML_ELEMENT_NODE) continue;
-        if (no->children && (no->ns && no->ns->prefix) == prefixado &&
-            fiscstr::Lower(reinterpret_cast<const char*>(no->name)) == fiscstr::Lower(nome))
-            return no;
-        if (xmlNodePtr achado = ElementoDoResultado(no->children, nome, prefixado)) return achado;
-    }
+bool ElementoSoap(xmlNodePtr no, const char* nome) {
+    return no && no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST nome) && NamespaceSoap(no);
+}
+
+// The Body of the SOAP envelope the document is; none when it is no envelope.
+xmlNodePtr CorpoSoap(xmlDocPtr doc) {
+    const xmlNodePtr envelope = xmlDocGetRootElement(doc);
+    if (!ElementoSoap(envelope, "Envelope")) return nullptr;
+    for (xmlNodePtr no = envelope->children; no; no = no->next)
+        if (ElementoSoap(no, "Body") && xmlStrEqual(no->ns->href, envelope->ns->href)) return no;
     return nullptr;
 }
 
-// Whether `ns` (a declaration in scope) names the namespace of the element,
-// of one of its attributes or of anything it holds.
-bool UsaNamespace(xmlNodePtr no, xmlNsPtr ns) {
-    if (no->ns == ns) return true;
-    for (xmlAttrPtr a = no->properties; a; a = a->next)
-        if (a->ns == ns) return true;
+bool MesmoNome(xmlNodePtr no, const std::string& nome) {
+    return no->type == XML_ELEMENT_NODE &&
+           fiscstr::Lower(reinterpret_cast<const char*>(no->name)) == fiscstr::Lower(nome);
+}
+
+// The first element, in document order, of `no` and all it holds, of the
+// local name `nome` in any case.
+xmlNodePtr ElementoChamado(xmlNodePtr no, const std::string& nome) {
+    if (MesmoNome(no, nome)) return no;
     for (xmlNodePtr filho = no->children; filho; filho = filho->next)
-        if (filho->type == XML_ELEMENT_NODE && UsaNamespace(filho, ns)) return true;
-    return false;
+        if (filho->type == XML_ELEMENT_NODE)
+            if (xmlNodePtr achado = ElementoChamado(filho, nome)) return achado;
+    return nullptr;
 }
 
-// The declarations, as attributes, of each namespace the result (the first
-// element inside the envelope's element `elemento`) takes from the envelope
-// around it: cut out of the text without them, its prefixes would be
-// undeclared and its names in another namespace than the envelope gives.
-std::string DeclaracoesDeFora(xmlDocPtr doc, xmlNodePtr elemento) {
-    xmlNodePtr resultado = elemento->children;
-    while (resultado && resultado->type != XML_ELEMENT_NODE) resultado = resultado->next;
-    if (!resultado) return {};
-    std::string declaracoes;
-    xmlNsPtr* emEscopo = xmlGetNsList(doc, elemento);
-    for (xmlNsPtr* ns = emEscopo; ns && *ns; ++ns) {
-        if (!UsaNamespace(resultado, *ns)) continue;
-        const std::string prefixo = (*ns)->prefix ? reinterpret_cast<const char*>((*ns)->prefix) : "";
-        declaracoes += " xmlns" + (prefixo.empty() ? "" : ":" + prefixo) + "=\"" +
-                       ConverterEntidadesXml(reinterpret_cast<const char*>((*ns)->href), false) + "\"";
-    }
-    xmlFree(emEscopo);
-    return declaracoes;
+// What the element holds, as the parser read it: each element it holds
+// written as a document of its own would hold it (with the namespaces it
+// takes from the envelope around it), blanks around them left out.
+std::string ConteudoDoElemento(const TFiscXmlDocument& envelope, xmlNodePtr elemento) {
+    std::string conteudo;
+    for (xmlNodePtr no = elemento->children; no; no = no->next)
+        conteudo += no->type == XML_ELEMENT_NODE ? envelope.SerializarComNamespaces(no) : envelope.SerializarNo(no);
+    return fiscstr::Trim(conteudo);
 }
 
-// The result's text with `declaracoes` in its first start tag (after
-// blanks, comments and processing instructions).
-std::string ComDeclaracoes(const std::string& resultado, const std::string& declaracoes) {
-    size_t p = 0;
-    for (;;) {
-        p = resultado.find_first_not_of(" \t\r\n", p);
-        if (p == std::string::npos) return resultado;
-        if (resultado.compare(p, 4, "<!--") == 0) p = resultado.find("-->", p);
-        else if (resultado.compare(p, 2, "<?") == 0) p = resultado.find("?>", p);
-        else break;
-        if (p == std::string::npos) return resultado;
-        p += 2;
-    }
-    const size_t fimDoNome = resultado.find_first_of(" \t\r\n/>", p);
-    if (resultado[p] != '<' || fimDoNome == std::string::npos) return resultado;
-    return resultado.substr(0, fimDoNome) + declaracoes + resultado.substr(fimDoNome);
-}
-
-// The namespaces the result takes from the envelope (DeclaracoesDeFora), for
-// the element of `elementos` the text is cut from.
-std::string DeclaracoesDoEnvelope(const TFiscXmlDocument& envelope, const std::vector<std::string>& elementos) {
-    const xmlNodePtr raiz = xmlDocGetRootElement(envelope.XmlDoc());
+// The content of the first of the result elements `elementos` (local names,
+// in any case) the SOAP Body of the envelope holds with any content, the
+// Body itself included.
+std::string ResultadoDoEnvelope(const TFiscXmlDocument& envelope, const std::vector<std::string>& elementos) {
+    const xmlNodePtr corpo = CorpoSoap(envelope.XmlDoc());
+    if (!corpo) return {};
     for (const std::string& nome : elementos)
-        for (bool prefixado : {false, true})
-            if (xmlNodePtr elemento = ElementoDoResultado(raiz, nome, prefixado))
-                return DeclaracoesDeFora(envelope.XmlDoc(), elemento);
+        if (xmlNodePtr elemento = ElementoChamado(corpo, nome))
+            if (std::string conteudo = ConteudoDoElemento(envelope, elemento); !conteudo.empty()) return conteudo;
     return {};
 }
 
@@ -307,12 +272,8 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     if (!RetornoWS.empty() && (!documento.TryLoadFromXml(RetornoWS) || !documento.NamespacesDeclarados())) {
         FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
         RespostaLida(false);
-    } else if (!RetornoWS.empty() && ResultadoForaDaMarcacao(documento.XmlDoc()->children, elementos)) {
-        FazerLog("Resposta com o resultado fora dos elementos do envelope: " + MascararSegredos(RetornoWS));
-        RespostaLida(false);
     }
-    RetWS = ExtrairConteudoTagLista(RetornoWS, elementos);
-    if (!RetWS.empty()) RetWS = ComDeclaracoes(RetWS, DeclaracoesDoEnvelope(documento, elementos));
+    if (!RetornoWS.empty()) RetWS = ResultadoDoEnvelope(documento, elementos);
     VerificarSemResposta();
 }
 

@@ -81,8 +81,9 @@ protected:
     // Signs infElement inside docElement; the signed text becomes DadosMsg.
     void AssinarDadosMsg(const std::string& ConteudoXML, const std::string& docElement,
                          const std::string& infElement, const std::string& MsgErro);
-    // RetWS from the first of the result elements found in RetornoWS, then
-    // the check for an empty answer.
+    // RetWS from the first of the result elements (local names, in any case)
+    // found in the SOAP Body of the parsed answer, read from the parse as a
+    // document of its own; then the check for an empty answer.
     void ExtrairRetWS(const std::vector<std::string>& elementos);
     // The reader's result: an answer not read whole is refused whole (raised
     // through GerarException), never taken in part or as a success.

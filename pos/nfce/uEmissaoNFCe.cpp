@@ -1,6 +1,7 @@
 #include "pos/nfce/uEmissaoNFCe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -373,27 +374,42 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
 // answer `retorno` (its dhRecbto); 0 when the answer does not say it with a
 // real offset, or says a moment further ahead of this terminal's clock than
 // the authority admits (AdiantamentoAdmitido): no such answer proves that
-// time has passed.
-TDateTime MomentoDaResposta(const std::string& retorno) {
+// time has passed. `diferenca` receives the minutes the authority's clock
+// is ahead of this terminal's (behind when negative) when they differ by
+// more than that, else 0.
+TDateTime MomentoDaResposta(const std::string& retorno, int& diferenca) {
+    diferenca = 0;
     std::string texto;
     LeituraRetorno::LerRetorno(retorno, [&texto](const TFiscXmlNode& raiz) {
         texto = LeituraRetorno::Texto(&raiz, "dhRecbto");
         return true;
     });
     const std::optional<TDateTime> momento = InstanteComFuso(texto);
-    if (!momento || *momento > AgoraUTC() + AdiantamentoAdmitido) return TDateTime();
-    return *momento;
+    if (!momento) return TDateTime();
+    const double adiante = momento->Value() - AgoraUTC().Value();
+    if (std::abs(adiante) > AdiantamentoAdmitido) diferenca = static_cast<int>(std::lround(adiante * 24 * 60));
+    return adiante > AdiantamentoAdmitido ? TDateTime() : *momento;
+}
+
+// What the cashier must know of this terminal's clock, `diferenca` minutes
+// off the authority's (MomentoDaResposta); "" when it is not off.
+std::string AvisoDoRelogio(int diferenca) {
+    if (diferenca == 0) return {};
+    return "Relógio deste terminal " + std::to_string(std::abs(diferenca)) + " min " +
+           (diferenca > 0 ? "atrasado" : "adiantado") + " em relação ao da SEFAZ, que conta o prazo: acerte-o.";
 }
 
 // The authority asked for `chave`, the document kept in `arquivo` loaded
 // into the list when the file holds that key (its protocol then added to
 // it): the answer's status (0 without an answer), `motivo` what it said or
-// why there was no answer, `momento` when it answered (MomentoDaResposta).
+// why there was no answer, `momento` when it answered and `diferenca` how
+// far this terminal's clock is from the authority's (MomentoDaResposta).
 struct TConsultaChave {
     int cStat = 0;
     std::string motivo;
     bool temDocumento = false;
     TDateTime momento;
+    int diferenca = 0;
 };
 TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chave) {
     TFiscNFe& nfce = DM->NFCe;
@@ -408,7 +424,7 @@ TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chav
         r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
     r.cStat = consulta.cStat;
-    if (r.cStat != 0) r.momento = MomentoDaResposta(consulta.RetWS);
+    if (r.cStat != 0) r.momento = MomentoDaResposta(consulta.RetWS, r.diferenca);
     return r;
 }
 
@@ -471,6 +487,9 @@ struct TSituacao {
     // With Desconhecidas, the earliest moment of those answers on the
     // authority's clock, in UTC (0 when one did not say it).
     TDateTime Desde;
+    // How far this terminal's clock is from the authority's, by the last
+    // answer that said its moment (TConsultaChave::diferenca).
+    int Diferenca = 0;
 };
 TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     TSituacao s;
@@ -479,6 +498,7 @@ TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     for (const TDocumentoEnviado& d : enviados) {
         DM->NFCe.NotasFiscais().Clear();
         TConsultaChave consultada = ConsultaChave(d.Xml, d.Chave);
+        if (consultada.cStat != 0) s.Diferenca = consultada.diferenca;
         if (TFiscNFe::CstatProcessado(consultada.cStat)) {
             s.Autorizada = d.Chave;
             s.Consulta = std::move(consultada);
@@ -510,10 +530,27 @@ TDateTime RegistravelAte(TDbRecordSet& linha) {
 }
 
 // Whether the authority, answering 217 for each of the row's keys (`s`),
-// can register none of them any more: it answered past RegistravelAte.
+// can register none of them any more: it answered past RegistravelAte, or
+// the row's document is dated further ahead of the authority's clock than
+// it admits (AdiantamentoAdmitido) with a processing begun at the edge of
+// that window (PrazoDeRegistro): a terminal whose clock ran ahead built it,
+// and the authority, which received it before it answered, refuses it.
 bool DesconhecidasDeVez(TDbRecordSet& linha, const TSituacao& s) {
     if (s.Desde.Value() == 0) return false;
-    return s.Desde > RegistravelAte(linha);
+    const bool adiantada = !linha.FieldByName("EMITIDA_UTC").IsNull() &&
+                           linha.FieldByName("EMITIDA_UTC").AsDateTime() > s.Desde + PrazoDeRegistro;
+    return s.Desde > RegistravelAte(linha) || adiantada;
+}
+
+// The row's message `mensagem`, then what the cashier must know of this
+// terminal's clock (AvisoDoRelogio), then `motivo` in brackets; the reason
+// goes when it would cut the clock's warning.
+std::string MensagemDaLinha(const std::string& mensagem, int diferenca, const std::string& motivo) {
+    std::string texto = mensagem;
+    const std::string relogio = AvisoDoRelogio(diferenca);
+    if (!relogio.empty()) texto += (texto.empty() ? "" : " ") + relogio;
+    const std::string comMotivo = texto.empty() ? motivo : texto + " (" + motivo + ")";
+    return utf8::Left(relogio.empty() || utf8::Length(comMotivo) <= 250 ? comMotivo : texto, 250);
 }
 
 // Since when the row waits, as the cashier reads it: its document's
@@ -554,11 +591,11 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     if (s.Desconhecidas) {
         const std::string espera = std::string(NaoRegistrada) + ", que pode registrá-la até " +
                                    FormatBR::DataHora(HoraDoEmitente(RegistravelAte(linha))) +
-                                   ": ela continua sendo consultada; não emita outra NFC-e para este pedido. (" +
-                                   s.Motivo + ")";
-        Executa(t, SqlNaoRegistrada, {{"mensagem", utf8::Left(espera, 250)}, {"codigo", codigo}});
+                                   ": ela continua sendo consultada; não emita outra NFC-e para este pedido.";
+        Executa(t, SqlNaoRegistrada,
+                {{"mensagem", MensagemDaLinha(espera, s.Diferenca, s.Motivo)}, {"codigo", codigo}});
     } else {
-        Executa(t, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
+        Executa(t, SqlEspera, {{"mensagem", MensagemDaLinha("", s.Diferenca, s.Motivo)}, {"codigo", codigo}});
     }
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};

@@ -25,6 +25,6 @@ TDateTime AgoraUTC();
 TDateTime HoraDoEmitente(TDateTime utc);
 
 // The instant, in UTC, of an ISO date-time with its offset
-// ("2026-12-15T12:00:05-03:00", "...Z"); none when the offset is missing or
-// no real one (hours past 14, minutes past 59) or the date-time does not read.
+// ("2026-12-15T12:00:05-03:00", "...Z"); none when its offset does not read
+// (MinutosParaUTC) or the date-time does not read.
 std::optional<TDateTime> InstanteComFuso(const std::string& texto);

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "tests/support/TimeZoneGuard.h"
@@ -199,10 +203,39 @@ TEST_F(FiscDataHoraTest, DesignadoresDeFuso) {
     EXPECT_EQ(RemoverFusoHorario(" 2024-05-10T10:00:00-03:00 "), "2024-05-10T10:00:00");
     EXPECT_EQ(RemoverFusoHorario("2024-05-10T10:00:00Z"), "2024-05-10T10:00:00");
     EXPECT_EQ(RemoverFusoHorario("2024-05-10"), "2024-05-10");
-    EXPECT_EQ(MinutosParaUTC("2024-05-10T10:00:00-03:00"), 180);
-    EXPECT_EQ(MinutosParaUTC("+02:00"), -120);
-    EXPECT_EQ(MinutosParaUTC("10:00:00Z"), 0);
-    EXPECT_EQ(MinutosParaUTC("10:00:00"), -1);
+}
+
+// One reader of the offset a time ends with, for every layer: a real offset
+// (minutes up to 59, within ±14:00) or "Z"; anything else is none.
+TEST_F(FiscDataHoraTest, MinutosDoFuso) {
+    const std::vector<std::pair<std::string, std::optional<int>>> casos{
+        {"2024-05-10T10:00:00-03:00", 180},
+        {"-03:00", 180},
+        {"+02:00", -120},
+        {"-12:00", 720},
+        {"+14:00", -840},
+        {"-14:00", 840},
+        {"+05:45", -345},
+        {"-00:00", 0},
+        {"+00:00", 0},
+        {"10:00:00Z", 0},
+        {"Z", 0},
+        {"-99:99", std::nullopt},
+        {"2024-05-10T10:00:00-99:99", std::nullopt},
+        {"+14:01", std::nullopt},
+        {"-14:30", std::nullopt},
+        {"-15:00", std::nullopt},
+        {"-03:60", std::nullopt},
+        {"+1a:00", std::nullopt},
+        {"-0300", std::nullopt},
+        {"-3:00", std::nullopt},
+        {"03:00", std::nullopt},
+        {"z", std::nullopt},
+        {"10:00:00", std::nullopt},
+        {"2024-05-10", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [texto, minutos] : casos) EXPECT_EQ(MinutosParaUTC(texto), minutos) << texto;
 }
 
 TEST_F(FiscDataHoraTest, ConversaoEntreFusos) {
@@ -216,7 +249,8 @@ TEST_F(FiscDataHoraTest, ConversaoEntreFusos) {
         const TDateTime ida = DataHoraParaUTC(f, local);
         EXPECT_NEAR(ConverterFusoHorario(f, true, ida).Value(), local.Value(), 1e-9) << f;
     }
-    EXPECT_EQ(DataHoraParaUTC("-15:00", local), TDateTime());
+    for (const char* f : {"-15:00", "+14:01", "-99:99", "-03:60"})
+        EXPECT_EQ(DataHoraParaUTC(f, local), TDateTime()) << f;
     EXPECT_EQ(DataHoraParaUTC("-0300", local), TDateTime());
     {
         TimeZoneGuard tz("America/Manaus");  // empty offset: the machine's
@@ -306,6 +340,6 @@ TEST_F(FiscDataHoraTest, IdaEVoltaDosTextos) {
         EXPECT_EQ(TextoParaData(FormatarData(dt), "DD/MM/YYYY"), DateOf(dt));
         // Offset texts give the instant: local + minutes = UTC.
         const std::string comFuso = DataHoraParaISOComFuso(dt, "-03:00");
-        EXPECT_NEAR((dt + MinutosParaUTC(comFuso) / 1440.0).Value(), DataHoraParaUTC("-03:00", dt).Value(), 1e-9);
+        EXPECT_NEAR((dt + *MinutosParaUTC(comFuso) / 1440.0).Value(), DataHoraParaUTC("-03:00", dt).Value(), 1e-9);
     }
 }

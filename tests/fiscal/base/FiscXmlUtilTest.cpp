@@ -75,7 +75,6 @@ TEST(FiscXmlUtil, ExtractContent) {
     std::string pref = "<soap:Body><ns2:retorno><cStat>100</cStat></ns2:retorno></soap:Body>";
     EXPECT_EQ(ExtrairConteudoTag(pref, "retorno"), "<cStat>100</cStat>");
     EXPECT_EQ(ExtrairConteudoTag(pref, "retorno", false, true, false), "");
-    EXPECT_EQ(ExtrairConteudoTagLista(pref, {"xMotivo", "cStat"}), "100");
     EXPECT_EQ(ExtrairElementoXml("<?xml version=\"1.0\"?><p><NFe><b/></NFe></p>", "NFe", "urn:n"),
               "<?xml version=\"1.0\"?><NFe xmlns=\"urn:n\"><b/></NFe>");
     EXPECT_EQ(ExtrairElementoXml(xml, "NFe", "urn:n"),

@@ -231,7 +231,7 @@ TEST_F(StatusServico, AnAnswerWithElementsOutOfItsFormIsRefusedWhole) {
         EXPECT_EQ(nfe->Status(), stIdle);
     }
     // A result written where no element can be (a comment, a processing
-    // instruction, a CDATA section) beside an empty body is not the envelope's.
+    // instruction, a CDATA section) beside an empty body is no result.
     const std::string resultado =
         "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" + bom + "</nfeResultMsg>";
     const std::string envelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
@@ -241,7 +241,8 @@ TEST_F(StatusServico, AnAnswerWithElementsOutOfItsFormIsRefusedWhole) {
           envelope + "<![CDATA[" + resultado + "]]></soap:Body></soap:Envelope>"}) {
         SCOPED_TRACE(corpo);
         autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Corpo, 0, corpo});
-        EXPECT_EQ(Erro([&] { s.Executar(); }), kRespostaRecusada);
+        EXPECT_EQ(Erro([&] { s.Executar(); }),
+                  "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço.");
         EXPECT_EQ(s.cStat, 0);
     }
     // The same answer pretty-printed, as some states send it, reads.

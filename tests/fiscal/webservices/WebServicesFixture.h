@@ -22,6 +22,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/fiscal/AutoridadeFiscalTeste.h"
+#include "tests/support/fiscal/FormasDaResposta.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 #include "tests/support/fiscal/NFeFixtures.h"
 

@@ -28,6 +28,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/PortasLocais.h"
+#include "tests/support/fiscal/FormasDaResposta.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/VigiaPasta.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
@@ -533,6 +534,75 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
     EXPECT_EQ(autoridade_->ProtocoloDe(outra), "");
     ASSERT_TRUE(Emite(31));
     EXPECT_EQ(Consulta("select status from nfce where pedido = 31"), "A");
+    ConfereAutorizacoes();
+}
+
+// A terminal an hour behind the authority's clock (the authority an hour
+// ahead): the authority's 217, an hour ahead of the terminal, proves no time
+// has passed and the row waits, but its message tells the cashier that this
+// terminal's clock is an hour behind and the deadline, ten minutes past the
+// emission on the authority's clock. Once the clock is set right the same
+// answer lets the row go and the order is issued again.
+TEST_F(EmissaoNFCeTest, AClockBehindTheAuthoritysIsToldWithTheRowsMessage) {
+    const TDateTime emissao = EncodeDateTime(2026, 12, 15, 12, 0, 0);
+    FixaRelogio(emissao, 3600);
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    EXPECT_TRUE(Emite());
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 4, 0), 3600);
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select status from nfce", "(apagada)"), "R");
+    EXPECT_EQ(Consulta("select mensagem from nfce"),
+              "Ainda não registrada pela SEFAZ, que pode registrá-la até 15/12/2026 12:10:00: ela continua sendo "
+              "consultada; não emita outra NFC-e para este pedido. Relógio deste terminal 60 min atrasado em relação "
+              "ao da SEFAZ, que conta o prazo: acerte-o.");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 13, 5, 0));
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+    ASSERT_TRUE(Emite());
+    EXPECT_EQ(Consulta("select status from nfce"), "A");
+    ConfereAutorizacoes();
+}
+
+// The issuing terminal three hours ahead of the authority: its document,
+// dated three hours ahead, can never be registered, so the first 217 lets
+// the row go, and the order can be issued again (once the clock is right)
+// without waiting three hours and ten minutes.
+TEST_F(EmissaoNFCeTest, ARowDatedAheadOfTheAuthoritysClockGoesWithTheFirst217) {
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 15, 0, 0), -3 * 3600);
+    PedidoCartaoEDinheiro();
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+    EXPECT_TRUE(Emite());
+    const std::string chave = Consulta("select chave from nfce");
+    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 15, 2, 0), -3 * 3600);
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+    EXPECT_EQ(autoridade_->ProtocoloDe(chave), "");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 3, 0));
+    ASSERT_TRUE(Emite());
+    EXPECT_EQ(Consulta("select status from nfce"), "A");
+    ConfereAutorizacoes();
+}
+
+// The authority's answer in each form a server may write its envelope: the
+// authorisation is read as the plain one, and the NFC-e keeps its protocol.
+TEST_F(EmissaoNFCeTest, AnAuthorisationInAnyFormOfTheAnswerLeavesTheNFCeWithItsProtocol) {
+    int pedido = 30;
+    for (const TFormaResposta& forma : FormasDoResultado("nfeResultMsg")) {
+        SCOPED_TRACE(forma.nome);
+        PedidoCartaoEDinheiro(pedido);
+        autoridade_->FormaDaResposta = forma.escrever;
+        EXPECT_TRUE(Emite(pedido));
+        autoridade_->FormaDaResposta = nullptr;
+        const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
+        const std::string chave = Consulta("select chave" + doPedido);
+        EXPECT_FALSE(autoridade_->ProtocoloDe(chave).empty());
+        EXPECT_EQ(Linhas("select status, protocolo" + doPedido),
+                  std::vector<std::string>{"A|" + autoridade_->ProtocoloDe(chave)});
+        ++pedido;
+    }
     ConfereAutorizacoes();
 }
 

@@ -47,11 +47,12 @@ protected:
 
     // The documents the terminal builds and the authority's clock at
     // `agora`, São Paulo's wall time (UTC-3), until called again or the
-    // test ends.
-    void FixaRelogio(TDateTime agora) {
+    // test ends; the authority's `adiantada` seconds ahead of the terminal's
+    // (behind when negative).
+    void FixaRelogio(TDateTime agora, std::time_t adiantada = 0) {
         relogio_ = agora.Value();
         TModeloNFCe::Agora = [this](const std::string&) { return TDateTime(relogio_.load()); };
-        autoridade_->Relogio = [this] { return InstanteEmSaoPaulo(TDateTime(relogio_.load())); };
+        autoridade_->Relogio = [this, adiantada] { return InstanteEmSaoPaulo(TDateTime(relogio_.load())) + adiantada; };
     }
     // The moment of São Paulo's wall time `hora`.
     static std::time_t InstanteEmSaoPaulo(TDateTime hora) {

@@ -419,7 +419,8 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
                                             "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>"
                                       : "<nfeResultMsg xmlns=\"" + std::string(kNFe) + "/wsdl/" + servico + "\">" +
                                             resposta.Documento + "</nfeResultMsg>";
-    const std::string corpo = envelope + resultado + "</soap:Body></soap:Envelope>";
+    const std::string simples = envelope + resultado + "</soap:Body></soap:Envelope>";
+    const std::string corpo = FormaDaResposta ? FormaDaResposta(simples) : simples;
     if (prog && prog->Modo == TModo::Atrasar) FServidor->Esperar(Atraso);
     if (prog && prog->Modo == TModo::Cortar) {
         TServidorHttpsTeste::CortarResposta(res, corpo.substr(0, corpo.size() / 2), corpo.size());

@@ -136,6 +136,10 @@ public:
     // The authority's clock (UTC seconds): the time of its answers and the
     // one the emission times are judged by.
     std::function<std::time_t()> Relogio = [] { return std::time(nullptr); };
+    // How the HTTP body of its answers is written, from the plain one it
+    // builds (kept as it is when empty): the same envelope in another form a
+    // server may write it in.
+    std::function<std::string(const std::string&)> FormaDaResposta;
     // The company's CSCs by identifier, for the QR code's hash.
     std::map<int, std::string> CSCs{{1, "0123456789ABCDEF0123456789ABCDEF0123"}};
     // Off for the tests that send the fixed documents of the writer's tests
