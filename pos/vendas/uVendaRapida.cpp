@@ -524,15 +524,18 @@ void TfVendaRapida::AtualizaProdutos() {
     }
 }
 
-// The cashier comes back to the window (from the products form, from
-// another program): the tiles show the prices in force. Read after the
+// The cashier comes back to the window the view is in (the management menu
+// and the products form closed, another program left): the tiles show the
+// prices in force. The view sits in the main window's panel, so it is told
+// by the window's activation, which reaches every visible widget inside it
+// (a change of activation is told to the window alone). Read after the
 // activation is handled, never inside a tile's own click.
-void TfVendaRapida::changeEvent(QEvent* evento) {
-    TFormulario::changeEvent(evento);
-    if (evento->type() != QEvent::ActivationChange || !isActiveWindow() || !isVisible()) return;
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible()) ExecutaComGuarda([this] { AtualizaProdutos(); });
-    });
+bool TfVendaRapida::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) ExecutaComGuarda([this] { AtualizaProdutos(); });
+        });
+    return TFormulario::event(evento);
 }
 
 void TfVendaRapida::gridGruposClick(int indice) {

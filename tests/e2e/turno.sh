@@ -504,6 +504,47 @@ preco_mudado_durante_a_venda() {
   sql "update produtos set venda = 18 where codigo = 9; commit;" > /dev/null
 }
 
+# The manager raises the water's price from 4,00 to 4,50 in the products form
+# of the management menu while the quick sale waits behind them: Gravar,
+# Fechar, Esc on the menu, and the water's tile reads the new price; touched,
+# it puts a 4,50 line on the list, which F12 sends and the payment charges.
+preco_mudado_no_cadastro() {
+  local menu produtos
+  ativa "$principal"
+  foto agua-antes-do-cadastro
+  clica 1306 58
+  menu="$(espera '^Menu Gerencial')"
+  ativa "$menu"
+  clica 328 122  # Produtos
+  produtos="$(espera '^Produtos$')"
+  ativa "$produtos"
+  clica 585 210  # Valor da pesquisa (by name, the form's first option)
+  digita "AGUA"
+  tecla Return
+  foto cadastro-agua-encontrada
+  clica 162 102   # page "Cadastro"
+  clica 1167 154  # Alterar
+  clica 674 293   # P. Venda
+  tecla ctrl+a
+  digita "4,50"
+  tecla Tab
+  foto cadastro-agua-preco-novo
+  clica 1167 114  # Gravar
+  confere "select venda from produtos where codigo = 2;" "4.50"
+  clica 1206 56  # Fechar
+  espera_sumir '^Produtos$'
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+  ativa "$principal"
+  foto agua-com-o-preco-novo
+  clica 143 375  # the water's tile
+  foto agua-na-lista
+  tecla F12
+  paga_em_dinheiro agua-recebimento
+  confere "select punitario from itenspedido where produto = 2 and pedido = (select max(codigo) from pedido where cliente = 0);" "4.50"
+}
+
 # Until a pop-up menu of the program is on screen: a window of the program
 # other than the ones given (pop-ups carry no title of their own).
 espera_popup() {
@@ -779,6 +820,7 @@ reabre_com_venda_rapida
 f12_na_venda_rapida
 consumidor_sai_sem_pagar
 preco_mudado_durante_a_venda
+preco_mudado_no_cadastro
 dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce

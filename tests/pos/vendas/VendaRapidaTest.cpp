@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/vendas/uPesqProdutos.h"
@@ -300,17 +302,28 @@ TEST_F(VendaRapida, F12ProcessesTheOrder) {
 // The prices change in the products form while the quick sale waits behind
 // it (on another terminal, then on this one): when the cashier comes back to
 // the window, the tiles show the prices in force; a product put out of sale
-// meanwhile loses its tile.
+// meanwhile loses its tile. The view sits in the main window's panel, as the
+// program places it, and the form is a window of its own over it.
 TEST_F(VendaRapida, TilesShowThePricesInForceWhenTheWindowIsActivatedAgain) {
-    venda_->show();
-    QWidget outra;  // the products form's window
+    QWidget janela;  // the main window
+    janela.setWindowTitle("PDV Vantora");
+    auto* painel = new QWidget(&janela);
+    (new QVBoxLayout(&janela))->addWidget(painel);
+    (new QVBoxLayout(painel))->addWidget(venda_.get());
+    struct Devolve {  // the fixture owns the view: it leaves the window first
+        TfVendaRapida* v;
+        ~Devolve() { v->setParent(nullptr); }
+    } devolve{venda_.get()};
+    janela.show();
+    QDialog outra(&janela);  // the products form's window, over the main one
     outra.setWindowTitle("Produtos");
     auto volta = [&] {
         outra.show();
         outra.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
-        venda_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(venda_.get()));
+        outra.close();
+        janela.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     };
     auto textos = [&] {
         std::vector<std::string> t;
