@@ -242,6 +242,13 @@ public:
                     "continuam na tela.") {}
 };
 
+// What the label beside the tab field says of the number it holds: the
+// client's name, "CONSUMIDOR" for none (0), or that no tab has the number.
+std::string RotuloDaComanda(int codigo, const std::optional<std::string>& nome) {
+    if (nome) return *nome;
+    return codigo == 0 ? "CONSUMIDOR" : "COMANDA " + std::to_string(codigo) + " NÃO EXISTE";
+}
+
 // "1 x COCA LATA (R$ 6,00); 2 x AGUA (R$ 7,00)": open lines of a tab (as
 // TComandaAberta::Linhas reads them) for a message, the first few of them,
 // and their sum.
@@ -762,7 +769,7 @@ void TfVendaRapida::LeCliente(bool saindo) {
         vcodcli = nome ? *codigo : 0;
         vnomecli = nome ? *nome : "CONSUMIDOR";
         edtCodCli->setStyleSheet(nome ? "background-color: white;" : "background-color: red;");
-        lblNomeCli->setText(QString::fromStdString(vnomecli));
+        lblNomeCli->setText(QString::fromStdString(RotuloDaComanda(codigo.value_or(0), nome)));
         if (!saindo || nome) return;
         if (!codigo || *codigo == 0) {
             if (texto != "0") edtCodCli->setText("0");
@@ -810,7 +817,10 @@ void TfVendaRapida::ConfereComanda() {
         return;
     }
     const std::optional<std::string> nome = NomeDoCliente(codigo);
-    if (!nome) throw EComandaInexistente(codigo);
+    if (!nome) {
+        lblNomeCli->setText(QString::fromStdString(RotuloDaComanda(codigo, nome)));
+        throw EComandaInexistente(codigo);
+    }
     vcodcli = codigo;
     vnomecli = *nome;
     lblNomeCli->setText(QString::fromStdString(vnomecli));

@@ -408,11 +408,13 @@ TEST_F(VendaRapida, ClientFieldFindsTheTab) {
     venda_->edtCodCli->setText("99");
     EXPECT_EQ(venda_->vcodcli, 0);
     EXPECT_EQ(venda_->vnomecli, "CONSUMIDOR");
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 99 NÃO EXISTE") << "the label tells what the field holds";
     EXPECT_TRUE(dialogos_->Shown().empty()) << "while typing nothing is said";
     venda_->edtCodCli->setText("");
     EXPECT_EQ(venda_->vcodcli, 0);
     venda_->edtCodCliExit();
     EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "0");
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "CONSUMIDOR");
     EXPECT_TRUE(dialogos_->Shown().empty());
 
     // The tab survives a new showing; the waiter does not (the caption stays).
@@ -448,6 +450,7 @@ TEST_F(VendaRapida, ATabThatDoesNotExistIsRefusedAndTheLinesStay) {
     venda_->edtCodCliExit();
     EXPECT_EQ(textos(), std::vector<std::string>{recusa(6)});
     EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "6") << "kept for the cashier to correct";
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 6 NÃO EXISTE");
     venda_->btnProcessarClick();
     EXPECT_EQ(textos(), std::vector<std::string>{recusa(6)});
     EXPECT_TRUE(Linhas().empty());
@@ -457,8 +460,10 @@ TEST_F(VendaRapida, ATabThatDoesNotExistIsRefusedAndTheLinesStay) {
     venda_->edtCodCli->setText("8");
     ASSERT_EQ(venda_->vcodcli, 8);
     Grava("delete from clientes where codigo = 8");  // the back office, on another terminal
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "MESA 8");
     venda_->btnProcessarClick();
     EXPECT_EQ(textos(), std::vector<std::string>{recusa(8)});
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 8 NÃO EXISTE");
     EXPECT_TRUE(Linhas().empty());
     EXPECT_EQ(Itens().size(), 2u);
     EXPECT_TRUE(recebimentos_.empty());
