@@ -2,6 +2,8 @@
 // last seven days with the summaries of the one selected, sorting, deleting
 // a sale behind the supervisor password, the print requests, the reports
 // read back from their exports, the stock and the supplies pages.
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -532,6 +534,47 @@ TEST_F(ConsultaFixture, A4CashReportSpreadsheetReadsWellInASpreadsheetProgram) {
     posicao("Quantidade de Pessoas -> ", "=0 [0]");
     const auto usuarios = std::find(linhas.begin(), linhas.end(), "A:Recebimentos por Usuário") - linhas.begin();
     posicao("DINHEIRO", "=89.9 [#,##0.00]", static_cast<size_t>(usuarios));
+}
+
+// On a 1366x768 screen, "Resumo dos Cancelamentos" shows the cancelled
+// lines, the deleted sales and the lines of the deleted sale picked with
+// every column whole: a product name as long as a product can have (60
+// characters) not elided, no column behind a sideways scroll bar.
+TEST_F(ConsultaFixture, CancellationsPageShowsEveryColumnWholeAt1366x768) {
+    const std::string nome = "REFRIGERANTE LATA COCA-COLA SEM ACUCAR 350ML GELADO COM GELO";
+    ASSERT_EQ(nome.size(), 60u);
+    GravaTodos({"update produtos set nome = '" + nome + "' where codigo = 2",
+                "insert into vendaexcluida (codigo, pedido, caixa, dataexc, horaexc, usuario, responsavel, terminal, "
+                "cliente, total, apagar, pago, troco) values (1, 700, 8, current_date - 1, '20:00:00', 1, "
+                "'ana', 3, 0, 89.90, 89.90, 100, 10.10)",
+                "insert into vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon) "
+                "values (1, 2, 89.90, 1, 89.90, 4)"});
+    Abre();
+    const QRect janela = form_->frameGeometry();
+    EXPECT_LE(janela.width(), 1366);
+    EXPECT_LE(janela.height(), 768);
+    VaiParaCaixa(8);
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Cancelamentos);
+    QApplication::processEvents();
+    ASSERT_EQ(Celulas(*form_->gridItensExcluidos).size(), 1u);
+    EXPECT_NE(Celulas(*form_->gridItensExcluidos)[0].find(nome), std::string::npos);
+    for (TGradeDados* grade : {form_->gridCancelamentos, form_->gridExcluidas, form_->gridItensExcluidos}) {
+        SCOPED_TRACE(grade->objectName().toStdString());
+        TModeloDados& m = grade->Modelo();
+        ASSERT_GT(m.rowCount(), 0);
+        QHeaderView* titulos = grade->horizontalHeader();
+        int total = 0;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QString titulo = m.headerData(c, Qt::Horizontal).toString();
+            int largura = titulos->fontMetrics().horizontalAdvance(titulo);
+            for (int l = 0; l < m.rowCount(); ++l)
+                largura = std::max(largura, grade->fontMetrics().horizontalAdvance(QString::fromStdString(m.Texto(l, c))));
+            EXPECT_GE(titulos->sectionSize(c), largura + 8) << titulo.toStdString() << " cut";
+            total += titulos->sectionSize(c);
+        }
+        EXPECT_LE(total, grade->viewport()->width()) << "scrolls sideways";
+        EXPECT_EQ(grade->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+    }
 }
 
 TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {
