@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -575,6 +576,45 @@ TEST_F(ConsultaFixture, CancellationsPageShowsEveryColumnWholeAt1366x768) {
         EXPECT_LE(total, grade->viewport()->width()) << "scrolls sideways";
         EXPECT_EQ(grade->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
     }
+}
+
+// A discount of 4,40 on register 8: in the A4 report and its spreadsheet
+// the discount is a figure as the others are (a number in the sheet), the
+// per-user section heads it "(-) Abatimentos" as the printed closing does
+// ("Saídas" are withdrawals), and the sheet prints one page wide.
+TEST_F(ConsultaFixture, A4CashReportDiscountIsAFigureUnderThePrintedClosingsName) {
+    GravaTodos({"insert into formapagto (codigo, descricao, tipo) values (3, 'DESCONTO', 1)",
+                "insert into pagcaixa values (3, 4.40, 8, 601, 1)"});
+    Abre();
+    VaiParaCaixa(8);
+    form_->RelatorioA4Click();
+    ASSERT_EQ(visualizados_.size(), 1u);
+
+    const std::string pdf = TextoPdf(Exporta(visualizados_[0], "Documento PDF", "caixa8"));
+    EXPECT_TRUE(std::regex_search(pdf, std::regex("DESCONTO ->\\s+4,40\n"))) << pdf;
+    const size_t usuarios = pdf.find("Recebimentos por Usuário");
+    ASSERT_NE(usuarios, std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("(-) Abatimentos", usuarios), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find("Saídas"), std::string::npos) << pdf;
+
+    const std::string xlsx = Exporta(visualizados_[0], "Planilha Excel", "caixa8");
+    const std::vector<std::string> linhas = LinhasDaPlanilha(xlsx);
+    std::string todas;
+    for (const std::string& l : linhas) todas += l + "\n";
+    EXPECT_TRUE(std::regex_search(todas, std::regex("\nA:DESCONTO ->  \\| [A-Z]=4\\.4 \\[#,##0\\.00\\]\n"))) << todas;
+    EXPECT_EQ(todas.find("4,40"), std::string::npos) << "the discount as text\n" << todas;
+    const auto titulo = std::find(linhas.begin(), linhas.end(), "A:Recebimentos por Usuário");
+    ASSERT_NE(titulo, linhas.end()) << todas;
+    EXPECT_NE(std::find(titulo, linhas.end(), "A:(-) Abatimentos"), linhas.end()) << todas;
+    EXPECT_EQ(todas.find("Saídas"), std::string::npos) << todas;
+
+    const std::string script =
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "w = ws.page_setup.fitToWidth\n"  // absent: 1, the format's default
+        "print(ws.sheet_properties.pageSetUpPr.fitToPage, 1 if w is None else w, ws.page_setup.fitToHeight)\n";
+    EXPECT_EQ(SaidaComando("/usr/bin/python3 -c " + Aspas(script) + " " + Aspas(xlsx)), "True 1 0\n")
+        << "one page wide, as many down as the rows take";
 }
 
 TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {
