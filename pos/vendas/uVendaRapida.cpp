@@ -1,5 +1,6 @@
 #include "pos/vendas/uVendaRapida.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QUuid>
 #include <QGridLayout>
@@ -515,9 +516,11 @@ std::vector<int> TfVendaRapida::CodigosDosProdutos() {
 
 // The group's products read again: the same products get their texts (the
 // price in force) on the tiles that are there; another list of products
-// (one added, one put out of sale) gets its tiles anew.
+// (one added, one put out of sale) gets its tiles anew, and so does the
+// group whose last reading failed.
 void TfVendaRapida::AtualizaProdutos() {
-    if (!qProdGrid.Active()) return;
+    if (!tabgrupos.Active() || tabgrupos.IsEmpty()) return;  // not shown yet
+    if (!qProdGrid.Active()) return CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
     const std::vector<int> antes = CodigosDosProdutos();
     qProdGrid.Close();
     qProdGrid.Open();
@@ -536,11 +539,15 @@ void TfVendaRapida::AtualizaProdutos() {
 // prices in force. The view sits in the main window's panel, so it is told
 // by the window's activation, which reaches every visible widget inside it
 // (a change of activation is told to the window alone). Read after the
-// activation is handled, never inside a tile's own click.
+// activation is handled, never inside a tile's own click, nor under a
+// dialog (a handler's work may wait behind it; its closing activates the
+// window again). Nobody asked for it: a broken connection is told once, not
+// at every activation (each error's box would activate the window again).
 bool TfVendaRapida::event(QEvent* evento) {
     if (evento->type() == QEvent::WindowActivate && isVisible())
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) ExecutaComGuarda([this] { AtualizaProdutos(); });
+            if (isVisible() && !QApplication::activeModalWidget())
+                ExecutaSemInsistir([this] { AtualizaProdutos(); });
         });
     return TFormulario::event(evento);
 }
