@@ -775,7 +775,9 @@ void TfVendaRapida::LeCliente(bool saindo) {
         if (codigo && *codigo != 0) nome = NomeDoCliente(*codigo);
         vcodcli = nome ? *codigo : 0;
         vnomecli = nome ? *nome : "CONSUMIDOR";
-        edtCodCli->setStyleSheet(nome ? "background-color: white;" : "background-color: red;");
+        // Red for a number no tab has; 0 (or nothing) is the walk-in consumer's.
+        const bool valida = nome || codigo.value_or(0) == 0;
+        edtCodCli->setStyleSheet(valida ? "background-color: white;" : "background-color: red;");
         lblNomeCli->setText(QString::fromStdString(RotuloDaComanda(codigo.value_or(0), nome)));
         if (!saindo || nome) return;
         if (!codigo || *codigo == 0) {

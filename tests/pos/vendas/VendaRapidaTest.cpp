@@ -409,12 +409,14 @@ TEST_F(VendaRapida, ClientFieldFindsTheTab) {
     EXPECT_EQ(venda_->vcodcli, 0);
     EXPECT_EQ(venda_->vnomecli, "CONSUMIDOR");
     EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 99 NÃO EXISTE") << "the label tells what the field holds";
+    EXPECT_EQ(venda_->edtCodCli->styleSheet().toStdString(), "background-color: red;");
     EXPECT_TRUE(dialogos_->Shown().empty()) << "while typing nothing is said";
     venda_->edtCodCli->setText("");
     EXPECT_EQ(venda_->vcodcli, 0);
     venda_->edtCodCliExit();
     EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "0");
     EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "CONSUMIDOR");
+    EXPECT_EQ(venda_->edtCodCli->styleSheet().toStdString(), "background-color: white;") << "the walk-in's tab is no error";
     EXPECT_TRUE(dialogos_->Shown().empty());
 
     // The tab survives a new showing; the waiter does not (the caption stays).
