@@ -230,6 +230,9 @@ void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arq
     std::unique_ptr<lxw_workbook, FechaPasta> dono(pasta);
     lxw_worksheet* folha = workbook_add_worksheet(pasta, NomeDaFolha(doc).c_str());
     if (!folha) throw Exception("Não foi possível gravar o arquivo " + arquivo);
+    // Printed as the report prints: every column on the page, as many pages
+    // down as the rows take.
+    worksheet_fit_to_pages(folha, 1, 0);
     TFormatos formatos(pasta);
     TLargurasDasColunas larguras;
     lxw_row_t linha = 0;

@@ -5,7 +5,8 @@
 // right under the columns of the section's header; values that are numbers
 // go as numbers with the places they print with, a total's label beside it.
 // What prints in bold is bold; each column is as wide as its longest cell;
-// the sheet is named after the report (NomeFolha, else its title).
+// the sheet is named after the report (NomeFolha, else its title) and
+// prints one page wide.
 #include "platform/report/ReportExportFilter.h"
 
 class TReportXlsxExport : public TReportExportFilter {

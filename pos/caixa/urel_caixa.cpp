@@ -46,6 +46,10 @@
 
 namespace {
 
+// A product's name as long as a product can have it (60 characters), in
+// widths of a digit (capitals are wider than digits).
+constexpr int LarguraDoNomeDoProduto = 72;
+
 const char* const SqlGruposDoCaixa =
     "select ri.grupo from rel_it_estoque ri "
     "inner join rel_estoque re on (ri.codrel = re.codigo) "
@@ -229,7 +233,7 @@ QWidget* Tfrel_caixa::PaginaVendas() {
     };
     gridPedidos->AoMudarRegistro = [this] { gridItens->Mostra(); };
     gridItens = new TGradeDados(dm_.qResumoItensPedido, {{"CODPROD", "Cód.Prod"},
-                                                          {"NOME", "Produto", -1, 40},
+                                                          {"NOME", "Produto", -1, LarguraDoNomeDoProduto},
                                                           {"PUNITARIO", "P.Unitário"},
                                                           {"QUANTIDADE", "Quantidade", 3},
                                                           {"PTOTAL", "P.Total"}});
@@ -252,7 +256,7 @@ QWidget* Tfrel_caixa::PaginaVendas() {
 
 QWidget* Tfrel_caixa::PaginaResumo(TGradeDados*& grade, TDbRecordSet& dados) {
     grade = new TGradeDados(dados, {{"CODPROD", "Cód.Prod"},
-                                    {"PRODUTO", "Produto", -1, 30},
+                                    {"PRODUTO", "Produto", -1, LarguraDoNomeDoProduto},
                                     {"QUANT", "Quantidade", 3},
                                     {"TOTAL", "Total"}});
     return grade;
@@ -270,21 +274,19 @@ QWidget* Tfrel_caixa::PaginaCancelamentos() {
                                                             {"TROCO", "Troco"}});
     gridExcluidas->setObjectName("gridExcluidas");
     gridItensExcluidos = new TGradeDados(dm_.qItensExcluidos, {{"CODPROD", "Cód.Prod"},
-                                                                {"NOME", "Produto", -1, 20},
+                                                                {"NOME", "Produto", -1, LarguraDoNomeDoProduto},
                                                                 {"PUNITARIO", "Unitário"},
                                                                 {"QUANTIDADE", "Quantidade", 3},
                                                                 {"PTOTAL", "Total"}});
     gridItensExcluidos->setObjectName("gridItensExcluidos");
     gridExcluidas->AoMudarRegistro = [this] { gridItensExcluidos->Mostra(); };
-    auto* excluidas = new QWidget;
-    auto* le = new QHBoxLayout(excluidas);
-    le->setContentsMargins(0, 0, 0, 0);
-    le->addWidget(gridExcluidas, 3);
-    le->addWidget(gridItensExcluidos, 2);
+    // One above the other, each grid the page's whole width: the lines'
+    // product names whole beside their figures.
     auto* pagina = new QWidget;
     auto* l = new QVBoxLayout(pagina);
     l->addWidget(Grupo("Itens Cancelados", gridCancelamentos), 1);
-    l->addWidget(Grupo("Vendas Excluídas", excluidas), 1);
+    l->addWidget(Grupo("Vendas Excluídas", gridExcluidas), 1);
+    l->addWidget(Grupo("Itens da Venda Excluída", gridItensExcluidos), 1);
     return pagina;
 }
 

@@ -9,9 +9,6 @@ Tdmrel* dmrel = nullptr;
 
 namespace {
 
-// Field of the current row as text of money ("1.234,50"; empty: "0,00").
-std::string Dinheiro(TDbRecordSet& dados, const std::string& campo) { return FormatBR::Numero(Valor(dados, campo)); }
-
 bool EhDinheiro(TDbRecordSet& recebimentos) {
     std::string forma = recebimentos.FieldByName("FORMAPAGTO").AsString();
     forma.erase(forma.find_last_not_of(' ') + 1);
@@ -275,9 +272,9 @@ void Tdmrel::MontaRelCaixa() {
     // 7. Discount forms.
     auto& ab = r.Secao(&fcxAbatimentos_);
     ab.CabecalhoColunas(7).Texto({0, 0, L, 6}, "(-) Abatimentos").Fonte = Fonte(10, true);
-    ab.Detalhe(5).Campo({0, 0, L, 5}, Texto([this] {
-        return fcxAbatimentos_.Valor("FORMAPAGTO").AsString() + " -> " + Dinheiro(qcxAbatimentos, "VALOR");
-    }));
+    auto& ad = ab.Detalhe(5);
+    ad.Campo({0, 0, 140, 5}, fcxAbatimentos_.Campo("FORMAPAGTO"), {}, Esquerda, "# -> ");
+    ad.Campo({140, 0, 50, 5}, fcxAbatimentos_.Campo("VALOR"), TReportFormat::Numero(2), Direita);
     auto& abatimentos = ab.Total(fcxAbatimentos_.Campo("VALOR"));
 
     // 8. Payment forms; the cash form shows what stayed after the change.
@@ -320,7 +317,7 @@ void Tdmrel::MontaRelCaixa() {
     u.Grupo(fcxRecUsuario_.Campo("USUARIO")).Cabecalho(6).Campo({0, 0, L, 6}, fcxRecUsuario_.Campo("USUARIO")).Fonte =
         Fonte(9, true);
     u.Grupo(fcxRecUsuario_.Campo("TIPO")).Cabecalho(5).Campo({5, 0, L - 5, 5}, Texto([this] {
-        return fcxRecUsuario_.Valor("TIPO").AsInt64() == 0 ? "(+) Entradas" : "(-) Saídas";
+        return fcxRecUsuario_.Valor("TIPO").AsInt64() == 0 ? "(+) Entradas" : "(-) Abatimentos";
     }));
     auto& ud = u.Detalhe(5);
     ud.Campo({10, 0, 130, 5}, fcxRecUsuario_.Campo("FORMA"));

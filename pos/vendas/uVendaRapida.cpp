@@ -1,5 +1,6 @@
 #include "pos/vendas/uVendaRapida.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QUuid>
 #include <QGridLayout>
@@ -122,6 +123,13 @@ public:
                     " não existe. Informe o número de uma comanda cadastrada (ou 0 para CONSUMIDOR); os itens "
                     "continuam na tela.") {}
 };
+
+// What the label beside the tab field says of the number it holds: the
+// client's name, "CONSUMIDOR" for none (0), or that no tab has the number.
+std::string RotuloDaComanda(int codigo, const std::optional<std::string>& nome) {
+    if (nome) return *nome;
+    return codigo == 0 ? "CONSUMIDOR" : "COMANDA " + std::to_string(codigo) + " NÃO EXISTE";
+}
 
 // "1 x COCA LATA (R$ 6,00); 2 x AGUA (R$ 7,00)": open lines of a tab (as
 // TComandaAberta::Linhas reads them) for a message, the first few of them,
@@ -389,9 +397,11 @@ std::vector<int> TfVendaRapida::CodigosDosProdutos() {
 
 // The group's products read again: the same products get their texts (the
 // price in force) on the tiles that are there; another list of products
-// (one added, one put out of sale) gets its tiles anew.
+// (one added, one put out of sale) gets its tiles anew, and so does the
+// group whose last reading failed.
 void TfVendaRapida::AtualizaProdutos() {
-    if (!qProdGrid.Active()) return;
+    if (!tabgrupos.Active() || tabgrupos.IsEmpty()) return;  // not shown yet
+    if (!qProdGrid.Active()) return CarregaProdutos(tabgrupos.FieldByName("codigo").AsInteger());
     const std::vector<int> antes = CodigosDosProdutos();
     qProdGrid.Close();
     qProdGrid.Open();
@@ -405,15 +415,22 @@ void TfVendaRapida::AtualizaProdutos() {
     }
 }
 
-// The cashier comes back to the window (from the products form, from
-// another program): the tiles show the prices in force. Read after the
-// activation is handled, never inside a tile's own click.
-void TfVendaRapida::changeEvent(QEvent* evento) {
-    TFormulario::changeEvent(evento);
-    if (evento->type() != QEvent::ActivationChange || !isActiveWindow() || !isVisible()) return;
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible()) ExecutaComGuarda([this] { AtualizaProdutos(); });
-    });
+// The cashier comes back to the window the view is in (the management menu
+// and the products form closed, another program left): the tiles show the
+// prices in force. The view sits in the main window's panel, so it is told
+// by the window's activation, which reaches every visible widget inside it
+// (a change of activation is told to the window alone). Read after the
+// activation is handled, never inside a tile's own click, nor under a
+// dialog (a handler's work may wait behind it; its closing activates the
+// window again). Nobody asked for it: a broken connection is told once, not
+// at every activation (each error's box would activate the window again).
+bool TfVendaRapida::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !QApplication::activeModalWidget())
+                ExecutaSemInsistir([this] { AtualizaProdutos(); });
+        });
+    return TFormulario::event(evento);
 }
 
 void TfVendaRapida::gridGruposClick(int indice) {
@@ -641,8 +658,10 @@ void TfVendaRapida::LeCliente(bool saindo) {
         if (codigo && *codigo != 0) nome = NomeDoCliente(*codigo);
         vcodcli = nome ? *codigo : 0;
         vnomecli = nome ? *nome : "CONSUMIDOR";
-        edtCodCli->setStyleSheet(nome ? "background-color: white;" : "background-color: red;");
-        lblNomeCli->setText(QString::fromStdString(vnomecli));
+        // Red for a number no tab has; 0 (or nothing) is the walk-in consumer's.
+        const bool valida = nome || codigo.value_or(0) == 0;
+        edtCodCli->setStyleSheet(valida ? "background-color: white;" : "background-color: red;");
+        lblNomeCli->setText(QString::fromStdString(RotuloDaComanda(codigo.value_or(0), nome)));
         if (!saindo || nome) return;
         if (!codigo || *codigo == 0) {
             if (texto != "0") edtCodCli->setText("0");
@@ -690,7 +709,10 @@ void TfVendaRapida::ConfereComanda() {
         return;
     }
     const std::optional<std::string> nome = NomeDoCliente(codigo);
-    if (!nome) throw EComandaInexistente(codigo);
+    if (!nome) {
+        lblNomeCli->setText(QString::fromStdString(RotuloDaComanda(codigo, nome)));
+        throw EComandaInexistente(codigo);
+    }
     vcodcli = codigo;
     vnomecli = *nome;
     lblNomeCli->setText(QString::fromStdString(vnomecli));

@@ -131,7 +131,7 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    void changeEvent(QEvent* evento) override;
+    bool event(QEvent* evento) override;
 
 private:
     void MontaTela();

@@ -504,6 +504,64 @@ preco_mudado_durante_a_venda() {
   sql "update produtos set venda = 18 where codigo = 9; commit;" > /dev/null
 }
 
+# The manager raises the water's price from 4,00 to 4,50 in the products form
+# of the management menu while the quick sale waits behind them: Gravar,
+# Fechar, Esc on the menu, and the water's tile reads the new price; touched,
+# it puts a 4,50 line on the list, which F12 sends and the payment charges.
+preco_mudado_no_cadastro() {
+  local menu produtos
+  ativa "$principal"
+  foto agua-antes-do-cadastro
+  clica 1306 58
+  menu="$(espera '^Menu Gerencial')"
+  ativa "$menu"
+  clica 328 122  # Produtos
+  produtos="$(espera '^Produtos$')"
+  ativa "$produtos"
+  clica 585 210  # Valor da pesquisa (by name, the form's first option)
+  digita "AGUA"
+  tecla Return
+  foto cadastro-agua-encontrada
+  clica 162 102   # page "Cadastro"
+  clica 1167 154  # Alterar
+  clica 674 293   # P. Venda
+  tecla ctrl+a
+  digita "4,50"
+  tecla Tab
+  foto cadastro-agua-preco-novo
+  clica 1167 114  # Gravar
+  confere "select venda from produtos where codigo = 2;" "4.50"
+  clica 1206 56  # Fechar
+  espera_sumir '^Produtos$'
+  ativa "$menu"
+  tecla Escape
+  espera_sumir '^Menu Gerencial'
+  ativa "$principal"
+  foto agua-com-o-preco-novo
+  clica 143 375  # the water's tile
+  foto agua-na-lista
+  tecla F12
+  paga_em_dinheiro agua-recebimento
+  confere "select punitario from itenspedido where produto = 2 and pedido = (select max(codigo) from pedido where cliente = 0);" "4.50"
+}
+
+# A tab number no client has: "A comanda 55 não existe…" on leaving the
+# field, and the label beside it says so in place of CONSUMIDOR; 0 again
+# for the steps that follow.
+comanda_inexistente() {
+  ativa "$principal"
+  clica 120 118
+  tecla ctrl+a
+  digita 55
+  tecla Tab
+  responde_mensagem comanda-55-nao-existe
+  foto comanda-55-rotulo
+  clica 120 118
+  tecla ctrl+a
+  digita 0
+  tecla Tab
+}
+
 # Until a pop-up menu of the program is on screen: a window of the program
 # other than the ones given (pop-ups carry no title of their own).
 espera_popup() {
@@ -540,6 +598,23 @@ fecha_caixas() {
   ativa "$menu"
   tecla Escape
   espera_sumir '^Menu Gerencial'
+}
+
+# "Resumo dos Cancelamentos" of register 1 with a deleted sale of a product
+# whose name takes the 60 characters a name may have: the deleted sale and
+# its line show every column whole, the name not cut, no sideways scroll bar.
+cancelamentos_inteiros() {
+  local nome="REFRIGERANTE LATA COCA-COLA SEM ACUCAR 350ML GELADO COM GELO"
+  sql "insert into produtos (codigo, nome, cupom, grupo, fornecedor, venda) values (99, '$nome', 'REFRI', 1, 1, 6);
+       insert into vendaexcluida (codigo, pedido, caixa, dataexc, horaexc, usuario, responsavel, terminal, cliente,
+         total, apagar, pago, troco) values (1, 900, 1, current_date, '21:30:00', 1, 'ADMIN', 1, 0, 12, 12, 20, 8);
+       insert into vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon) values (1, 99, 6, 2, 12, 0);
+       commit;" > /dev/null
+  abre_caixas
+  xdotool mousemove --window "$caixas" 760 53 click 1  # Resumo dos Cancelamentos
+  xdotool mousemove --window "$caixas" 60 330 click 1  # the deleted sale
+  foto cancelamentos-colunas-inteiras
+  fecha_caixas
 }
 
 dialogo_do_qt_em_portugues() {
@@ -768,7 +843,7 @@ exclui_venda_recusada() {
   xdotool mousemove --window "$caixas" 60 53 click 1  # Consulta
   xdotool mousemove --window "$caixas" 60 234 click 1  # register 4, open
   xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas
-  xdotool mousemove --window "$caixas" 76 175 click 1  # tab 2's order, its NFC-e authorised
+  xdotool mousemove --window "$caixas" 76 197 click 1  # tab 2's order (after the water's), its NFC-e authorised
   foto vendas-do-caixa-aberto
   recusa excluir-venda-com-nfce-autorizada  # "… tem a NFC-e nº 1 autorizada. Cancele a NFC-e …"
   confere "select count(*) from pedido p join nfce n on n.pedido = p.codigo where n.status = 'A';" "1"
@@ -779,11 +854,14 @@ reabre_com_venda_rapida
 f12_na_venda_rapida
 consumidor_sai_sem_pagar
 preco_mudado_durante_a_venda
+preco_mudado_no_cadastro
+comanda_inexistente
 dialogo_do_qt_em_portugues
 cadastra_produto
 vende_com_nfce
 confere_nfce
 exclui_venda_recusada
+cancelamentos_inteiros
 fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.

@@ -2,12 +2,15 @@
 // last seven days with the summaries of the one selected, sorting, deleting
 // a sale behind the supervisor password, the print requests, the reports
 // read back from their exports, the stock and the supplies pages.
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -532,6 +535,86 @@ TEST_F(ConsultaFixture, A4CashReportSpreadsheetReadsWellInASpreadsheetProgram) {
     posicao("Quantidade de Pessoas -> ", "=0 [0]");
     const auto usuarios = std::find(linhas.begin(), linhas.end(), "A:Recebimentos por Usuário") - linhas.begin();
     posicao("DINHEIRO", "=89.9 [#,##0.00]", static_cast<size_t>(usuarios));
+}
+
+// On a 1366x768 screen, "Resumo dos Cancelamentos" shows the cancelled
+// lines, the deleted sales and the lines of the deleted sale picked with
+// every column whole: a product name as long as a product can have (60
+// characters) not elided, no column behind a sideways scroll bar.
+TEST_F(ConsultaFixture, CancellationsPageShowsEveryColumnWholeAt1366x768) {
+    const std::string nome = "REFRIGERANTE LATA COCA-COLA SEM ACUCAR 350ML GELADO COM GELO";
+    ASSERT_EQ(nome.size(), 60u);
+    GravaTodos({"update produtos set nome = '" + nome + "' where codigo = 2",
+                "insert into vendaexcluida (codigo, pedido, caixa, dataexc, horaexc, usuario, responsavel, terminal, "
+                "cliente, total, apagar, pago, troco) values (1, 700, 8, current_date - 1, '20:00:00', 1, "
+                "'ana', 3, 0, 89.90, 89.90, 100, 10.10)",
+                "insert into vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon) "
+                "values (1, 2, 89.90, 1, 89.90, 4)"});
+    Abre();
+    const QRect janela = form_->frameGeometry();
+    EXPECT_LE(janela.width(), 1366);
+    EXPECT_LE(janela.height(), 768);
+    VaiParaCaixa(8);
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Cancelamentos);
+    QApplication::processEvents();
+    ASSERT_EQ(Celulas(*form_->gridItensExcluidos).size(), 1u);
+    EXPECT_NE(Celulas(*form_->gridItensExcluidos)[0].find(nome), std::string::npos);
+    for (TGradeDados* grade : {form_->gridCancelamentos, form_->gridExcluidas, form_->gridItensExcluidos}) {
+        SCOPED_TRACE(grade->objectName().toStdString());
+        TModeloDados& m = grade->Modelo();
+        ASSERT_GT(m.rowCount(), 0);
+        QHeaderView* titulos = grade->horizontalHeader();
+        int total = 0;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QString titulo = m.headerData(c, Qt::Horizontal).toString();
+            int largura = titulos->fontMetrics().horizontalAdvance(titulo);
+            for (int l = 0; l < m.rowCount(); ++l)
+                largura = std::max(largura, grade->fontMetrics().horizontalAdvance(QString::fromStdString(m.Texto(l, c))));
+            EXPECT_GE(titulos->sectionSize(c), largura + 8) << titulo.toStdString() << " cut";
+            total += titulos->sectionSize(c);
+        }
+        EXPECT_LE(total, grade->viewport()->width()) << "scrolls sideways";
+        EXPECT_EQ(grade->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+    }
+}
+
+// A discount of 4,40 on register 8: in the A4 report and its spreadsheet
+// the discount is a figure as the others are (a number in the sheet), the
+// per-user section heads it "(-) Abatimentos" as the printed closing does
+// ("Saídas" are withdrawals), and the sheet prints one page wide.
+TEST_F(ConsultaFixture, A4CashReportDiscountIsAFigureUnderThePrintedClosingsName) {
+    GravaTodos({"insert into formapagto (codigo, descricao, tipo) values (3, 'DESCONTO', 1)",
+                "insert into pagcaixa values (3, 4.40, 8, 601, 1)"});
+    Abre();
+    VaiParaCaixa(8);
+    form_->RelatorioA4Click();
+    ASSERT_EQ(visualizados_.size(), 1u);
+
+    const std::string pdf = TextoPdf(Exporta(visualizados_[0], "Documento PDF", "caixa8"));
+    EXPECT_TRUE(std::regex_search(pdf, std::regex("DESCONTO ->\\s+4,40\n"))) << pdf;
+    const size_t usuarios = pdf.find("Recebimentos por Usuário");
+    ASSERT_NE(usuarios, std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("(-) Abatimentos", usuarios), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find("Saídas"), std::string::npos) << pdf;
+
+    const std::string xlsx = Exporta(visualizados_[0], "Planilha Excel", "caixa8");
+    const std::vector<std::string> linhas = LinhasDaPlanilha(xlsx);
+    std::string todas;
+    for (const std::string& l : linhas) todas += l + "\n";
+    EXPECT_TRUE(std::regex_search(todas, std::regex("\nA:DESCONTO ->  \\| [A-Z]=4\\.4 \\[#,##0\\.00\\]\n"))) << todas;
+    EXPECT_EQ(todas.find("4,40"), std::string::npos) << "the discount as text\n" << todas;
+    const auto titulo = std::find(linhas.begin(), linhas.end(), "A:Recebimentos por Usuário");
+    ASSERT_NE(titulo, linhas.end()) << todas;
+    EXPECT_NE(std::find(titulo, linhas.end(), "A:(-) Abatimentos"), linhas.end()) << todas;
+    EXPECT_EQ(todas.find("Saídas"), std::string::npos) << todas;
+
+    const std::string script =
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "w = ws.page_setup.fitToWidth\n"  // absent: 1, the format's default
+        "print(ws.sheet_properties.pageSetUpPr.fitToPage, 1 if w is None else w, ws.page_setup.fitToHeight)\n";
+    EXPECT_EQ(SaidaComando("/usr/bin/python3 -c " + Aspas(script) + " " + Aspas(xlsx)), "True 1 0\n")
+        << "one page wide, as many down as the rows take";
 }
 
 TEST_F(ConsultaFixture, ExportWritesTheClosingReportOfEverySelectedRegister) {

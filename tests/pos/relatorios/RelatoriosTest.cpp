@@ -111,12 +111,12 @@ TEST_F(RelFixture, RelatorioDoCaixaA4) {
                 "2 - PICANHA\\s+1,000\\s+89,90", "TOTAL => 139,90", "FECHAMENTO", "\\(\\+\\) Vendas ==>\\s+139,90",
                 "\\(\\+\\) Serviços ==>\\s+11,49", "\\(\\+\\) Couvert ==>\\s+10,00", "\\(=\\) Total ==>\\s+161,39",
                 "Resumo das Perdas", "1 - CERVEJA\\s+1,000\\s+12,50", "TOTAL => 12,50", "Resumo dos Cancelamentos",
-                "2 - PICANHA\\s+1,000\\s+89,90", "TOTAL => 89,90", "\\(-\\) Abatimentos", "DESCONTO -> 5,00",
+                "2 - PICANHA\\s+1,000\\s+89,90", "TOTAL => 89,90", "\\(-\\) Abatimentos", "DESCONTO ->\\s+5,00",
                 "\\(\\+\\) Recebimentos", "CARTAO ->\\s+70,00", "DINHEIRO ->\\s+86,39", "156,39",
                 "\\(\\+\\) Suprimento =>\\s+100,00", "\\(\\+\\) Entradas =>\\s+30,00", "\\(-\\) Sangria =>\\s+20,00",
                 "\\(-\\) Contas a Pagar =>\\s+15,00", "\\(=\\) TOTAL EM CAIXA ==>\\s+151,39",
                 "Recebimentos por Usuário", "ana", "\\(\\+\\) Entradas", "CARTAO\\s+70,00", "DINHEIRO\\s+86,39",
-                "\\(-\\) Saídas", "DESCONTO\\s+5,00", "A Receber ==>\\s+156,39"});
+                "\\(-\\) Abatimentos", "DESCONTO\\s+5,00", "A Receber ==>\\s+156,39"});
     auto [w, h] = TamanhoMm(Pdf("caixa"));
     EXPECT_NEAR(w, 210, 0.2);
     EXPECT_NEAR(h, 500, 0.2);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/vendas/uPesqProdutos.h"
@@ -300,17 +302,28 @@ TEST_F(VendaRapida, F12ProcessesTheOrder) {
 // The prices change in the products form while the quick sale waits behind
 // it (on another terminal, then on this one): when the cashier comes back to
 // the window, the tiles show the prices in force; a product put out of sale
-// meanwhile loses its tile.
+// meanwhile loses its tile. The view sits in the main window's panel, as the
+// program places it, and the form is a window of its own over it.
 TEST_F(VendaRapida, TilesShowThePricesInForceWhenTheWindowIsActivatedAgain) {
-    venda_->show();
-    QWidget outra;  // the products form's window
+    QWidget janela;  // the main window
+    janela.setWindowTitle("PDV Vantora");
+    auto* painel = new QWidget(&janela);
+    (new QVBoxLayout(&janela))->addWidget(painel);
+    (new QVBoxLayout(painel))->addWidget(venda_.get());
+    struct Devolve {  // the fixture owns the view: it leaves the window first
+        TfVendaRapida* v;
+        ~Devolve() { v->setParent(nullptr); }
+    } devolve{venda_.get()};
+    janela.show();
+    QDialog outra(&janela);  // the products form's window, over the main one
     outra.setWindowTitle("Produtos");
     auto volta = [&] {
         outra.show();
         outra.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
-        venda_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(venda_.get()));
+        outra.close();
+        janela.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     };
     auto textos = [&] {
         std::vector<std::string> t;
@@ -395,11 +408,15 @@ TEST_F(VendaRapida, ClientFieldFindsTheTab) {
     venda_->edtCodCli->setText("99");
     EXPECT_EQ(venda_->vcodcli, 0);
     EXPECT_EQ(venda_->vnomecli, "CONSUMIDOR");
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 99 NÃO EXISTE") << "the label tells what the field holds";
+    EXPECT_EQ(venda_->edtCodCli->styleSheet().toStdString(), "background-color: red;");
     EXPECT_TRUE(dialogos_->Shown().empty()) << "while typing nothing is said";
     venda_->edtCodCli->setText("");
     EXPECT_EQ(venda_->vcodcli, 0);
     venda_->edtCodCliExit();
     EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "0");
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "CONSUMIDOR");
+    EXPECT_EQ(venda_->edtCodCli->styleSheet().toStdString(), "background-color: white;") << "the walk-in's tab is no error";
     EXPECT_TRUE(dialogos_->Shown().empty());
 
     // The tab survives a new showing; the waiter does not (the caption stays).
@@ -435,6 +452,7 @@ TEST_F(VendaRapida, ATabThatDoesNotExistIsRefusedAndTheLinesStay) {
     venda_->edtCodCliExit();
     EXPECT_EQ(textos(), std::vector<std::string>{recusa(6)});
     EXPECT_EQ(venda_->edtCodCli->text().toStdString(), "6") << "kept for the cashier to correct";
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 6 NÃO EXISTE");
     venda_->btnProcessarClick();
     EXPECT_EQ(textos(), std::vector<std::string>{recusa(6)});
     EXPECT_TRUE(Linhas().empty());
@@ -444,8 +462,10 @@ TEST_F(VendaRapida, ATabThatDoesNotExistIsRefusedAndTheLinesStay) {
     venda_->edtCodCli->setText("8");
     ASSERT_EQ(venda_->vcodcli, 8);
     Grava("delete from clientes where codigo = 8");  // the back office, on another terminal
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "MESA 8");
     venda_->btnProcessarClick();
     EXPECT_EQ(textos(), std::vector<std::string>{recusa(8)});
+    EXPECT_EQ(venda_->lblNomeCli->text().toStdString(), "COMANDA 8 NÃO EXISTE");
     EXPECT_TRUE(Linhas().empty());
     EXPECT_EQ(Itens().size(), 2u);
     EXPECT_TRUE(recebimentos_.empty());

@@ -4,7 +4,10 @@
 // booked a second time.
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -491,6 +494,44 @@ TEST_F(VendaRespostaPerdida, LeavingTheTabFieldWithTheServerAwayTellsTheLoss) {
     ASSERT_EQ(Erros().size(), 1u);
     EXPECT_NE(Erros()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Erros()[0];
     for (const auto& d : dialogos_->Shown()) EXPECT_NE(d.text, "Verifique o valor informado!");
+}
+
+// The cashier comes back to the quick sale again and again while the
+// server is away: the tiles cannot be read again, and the loss is told once,
+// not at every return to the window (each box closed would bring another).
+// Once the server is back, coming back shows the prices in force and a tile
+// touched adds its line.
+TEST_F(VendaRespostaPerdida, ComingBackToTheWindowWithTheServerAwayTellsTheLossOnce) {
+    venda_->show();
+    QWidget outra;
+    outra.setWindowTitle("Produtos");
+    auto volta = [&] {
+        outra.show();
+        outra.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+        venda_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(venda_.get()));
+        // The refresh runs from the event queue after the activation: what is
+        // queued now runs after it.
+        bool depois = false;
+        QTimer::singleShot(0, [&] { depois = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return depois; }));
+    };
+    repasse_->RecusaNovas(true);
+    repasse_->CortaQuando([] { return true; });
+    for (int vez = 0; vez < 3; ++vez) ASSERT_NO_FATAL_FAILURE(volta());
+    ASSERT_EQ(Erros().size(), 1u);
+    EXPECT_NE(Erros()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Erros()[0];
+
+    repasse_->RecusaNovas(false);
+    Grava("update produtos set venda = 7.50 where codigo = 10");
+    ASSERT_NO_FATAL_FAILURE(volta());
+    EXPECT_EQ(venda_->gridProdutos->Botao(Tile(10))->text().toStdString(), "COCA LATA\nR$ 7,50");
+    venda_->gridProdutosClick(Tile(10));
+    EXPECT_EQ(venda_->pnlTotal->text().toStdString(), "R$ 7,50");
+    EXPECT_EQ(Erros().size(), 1u);
+    Grava("update produtos set venda = 6.00 where codigo = 10");
+    venda_->hide();
 }
 
 }  // namespace
