@@ -133,7 +133,7 @@ run() {
 traced_run() {
   local tracer first=""
   : >"$work/trace"
-  strace -f -q -s 65536 -e trace=execve -o "$work/trace" bash "$SCRIPT" "$@" >"$work/saida" 2>&1 <&0 &
+  strace -f -q -I 1 -s 65536 -e trace=execve -o "$work/trace" bash "$SCRIPT" "$@" >"$work/saida" 2>&1 <&0 &
   tracer=$!
   while kill -0 "$tracer" 2>/dev/null; do
     [ -n "$first" ] || first="$(head -n 1 "$work/trace" | cut -d ' ' -f 1)"
