@@ -178,6 +178,12 @@ private:
     // Connects, reads the version of the structure (0 when the database
     // records none) and disconnects.
     int LeVersaoDoBanco();
+    // The version of the structure, read on the connection made.
+    int VersaoNaConexao();
+    // A connection made again (after a break, or a server restarted for the
+    // upgrade) to a structure of another version is closed and refused with
+    // the start's message, as a break that lasts: nothing is done on it.
+    void RecusaOutraVersao();
     // LeVersaoDoBanco at start: a database held by the upgrade is told with
     // its reason alone and tried again while the user asks; any other
     // failure shows the start-up error. Nullopt when it did not connect.
@@ -205,6 +211,9 @@ private:
 
     TTransacaoOciosa transacaoOciosa_{transacao};
     bool conexaoFalhou_ = false;
+    // Set once the start found the database of this program's version:
+    // every connection made after it checks the version again.
+    bool versaoConferida_ = false;
     std::string operador_;
     int perdaAvisada_ = 0;
     std::unique_ptr<TfStatus> fStatus_;
