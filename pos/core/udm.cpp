@@ -180,7 +180,7 @@ void TDM::LigaEventos() {
                   "left join usuarios u on (u.codigo = c.operador) where c.sit = 'A'");
     qlogin.SetSQL("select * from usuarios where login = :usuario and senha = :senha");
     Banco.AfterConnect = [this](TDbConnection&) {
-        if (versaoConferida_) RecusaOutraVersao();
+        if (versaoConferida_) ConfereVersao(Banco);
         qimpcaixa.Open();
         GravaSessao();
     };
@@ -230,13 +230,13 @@ void TDM::ConfiguraBanco() {
 
 int TDM::LeVersaoDoBanco() {
     Banco.Connect();
-    const int versao = VersaoNaConexao();
+    const int versao = VersaoNaConexao(Banco);
     Banco.Disconnect();
     return versao;
 }
 
-int TDM::VersaoNaConexao() {
-    TDbQuery q(Banco);
+int TDM::VersaoNaConexao(TDbConnection& conexao) {
+    TDbQuery q(conexao);
     // A database made before the version was recorded has no versao_banco: version 0.
     q.SetSQL("select count(*) from rdb$relations where rdb$relation_name = 'VERSAO_BANCO'");
     q.Open();
@@ -250,10 +250,10 @@ int TDM::VersaoNaConexao() {
     return versao;
 }
 
-void TDM::RecusaOutraVersao() {
-    const int versao = VersaoNaConexao();
+void TDM::ConfereVersao(TDbConnection& conexao) const {
+    const int versao = VersaoNaConexao(conexao);
     if (versao == VersaoDoEsquema) return;
-    Banco.Disconnect();
+    conexao.Disconnect();
     throw EDbConnectionLost(0, versao < VersaoDoEsquema ? BancoAnterior(versao) : BancoPosterior(versao));
 }
 
