@@ -44,11 +44,26 @@ terminal_password() {
 # its SERVIDOR and SENHA are that server's, not of the one here.
 client_terminal() { [ "$(rota_value MODULO | tr '[:lower:]' '[:upper:]')" = CLIENTE ]; }
 
-# The database this terminal uses: BANCO of its rota.ini, or the default.
+# The database this terminal uses: BANCO of its rota.ini, or the default,
+# with a path written the Windows way (\srv\dados\VANTORA.FDB) read as the
+# program reads it (/srv/dados/VANTORA.FDB).
 database_path() {
   local banco
   banco="$(rota_value BANCO)"
+  banco="${banco//\\//}"
   echo "${banco:-$PROGRAM_DIR/DADOS/VANTORA.FDB}"
+}
+
+# A path as it is pasted into a shell, as scripts/upgrade-db writes it
+# (Python's shlex.quote): as it is when it holds only letters, digits and
+# @%+=:,./_- of ASCII, otherwise in single quotes.
+shell_quote() {
+  local LC_ALL=C q="'\"'\"'"
+  if [[ -n "$1" && "$1" != *[!a-zA-Z0-9@%+=:,./_-]* ]]; then
+    printf '%s' "$1"
+  else
+    printf "'%s'" "${1//\'/$q}"
+  fi
 }
 
 # Whether the terminal's SERVIDOR is this computer: its database is a file

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ArquivoPrivado.h"
 #include "backoffice/cadastros/uCadastroBase.h"
 #include "backoffice/config/USeleCertificado.h"
 #include "backoffice/config/uFuncoesFiscais.h"
@@ -136,6 +137,7 @@ public:
             fs::remove(arquivo_, erro);
             return;
         }
+        ArquivoSoDoDono(arquivo_);
         std::ofstream f(arquivo_, std::ios::binary | std::ios::trunc);
         f.write(conteudo_.data(), static_cast<std::streamsize>(conteudo_.size()));
     }

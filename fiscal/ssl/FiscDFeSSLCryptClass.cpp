@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 
@@ -77,6 +78,7 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     std::error_code ec;
     fs::remove(cache, ec);
     if (fs::path(cache).has_parent_path()) fs::create_directories(fs::path(cache).parent_path(), ec);
+    ArquivoSoDoDono(cache);
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << resposta;
 }
 

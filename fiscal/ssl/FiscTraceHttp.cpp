@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscStrUtil.h"
 
 void TTraceHttp::Escrever(std::string_view texto) const {
@@ -17,6 +18,7 @@ void TTraceHttp::Escrever(std::string_view texto) const {
     localtime_r(&t, &tm);
     char hora[16];
     std::snprintf(hora, sizeof hora, "%02d:%02d:%02d:%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    ArquivoSoDoDono(FArquivo);
     std::ofstream f(FArquivo, std::ios::app | std::ios::binary);
     if (f) f << hora << " - " << texto << "\r\n";
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/xml/FiscLibXml2.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -139,6 +140,7 @@ std::string TFiscXmlDocument::SerializarComNamespaces(xmlNodePtr node) const {
 
 void TFiscXmlDocument::SaveToFile(const std::string& fileName) const {
     std::string xml = Xml();
+    ArquivoSoDoDono(fileName);
     std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
     if (!(f << xml) || !f.flush()) throw EFiscXmlException("Erro ao gravar o arquivo: " + fileName);
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/xml/FiscCampoDocumento.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
@@ -153,6 +154,7 @@ void TGerador::wAlerta(const std::string& ID, const std::string& TAG, const std:
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const {
+    ArquivoSoDoDono(CaminhoArquivo);
     std::ofstream f(CaminhoArquivo, std::ios::binary | std::ios::trunc);
     f << (FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";
     if (!f.flush()) throw Exception("Erro ao gravar o arquivo: " + CaminhoArquivo);

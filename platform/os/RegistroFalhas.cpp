@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/DateTime.h"
 #include "platform/FormatBR.h"
 #include "platform/os/ProgramFolder.h"
@@ -18,6 +19,7 @@ void RegistraFalha(const std::string& onde, const std::string& causa) {
     linha += '\n';
     std::cerr << linha;
     try {
+        ArquivoSoDoDono(ArquivoFalhas());
         const int arquivo = ::open(ArquivoFalhas().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (arquivo < 0) return;  // the log is a help, never a new failure
         const ssize_t escrito = ::write(arquivo, linha.data(), linha.size());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -86,6 +87,7 @@ std::string TReportHtmlExport::Html(const TReportDocument& doc) const {
 }
 
 void TReportHtmlExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
+    ArquivoSoDoDono(arquivo);
     std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
     f << Html(doc);
     if (!f.good()) throw Exception("Não foi possível gravar o arquivo " + arquivo);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 #include "platform/report/ReportPainter.h"
 
@@ -13,6 +14,7 @@ void TReportPdfExport::Salva(const TReportDocument& doc, const std::string& arqu
     std::filesystem::path pasta = std::filesystem::path(arquivo).parent_path();
     std::error_code erro;
     if (!pasta.empty()) std::filesystem::create_directories(pasta, erro);
+    ArquivoSoDoDono(arquivo);
     QFile f(QString::fromStdString(arquivo));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception("Não foi possível gravar o arquivo " + arquivo);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/EDatabaseError.h"
@@ -61,15 +62,17 @@ bool BancoPreso(const std::exception& e) {
     return erro && std::find(erro->Codes.begin(), erro->Codes.end(), isc_already_opened) != erro->Codes.end();
 }
 
-// A path as it is pasted into a shell: in single quotes when it holds
-// anything but letters, digits and / . _ -.
+// A path as it is pasted into a shell, as the scripts write it: as it is
+// when it holds only ASCII letters and digits and @%+=:,./_-, otherwise in
+// single quotes (a quote in it written '"'"').
 std::string ParaOShell(const std::string& caminho) {
-    const bool simples = !caminho.empty() && std::all_of(caminho.begin(), caminho.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-';
+    const bool simples = !caminho.empty() && std::all_of(caminho.begin(), caminho.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
     });
     if (simples) return caminho;
     std::string out = "'";
-    for (char c : caminho) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : caminho) out += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
     return out + "'";
 }
 
@@ -108,6 +111,7 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
         Mensagem(1, *versao < VersaoDoEsquema ? BancoAnterior(*versao) : BancoPosterior(*versao));
         return;
     }
+    versaoConferida_ = true;
     LeMEI();
 }
 
@@ -176,6 +180,7 @@ void TDM::LigaEventos() {
                   "left join usuarios u on (u.codigo = c.operador) where c.sit = 'A'");
     qlogin.SetSQL("select * from usuarios where login = :usuario and senha = :senha");
     Banco.AfterConnect = [this](TDbConnection&) {
+        if (versaoConferida_) ConfereVersao(Banco);
         qimpcaixa.Open();
         GravaSessao();
     };
@@ -225,7 +230,13 @@ void TDM::ConfiguraBanco() {
 
 int TDM::LeVersaoDoBanco() {
     Banco.Connect();
-    TDbQuery q(Banco);
+    const int versao = VersaoNaConexao(Banco);
+    Banco.Disconnect();
+    return versao;
+}
+
+int TDM::VersaoNaConexao(TDbConnection& conexao) {
+    TDbQuery q(conexao);
     // A database made before the version was recorded has no versao_banco: version 0.
     q.SetSQL("select count(*) from rdb$relations where rdb$relation_name = 'VERSAO_BANCO'");
     q.Open();
@@ -236,8 +247,14 @@ int TDM::LeVersaoDoBanco() {
         versao = q.Fields(0).AsInteger();
     }
     q.Close();
-    Banco.Disconnect();
     return versao;
+}
+
+void TDM::ConfereVersao(TDbConnection& conexao) const {
+    const int versao = VersaoNaConexao(conexao);
+    if (versao == VersaoDoEsquema) return;
+    conexao.Disconnect();
+    throw EDbConnectionLost(0, versao < VersaoDoEsquema ? BancoAnterior(versao) : BancoPosterior(versao));
 }
 
 void TDM::LeMEI() {

@@ -37,6 +37,12 @@ public:
     TDM& operator=(const TDM&) = delete;
 
     bool ConexaoFalhou() const { return conexaoFalhou_; }
+    // A connection made during the run (again after a break, or a server
+    // restarted for the upgrade; the REST server's too) to a structure of
+    // another version is closed and refused with the start's message, as a
+    // break that lasts (EDbConnectionLost): nothing is done on it. Safe from
+    // any thread: it reads only the connection given and the settings.
+    void ConfereVersao(TDbConnection& conexao) const;
 
     // The operator logged in: kept in the connection's session variable
     // OPERADOR (set again after every reconnection), which the database
@@ -178,6 +184,8 @@ private:
     // Connects, reads the version of the structure (0 when the database
     // records none) and disconnects.
     int LeVersaoDoBanco();
+    // The version of the structure, read on a connection made.
+    static int VersaoNaConexao(TDbConnection& conexao);
     // LeVersaoDoBanco at start: a database held by the upgrade is told with
     // its reason alone and tried again while the user asks; any other
     // failure shows the start-up error. Nullopt when it did not connect.
@@ -205,6 +213,9 @@ private:
 
     TTransacaoOciosa transacaoOciosa_{transacao};
     bool conexaoFalhou_ = false;
+    // Set once the start found the database of this program's version:
+    // every connection made after it checks the version again.
+    bool versaoConferida_ = false;
     std::string operador_;
     int perdaAvisada_ = 0;
     std::unique_ptr<TfStatus> fStatus_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -224,6 +225,7 @@ std::string SemResposta(const std::exception& e, int erroInterno, int http) {
 // corrects the data: appended to "nfce-erros.log" of the program folder.
 std::string RegistraErroValidacao(const NotaFiscal& nota) {
     const std::string arquivo = DM->vcam + "nfce-erros.log";
+    ArquivoSoDoDono(arquivo);
     std::ofstream log(arquivo, std::ios::app | std::ios::binary);
     log << FormatBR::DataHora(Now()) << "\n" << nota.ErroValidacaoCompleto << "\n\n";
     return arquivo;

@@ -7,8 +7,9 @@ TPoolConexoes::TEmprestimo::~TEmprestimo() {
     // otherwise (or when not kept) the connection closes with its object
 }
 
-TPoolConexoes::TPoolConexoes(TDbConnectionParams params, size_t maxGuardadas)
-    : params_(std::move(params)), maxGuardadas_(maxGuardadas) {}
+TPoolConexoes::TPoolConexoes(TDbConnectionParams params, size_t maxGuardadas,
+                             std::function<void(TDbConnection&)> aoConectar)
+    : params_(std::move(params)), maxGuardadas_(maxGuardadas), aoConectar_(std::move(aoConectar)) {}
 
 TPoolConexoes::~TPoolConexoes() = default;
 
@@ -28,6 +29,7 @@ std::unique_ptr<TDbConnection> TPoolConexoes::Pega() {
     }
     auto conexao = std::make_unique<TDbConnection>();
     conexao->Params = params_;
+    conexao->AfterConnect = aoConectar_;
     return conexao;
 }
 

@@ -6,6 +6,7 @@
 // opened at once contend inside the engine, which a few waiters sending
 // orders together would feel.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,7 +34,9 @@ public:
         bool descartar_ = false;
     };
 
-    TPoolConexoes(TDbConnectionParams params, size_t maxGuardadas);
+    // `aoConectar` runs on every connection made (a check that may refuse it).
+    TPoolConexoes(TDbConnectionParams params, size_t maxGuardadas,
+                  std::function<void(TDbConnection&)> aoConectar = {});
     ~TPoolConexoes();  // closes the connections kept; none may be borrowed
     TPoolConexoes(const TPoolConexoes&) = delete;
     TPoolConexoes& operator=(const TPoolConexoes&) = delete;
@@ -46,6 +49,7 @@ private:
 
     const TDbConnectionParams params_;
     const size_t maxGuardadas_;
+    const std::function<void(TDbConnection&)> aoConectar_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TDbConnection>> guardadas_;
 };

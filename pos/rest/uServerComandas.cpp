@@ -62,7 +62,8 @@ void TServerComandas::Start(int port) {
     if (servidor_) return;
     const std::string rota = dm_.vcam + "rota.ini";
     credenciais_ = CodificarBase64(LeRDW(rota, "Usuario", "belmor") + ":" + LeRDW(rota, "Senha", "mavelt"));
-    conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas);
+    conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas,
+                                                [this](TDbConnection& c) { dm_.ConfereVersao(c); });
     TServidorHttp::TTratadores tratadores{
         [this](const TCabecalhoHttp& cabecalho) { return Admite(cabecalho); },
         [this](const TRequisicaoHttp& req) { return Responde(req); },

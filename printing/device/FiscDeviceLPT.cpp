@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 #include "printing/device/FiscCaminhoPorta.h"
 #include "printing/device/FiscDevice.h"
@@ -40,7 +41,9 @@ int TFiscDeviceLPT::Abrir(bool truncar) const {
     struct stat st {};
     if (::stat(caminho.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw Exception("Porta " + caminho + " não é um arquivo comum");
-    int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (truncar ? O_TRUNC : O_APPEND), 0644);
+    // What is printed to a file (the closings, with their figures) is this user's alone.
+    ArquivoSoDoDono(caminho);
+    int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (truncar ? O_TRUNC : O_APPEND), 0600);
     if (fd < 0) throw Exception("Porta " + caminho + " não acessível: " + std::strerror(errno));
     return fd;
 }

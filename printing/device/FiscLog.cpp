@@ -1,5 +1,6 @@
 #include "printing/device/FiscLog.h"
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/DateTime.h"
 
 
@@ -45,6 +46,7 @@ void TFiscArquivoLog::Anexar(const std::string& arquivo, std::string_view linha)
     if (arquivo.empty()) return;
     if (arquivo != nome_ || !f_) {
         Fechar();
+        ArquivoSoDoDono(arquivo);
         f_ = std::fopen(arquivo.c_str(), "ab");
         if (!f_) return;
         nome_ = arquivo;

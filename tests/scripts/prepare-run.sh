@@ -5,10 +5,16 @@
 # is there), as the fiscal component validates it before sending. It takes
 # the database the terminal uses (BANCO of rota.ini, upgraded there), stops
 # `make run` on a database it cannot open, and leaves a server's database on
-# the server. `make run` and `make test` stop a plain user at once.
+# the server. `make run` and `make test` stop a plain user at once. The demo
+# database's passwords are typed at the terminal or come from the
+# environment, never on a command line; BANCO is read as the program reads
+# it, and paths are told as upgrade-db tells them.
+#
+#   prepare-run.sh PDVSENHA   (the program's password tool, build/bin/pdvsenha)
 set -euo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+readonly PDVSENHA="$1"
 work="$(mktemp -d /tmp/pdv-prepare-run-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 export ISC_USER=SYSDBA
@@ -25,6 +31,59 @@ banco() {
   bash "$ROOT/scripts/create-db" "$1" >/dev/null
   [ "${2:-}" != anterior ] || isql-fb -q "$1" <<<"UPDATE versao_banco SET VERSAO = VERSAO - 1; COMMIT;"
 }
+
+# Whether a command's processes (traced by strace in $1) had $2 in their arguments.
+in_arguments() { grep -qF -- "$2" "$1"; }
+
+# Whether a stored password (pbkdf2$N$salt$hash) is $2.
+stored_is() {
+  printf '%s' "$2" | python3 -c 'import hashlib, sys
+_, n, salt, h = sys.argv[1].split("$")
+sys.exit(hashlib.pbkdf2_hmac("sha256", sys.stdin.read().encode(), bytes.fromhex(salt), int(n)).hex() != h)' "$1"
+}
+
+# A program folder with the password tool, as build/bin has it.
+program_folder() {
+  mkdir -p "$1"
+  ln -sf "$PDVSENHA" "$1/pdvsenha"
+}
+
+# ---- the demo database's passwords: typed at make run's terminal, never on a
+# command line (every process prepare-run starts traced) ----------------------
+program_folder "$work/demo/bin"
+rc=0
+TERMINAL_RESPOSTAS=$'SENHA-DO-ADMIN-7\nSENHA-DO-ADMIN-7\nMASTER-DO-BAR-8\nMASTER-DO-BAR-8' \
+  python3 "$ROOT/tests/scripts/terminal.py" strace -f -qq -s 4096 -e trace=execve -o "$work/trace" \
+  bash "$ROOT/scripts/prepare-run" "$work/demo/bin" >"$work/saida" 2>&1 || rc=$?
+[ "$rc" -eq 0 ] || falha "banco de demonstração com senhas digitadas: saída $rc: $(cat "$work/saida")"
+demo="$work/demo/bin/DADOS/VANTORA.FDB"
+for pergunta in "Senha do usuário ADMIN (Enter sozinho: gerar uma): " "Senha master (supervisor) (Enter sozinho: gerar uma): "; do
+  grep -qF "$pergunta" "$work/saida" || falha "não perguntou '$pergunta': $(cat "$work/saida")"
+done
+stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHA FROM usuarios WHERE LOGIN = 'ADMIN';" | tr -d '[:space:]')" \
+  SENHA-DO-ADMIN-7 || falha "a senha do ADMIN não é a digitada"
+stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHAMASTER FROM configuracao;" | tr -d '[:space:]')" \
+  MASTER-DO-BAR-8 || falha "a senha master não é a digitada"
+for senha in SENHA-DO-ADMIN-7 MASTER-DO-BAR-8; do
+  ! in_arguments "$work/trace" "$senha" || falha "a senha $senha apareceu nos argumentos de um processo: $(grep -F "$senha" "$work/trace")"
+  ! grep -qF "$senha" "$work/saida" || falha "a senha $senha apareceu na tela"
+done
+grep -q 'execve(".*pdvsenha"' "$work/trace" || falha "o rastro não viu os processos de create-db"
+echo "prepare-run: as senhas do banco de demonstração digitadas no terminal, fora dos argumentos"
+
+# Without a terminal (CI): from the environment, or generated and printed once.
+program_folder "$work/demo2/bin"
+PDV_ADMIN_PASSWORD=DO-AMBIENTE-9 strace -f -qq -s 4096 -e trace=execve -o "$work/trace" \
+  bash "$ROOT/scripts/prepare-run" "$work/demo2/bin" </dev/null >"$work/saida" 2>&1 ||
+  falha "banco de demonstração sem terminal: $(cat "$work/saida")"
+demo="$work/demo2/bin/DADOS/VANTORA.FDB"
+stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHA FROM usuarios WHERE LOGIN = 'ADMIN';" | tr -d '[:space:]')" \
+  DO-AMBIENTE-9 || falha "a senha do ADMIN não é a do ambiente"
+! in_arguments "$work/trace" DO-AMBIENTE-9 || falha "a senha do ambiente apareceu nos argumentos de um processo"
+gerada="$(sed -n 's/^Senha master (supervisor), gerada (anote, não será mostrada de novo): //p' "$work/saida")"
+[ -n "$gerada" ] || falha "a senha master não foi gerada e mostrada: $(cat "$work/saida")"
+! in_arguments "$work/trace" "$gerada" || falha "a senha gerada apareceu nos argumentos de um processo"
+echo "prepare-run: sem terminal, a senha do ambiente ou uma gerada, fora dos argumentos"
 
 # ---- a database already there: never created again, the schemas laid down --
 mkdir -p "$work/bin/DADOS"
@@ -66,14 +125,49 @@ PDV_ADMIN_PASSWORD=nova-senha-123 bash "$ROOT/scripts/prepare-run" "$work/outro/
 [ ! -e "$work/outro/bin/DADOS/VANTORA.FDB" ] || falha "um banco de demonstração foi criado ao lado de BANCO"
 grep -qF "PDV_ADMIN_PASSWORD e PDV_MASTER_PASSWORD só valem quando o banco é criado" "$work/saida" ||
   falha "a senha dada para um banco que já existe não foi dita ignorada: $(cat "$work/saida")"
-grep -qF "$(printf '%q' "$outro")" "$work/saida" || falha "o caminho com espaço não foi dito entre aspas: $(cat "$work/saida")"
+quoted="$(python3 -c 'import shlex, sys; print(shlex.quote(sys.argv[1]))' "$outro")"
+grep -qF "o banco $quoted já existe" "$work/saida" || falha "o caminho com espaço não foi dito entre aspas: $(cat "$work/saida")"
 echo "prepare-run: o banco de BANCO é o atualizado, as senhas dadas ditas ignoradas"
+
+# ---- BANCO read as the program reads it: the table of the program's test ----
+while IFS= read -r linha; do
+  case "$linha" in "" | "#"*) continue ;; esac
+  mkdir -p "$work/tabela"
+  printf '[CONEXAO]\r\nBANCO=%s\r\n' "${linha%|*}" >"$work/tabela/rota.ini"
+  lido="$(PROGRAM_DIR="$work/tabela" bash -c 'source "$1"; database_path' rota "$ROOT/scripts/rota-ini.sh")"
+  esperado="${linha##*|}"
+  esperado="${esperado/#<pasta>/$work/tabela/}"
+  [ "$lido" = "$esperado" ] || falha "BANCO=${linha%|*}: lido [$lido], o programa lê [$esperado]"
+done <"$ROOT/tests/fixtures/rota-banco.txt"
+# Written the Windows way, in a folder with a blank: that database is upgraded.
+mkdir -p "$work/barras/bin"
+barras="$work/outro/dados do bar/BARRAS.FDB"
+banco "$barras" anterior
+printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nBANCO=%s\r\n' "${barras//\//\\}" >"$work/barras/bin/rota.ini"
+bash "$ROOT/scripts/prepare-run" "$work/barras/bin" >"$work/saida" 2>&1 || falha "BANCO com barras invertidas: $(cat "$work/saida")"
+[ "$(versao "$barras")" = "$atual" ] || falha "o banco de BANCO com barras invertidas não foi atualizado: $(cat "$work/saida")"
+[ ! -e "$work/barras/bin/DADOS/VANTORA.FDB" ] || falha "um banco de demonstração foi criado ao lado de BANCO"
+echo "prepare-run: BANCO lido como o programa lê (barras invertidas), o banco dele atualizado"
+
+# ---- paths told as upgrade-db tells them (as a shell pastes them) ------------
+for caminho in "/srv/dados ção/BAR.FDB" /srv/dados/BAR.FDB "" "/srv/o bar d'Ana/BAR.FDB" '/srv/$HOME/*.FDB' \
+  "/srv/a@b%c+d=e:f,g/BAR-1_2.FDB"; do
+  nosso="$(LANG=C bash -c 'source "$1"; shell_quote "$2"' rota "$ROOT/scripts/rota-ini.sh" "$caminho")"
+  python="$(python3 -c 'import shlex, sys; print(shlex.quote(sys.argv[1]), end="")' "$caminho")"
+  [ "$nosso" = "$python" ] || falha "[$caminho] dito [$nosso]; upgrade-db diz [$python]"
+  nosso="$(LANG=pt_BR.UTF-8 bash -c 'source "$1"; shell_quote "$2"' rota "$ROOT/scripts/rota-ini.sh" "$caminho")"
+  [ "$nosso" = "$python" ] || falha "[$caminho] dito [$nosso] em pt_BR; upgrade-db diz [$python]"
+done
+echo "prepare-run: caminhos ditos como upgrade-db os diz"
 
 # ---- SERVIDOR another computer: its database is upgraded there -------------
 mkdir -p "$work/cliente/bin"
 printf '[CONEXAO]\r\nSERVIDOR=192.0.2.10\r\nBANCO=/srv/pdv/VANTORA.FDB\r\nMODULO=CLIENTE\r\n' >"$work/cliente/bin/rota.ini"
-bash "$ROOT/scripts/prepare-run" "$work/cliente/bin" 2>"$work/saida" || falha "terminal cliente: $(cat "$work/saida")"
+PDV_MASTER_PASSWORD=outra-senha-123 bash "$ROOT/scripts/prepare-run" "$work/cliente/bin" 2>"$work/saida" ||
+  falha "terminal cliente: $(cat "$work/saida")"
 grep -qF "fica no terminal servidor 192.0.2.10" "$work/saida" || falha "terminal cliente: $(cat "$work/saida")"
+grep -qF "só valem quando o banco é criado; o banco /srv/pdv/VANTORA.FDB é o do terminal servidor 192.0.2.10" \
+  "$work/saida" || falha "terminal cliente: a senha dada não foi dita ignorada: $(cat "$work/saida")"
 [ ! -e "$work/cliente/bin/DADOS/VANTORA.FDB" ] || falha "um banco de demonstração foi criado num terminal cliente"
 echo "prepare-run: o banco de um terminal cliente fica para o servidor"
 

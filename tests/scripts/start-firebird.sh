@@ -121,9 +121,30 @@ wirecrypt_local() { wirecrypt Enabled || ! grep -Eq "^[[:space:]]*WireCrypt[[:sp
 contains() { grep -qF -- "$2" <<<"$1"; }
 lacks() { ! grep -qF -- "$2" <<<"$1"; }
 
+# Standard input is no terminal (nothing typed: a password read from it is empty).
 run() {
-  out="$(bash "$SCRIPT" "$@" 2>&1)"
+  out="$(bash "$SCRIPT" "$@" 2>&1 </dev/null)"
   status=$?
+}
+
+# The run with every process it starts traced: their arguments in $work/trace.
+# The server the script starts is traced too and stays: strace lets every
+# process go once the script itself has ended.
+traced_run() {
+  local tracer first=""
+  : >"$work/trace"
+  strace -f -q -I 1 -s 65536 -e trace=execve -o "$work/trace" bash "$SCRIPT" "$@" >"$work/saida" 2>&1 <&0 &
+  tracer=$!
+  while kill -0 "$tracer" 2>/dev/null; do
+    [ -n "$first" ] || first="$(head -n 1 "$work/trace" | cut -d ' ' -f 1)"
+    [ -n "$first" ] && grep -Eq "^$first +\+\+\+ exited with" "$work/trace" && break
+    sleep 0.1
+  done
+  kill "$tracer" 2>/dev/null
+  wait "$tracer" 2>/dev/null
+  status="$(sed -En "s/^$first +\+\+\+ exited with ([0-9]+) \+\+\+$/\1/p" "$work/trace")"
+  status="${status:-1}"
+  out="$(cat "$work/saida")"
 }
 
 # The server step of `make run`, through the Makefile itself.
@@ -197,6 +218,23 @@ check "troca de senha com sucesso" test "$status" -eq 0
 check "diz que as conexões caíram e o que fazer" contains "$out" "as conexões abertas dos terminais caíram"
 state 127.0.0.3 Senha-Rede-3
 check "continua exigindo criptografia" wirecrypt Required
+
+echo "== senhas pela entrada padrão e pelo ambiente, fora dos argumentos de qualquer processo"
+traced_run senha <<<"Senha-Entrada-6"
+check "senha pela entrada padrão: sucesso" test "$status" -eq 0
+state 127.0.0.3 Senha-Entrada-6
+check "senha pela entrada padrão: fora dos argumentos" lacks "$(cat "$work/trace")" Senha-Entrada-6
+check "o rastro viu o isql-fb" contains "$(cat "$work/trace")" isql-fb
+check "o rastro viu o fbsvcmgr" contains "$(cat "$work/trace")" fbsvcmgr
+PDV_FB_PASSWORD=Senha-Rede-3 traced_run senha </dev/null
+check "senha pelo ambiente: sucesso" test "$status" -eq 0
+state 127.0.0.3 Senha-Rede-3
+check "senha pelo ambiente: fora dos argumentos" lacks "$(cat "$work/trace")" Senha-Rede-3
+traced_run senha </dev/null
+check "entrada padrão vazia: falha" test "$status" -ne 0
+check "entrada padrão vazia: diz como dar a senha" contains "$out" "lida da primeira linha da entrada padrão"
+check "entrada padrão vazia: nenhuma senha na mensagem" lacks "$out" "PDV_FB_PASSWORD='"
+state 127.0.0.3 Senha-Rede-3
 PDV_FB_PASSWORD=pondwrift run senha
 check "senha padrão na rede: falha" test "$status" -ne 0
 check "senha padrão na rede: sem sucesso" lacks "$out" "alterada"

@@ -22,6 +22,8 @@ import contextlib
 import difflib
 import fcntl
 import hashlib
+import importlib.machinery
+import importlib.util
 import os
 import re
 import random
@@ -653,14 +655,45 @@ def copy_while_written(work, new_db):
         check_refused("disco cheio no meio da cópia", subprocess.CompletedProcess(run.args, run.returncode, out, err),
                       database, before, ["a cópia do banco parou no meio (o disco está cheio", "foi apagada",
                                          "libere pelo menos"])
-        told = re.search(r"São precisos (\d+) MB livres .* e há (\d+) MB: libere pelo menos (\d+) MB", err)
-        if not told or int(told.group(2)) + int(told.group(3)) < int(told.group(1)):
-            fail(f"disco cheio no meio da cópia: o que liberar não faz a cópia caber: {err}")
+        check_figures("disco cheio no meio da cópia", err)
         result = upgrade(database)
         if result.returncode != 0:
             fail(f"a execução com o espaço de volta falhou: {result.stderr}")
     print(f"upgrade-db: a cópia é escrita com modo {mode:o} e o dono do banco; o disco cheio no meio dela apaga "
           "a cópia e diz o que liberar; a próxima execução passa")
+
+
+FIGURES = re.compile(r"São precisos (\d+) MB livres .* e há (\d+) MB: libere pelo menos (\d+) MB")
+
+
+def check_figures(label, message):
+    """The space to free told so that the figures add up as printed: needed = there + to free."""
+    told = FIGURES.search(message)
+    if not told or int(told.group(2)) + int(told.group(3)) != int(told.group(1)):
+        fail(f"{label}: os números do espaço não somam como escritos: {message}")
+    return [int(g) for g in told.groups()]
+
+
+def free_space_figures():
+    """The message of a disk without room, for sizes needed and rooms left at every fraction of a MB: the
+    figures add up as printed, and freeing what it says makes the need fit."""
+    loader = importlib.machinery.SourceFileLoader("upgrade_db", UPGRADE)
+    script = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(script)
+    fractions = (0, 1, MB // 3, MB // 2, MB - 1)
+    for need_mb, room_mb in ((325, 5), (65, 0), (64, 63), (1025, 1024)):
+        for need_fraction in fractions:
+            for room_fraction in fractions:
+                need = need_mb * MB + need_fraction
+                room = room_mb * MB + room_fraction
+                if room >= need:
+                    continue
+                label = f"precisa {need} bytes, há {room}"
+                message = script.no_room("/srv/dados ção", need, room, "a cópia do banco não cabe")
+                wanted, there, to_free = check_figures(label, message)
+                if wanted * MB < need or there * MB > room or room + to_free * MB < need:
+                    fail(f"{label}: {message}")
+    print("upgrade-db: os números do espaço somam como escritos em cada fração de MB")
 
 
 def refused_with_room_left(work, new_db):
@@ -780,6 +813,7 @@ def syncs(work, new_db):
 
 
 def disks():
+    free_space_figures()
     work = work_dir()
     new_db, _ = new_database(work)
     oldest_text = schemas()[0][1]
@@ -869,16 +903,20 @@ def private_server(work, program_dir):
         subprocess.run(["bash", START_FIREBIRD, "stop"], env=env, capture_output=True)
 
 
-def connected_isql(target, server_side):
+def connected_isql(target, server_side, before):
     """An isql session connected to `target` as SYSDBA and waiting for more input (its process), once the server
-    (asked at `server_side`) shows its attachment."""
+    (asked at `server_side`) shows an attachment not among `before`."""
     client = subprocess.Popen(["isql-fb", "-q", "-user", "SYSDBA", target], stdin=subprocess.PIPE,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True, env=SYSDBA)
+
+    def attached():
+        return set(attachment_ids(server_side)) - before
+
     for _ in range(600):
-        if attachment_ids(server_side) or client.poll() is not None:
+        if attached() or client.poll() is not None:
             break
         time.sleep(0.1)
-    if client.poll() is not None or not attachment_ids(server_side):
+    if client.poll() is not None or not attached():
         client.kill()
         fail(f"o cliente não conectou em {target}")
     return client
@@ -889,10 +927,36 @@ def attachment_ids(target):
                           "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;", SYSDBA)
 
 
+def cut_connection(target, server_side, port):
+    """A terminal's connection through a relay that freezes (the link cut: the server sees nothing) and whose
+    program is then killed: the relay and the program's process number."""
+    relay_port = free_port()
+    # One connection, relayed by this one process (a probe would take it): ready once it says it listens.
+    relay = subprocess.Popen(["socat", "-d", "-d", f"TCP-LISTEN:{relay_port},bind=127.0.0.1,reuseaddr",
+                              f"TCP:127.0.0.1:{port}"], stderr=subprocess.PIPE, text=True)
+    line = relay.stderr.readline()
+    while line and "listening on" not in line:
+        line = relay.stderr.readline()
+    before = set(attachment_ids(server_side))
+    cut = connected_isql(f"127.0.0.1/{relay_port}:{target}", server_side, before)
+    os.kill(relay.pid, signal.SIGSTOP)
+    cut.kill()
+    cut.wait()
+    return relay, cut.pid
+
+
+def traced(command, env, trace):
+    """The command run with every program it starts traced (their arguments written to `trace`)."""
+    return subprocess.run(["strace", "-f", "-qq", "-s", "65536", "-e", "trace=execve", "-o", trace] + command,
+                          capture_output=True, text=True, env=env)
+
+
 def held_by_a_cut_connection():
-    """A terminal's connection goes through a relay that freezes (the link cut: the server sees nothing) and the
-    terminal's program is killed: the server keeps the attachment. make run's upgrade exits 3 naming each
-    attachment (address, process, since when) and how to end one; ended as told, the next run upgrades it."""
+    """Two terminals' connections cut (the link gone, the program killed): the server keeps the attachments.
+    make run's upgrade of an older database exits 3 naming each attachment (address, process, since when) and
+    giving a statement that ends each; ended as told, the next run upgrades it. The password the list is asked
+    with is in no process's arguments. A database of the current version held by a live terminal needs
+    nothing: make run says the structure is current and names nothing to end."""
     if os.geteuid() != 0 or not os.path.exists("/usr/sbin/fbguard") or not shutil.which("socat"):
         print("upgrade-db: sem root, servidor Firebird ou socat: conexões presas não testadas")
         sys.exit(77)
@@ -905,46 +969,49 @@ def held_by_a_cut_connection():
     new_db, _ = new_database(work)
     database = older(new_db, os.path.join(folder, "VANTORA.FDB"))
     subprocess.run(["chown", "firebird:firebird", database], check=True)
-    relay = cut = None
+    relays = []
+    live = None
+    trace = os.path.join(work, "argumentos.txt")
+    make_run_env = {k: v for k, v in ENV.items() if k != "PDV_BIN"}
     try:
         with private_server(work, program_dir) as port:
             with open(os.path.join(program_dir, "rota.ini"), "w") as f:
-                f.write(f"[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nPORTA={port}\r\nBANCO={database}\r\n")
+                f.write(f"[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nPORTA={port}\r\nBANCO={database}\r\n"
+                        f"SENHA={PASSWORD}\r\n")
             through_server = f"127.0.0.1/{port}:{database}"
-            relay_port = free_port()
-            # One connection, relayed by this one process (a probe would take it): ready once it says it listens.
-            relay = subprocess.Popen(["socat", "-d", "-d", f"TCP-LISTEN:{relay_port},bind=127.0.0.1,reuseaddr",
-                                      f"TCP:127.0.0.1:{port}"], stderr=subprocess.PIPE, text=True)
-            line = relay.stderr.readline()
-            while line and "listening on" not in line:
-                line = relay.stderr.readline()
-            cut = connected_isql(f"127.0.0.1/{relay_port}:{database}", through_server)
-            cut_pid = cut.pid
-            os.kill(relay.pid, signal.SIGSTOP)
-            cut.kill()
-            cut.wait()
+            pids = []
+            for _ in range(2):
+                relay, pid = cut_connection(database, through_server, port)
+                relays.append(relay)
+                pids.append(pid)
             ids = attachment_ids(through_server)
-            if len(ids) != 1:
-                fail(f"o servidor não mantém a conexão cortada: {ids}")
+            if len(ids) != 2:
+                fail(f"o servidor não mantém as duas conexões cortadas: {ids}")
             # make run's step: the terminal's folder and rota.ini name the server and the database.
-            result = subprocess.run(["bash", os.path.join(ROOT, "scripts", "prepare-run"), program_dir],
-                                    capture_output=True, text=True,
-                                    env={k: v for k, v in ENV.items() if k != "PDV_BIN"})
-            if result.returncode != 0 or "a estrutura do banco não foi conferida agora" not in result.stderr:
-                fail(f"banco preso por conexão cortada: make run não seguiu, saída {result.returncode}: "
+            result = traced(["bash", os.path.join(ROOT, "scripts", "prepare-run"), program_dir], make_run_env, trace)
+            if result.returncode != 0 or "não foi atualizada agora, pelo motivo dito acima" not in result.stderr:
+                fail(f"banco preso por conexões cortadas: make run não seguiu, saída {result.returncode}: "
                      f"{result.stderr}")
-            for text in (f"upgrade-db: {shlex.quote(database)} não foi atualizado: o servidor Firebird o mantém "
-                         "aberto para 1 conexão(ões)",
-                         f"conexão {ids[0]}: endereço 127.0.0.1/", f"processo {cut_pid} (",
-                         "isql-fb), usuário SYSDBA",
-                         f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};",
-                         f"CONNECT 'LOCALHOST/{port}:{database}' USER 'SYSDBA'",
-                         f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"):
+            version = int(values(new_db, "SELECT VERSAO FROM versao_banco;")[0])
+            for text in [f"upgrade-db: {shlex.quote(database)} não foi atualizado da versão {version - 1} para a "
+                         f"{version}: o servidor Firebird o mantém aberto para 2 conexão(ões)",
+                         "isql-fb), usuário SYSDBA", f"CONNECT 'LOCALHOST/{port}:{database}' USER 'SYSDBA'",
+                         f"rode de novo: sudo scripts/upgrade-db {shlex.quote(database)}"] + \
+                        [f"conexão {i}: endereço 127.0.0.1/" for i in ids] + [f"processo {p} (" for p in pids] + \
+                        [f"\n  DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {i};\n" for i in ids]:
                 if text not in result.stderr:
                     fail(f"a mensagem não diz '{text}': {result.stderr}")
             if PASSWORD in result.stdout + result.stderr:
                 fail(f"a senha do SYSDBA apareceu na mensagem: {result.stderr}")
-            print(result.stderr)
+            with open(trace) as f:
+                if "isql-fb" not in f.read():
+                    fail("o rastro dos processos de make run não viu o isql-fb")
+                f.seek(0)
+                shown = [line for line in f if PASSWORD in line]
+            if shown:
+                fail(f"a senha do SYSDBA apareceu nos argumentos de um processo: {shown}")
+            told = result.stderr
+            print(told)
             # Another run of the upgrade holds a second database (its lock on the whole file): the server has no
             # connection to it and cannot open it either, and the message says it is another program.
             other = older(new_db, os.path.join(folder, "OUTRO.FDB"))
@@ -954,19 +1021,34 @@ def held_by_a_cut_connection():
                 result = upgrade(other, dict(ENV, PDV_BIN=program_dir))
             if result.returncode != 3 or "outro programa deste computador o mantém aberto" not in result.stderr:
                 fail(f"banco preso por outra execução: saída {result.returncode}: {result.stderr}")
-            # Ended as the message says, the next run goes through.
-            isql(through_server, f"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = {ids[0]};\nCOMMIT;\n",
-                 env=SYSDBA)
+            # Ended as the message says (its statements, as typed into isql), the next run goes through.
+            given = [line.strip() for line in told.splitlines() if line.strip().startswith("DELETE FROM MON$")]
+            isql(through_server, "\n".join(given) + "\nCOMMIT;\n", env=SYSDBA)
             result = upgrade(database, dict(ENV, PDV_BIN=program_dir))
             if result.returncode != 0:
-                fail(f"depois de encerrada a conexão cortada: saída {result.returncode}: {result.stderr}")
+                fail(f"depois de encerradas as conexões cortadas como dito: saída {result.returncode}: "
+                     f"{result.stderr}")
+            # Now of the current version, held by a terminal that works: nothing to upgrade, nothing to end.
+            live = connected_isql(through_server, through_server, set(attachment_ids(through_server)))
+            result = subprocess.run(["bash", os.path.join(ROOT, "scripts", "prepare-run"), program_dir],
+                                    capture_output=True, text=True, env=make_run_env)
+            said = result.stdout + result.stderr
+            if (result.returncode != 0 or f"a estrutura de {shlex.quote(database)} já é a atual (versão {version})"
+                    not in said or "DELETE" in said or "não foi atualiza" in said):
+                fail(f"banco atual com um terminal conectado: saída {result.returncode}: {said}")
+            if len(attachment_ids(through_server)) != 1:
+                fail("a conexão do terminal que trabalha foi encerrada")
     finally:
-        if relay:
+        if live:
+            live.kill()
+            live.wait()
+        for relay in relays:
             relay.kill()
             relay.wait()
         shutil.rmtree(work, ignore_errors=True)
-    print("upgrade-db: banco preso por conexão cortada: saída 3 com a conexão, o processo e o endereço, e como "
-          "encerrá-la; encerrada, a atualização passa")
+    print("upgrade-db: banco preso por conexões cortadas: saída 3 com cada conexão, seu processo e endereço, e "
+          "um DELETE para cada; encerradas assim, a atualização passa; a senha fora dos argumentos; um banco "
+          "atual com um terminal conectado não pede nada")
 
 
 def version_raised():

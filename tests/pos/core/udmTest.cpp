@@ -13,6 +13,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/base/FiscExceptions.h"
@@ -21,8 +22,11 @@
 #include "platform/db/DbQuery.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/receb/uDMRest.h"
+#include "pos/core/uGuarda.h"
+#include "pos/core/uRota.h"
 #include "pos/core/uStatus.h"
 #include "tests/support/pos/PosFixtures.h"
+#include "tests/support/pos/udmFixture.h"
 #include "tests/support/ServidorSmtpTeste.h"
 #include "tests/support/TempDatabase.h"
 
@@ -111,6 +115,26 @@ TEST_F(PastaPrograma, RdwKeysAreReadAsWritten) {
     TDM dm(pasta_);
     EXPECT_EQ(dm.rota.vAbreRDW, "N");
     EXPECT_EQ(dm.rota.vPortaRDW, 9090);
+}
+
+// BANCO is read as the scripts of make run read it (scripts/rota-ini.sh, run
+// on the same table by tests/scripts/prepare-run.sh): the database the
+// program opens is the one they upgrade.
+TEST_F(PastaPrograma, BancoIsReadAsTheScriptsReadIt) {
+    std::ifstream tabela(PDV_SOURCE_DIR "/tests/fixtures/rota-banco.txt");
+    ASSERT_TRUE(tabela);
+    int casos = 0;
+    for (std::string linha; std::getline(tabela, linha);) {
+        if (linha.empty() || linha[0] == '#') continue;
+        const size_t barra = linha.rfind('|');
+        ASSERT_NE(barra, std::string::npos) << linha;
+        std::string lido = linha.substr(barra + 1);
+        if (lido.rfind("<pasta>", 0) == 0) lido = pasta_ + lido.substr(7);
+        EscreveRota("[CONEXAO]\r\nBANCO=" + linha.substr(0, barra) + "\r\n");
+        EXPECT_EQ(TRota::Le(pasta_).vbanco, lido) << linha;
+        ++casos;
+    }
+    EXPECT_GT(casos, 0);
 }
 
 TEST_F(PastaPrograma, UnreachableDatabaseShowsOneErrorAndEndsTheRun) {
@@ -454,4 +478,80 @@ TEST_F(BancoReal, MasterHoldsEveryRightOthersKeepTheirsAndPasswordsAreHashed) {
     EXPECT_TRUE(PasswordHash::Verify("4321", dm.vsenhacouvert));
     EXPECT_EQ(dm.vpedesenhacouvert, "N");
     dm.transacao.RollbackRetaining();
+}
+
+namespace {
+
+// The module on a database of the Firebird server of 127.0.0.1, whose
+// connection another terminal may end.
+class ModuloNoServidor : public ModuloDados {
+protected:
+    static void SetUpTestSuite() { CriaBancoNoServidor(); }
+    void SetUp() override {
+        if (!db_) GTEST_SKIP() << "servidor Firebird não está em 127.0.0.1:3050";
+        ModuloDados::SetUp();
+    }
+    void TearDown() override {
+        if (db_) ModuloDados::TearDown();
+    }
+    // The module's connection ended by the server's administrator (as the
+    // statements of an upgrade that waits end it); back once it is gone.
+    void EncerraAConexao() {
+        TDbQuery q(dm_->Banco);
+        q.SetSQL("select current_connection from rdb$database");
+        q.Open();
+        const std::string anexacao = q.Fields(0).AsString();
+        q.Close();
+        Grava("delete from mon$attachments where mon$attachment_id = " + anexacao);
+        while (Committed("select count(*) from mon$attachments where mon$attachment_id = " + anexacao) != "0")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A booking through the guard of every form handler, as the cashier makes it.
+    void Reserva(int codigo) {
+        ExecutaComGuarda([&] {
+            Executa("insert into acabamento (codigo, descricao) values (" + std::to_string(codigo) + ", 'Sem gelo')");
+            dm_->transacao.Commit();
+        });
+    }
+};
+
+} // namespace
+
+// The structure changed while the program ran (its connection ended, the
+// database upgraded or replaced by another version's): connecting again
+// refuses it with the start's message, every action is refused, nothing is
+// booked; once the database is of this program's version again the next
+// action works.
+TEST_F(ModuloNoServidor, ReconnectionToAnotherVersionIsRefusedAsAtStart) {
+    const std::string versao = Committed("select versao from versao_banco");
+    const int antes = Acabamentos();
+    const struct {
+        const char* nome;
+        int versao;
+        const char* diz;
+    } casos[] = {
+        {"newer", std::stoi(versao) + 1, "é de uma versão mais nova do programa (versão "},
+        {"older", std::stoi(versao) - 1, "tem a estrutura de uma versão anterior do programa (versão "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        dialogos_->ClearShown();
+        EncerraAConexao();
+        Grava("update versao_banco set versao = " + std::to_string(caso.versao));
+        Reserva(911);
+        Reserva(912);
+        Grava("update versao_banco set versao = " + versao);
+        ASSERT_EQ(dialogos_->Shown().size(), 2u) << "each action is refused";
+        for (const auto& dito : dialogos_->Shown()) {
+            EXPECT_EQ(dito.kind, DialogKind::Error);
+            EXPECT_NE(dito.text.find(caso.diz + std::to_string(caso.versao)), std::string::npos) << dito.text;
+        }
+        EXPECT_FALSE(dm_->Banco.Connected());
+        EXPECT_EQ(Acabamentos(), antes) << "nothing booked on the other structure";
+    }
+    dialogos_->ClearShown();
+    Reserva(913);
+    EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown()[0].text;
+    EXPECT_EQ(Acabamentos(), antes + 1);
+    Grava("delete from acabamento where codigo = 913");
 }

@@ -1028,6 +1028,22 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_NE(trocada, comServidor);
     EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id = " + servidor), "0");
     EXPECT_EQ(Linhas(), 2);
+
+    // Killed for an upgrade that then raised the structure's version: the
+    // new connection checks it as the program's start does and refuses it,
+    // and nothing is stored on the other structure; back at this program's
+    // version, the order goes through.
+    const std::string versao = Consulta("select versao from versao_banco");
+    const std::string daVez = Consulta(
+        "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
+        "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
+    Grava("delete from mon$attachments where mon$attachment_id in (" + daVez + ")");
+    Grava("update versao_banco set versao = versao + 1");
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(12)}}), R"({"resposta":"Erro ao confirmar pedido"})");
+    Grava("update versao_banco set versao = " + versao);
+    EXPECT_EQ(Linhas(), 2) << "nada gravado na estrutura de outra versão";
+    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(12)}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 3);
 }
 
 // Lines another terminal holds locked (a tab being paid at the counter): a

@@ -133,6 +133,23 @@ TEST(FiscDevice, FileDriverWritesOnlyRegularFiles) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "  BytesToSend:10"), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "  BytesToSend:5"), 1);
     d.Desativar();
+    // What is printed to a file is its user's alone: a new file is made so,
+    // and one others could read (written by hand, or by an older version)
+    // is closed to them.
+    for (bool existia : {false, true}) {
+        const fs::path novo = t.caminho / (existia ? "impressora-antiga.txt" : "impressora-caixa.txt");
+        if (existia) {
+            std::ofstream(novo) << "fechamento antigo";
+            fs::permissions(novo, fs::perms(0644));
+        }
+        TFiscDevice f;
+        f.SetPorta("FILE:" + novo.string());
+        f.Ativar();
+        f.EnviaString("fechamento");
+        f.Desativar();
+        EXPECT_EQ(fs::status(novo).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << novo;
+    }
 
     // A folder or a device node named as a file is refused, and left alone.
     for (std::string alvo : {t.caminho.string(), std::string("/dev/null")}) {
