@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fiscal/model/FiscNFe.Classes.h"
-#include "printing/receipt/FiscNFeDANFCeFortes.h"
+#include "printing/receipt/FiscNFeDANFCeReport.h"
 #include "tests/support/fiscal/NFeFixtures.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct Ambiente {
     char* argv[2] = {nome, nullptr};
     QApplication app{argc, argv};
     TNFe nfe;
-    TFiscNFeDANFCeFortes danfe;
+    TFiscNFeDANFCeReport danfe;
     Ambiente() {
         nfefixtures::NFCeItens(nfe, 30);
         nfefixtures::PreencherQrCode(nfe);

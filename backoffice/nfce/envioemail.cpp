@@ -421,7 +421,7 @@ void Tfenvioemail::GeraPdfs() {
         Dialogs().ShowTyped(MessageType::Error, "Erro ao carregar configurações da NFCe! " + erro);
         return;
     }
-    dm_.DANFCeF.SetPathPDF(*pasta);
+    dm_.DANFCe.SetPathPDF(*pasta);
     Mensagem->setPlainText(QString::fromUtf8("******** Arquivos não Encontrados **********"));
     int faltam = 0;
     for (const std::string& a : Anexos()) {

@@ -16,7 +16,7 @@
 #include "platform/ui/TransacaoOciosa.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscMail.h"
-#include "printing/receipt/FiscNFeDANFCeFortes.h"
+#include "printing/receipt/FiscNFeDANFCeReport.h"
 #include "pos/core/uRota.h"
 
 class TDMRest;
@@ -155,7 +155,7 @@ public:
     // The fiscal component, its 80 mm receipt and its mail sender, linked and
     // set up once; ConfiguraNFCe applies the settings row before every use.
     TFiscNFe NFCe;
-    TFiscNFeDANFCeFortes DANFCeF;
+    TFiscNFeDANFCeReport DANFCe;
     // Its mail sender: the back office sets the real server before sending.
     TFiscMail FiscMail1;
     // FiscMail1 set up from the settings row as it is now (another terminal

@@ -22,7 +22,7 @@ QFont FonteLinhaItem() { return TReportMetrics::Fonte("Lucida Console", 9 * 0.75
 } // namespace
 
 void TDM::LigaNFCe() {
-    NFCe.SetDANFE(&DANFCeF);
+    NFCe.SetDANFE(&DANFCe);
     NFCe.SetMAIL(&FiscMail1);
     FiscMail1.Host = "127.0.0.1";
     FiscMail1.Port = 25;
@@ -45,14 +45,14 @@ void TDM::LigaNFCe() {
     c.WebServices().SetTimeOut(10000);
     c.WebServices().QuebradeLinha = "|";
     c.RespTec().IdCSRT = 0;
-    DANFCeF.SetImprimeEmUmaLinha(true);
-    DANFCeF.ImprimeDescAcrescItem = false;
-    DANFCeF.FonteLinhaItem = FonteLinhaItem();
-    DANFCeF.MargemSuperior = 0.8;
-    DANFCeF.MargemInferior = 0.8;
-    DANFCeF.MargemEsquerda = 0.6;
-    DANFCeF.MargemDireita = 0.51;
-    TCasasDecimais& casas = DANFCeF.CasasDecimais;
+    DANFCe.SetImprimeEmUmaLinha(true);
+    DANFCe.ImprimeDescAcrescItem = false;
+    DANFCe.FonteLinhaItem = FonteLinhaItem();
+    DANFCe.MargemSuperior = 0.8;
+    DANFCe.MargemInferior = 0.8;
+    DANFCe.MargemEsquerda = 0.6;
+    DANFCe.MargemDireita = 0.51;
+    TCasasDecimais& casas = DANFCe.CasasDecimais;
     casas.Formato = tdetInteger;
     casas.SetqCom(2);
     casas.SetvUnCom(2);

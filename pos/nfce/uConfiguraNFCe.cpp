@@ -61,7 +61,7 @@ void WebServices(TFiscNFe& nfce, TDbRecordSet& config) {
     w.TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
 }
 
-void Recibo(TFiscNFeDANFCeFortes& danfe, TDbRecordSet& config) {
+void Recibo(TFiscNFeDANFCeReport& danfe, TDbRecordSet& config) {
     danfe.SetPathPDF(Pasta(config, "ARQ_DIRNFE") + "/PDF");
     danfe.Logo = Pasta(config, "DANFE_LOGO");
     danfe.SetNumCopias(config.FieldByName("DANFE_COPIAS").AsInteger());
@@ -77,7 +77,7 @@ bool ConfiguraNFCe(std::string& erro) {
         Geral(DM->NFCe, config);
         Arquivos(DM->NFCe, config);
         WebServices(DM->NFCe, config);
-        Recibo(DM->DANFCeF, config);
+        Recibo(DM->DANFCe, config);
         return true;
     } catch (const std::exception& e) {
         erro = e.what();

@@ -189,7 +189,7 @@ void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std
                                         {"protocolo", proc.nProt},
                                         {"recibo", recibo},
                                         {"status", "A"},
-                                        {"pdf", DM->DANFCeF.PathPDF() + proc.chNFe + "-nfe.pdf"},
+                                        {"pdf", DM->DANFCe.PathPDF() + proc.chNFe + "-nfe.pdf"},
                                         {"xml", nota.NomeArq},
                                         {"mensagem", TDbValue()},
                                         {"codigo", codigo}});

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "printing/receipt/FiscDFeReportFortes.h"
+#include "printing/receipt/FiscDFeReportUtil.h"
 
 TFiscLogoCarregado::TOrigem TFiscLogoCarregado::OrigemDe(const std::string& ALogo) {
     TOrigem origem{ALogo};
@@ -16,7 +16,7 @@ TFiscLogoCarregado::TOrigem TFiscLogoCarregado::OrigemDe(const std::string& ALog
 std::shared_ptr<const QImage> TFiscLogoCarregado::Imagem(const std::string& ALogo) {
     TOrigem origem = OrigemDe(ALogo);
     if (FOrigem == origem) return FImagem;
-    FImagem = DFeReportFortes::CarregarLogo(ALogo);
+    FImagem = DFeReportUtil::CarregarLogo(ALogo);
     FOrigem = std::move(origem);
     return FImagem;
 }

@@ -13,7 +13,7 @@
 class TFiscLogoCarregado {
 public:
     // The picture of ALogo (a file name or the picture's data, as
-    // DFeReportFortes::CarregarLogo reads it); nothing when blank or unreadable.
+    // DFeReportUtil::CarregarLogo reads it); nothing when blank or unreadable.
     std::shared_ptr<const QImage> Imagem(const std::string& ALogo);
 
 private:

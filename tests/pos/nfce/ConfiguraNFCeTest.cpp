@@ -58,11 +58,11 @@ TEST_F(ConfiguraNFCeTest, FoldersCopiesAndThePdfFolder) {
     EXPECT_EQ(Conf().Arquivos().PathSalvar(), "C:/PDV/Eventos/");
     EXPECT_EQ(Conf().Arquivos().PathSchemas(), "/opt/pdv/Schemas/");
     EXPECT_EQ(Conf().Geral().IdCSC(), "000001");
-    EXPECT_EQ(DM->DANFCeF.PathPDF(), "C:/PDV/NFCe/PDF/");
-    EXPECT_EQ(DM->DANFCeF.NumCopias(), 2);
+    EXPECT_EQ(DM->DANFCe.PathPDF(), "C:/PDV/NFCe/PDF/");
+    EXPECT_EQ(DM->DANFCe.NumCopias(), 2);
     Configura("arq_dirnfe = '', danfe_copias = -1");
-    EXPECT_EQ(DM->DANFCeF.PathPDF(), "/PDF/");
-    EXPECT_EQ(DM->DANFCeF.NumCopias(), 2);  // a negative number keeps the copies
+    EXPECT_EQ(DM->DANFCe.PathPDF(), "/PDF/");
+    EXPECT_EQ(DM->DANFCe.NumCopias(), 2);  // a negative number keeps the copies
 }
 
 } // namespace

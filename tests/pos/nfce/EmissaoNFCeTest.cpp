@@ -135,7 +135,7 @@ TEST_F(EmissaoNFCeTest, TheDataModulesReceiptFillsItsWidthAndShowsTheStatesTime)
     lista.Clear();
     lista.LoadFromFile(Consulta("select xml from nfce"));
     lista.Items(0).ImprimirPDF();
-    const std::string pdf = DM->DANFCeF.ArquivoPDF();
+    const std::string pdf = DM->DANFCe.ArquivoPDF();
     lista.Clear();
     const std::string texto = TextoPdf(pdf);
     // The description slot grows until the line fills the width less 40

@@ -29,8 +29,8 @@
 #include "fiscal/services/FiscNFeQRCode.h"
 #include "platform/FormatBR.h"
 #include "printing/receipt/FiscDANFCeTextos.h"
-#include "printing/receipt/FiscDFeReportFortes.h"
-#include "printing/receipt/FiscNFeDANFCeFortes.h"
+#include "printing/receipt/FiscDFeReportUtil.h"
+#include "printing/receipt/FiscNFeDANFCeReport.h"
 #include "tests/support/LeituraPdf.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/fiscal/NFeFixtures.h"
@@ -122,7 +122,7 @@ protected:
 
     std::string pasta_;
     TTimeZoneConf fuso_;
-    TFiscNFeDANFCeFortes danfe_;
+    TFiscNFeDANFCeReport danfe_;
 };
 
 std::string Chave(const TNFe& n) { return n.infNFe.ID.substr(3); }
@@ -342,17 +342,17 @@ TEST_F(DANFCe, StreamPdfOperationsClearTheLastFileName) {
 // sets it up, a positive count sets the copies (and one-sided printing where
 // the printer has two sides); an unknown printer name is ignored.
 TEST(DANFCePrinter, CopiesAndDuplexOnlyWithACount) {
-    TFiscNFeDANFCeFortes d;
+    TFiscNFeDANFCeReport d;
     d.Impressora = "impressora-que-nao-existe";
     QPrinter padrao(QPrinter::HighResolution);
     QPrinter p(QPrinter::HighResolution);
     p.setCopyCount(2);  // as the system's printer set-up may have it
     d.SetNumCopias(0);
-    DFeReportFortes::AjustarImpressora(p, d);
+    DFeReportUtil::AjustarImpressora(p, d);
     EXPECT_EQ(p.copyCount(), 2);
     EXPECT_EQ(p.printerName(), padrao.printerName());
     d.SetNumCopias(3);
-    DFeReportFortes::AjustarImpressora(p, d);
+    DFeReportUtil::AjustarImpressora(p, d);
     EXPECT_EQ(p.copyCount(), 3);
     EXPECT_EQ(p.printerName(), padrao.printerName());
 }
@@ -397,7 +397,7 @@ TEST_F(DANFCe, NoNoteAndNoComponent) {
 
 // The forms the receipt layout does not draw say so, naming the layout.
 TEST(DANFCeSettings, FormsNotDrawnSaySo) {
-    TFiscNFeDANFCeFortes d;
+    TFiscNFeDANFCeReport d;
     std::ostringstream fluxo;
     const std::pair<const char*, std::function<void()>> casos[] = {
         {"ImprimirINUTILIZACAO", [&] { d.ImprimirINUTILIZACAO(); }},
@@ -410,14 +410,14 @@ TEST(DANFCeSettings, FormsNotDrawnSaySo) {
             chamada();
             ADD_FAILURE() << operacao;
         } catch (const EFiscNFeException& e) {
-            EXPECT_EQ(e.what(), std::string(operacao) + " não implementado em: TFiscNFeDANFCeFortes");
+            EXPECT_EQ(e.what(), std::string(operacao) + " não implementado em: TFiscNFeDANFCeReport");
         }
     }
     EXPECT_TRUE(fluxo.str().empty());
 }
 
 TEST(DANFCeSettings, PdfFolderDocumentNameAndFormats) {
-    TFiscNFeDANFCeFortes d;
+    TFiscNFeDANFCeReport d;
     EXPECT_TRUE(d.PathPDF().ends_with("/pdf/"));  // never set: the program folder's pdf/
     const fs::path pasta = fs::temp_directory_path() / ("pdv-pasta." + std::to_string(::getpid()));
     fs::create_directories(pasta);
@@ -445,7 +445,7 @@ TEST(DANFCeSettings, PdfFolderDocumentNameAndFormats) {
     d.CasasDecimais.SetqCom(-2);
     EXPECT_EQ(d.CasasDecimais.qCom(), 0);
 
-    TFiscNFeDANFCeFortes f;
+    TFiscNFeDANFCeReport f;
     EXPECT_EQ(f.FormatarQuantidade(3), "3");
     EXPECT_EQ(f.FormatarQuantidade(2.5), "2,50");
     EXPECT_EQ(f.FormatarQuantidade(1234.5), "1.234,50");
@@ -495,7 +495,7 @@ TEST(DANFCeTextos, FirstValueThatPassesAsASteppedSearchFindsIt) {
         const auto passa = [&](std::size_t n) { return n >= c.limiar; };
         for (std::size_t palpite : {std::size_t{0}, c.de + 1, c.limiar - 1, c.limiar, c.limiar + 1, c.limiar + 40,
                                     c.ate - 1, c.ate + 7})
-            EXPECT_EQ(DFeReportFortes::PrimeiroQuePassa(c.de, c.ate, passa, palpite), esperado)
+            EXPECT_EQ(DFeReportUtil::PrimeiroQuePassa(c.de, c.ate, passa, palpite), esperado)
                 << c.de << ".." << c.ate << " limiar " << c.limiar << " palpite " << palpite;
     }
 }
@@ -541,7 +541,7 @@ TEST_F(DANFCe, LinkedToTheFiscalComponent) {
 TEST(DANFCeLink, ALayoutDestroyedFirstUnlinksItself) {
     TFiscNFe nfce;
     {
-        TFiscNFeDANFCeFortes danfe;
+        TFiscNFeDANFCeReport danfe;
         nfce.SetDANFE(&danfe);
         EXPECT_EQ(nfce.DANFE(), &danfe);
     }

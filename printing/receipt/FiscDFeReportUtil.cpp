@@ -1,5 +1,5 @@
 #define ZX_USE_UTF8 1
-#include "printing/receipt/FiscDFeReportFortes.h"
+#include "printing/receipt/FiscDFeReportUtil.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,7 +16,7 @@
 #include "platform/report/ReportMetrics.h"
 #include "printing/receipt/FiscDFeReport.h"
 
-namespace DFeReportFortes {
+namespace DFeReportUtil {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto) {
     return imagem;
 }
 
-}  // namespace DFeReportFortes
+}  // namespace DFeReportUtil

@@ -1,4 +1,4 @@
-#include "printing/receipt/FiscNFeDANFCeFortes.h"
+#include "printing/receipt/FiscNFeDANFCeReport.h"
 
 #include <QBuffer>
 #include <QPrinter>
@@ -14,20 +14,20 @@
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportMetrics.h"
-#include "printing/receipt/FiscDFeReportFortes.h"
-#include "printing/receipt/FiscNFeDANFCeFortesFr.h"
+#include "printing/receipt/FiscDFeReportUtil.h"
+#include "printing/receipt/FiscNFeDANFCePagina.h"
 
 namespace fs = std::filesystem;
 
-TFiscNFeDANFCeFortes::TFiscNFeDANFCeFortes() : FonteLinhaItem(TReportMetrics::Fonte("Lucida Console", 7)) {}
+TFiscNFeDANFCeReport::TFiscNFeDANFCeReport() : FonteLinhaItem(TReportMetrics::Fonte("Lucida Console", 7)) {}
 
-const TNFe& TFiscNFeDANFCeFortes::Nota(const TNFe* ANFe) const { return NotaAImprimir(ANFe); }
+const TNFe& TFiscNFeDANFCeReport::Nota(const TNFe* ANFe) const { return NotaAImprimir(ANFe); }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFE(const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFE(const TNFe* ANFe) {
     Executar(Nota(ANFe), TLayout::Venda, false, fiNenhum);
 }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFECancelado(const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFECancelado(const TNFe* ANFe) {
     const TNFe& nfe = Nota(ANFe);
     Cancelada = true;
     try {
@@ -39,11 +39,11 @@ void TFiscNFeDANFCeFortes::ImprimirDANFECancelado(const TNFe* ANFe) {
     Cancelada = false;
 }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFEResumido(const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFEResumido(const TNFe* ANFe) {
     Executar(Nota(ANFe), TLayout::Venda, true, fiNenhum);
 }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFEPDF(const TNFe* ANFe) {
     SetArquivoPDF("");
     if (ANFe || !FiscNFe()) {
         Executar(Nota(ANFe), TLayout::Venda, false, fiPDF);
@@ -63,34 +63,34 @@ void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* ANFe) {
     IndexImpressaoIndividual = 0;
 }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFEPDF(std::ostream& AStream, const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFEPDF(std::ostream& AStream, const TNFe* ANFe) {
     SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Venda, false, fiPDF, &AStream);
 }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFEResumidoPDF(const TNFe* ANFe) {
     SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Venda, true, fiPDF);
 }
 
-void TFiscNFeDANFCeFortes::ImprimirDANFEResumidoPDF(std::ostream& AStream, const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirDANFEResumidoPDF(std::ostream& AStream, const TNFe* ANFe) {
     SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Venda, true, fiPDF, &AStream);
 }
 
-void TFiscNFeDANFCeFortes::ImprimirEVENTO(const TNFe* ANFe) { ImprimirDANFECancelado(ANFe); }
+void TFiscNFeDANFCeReport::ImprimirEVENTO(const TNFe* ANFe) { ImprimirDANFECancelado(ANFe); }
 
-void TFiscNFeDANFCeFortes::ImprimirEVENTOPDF(const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirEVENTOPDF(const TNFe* ANFe) {
     SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Cancelamento, true, fiPDF);
 }
 
-void TFiscNFeDANFCeFortes::ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe) {
+void TFiscNFeDANFCeReport::ImprimirEVENTOPDF(std::ostream& AStream, const TNFe* ANFe) {
     SetArquivoPDF("");
     Executar(Nota(ANFe), TLayout::Cancelamento, true, fiPDF, &AStream);
 }
 
-void TFiscNFeDANFCeFortes::AjustarReport(TReport& r, const TNFe& nfe, TLayout layout) const {
+void TFiscNFeDANFCeReport::AjustarReport(TReport& r, const TNFe& nfe, TLayout layout) const {
     r.NomeDocumento = NomeDocumento().empty()
                           ? fiscstr::ApenasNumeros(nfe.infNFe.ID) +
                                 (layout == TLayout::Cancelamento ? "-cancelado" : "") + "-nfe.xml"
@@ -102,15 +102,15 @@ void TFiscNFeDANFCeFortes::AjustarReport(TReport& r, const TNFe& nfe, TLayout la
     r.Pagina.MargemInferior = MargemInferior;
 }
 
-std::string TFiscNFeDANFCeFortes::ArquivoDestino(const TNFe& nfe) const {
+std::string TFiscNFeDANFCeReport::ArquivoDestino(const TNFe& nfe) const {
     const std::string nome =
         NomeDocumento().empty() ? fiscstr::ApenasNumeros(nfe.infNFe.ID) + "-nfe.pdf" : NomeDocumento();
     return fs::path(nome).has_parent_path() ? nome : PathPDF() + nome;
 }
 
-void TFiscNFeDANFCeFortes::Executar(const TNFe& nfe, TLayout layout, bool resumido, TFiscNFeDANFCeFiltro filtro,
+void TFiscNFeDANFCeReport::Executar(const TNFe& nfe, TLayout layout, bool resumido, TFiscNFeDANFCeFiltro filtro,
                                     std::ostream* stream) {
-    TFiscNFeDANFCeFortesFr form(*this, nfe, layout == TLayout::Cancelamento, resumido || !ImprimeItens);
+    TFiscNFeDANFCePagina form(*this, nfe, layout == TLayout::Cancelamento, resumido || !ImprimeItens);
     TReport& r = form.Relatorio();
     AjustarReport(r, nfe, layout);
     if (filtro == fiNenhum) {
@@ -119,8 +119,8 @@ void TFiscNFeDANFCeFortes::Executar(const TNFe& nfe, TLayout layout, bool resumi
             return;
         }
         QPrinter impressora(QPrinter::HighResolution);
-        DFeReportFortes::AjustarImpressora(impressora, *this);
-        if (DFeReportFortes::ConfirmarImpressora(impressora, *this)) r.Imprimir(impressora);
+        DFeReportUtil::AjustarImpressora(impressora, *this);
+        if (DFeReportUtil::ConfirmarImpressora(impressora, *this)) r.Imprimir(impressora);
         return;
     }
     if (stream) {

@@ -9,12 +9,12 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportMemSource.h"
 
-class TFiscNFeDANFCeFortes;
+class TFiscNFeDANFCeReport;
 
-class TFiscNFeDANFCeFortesFr {
+class TFiscNFeDANFCePagina {
 public:
-    TFiscNFeDANFCeFortesFr(const TFiscNFeDANFCeFortes& componente, const TNFe& nfe, bool cancelamento,
-                           bool resumido);
+    TFiscNFeDANFCePagina(const TFiscNFeDANFCeReport& componente, const TNFe& nfe, bool cancelamento,
+                         bool resumido);
     TReport& Relatorio() { return FReport; }
 
 private:
@@ -59,7 +59,7 @@ private:
     bool Contingencia() const;
     bool SemProtocolo() const;
 
-    const TFiscNFeDANFCeFortes& C;
+    const TFiscNFeDANFCeReport& C;
     const TNFe& N;
     bool FResumido;
     double W;  // printable width, mm

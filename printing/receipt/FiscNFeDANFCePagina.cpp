@@ -1,4 +1,4 @@
-#include "printing/receipt/FiscNFeDANFCeFortesFr.h"
+#include "printing/receipt/FiscNFeDANFCePagina.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "platform/Utf8.h"
 #include "platform/report/ReportMetrics.h"
 #include "printing/receipt/FiscDANFCeTextos.h"
-#include "printing/receipt/FiscDFeReportFortes.h"
-#include "printing/receipt/FiscNFeDANFCeFortes.h"
+#include "printing/receipt/FiscDFeReportUtil.h"
+#include "printing/receipt/FiscNFeDANFCeReport.h"
 
-using DFeReportFortes::Mm;
+using DFeReportUtil::Mm;
 
 namespace {
 
@@ -60,8 +60,8 @@ std::string QuebrarLinhas(const std::string& texto, const std::string& quebra) {
 
 }  // namespace
 
-TFiscNFeDANFCeFortesFr::TFiscNFeDANFCeFortesFr(const TFiscNFeDANFCeFortes& componente, const TNFe& nfe,
-                                               bool cancelamento, bool resumido)
+TFiscNFeDANFCePagina::TFiscNFeDANFCePagina(const TFiscNFeDANFCeReport& componente, const TNFe& nfe,
+                                           bool cancelamento, bool resumido)
     : C(componente), N(nfe), FResumido(resumido), FReport(Fonte(9)) {
     W = std::round(C.LarguraBobina / 3.7795275590551181) - C.MargemEsquerda - C.MargemDireita;
     for (int i = 0; i < N.Det.Count(); ++i) FItens.Adiciona({i});
@@ -85,7 +85,7 @@ TFiscNFeDANFCeFortesFr::TFiscNFeDANFCeFortesFr(const TFiscNFeDANFCeFortes& compo
     Rodape();
 }
 
-TReportBand& TFiscNFeDANFCeFortesFr::Memo(const std::string& texto, const QFont& fonte, int alinhamento) {
+TReportBand& TFiscNFeDANFCePagina::Memo(const std::string& texto, const QFont& fonte, int alinhamento) {
     TReportBand& b = FReport.Resumo(0.1);
     b.AutoAltura = true;
     TReportText& t = b.Texto({0, 0, W, 0.1}, texto, alinhamento | Qt::AlignTop);
@@ -95,21 +95,21 @@ TReportBand& TFiscNFeDANFCeFortesFr::Memo(const std::string& texto, const QFont&
     return b;
 }
 
-void TFiscNFeDANFCeFortesFr::MemoEmUmaLinha(const std::string& texto, const QFont& fonte) {
+void TFiscNFeDANFCePagina::MemoEmUmaLinha(const std::string& texto, const QFont& fonte) {
     TReportBand& b = Memo(texto, fonte, Centro);
     auto& t = static_cast<TReportText&>(*b.Elementos().front());
-    t.Fonte = DFeReportFortes::DiminuirFonteSeNecessario(fonte, texto, W, 5);
+    t.Fonte = DFeReportUtil::DiminuirFonteSeNecessario(fonte, texto, W, 5);
     // Too long even at 5 points: broken into lines rather than cut off.
     t.Quebra = TReportMetrics::LarguraTexto(t.Fonte, texto) > W;
 }
 
 // ---- texts
 
-bool TFiscNFeDANFCeFortesFr::Homologacao() const { return N.Ide.tpAmb == taHomologacao; }
-bool TFiscNFeDANFCeFortesFr::Contingencia() const { return N.Ide.tpEmis != teNormal; }
-bool TFiscNFeDANFCeFortesFr::SemProtocolo() const { return fiscstr::Trim(N.procNFe.nProt).empty(); }
+bool TFiscNFeDANFCePagina::Homologacao() const { return N.Ide.tpAmb == taHomologacao; }
+bool TFiscNFeDANFCePagina::Contingencia() const { return N.Ide.tpEmis != teNormal; }
+bool TFiscNFeDANFCePagina::SemProtocolo() const { return fiscstr::Trim(N.procNFe.nProt).empty(); }
 
-std::string TFiscNFeDANFCeFortesFr::LinhaEndereco() const {
+std::string TFiscNFeDANFCePagina::LinhaEndereco() const {
     const TenderEmit& e = N.Emit.EnderEmit;
     std::string r = e.xLgr;
     if (!e.nro.empty()) r += ", " + e.nro;
@@ -123,23 +123,23 @@ std::string TFiscNFeDANFCeFortesFr::LinhaEndereco() const {
     return r;
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhaConsumidor() const {
+std::string TFiscNFeDANFCePagina::LinhaConsumidor() const {
     if (!N.Dest.idEstrangeiro.empty()) return "CONSUMIDOR Id. Estrangeiro: " + N.Dest.idEstrangeiro;
     const std::string doc = fiscstr::Trim(N.Dest.CNPJCPF);
     if (doc.empty()) return "CONSUMIDOR NÃO IDENTIFICADO";
     return doc.size() < 12 ? "CONSUMIDOR CPF: " + FormatarCPF(doc) : "CONSUMIDOR CNPJ: " + FormatarCNPJ(doc);
 }
 
-std::string TFiscNFeDANFCeFortesFr::EnderecoConsumidor() const {
+std::string TFiscNFeDANFCePagina::EnderecoConsumidor() const {
     const TEnderDest& e = N.Dest.EnderDest;
     return Juntar({e.xLgr, e.nro, e.xCpl, e.xBairro, e.xMun});
 }
 
-std::string TFiscNFeDANFCeFortesFr::TextoVia() const {
+std::string TFiscNFeDANFCePagina::TextoVia() const {
     return SemProtocolo() ? std::string(" Via ") + (C.ViaConsumidor ? "Consumidor" : "Empresa") : "";
 }
 
-std::string TFiscNFeDANFCeFortesFr::NumeroSerieData(bool separados) const {
+std::string TFiscNFeDANFCePagina::NumeroSerieData(bool separados) const {
     const std::string numero = C.FormatarNumeroDocumento ? Zeros(N.Ide.nNF, 9) : std::to_string(N.Ide.nNF);
     const std::string partes[] = {"NFC-e nº " + numero + " ", "Série " + Zeros(N.Ide.serie, 3) + " ",
                                   FormatBR::DataHora(N.Ide.dEmi), TextoVia()};
@@ -147,38 +147,38 @@ std::string TFiscNFeDANFCeFortesFr::NumeroSerieData(bool separados) const {
     return partes[0] + partes[1] + partes[2] + partes[3];
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhasMensagemFiscal() const {
+std::string TFiscNFeDANFCePagina::LinhasMensagemFiscal() const {
     return Linhas({Homologacao() ? "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO" : "", Homologacao() ? "SEM VALOR FISCAL" : "",
                    N.procNFe.xMsg});
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhasContingencia() const {
+std::string TFiscNFeDANFCePagina::LinhasContingencia() const {
     return Contingencia() && SemProtocolo() ? "EMITIDA EM CONTINGÊNCIA\nPendente de Autorização" : "";
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhasProtocolo() const {
+std::string TFiscNFeDANFCePagina::LinhasProtocolo() const {
     if (SemProtocolo()) return {};
     std::string r = "Protocolo de Autorização: " + N.procNFe.nProt;
     if (N.procNFe.dhRecbto.Value() != 0) r += "\nData de Autorização " + FormatBR::DataHora(N.procNFe.dhRecbto);
     return r;
 }
 
-std::string TFiscNFeDANFCeFortesFr::TextoChave() const {
+std::string TFiscNFeDANFCePagina::TextoChave() const {
     return FormatarChaveAcesso(fiscstr::ApenasNumeros(N.infNFe.ID));
 }
 
 // The note's own texts, or, when blank, what the linked component builds.
-std::string TFiscNFeDANFCeFortesFr::TextoQRCode() const {
+std::string TFiscNFeDANFCePagina::TextoQRCode() const {
     const std::string qr = fiscstr::Trim(N.infNFeSupl.qrCode);
     return qr.empty() && C.FiscNFe() ? C.FiscNFe()->GetURLQRCode(N) : qr;
 }
 
-std::string TFiscNFeDANFCeFortesFr::UrlConsulta() const {
+std::string TFiscNFeDANFCePagina::UrlConsulta() const {
     const std::string url = fiscstr::Trim(N.infNFeSupl.urlChave);
     return url.empty() && C.FiscNFe() ? C.FiscNFe()->GetURLConsultaNFCe(N.Ide.cUF, N.Ide.tpAmb, N.infNFe.Versao) : url;
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhaTributos() const {
+std::string TFiscNFeDANFCePagina::LinhaTributos() const {
     if (C.ImprimeTributos == trbNenhum) return {};
     const Currency soma = C.vTribFed + C.vTribEst + C.vTribMun;
     if (C.ImprimeTributos == trbSeparadamente && soma > Currency())
@@ -189,7 +189,7 @@ std::string TFiscNFeDANFCeFortesFr::LinhaTributos() const {
     return {};
 }
 
-std::string TFiscNFeDANFCeFortesFr::Observacoes() const {
+std::string TFiscNFeDANFCePagina::Observacoes() const {
     const std::string quebra = C.CaractereQuebraDeLinha();
     std::string r;
     auto linha = [&r](const std::string& l) {
@@ -211,7 +211,7 @@ std::string TFiscNFeDANFCeFortesFr::Observacoes() const {
 
 // ---- sale receipt
 
-void TFiscNFeDANFCeFortesFr::Cabecalho() {
+void TFiscNFeDANFCePagina::Cabecalho() {
     const auto logo = C.ImagemLogo();
     const std::string empresa = "CNPJ: " + FormatarCNPJ(N.Emit.CNPJCPF) + " " + N.Emit.xNome;
     TReportBand& b = FReport.Titulo(0.1);
@@ -259,7 +259,7 @@ void TFiscNFeDANFCeFortesFr::Cabecalho() {
     }
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhaItem1(int i) const {
+std::string TFiscNFeDANFCePagina::LinhaItem1(int i) const {
     const TProd& p = N.Det[i].Prod;
     const std::string inicio = Zeros(p.nItem, 3) + " " + C.ManterCodigo(p.cEAN, p.cProd) + " ";
     if (!C.ImprimeEmUmaLinha() && !C.ImprimeEmDuasLinhas())
@@ -276,8 +276,8 @@ std::string TFiscNFeDANFCeFortesFr::LinhaItem1(int i) const {
 // The description slot is the description padded with blanks or cut to n
 // characters, n growing from 10 until the line fills the width less 40
 // pixels (999 at most); empty when that width is not positive.
-std::string TFiscNFeDANFCeFortesFr::LinhaCheia(const std::string& inicio, const std::string& desc,
-                                               const std::string& fim) const {
+std::string TFiscNFeDANFCePagina::LinhaCheia(const std::string& inicio, const std::string& desc,
+                                             const std::string& fim) const {
     const double alvo = W - Mm(40);
     if (alvo <= 0) return {};
     const auto linha = [&](std::size_t n) {
@@ -292,22 +292,22 @@ std::string TFiscNFeDANFCeFortesFr::LinhaCheia(const std::string& inicio, const 
     if (minima >= alvo) return linha(10);
     const double faltam = (alvo - minima) * static_cast<double>(utf8::Length(linha(10))) / minima;
     const auto palpite = static_cast<std::size_t>(std::ceil(std::min(faltam, 1000.0))) + 10;
-    return linha(DFeReportFortes::PrimeiroQuePassa(11, 999, [&](std::size_t n) { return largura(n) >= alvo; }, palpite));
+    return linha(DFeReportUtil::PrimeiroQuePassa(11, 999, [&](std::size_t n) { return largura(n) >= alvo; }, palpite));
 }
 
-std::string TFiscNFeDANFCeFortesFr::LinhaItem2(int i) const {
+std::string TFiscNFeDANFCePagina::LinhaItem2(int i) const {
     const TProd& p = N.Det[i].Prod;
     const std::string texto = "| " + C.FormatarQuantidade(p.qCom.ToDouble(), false) + "|" + fiscstr::Trim(p.uCom) +
                               " X " + C.FormatarValorUnitario(p.vUnCom) + "|";
-    return DFeReportFortes::EspacejarTextoGrafico(texto, W - Mm(60) - Mm(10), C.FonteLinhaItem);
+    return DFeReportUtil::EspacejarTextoGrafico(texto, W - Mm(60) - Mm(10), C.FonteLinhaItem);
 }
 
-void TFiscNFeDANFCeFortesFr::Itens() {
+void TFiscNFeDANFCePagina::Itens() {
     TReportSection& s = FReport.Secao(&FItens);
     TReportBand& legenda = s.CabecalhoColunas(Mm(14));
     legenda.Texto({0, 0, W, Mm(14)},
-                  DFeReportFortes::EspacejarTextoGrafico("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total", W - Mm(10),
-                                                         Fonte(9, true)),
+                  DFeReportUtil::EspacejarTextoGrafico("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total", W - Mm(10),
+                                                       Fonte(9, true)),
                   Direita)
         .Fonte = Fonte(9, true);
     auto indice = [this] { return static_cast<int>(FItens.Valor("i").AsInt64()); };
@@ -366,7 +366,7 @@ void TFiscNFeDANFCeFortesFr::Itens() {
     s.Rodape(Mm(2));
 }
 
-void TFiscNFeDANFCeFortesFr::TotaisEPagamentos() {
+void TFiscNFeDANFCePagina::TotaisEPagamentos() {
     const TICMSTot& t = N.Total.ICMSTot;
     TReportSection& s = FReport.Secao(&FPagamentos);
     auto linha = [&](double alturaPx, const std::string& rotulo, const std::string& valor, bool negrito,
@@ -403,7 +403,7 @@ void TFiscNFeDANFCeFortesFr::TotaisEPagamentos() {
     }
 }
 
-void TFiscNFeDANFCeFortesFr::Consulta() {
+void TFiscNFeDANFCePagina::Consulta() {
     Memo("Consulte pela Chave de Acesso em", Fonte(9, true), Centro);
     MemoEmUmaLinha(UrlConsulta(), Fonte(13));
     TReportBand& chave = Memo(TextoChave(), Fonte(9), Centro);
@@ -415,7 +415,7 @@ void TFiscNFeDANFCeFortesFr::Consulta() {
     }
 }
 
-void TFiscNFeDANFCeFortesFr::Consumidor() {
+void TFiscNFeDANFCePagina::Consumidor() {
     const bool identificado = LinhaConsumidor() != "CONSUMIDOR NÃO IDENTIFICADO";
     Memo(Linhas({LinhaConsumidor(), identificado ? fiscstr::Trim(N.Dest.xNome) : "", EnderecoConsumidor()}),
          Fonte(9), Centro);
@@ -426,22 +426,22 @@ void TFiscNFeDANFCeFortesFr::Consumidor() {
     if (!contingencia.empty()) Memo(contingencia, Fonte(9, true), Centro);
 }
 
-void TFiscNFeDANFCeFortesFr::MensagemFiscal() {
+void TFiscNFeDANFCePagina::MensagemFiscal() {
     if (C.Cancelada) Memo("NFC-e CANCELADA", Fonte(9, true), Centro);
     const std::string mensagem = LinhasMensagemFiscal();
     if (!mensagem.empty()) Memo(mensagem, Fonte(9), Centro);
 }
 
-void TFiscNFeDANFCeFortesFr::QRCode() {
+void TFiscNFeDANFCePagina::QRCode() {
     const std::string texto = TextoQRCode();
     if (texto.empty()) return;
     TReportBand& b = FReport.Resumo(Mm(137));
     TReportImage& img = b.Imagem({0, 0, W, Mm(137)});
-    img.Imagem = DFeReportFortes::ImagemQRCode(texto);
+    img.Imagem = DFeReportUtil::ImagemQRCode(texto);
     img.Suave = false;
 }
 
-void TFiscNFeDANFCeFortesFr::QRLateral() {
+void TFiscNFeDANFCePagina::QRLateral() {
     const double lq = Mm(144), aq = Mm(120);
     const bool identificado = LinhaConsumidor() != "CONSUMIDOR NÃO IDENTIFICADO";
     // Beside the QR code, in font 8: the consumer, the number, protocol and
@@ -458,7 +458,7 @@ void TFiscNFeDANFCeFortesFr::QRLateral() {
     b.AutoAltura = true;
     if (!TextoQRCode().empty()) {
         TReportImage& img = b.Imagem({0, 0, lq, aq});
-        img.Imagem = DFeReportFortes::ImagemQRCode(TextoQRCode());
+        img.Imagem = DFeReportUtil::ImagemQRCode(TextoQRCode());
         img.Suave = false;
     }
     const double x = lq + 1, largura = W - x;
@@ -472,7 +472,7 @@ void TFiscNFeDANFCeFortesFr::QRLateral() {
     }
 }
 
-void TFiscNFeDANFCeFortesFr::Rodape() {
+void TFiscNFeDANFCePagina::Rodape() {
     const std::string obs = Observacoes();
     if (!obs.empty()) Memo(obs, Fonte(9), Centro);
     const std::string tributos = LinhaTributos();
@@ -485,7 +485,7 @@ void TFiscNFeDANFCeFortesFr::Rodape() {
 
 // ---- cancelled-document receipt
 
-void TFiscNFeDANFCeFortesFr::CabecalhoCancelamento() {
+void TFiscNFeDANFCePagina::CabecalhoCancelamento() {
     std::string cnpj = "CNPJ:" + N.Emit.CNPJCPF;
     if (!N.Emit.IE.empty()) cnpj += " IE:" + N.Emit.IE;
     if (!N.Emit.IM.empty()) cnpj += " IM:" + N.Emit.IM;
@@ -501,7 +501,7 @@ void TFiscNFeDANFCeFortesFr::CabecalhoCancelamento() {
     if (!FResumido) FReport.Resumo(Mm(4)).Linha({0, Mm(2), W, 0});
 }
 
-void TFiscNFeDANFCeFortesFr::CancelamentoCorpo() {
+void TFiscNFeDANFCePagina::CancelamentoCorpo() {
     auto regua = [this] { FReport.Resumo(Mm(4)).Linha({0, Mm(2), W, 0}); };
     if (!N.InfAdic.infCpl.empty()) {
         regua();

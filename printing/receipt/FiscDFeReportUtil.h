@@ -16,7 +16,7 @@ class TFiscDFeReport;
 
 class TReportText;
 
-namespace DFeReportFortes {
+namespace DFeReportUtil {
 
 // Pixels at 96 per inch to millimetres.
 double Mm(double pixels);
@@ -54,4 +54,4 @@ std::string EspacejarTextoGrafico(const std::string& AText, double largura, cons
 // The QR code of the text (UTF-8), black on white.
 std::shared_ptr<const QImage> ImagemQRCode(const std::string& texto);
 
-}  // namespace DFeReportFortes
+}  // namespace DFeReportUtil

@@ -15,9 +15,9 @@ enum TFiscNFeDANFCeFiltro { fiNenhum, fiPDF, fiHTML };
 
 class TReport;
 
-class TFiscNFeDANFCeFortes : public TFiscNFeDANFCEClass {
+class TFiscNFeDANFCeReport : public TFiscNFeDANFCEClass {
 public:
-    TFiscNFeDANFCeFortes();
+    TFiscNFeDANFCeReport();
 
     QFont FonteLinhaItem;
     int TamanhoLogoHeight = 50;  // pixels
@@ -38,7 +38,7 @@ public:
     std::shared_ptr<const QImage> ImagemLogo() const { return FLogo.Imagem(Logo); }
 
 protected:
-    std::string NomeClasse() const override { return "TFiscNFeDANFCeFortes"; }
+    std::string NomeClasse() const override { return "TFiscNFeDANFCeReport"; }
 
 private:
     enum class TLayout { Venda, Cancelamento };
