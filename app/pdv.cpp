@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/ArquivoAtomico.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/SingleInstance.h"

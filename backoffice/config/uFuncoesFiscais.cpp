@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "backoffice/nfce/uNumerosNaoAutorizados.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "fiscal/services/FiscNFeWebServices.h"

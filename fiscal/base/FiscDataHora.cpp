@@ -85,7 +85,7 @@ int UFParaCodigoUF(std::string_view sigla) {
 std::string ObterFusoHorario(std::string_view sigla, TDateTime dataHora) {
     const TTimeZoneConf& conf = ObterTimeZoneConf();
     switch (conf.ModoDeteccao()) {
-    case TTimeZoneModoDeteccao::tzPCN: return FusoHorarioPorUF(sigla, dataHora);
+    case TTimeZoneModoDeteccao::tzPorUF: return FusoHorarioPorUF(sigla, dataHora);
     case TTimeZoneModoDeteccao::tzManual: return conf.TimeZoneStr();
     case TTimeZoneModoDeteccao::tzSistema: break;
     }

@@ -4,7 +4,7 @@
 // offset typed by the user.
 #include <string>
 
-enum class TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
+enum class TTimeZoneModoDeteccao { tzSistema, tzPorUF, tzManual };
 
 class TTimeZoneConf {
 public:

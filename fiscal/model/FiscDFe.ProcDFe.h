@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 class TProcDFe {

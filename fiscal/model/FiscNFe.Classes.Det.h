@@ -7,7 +7,7 @@
 #include "fiscal/model/FiscNFe.Classes.Imposto.h"
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscObjectList.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
@@ -39,9 +39,9 @@ public:
     std::string xLocDesemb;
     std::string UFDesemb;
     TDateTime dDesemb;
-    TpcnTipoViaTransp tpViaTransp = tvMaritima;
+    TTipoViaTransp tpViaTransp = tvMaritima;
     Currency vAFRMM;
-    TpcnTipoIntermedio tpIntermedio = tiContaPropria;
+    TTipoIntermedio tpIntermedio = tiContaPropria;
     std::string CNPJ;
     std::string UFTerceiro;
     std::string cExportador;
@@ -86,7 +86,7 @@ class TMedCollection : public TFiscObjectList<TMedCollectionItem> {};
 class TArmaCollectionItem : public TFiscRecord<TArmaCollectionItem> {
 public:
     bool operator==(const TArmaCollectionItem&) const = default;
-    TpcnTipoArma tpArma = taUsoPermitido;
+    TTipoArma tpArma = taUsoPermitido;
     std::string nSerie;
     std::string nCano;
     std::string descr;
@@ -107,7 +107,7 @@ class TCredPresumidoCollection : public TFiscObjectList<TCredPresumidoCollection
 class TveicProd : public TFiscRecord<TveicProd> {
 public:
     bool operator==(const TveicProd&) const = default;
-    TpcnTipoOperacao tpOP = toVendaConcessionaria;
+    TTipoOperacao tpOP = toVendaConcessionaria;
     std::string chassi;
     std::string cCor;
     std::string xCor;
@@ -126,7 +126,7 @@ public:
     int tpVeic = 0;
     int espVeic = 0;
     std::string VIN;
-    TpcnCondicaoVeiculo condVeic = cvAcabado;
+    TCondicaoVeiculo condVeic = cvAcabado;
     std::string cMod;
     std::string cCorDENATRAN;
     int lota = 0;
@@ -239,7 +239,7 @@ public:
     Currency vSeg;
     Currency vDesc;
     Currency vOutro;
-    TpcnIndicadorTotal IndTot = itSomaTotalNFe;
+    TIndicadorTotal IndTot = itSomaTotalNFe;
     TDICollection DI;
     std::string xPed;
     std::string nItemPed;
@@ -252,7 +252,7 @@ public:
     std::string nRECOPI;
     std::string nFCI;
     std::string CEST;
-    TpcnIndEscala indEscala = ieNenhum;
+    TIndEscala indEscala = ieNenhum;
     std::string CNPJFab;
     std::string cBenef;
     TCredPresumidoCollection CredPresumido;

@@ -6,7 +6,7 @@
 
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscObjectList.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
@@ -33,7 +33,7 @@ public:
 class TRefECF : public TFiscRecord<TRefECF> {
 public:
     bool operator==(const TRefECF&) const = default;
-    TpcnECFModRef modelo = ECFModRefVazio;
+    TECFModRef modelo = ECFModRefVazio;
     std::string nECF;
     std::string nCOO;
 };
@@ -70,7 +70,7 @@ public:
     int cUF = 0;
     int cNF = 0;
     std::string natOp;
-    TpcnIndicadorPagamento indPag = ipVista;
+    TIndicadorPagamento indPag = ipVista;
     int modelo = 0;
     int serie = 0;
     int nNF = 0;
@@ -78,16 +78,16 @@ public:
     TDateTime dSaiEnt;
     TDateTime hSaiEnt;
     TTipoNFe tpNF = tnEntrada;
-    TpcnDestinoOperacao idDest = doInterna;
+    TDestinoOperacao idDest = doInterna;
     int cMunFG = 0;
     TNFrefCollection NFref;
     TFiscTipoImpressao tpImp = tiSemGeracao;
     TFiscTipoEmissao tpEmis = teNormal;
     int cDV = 0;
     TFiscTipoAmbiente tpAmb = taProducao;
-    TpcnFinalidadeNFe finNFe = fnNormal;
-    TpcnConsumidorFinal indFinal = cfNao;
-    TpcnPresencaComprador indPres = pcNao;
+    TFinalidadeNFe finNFe = fnNormal;
+    TConsumidorFinal indFinal = cfNao;
+    TPresencaComprador indPres = pcNao;
     TindIntermed indIntermed = iiSemOperacao;
     TFiscProcessoEmissao procEmi = peAplicativoContribuinte;
     std::string verProc;
@@ -130,7 +130,7 @@ public:
     std::string IEST;
     std::string IM;
     std::string CNAE;
-    TpcnCRT CRT = crtRegimeNormal;
+    TCRT CRT = crtRegimeNormal;
 };
 
 // ---- issue by the tax office

@@ -7,12 +7,12 @@
 
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscObjectList.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/Currency.h"
 
 // Whether the service tax is withheld (ISSQN.indISSRet). It lives with the model
 // because no code table converts it.
-enum TpcnindISSRet { iirSim, iirNao };
+enum TindISSRet { iirSim, iirNao };
 
 class TICMS : public TFiscRecord<TICMS> {
 public:
@@ -20,12 +20,12 @@ public:
     TOrigemMercadoria orig = oeNacional;
     TCSTIcms CST = cstVazio;
     TCSOSNIcms CSOSN = csosnVazio;
-    TpcnDeterminacaoBaseIcms modBC = dbiMargemValorAgregado;
+    TDeterminacaoBaseIcms modBC = dbiMargemValorAgregado;
     Currency pRedBC;
     Currency vBC;
     Currency pICMS;
     Currency vICMS;
-    TpcnDeterminacaoBaseIcmsST modBCST = dbisPrecoTabelado;
+    TDeterminacaoBaseIcmsST modBCST = dbisPrecoTabelado;
     Currency pMVAST;
     Currency pRedBCST;
     Currency vBCST;
@@ -35,7 +35,7 @@ public:
     Currency pBCOp;
     Currency vBCSTRet;
     Currency vICMSSTRet;
-    TpcnMotivoDesoneracaoICMS motDesICMS = mdiTaxi;
+    TMotivoDesoneracaoICMS motDesICMS = mdiTaxi;
     Currency pCredSN;
     Currency vCredICMSSN;
     Currency vBCSTDest;
@@ -60,7 +60,7 @@ public:
     Currency vICMSEfet;
     Currency vICMSSubstituto;
     Currency vICMSSTDeson;
-    TpcnMotivoDesoneracaoICMS motDesICMSST = mdiTaxi;
+    TMotivoDesoneracaoICMS motDesICMSST = mdiTaxi;
     Currency pFCPDif;
     Currency vFCPDif;
     Currency vFCPEfet;
@@ -89,7 +89,7 @@ public:
     std::string cSelo;
     int qSelo = 0;
     std::string cEnq;
-    TpcnCstIpi CST = ipi00;
+    TCstIpi CST = ipi00;
     Currency vBC;
     Currency qUnid;
     Currency vUnid;
@@ -159,14 +159,14 @@ public:
     Currency vISSQN;
     int cMunFG = 0;
     std::string cListServ;
-    TpcnISSQNcSitTrib cSitTrib = ISSQNcSitTribVazio;
+    TISSQNcSitTrib cSitTrib = ISSQNcSitTribVazio;
     Currency vDeducao;
     Currency vOutro;
     Currency vDescIncond;
     Currency vDescCond;
-    TpcnindISSRet indISSRet = iirSim;
+    TindISSRet indISSRet = iirSim;
     Currency vISSRet;
-    TpcnindISS indISS = iiExigivel;
+    TindISS indISS = iiExigivel;
     std::string cServico;
     int cMun = 0;
     int cPais = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fiscal/model/FiscObjectList.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 // ---- identification

@@ -7,7 +7,7 @@
 
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscObjectList.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
@@ -151,7 +151,7 @@ class TVolCollection : public TFiscObjectList<TVolCollectionItem> {};
 class TTransp : public TFiscRecord<TTransp> {
 public:
     bool operator==(const TTransp&) const = default;
-    TpcnModalidadeFrete modFrete = mfContaEmitente;
+    TModalidadeFrete modFrete = mfContaEmitente;
     TTransporta Transporta;
     TretTransp retTransp;
     TveicTransp veicTransp;
@@ -191,18 +191,18 @@ public:
 // ---- payments
 
 // The brand of a payment that has none: a value outside the enumeration.
-inline constexpr TpcnBandeiraCartao bcNenhuma = static_cast<TpcnBandeiraCartao>(255);
+inline constexpr TBandeiraCartao bcNenhuma = static_cast<TBandeiraCartao>(255);
 
 class TpagCollectionItem : public TFiscRecord<TpagCollectionItem> {
 public:
     bool operator==(const TpagCollectionItem&) const = default;
-    TpcnIndicadorPagamento indPag = ipNenhum;
-    TpcnFormaPagamento tPag = fpDinheiro;
+    TIndicadorPagamento indPag = ipNenhum;
+    TFormaPagamento tPag = fpDinheiro;
     std::string xPag;
     Currency vPag;
     TtpIntegra tpIntegra = tiNaoInformado;
     std::string CNPJ;
-    TpcnBandeiraCartao tBand = bcNenhuma;
+    TBandeiraCartao tBand = bcNenhuma;
     std::string cAut;
     TDateTime dPag;
     std::string CNPJPag;
@@ -251,7 +251,7 @@ class TprocRefCollectionItem : public TFiscRecord<TprocRefCollectionItem> {
 public:
     bool operator==(const TprocRefCollectionItem&) const = default;
     std::string nProc;
-    TpcnIndicadorProcesso indProc = ipSEFAZ;
+    TIndicadorProcesso indProc = ipSEFAZ;
     TtpAto tpAto = taNenhum;
 };
 class TprocRefCollection : public TFiscObjectList<TprocRefCollectionItem> {};

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fiscal/base/FiscExceptions.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/model/FiscNFe.Classes.Reforma.h"
 #include "fiscal/model/FiscObjectList.h"
 #include "platform/Currency.h"
@@ -53,15 +53,15 @@ class TautXMLCollection : public TFiscObjectList<TautXMLCollectionItem> {};
 // first value (indPag ipVista, tBand bcVisa).
 class TdetPagCollectionItem {
 public:
-    TpcnIndicadorPagamento indPag = ipVista;
-    TpcnFormaPagamento tPag = fpDinheiro;
+    TIndicadorPagamento indPag = ipVista;
+    TFormaPagamento tPag = fpDinheiro;
     std::string xPag;
     Currency vPag;
     TDateTime dPag;
     std::string CNPJPag;
     std::string UFPag;
     std::string CNPJIF;
-    TpcnBandeiraCartao tBand = bcVisa;
+    TBandeiraCartao tBand = bcVisa;
     std::string cAut;
     std::string CNPJReceb;
     std::string UFReceb;
@@ -210,7 +210,7 @@ public:
     std::string nProt;
     std::string xJust;
     int cOrgaoAutor = 0;
-    TpcnTipoAutor tpAutor = taEmpresaEmitente;
+    TTipoAutor tpAutor = taEmpresaEmitente;
     std::string verAplic;
     std::string chNFeRef;
     TDateTime dhEmi;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fiscal/xml/Gerador.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 class TProcNFe {

@@ -3,7 +3,7 @@
 // series, number range) and the infInut group, ready to be signed.
 #include <string>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 class TinutNFe {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 struct TDadosCsc {
     std::string idCsc;
@@ -18,7 +18,7 @@ public:
     std::string versao;
     TFiscTipoAmbiente tpAmb = taHomologacao;
     bool indOpInformado = false;  // indOp held a known operation
-    TpcnIndOperacao indOp = ioConsultaCSC;
+    TIndOperacao indOp = ioConsultaCSC;
     int cStat = 0;
     std::string xMotivo;
     std::vector<TDadosCsc> dadosCsc;

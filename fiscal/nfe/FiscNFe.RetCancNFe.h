@@ -2,7 +2,7 @@
 // The cancellation answer (retCancNFe/infCanc) of a situation answer.
 #include <string>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 class TRetCancNFe {

@@ -2,7 +2,7 @@
 // Reads the tax authority's answer to a disablement (retInutNFe/infInut).
 #include <string>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 class TRetInutNFe {

@@ -6,7 +6,7 @@
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/model/FiscNFe.Classes.h"
 #include "fiscal/xml/FiscCampoDocumento.h"
 

@@ -3,7 +3,7 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscValidador.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/xml/FiscFormatoCampo.h"
 

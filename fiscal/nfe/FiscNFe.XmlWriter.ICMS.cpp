@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 
@@ -458,7 +458,7 @@ TFiscXmlNodePtr TNFeXmlWriter::GerarGrupoICMS(int i) {
     auto ICMS = CreateElement("ICMS");
     const std::string orig = CodigoDoLeiaute(OrigemMercadoriaToStr(icms.orig), icms.orig != oeReservadoParaUsoFuturo,
                                              "N11", "orig", "Origem da mercadoria");
-    const TpcnCRT crt = NFe.Emit.CRT;
+    const TCRT crt = NFe.Emit.CRT;
     if (Monofasico(icms.CST) || crt == crtSimplesExcessoReceita || crt == crtRegimeNormal) {
         // A situation without a group of the layout keeps the group name it
         // maps to, but its code is refused: no group of the layout accepts it.

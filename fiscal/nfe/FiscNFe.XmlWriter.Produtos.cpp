@@ -1,7 +1,7 @@
 // The groups particular to a kind of product: veicProd, med, arma and comb.
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "fiscal/xml/FiscFormatoCampo.h"

@@ -7,7 +7,7 @@
 
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscStrUtil.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.Valores.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"
 #include "platform/Utf8.h"
@@ -113,7 +113,7 @@ std::string TNFeXmlWriter::CodigoDoLeiaute(const std::string& codigo, bool noLei
 
 namespace {
 
-bool IPINaoTributado(TpcnCstIpi CST) { return CST >= ipi01 && CST <= ipi55; }
+bool IPINaoTributado(TCstIpi CST) { return CST >= ipi01 && CST <= ipi55; }
 
 } // namespace
 

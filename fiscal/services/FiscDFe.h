@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/services/FiscDFeConfiguracoes.h"
 #include "fiscal/services/FiscDFeSchemas.h"
 #include "fiscal/services/FiscDFeServicos.h"

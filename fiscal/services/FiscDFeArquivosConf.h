@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 class TConfiguracoes;

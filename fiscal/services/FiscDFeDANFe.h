@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 class TNFe;
 class TFiscNFe;

@@ -4,7 +4,7 @@
 // form and the options the XML writers copy before each document.
 #include <string>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/ssl/SSLTipos.h"
 #include "fiscal/xml/FiscFormatoCampo.h"
 

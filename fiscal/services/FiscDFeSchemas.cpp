@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "fiscal/base/FiscExceptions.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/Decimal.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/MemIniFile.h"
 
 // The table's lines: the override file when it exists and is not empty, else

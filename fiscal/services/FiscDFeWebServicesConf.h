@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fiscal/base/FiscTimeZoneConf.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/ssl/SSLTipos.h"
 
 class TConfiguracoes;

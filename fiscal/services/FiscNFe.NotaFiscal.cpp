@@ -11,7 +11,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscTimeZoneConf.h"
 #include "fiscal/base/FiscXmlUtil.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.ValidarRegras.h"
 #include "fiscal/nfe/FiscNFe.XmlReader.h"
 #include "fiscal/nfe/FiscNFe.XmlWriter.h"

@@ -153,11 +153,11 @@ std::string TFiscNFe::GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente
     return qr.GetURLConsultaNFCe(CUF, TipoAmbiente, Versao);
 }
 
-TpcnVersaoQrCode TFiscNFe::AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML) {
+TVersaoQrCode TFiscNFe::AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML) {
     return TNFeQRCode::AjustarVersaoQRCode(AVersaoQRCode, AVersaoXML);
 }
 
-bool TFiscNFe::EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo) {
+bool TFiscNFe::EhAutorizacao(TVersaoDF AVersao, TModeloDF AModelo, int AUFCodigo) {
     if (AModelo == moNFCe && AVersao == ve310) return AUFCodigo != 13;
     return AVersao == ve310 || AVersao == ve400;
 }
@@ -346,7 +346,7 @@ bool TFiscNFe::ConsultarCadastro(const std::string& AUF, const std::string& ACNP
     return servico.ExecutarComExcecao();
 }
 
-bool TFiscNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+bool TFiscNFe::AdministrarCSC(const std::string& ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC,
                               const std::string& ACodigoCSC) {
     TNFeAdministrarCSC& s = FWebServices->AdministrarCSCNFCe;
     s.RaizCNPJ = ARaizCNPJ;

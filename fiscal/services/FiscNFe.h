@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
 #include "fiscal/services/FiscNFeConfiguracoes.h"
@@ -79,12 +79,12 @@ public:
                              const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
                              Currency ValorTotalICMS, const std::string& DigestValue, double Versao);
     std::string GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao);
-    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+    static TVersaoQrCode AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML);
 
     static bool CstatConfirmada(int AValue) { return AValue == 100 || AValue == 150; }
     static bool CstatProcessado(int AValue) { return AValue == 100 || AValue == 150; }
     static bool CstatCancelada(int AValue) { return AValue == 101 || AValue == 135 || AValue == 151 || AValue == 155; }
-    static bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo);
+    static bool EhAutorizacao(TVersaoDF AVersao, TModeloDF AModelo, int AUFCodigo);
 
     // The 36-digit contingency key of a note.
     static std::string GerarChaveContingencia(const TNFe& FNFe);
@@ -105,7 +105,7 @@ public:
                            const std::string& ACPF = "");
     // CSC administration and DF-e distribution: the arguments go into the
     // service's request, which runs; a refusal raises the authority's reason.
-    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TIndOperacao AIndOP, int AIdCSC,
                         const std::string& ACodigoCSC);
     bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
                          const std::string& ANSU, const std::string& AchNFe);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/nfe/FiscNFe.RetAdmCscNFCe.h"
 #include "fiscal/services/FiscNFeWebService.h"
 
@@ -16,14 +16,14 @@ public:
 
     // ---- request
     std::string RaizCNPJ;  // the first 8 digits of the CNPJ (a whole CNPJ is cut)
-    TpcnIndOperacao indOP = ioConsultaCSC;
+    TIndOperacao indOP = ioConsultaCSC;
     int idCsc = 0;          // revocation only
     std::string codigoCsc;  // revocation only
 
     // ---- answer
     std::string versao;
     TFiscTipoAmbiente tpAmb = taHomologacao;
-    TpcnIndOperacao indOpRetorno = ioConsultaCSC;
+    TIndOperacao indOpRetorno = ioConsultaCSC;
     int cStat = 0;
     std::string xMotivo;
     std::vector<TDadosCsc> dadosCsc;

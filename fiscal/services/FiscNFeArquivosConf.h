@@ -1,7 +1,7 @@
 #pragma once
 // File settings of the NF-e component: the folders of notes, disablements
 // and events, and the folder operations built on the path builder.
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/services/FiscDFeArquivosConf.h"
 
 class TArquivosConfNFe : public TArquivosConf {

@@ -8,10 +8,10 @@ class TGeralConfNFe : public TGeralConf {
 public:
     using TGeralConf::TGeralConf;
 
-    TpcnModeloDF ModeloDF = moNFe;
+    TModeloDF ModeloDF = moNFe;
     // 55 or 65.
     int ModeloDFCodigo() const { return ModeloDF == moNFCe ? 65 : 55; }
-    TpcnVersaoDF VersaoDF = ve400;
+    TVersaoDF VersaoDF = ve400;
     bool AtualizarXMLCancelado = false;
     const std::string& IdCSC() const { return FIdCSC; }
     // Six digits with leading zeros; a text that is no number gives "000000".
@@ -19,7 +19,7 @@ public:
     const std::string& CSC() const { return FCSC; }
     // Stored trimmed.
     void SetCSC(const std::string& valor);
-    TpcnVersaoQrCode VersaoQRCode = veqr200;
+    TVersaoQrCode VersaoQRCode = veqr200;
     bool CamposFatObrigatorios = true;
     TForcarGeracaoTag ForcarGerarTagRejeicao938 = fgtNunca;
     TForcarGeracaoTag ForcarGerarTagRejeicao906 = fgtNunca;

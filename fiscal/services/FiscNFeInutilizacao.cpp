@@ -50,7 +50,7 @@ void TNFeInutilizacao::Clear() {
 
 void TNFeInutilizacao::DefinirURL() {
     bool ok = false;
-    const TpcnModeloDF modelo = StrToModeloDF(ok, std::to_string(Modelo));
+    const TModeloDF modelo = StrToModeloDF(ok, std::to_string(Modelo));
     if (!ok) throw EFiscNFeException("Modelo Inválido: " + std::to_string(Modelo));
     const auto& ws = FPConfiguracoesNFe.WebServices();
     LerURL(ModeloDFToNome(modelo), ws.UF(), ws.Ambiente, VersaoDFToDbl(FPConfiguracoesNFe.Geral().VersaoDF));

@@ -46,19 +46,19 @@ std::string ComP(const std::string& base) { return base.find("?p=") == std::stri
 
 }  // namespace
 
-TNFeQRCode::TNFeQRCode(TDFeServicos& servicos, TpcnVersaoQrCode versaoQRCode, std::string CSC, std::string IdCSC,
+TNFeQRCode::TNFeQRCode(TDFeServicos& servicos, TVersaoQrCode versaoQRCode, std::string CSC, std::string IdCSC,
                        TAssinar assinar)
     : FServicos(servicos), FVersaoQRCode(versaoQRCode), FCSC(std::move(CSC)), FIdCSC(std::move(IdCSC)),
       FAssinar(std::move(assinar)) {}
 
-TpcnVersaoQrCode TNFeQRCode::AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML) {
+TVersaoQrCode TNFeQRCode::AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML) {
     if (AVersaoXML != ve400) return veqr000;
     return std::max(AVersaoQRCode, veqr100);
 }
 
 std::string TNFeQRCode::GetURLQRCode(const TNFe& FNFe) const {
     bool ok = true;
-    const TpcnVersaoDF layout = DblToVersaoDF(ok, FNFe.infNFe.Versao);
+    const TVersaoDF layout = DblToVersaoDF(ok, FNFe.infNFe.Versao);
     switch (AjustarVersaoQRCode(FVersaoQRCode, layout)) {
     case veqr200: return Versao2(CamposDaNota(FNFe), "2", 2.00);
     case veqr300: return Versao3(FNFe);
@@ -71,7 +71,7 @@ std::string TNFeQRCode::GetURLQRCode(int CUF, TFiscTipoAmbiente TipoAmbiente, co
                                      Currency ValorTotalNF, Currency ValorTotalICMS, const std::string& DigestValue,
                                      double Versao) const {
     bool ok = true;
-    const TpcnVersaoQrCode qr = AjustarVersaoQRCode(FVersaoQRCode, DblToVersaoDF(ok, Versao));
+    const TVersaoQrCode qr = AjustarVersaoQRCode(FVersaoQRCode, DblToVersaoDF(ok, Versao));
     const TCampos campos{CUF,           TipoAmbiente, fiscstr::ApenasNumeros(AChaveNFe), fiscstr::Trim(Destinatario),
                          DataHoraEmissao, ValorTotalNF, ValorTotalICMS,                   DigestValue};
     const double versaoBase = VersaoQrCodeToDbl(qr);
@@ -86,7 +86,7 @@ TNFeQRCode::TCampos TNFeQRCode::CamposDaNota(const TNFe& nfe) {
 
 std::string TNFeQRCode::GetURLConsultaNFCe(int CUF, TFiscTipoAmbiente TipoAmbiente, double Versao) const {
     bool ok = true;
-    const TpcnVersaoQrCode qr = AjustarVersaoQRCode(FVersaoQRCode, DblToVersaoDF(ok, Versao));
+    const TVersaoQrCode qr = AjustarVersaoQRCode(FVersaoQRCode, DblToVersaoDF(ok, Versao));
     return FServicos.LerURLDeParams("NFCe", CodigoUFParaUF(CUF), TipoAmbiente, "URL-ConsultaNFCe",
                                     VersaoQrCodeToDbl(qr));
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/model/FiscNFe.Classes.h"
 
 class TDFeServicos;
@@ -18,11 +18,11 @@ public:
     // Base64 signature; needed only by version 3 offline.
     using TAssinar = std::function<std::string(const std::string& texto)>;
 
-    TNFeQRCode(TDFeServicos& servicos, TpcnVersaoQrCode versaoQRCode, std::string CSC, std::string IdCSC,
+    TNFeQRCode(TDFeServicos& servicos, TVersaoQrCode versaoQRCode, std::string CSC, std::string IdCSC,
                TAssinar assinar = nullptr);
 
     // Layout 4.00: the configured version, at least veqr100; older layouts veqr000.
-    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+    static TVersaoQrCode AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML);
 
     // The QR text of the note. Versions 1 and 2 raise EFiscNFeException
     // "CSC não informado" when the CSC is empty.
@@ -54,7 +54,7 @@ private:
     const std::string& CSCObrigatorio() const;
 
     TDFeServicos& FServicos;
-    TpcnVersaoQrCode FVersaoQRCode;
+    TVersaoQrCode FVersaoQRCode;
     std::string FCSC;
     std::string FIdCSC;
     TAssinar FAssinar;

@@ -81,7 +81,7 @@ void TNFeRecepcao::DefinirURL() {
     }
     TpAmb = ws.Ambiente;
     bool ok = false;
-    const TpcnModeloDF modeloDF = StrToModeloDF(ok, modelo);
+    const TModeloDF modeloDF = StrToModeloDF(ok, modelo);
     Layout = FPNFe.EhAutorizacao(FVersaoDF, modeloDF, codigoUF) ? LayNfeAutorizacao : LayNfeRecepcao;
     LerURL(NomeModelo(modelo), UFParaServico(CodigoUFParaUF(codigoUF)), TpAmb, VersaoDFToDbl(FVersaoDF));
 }

@@ -53,7 +53,7 @@ private:
 
     TNotasFiscais& FNotasFiscais;
     std::unique_ptr<TRetConsSitNFe> FRetorno;
-    TpcnVersaoDF FVersaoDF = ve400;
+    TVersaoDF FVersaoDF = ve400;
     std::string FLote;
     std::string FRecibo;
 };

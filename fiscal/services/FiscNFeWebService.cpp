@@ -60,7 +60,7 @@ std::string TNFeWebService::UFParaServico(const std::string& uf) const {
 
 std::string TNFeWebService::NomeModelo(const std::string& codigo) const {
     bool ok = false;
-    const TpcnModeloDF modelo = StrToModeloDF(ok, codigo);
+    const TModeloDF modelo = StrToModeloDF(ok, codigo);
     return ok ? ModeloDFToNome(modelo) : FPNFe.GetNomeModeloDFe();
 }
 

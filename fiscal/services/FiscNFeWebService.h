@@ -2,7 +2,7 @@
 // What the NF-e/NFC-e services share: the endpoint from the service-address
 // table by service layout, the running service reported as the component's
 // status, and the layout version in the SOAP header of the older layouts.
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/services/FiscDFeWebService.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/SSLTipos.h"

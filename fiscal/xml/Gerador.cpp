@@ -153,7 +153,7 @@ void TGerador::wAlerta(const std::string& ID, const std::string& TAG, const std:
     ListaDeAlertas.push_back(LinhaAlerta(Opcoes.FormatoAlerta, FTagNivel, ID, TAG, Descricao, Alerta));
 }
 
-bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) const {
+bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TFormatoGravacao FormatoGravacao) const {
     ArquivoSoDoDono(CaminhoArquivo);
     std::ofstream f(CaminhoArquivo, std::ios::binary | std::ios::trunc);
     f << (FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";

@@ -9,7 +9,7 @@
 #include "fiscal/xml/FiscValor.h"
 #include "fiscal/xml/GeradorOpcoes.h"
 
-enum TpcnFormatoGravacao { fgXML, fgTXT };
+enum TFormatoGravacao { fgXML, fgTXT };
 
 class TGerador {
 public:
@@ -34,7 +34,7 @@ public:
     void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
                  const std::string& Alerta);
     void wTexto(const std::string& Texto) { ArquivoFormatoXML += Texto; }
-    bool SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = fgXML) const;
+    bool SalvarArquivo(const std::string& CaminhoArquivo, TFormatoGravacao FormatoGravacao = fgXML) const;
 
     // The path of open groups ("<infNFe ...><det nItem=\"1\">").
     const std::string& TagNivel() const { return FTagNivel; }

@@ -58,7 +58,7 @@ void WebServices(TFiscNFe& nfce, TDbRecordSet& config) {
     w.SetSSLType(static_cast<TSSLType>(config.FieldByName("WSSSL").AsInteger()));
     // The documents carry the issuer's state time and offset, whatever the
     // machine's zone.
-    w.TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+    w.TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
 }
 
 void Recibo(TFiscNFeDANFCeReport& danfe, TDbRecordSet& config) {

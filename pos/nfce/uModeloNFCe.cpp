@@ -171,7 +171,7 @@ void TModeloNFCe::Pagamentos(TNFe& nfe, TDbRecordSet& nota) const {
         if (forma < fpDinheiro || forma > fpPagamentoPosterior)
             throw Exception("Forma de pagamento da NFC-e desconhecida: " + std::to_string(forma));
         pag.indPag = ipVista;
-        pag.tPag = static_cast<TpcnFormaPagamento>(forma);
+        pag.tPag = static_cast<TFormaPagamento>(forma);
         pag.xPag = pagamentos.FieldByName("XPAG").AsString();
         pag.vPag = pagamentos.FieldByName("VALOR").AsCurrency();
         if (!FormaCartao(forma)) continue;
@@ -189,11 +189,11 @@ void TModeloNFCe::Adicionais(TNFe& nfe, TDbRecordSet& config) const {
     nfe.InfAdic.infAdFisco = "";
 }
 
-TpcnBandeiraCartao TModeloNFCe::Bandeira(TDbRecordSet& pagamento) const {
+TBandeiraCartao TModeloNFCe::Bandeira(TDbRecordSet& pagamento) const {
     TDbField& bandeira = pagamento.FieldByName("TBAND");
     if (bandeira.IsNull()) return bcNenhuma;
     const int codigo = bandeira.AsInteger();
     if (codigo < bcVisa || codigo > bcOutros)
         throw Exception("Bandeira de cartão desconhecida: " + std::to_string(codigo));
-    return static_cast<TpcnBandeiraCartao>(codigo);
+    return static_cast<TBandeiraCartao>(codigo);
 }

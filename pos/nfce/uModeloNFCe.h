@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 #include "platform/DateTime.h"
 
 class TDbRecordSet;
@@ -46,7 +46,7 @@ private:
     void Totais(TNFe& nfe, TDbRecordSet& nota) const;
     void Pagamentos(TNFe& nfe, TDbRecordSet& nota) const;
     void Adicionais(TNFe& nfe, TDbRecordSet& config) const;
-    TpcnBandeiraCartao Bandeira(TDbRecordSet& pagamento) const;
+    TBandeiraCartao Bandeira(TDbRecordSet& pagamento) const;
 
     int nfce_;
 };

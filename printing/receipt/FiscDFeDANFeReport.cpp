@@ -202,7 +202,7 @@ std::string TFiscDFeDANFeReport::ManterVprod(Currency dVProd, Currency dvDesc) c
     return FormatBR::Numero(ImprimeTotalLiquido ? dVProd - dvDesc : dVProd, 2);
 }
 
-std::string TFiscDFeDANFeReport::ManterCst(TpcnCRT dCRT, TCSOSNIcms dCSOSN, TCSTIcms dCST) const {
+std::string TFiscDFeDANFeReport::ManterCst(TCRT dCRT, TCSOSNIcms dCSOSN, TCSTIcms dCST) const {
     const bool simples = dCRT == crtSimplesNacional || dCRT == crtMEI;
     if (!simples || dCST == cst02 || dCST == cst15 || dCST == cst53 || dCST == cst61) return ICMSCSTToStr(dCST);
     return CSOSNToStr(dCSOSN);

@@ -11,7 +11,7 @@
 #include "platform/Currency.h"
 #include "printing/receipt/FiscDFeReport.h"
 
-enum TpcnTributos { trbNenhum, trbNormal, trbSeparadamente };
+enum TTributos { trbNenhum, trbNormal, trbSeparadamente };
 enum TinfAdcProd { infNenhum, infDescricao, infSeparadamente };
 enum TValorLiquido { TVLFrete, TVLDesconto, TVLOutros, TVLSeguros };
 
@@ -29,7 +29,7 @@ public:
 
     bool QuebraLinhaEmDetalhamentos = true;
     bool ImprimeTotalLiquido = false;
-    TpcnTributos ImprimeTributos = trbNormal;
+    TTributos ImprimeTributos = trbNormal;
     bool ExibeICMSDesoneradoComoDesconto = false;
     bool ExibeTotalTributosItem = false;
     TinfAdcProd ExibeInforAdicProduto = infDescricao;
@@ -91,7 +91,7 @@ public:
     std::string ManterObsFisco(const TNFe& ANFe) const;
     std::string ManterProcreferenciado(const TNFe& ANFe) const;
     std::string ManterVprod(Currency dVProd, Currency dvDesc) const;
-    std::string ManterCst(TpcnCRT dCRT, TCSOSNIcms dCSOSN, TCSTIcms dCST) const;
+    std::string ManterCst(TCRT dCRT, TCSOSNIcms dCSOSN, TCSTIcms dCST) const;
     std::string ManterdvTotTrib(Currency dvTotTrib) const;
 
     Currency CalcularValorDescontoItem(const TNFe& ANFE, int ANItem) const;

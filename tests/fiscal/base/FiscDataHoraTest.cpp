@@ -58,7 +58,7 @@ TEST_F(FiscDataHoraTest, TabelaDeEstados) {
 }
 
 TEST_F(FiscDataHoraTest, FusoPelaRegraDoEstado) {
-    Modo(TTimeZoneModoDeteccao::tzPCN);
+    Modo(TTimeZoneModoDeteccao::tzPorUF);
     const TDateTime dez2018 = EncodeDate(2018, 12, 1), dez2019 = EncodeDate(2019, 12, 1);
     EXPECT_EQ(ObterFusoHorario("SP", dez2018), "-02:00");
     EXPECT_EQ(ObterFusoHorario("SP", dez2019), "-03:00");
@@ -265,9 +265,9 @@ TEST_F(FiscDataHoraTest, DataHoraAtualDoEstado) {
     TimeZoneGuard tz("UTC");
     TTimeZoneConf conf;
     EXPECT_NEAR(DataHoraAtualUF(conf, "AC").Value(), Now().Value(), 2.0 / 86400);
-    conf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+    conf.ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
     EXPECT_NEAR(DataHoraAtualUF(conf, "AC").Value(), Now().Value() - 5.0 / 24, 2.0 / 86400);
-    EXPECT_EQ(ObterTimeZoneConf().ModoDeteccao(), TTimeZoneModoDeteccao::tzPCN);
+    EXPECT_EQ(ObterTimeZoneConf().ModoDeteccao(), TTimeZoneModoDeteccao::tzPorUF);
     conf.ModoDeteccao(TTimeZoneModoDeteccao::tzManual);
     conf.TimeZoneStr("+02:00");
     EXPECT_NEAR(DataHoraAtualUF(conf, "SP").Value(), Now().Value() + 2.0 / 24, 2.0 / 86400);

@@ -19,7 +19,7 @@ TEST(FiscTimeZoneConf, ModoDeteccao) {
     EXPECT_EQ(conf.TimeZoneStr(), "+14:00");
     conf.TimeZoneStr("  ");
     EXPECT_EQ(conf.TimeZoneStr(), "-04:00");
-    conf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+    conf.ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
     EXPECT_EQ(conf.TimeZoneStr(), "");
 }
 

@@ -91,7 +91,7 @@ protected:
 
     void SetUp() override {
         fusoAnterior_.Assign(ObterTimeZoneConf());
-        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
     }
     void TearDown() override { ObterTimeZoneConf().Assign(fusoAnterior_); }
 

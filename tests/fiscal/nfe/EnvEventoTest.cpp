@@ -337,7 +337,7 @@ protected:
     static void TearDownTestSuite() { delete pasta_; }
     void SetUp() override {
         fuso_.Assign(ObterTimeZoneConf());
-        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
     }
     void TearDown() override { ObterTimeZoneConf().Assign(fuso_); }
 

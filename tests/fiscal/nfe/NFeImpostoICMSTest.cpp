@@ -71,7 +71,7 @@ void PreencherTudo(TICMS& c) {
 }
 
 struct TCasoICMS {
-    TpcnCRT crt;
+    TCRT crt;
     TCSTIcms cst;
     TCSOSNIcms csosn;
     std::string grupo;  // the group written inside ICMS
@@ -83,7 +83,7 @@ std::string Nome(const TCasoICMS& c) {
            ") CSOSN '" + CSOSNIcmsToStr(c.csosn) + "' -> " + c.grupo;
 }
 
-const TpcnCRT N = crtRegimeNormal, SN = crtSimplesNacional;
+const TCRT N = crtRegimeNormal, SN = crtSimplesNacional;
 
 const std::vector<TCasoICMS> kCasos = {
     {N, cst00, csosnVazio, "ICMS00", true},
@@ -141,7 +141,7 @@ const std::vector<TCasoICMS> kCasos = {
 class NFeImpostoICMSTest : public NFeImpostoValidacao {
 protected:
     // The ordinary-regime NFC-e of the fixtures; its first item gets the case.
-    TICMS& PrimeiroItem(TpcnCRT crt) {
+    TICMS& PrimeiroItem(TCRT crt) {
         nfefixtures::NFCeCST00e60(nfe);
         nfe.Det.Delete(1);
         nfe.Emit.CRT = crt;
@@ -261,7 +261,7 @@ TEST_F(NFeImpostoICMSTest, TributacaoEfetivaForcadaPelaRejeicao906ConformeAmbien
     struct TCaso {
         TForcarGeracaoTag opcao;
         TFiscTipoAmbiente ambiente;
-        TpcnConsumidorFinal indFinal;
+        TConsumidorFinal indFinal;
         bool escreve;
     };
     const TCaso casos[] = {

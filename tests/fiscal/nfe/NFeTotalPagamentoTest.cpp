@@ -103,7 +103,7 @@ TEST_F(NFeTotalPagamentoTest, CartaoEDinheiroPorVersao) {
 TEST_F(NFeTotalPagamentoTest, IndicadorDePagamentoForaDoLeiauteNaoEEscrito) {
     nfefixtures::NFCeDinheiro(nfe);
     struct TCaso {
-        TpcnIndicadorPagamento ind;
+        TIndicadorPagamento ind;
         const char* texto;  // "" when not written
         int alertas;
     };

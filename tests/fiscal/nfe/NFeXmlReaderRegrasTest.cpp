@@ -211,8 +211,8 @@ TEST(NFeXmlReaderConversao, StrictCodesEndTheReadingWithTheConverterMessage) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"<ide><indPag>7</indPag></ide>", "Valor string inválido para TpcnIndicadorPagamento: 7"},
-        {"<pag><detPag><indPag>5</indPag></detPag></pag>", "Valor string inválido para TpcnIndicadorPagamento: 5"},
+        {"<ide><indPag>7</indPag></ide>", "Valor string inválido para TIndicadorPagamento: 7"},
+        {"<pag><detPag><indPag>5</indPag></detPag></pag>", "Valor string inválido para TIndicadorPagamento: 5"},
         {Det("<tpCredPresIBSZFM>9</tpCredPresIBSZFM>"), "Valor string inválido para TTpCredPresIBSZFM: 9"},
         {Det("", "<IBSCBS><CST>999</CST></IBSCBS>"), "Valor string inválido para TCSTIBSCBS: 999"},
         {Det("", "<IS><CSTIS>700</CSTIS></IS>"), "Valor string inválido para TCSTIS: 700"},

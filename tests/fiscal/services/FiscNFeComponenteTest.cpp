@@ -235,8 +235,8 @@ TEST(ComponenteCodigos, StatusSetsAndAuthorisationLayout) {
     for (int c : {100, 150, 136}) EXPECT_FALSE(TFiscNFe::CstatCancelada(c)) << c;
 
     struct {
-        TpcnVersaoDF versao;
-        TpcnModeloDF modelo;
+        TVersaoDF versao;
+        TModeloDF modelo;
         int uf;
         bool autorizacao;
     } casos[] = {

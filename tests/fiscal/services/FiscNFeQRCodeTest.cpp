@@ -41,7 +41,7 @@ class QRCode : public ::testing::Test {
 protected:
     void SetUp() override {
         fuso_.Assign(ObterTimeZoneConf());
-        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
         tabela_.Params = {"[NFCe_SP_H]", "URL-QRCode_2.00=https://q.sp/qrcode", "URL-QRCode_1.00=https://q.sp/v1",
                           "URL-QRCode_3.00=https://q.sp/v3?p=", "URL-ConsultaNFCe=www.sp/consulta",
                           "[NFCe_RJ_H]", "URL-QRCode=https://q.rj/qr?x=1", "Usar=NFCe_SVRS_H",
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override { ObterTimeZoneConf().Assign(fuso_); }
 
-    TNFeQRCode QR(TpcnVersaoQrCode v, const std::string& csc = kCSC, TNFeQRCode::TAssinar assinar = nullptr) {
+    TNFeQRCode QR(TVersaoQrCode v, const std::string& csc = kCSC, TNFeQRCode::TAssinar assinar = nullptr) {
         return TNFeQRCode(tabela_, v, csc, "000001", std::move(assinar));
     }
 
@@ -119,7 +119,7 @@ TEST_F(QRCode, Version3) {
 }
 
 TEST_F(QRCode, EmptyCSCIsRefused) {
-    for (TpcnVersaoQrCode v : {veqr100, veqr200}) {
+    for (TVersaoQrCode v : {veqr100, veqr200}) {
         try {
             QR(v, "").GetURLQRCode(*Nota(35));
             FAIL();
@@ -140,7 +140,7 @@ TEST_F(QRCode, LooseFieldsFollowTheAdjustedVersion) {
     tabela_.Params.insert(tabela_.Params.begin() + 1, "URL-QRCode=https://q.sp/antigo");
     const auto offlineNota = Nota(35, 9, "123.456.789-09");
     const TNFe& n = *offlineNota;
-    const auto solto = [&](TpcnVersaoQrCode v, double layout) {
+    const auto solto = [&](TVersaoQrCode v, double layout) {
         return QR(v).GetURLQRCode(n.Ide.cUF, n.Ide.tpAmb, n.infNFe.ID, " 12345678909 ", n.Ide.dEmi,
                                   n.Total.ICMSTot.vNF, n.Total.ICMSTot.vICMS, n.signature.DigestValue, layout);
     };

@@ -53,7 +53,7 @@ private:
         n.pag.vTroco = Currency();
         long long falta = n.Total.ICMSTot.vNF.Raw() / 100;
         const int quantos = static_cast<int>(Entre(1, 3));
-        const TpcnFormaPagamento formas[] = {fpDinheiro, fpCartaoCredito, fpCartaoDebito};
+        const TFormaPagamento formas[] = {fpDinheiro, fpCartaoCredito, fpCartaoDebito};
         for (int i = 0; i < quantos; ++i) {
             TpagCollectionItem& p = n.pag.New();
             p.tPag = formas[Entre(0, 2)];

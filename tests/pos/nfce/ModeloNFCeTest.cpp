@@ -151,10 +151,10 @@ TEST_F(ModeloNFCeTest, EveryPaymentEntersWithItsOwnCardData) {
     nfe.infNFe.Versao = 4.0;
     ASSERT_EQ(nfe.pag.Count(), 5);
     const struct {
-        TpcnFormaPagamento tPag;
+        TFormaPagamento tPag;
         const char* xPag;
         const char* vPag;
-        TpcnBandeiraCartao tBand;
+        TBandeiraCartao tBand;
         const char* cAut;
     } esperados[] = {
         {fpCartaoCredito, "", "20", bcVisa, "CRED1"},

@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(mkdtemp(modelo.data()));
         pasta_ = modelo + "/";
         fuso_.Assign(ObterTimeZoneConf());
-        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+        ObterTimeZoneConf().ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
         // As the program's data module sets it up.
         danfe_.ImprimeDescAcrescItem = false;
         danfe_.SetImprimeEmUmaLinha(true);

@@ -56,7 +56,7 @@ void TInstalacaoFiscalTeste::Configurar(TFiscNFe& c) const {
     conf.WebServices().SetUF("SP");
     conf.WebServices().Ambiente = taHomologacao;
     // The shop's documents carry São Paulo's time and offset.
-    conf.WebServices().TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+    conf.WebServices().TimeZoneConf.ModoDeteccao(TTimeZoneModoDeteccao::tzPorUF);
     conf.WebServices().SetTimeOut(5000);
     conf.Arquivos().SetIniServicos((FPasta / "FiscNFeServicos.ini").string());
     conf.Arquivos().SetPathSchemas(std::string(PDV_SOURCE_DIR) + "/resources/schemas/PL_010_V1.30");

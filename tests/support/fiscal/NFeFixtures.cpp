@@ -32,7 +32,7 @@ void Identificacao(TNFe& nfe, int modelo, int numero) {
     ide.verProc = "PDV 1.0";
 }
 
-void Emitente(TNFe& nfe, TpcnCRT crt) {
+void Emitente(TNFe& nfe, TCRT crt) {
     TEmit& e = nfe.Emit;
     e.CNPJCPF = "11222333000181";
     e.xNome = "BAR E RESTAURANTE BOA MESA LTDA";
@@ -115,7 +115,7 @@ void Totalizar(TNFe& nfe) {
 
 void SemFrete(TNFe& nfe) { nfe.Transp.modFrete = mfSemFrete; }
 
-TpagCollectionItem& Pagamento(TNFe& nfe, TpcnFormaPagamento forma, Currency valor) {
+TpagCollectionItem& Pagamento(TNFe& nfe, TFormaPagamento forma, Currency valor) {
     TpagCollectionItem& p = nfe.pag.New();
     p.tPag = forma;
     p.vPag = valor;

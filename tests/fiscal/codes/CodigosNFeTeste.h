@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fiscal/base/FiscExceptions.h"
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 // The values from the first one through `ultimo`, plus 255 when asked.
 template <class E>

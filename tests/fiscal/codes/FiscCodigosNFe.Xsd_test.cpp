@@ -1,7 +1,7 @@
 // The codes our forward converters write, checked against the value
 // restrictions of the tax authority's XSD files; and the layout's codes read
 // back by our readers.
-#include "pcnConversaoNFeTeste.h"
+#include "CodigosNFeTeste.h"
 
 #include <filesystem>
 #include <functional>
@@ -104,7 +104,7 @@ std::vector<std::string> ArquivosDeEvento() {
 
 } // namespace
 
-TEST(pcnConversaoNFeXsd, IdentificacaoEPartes) {
+TEST(CodigosNFeXsd, IdentificacaoEPartes) {
     const TCaso casos[] = {
         {"tpImp", Dentro("ide", "tpImp"), Codigos(TipoImpressaoToStr, Valores(tiMsgEletronica)), {},
          Le(StrToTipoImpressao)},
@@ -146,7 +146,7 @@ TEST(pcnConversaoNFeXsd, IdentificacaoEPartes) {
         VerificaCaso(XsdNFe(), caso);
 }
 
-TEST(pcnConversaoNFeXsd, CodigosDosEstados) {
+TEST(CodigosNFeXsd, CodigosDosEstados) {
     const auto codigos = XsdNFe().Enumeracoes(DaIde("cUF"));
     ASSERT_EQ(codigos.size(), 27u);
     for (const auto& texto : codigos) {
@@ -157,7 +157,7 @@ TEST(pcnConversaoNFeXsd, CodigosDosEstados) {
     }
 }
 
-TEST(pcnConversaoNFeXsd, SituacoesTributarias) {
+TEST(CodigosNFeXsd, SituacoesTributarias) {
     // The pseudo-situation "SN" and four old codes are not ICMS situations of
     // this layout; the eight newest codes are not in this schema package yet.
     const TCaso casos[] = {
@@ -215,7 +215,7 @@ TEST(pcnConversaoNFeXsd, SituacoesTributarias) {
     }
 }
 
-TEST(pcnConversaoNFeXsd, PagamentoTransporteEProdutos) {
+TEST(CodigosNFeXsd, PagamentoTransporteEProdutos) {
     const TCaso casos[] = {
         // "2" (other terms) belonged to the identification group of older layouts.
         {"indPag", Dentro("detPag", "indPag"), Codigos(IndicadorPagamentoToStr, Valores(ipNenhum)), {"2"},
@@ -248,7 +248,7 @@ TEST(pcnConversaoNFeXsd, PagamentoTransporteEProdutos) {
         EXPECT_EQ(VINToDescricao(c).find("NÃO DEFINID"), std::string::npos) << c;
 }
 
-TEST(pcnConversaoNFeXsd, Eventos) {
+TEST(CodigosNFeXsd, Eventos) {
     std::vector<std::string> arquivos = ArquivosDeEvento();
     ASSERT_FALSE(arquivos.empty());
     arquivos.push_back("leiauteEvento_v1.00.xsd");
@@ -276,7 +276,7 @@ TEST(pcnConversaoNFeXsd, Eventos) {
         VerificaCaso(xsd, caso);
 }
 
-TEST(pcnConversaoNFeXsd, EsquemasDosEventos) {
+TEST(CodigosNFeXsd, EsquemasDosEventos) {
     // Every event detail stem names a schema of the package and an NF-e event.
     for (const auto v : Valores(schAtualizacaoDataPrevisaoEntrega)) {
         const std::string stem = SchemaEventoToStr(v);
@@ -299,7 +299,7 @@ TEST(pcnConversaoNFeXsd, EsquemasDosEventos) {
     }
 }
 
-TEST(pcnConversaoNFeXsd, ResumoDaDistribuicao) {
+TEST(CodigosNFeXsd, ResumoDaDistribuicao) {
     const TXsdFacetas xsd({"resNFe_v1.01.xsd", "tiposDistDFe_v1.01.xsd"});
     for (const auto& c : xsd.Enumeracoes(Elemento("cSitNFe"))) {
         bool ok = false;

@@ -21,7 +21,7 @@ struct TParCodigo {
     E valor;
 };
 
-namespace pcnTabelas {
+namespace TabelasCodigos {
 
 // Whole-text comparison ignoring ASCII letter case.
 bool IgualSemCaixa(std::string_view a, std::string_view b);
@@ -68,7 +68,7 @@ E StrToCodigoSemCaixa(bool& ok, std::string_view s, const std::string_view (&tex
     return achado.value_or(static_cast<E>(0));
 }
 
-} // namespace pcnTabelas
+} // namespace TabelasCodigos
 
 // Forward by pair list: the text of the last position holding the value; the
 // empty text when none does.
@@ -88,7 +88,7 @@ template <class E, std::size_t N>
 E StrToEnumerado(bool& ok, std::string_view s, const TParCodigo<E> (&lista)[N]) {
     const TParCodigo<E>* achado = nullptr;
     for (const auto& par : lista) {
-        if (pcnTabelas::IgualSemCaixa(par.texto, s))
+        if (TabelasCodigos::IgualSemCaixa(par.texto, s))
             achado = &par;
     }
     ok = achado != nullptr;

@@ -1,9 +1,9 @@
 // Shared pieces of the code-table converters.
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 #include "fiscal/base/FiscExceptions.h"
 
-namespace pcnTabelas {
+namespace TabelasCodigos {
 
 namespace {
 char MinusculaAscii(char c) {
@@ -25,4 +25,4 @@ void ErroValorInvalido(std::string_view nomeTipo, std::string_view s) {
     throw EFiscException("Valor string inválido para " + std::string(nomeTipo) + ": " + std::string(s));
 }
 
-} // namespace pcnTabelas
+} // namespace TabelasCodigos

@@ -1,8 +1,8 @@
 // Code tables of identification, environment, party and state codes, and the
 // behaviour the converter families share.
-#include "pcnConversaoNFeTeste.h"
+#include "CodigosNFeTeste.h"
 
-TEST(pcnConversaoNFeIdentificacao, IdaEVoltaDeTodosOsValores) {
+TEST(CodigosNFeIdentificacao, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(TipoImpressaoToStr, StrToTipoImpressao, Valores(tiMsgEletronica));
     VerificaIdaEVolta(TpImpToStr, StrToTipoImpressao, Valores(tiMsgEletronica));
     VerificaIdaEVolta(TipoEmissaoToStr, StrToTipoEmissao, Valores(teOffLine));
@@ -29,7 +29,7 @@ TEST(pcnConversaoNFeIdentificacao, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(TpAtoToStr, StrToTpAto, Valores(taConvenioICMS));
 }
 
-TEST(pcnConversaoNFeIdentificacao, LeitorLenienteIgnoraCaixaEDevolveAPosicaoZero) {
+TEST(CodigosNFeIdentificacao, LeitorLenienteIgnoraCaixaEDevolveAPosicaoZero) {
     bool ok = false;
     EXPECT_EQ(StrToECFModRef(ok, "2c"), ECFModRef2C);
     EXPECT_TRUE(ok);
@@ -53,7 +53,7 @@ TEST(pcnConversaoNFeIdentificacao, LeitorLenienteIgnoraCaixaEDevolveAPosicaoZero
     EXPECT_TRUE(ok);
 }
 
-TEST(pcnConversaoNFeIdentificacao, RegimeTributarioComDuasPosicoes) {
+TEST(CodigosNFeIdentificacao, RegimeTributarioComDuasPosicoes) {
     // crtRegimeNormal stands with the empty text and again with "3": the later wins.
     EXPECT_EQ(CRTToStr(crtRegimeNormal), "3");
     bool ok = false;
@@ -65,7 +65,7 @@ TEST(pcnConversaoNFeIdentificacao, RegimeTributarioComDuasPosicoes) {
     EXPECT_FALSE(ok);
 }
 
-TEST(pcnConversaoNFeIdentificacao, LeitoresEstritosComparamExatamente) {
+TEST(CodigosNFeIdentificacao, LeitoresEstritosComparamExatamente) {
     EXPECT_EQ(StrToTipoAmbiente("2"), taHomologacao);
     VerificaErro([] { StrToTipoAmbiente(" 2"); }, "Valor string inválido para TFiscTipoAmbiente:  2");
     VerificaErro([] { StrToTipoAmbiente(""); }, "Valor string inválido para TFiscTipoAmbiente: ");
@@ -81,7 +81,7 @@ TEST(pcnConversaoNFeIdentificacao, LeitoresEstritosComparamExatamente) {
     EXPECT_EQ(StrToTpOperGov(""), togNenhum);
 }
 
-TEST(pcnConversaoNFeIdentificacao, TryStrToEscreveSoQuandoAcha) {
+TEST(CodigosNFeIdentificacao, TryStrToEscreveSoQuandoAcha) {
     TFiscTipoAmbiente amb = taHomologacao;
     EXPECT_FALSE(TryStrToTipoAmbiente("3", amb));
     EXPECT_EQ(amb, taHomologacao);
@@ -99,19 +99,19 @@ TEST(pcnConversaoNFeIdentificacao, TryStrToEscreveSoQuandoAcha) {
     EXPECT_EQ(oper, togRecebimentoPag);
 }
 
-TEST(pcnConversaoNFeIdentificacao, ValorForaDaEnumeracaoEscreveVazio) {
+TEST(CodigosNFeIdentificacao, ValorForaDaEnumeracaoEscreveVazio) {
     EXPECT_EQ(TpAmbToStr(static_cast<TFiscTipoAmbiente>(7)), "");
     EXPECT_EQ(TpAmbToStr(static_cast<TFiscTipoAmbiente>(-1)), "");
 }
 
-TEST(pcnConversaoNFeIdentificacao, DescricaoDoIndicadorDeProcesso) {
+TEST(CodigosNFeIdentificacao, DescricaoDoIndicadorDeProcesso) {
     const std::vector<std::string> esperadas = {"SEFAZ",       "JUSTIÇA FEDERAL", "JUSTIÇA ESTADUAL",
                                                 "SECEX / RFB", "CONFAZ",          "OUTROS"};
     for (const auto v : Valores(ipOutros))
         EXPECT_EQ(IndicadorProcessoToDescricao(v), esperadas[v]);
 }
 
-TEST(pcnConversaoNFeIdentificacao, CodigosDosEstados) {
+TEST(CodigosNFeIdentificacao, CodigosDosEstados) {
     EXPECT_EQ(UFToCUF("SP"), 35);
     EXPECT_EQ(UFToCUF("sp"), -1);
     EXPECT_EQ(UFToCUF(""), -1);

@@ -1,13 +1,13 @@
 // Code tables of models, versions, layouts, schemas, services and events, and
 // the registry of event-code readers.
-#include "pcnConversaoNFeTeste.h"
+#include "CodigosNFeTeste.h"
 
 #include <cmath>
 #include <thread>
 
 #include "platform/Exception.h"
 
-TEST(pcnConversaoNFeServicos, IdaEVoltaDeTodosOsValores) {
+TEST(CodigosNFeServicos, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(ModeloDFToStr, StrToModeloDF, Valores(moNFCe));
     // Three operations share "RecepcaoEvento" (read as the last); the address-only
     // entries have no service name.
@@ -26,7 +26,7 @@ TEST(pcnConversaoNFeServicos, IdaEVoltaDeTodosOsValores) {
     }
 }
 
-TEST(pcnConversaoNFeServicos, IdaEVoltaDosTiposDeEvento) {
+TEST(CodigosNFeServicos, IdaEVoltaDosTiposDeEvento) {
     // Only the NF-e's events read back; "110112" reads as the cancellation by
     // substitution, not as the closing of other document kinds.
     int lidos = 0;
@@ -44,7 +44,7 @@ TEST(pcnConversaoNFeServicos, IdaEVoltaDosTiposDeEvento) {
     EXPECT_EQ(lidos, 52);
 }
 
-TEST(pcnConversaoNFeServicos, ModeloEVersoes) {
+TEST(CodigosNFeServicos, ModeloEVersoes) {
     EXPECT_EQ(ModeloDFToStr(moNFCe), "65");
     bool ok = false;
     EXPECT_EQ(StrToModeloDF(ok, "65"), moNFCe);
@@ -56,8 +56,8 @@ TEST(pcnConversaoNFeServicos, ModeloEVersoes) {
 
     EXPECT_EQ(VersaoDFToStr(ve310), "3.10");
     EXPECT_DOUBLE_EQ(VersaoDFToDbl(ve310), 3.1);
-    EXPECT_DOUBLE_EQ(VersaoDFToDbl(static_cast<TpcnVersaoDF>(9)), 0.0);
-    const std::vector<std::pair<double, TpcnVersaoDF>> casos = {
+    EXPECT_DOUBLE_EQ(VersaoDFToDbl(static_cast<TVersaoDF>(9)), 0.0);
+    const std::vector<std::pair<double, TVersaoDF>> casos = {
         {2.99, ve200}, {3.0, ve300}, {3.099, ve300}, {3.1, ve310}, {3.99, ve310},
         {4.0, ve400},  {4.5, ve400}, {0.0, ve200},   {std::nan(""), ve200},
     };
@@ -72,7 +72,7 @@ TEST(pcnConversaoNFeServicos, ModeloEVersoes) {
     EXPECT_DOUBLE_EQ(VersaoQrCodeToDbl(veqr300), 3.0);
 }
 
-TEST(pcnConversaoNFeServicos, ServicosEEsquemas) {
+TEST(CodigosNFeServicos, ServicosEEsquemas) {
     bool ok = false;
     EXPECT_EQ(ServicoToLayOut(ok, "RecepcaoEvento"), LayNFeEventoAN);
     EXPECT_TRUE(ok);
@@ -101,7 +101,7 @@ TEST(pcnConversaoNFeServicos, ServicosEEsquemas) {
     EXPECT_EQ(SchemaEventoToStr(schNfe), "");
 }
 
-TEST(pcnConversaoNFeServicos, EsquemasDaDistribuicao) {
+TEST(CodigosNFeServicos, EsquemasDaDistribuicao) {
     EXPECT_EQ(StrToSchemaDFe("resEvento_v1.01.xsd"), schresEvento);
     EXPECT_EQ(StrToSchemaDFe("RESNFE"), schresNFe);
     EXPECT_EQ(StrToSchemaDFe("schprocCTeSimp"), schprocCTeSimp);
@@ -117,7 +117,7 @@ TEST(pcnConversaoNFeServicos, EsquemasDaDistribuicao) {
     EXPECT_THROW(StrToSchemaDFe("resXYZ_v1.00"), Exception);
 }
 
-TEST(pcnConversaoNFeServicos, TiposDeEvento) {
+TEST(CodigosNFeServicos, TiposDeEvento) {
     EXPECT_EQ(TipoEventoToStr(teCancelamento), "110111");
     bool ok = false;
     EXPECT_EQ(StrToTpEventoNFe(ok, "110111"), teCancelamento);
@@ -136,7 +136,7 @@ TEST(pcnConversaoNFeServicos, TiposDeEvento) {
     EXPECT_EQ(TipoEventoToNome(teAtualizacaoDataPrevisaoEntrega), "AtualizacaoDataPrevisaoEntrega");
 }
 
-TEST(pcnConversaoNFeServicos, CodigosDasMensagensDeEvento) {
+TEST(CodigosNFeServicos, CodigosDasMensagensDeEvento) {
     bool ok = false;
     EXPECT_EQ(StrToAutorizacao(ok, ""), taNaoInformar);
     EXPECT_TRUE(ok);
@@ -168,7 +168,7 @@ TFiscTipoEvento LeitorDeTeste(bool& ok, std::string_view) {
 }
 } // namespace
 
-TEST(pcnConversaoNFeServicos, RegistroDeLeitoresDeEvento) {
+TEST(CodigosNFeServicos, RegistroDeLeitoresDeEvento) {
     RegistrarStrToTpEventoNFe();
     RegistrarStrToTpEventoNFe();  // a second call changes nothing
 
@@ -190,7 +190,7 @@ TEST(pcnConversaoNFeServicos, RegistroDeLeitoresDeEvento) {
     EXPECT_EQ(StrToTpEventoDFe(ok, "110111", "NFe"), teCancelamento);
 }
 
-TEST(pcnConversaoNFeServicos, RegistroAceitaChamadasConcorrentes) {
+TEST(CodigosNFeServicos, RegistroAceitaChamadasConcorrentes) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([] {

@@ -1,10 +1,10 @@
 // Codes of payment, card brand, freight, transit guides, import declarations,
 // fuels, vehicles and weapons, with the texts the printed layouts show.
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 #include <charconv>
 
-using namespace pcnTabelas;
+using namespace TabelasCodigos;
 
 namespace {
 
@@ -38,7 +38,7 @@ constexpr std::string_view kFormaPagamentoDescricao[] = {
     "Pagamento Posterior",
 };
 
-constexpr TParCodigo<TpcnBandeiraCartao> kBandeiraCartao[] = {
+constexpr TParCodigo<TBandeiraCartao> kBandeiraCartao[] = {
     {"01", bcVisa},        {"02", bcMasterCard},  {"03", bcAmericanExpress}, {"04", bcSorocred},
     {"05", bcDinersClub},  {"06", bcElo},         {"07", bcHipercard},       {"08", bcAura},
     {"09", bcCabal},       {"10", bcAlelo},       {"11", bcBanesCard},       {"12", bcCalCard},
@@ -46,7 +46,7 @@ constexpr TParCodigo<TpcnBandeiraCartao> kBandeiraCartao[] = {
     {"17", bcHiper},       {"18", bcJcB},         {"19", bcMais},            {"20", bcMaxVan},
     {"21", bcPolicard},    {"22", bcRedeCompras}, {"23", bcSodexo},          {"24", bcValeCard},
     {"25", bcVerocheque},  {"26", bcVR},          {"27", bcTicket},          {"99", bcOutros},
-    {"", static_cast<TpcnBandeiraCartao>(255)},
+    {"", static_cast<TBandeiraCartao>(255)},
 };
 constexpr std::string_view kBandeiraCartaoDescricao[] = {
     "Visa",     "MasterCard", "AmericanExpress", "Sorocred", "Diners Club", "Elo",         "Hipercard",
@@ -168,38 +168,38 @@ int TextoParaInteiro(std::string_view texto) {
 
 } // namespace
 
-std::string IndicadorPagamentoToStr(TpcnIndicadorPagamento v) { return CodigoToStr(v, kIndicadorPagamento); }
-std::string IndPagToStr(TpcnIndicadorPagamento v) { return CodigoToStr(v, kIndicadorPagamento); }
-TpcnIndicadorPagamento StrToIndicadorPagamento(std::string_view s) {
-    return StrToCodigo<TpcnIndicadorPagamento>(s, kIndicadorPagamento, "TpcnIndicadorPagamento");
+std::string IndicadorPagamentoToStr(TIndicadorPagamento v) { return CodigoToStr(v, kIndicadorPagamento); }
+std::string IndPagToStr(TIndicadorPagamento v) { return CodigoToStr(v, kIndicadorPagamento); }
+TIndicadorPagamento StrToIndicadorPagamento(std::string_view s) {
+    return StrToCodigo<TIndicadorPagamento>(s, kIndicadorPagamento, "TIndicadorPagamento");
 }
-TpcnIndicadorPagamento StrToIndPag(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnIndicadorPagamento>(ok, s, kIndicadorPagamento);
+TIndicadorPagamento StrToIndPag(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TIndicadorPagamento>(ok, s, kIndicadorPagamento);
 }
 
-std::string FormaPagamentoToStr(TpcnFormaPagamento v) { return CodigoToStr(v, kFormaPagamento); }
-TpcnFormaPagamento StrToFormaPagamento(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnFormaPagamento>(ok, s, kFormaPagamento);
+std::string FormaPagamentoToStr(TFormaPagamento v) { return CodigoToStr(v, kFormaPagamento); }
+TFormaPagamento StrToFormaPagamento(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TFormaPagamento>(ok, s, kFormaPagamento);
 }
-std::string FormaPagamentoToDescricao(TpcnFormaPagamento v, std::string_view xPag) {
+std::string FormaPagamentoToDescricao(TFormaPagamento v, std::string_view xPag) {
     if (v == fpOutro && !xPag.empty())
         return std::string(xPag);
     return CodigoToStr(v, kFormaPagamentoDescricao);
 }
 
-std::string BandeiraCartaoToStr(TpcnBandeiraCartao v) { return EnumeradoToStr(v, kBandeiraCartao); }
-TpcnBandeiraCartao StrToBandeiraCartao(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kBandeiraCartao); }
-std::string BandeiraCartaoToDescricao(TpcnBandeiraCartao v) { return CodigoToStr(v, kBandeiraCartaoDescricao); }
+std::string BandeiraCartaoToStr(TBandeiraCartao v) { return EnumeradoToStr(v, kBandeiraCartao); }
+TBandeiraCartao StrToBandeiraCartao(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kBandeiraCartao); }
+std::string BandeiraCartaoToDescricao(TBandeiraCartao v) { return CodigoToStr(v, kBandeiraCartaoDescricao); }
 
 std::string TpIntegraToStr(TtpIntegra v) { return CodigoToStr(v, kTpIntegra); }
 std::string CardTpIntegraToStr(TtpIntegra v) { return CodigoToStr(v, kTpIntegra); }
 TtpIntegra StrToTpIntegra(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TtpIntegra>(ok, s, kTpIntegra); }
 
-std::string ModalidadeFreteToStr(TpcnModalidadeFrete v) { return CodigoToStr(v, kModalidadeFrete); }
-TpcnModalidadeFrete StrToModalidadeFrete(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnModalidadeFrete>(ok, s, kModalidadeFrete);
+std::string ModalidadeFreteToStr(TModalidadeFrete v) { return CodigoToStr(v, kModalidadeFrete); }
+TModalidadeFrete StrToModalidadeFrete(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TModalidadeFrete>(ok, s, kModalidadeFrete);
 }
-std::string ModalidadeFreteToDescricao(TpcnModalidadeFrete v, TpcnVersaoDF versao) {
+std::string ModalidadeFreteToDescricao(TModalidadeFrete v, TVersaoDF versao) {
     return versao < ve400 ? CodigoToStr(v, kModalidadeFreteDescricaoAntes400)
                           : CodigoToStr(v, kModalidadeFreteDescricao400);
 }
@@ -207,34 +207,34 @@ std::string ModalidadeFreteToDescricao(TpcnModalidadeFrete v, TpcnVersaoDF versa
 std::string TpGuiaToStr(TtpGuia v) { return CodigoToStr(v, kTpGuia); }
 TtpGuia StrToTpGuia(std::string_view s) { return StrToCodigo<TtpGuia>(s, kTpGuia, "TtpGuia"); }
 
-std::string TipoViaTranspToStr(TpcnTipoViaTransp v) { return CodigoToStr(v, kTipoViaTransp); }
-TpcnTipoViaTransp StrToTipoViaTransp(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnTipoViaTransp>(ok, s, kTipoViaTransp);
+std::string TipoViaTranspToStr(TTipoViaTransp v) { return CodigoToStr(v, kTipoViaTransp); }
+TTipoViaTransp StrToTipoViaTransp(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TTipoViaTransp>(ok, s, kTipoViaTransp);
 }
 
-std::string TipoIntermedioToStr(TpcnTipoIntermedio v) { return CodigoToStr(v, kTipoIntermedio); }
-TpcnTipoIntermedio StrToTipoIntermedio(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnTipoIntermedio>(ok, s, kTipoIntermedio);
+std::string TipoIntermedioToStr(TTipoIntermedio v) { return CodigoToStr(v, kTipoIntermedio); }
+TTipoIntermedio StrToTipoIntermedio(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TTipoIntermedio>(ok, s, kTipoIntermedio);
 }
 
 std::string IndImportToStr(TindImport v) { return CodigoToStr(v, kIndImport); }
 TindImport StrToIndImport(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TindImport>(ok, s, kIndImport); }
 
-std::string TipoOperacaoToStr(TpcnTipoOperacao v) { return CodigoToStr(v, kTipoOperacao); }
-TpcnTipoOperacao StrToTipoOperacao(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnTipoOperacao>(ok, s, kTipoOperacao);
+std::string TipoOperacaoToStr(TTipoOperacao v) { return CodigoToStr(v, kTipoOperacao); }
+TTipoOperacao StrToTipoOperacao(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TTipoOperacao>(ok, s, kTipoOperacao);
 }
-std::string TipoOperacaoToDescricao(TpcnTipoOperacao v) { return CodigoToStr(v, kTipoOperacaoDescricao); }
+std::string TipoOperacaoToDescricao(TTipoOperacao v) { return CodigoToStr(v, kTipoOperacaoDescricao); }
 
-std::string CondicaoVeiculoToStr(TpcnCondicaoVeiculo v) { return CodigoToStr(v, kCondicaoVeiculo); }
-TpcnCondicaoVeiculo StrToCondicaoVeiculo(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnCondicaoVeiculo>(ok, s, kCondicaoVeiculo);
+std::string CondicaoVeiculoToStr(TCondicaoVeiculo v) { return CodigoToStr(v, kCondicaoVeiculo); }
+TCondicaoVeiculo StrToCondicaoVeiculo(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TCondicaoVeiculo>(ok, s, kCondicaoVeiculo);
 }
-std::string CondicaoVeiculoToDescricao(TpcnCondicaoVeiculo v) { return CodigoToStr(v, kCondicaoVeiculoDescricao); }
+std::string CondicaoVeiculoToDescricao(TCondicaoVeiculo v) { return CodigoToStr(v, kCondicaoVeiculoDescricao); }
 
-std::string TipoArmaToStr(TpcnTipoArma v) { return CodigoToStr(v, kTipoArma); }
-TpcnTipoArma StrToTipoArma(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TpcnTipoArma>(ok, s, kTipoArma); }
-std::string TipoArmaToDescricao(TpcnTipoArma v) { return CodigoToStr(v, kTipoArmaDescricao); }
+std::string TipoArmaToStr(TTipoArma v) { return CodigoToStr(v, kTipoArma); }
+TTipoArma StrToTipoArma(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TTipoArma>(ok, s, kTipoArma); }
+std::string TipoArmaToDescricao(TTipoArma v) { return CodigoToStr(v, kTipoArmaDescricao); }
 
 std::string TpRestToDescricao(int tpRest) {
     return DescricaoPorNumero(tpRest, std::to_string(tpRest), kTpRest, kNaoDefinido);

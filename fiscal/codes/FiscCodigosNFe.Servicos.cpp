@@ -2,7 +2,7 @@
 // versions, web-service operations, schema files, event types and the small code
 // lists of the event messages; and the registry of event-code readers per kind
 // of fiscal document.
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 #include <cmath>
 #include <iterator>
@@ -13,7 +13,7 @@
 #include "fiscal/base/FiscStrUtil.h"
 #include "platform/Exception.h"
 
-using namespace pcnTabelas;
+using namespace TabelasCodigos;
 
 namespace {
 
@@ -315,16 +315,16 @@ TRegistroStrToTpEvento& Registro() {
 
 } // namespace
 
-std::string ModeloDFToStr(TpcnModeloDF v) { return CodigoToStr(v, kModeloDF); }
-TpcnModeloDF StrToModeloDF(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TpcnModeloDF>(ok, s, kModeloDF); }
-std::string ModeloDFToNome(TpcnModeloDF v) { return v == moNFCe ? "NFCe" : "NFe"; }
+std::string ModeloDFToStr(TModeloDF v) { return CodigoToStr(v, kModeloDF); }
+TModeloDF StrToModeloDF(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TModeloDF>(ok, s, kModeloDF); }
+std::string ModeloDFToNome(TModeloDF v) { return v == moNFCe ? "NFCe" : "NFe"; }
 
-std::string VersaoDFToStr(TpcnVersaoDF v) { return CodigoToStr(v, kVersaoDF); }
-double VersaoDFToDbl(TpcnVersaoDF v) {
+std::string VersaoDFToStr(TVersaoDF v) { return CodigoToStr(v, kVersaoDF); }
+double VersaoDFToDbl(TVersaoDF v) {
     const auto i = static_cast<std::size_t>(v);
     return i < std::size(kVersaoDFNumero) ? kVersaoDFNumero[i] : 0.0;
 }
-TpcnVersaoDF DblToVersaoDF(bool& ok, double versao) {
+TVersaoDF DblToVersaoDF(bool& ok, double versao) {
     ok = true;
     if (std::isnan(versao) || versao < 3.0)
         return ve200;
@@ -335,8 +335,8 @@ TpcnVersaoDF DblToVersaoDF(bool& ok, double versao) {
     return ve400;
 }
 
-std::string VersaoQrCodeToStr(TpcnVersaoQrCode v) { return CodigoToStr(v, kVersaoQrCode); }
-double VersaoQrCodeToDbl(TpcnVersaoQrCode v) {
+std::string VersaoQrCodeToStr(TVersaoQrCode v) { return CodigoToStr(v, kVersaoQrCode); }
+double VersaoQrCodeToDbl(TVersaoQrCode v) {
     switch (v) {
     case veqr100: return 1.0;
     case veqr200: return 2.0;
@@ -387,8 +387,8 @@ TFiscTipoEvento StrToTpEventoDFe(bool& ok, std::string_view s, std::string_view 
 }
 void RegistrarStrToTpEventoNFe() { RegistrarStrToTpEvento(StrToTpEventoNFe, "NFe"); }
 
-std::string TipoAutorToStr(TpcnTipoAutor v) { return CodigoToStr(v, kTipoAutor); }
-TpcnTipoAutor StrToTipoAutor(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TpcnTipoAutor>(ok, s, kTipoAutor); }
+std::string TipoAutorToStr(TTipoAutor v) { return CodigoToStr(v, kTipoAutor); }
+TTipoAutor StrToTipoAutor(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TTipoAutor>(ok, s, kTipoAutor); }
 
 std::string AutorizacaoToStr(TAutorizacao v) { return CodigoToStr(v, kAutorizacao); }
 TAutorizacao StrToAutorizacao(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TAutorizacao>(ok, s, kAutorizacao); }
@@ -402,9 +402,9 @@ bool TryStrToIndAceitacao(std::string_view s, TIndAceitacao& v) { return TryStrT
 std::string TpMotivoToStr(TtpMotivo v) { return CodigoToStr(v, kTpMotivo); }
 TtpMotivo StrToTpMotivo(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TtpMotivo>(ok, s, kTpMotivo); }
 
-std::string IndOperacaoToStr(TpcnIndOperacao v) { return CodigoToStr(v, kIndOperacao); }
-TpcnIndOperacao StrToIndOperacao(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnIndOperacao>(ok, s, kIndOperacao);
+std::string IndOperacaoToStr(TIndOperacao v) { return CodigoToStr(v, kIndOperacao); }
+TIndOperacao StrToIndOperacao(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TIndOperacao>(ok, s, kIndOperacao);
 }
 
 TSituacaoDFe StrToSituacaoDFe(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TSituacaoDFe>(ok, s, kSituacaoDFe); }

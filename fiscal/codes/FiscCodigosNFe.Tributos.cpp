@@ -1,8 +1,8 @@
 // Codes of an item's product indicators and taxes (ICMS, IPI, PIS, COFINS,
 // ISSQN, IBS/CBS and IS).
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
-using namespace pcnTabelas;
+using namespace TabelasCodigos;
 
 namespace {
 
@@ -39,13 +39,13 @@ constexpr std::string_view kGrupoICMSSN[] = {"", "101", "102", "102", "201", "20
 
 constexpr std::string_view kDeterminacaoBaseIcms[] = {"0", "1", "2", "3", ""};
 
-constexpr TParCodigo<TpcnDeterminacaoBaseIcmsST> kDeterminacaoBaseIcmsST[] = {
+constexpr TParCodigo<TDeterminacaoBaseIcmsST> kDeterminacaoBaseIcmsST[] = {
     {"0", dbisPrecoTabelado},       {"1", dbisListaNegativa}, {"2", dbisListaPositiva},
     {"3", dbisListaNeutra},         {"4", dbisMargemValorAgregado}, {"5", dbisPauta},
-    {"6", dbisValordaOperacao},     {"", static_cast<TpcnDeterminacaoBaseIcmsST>(kSemValor255)},
+    {"6", dbisValordaOperacao},     {"", static_cast<TDeterminacaoBaseIcmsST>(kSemValor255)},
 };
 
-constexpr TParCodigo<TpcnMotivoDesoneracaoICMS> kMotivoDesoneracaoICMS[] = {
+constexpr TParCodigo<TMotivoDesoneracaoICMS> kMotivoDesoneracaoICMS[] = {
     {"1", mdiTaxi},
     {"2", mdiDeficienteFisico},
     {"3", mdiProdutorAgropecuario},
@@ -60,13 +60,13 @@ constexpr TParCodigo<TpcnMotivoDesoneracaoICMS> kMotivoDesoneracaoICMS[] = {
     {"12", mdiOrgaoFomento},
     {"16", mdiOlimpiadaRio2016},
     {"90", mdiSolicitadoFisco},
-    {"", static_cast<TpcnMotivoDesoneracaoICMS>(kSemValor255)},
+    {"", static_cast<TMotivoDesoneracaoICMS>(kSemValor255)},
 };
 
 constexpr std::string_view kMotRedAdRem[] = {"1", "9"};
 constexpr std::string_view kIndicadorEx[] = {"", "1", "0"};
 
-constexpr TParCodigo<TpcnIndicadorTotal> kIndicadorTotal[] = {
+constexpr TParCodigo<TIndicadorTotal> kIndicadorTotal[] = {
     {"0", itNaoSomaTotalNFe},
     {"1", itSomaTotalNFe},
 };
@@ -117,22 +117,22 @@ std::string CSOSNToStr(TCSOSNIcms v) { return CodigoToStr(v, kCSOSNIcms); }
 TCSOSNIcms StrToCSOSNIcms(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TCSOSNIcms>(ok, s, kCSOSNIcms); }
 std::string CSOSNIcmsToGrupoICMSSN(TCSOSNIcms v) { return CodigoToStr(v, kGrupoICMSSN); }
 
-std::string DeterminacaoBaseIcmsToStr(TpcnDeterminacaoBaseIcms v) { return CodigoToStr(v, kDeterminacaoBaseIcms); }
-TpcnDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnDeterminacaoBaseIcms>(ok, s, kDeterminacaoBaseIcms);
+std::string DeterminacaoBaseIcmsToStr(TDeterminacaoBaseIcms v) { return CodigoToStr(v, kDeterminacaoBaseIcms); }
+TDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TDeterminacaoBaseIcms>(ok, s, kDeterminacaoBaseIcms);
 }
 
-std::string DeterminacaoBaseIcmsSTToStr(TpcnDeterminacaoBaseIcmsST v) {
+std::string DeterminacaoBaseIcmsSTToStr(TDeterminacaoBaseIcmsST v) {
     return EnumeradoToStr(v, kDeterminacaoBaseIcmsST);
 }
-TpcnDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, std::string_view s) {
+TDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, std::string_view s) {
     return StrToEnumerado(ok, s, kDeterminacaoBaseIcmsST);
 }
 
-std::string MotivoDesoneracaoICMSToStr(TpcnMotivoDesoneracaoICMS v) {
+std::string MotivoDesoneracaoICMSToStr(TMotivoDesoneracaoICMS v) {
     return EnumeradoToStr(v, kMotivoDesoneracaoICMS);
 }
-TpcnMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, std::string_view s) {
+TMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, std::string_view s) {
     return StrToEnumerado(ok, s, kMotivoDesoneracaoICMS);
 }
 
@@ -143,14 +143,14 @@ std::string IndicadorExToStr(TIndicadorEx v) { return CodigoToStr(v, kIndicadorE
 std::string SimNaoToStr(TIndicadorEx v) { return CodigoToStr(v, kIndicadorEx); }
 TIndicadorEx StrToIndicadorEx(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TIndicadorEx>(ok, s, kIndicadorEx); }
 
-std::string IndicadorTotalToStr(TpcnIndicadorTotal v) { return EnumeradoToStr(v, kIndicadorTotal); }
-TpcnIndicadorTotal StrToIndicadorTotal(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kIndicadorTotal); }
+std::string IndicadorTotalToStr(TIndicadorTotal v) { return EnumeradoToStr(v, kIndicadorTotal); }
+TIndicadorTotal StrToIndicadorTotal(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kIndicadorTotal); }
 
-std::string IndEscalaToStr(TpcnIndEscala v) { return CodigoToStr(v, kIndEscala); }
-TpcnIndEscala StrToIndEscala(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TpcnIndEscala>(ok, s, kIndEscala); }
+std::string IndEscalaToStr(TIndEscala v) { return CodigoToStr(v, kIndEscala); }
+TIndEscala StrToIndEscala(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TIndEscala>(ok, s, kIndEscala); }
 
-std::string CstIpiToStr(TpcnCstIpi v) { return CodigoToStr(v, kCstIpi); }
-TpcnCstIpi StrToCstIpi(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TpcnCstIpi>(ok, s, kCstIpi); }
+std::string CstIpiToStr(TCstIpi v) { return CodigoToStr(v, kCstIpi); }
+TCstIpi StrToCstIpi(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TCstIpi>(ok, s, kCstIpi); }
 
 std::string CSTPisToStr(TCSTPis v) { return CodigoToStr(v, kCSTPisCofins); }
 std::string PISCSTToStr(TCSTPis v) { return CodigoToStr(v, kCSTPisCofins); }
@@ -168,13 +168,13 @@ TIndSomaCOFINSST StrToIndSomaCOFINSST(bool& ok, std::string_view s) {
     return StrToCodigoSemCaixa<TIndSomaCOFINSST>(ok, s, kIndSomaST);
 }
 
-std::string ISSQNcSitTribToStr(TpcnISSQNcSitTrib v) { return CodigoToStr(v, kISSQNcSitTrib); }
-TpcnISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnISSQNcSitTrib>(ok, s, kISSQNcSitTrib);
+std::string ISSQNcSitTribToStr(TISSQNcSitTrib v) { return CodigoToStr(v, kISSQNcSitTrib); }
+TISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TISSQNcSitTrib>(ok, s, kISSQNcSitTrib);
 }
 
-std::string IndISSToStr(TpcnindISS v) { return CodigoToStr(v, kIndISS); }
-TpcnindISS StrToIndISS(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TpcnindISS>(ok, s, kIndISS); }
+std::string IndISSToStr(TindISS v) { return CodigoToStr(v, kIndISS); }
+TindISS StrToIndISS(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TindISS>(ok, s, kIndISS); }
 
 std::string IndIncentivoToStr(TindIncentivo v) { return CodigoToStr(v, kIndIncentivo); }
 std::string ISSQNIndIncentivoToStr(TindIncentivo v) { return CodigoToStr(v, kIndIncentivo); }

@@ -3,7 +3,7 @@
 // event model and the fiscal component use as field types, and the converters
 // between their values and the layout's code texts.
 //
-// Shapes of the converters (see pcnConversaoNFe.Tabelas.h for the two families):
+// Shapes of the converters (see FiscCodigosNFe.Tabelas.h for the two families):
 //   XToStr(value)                  -> code text
 //   StrToX(ok, s)                  -> value, lenient; ok tells whether s was listed
 //   StrToX(s)                      -> value, strict; raises EFiscException
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "fiscal/codes/pcnConversaoNFe.Tabelas.h"
+#include "fiscal/codes/FiscCodigosNFe.Tabelas.h"
 
 // ---------------------------------------------------------------------------
 // Identification, environment, party and state codes
@@ -29,10 +29,10 @@ enum TFiscProcessoEmissao {
     peAplicativoContribuinte, peAvulsaFisco, peAvulsaContribuinte, peContribuinteAplicativoFisco
 };
 enum TTipoNFe { tnEntrada, tnSaida };
-enum TpcnFinalidadeNFe { fnNormal, fnComplementar, fnAjuste, fnDevolucao, fnCredito, fnDebito };
-enum TpcnDestinoOperacao { doInterna, doInterestadual, doExterior };
-enum TpcnConsumidorFinal { cfNao, cfConsumidorFinal };
-enum TpcnPresencaComprador {
+enum TFinalidadeNFe { fnNormal, fnComplementar, fnAjuste, fnDevolucao, fnCredito, fnDebito };
+enum TDestinoOperacao { doInterna, doInterestadual, doExterior };
+enum TConsumidorFinal { cfNao, cfConsumidorFinal };
+enum TPresencaComprador {
     pcNao, pcPresencial, pcInternet, pcTeleatendimento, pcEntregaDomicilio,
     pcPresencialForaEstabelecimento, pcOutros
 };
@@ -47,10 +47,10 @@ enum TtpNFCredito {
 };
 enum TtpEnteGov { tcgNenhum, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios };
 enum TtpOperGov { togNenhum, togFornecimento, togRecebimentoPag };
-enum TpcnCRT { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal, crtMEI };
+enum TCRT { crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal, crtMEI };
 enum TindIEDest { inContribuinte, inIsento, inNaoContribuinte };
-enum TpcnECFModRef { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
-enum TpcnIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipCONFAZ, ipOutros };
+enum TECFModRef { ECFModRefVazio, ECFModRef2B, ECFModRef2C, ECFModRef2D };
+enum TIndicadorProcesso { ipSEFAZ, ipJusticaFederal, ipJusticaEstadual, ipSecexRFB, ipCONFAZ, ipOutros };
 enum TtpAto {
     taNenhum, taTermoAcordo, taRegimeEspecial, taAutorizacaoEspecifica, taAjusteSNIEF, taConvenioICMS
 };
@@ -76,17 +76,17 @@ std::string TipoNFeToStr(TTipoNFe v);
 std::string TpNFToStr(TTipoNFe v);
 TTipoNFe StrToTipoNFe(bool& ok, std::string_view s);
 
-std::string FinalidadeNFeToStr(TpcnFinalidadeNFe v);
-TpcnFinalidadeNFe StrToFinalidadeNFe(bool& ok, std::string_view s);
+std::string FinalidadeNFeToStr(TFinalidadeNFe v);
+TFinalidadeNFe StrToFinalidadeNFe(bool& ok, std::string_view s);
 
-std::string DestinoOperacaoToStr(TpcnDestinoOperacao v);
-TpcnDestinoOperacao StrToDestinoOperacao(bool& ok, std::string_view s);
+std::string DestinoOperacaoToStr(TDestinoOperacao v);
+TDestinoOperacao StrToDestinoOperacao(bool& ok, std::string_view s);
 
-std::string ConsumidorFinalToStr(TpcnConsumidorFinal v);
-TpcnConsumidorFinal StrToConsumidorFinal(bool& ok, std::string_view s);
+std::string ConsumidorFinalToStr(TConsumidorFinal v);
+TConsumidorFinal StrToConsumidorFinal(bool& ok, std::string_view s);
 
-std::string PresencaCompradorToStr(TpcnPresencaComprador v);
-TpcnPresencaComprador StrToPresencaComprador(bool& ok, std::string_view s);
+std::string PresencaCompradorToStr(TPresencaComprador v);
+TPresencaComprador StrToPresencaComprador(bool& ok, std::string_view s);
 
 std::string IndIntermedToStr(TindIntermed v);
 TindIntermed StrToIndIntermed(bool& ok, std::string_view s);
@@ -107,19 +107,19 @@ bool TryStrToTpOperGov(std::string_view s, TtpOperGov& v);
 
 // The list pairs the empty text and "3" with crtRegimeNormal: the forward
 // converter gives "3", an empty regime reads as crtRegimeNormal with ok true.
-std::string CRTToStr(TpcnCRT v);
-TpcnCRT StrToCRT(bool& ok, std::string_view s);
+std::string CRTToStr(TCRT v);
+TCRT StrToCRT(bool& ok, std::string_view s);
 
 std::string IndIEDestToStr(TindIEDest v);
 std::string DestIndIEDestToStr(TindIEDest v);
 TindIEDest StrToIndIEDest(bool& ok, std::string_view s);
 
-std::string ECFModRefToStr(TpcnECFModRef v);
-TpcnECFModRef StrToECFModRef(bool& ok, std::string_view s);
+std::string ECFModRefToStr(TECFModRef v);
+TECFModRef StrToECFModRef(bool& ok, std::string_view s);
 
-std::string IndicadorProcessoToStr(TpcnIndicadorProcesso v);
-TpcnIndicadorProcesso StrToIndicadorProcesso(bool& ok, std::string_view s);
-std::string IndicadorProcessoToDescricao(TpcnIndicadorProcesso v);
+std::string IndicadorProcessoToStr(TIndicadorProcesso v);
+TIndicadorProcesso StrToIndicadorProcesso(bool& ok, std::string_view s);
+std::string IndicadorProcessoToDescricao(TIndicadorProcesso v);
 
 std::string TpAtoToStr(TtpAto v);
 TtpAto StrToTpAto(bool& ok, std::string_view s);
@@ -149,14 +149,14 @@ enum TCSOSNIcms {
     csosnVazio, csosn101, csosn102, csosn103, csosn201, csosn202, csosn203, csosn300, csosn400,
     csosn500, csosn900
 };
-enum TpcnDeterminacaoBaseIcms { dbiMargemValorAgregado, dbiPauta, dbiPrecoTabelado, dbiValorOperacao, dbiNenhum };
+enum TDeterminacaoBaseIcms { dbiMargemValorAgregado, dbiPauta, dbiPrecoTabelado, dbiValorOperacao, dbiNenhum };
 // 255 (no named value) is the unset state: it reads from and writes as the empty text.
-enum TpcnDeterminacaoBaseIcmsST : std::uint8_t {
+enum TDeterminacaoBaseIcmsST : std::uint8_t {
     dbisPrecoTabelado, dbisListaNegativa, dbisListaPositiva, dbisListaNeutra,
     dbisMargemValorAgregado, dbisPauta, dbisValordaOperacao
 };
 // 255 (no named value) is the unset state: it reads from and writes as the empty text.
-enum TpcnMotivoDesoneracaoICMS : std::uint8_t {
+enum TMotivoDesoneracaoICMS : std::uint8_t {
     mdiTaxi, mdiDeficienteFisico, mdiProdutorAgropecuario, mdiFrotistaLocadora,
     mdiDiplomaticoConsular, mdiAmazoniaLivreComercio, mdiSuframa, mdiVendaOrgaosPublicos, mdiOutros,
     mdiDeficienteCondutor, mdiDeficienteNaoCondutor, mdiOrgaoFomento, mdiOlimpiadaRio2016,
@@ -164,9 +164,9 @@ enum TpcnMotivoDesoneracaoICMS : std::uint8_t {
 };
 enum TmotRedAdRem { motTranspColetivo, motOutros };
 enum TIndicadorEx { tieNenhum, tieSim, tieNao };
-enum TpcnIndicadorTotal { itSomaTotalNFe, itNaoSomaTotalNFe };
-enum TpcnIndEscala { ieRelevante, ieNaoRelevante, ieNenhum };
-enum TpcnCstIpi {
+enum TIndicadorTotal { itSomaTotalNFe, itNaoSomaTotalNFe };
+enum TIndEscala { ieRelevante, ieNaoRelevante, ieNenhum };
+enum TCstIpi {
     ipi00, ipi49, ipi50, ipi99, ipi01, ipi02, ipi03, ipi04, ipi05, ipi51, ipi52, ipi53, ipi54, ipi55
 };
 enum TCSTPis {
@@ -181,11 +181,11 @@ enum TCSTCofins {
 };
 enum TIndSomaPISST { ispNenhum, ispPISSTNaoCompoe, ispPISSTCompoe };
 enum TIndSomaCOFINSST { iscNenhum, iscCOFINSSTNaoCompoe, iscCOFINSSTCompoe };
-enum TpcnISSQNcSitTrib {
+enum TISSQNcSitTrib {
     ISSQNcSitTribVazio, ISSQNcSitTribNORMAL, ISSQNcSitTribRETIDA, ISSQNcSitTribSUBSTITUTA,
     ISSQNcSitTribISENTA
 };
-enum TpcnindISS {
+enum TindISS {
     iiExigivel, iiNaoIncidencia, iiIsencao, iiExportacao, iiImunidade, iiExigSuspDecisaoJudicial,
     iiExigSuspProcessoAdm
 };
@@ -224,14 +224,14 @@ TCSOSNIcms StrToCSOSNIcms(bool& ok, std::string_view s);
 // Suffix of the simplified-regime ICMS group name ("ICMSSN" + suffix).
 std::string CSOSNIcmsToGrupoICMSSN(TCSOSNIcms v);
 
-std::string DeterminacaoBaseIcmsToStr(TpcnDeterminacaoBaseIcms v);
-TpcnDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, std::string_view s);
+std::string DeterminacaoBaseIcmsToStr(TDeterminacaoBaseIcms v);
+TDeterminacaoBaseIcms StrToDeterminacaoBaseIcms(bool& ok, std::string_view s);
 
-std::string DeterminacaoBaseIcmsSTToStr(TpcnDeterminacaoBaseIcmsST v);
-TpcnDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, std::string_view s);
+std::string DeterminacaoBaseIcmsSTToStr(TDeterminacaoBaseIcmsST v);
+TDeterminacaoBaseIcmsST StrToDeterminacaoBaseIcmsST(bool& ok, std::string_view s);
 
-std::string MotivoDesoneracaoICMSToStr(TpcnMotivoDesoneracaoICMS v);
-TpcnMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, std::string_view s);
+std::string MotivoDesoneracaoICMSToStr(TMotivoDesoneracaoICMS v);
+TMotivoDesoneracaoICMS StrToMotivoDesoneracaoICMS(bool& ok, std::string_view s);
 
 std::string MotRedAdRemToStr(TmotRedAdRem v);
 TmotRedAdRem StrToMotRedAdRem(bool& ok, std::string_view s);
@@ -240,14 +240,14 @@ std::string IndicadorExToStr(TIndicadorEx v);
 std::string SimNaoToStr(TIndicadorEx v);
 TIndicadorEx StrToIndicadorEx(bool& ok, std::string_view s);
 
-std::string IndicadorTotalToStr(TpcnIndicadorTotal v);
-TpcnIndicadorTotal StrToIndicadorTotal(bool& ok, std::string_view s);
+std::string IndicadorTotalToStr(TIndicadorTotal v);
+TIndicadorTotal StrToIndicadorTotal(bool& ok, std::string_view s);
 
-std::string IndEscalaToStr(TpcnIndEscala v);
-TpcnIndEscala StrToIndEscala(bool& ok, std::string_view s);
+std::string IndEscalaToStr(TIndEscala v);
+TIndEscala StrToIndEscala(bool& ok, std::string_view s);
 
-std::string CstIpiToStr(TpcnCstIpi v);
-TpcnCstIpi StrToCstIpi(bool& ok, std::string_view s);
+std::string CstIpiToStr(TCstIpi v);
+TCstIpi StrToCstIpi(bool& ok, std::string_view s);
 
 std::string CSTPisToStr(TCSTPis v);
 std::string PISCSTToStr(TCSTPis v);
@@ -263,11 +263,11 @@ TIndSomaPISST StrToIndSomaPISST(bool& ok, std::string_view s);
 std::string IndSomaCOFINSSTToStr(TIndSomaCOFINSST v);
 TIndSomaCOFINSST StrToIndSomaCOFINSST(bool& ok, std::string_view s);
 
-std::string ISSQNcSitTribToStr(TpcnISSQNcSitTrib v);
-TpcnISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, std::string_view s);
+std::string ISSQNcSitTribToStr(TISSQNcSitTrib v);
+TISSQNcSitTrib StrToISSQNcSitTrib(bool& ok, std::string_view s);
 
-std::string IndISSToStr(TpcnindISS v);
-TpcnindISS StrToIndISS(bool& ok, std::string_view s);
+std::string IndISSToStr(TindISS v);
+TindISS StrToIndISS(bool& ok, std::string_view s);
 
 std::string IndIncentivoToStr(TindIncentivo v);
 std::string ISSQNIndIncentivoToStr(TindIncentivo v);
@@ -296,8 +296,8 @@ TTpCredPresIBSZFM StrToTpCredPresIBSZFM(std::string_view s);
 // Payment, card brand, freight, transport and goods codes
 // ---------------------------------------------------------------------------
 
-enum TpcnIndicadorPagamento { ipVista, ipPrazo, ipOutras, ipNenhum };
-enum TpcnFormaPagamento {
+enum TIndicadorPagamento { ipVista, ipPrazo, ipOutras, ipNenhum };
+enum TFormaPagamento {
     fpDinheiro, fpCheque, fpCartaoCredito, fpCartaoDebito, fpCreditoLoja, fpValeAlimentacao,
     fpValeRefeicao, fpValePresente, fpValeCombustivel, fpDuplicataMercantil, fpBoletoBancario,
     fpDepositoBancario, fpPagamentoInstantaneo, fpTransfBancario, fpProgramaFidelidade,
@@ -306,75 +306,75 @@ enum TpcnFormaPagamento {
 };
 // 255 (no named value) is the unset brand of a payment: it reads from and writes
 // as the empty text.
-enum TpcnBandeiraCartao : std::uint8_t {
+enum TBandeiraCartao : std::uint8_t {
     bcVisa, bcMasterCard, bcAmericanExpress, bcSorocred, bcDinersClub, bcElo, bcHipercard, bcAura,
     bcCabal, bcAlelo, bcBanesCard, bcCalCard, bcCredz, bcDiscover, bcGoodCard, bcGreenCard, bcHiper,
     bcJcB, bcMais, bcMaxVan, bcPolicard, bcRedeCompras, bcSodexo, bcValeCard, bcVerocheque, bcVR,
     bcTicket, bcOutros
 };
 enum TtpIntegra { tiNaoInformado, tiPagIntegrado, tiPagNaoIntegrado };
-enum TpcnModalidadeFrete {
+enum TModalidadeFrete {
     mfContaEmitente, mfContaDestinatario, mfContaTerceiros, mfProprioRemetente,
     mfProprioDestinatario, mfSemFrete
 };
 enum TtpGuia { tpgNenhum, tpgGTA, tpgTTA, tpgDTA, tpgATV, tpgPTV, tpgGTV, tpgGuiaFlorestal };
-enum TpcnTipoViaTransp {
+enum TTipoViaTransp {
     tvMaritima, tvFluvial, tvLacustre, tvAerea, tvPostal, tvFerroviaria, tvRodoviaria, tvConduto,
     tvMeiosProprios, tvEntradaSaidaFicta, tvCourier, tvEmMaos, tvPorReboque
 };
-enum TpcnTipoIntermedio { tiContaPropria, tiContaOrdem, tiEncomenda };
+enum TTipoIntermedio { tiContaPropria, tiContaOrdem, tiEncomenda };
 enum TindImport { iiNacional, iiImportado };
-enum TpcnTipoOperacao { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
-enum TpcnCondicaoVeiculo { cvAcabado, cvInacabado, cvSemiAcabado };
-enum TpcnTipoArma { taUsoPermitido, taUsoRestrito };
+enum TTipoOperacao { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
+enum TCondicaoVeiculo { cvAcabado, cvInacabado, cvSemiAcabado };
+enum TTipoArma { taUsoPermitido, taUsoRestrito };
 
-enum TpcnVersaoDF : int;
+enum TVersaoDF : int;
 
-std::string IndicadorPagamentoToStr(TpcnIndicadorPagamento v);
-std::string IndPagToStr(TpcnIndicadorPagamento v);
-TpcnIndicadorPagamento StrToIndicadorPagamento(std::string_view s);
-TpcnIndicadorPagamento StrToIndPag(bool& ok, std::string_view s);
+std::string IndicadorPagamentoToStr(TIndicadorPagamento v);
+std::string IndPagToStr(TIndicadorPagamento v);
+TIndicadorPagamento StrToIndicadorPagamento(std::string_view s);
+TIndicadorPagamento StrToIndPag(bool& ok, std::string_view s);
 
-std::string FormaPagamentoToStr(TpcnFormaPagamento v);
-TpcnFormaPagamento StrToFormaPagamento(bool& ok, std::string_view s);
+std::string FormaPagamentoToStr(TFormaPagamento v);
+TFormaPagamento StrToFormaPagamento(bool& ok, std::string_view s);
 // fpOutro with a non-empty xPag prints xPag itself.
-std::string FormaPagamentoToDescricao(TpcnFormaPagamento v, std::string_view xPag);
+std::string FormaPagamentoToDescricao(TFormaPagamento v, std::string_view xPag);
 
-std::string BandeiraCartaoToStr(TpcnBandeiraCartao v);
-TpcnBandeiraCartao StrToBandeiraCartao(bool& ok, std::string_view s);
-std::string BandeiraCartaoToDescricao(TpcnBandeiraCartao v);
+std::string BandeiraCartaoToStr(TBandeiraCartao v);
+TBandeiraCartao StrToBandeiraCartao(bool& ok, std::string_view s);
+std::string BandeiraCartaoToDescricao(TBandeiraCartao v);
 
 std::string TpIntegraToStr(TtpIntegra v);
 std::string CardTpIntegraToStr(TtpIntegra v);
 TtpIntegra StrToTpIntegra(bool& ok, std::string_view s);
 
-std::string ModalidadeFreteToStr(TpcnModalidadeFrete v);
-TpcnModalidadeFrete StrToModalidadeFrete(bool& ok, std::string_view s);
-std::string ModalidadeFreteToDescricao(TpcnModalidadeFrete v, TpcnVersaoDF versao);
+std::string ModalidadeFreteToStr(TModalidadeFrete v);
+TModalidadeFrete StrToModalidadeFrete(bool& ok, std::string_view s);
+std::string ModalidadeFreteToDescricao(TModalidadeFrete v, TVersaoDF versao);
 
 std::string TpGuiaToStr(TtpGuia v);
 TtpGuia StrToTpGuia(std::string_view s);
 
-std::string TipoViaTranspToStr(TpcnTipoViaTransp v);
-TpcnTipoViaTransp StrToTipoViaTransp(bool& ok, std::string_view s);
+std::string TipoViaTranspToStr(TTipoViaTransp v);
+TTipoViaTransp StrToTipoViaTransp(bool& ok, std::string_view s);
 
-std::string TipoIntermedioToStr(TpcnTipoIntermedio v);
-TpcnTipoIntermedio StrToTipoIntermedio(bool& ok, std::string_view s);
+std::string TipoIntermedioToStr(TTipoIntermedio v);
+TTipoIntermedio StrToTipoIntermedio(bool& ok, std::string_view s);
 
 std::string IndImportToStr(TindImport v);
 TindImport StrToIndImport(bool& ok, std::string_view s);
 
-std::string TipoOperacaoToStr(TpcnTipoOperacao v);
-TpcnTipoOperacao StrToTipoOperacao(bool& ok, std::string_view s);
-std::string TipoOperacaoToDescricao(TpcnTipoOperacao v);
+std::string TipoOperacaoToStr(TTipoOperacao v);
+TTipoOperacao StrToTipoOperacao(bool& ok, std::string_view s);
+std::string TipoOperacaoToDescricao(TTipoOperacao v);
 
-std::string CondicaoVeiculoToStr(TpcnCondicaoVeiculo v);
-TpcnCondicaoVeiculo StrToCondicaoVeiculo(bool& ok, std::string_view s);
-std::string CondicaoVeiculoToDescricao(TpcnCondicaoVeiculo v);
+std::string CondicaoVeiculoToStr(TCondicaoVeiculo v);
+TCondicaoVeiculo StrToCondicaoVeiculo(bool& ok, std::string_view s);
+std::string CondicaoVeiculoToDescricao(TCondicaoVeiculo v);
 
-std::string TipoArmaToStr(TpcnTipoArma v);
-TpcnTipoArma StrToTipoArma(bool& ok, std::string_view s);
-std::string TipoArmaToDescricao(TpcnTipoArma v);
+std::string TipoArmaToStr(TTipoArma v);
+TTipoArma StrToTipoArma(bool& ok, std::string_view s);
+std::string TipoArmaToDescricao(TTipoArma v);
 
 // Printed texts of the vehicle fields. An unlisted number prints as the number
 // (for the text fields: the text itself) followed by the fallback word.
@@ -389,9 +389,9 @@ std::string VINToDescricao(std::string_view vin);
 // Models, versions, layouts, schemas, services and events
 // ---------------------------------------------------------------------------
 
-enum TpcnModeloDF { moNFe, moNFCe };
-enum TpcnVersaoDF : int { ve200, ve300, ve310, ve400 };
-enum TpcnVersaoQrCode { veqr000, veqr100, veqr200, veqr300 };
+enum TModeloDF { moNFe, moNFCe };
+enum TVersaoDF : int { ve200, ve300, ve310, ve400 };
+enum TVersaoQrCode { veqr000, veqr100, veqr200, veqr300 };
 enum TLayOut {
     LayNfeRecepcao, LayNfeRetRecepcao, LayNfeCancelamento, LayNfeInutilizacao, LayNfeConsulta,
     LayNfeStatusServico, LayNfeCadastro, LayNFeCCe, LayNFeEvento, LayNFeEventoAN,
@@ -448,29 +448,29 @@ enum TFiscTipoEvento {
     teSolicApropCredBensServicos, teManifPedTransfCredIBSSucessao, teManifPedTransfCredCBSSucessao,
     teAtualizacaoDataPrevisaoEntrega
 };
-enum TpcnTipoAutor {
+enum TTipoAutor {
     taEmpresaEmitente, taEmpresaDestinataria, taEmpresa, taFisco, taRFB, taOutros, taEmpresaSucessora
 };
 enum TAutorizacao { taNaoPermite, taPermite, taNaoInformar };
 enum TIndAceitacao { iaNaoAceite, iaAceite };
 enum TtpMotivo { tmNaoEncontrado, tmRecusa, tmInexistente, tmOutro };
-enum TpcnIndOperacao { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };
+enum TIndOperacao { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };
 enum TSituacaoDFe { snAutorizado, snDenegado, snCancelado, snEncerrado };
 enum TModal { mdRodoviario, mdAereo, mdAquaviario, mdFerroviario, mdDutoviario, mdMultimodal };
 
-std::string ModeloDFToStr(TpcnModeloDF v);
-TpcnModeloDF StrToModeloDF(bool& ok, std::string_view s);
+std::string ModeloDFToStr(TModeloDF v);
+TModeloDF StrToModeloDF(bool& ok, std::string_view s);
 // "NFCe" for moNFCe, "NFe" for every other value.
-std::string ModeloDFToNome(TpcnModeloDF v);
+std::string ModeloDFToNome(TModeloDF v);
 
-std::string VersaoDFToStr(TpcnVersaoDF v);
+std::string VersaoDFToStr(TVersaoDF v);
 // 2, 3, 3.1 or 4; 0 for any other value.
-double VersaoDFToDbl(TpcnVersaoDF v);
+double VersaoDFToDbl(TVersaoDF v);
 // Below 3 ve200, below 3.1 ve300, below 4 ve310, else ve400; NaN gives ve200. ok is always true.
-TpcnVersaoDF DblToVersaoDF(bool& ok, double versao);
+TVersaoDF DblToVersaoDF(bool& ok, double versao);
 
-std::string VersaoQrCodeToStr(TpcnVersaoQrCode v);
-double VersaoQrCodeToDbl(TpcnVersaoQrCode v);
+std::string VersaoQrCodeToStr(TVersaoQrCode v);
+double VersaoQrCodeToDbl(TVersaoQrCode v);
 
 // Service name of an operation in the service-address table; empty for the
 // address-only entries.
@@ -512,8 +512,8 @@ TFiscTipoEvento StrToTpEventoDFe(bool& ok, std::string_view s, std::string_view 
 // any fiscal work; calling it again changes nothing.
 void RegistrarStrToTpEventoNFe();
 
-std::string TipoAutorToStr(TpcnTipoAutor v);
-TpcnTipoAutor StrToTipoAutor(bool& ok, std::string_view s);
+std::string TipoAutorToStr(TTipoAutor v);
+TTipoAutor StrToTipoAutor(bool& ok, std::string_view s);
 
 std::string AutorizacaoToStr(TAutorizacao v);
 TAutorizacao StrToAutorizacao(bool& ok, std::string_view s);
@@ -525,8 +525,8 @@ bool TryStrToIndAceitacao(std::string_view s, TIndAceitacao& v);
 std::string TpMotivoToStr(TtpMotivo v);
 TtpMotivo StrToTpMotivo(bool& ok, std::string_view s);
 
-std::string IndOperacaoToStr(TpcnIndOperacao v);
-TpcnIndOperacao StrToIndOperacao(bool& ok, std::string_view s);
+std::string IndOperacaoToStr(TIndOperacao v);
+TIndOperacao StrToIndOperacao(bool& ok, std::string_view s);
 
 TSituacaoDFe StrToSituacaoDFe(bool& ok, std::string_view s);
 TModal StrToModal(bool& ok, std::string_view s);

@@ -1,7 +1,7 @@
 // Code tables of the tax situation codes.
-#include "pcnConversaoNFeTeste.h"
+#include "CodigosNFeTeste.h"
 
-TEST(pcnConversaoNFeTributos, IdaEVoltaDeTodosOsValores) {
+TEST(CodigosNFeTributos, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(OrigemMercadoriaToStr, StrToOrigemMercadoria, Valores(oeVazio));
     VerificaIdaEVolta(OrigToStr, StrToOrigemMercadoria, Valores(oeVazio));
 
@@ -41,7 +41,7 @@ TEST(pcnConversaoNFeTributos, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(TpCredPresIBSZFMToStr, StrToTpCredPresIBSZFM, Valores(tcpBensInformaticaOutros));
 }
 
-TEST(pcnConversaoNFeTributos, SituacoesDoICMS) {
+TEST(CodigosNFeTributos, SituacoesDoICMS) {
     for (const auto v : {cst90, cstICMSOutraUF, cstPart90})
         EXPECT_EQ(CSTIcmsToStr(v), "90");
     EXPECT_EQ(CSTIcmsToStr(cstICMSSN), "SN");
@@ -62,7 +62,7 @@ TEST(pcnConversaoNFeTributos, SituacoesDoICMS) {
     EXPECT_FALSE(ok);
 }
 
-TEST(pcnConversaoNFeTributos, GrupoDoSimplesNacional) {
+TEST(CodigosNFeTributos, GrupoDoSimplesNacional) {
     const std::vector<std::pair<TCSOSNIcms, std::string>> casos = {
         {csosnVazio, ""},   {csosn101, "101"}, {csosn102, "102"}, {csosn103, "102"},
         {csosn201, "201"},  {csosn202, "202"}, {csosn203, "202"}, {csosn300, "102"},
@@ -73,8 +73,8 @@ TEST(pcnConversaoNFeTributos, GrupoDoSimplesNacional) {
     EXPECT_EQ(CSOSNIcmsToStr(csosn103), "103");
 }
 
-TEST(pcnConversaoNFeTributos, ListasQueTerminamEm255) {
-    const auto semBase = static_cast<TpcnDeterminacaoBaseIcmsST>(255);
+TEST(CodigosNFeTributos, ListasQueTerminamEm255) {
+    const auto semBase = static_cast<TDeterminacaoBaseIcmsST>(255);
     EXPECT_EQ(DeterminacaoBaseIcmsSTToStr(semBase), "");
     bool ok = false;
     EXPECT_EQ(StrToDeterminacaoBaseIcmsST(ok, ""), semBase);
@@ -84,13 +84,13 @@ TEST(pcnConversaoNFeTributos, ListasQueTerminamEm255) {
 
     EXPECT_EQ(MotivoDesoneracaoICMSToStr(mdiOlimpiadaRio2016), "16");
     EXPECT_EQ(MotivoDesoneracaoICMSToStr(mdiSolicitadoFisco), "90");
-    EXPECT_EQ(StrToMotivoDesoneracaoICMS(ok, ""), static_cast<TpcnMotivoDesoneracaoICMS>(255));
+    EXPECT_EQ(StrToMotivoDesoneracaoICMS(ok, ""), static_cast<TMotivoDesoneracaoICMS>(255));
     EXPECT_TRUE(ok);
     EXPECT_EQ(StrToMotivoDesoneracaoICMS(ok, "13"), mdiTaxi);
     EXPECT_FALSE(ok);
 }
 
-TEST(pcnConversaoNFeTributos, ListasForaDaOrdemDosValores) {
+TEST(CodigosNFeTributos, ListasForaDaOrdemDosValores) {
     bool ok = false;
     EXPECT_EQ(StrToIndicadorTotal(ok, "1"), itSomaTotalNFe);
     EXPECT_TRUE(ok);
@@ -115,7 +115,7 @@ TEST(pcnConversaoNFeTributos, ListasForaDaOrdemDosValores) {
     EXPECT_FALSE(ok);
 }
 
-TEST(pcnConversaoNFeTributos, LeitoresEstritosDaReformaTributaria) {
+TEST(CodigosNFeTributos, LeitoresEstritosDaReformaTributaria) {
     EXPECT_EQ(StrToCSTIBSCBS("000"), cst000);
     EXPECT_EQ(StrToCSTIBSCBS(""), cstNenhum);
     VerificaErro([] { StrToCSTIBSCBS("00"); }, "Valor string inválido para TCSTIBSCBS: 00");

@@ -1,7 +1,7 @@
 // Code tables of payment, card brand, freight, transport and goods codes.
-#include "pcnConversaoNFeTeste.h"
+#include "CodigosNFeTeste.h"
 
-TEST(pcnConversaoNFePagamento, IdaEVoltaDeTodosOsValores) {
+TEST(CodigosNFePagamento, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(IndicadorPagamentoToStr, StrToIndicadorPagamento, Valores(ipNenhum));
     VerificaIdaEVolta(IndPagToStr, StrToIndPag, Valores(ipNenhum));
     VerificaIdaEVolta(FormaPagamentoToStr, StrToFormaPagamento, Valores(fpPagamentoPosterior));
@@ -18,16 +18,16 @@ TEST(pcnConversaoNFePagamento, IdaEVoltaDeTodosOsValores) {
     VerificaIdaEVolta(TipoArmaToStr, StrToTipoArma, Valores(taUsoRestrito));
 }
 
-TEST(pcnConversaoNFePagamento, IndicadorDePagamento) {
+TEST(CodigosNFePagamento, IndicadorDePagamento) {
     EXPECT_EQ(StrToIndicadorPagamento(""), ipNenhum);
     EXPECT_EQ(IndicadorPagamentoToStr(ipNenhum), "");
-    VerificaErro([] { StrToIndicadorPagamento("3"); }, "Valor string inválido para TpcnIndicadorPagamento: 3");
+    VerificaErro([] { StrToIndicadorPagamento("3"); }, "Valor string inválido para TIndicadorPagamento: 3");
     bool ok = true;
     EXPECT_EQ(StrToIndPag(ok, "3"), ipVista);
     EXPECT_FALSE(ok);
 }
 
-TEST(pcnConversaoNFePagamento, FormaDePagamento) {
+TEST(CodigosNFePagamento, FormaDePagamento) {
     EXPECT_EQ(FormaPagamentoToStr(fpPagamentoPosterior), "91");
     bool ok = false;
     EXPECT_EQ(StrToFormaPagamento(ok, "91"), fpPagamentoPosterior);
@@ -43,8 +43,8 @@ TEST(pcnConversaoNFePagamento, FormaDePagamento) {
     EXPECT_EQ(FormaPagamentoToDescricao(fpPagamentoPosterior, ""), "Pagamento Posterior");
 }
 
-TEST(pcnConversaoNFePagamento, BandeiraDoCartao) {
-    const auto semBandeira = static_cast<TpcnBandeiraCartao>(255);
+TEST(CodigosNFePagamento, BandeiraDoCartao) {
+    const auto semBandeira = static_cast<TBandeiraCartao>(255);
     EXPECT_EQ(BandeiraCartaoToStr(bcOutros), "99");
     EXPECT_EQ(BandeiraCartaoToStr(semBandeira), "");
     bool ok = false;
@@ -58,21 +58,21 @@ TEST(pcnConversaoNFePagamento, BandeiraDoCartao) {
     EXPECT_EQ(BandeiraCartaoToDescricao(semBandeira), "");
 }
 
-TEST(pcnConversaoNFePagamento, ModalidadeDeFretePorVersao) {
+TEST(CodigosNFePagamento, ModalidadeDeFretePorVersao) {
     EXPECT_EQ(ModalidadeFreteToDescricao(mfContaDestinatario, ve310), "1 - DEST/REM");
     EXPECT_EQ(ModalidadeFreteToDescricao(mfContaDestinatario, ve400), "1 - DESTINATARIO");
     EXPECT_EQ(ModalidadeFreteToDescricao(mfContaEmitente, ve200), "0 - EMITENTE");
     EXPECT_EQ(ModalidadeFreteToDescricao(mfContaEmitente, ve400), "0 - REMETENTE");
     EXPECT_EQ(ModalidadeFreteToDescricao(mfSemFrete, ve300), "9 - SEM FRETE");
-    EXPECT_EQ(ModalidadeFreteToDescricao(static_cast<TpcnModalidadeFrete>(6), ve400), "");
+    EXPECT_EQ(ModalidadeFreteToDescricao(static_cast<TModalidadeFrete>(6), ve400), "");
 }
 
-TEST(pcnConversaoNFePagamento, GuiaDeTransito) {
+TEST(CodigosNFePagamento, GuiaDeTransito) {
     EXPECT_EQ(StrToTpGuia(""), tpgNenhum);
     VerificaErro([] { StrToTpGuia("8"); }, "Valor string inválido para TtpGuia: 8");
 }
 
-TEST(pcnConversaoNFePagamento, DescricoesDeVeiculosEArmas) {
+TEST(CodigosNFePagamento, DescricoesDeVeiculosEArmas) {
     EXPECT_EQ(TipoOperacaoToDescricao(toVendaConcessionaria), "1-VENDA CONCESSIONÁRIA");
     EXPECT_EQ(TipoOperacaoToDescricao(toOutros), "0-OUTROS");
     EXPECT_EQ(CondicaoVeiculoToDescricao(cvSemiAcabado), "3-SEMI-ACABADO");

@@ -1,10 +1,10 @@
 // Codes of the identification group, the parties, referenced documents,
 // process references and the states.
-#include "fiscal/codes/pcnConversaoNFe.h"
+#include "fiscal/codes/FiscCodigosNFe.h"
 
 #include "fiscal/base/FiscDataHora.h"
 
-using namespace pcnTabelas;
+using namespace TabelasCodigos;
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::string_view kIndicadorProcessoDescricao[] = {
     "SEFAZ", "JUSTIÇA FEDERAL", "JUSTIÇA ESTADUAL", "SECEX / RFB", "CONFAZ", "OUTROS"};
 constexpr std::string_view kTpAto[] = {"", "08", "10", "12", "14", "15"};
 
-constexpr TParCodigo<TpcnCRT> kCRT[] = {
+constexpr TParCodigo<TCRT> kCRT[] = {
     {"", crtRegimeNormal},
     {"1", crtSimplesNacional},
     {"2", crtSimplesExcessoReceita},
@@ -70,24 +70,24 @@ std::string TipoNFeToStr(TTipoNFe v) { return CodigoToStr(v, kTipoNFe); }
 std::string TpNFToStr(TTipoNFe v) { return CodigoToStr(v, kTipoNFe); }
 TTipoNFe StrToTipoNFe(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TTipoNFe>(ok, s, kTipoNFe); }
 
-std::string FinalidadeNFeToStr(TpcnFinalidadeNFe v) { return CodigoToStr(v, kFinalidadeNFe); }
-TpcnFinalidadeNFe StrToFinalidadeNFe(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnFinalidadeNFe>(ok, s, kFinalidadeNFe);
+std::string FinalidadeNFeToStr(TFinalidadeNFe v) { return CodigoToStr(v, kFinalidadeNFe); }
+TFinalidadeNFe StrToFinalidadeNFe(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TFinalidadeNFe>(ok, s, kFinalidadeNFe);
 }
 
-std::string DestinoOperacaoToStr(TpcnDestinoOperacao v) { return CodigoToStr(v, kDestinoOperacao); }
-TpcnDestinoOperacao StrToDestinoOperacao(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnDestinoOperacao>(ok, s, kDestinoOperacao);
+std::string DestinoOperacaoToStr(TDestinoOperacao v) { return CodigoToStr(v, kDestinoOperacao); }
+TDestinoOperacao StrToDestinoOperacao(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TDestinoOperacao>(ok, s, kDestinoOperacao);
 }
 
-std::string ConsumidorFinalToStr(TpcnConsumidorFinal v) { return CodigoToStr(v, kConsumidorFinal); }
-TpcnConsumidorFinal StrToConsumidorFinal(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnConsumidorFinal>(ok, s, kConsumidorFinal);
+std::string ConsumidorFinalToStr(TConsumidorFinal v) { return CodigoToStr(v, kConsumidorFinal); }
+TConsumidorFinal StrToConsumidorFinal(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TConsumidorFinal>(ok, s, kConsumidorFinal);
 }
 
-std::string PresencaCompradorToStr(TpcnPresencaComprador v) { return CodigoToStr(v, kPresencaComprador); }
-TpcnPresencaComprador StrToPresencaComprador(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnPresencaComprador>(ok, s, kPresencaComprador);
+std::string PresencaCompradorToStr(TPresencaComprador v) { return CodigoToStr(v, kPresencaComprador); }
+TPresencaComprador StrToPresencaComprador(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TPresencaComprador>(ok, s, kPresencaComprador);
 }
 
 std::string IndIntermedToStr(TindIntermed v) { return CodigoToStr(v, kIndIntermed); }
@@ -111,23 +111,23 @@ std::string TpOperGovToStr(TtpOperGov v) { return CodigoToStr(v, kTpOperGov); }
 TtpOperGov StrToTpOperGov(std::string_view s) { return StrToCodigo<TtpOperGov>(s, kTpOperGov, "TtpOperGov"); }
 bool TryStrToTpOperGov(std::string_view s, TtpOperGov& v) { return TryStrToCodigo(s, v, kTpOperGov); }
 
-std::string CRTToStr(TpcnCRT v) { return EnumeradoToStr(v, kCRT); }
-TpcnCRT StrToCRT(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kCRT); }
+std::string CRTToStr(TCRT v) { return EnumeradoToStr(v, kCRT); }
+TCRT StrToCRT(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, kCRT); }
 
 std::string IndIEDestToStr(TindIEDest v) { return CodigoToStr(v, kIndIEDest); }
 std::string DestIndIEDestToStr(TindIEDest v) { return CodigoToStr(v, kIndIEDest); }
 TindIEDest StrToIndIEDest(bool& ok, std::string_view s) { return StrToCodigoSemCaixa<TindIEDest>(ok, s, kIndIEDest); }
 
-std::string ECFModRefToStr(TpcnECFModRef v) { return CodigoToStr(v, kECFModRef); }
-TpcnECFModRef StrToECFModRef(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnECFModRef>(ok, s, kECFModRef);
+std::string ECFModRefToStr(TECFModRef v) { return CodigoToStr(v, kECFModRef); }
+TECFModRef StrToECFModRef(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TECFModRef>(ok, s, kECFModRef);
 }
 
-std::string IndicadorProcessoToStr(TpcnIndicadorProcesso v) { return CodigoToStr(v, kIndicadorProcesso); }
-TpcnIndicadorProcesso StrToIndicadorProcesso(bool& ok, std::string_view s) {
-    return StrToCodigoSemCaixa<TpcnIndicadorProcesso>(ok, s, kIndicadorProcesso);
+std::string IndicadorProcessoToStr(TIndicadorProcesso v) { return CodigoToStr(v, kIndicadorProcesso); }
+TIndicadorProcesso StrToIndicadorProcesso(bool& ok, std::string_view s) {
+    return StrToCodigoSemCaixa<TIndicadorProcesso>(ok, s, kIndicadorProcesso);
 }
-std::string IndicadorProcessoToDescricao(TpcnIndicadorProcesso v) {
+std::string IndicadorProcessoToDescricao(TIndicadorProcesso v) {
     return CodigoToStr(v, kIndicadorProcessoDescricao);
 }
 
