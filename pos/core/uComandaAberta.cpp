@@ -217,7 +217,7 @@ std::optional<TLancamentoGravado> TComandaAberta::Excluido(const std::string& la
     return Procura(excluido_, SqlExcluido, lancamento, [](TDbQuery& q) {
         TLancamentoGravado linha{q.FieldByName("cliente").AsInteger(), 0, q.FieldByName("punitario").AsCurrency(),
                                  std::nullopt, std::nullopt};
-        linha.Exclusao = TExclusaoVenda{q.FieldByName("pedido").AsInteger(), q.FieldByName("terminal").AsInteger(),
+        linha.Exclusao = TExclusaoDaLinha{q.FieldByName("pedido").AsInteger(), q.FieldByName("terminal").AsInteger(),
                                         q.FieldByName("responsavel").AsString(), q.FieldByName("dataexc").AsDateTime(),
                                         q.FieldByName("horaexc").AsDateTime()};
         return linha;

@@ -41,7 +41,7 @@ struct TCancelamentoLinha {
 
 // The deleted sale that held a booked line: its order, and the terminal
 // (0 when not recorded), the user and the date and time of the deletion.
-struct TExclusaoVenda {
+struct TExclusaoDaLinha {
     int Pedido = 0;
     int Terminal = 0;
     std::string Responsavel;
@@ -59,7 +59,7 @@ struct TLancamentoGravado {
     int Pedido = 0;
     Currency Unitario;
     std::optional<TCancelamentoLinha> Cancelamento;
-    std::optional<TExclusaoVenda> Exclusao;
+    std::optional<TExclusaoDaLinha> Exclusao;
     // Cancelled or deleted with its sale: stored nowhere any more.
     bool Desfeito() const { return Cancelamento.has_value() || Exclusao.has_value(); }
 };

@@ -120,7 +120,7 @@ std::string AvisoDeCancelado(int item, const std::string& cupom, const TLancamen
 // another tab than the screen's, it is named).
 std::string AvisoDeExcluidos(const std::vector<int>& itens, const std::map<int, std::string>& cupons,
                              const TLancamentoGravado& linha, int cliente) {
-    const TExclusaoVenda& e = *linha.Exclusao;
+    const TExclusaoDaLinha& e = *linha.Exclusao;
     const size_t n = itens.size();
     return " " + Maiuscula(OsItens(itens, [&](int item) { return std::to_string(item) + " (" + cupons.at(item) + ")"; })) +
            Conforme(n, " foi recebido", " foram recebidos") + " na venda " + std::to_string(e.Pedido) +
