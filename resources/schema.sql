@@ -648,9 +648,11 @@ CREATE INDEX IX_PEDIDOSCANC_LANCAMENTO ON pedidoscanc (LANCAMENTO);
 
 /*
  * A sale deleted from its open register with the supervisor password: when,
- * by whom (the user logged in) and on which terminal, and the order as it
- * was. Its lines and payments are kept below it. The register's closing and
- * its consultation show these beside what was received.
+ * by whom (the user logged in) and on which terminal (TERMINAL), and the
+ * order as it was, with the terminal whose close-out wrote it
+ * (TERMINAL_VENDA, from pedido_terminal; empty when none was recorded).
+ * Its lines and payments are kept below it. The register's closing and its
+ * consultation show these beside what was received.
  */
 CREATE TABLE vendaexcluida (
   CODIGO       INTEGER NOT NULL,
@@ -661,6 +663,7 @@ CREATE TABLE vendaexcluida (
   USUARIO      INTEGER,
   RESPONSAVEL  VARCHAR(30),
   TERMINAL     INTEGER,
+  TERMINAL_VENDA INTEGER,
   DATA         DATE,
   HORA         TIME,
   CLIENTE      INTEGER,
@@ -1804,9 +1807,9 @@ BEGIN
 END^
 
 /*
- * Records the sale of order PEDIDO as deleted (its order, lines and
- * payments as they are now) by user USUARIO on terminal TERMINAL; the
- * caller deletes the sale in the same transaction.
+ * Records the sale of order PEDIDO as deleted (its order, the terminal
+ * that closed it, its lines and payments as they are now) by user USUARIO
+ * on terminal TERMINAL; the caller deletes the sale in the same transaction.
  */
 CREATE PROCEDURE registra_venda_excluida (PEDIDO INTEGER, USUARIO INTEGER, TERMINAL INTEGER)
 AS
@@ -1814,9 +1817,11 @@ AS
 BEGIN
   codigo = GEN_ID(GEN_VENDAEXCLUIDA, 1);
   INSERT INTO vendaexcluida (codigo, pedido, caixa, dataexc, horaexc, usuario, responsavel, terminal,
-                             data, hora, cliente, total, servico, couvert, desconto, apagar, pago, troco)
+                             terminal_venda, data, hora, cliente, total, servico, couvert, desconto, apagar,
+                             pago, troco)
   SELECT :codigo, p.codigo, p.caixa, CURRENT_DATE, CAST(CURRENT_TIMESTAMP AS TIME), :usuario,
          (SELECT u.login FROM usuarios u WHERE u.codigo = :usuario), :terminal,
+         (SELECT t.terminal FROM pedido_terminal t WHERE t.pedido = p.codigo),
          p.data, p.hora, p.cliente, p.total, p.servico, p.couvert, p.desconto, p.apagar, p.pago, p.troco
     FROM pedido p WHERE p.codigo = :pedido;
   INSERT INTO vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon, lancamento)

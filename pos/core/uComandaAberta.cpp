@@ -38,6 +38,15 @@ const char* const SqlFechada =
     "p.codigo = i.pedido left join pedido_terminal t on t.pedido = p.codigo where p.cliente = :cliente and "
     "p.codigo <> :exceto and i.produto = :produto and i.data = :data and i.hora = :hora and i.quantidade = "
     ":quantidade and i.lancamento is not distinct from :lancamento order by p.codigo desc";
+// A deleted sale keeps its lines' product, quantity and booking identity,
+// not their date and time: a line without an identity is matched in a sale
+// deleted after it was launched (both times are the server's).
+const char* const SqlFechadaExcluida =
+    "select first 1 v.pedido as codigo, v.apagar, coalesce(v.terminal_venda, 0) as terminal from "
+    "vendaexcluida_itens i join vendaexcluida v on v.codigo = i.venda where v.cliente = :cliente and "
+    "v.pedido <> :exceto and i.produto = :produto and i.quantidade = :quantidade and i.lancamento is not distinct "
+    "from :lancamento and (i.lancamento is not null or v.dataexc > :data or (v.dataexc = :data and v.horaexc >= "
+    ":hora)) order by v.codigo desc";
 const char* const SqlApagaLancamento = "delete from pedidotemp where lancamento = :l and cliente = :cliente";
 const char* const SqlApaga = "delete from pedidotemp where codigo = :codigo";
 const char* const SqlMarca = "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
@@ -285,7 +294,13 @@ void TComandaAberta::Une(int de, int para, int pessoas) {
 }
 
 std::optional<TPedidoFechado> TComandaAberta::FechadaEm(int cliente, int exceto) {
-    TDbQuery& q = Pronta(fechada_, SqlFechada);
+    if (auto fechado = PedidoDasLinhas(fechada_, SqlFechada, cliente, exceto, false)) return fechado;
+    return PedidoDasLinhas(fechada_, SqlFechadaExcluida, cliente, exceto, true);
+}
+
+std::optional<TPedidoFechado> TComandaAberta::PedidoDasLinhas(TDbQuery& q, const char* sql, int cliente,
+                                                             int exceto, bool excluida) {
+    Pronta(q, sql);
     for (linhas_.First(); !linhas_.Eof(); linhas_.Next()) {
         q.Close();
         q.ParamByName("cliente").SetInteger(cliente);
@@ -295,7 +310,7 @@ std::optional<TPedidoFechado> TComandaAberta::FechadaEm(int cliente, int exceto)
         q.Open();
         if (q.IsEmpty()) continue;
         TPedidoFechado fechado{q.FieldByName("codigo").AsInteger(), q.FieldByName("terminal").AsInteger(),
-                               q.FieldByName("apagar").AsCurrency()};
+                               q.FieldByName("apagar").AsCurrency(), excluida};
         q.Close();
         return fechado;
     }

@@ -73,11 +73,13 @@ struct TDestinoLinha {
 };
 
 // A closed order that took lines of a tab: its number, the terminal that
-// closed it (0 when not recorded) and the amount paid for it.
+// closed it (0 when not recorded), the amount paid for it, and whether the
+// sale was deleted since (only its deleted-sale record is left).
 struct TPedidoFechado {
     int Pedido = 0;
     int Terminal = 0;
     Currency Apagar;
+    bool Excluida = false;
 };
 
 class TComandaAberta {
@@ -127,7 +129,10 @@ public:
     void Une(int de, int para, int pessoas);
     // The closed order of the client, other than `exceto`, that took a line
     // as last read by Linhas (another terminal closed the tab meanwhile);
-    // nothing when none did.
+    // when no order stored now did, the client's deleted sale that held one
+    // (found by the line's booking identity or, for a line without one, by
+    // its product and quantity in a sale deleted after the line was
+    // launched); nothing when none did.
     std::optional<TPedidoFechado> FechadaEm(int cliente, int exceto);
     // Copies the client's lines (as read by Linhas) into the closed order
     // `pedido`, each with its booking identity.
@@ -152,6 +157,10 @@ private:
 
     TDbConnection& banco_;
     TDbTransaction& transacao_;
+    // The first order `sql` finds for a line as last read by Linhas (see FechadaEm).
+    std::optional<TPedidoFechado> PedidoDasLinhas(TDbQuery& q, const char* sql, int cliente, int exceto,
+                                                  bool excluida);
+
     TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_, cancelado_,
         excluido_, mudaLancamento_, apagaLancamento_, fechada_;
 };

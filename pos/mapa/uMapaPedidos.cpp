@@ -47,9 +47,12 @@ namespace {
 const char* const SqlImpressao =
     "insert into impressao (garcon, pedido, acabamento, data, hora, cliente, mesa, produto, quantidade, tipo, obs) "
     "values (:garcon, :pedido, :acabamento, :data, :hora, :cliente, :mesa, :produto, :quantidade, :tipo, :obs)";
-// The last order this terminal closed that is still there (other terminals
-// close orders of their own).
-const char* const SqlUltimoPedido = "select max(t.pedido) from pedido_terminal t where t.terminal = :terminal";
+// The last order this terminal closed (other terminals close orders of
+// their own), still there or deleted since: a deleted sale keeps the
+// terminal that closed it.
+const char* const SqlUltimoPedido =
+    "select max(pedido) from (select t.pedido from pedido_terminal t where t.terminal = :terminal union all "
+    "select v.pedido from vendaexcluida v where v.terminal_venda = :terminal)";
 const char* const SqlClienteDoPedido = "select cliente from pedido where codigo = :pedido";
 const char* const SqlComprovante =
     "insert into prefechamento (codigo, mesa, cliente, garcon, tipo, pedido)values(:codigo, :mesa, :cliente, "
@@ -209,7 +212,6 @@ bool TfMapaPedidos::eventFilter(QObject* objeto, QEvent* evento) {
 void TfMapaPedidos::FormShow() {
     ExecutaComGuarda([this] {
         ReiniciaTimer();
-        LembraUltimaVenda();
         comandas_.LeTudo();
         AplicaGrade();
         MostraMapa(true);
@@ -456,7 +458,6 @@ void TfMapaPedidos::btnReceberClick() {
             throw;
         }
         treload->start();
-        LembraUltimaVenda();
         AtualizaMapa();
     });
 }
@@ -522,26 +523,27 @@ void TfMapaPedidos::PreFechamento() {
     DM->transacao.CommitRetaining();
 }
 
-void TfMapaPedidos::LembraUltimaVenda() {
+int TfMapaPedidos::UltimaVenda() {
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlUltimoPedido);
     q.ParamByName("terminal").SetInteger(DM->rota.vTerminal);
     q.Open();
-    if (!q.Fields(0).IsNull()) ultimaVenda_ = std::max(ultimaVenda_, q.Fields(0).AsInteger());
+    return q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
 }
 
 void TfMapaPedidos::btnUltimoComprovanteClick() {
     ExecutaComGuarda([this] {
         TDbDataSet& q = DM->qmuda;
+        int ultimaVenda = 0;
         try {
-            LembraUltimaVenda();
-            if (!ultimaVenda_) return;
+            ultimaVenda = UltimaVenda();
+            if (!ultimaVenda) return;
             // This terminal's last sale and no other: when it was deleted
             // the cashier is told, and no earlier receipt is printed.
-            TomaVenda(DM->Banco, DM->transacao, ultimaVenda_, "Nenhum comprovante foi impresso.");
+            TomaVenda(DM->Banco, DM->transacao, ultimaVenda, "Nenhum comprovante foi impresso.");
             q.Close();
             q.SetSQL(SqlClienteDoPedido);
-            q.ParamByName("pedido").SetInteger(ultimaVenda_);
+            q.ParamByName("pedido").SetInteger(ultimaVenda);
             q.Open();
             const TDbValue cliente = q.FieldByName("CLIENTE").Value();
             q.Close();
@@ -551,7 +553,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             q.ParamByName("mesa").SetInteger(0);
             q.ParamByName("garcon").SetInteger(0);
             q.ParamByName("tipo").SetInteger(TipoComprovante);
-            q.ParamByName("pedido").SetInteger(ultimaVenda_);
+            q.ParamByName("pedido").SetInteger(ultimaVenda);
             q.ExecSQL();
             DM->transacao.CommitRetaining();
         } catch (const EVendaAusente&) {
@@ -559,7 +561,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             throw;
         } catch (const EPedidoEmUso&) {
             DesfazSemAviso();
-            throw Exception("A venda nº " + std::to_string(ultimaVenda_) +
+            throw Exception("A venda nº " + std::to_string(ultimaVenda) +
                             " está em uso em outro terminal: nenhum comprovante foi impresso. Tente de novo em "
                             "instantes.");
         } catch (const Exception&) {

@@ -132,10 +132,10 @@ private:
     void PintaSelecionado();
     bool PassaFiltro(int cliente) const;
     void InsereImpressao(bool comObs);
-    // This terminal's last closed sale as the database has it now, kept
-    // when higher than the one remembered: a sale deleted since stays the
-    // last, and "Último Comprovante" refuses it with the reason.
-    void LembraUltimaVenda();
+    // This terminal's last closed sale as the database has it now, deleted
+    // since or not ("Último Comprovante" refuses a deleted one with the
+    // reason); 0 when it closed none.
+    int UltimaVenda();
     void PreFechamento();
 
     TMapaPedidosPrincipal principal_;
@@ -148,5 +148,4 @@ private:
     int atual_ = -1;        // the current tab; -1: none
     int selecionado_ = -1;  // the tile painted as selected
     int filtro_ = -1;       // the tab the filter shows; -1: no filter
-    int ultimaVenda_ = 0;   // this terminal's last closed sale; 0: none seen
 };

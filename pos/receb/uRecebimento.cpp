@@ -527,14 +527,19 @@ int TfRecebimento::NumeroDoPedido() {
 }
 
 // A close-out refused: the register closed, the tab paid on another
-// terminal meanwhile (which one, and how much), or the failure itself.
+// terminal meanwhile (which one, and how much; and who deleted that sale
+// since, where and when), or the failure itself.
 void TfRecebimento::AvisaFalha(const std::exception& e) {
     if (RecusaCaixaFechado(e)) {
         Mensagem(1, "Não existe caixa aberto! Abra o caixa! O recebimento não foi gravado.");
         return;
     }
     std::optional<TPedidoFechado> outro;
-    ExecutaComGuarda([&] { outro = comanda.FechadaEm(vCliente, vPedido); });
+    std::string exclusao;
+    ExecutaComGuarda([&] {
+        outro = comanda.FechadaEm(vCliente, vPedido);
+        if (outro && outro->Excluida) exclusao = MotivoVendaAusente(DM->Banco, DM->transacao, outro->Pedido) + " ";
+    });
     if (!outro) {
         Mensagem(1, "Erro ao Finalizar Recebimento");
         return;
@@ -542,8 +547,9 @@ void TfRecebimento::AvisaFalha(const std::exception& e) {
     const std::string onde =
         outro->Terminal > 0 ? "no terminal " + std::to_string(outro->Terminal) : "em outro terminal";
     Mensagem(2, "A comanda " + std::to_string(vCliente) + " já foi paga " + onde + ": pedido " +
-                    std::to_string(outro->Pedido) + ", " + FormatBR::Moeda(outro->Apagar) +
-                    ". Este recebimento não foi gravado.");
+                    std::to_string(outro->Pedido) + ", " + FormatBR::Moeda(outro->Apagar) + ". " + exclusao +
+                    (outro->Excluida ? "Este recebimento não foi gravado e nada foi cobrado."
+                                     : "Este recebimento não foi gravado."));
 }
 
 void TfRecebimento::GravaFechamento() {

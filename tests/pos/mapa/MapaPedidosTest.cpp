@@ -644,6 +644,37 @@ TEST_F(MapaPedidos, LastReceiptOfASaleDeletedElsewhereIsRefusedWithTheReason) {
     EXPECT_EQ(Linhas("select cliente, tipo, pedido from prefechamento"), std::vector<std::string>{"40|2|503"});
 }
 
+// The terminal's last sale deleted before the map is built (the program
+// started again, or a quick sale closed and deleted before the map showed):
+// the deleted sale keeps the terminal that closed it, so it is still this
+// terminal's last and is refused with the reason, never the one before it;
+// a later sale of another terminal, deleted too, is not this terminal's.
+TEST_F(MapaPedidos, LastReceiptOfASaleDeletedBeforeTheMapWasBuiltIsRefusedWithTheReason) {
+    ASSERT_EQ(DM->rota.vTerminal, 1);
+    GravaTodos({"update or insert into usuarios (codigo, login, senha) values (2, 'bia', 'x') matching (codigo)",
+                "delete from vendaexcluida_itens", "delete from vendaexcluida_pag", "delete from vendaexcluida",
+                "delete from prefechamento", "delete from pedido",
+                "insert into pedido values (500, current_date, current_time, 20, 10, 0, 0, 10, 10, 0, 7, 0, 0, 1)",
+                "insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 55, 55, 0, 7, 0, 0, 2)",
+                "insert into pedido values (502, current_date, current_time, 30, 90, 0, 0, 90, 90, 0, 7, 0, 0, 4)",
+                "insert into pedido_terminal (pedido, terminal) values (500, 1)",
+                "insert into pedido_terminal (pedido, terminal) values (501, 1)",
+                "insert into pedido_terminal (pedido, terminal) values (502, 2)"});
+    mapa_.reset();
+    ExcluiNoOutroTerminal(*db_, 501, 2, 2);
+    ExcluiNoOutroTerminal(*db_, 502, 2, 2);
+    EXPECT_EQ(Linhas("select pedido, terminal, terminal_venda from vendaexcluida order by pedido"),
+              (std::vector<std::string>{"501|2|1", "502|2|2"}));
+    mapa_ = std::make_unique<TfMapaPedidos>(Principal());
+    mapa_->FormShow();
+    dialogos_->ClearShown();
+    mapa_->btnUltimoComprovanteClick();
+    EXPECT_EQ(Mostrados(DialogKind::Error),
+              std::vector<std::string>{ExcluidaNoOutroTerminal(*db_, 501, 2, "bia") +
+                                       " Nenhum comprovante foi impresso."});
+    EXPECT_TRUE(Linhas("select pedido from prefechamento").empty());
+}
+
 TEST_F(MapaPedidos, OrderOpensTheQuickSaleForTheTab) {
     caixaAberto_ = "N";
     mapa_->btnPedidoClick();

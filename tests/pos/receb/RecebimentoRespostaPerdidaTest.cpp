@@ -15,6 +15,7 @@
 #include "platform/ui/InputLock.h"
 #include "tests/pos/receb/ReceberFixture.h"
 #include "tests/support/pos/ComRepasse.h"
+#include "tests/support/pos/VendaExcluidaOutroTerminal.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ protected:
             "insert into pedido (codigo, cliente, total, apagar, pago, troco, caixa) "
             "values (900, 10, 55.00, 70.50, 70.50, 0, 7)",
             "insert into pedido_terminal (pedido, terminal) values (900, 2)",
-            "insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, ptotal, garcon, pedido, obs) "
-            "select 0, data, hora, produto, punitario, quantidade, ptotal, garcon, 900, obs from pedidotemp "
-            "where cliente = 10",
+            "insert into itenspedido (codigo, data, hora, produto, punitario, quantidade, ptotal, garcon, pedido, obs, "
+            "lancamento) select 0, data, hora, produto, punitario, quantidade, ptotal, garcon, 900, obs, lancamento "
+            "from pedidotemp where cliente = 10",
             "insert into pagcaixa values (1, 70.50, 7, 900, 1)",
             "update pedidotemp set cancelamento = 'N' where cliente = 10",
             "delete from pedidotemp where cliente = 10",
@@ -77,6 +78,30 @@ protected:
         EXPECT_EQ(Mensagens()[0].rfind(gravado, 0), 0u) << Mensagens()[0];
         EXPECT_EQ(r.result(), QDialog::Accepted);
         PassosDepoisUmaVez(r.vPedido);
+    }
+    // Terminal 2 pays tab 10 (order 900) while this form is open, and bia
+    // deletes that sale on terminal 3; an earlier sale of tab 10 with the
+    // same lines, deleted yesterday, is there too. Confirmar then tells it
+    // and stores and charges nothing.
+    void PagaEExcluidaNoOutroTerminal() {
+        GravaTodos({
+            "update or insert into usuarios (codigo, login, senha) values (2, 'bia', 'x') matching (codigo)",
+            "insert into vendaexcluida (codigo, pedido, caixa, dataexc, horaexc, terminal, terminal_venda, cliente, "
+            "apagar) values (99999, 800, 7, current_date - 1, '23:59:59', 3, 2, 10, 70.50)",
+            "insert into vendaexcluida_itens (venda, produto, quantidade) values (99999, 1, 2)",
+            "insert into vendaexcluida_itens (venda, produto, quantidade) values (99999, 2, 1)",
+        });
+        TfRecebimento& r = Abre();
+        Paga(1, "70,50");
+        Terminal2FechaComanda10();
+        ExcluiNoOutroTerminal(*db_, 900, 2, 3);
+        r.btnConfirmarClick();
+        EXPECT_EQ(Mensagens(), (std::vector<std::string>{"A comanda 10 já foi paga no terminal 2: pedido 900, R$ 70,50. " +
+                                                         ExcluidaNoOutroTerminal(*db_, 900, 3, "bia") +
+                                                         " Este recebimento não foi gravado e nada foi cobrado."}));
+        EXPECT_TRUE(Linhas("select codigo from pedido").empty());
+        EXPECT_TRUE(Linhas("select pedido from pagcaixa").empty());
+        EXPECT_TRUE(Linhas("select codigo from itenspedido").empty());
     }
     std::vector<int> nfce_;
 };
@@ -276,6 +301,20 @@ TEST_F(RecebimentoRespostaPerdida, ATabPaidOnAnotherTerminalMeanwhileIsTold) {
     EXPECT_EQ(Linhas("select codigo, cliente, apagar from pedido"), (std::vector<std::string>{"900|10|70.50"}));
     EXPECT_EQ(Linhas("select pedido, valor from pagcaixa"), (std::vector<std::string>{"900|70.50"}));
     EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"2"}));
+}
+
+// The tab's lines carry their booking identity (the quick sale's): the
+// deleted sale is found by it.
+TEST_F(RecebimentoRespostaPerdida, ATabPaidAndDeletedOnAnotherTerminalMeanwhileIsToldByTheLinesIdentity) {
+    Grava("update pedidotemp set lancamento = 'L' || codigo where cliente = 10");
+    PagaEExcluidaNoOutroTerminal();
+}
+
+// Lines without an identity (the waiters' app): the deleted sale of the tab
+// that holds their product and quantity and was deleted after they were
+// launched, not the earlier one.
+TEST_F(RecebimentoRespostaPerdida, ATabPaidAndDeletedOnAnotherTerminalMeanwhileIsToldByTheTabAndTime) {
+    PagaEExcluidaNoOutroTerminal();
 }
 
 }  // namespace
