@@ -423,11 +423,15 @@ void TfVendaRapida::AtualizaProdutos() {
 // activation is handled, never inside a tile's own click, nor under a
 // dialog (a handler's work may wait behind it; its closing activates the
 // window again). Nobody asked for it: a broken connection is told once, not
-// at every activation (each error's box would activate the window again).
+// at every activation (each error's box would activate the window again),
+// and a connection known broken is not tried by it: the OK of the loss's box
+// activates the window, and the cashier's next keys would wait behind a new
+// try (and be dropped). The cashier's next action, or the register's timer,
+// connects again; the activation after that reads the tiles.
 bool TfVendaRapida::event(QEvent* evento) {
     if (evento->type() == QEvent::WindowActivate && isVisible())
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !QApplication::activeModalWidget())
+            if (isVisible() && !QApplication::activeModalWidget() && !(DM && DM->Banco.Lost()))
                 ExecutaSemInsistir([this] { AtualizaProdutos(); });
         });
     return TFormulario::event(evento);

@@ -523,8 +523,15 @@ TEST_F(VendaRespostaPerdida, ComingBackToTheWindowWithTheServerAwayTellsTheLossO
     ASSERT_EQ(Erros().size(), 1u);
     EXPECT_NE(Erros()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Erros()[0];
 
+    // Back on the network, the return alone does not try the broken
+    // connection (the OK of the loss's box is such a return: the cashier's
+    // next keys would wait behind the try); the next action connects again.
     repasse_->RecusaNovas(false);
     Grava("update produtos set venda = 7.50 where codigo = 10");
+    ASSERT_NO_FATAL_FAILURE(volta());
+    EXPECT_TRUE(DM->Banco.Lost());
+    venda_->gridGruposClick(venda_->tabgrupos.RecNo() - 1);  // the same group again
+    ASSERT_FALSE(DM->Banco.Lost());
     ASSERT_NO_FATAL_FAILURE(volta());
     EXPECT_EQ(venda_->gridProdutos->Botao(Tile(10))->text().toStdString(), "COCA LATA\nR$ 7,50");
     venda_->gridProdutosClick(Tile(10));
