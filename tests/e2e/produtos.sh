@@ -111,18 +111,20 @@ tecla Escape
 terminou TfPesqCidades
 
 # ---- registration forms ------------------------------------------------------
+# The forms open as wide as their lists need: their buttons are found from the
+# window's right edge.
 
 abre TfcadProdutos "^Produtos$"
 foto produtos-consulta
 clica "$janela" 86 62      # page "Cadastro"
-clica "$janela" 1091 114   # "Alterar"
+clica_na "$janela" -97 135; sleep 0.2  # "Alterar"
 clica "$janela" 433 268    # "% Lucro": the sale price follows
 tecla ctrl+a
 digita "50"
 clica "$janela" 41 537     # "Produto tipo Pizza": the size prices appear
 foto produtos-preco-e-pizza
-clica "$janela" 1091 74    # "Gravar"
-clica "$janela" 1091 234   # "Relatórios"
+clica_na "$janela" -97 95; sleep 0.2   # "Gravar"
+clica_na "$janela" -97 255; sleep 0.2  # "Relatórios"
 foto produtos-relatorios
 tecla Down
 tecla Return               # "Listagem do Estoque"
@@ -131,7 +133,7 @@ ativa "$previa" 0.3
 foto produtos-listagem
 tecla Escape
 ativa "$janela" 0.3
-clica "$janela" 1127 16    # "Fechar"
+clica_na "$janela" -60 37; sleep 0.2   # "Fechar"
 terminou TfcadProdutos
 
 abre Tfcad_fiscal "^Dados Fiscais$"

@@ -19,6 +19,18 @@ clica() { xdotool mousemove "$1" "$2" click 1; }
 tecla() { xdotool key --clearmodifiers "$@"; }
 digita() { xdotool type --delay 40 "$1"; }
 
+# Clicks at a point of a window's inside: X from its left edge, or, when
+# negative, from its right edge (the registration forms open as wide as their
+# lists need, their buttons on the right).
+clica_na() {
+  local janela="$1" x="$2" y="$3" WINDOW X Y WIDTH HEIGHT SCREEN
+  if ((x < 0)); then
+    eval "$(xdotool getwindowgeometry --shell "$janela")"
+    x=$((WIDTH + x))
+  fi
+  xdotool mousemove --window "$janela" "$x" "$y" click 1
+}
+
 # A window is shown, has the input focus and has painted (after its first
 # paint, 0.2 s unless given).
 ativa() {

@@ -518,20 +518,20 @@ preco_mudado_no_cadastro() {
   clica 328 122  # Produtos
   produtos="$(espera '^Produtos$')"
   ativa "$produtos"
-  clica 585 210  # Valor da pesquisa (by name, the form's first option)
+  clica_na "$produtos" 561 191  # Valor da pesquisa (by name, the form's first option)
   digita "AGUA"
   tecla Return
   foto cadastro-agua-encontrada
-  clica 162 102   # page "Cadastro"
-  clica 1167 154  # Alterar
-  clica 674 293   # P. Venda
+  clica_na "$produtos" 49 82    # page "Cadastro"
+  clica_na "$produtos" -97 135  # Alterar
+  clica_na "$produtos" 703 274  # P. Venda
   tecla ctrl+a
   digita "4,50"
   tecla Tab
   foto cadastro-agua-preco-novo
-  clica 1167 114  # Gravar
+  clica_na "$produtos" -97 95  # Gravar
   confere "select venda from produtos where codigo = 2;" "4.50"
-  clica 1206 56  # Fechar
+  clica_na "$produtos" -60 37  # Fechar
   espera_sumir '^Produtos$'
   ativa "$menu"
   tecla Escape
@@ -666,7 +666,7 @@ cadastra_produto() {
   produtos="$(espera '^Produtos$')"
   ativa "$produtos"
   foto produtos
-  clica 1167 114  # Incluir
+  clica_na "$produtos" -97 95  # Incluir
   clica 360 209   # Nome
   digita "ESCONDIDINHO DE CARNE SECA"
   clica 542 167  # Cupom: the name's first 15 letters on entering
@@ -688,7 +688,7 @@ cadastra_produto() {
   clica 1042 139  # Selecionar
   espera_sumir '^Pesquisa Base Fiscal Padrão'
   ativa "$produtos"
-  clica 1025 233  # the CFOP's "..."
+  clica_na "$produtos" -238 214  # the CFOP's "..." (the field grows with the form)
   w="$(espera '^Pesquisa CFOP')"
   ativa "$w"
   clica 606 139
@@ -699,12 +699,12 @@ cadastra_produto() {
   espera_sumir '^Pesquisa CFOP'
   ativa "$produtos"
   foto produto-dados-fiscais
-  clica 1167 114  # Gravar
+  clica_na "$produtos" -97 95  # Gravar
   confere "select codigo, cupom, grupo, fornecedor, impressora, venda, ncm, cfop, csosn, ipfederal
            from produtos where nome = 'ESCONDIDINHO DE CARNE SECA';" \
     "11 ESCONDIDINHO DE 4 1 2 32.50 21069090 5101 102 12.00"
   foto produto-gravado
-  clica 1206 56  # Fechar
+  clica_na "$produtos" -60 37  # Fechar
   espera_sumir '^Produtos$'
   ativa "$menu"
   tecla Escape
