@@ -88,6 +88,12 @@ protected:
         return servidor_->Conexoes() == n;
     }
 
+    // A client of address `origem` that sent a GET of `alvo` and reads nothing yet.
+    std::unique_ptr<ClienteTcp> Pede(const std::string& origem, const std::string& alvo) {
+        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem.c_str());
+        EXPECT_TRUE(cliente->Envia(Get(alvo)));
+        return cliente;
+    }
     static std::string Get(const std::string& alvo, const std::string& extra = "") {
         return "GET " + alvo + " HTTP/1.1\r\nHost: x\r\nAuthorization: ok\r\n" + extra + "\r\n";
     }
@@ -556,17 +562,12 @@ TEST_F(ServidorHttp, ArquivosDeUmEnderecoDeixamAParteDosOutros) {
     TLimitesHttp limites = Limites();
     limites.Arquivos = 12 * MB;
     Inicia(limites);
-    const auto pede = [this](const char* origem, const std::string& alvo) {
-        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem);
-        EXPECT_TRUE(cliente->Envia(Get(alvo)));
-        return cliente;
-    };
-    auto lento = pede("127.0.0.2", "/lista-a1?mb=4");  // 4 of its 6 MB, held
+    auto lento = Pede("127.0.0.2", "/lista-a1?mb=4");  // 4 of its 6 MB, held
     std::this_thread::sleep_for(500ms);
     for (const char* alvo : {"/lista-a2?mb=4", "/lista-a3?mb=4"})
-        EXPECT_EQ(ClienteTcp::Status(pede("127.0.0.2", alvo)->Resposta(30s)), 503) << alvo;
+        EXPECT_EQ(ClienteTcp::Status(Pede("127.0.0.2", alvo)->Resposta(30s)), 503) << alvo;
     // Another address, with a third of the limit now.
-    auto outro = pede("127.0.0.3", "/lista-b?mb=4");
+    auto outro = Pede("127.0.0.3", "/lista-b?mb=4");
     const std::string resposta = outro->Resposta(30s);
     EXPECT_EQ(ClienteTcp::Status(resposta), 200);
     EXPECT_EQ(ClienteTcp::Corpo(resposta).size(), 4 * MB);
@@ -590,26 +591,21 @@ TEST_F(ServidorHttp, ListaDeMuitosEnderecosNaoPesaSobreQuemJaLeu) {
     limites.Arquivos = 144 * MB;
     limites.ConexoesPorEndereco = 8;
     Inicia(limites);
-    const auto pede = [this](const std::string& origem, const std::string& alvo) {
-        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem.c_str());
-        EXPECT_TRUE(cliente->Envia(Get(alvo)));
-        return cliente;
-    };
     const auto lento = [](int i) { return "127.0.0." + std::to_string(30 + i); };
     const std::string garcom = "127.0.0.50";
     std::vector<std::unique_ptr<ClienteTcp>> lentos;
-    for (int i = 0; i < 20; ++i) lentos.push_back(pede(lento(i), "/lista-" + std::to_string(i) + "?mb=6"));
+    for (int i = 0; i < 20; ++i) lentos.push_back(Pede(lento(i), "/lista-" + std::to_string(i) + "?mb=6"));
     for (int i = 0; i < 3000 && TCorpoHttp::EmArquivos() < 120 * MB; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(TCorpoHttp::EmArquivos(), 120 * MB) << "cada endereço lento segura a sua lista";
     for (int rodada = 0; rodada < 3; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
         const int antes = construcoes_;
-        auto ocupa1 = pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
-        auto ocupa2 = pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
+        auto ocupa1 = Pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
+        auto ocupa2 = Pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
         for (int i = 0; i < 500 && construcoes_ < antes + 2; ++i) std::this_thread::sleep_for(2ms);
         ASSERT_EQ(construcoes_, antes + 2);
-        auto telefone = pede(garcom, "/lista?mb=6&r=" + std::to_string(rodada));
-        for (int i = 0; i < 20; ++i) lentos.push_back(pede(lento(i), "/lista?mb=6&r=" + std::to_string(rodada)));
+        auto telefone = Pede(garcom, "/lista?mb=6&r=" + std::to_string(rodada));
+        for (int i = 0; i < 20; ++i) lentos.push_back(Pede(lento(i), "/lista?mb=6&r=" + std::to_string(rodada)));
         EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
         EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
         size_t tamanho = 0;
@@ -642,11 +638,6 @@ TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
     limites.Arquivos = 48 * MB;
     limites.ConexoesPorEndereco = 8;
     Inicia(limites);
-    const auto pede = [this](const std::string& origem, const std::string& alvo) {
-        auto cliente = std::make_unique<ClienteTcp>(servidor_->Porta(), origem.c_str());
-        EXPECT_TRUE(cliente->Envia(Get(alvo)));
-        return cliente;
-    };
     const auto espera = [](const std::function<bool()>& pronto) {
         for (int i = 0; i < 3000 && !pronto(); ++i) std::this_thread::sleep_for(5ms);
         return pronto();
@@ -665,11 +656,11 @@ TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
     for (int rodada = 0; rodada < 3; ++rodada) {
         SCOPED_TRACE("rodada " + std::to_string(rodada));
         const int antes = construcoes_;
-        auto ocupa1 = pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
-        auto ocupa2 = pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
+        auto ocupa1 = Pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
+        auto ocupa2 = Pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
         ASSERT_TRUE(espera([&] { return construcoes_ == antes + 2; }));
         for (int i = 0; i < 15; ++i)
-            lentos.push_back(pede("127.0.0." + std::to_string(60 + i), "/lista?mb=6&r=" + std::to_string(rodada)));
+            lentos.push_back(Pede("127.0.0." + std::to_string(60 + i), "/lista?mb=6&r=" + std::to_string(rodada)));
         EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
         EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
         const size_t total = (rodada + 1) * 6 * MB;
@@ -684,10 +675,10 @@ TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
 
     for (int i = 0; i < 3; ++i) {
         const std::string origem = "127.0.0." + std::to_string(80 + i);
-        lentos.push_back(pede(origem, "/lista-" + std::to_string(i) + "?mb=6"));
+        lentos.push_back(Pede(origem, "/lista-" + std::to_string(i) + "?mb=6"));
         ASSERT_TRUE(espera([&] { return TCorpoHttp::EmArquivosDe(origem) == 6 * MB; })) << origem;
     }
-    auto quarto = pede("127.0.0.83", "/lista-quarto?mb=12");
+    auto quarto = Pede("127.0.0.83", "/lista-quarto?mb=12");
     size_t tamanho = 0;
     EXPECT_EQ(ClienteTcp::Status(quarto->RespostaDescartada(tamanho, 30s)), 200);
     EXPECT_EQ(tamanho, 12 * MB);
@@ -696,10 +687,10 @@ TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
 
     const std::string so = "127.0.0.95";
     for (int i = 0; i < 4; ++i) {
-        lentos.push_back(pede(so, "/lista-so" + std::to_string(i) + "?mb=6"));
+        lentos.push_back(Pede(so, "/lista-so" + std::to_string(i) + "?mb=6"));
         ASSERT_TRUE(espera([&] { return TCorpoHttp::EmArquivosDe(so) == (i + 1) * 6 * MB; })) << i;
     }
-    EXPECT_EQ(ClienteTcp::Status(pede(so, "/lista-so4?mb=6")->Resposta(30s)), 503);
+    EXPECT_EQ(ClienteTcp::Status(Pede(so, "/lista-so4?mb=6")->Resposta(30s)), 503);
     leTodas(lentos, 6);
 }
 
