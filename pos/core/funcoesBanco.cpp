@@ -136,13 +136,22 @@ std::string MotivoVendaAusente(TDbConnection& banco, TDbTransaction& transacao, 
     q.Open();
     if (q.IsEmpty()) return venda + " não existe mais.";
     const TDbValue terminal = q.FieldByName("TERMINAL").Value();
-    const std::string quem = RemoveEspacos(q.FieldByName("RESPONSAVEL").AsString());
-    const TDbValue data = q.FieldByName("DATAEXC").Value(), hora = q.FieldByName("HORAEXC").Value();
+    const auto instante = [&q](const char* campo) {
+        const TDbValue v = q.FieldByName(campo).Value();
+        return v.IsNull() ? std::nullopt : std::optional<TDateTime>(v.AsDateTime());
+    };
     return venda + " foi excluída" +
-           (terminal.IsNull() || terminal.AsInteger() == 0 ? "" : " no terminal " + terminal.AsString()) +
-           (quem.empty() ? "" : " por " + quem) +
-           (data.IsNull() ? "" : " em " + FormatBR::Data(data.AsDateTime())) +
-           (hora.IsNull() ? "" : " às " + FormatBR::Hora(hora.AsDateTime())) + ".";
+           NoTerminalPorQuando(terminal.IsNull() ? 0 : terminal.AsInteger(),
+                               RemoveEspacos(q.FieldByName("RESPONSAVEL").AsString()), instante("DATAEXC"),
+                               instante("HORAEXC")) +
+           ".";
+}
+
+std::string NoTerminalPorQuando(int terminal, const std::string& responsavel, const std::optional<TDateTime>& data,
+                                const std::optional<TDateTime>& hora) {
+    return (terminal != 0 ? " no terminal " + std::to_string(terminal) : "") +
+           (responsavel.empty() ? "" : " por " + responsavel) + (data ? " em " + FormatBR::Data(*data) : "") +
+           (hora ? " às " + FormatBR::Hora(*hora) : "");
 }
 
 std::optional<std::string> VendaAusente(TDbConnection& banco, TDbTransaction& transacao, int pedido) {

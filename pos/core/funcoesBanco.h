@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/DateTime.h"
+
 #include "platform/Exception.h"
 
 class TDbConnection;
@@ -62,6 +64,11 @@ class EVendaAusente : public Exception {
 public:
     using Exception::Exception;
 };
+// Who undid a record, where and when, as the messages tell it: " no
+// terminal 3 por ana em 14/12/2026 às 19:05:00"; a part not recorded
+// (terminal 0, no name, no date or time) is left out.
+std::string NoTerminalPorQuando(int terminal, const std::string& responsavel, const std::optional<TDateTime>& data,
+                                const std::optional<TDateTime>& hora);
 // Why the order's sale is no longer there, one sentence from the record
 // its deletion left: "A venda nº 601 foi excluída no terminal 3 por ana em
 // 14/12/2026 às 19:05:00."; "A venda nº 601 não existe mais." when there is

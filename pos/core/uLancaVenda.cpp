@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/Exception.h"
-#include "platform/FormatBR.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/uRespostaPerdida.h"
 
 namespace {
@@ -93,15 +93,6 @@ std::string FechadosNoPedido(int cliente, int pedido, const std::vector<int>& it
            " no pedido " + std::to_string(pedido);
 }
 
-std::string Quando(const TDateTime& data, const TDateTime& hora) {
-    return " em " + FormatBR::Data(data) + " às " + FormatBR::Hora(hora);
-}
-
-std::string NoTerminalPor(int terminal, const std::string& responsavel) {
-    return (terminal != 0 ? " no terminal " + std::to_string(terminal) : "") +
-           (responsavel.empty() ? "" : " por " + responsavel);
-}
-
 // "O item 2 (REFRI LATA) foi cancelado no terminal 2 por MARIA em
 // 14/12/2026 às 21:40:05 depois do envio e não foi lançado de novo.", one
 // sentence a line someone cancelled since the send (on another tab than the
@@ -110,7 +101,7 @@ std::string AvisoDeCancelado(int item, const std::string& cupom, const TLancamen
     const TCancelamentoLinha& c = *linha.Cancelamento;
     return " O item " + std::to_string(item) + " (" + cupom + ") foi cancelado" +
            (linha.Cliente != cliente ? " na comanda " + std::to_string(linha.Cliente) : "") +
-           NoTerminalPor(c.Terminal, c.Responsavel) + Quando(c.Data, c.Hora) +
+           NoTerminalPorQuando(c.Terminal, c.Responsavel, c.Data, c.Hora) +
            " depois do envio e não foi lançado de novo.";
 }
 
@@ -125,7 +116,7 @@ std::string AvisoDeExcluidos(const std::vector<int>& itens, const std::map<int, 
     return " " + Maiuscula(OsItens(itens, [&](int item) { return std::to_string(item) + " (" + cupons.at(item) + ")"; })) +
            Conforme(n, " foi recebido", " foram recebidos") + " na venda " + std::to_string(e.Pedido) +
            (linha.Cliente != cliente ? " da comanda " + std::to_string(linha.Cliente) : "") +
-           ", que foi excluída" + NoTerminalPor(e.Terminal, e.Responsavel) + Quando(e.Data, e.Hora) +
+           ", que foi excluída" + NoTerminalPorQuando(e.Terminal, e.Responsavel, e.Data, e.Hora) +
            " depois do envio, e " + Conforme(n, "não foi lançado", "não foram lançados") + " de novo.";
 }
 
