@@ -234,6 +234,25 @@ std::string TfCadastroBase::TituloDaColuna(const std::string& campo) const {
     return campo;
 }
 
+// The characters a column's cells need: a date, a time or both whole
+// (15/12/2026 23:59:59); a text its size, up to 30 characters; other
+// values the title's width.
+int TfCadastroBase::LarguraNaGrade(const TDbFieldDef& d) {
+    switch (d.Type) {
+    case TFieldType::Date:
+        return 10;
+    case TFieldType::Time:
+        return 8;
+    case TFieldType::Timestamp:
+        return 19;
+    case TFieldType::String:
+    case TFieldType::FixedChar:
+        return std::min(d.Size, 30);
+    default:
+        return 0;
+    }
+}
+
 // The grid shows every column of the dataset, known once it is open.
 void TfCadastroBase::CriaGrade() {
     if (dbgrd1) return;
@@ -242,13 +261,11 @@ void TfCadastroBase::CriaGrade() {
         const bool oculta = std::any_of(descricao_.ocultasNaGrade.begin(), descricao_.ocultasNaGrade.end(),
                                         [&](const std::string& c) { return TDbFieldDefs::Upper(c) == TDbFieldDefs::Upper(d.Name); });
         if (oculta) continue;
-        // Four-place numbers (percentages, amounts) show two places, as on the record's page;
-        // texts get room for their size, up to 30 characters.
+        // Four-place numbers (percentages, amounts) show two places, as on the record's page.
         const int casas = d.Type == TFieldType::Numeric ? (d.Scale > 3 ? 2 : d.Scale) : -1;
-        const bool texto = d.Type == TFieldType::String || d.Type == TFieldType::FixedChar;
         // A code the form offers as options shows what it means ("Desconto", not 1).
         auto significados = ligacoes->Significados(d.Name);
-        int largura = texto ? std::min(d.Size, 30) : 0;
+        int largura = LarguraNaGrade(d);
         for (const auto& [codigo, significado] : significados)
             largura = std::max(largura, static_cast<int>(QString::fromStdString(significado).size()));
         colunas.push_back({d.Name, TituloDaColuna(d.Name), casas, largura, 0, std::move(significados)});
@@ -503,20 +520,18 @@ void TfCadastroBase::Localizar() {
 void TfCadastroBase::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) {
     const TOpcaoPesquisa& o = descricao_.pesquisa.at(static_cast<size_t>(opcao));
     const std::string base = "select * from " + descricao_.tabela + " where ";
-    // The pattern is typed text: as long as the user likes, never cut to the column's size.
-    const std::string padrao = " like cast(:valor as varchar(1000))";
     switch (o.tipo) {
     case TTipoPesquisa::Codigo:
         q.SetSQL(base + o.coluna + " = :valor");
         q.ParamByName("valor").SetValue(TDbValue(CodigoPesquisado(texto)));
         break;
     case TTipoPesquisa::Texto:
-        q.SetSQL(base + "upper(" + o.coluna + ")" + padrao);
-        q.ParamByName("valor").SetValue(TDbValue("%" + QString::fromStdString(texto).toUpper().toStdString() + "%"));
+        q.SetSQL(base + TextoContem(o.coluna));
+        q.ParamByName("valor").SetValue(TDbValue(Contendo(texto)));
         break;
     case TTipoPesquisa::Literal:
-        q.SetSQL(base + o.coluna + padrao);
-        q.ParamByName("valor").SetValue(TDbValue("%" + texto + "%"));
+        q.SetSQL(base + o.coluna + " like cast(:valor as varchar(1000))");
+        q.ParamByName("valor").SetValue(TDbValue(Contendo(texto)));
         break;
     }
 }

@@ -218,6 +218,7 @@ private:
     void MostraCadastro();
     void Foca(bool incluindo);
     void CriaGrade();
+    static int LarguraNaGrade(const TDbFieldDef& d);
     void LarguraParaAGrade();
     std::string TituloDaColuna(const std::string& campo) const;
     void ConfereObrigatorios();

@@ -273,7 +273,6 @@ void TfcadEntrada::PrimeiraLista(TDbDataSet& q) {
 
 void TfcadEntrada::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) {
     const std::string base = std::string(TDM::SqlEntradas) + " where ";
-    const std::string padrao = " like cast(:valor as varchar(1000))";
     switch (opcao) {
     case 0:
         q.SetSQL(base + "e.codigo = :valor");
@@ -290,8 +289,8 @@ void TfcadEntrada::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& te
         break;
     }
     default:
-        q.SetSQL(base + (opcao == 2 ? "upper(e.nota)" : "upper(f.nome)") + padrao);
-        q.ParamByName("valor").SetString("%" + QString::fromStdString(texto).toUpper().toStdString() + "%");
+        q.SetSQL(base + TextoContem(opcao == 2 ? "e.nota" : "f.nome"));
+        q.ParamByName("valor").SetString(Contendo(texto));
         break;
     }
 }

@@ -82,9 +82,8 @@ void Tfcons_produtos_entrada::Pesquisa() {
         }
         default: {
             static const char* const colunas[] = {"nome", "nome", "barras", "cupom"};
-            q.SetSQL(std::string("select * from produtos where upper(") + colunas[cbxCampo->currentIndex()] +
-                     ") like cast(:valor as varchar(1000))");
-            q.ParamByName("valor").SetString("%" + edtValor->text().trimmed().toUpper().toStdString() + "%");
+            q.SetSQL("select * from produtos where " + TextoContem(colunas[cbxCampo->currentIndex()]));
+            q.ParamByName("valor").SetString(Contendo(edtValor->text().trimmed().toStdString()));
             break;
         }
         }

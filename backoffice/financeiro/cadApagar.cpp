@@ -35,6 +35,7 @@ TDescricaoCadastro DescricaoApagar(TDM& dm) {
     d.dados = &dm.qApagar;
     d.abreEmConsulta = true;
     d.ocultasNaGrade = {"FORCAD", "FORNECEDOR"};
+    d.titulosNaGrade = {{"CODCAIXA", "Caixa do Pagamento"}};
     d.obrigatorios = {{"VENCIMENTO", "Vencimento"}, {"NOMEFOR", "Fornecedor"}};
     return d;
 }

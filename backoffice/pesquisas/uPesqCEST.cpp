@@ -35,7 +35,7 @@ void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::s
         Consulta("select * from CEST where " + CodigoSemZeros("CEST") + " like cast(:valor as varchar(1000)) order by CEST",
                  Contendo(CodigoTexto(maiusculas)));
     else if (opcao == CestPorDescricao)
-        Consulta("select * from CEST where upper(DESCRICAO) like cast(:valor as varchar(1000)) order by descricao",
+        Consulta("select * from CEST where " + TextoContem("DESCRICAO") + " order by descricao",
                  Contendo(maiusculas));
     else
         Consulta("select * from CEST where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",

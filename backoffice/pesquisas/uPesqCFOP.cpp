@@ -31,7 +31,7 @@ void TfPesqCFOP::Localiza(int opcao, const std::string& maiusculas, const std::s
         Consulta("select * from CFOP where " + CodigoSemZeros("CFOP") + " = cast(:valor as varchar(100)) order by CFOP",
                  CodigoTexto(digitado));
     else
-        Consulta("select * from CFOP where UPPER(DESCRICAO) like cast(:valor as varchar(1000)) order by CFOP",
+        Consulta("select * from CFOP where " + TextoContem("DESCRICAO") + " order by CFOP",
                  Contendo(maiusculas));
 }
 

@@ -63,7 +63,7 @@ void TfPesqFiscal::Localiza(int opcao, const std::string& maiusculas, const std:
                  Contendo(maiusculas));
         break;
     default:
-        Consulta("select * from fiscal where upper(DESCRICAO) like cast(:valor as varchar(1000)) order by descricao",
+        Consulta("select * from fiscal where " + TextoContem("DESCRICAO") + " order by descricao",
                  Contendo(maiusculas));
     }
 }

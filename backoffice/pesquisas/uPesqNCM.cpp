@@ -46,7 +46,7 @@ void TfPesqNCM::Localiza(int opcao, const std::string& maiusculas, const std::st
         Consulta("select * from NCM where " + CodigoSemZeros("codigo") + " = cast(:valor as varchar(100)) order by CODIGO",
                  CodigoTexto(digitado));
     else
-        Consulta("select * from NCM where upper(descricao) like cast(:valor as varchar(1000)) order by descricao",
+        Consulta("select * from NCM where " + TextoContem("descricao") + " order by descricao",
                  Contendo(maiusculas));
 }
 

@@ -1,5 +1,7 @@
 #include "backoffice/pesquisas/uTextoPesquisa.h"
 
+#include "pos/core/funcoesBanco.h"
+
 #include <charconv>
 
 int CodigoPesquisado(const std::string& texto) {
@@ -19,3 +21,7 @@ std::string CodigoTexto(const std::string& texto) {
 std::string CodigoSemZeros(const std::string& coluna) { return "trim(leading '0' from " + coluna + ")"; }
 
 std::string Contendo(const std::string& texto) { return "%" + texto + "%"; }
+
+std::string TextoContem(const std::string& coluna) {
+    return NomeSemAcentos(coluna) + " like cast(:valor as varchar(1000))";
+}

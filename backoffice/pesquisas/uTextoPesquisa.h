@@ -14,3 +14,8 @@ std::string CodigoTexto(const std::string& texto);
 std::string CodigoSemZeros(const std::string& coluna);
 // "%" + text + "%", for a like with the text anywhere.
 std::string Contendo(const std::string& texto);
+// The condition of every search by a text column: the column holds the
+// typed text (bound as :valor, given by Contendo) anywhere, without regard
+// to case or accents ("cartao" finds "CARTÃO"). The pattern is typed text:
+// as long as the user likes, never cut to the column's size.
+std::string TextoContem(const std::string& coluna);

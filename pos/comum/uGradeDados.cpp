@@ -26,8 +26,7 @@ TGradeDados::TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas,
         // The title with room for the sort arrow, never less than the header asks for it.
         const int titulo = std::max(medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28,
                                     horizontalHeader()->sectionSizeHint(c));
-        const int conteudo = fontMetrics().horizontalAdvance(QString(coluna.largura, QChar('0'))) + 12;
-        larguras_.push_back(std::max({titulo, 70, conteudo}));
+        larguras_.push_back(std::max({titulo, 70, Largura(coluna.largura)}));
         setColumnWidth(c, larguras_.back());
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ClicaTitulo(c); });
@@ -57,6 +56,29 @@ void TGradeDados::EstendeUltima() {
     setColumnWidth(ultima, std::max(larguras_[ultima], viewport()->width() - outras));
 }
 
+int TGradeDados::Largura(int caracteres) const {
+    return fontMetrics().horizontalAdvance(QString(caracteres, QChar('0'))) + 12;
+}
+
+// A column whose rows hold a text wider than the column (a supplier's name
+// of 45 letters in a column made for 30) is widened to show it whole.
+void TGradeDados::AlargaAoConteudo() {
+    const int teto = Largura(ConteudoMaximo);
+    const int linhas = std::min(modelo_->rowCount(), LinhasMedidas);
+    bool mudou = false;
+    for (int c = 0; c < modelo_->columnCount(); ++c) {
+        int largura = larguras_[static_cast<size_t>(c)];
+        for (int l = 0; l < linhas && largura < teto; ++l)
+            largura = std::max(largura, fontMetrics().horizontalAdvance(QString::fromStdString(modelo_->Texto(l, c))) + 12);
+        largura = std::min(largura, std::max(teto, larguras_[static_cast<size_t>(c)]));
+        if (largura == larguras_[static_cast<size_t>(c)]) continue;
+        larguras_[static_cast<size_t>(c)] = largura;
+        setColumnWidth(c, largura);
+        mudou = true;
+    }
+    if (mudou) EstendeUltima();
+}
+
 int TGradeDados::LarguraDasColunas() const {
     int total = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     for (int largura : larguras_) total += largura;
@@ -66,6 +88,7 @@ int TGradeDados::LarguraDasColunas() const {
 void TGradeDados::Mostra() {
     mostrando_ = true;
     modelo_->Recarrega();
+    AlargaAoConteudo();
     MostraAtual();
     mostrando_ = false;
 }

@@ -3,7 +3,9 @@
 // the record set moved to the row the user picks (so its details follow),
 // and sorting by a click on a column title: ascending, descending on a
 // second click on the same column, ascending again after that. Every column
-// is as wide as its title and its content; the last one takes the room left.
+// is as wide as its title and its content (a text longer than the column
+// was made for widens it, up to ConteudoMaximo characters, as it is shown);
+// the last one takes the room left.
 #include <QTableView>
 
 #include <functional>
@@ -35,6 +37,13 @@ public:
     // the columns' own widths, the frame and a vertical scroll bar.
     int LarguraDasColunas() const;
 
+    // The widest a column grows to show the texts of its rows whole, in
+    // characters: past it a long text is cut rather than pushing the other
+    // columns out of sight.
+    static constexpr int ConteudoMaximo = 60;
+    // Rows measured for the width of their texts.
+    static constexpr int LinhasMedidas = 200;
+
     // After the record set moved to the row the user picked.
     std::function<void()> AoMudarRegistro;
 
@@ -43,6 +52,8 @@ protected:
 
 private:
     void EstendeUltima();
+    void AlargaAoConteudo();
+    int Largura(int caracteres) const;
     void LinhaAtualMudou(int linha);
     void MostraAtual();
 

@@ -1,7 +1,8 @@
-// What every registration form shares, tried on each: a search the database
-// refuses (a letter its character set has not) leaves the form as it was,
-// ready for "Incluir"; the search grid's columns have Portuguese titles and
-// a code that points to another record shows that record's name.
+// What every registration form shares, tried on each: a search by text finds
+// it whatever its case and accents; a search the database refuses (a letter
+// its character set has not) leaves the form as it was, ready for "Incluir";
+// the search grid's columns have Portuguese titles, show dates and names
+// whole, and a code that points to another record shows that record's name.
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 #include "backoffice/cadastros/cadUsuarios.h"
 #include "backoffice/cadastros/cad_fiscal.h"
 #include "backoffice/estoque/cadEntrada.h"
+#include "backoffice/financeiro/cadApagar.h"
 #include "pos/comum/uGradeDados.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 
@@ -83,7 +85,8 @@ std::vector<TFormularioPesquisado> Formularios() {
         {"acabamento", Cria<TfcadAcabamento>, &TDM::qAcabamento, 1, "insert into acabamento values (%d, '%s')",
          "dbedtDESCRICAO", "O acabamento foi alterado", "O acabamento foi excluído"},
         {"clientes", Cria<TfcadCliente>, &TDM::qClientes, 1,
-         "insert into clientes (codigo, nome, tipo, pessoa, convenio) values (%d, '%s', 1, 'F', 1)", "dbedtNOME",
+         "insert into clientes (codigo, nome, tipo, pessoa, convenio, cadastro) values (%d, '%s', 1, 'F', 1, '2026-12-15')",
+         "dbedtNOME",
          "O cliente foi alterado", "O cliente foi excluído"},
         {"convenios", Cria<TfcadConvenios>, &TDM::qConvenios, 1,
          "insert into convenios (codigo, nome, cadastro, diapagto) values (%d, '%s', '2024-05-02', 5)", "dbedtNOME", "O convênio foi alterado",
@@ -114,6 +117,12 @@ std::vector<TFormularioPesquisado> Formularios() {
          "0, 0)",
          "dbedtDESCRICAO", "O perfil fiscal foi alterado", "O perfil fiscal foi excluído"},
         {"entrada", Cria<TfcadEntrada>, &TDM::qentradas, 0, nullptr},
+        {"apagar",
+         [](TDM& dm) -> std::unique_ptr<TfCadastroBase> {
+             return std::make_unique<TfcadApagar>(dm, TCaixaApagar{[] { return std::string("N"); }, [] { return 0; }},
+                                                  nullptr);
+         },
+         &TDM::qApagar, 0, nullptr},
     };
 }
 
@@ -144,6 +153,28 @@ TEST_F(TodosOsCadastros, PesquisaRecusadaDeixaOCadastroComoEstava) {
         EXPECT_EQ(Situacao(dados), antes);
         EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
         f->FormClose();
+    }
+}
+
+// The text option of every form finds a record typed with capitals and
+// accents from the plain lower-case text, and the other way round: "cartao"
+// finds "CARTÃO", as "agua" finds "ÁGUA" among the products.
+TEST_F(TodosOsCadastros, PesquisaPorTextoIgnoraMaiusculasEAcentos) {
+    int codigo = 2030;
+    for (const TFormularioPesquisado& c : Formularios()) {
+        if (!c.criacao) continue;
+        for (const auto& [gravado, digitado] : {std::pair{"CARTÃO ÁGUA", "cartao agua"}, std::pair{"pao de acucar", "PÃO DE AÇÚCAR"}}) {
+            SCOPED_TRACE(std::string(c.nome) + ": " + digitado);
+            Grava(Criacao(c, ++codigo, gravado));
+            auto f = c.cria(*dm_);
+            f->FormShow();
+            dialogos_->ClearShown();
+            Pesquisa(*f, c.opcao, digitado);
+            EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
+            EXPECT_EQ(Total(*f), TfCadastroBase::TextoTotal(1));
+            EXPECT_EQ(((*dm_).*c.dados).FieldByName("CODIGO").AsInteger(), codigo);
+            f->FormClose();
+        }
     }
 }
 
@@ -288,6 +319,38 @@ TEST_F(TodosOsCadastros, GradeMostraOsTitulosInteirosNaTelaDe1366x768) {
         }
         if (f->dbgrd1->LarguraDasColunas() < 1366 - 300) {  // the columns fit beside the buttons on this screen
             EXPECT_LE(total, f->dbgrd1->viewport()->width()) << "scrolls sideways";
+        }
+        f->close();
+    }
+}
+
+// On that screen a record found shows every cell whole: its dates
+// ("15/12/2…" on the clients' and waiters' lists) and a name longer than the
+// column was made for (up to 45 capitals, as the column takes).
+TEST_F(TodosOsCadastros, GradeMostraDatasENomesInteirosNaTelaDe1366x768) {
+    TelaDe1366x768 tela;
+    const std::string longo = "WWW MARMORARIA E COMERCIO DE MOVEIS WAGNER MM";
+    int codigo = 2090;
+    for (const TFormularioPesquisado& c : Formularios()) {
+        if (!c.criacao) continue;
+        SCOPED_TRACE(c.nome);
+        const int cabe = std::stoi(Committed(
+            "select f.rdb$character_length from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = "
+            "r.rdb$field_source where r.rdb$relation_name = upper('" + Tabela(c) + "') and r.rdb$field_name = '" +
+            Coluna(c) + "'"));
+        const std::string nome = longo.substr(0, static_cast<size_t>(cabe));
+        Grava(Criacao(c, ++codigo, nome));
+        auto f = c.cria(*dm_);
+        ASSERT_NO_FATAL_FAILURE(MostraAtiva(*f));
+        Pesquisa(*f, c.opcao, nome);
+        ASSERT_EQ(Total(*f), TfCadastroBase::TextoTotal(1));
+        QApplication::processEvents();
+        const TModeloDados& m = f->dbgrd1->Modelo();
+        const QFontMetrics medida = f->dbgrd1->fontMetrics();
+        for (int col = 0; col < m.columnCount(); ++col) {
+            const QString texto = QString::fromStdString(m.Texto(0, col));
+            EXPECT_GE(f->dbgrd1->columnWidth(col), medida.horizontalAdvance(texto) + 8)
+                << m.Colunas()[static_cast<size_t>(col)].campo << " cut: " << texto.toStdString();
         }
         f->close();
     }

@@ -120,6 +120,35 @@ TEST_F(PesquisasTest, NCMMostraTudoEBuscaPorDescricaoOuCodigo) {
     EXPECT_EQ(Consulta("select count(*) from NCM"), "3");
 }
 
+// Every lookup compares a description as the registration forms do, without
+// regard to case or accents, either way round.
+TEST_F(PesquisasTest, DescricaoSemAcentosNemMaiusculasEmCadaPesquisa) {
+    TfPesqNCM ncm;
+    TfPesqCEST cest("");
+    TfPesqCFOP cfop("");
+    TfPesqFiscal fiscal;
+    struct Caso {
+        TfPesquisaTabela* f;
+        int opcao;
+        QString texto;
+        int coluna;
+        Textos achados;
+    } casos[] = {
+        {&ncm, 1, "agua", 0, {"21069090", "22011000"}},
+        {&ncm, 1, "PAO D'AGUA", 0, {"21069090"}},
+        {&cest, 2, "agua mineral", 0, {"0300700"}},
+        {&cfop, 1, "substituicao", 0, {"5405"}},
+        {&cfop, 1, "COMERCIALIZAÇAO", 0, {"1102"}},
+        {&fiscal, 2, "água", 1, {"AGUA MINERAL"}},
+    };
+    for (const auto& c : casos) {
+        c.f->show();
+        Busca(*c.f, c.opcao, c.texto);
+        EXPECT_EQ(Coluna(*c.f, c.coluna), c.achados) << c.texto.toStdString();
+    }
+    EXPECT_TRUE(SemErros());
+}
+
 TEST_F(PesquisasTest, NCMEscolhidoVaiParaOsCamposDoProdutoPeloChamador) {
     TfPesqNCM f;
     f.show();
