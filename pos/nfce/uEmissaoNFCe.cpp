@@ -533,6 +533,15 @@ bool DesconhecidasDeVez(TDbRecordSet& linha) {
     return linha.FieldByName("AGORA").AsDateTime() > RegistravelAte(linha);
 }
 
+// Until when the authority may still register the row `linha`, as the
+// cashier reads it: the minutes left of RegistravelAte on the server's
+// clock, from now on this terminal's clock, in the issuer's state time (the
+// server's own wall time may be of any zone).
+TDateTime RegistravelAteParaOCaixa(TDbRecordSet& linha) {
+    const double resta = RegistravelAte(linha).Value() - linha.FieldByName("AGORA").AsDateTime().Value();
+    return HoraDoEmitente(TDateTime(AgoraUTC().Value() + resta));
+}
+
 // The row's message `mensagem`, then what the cashier must know of this
 // terminal's clock (AvisoDoRelogio), then `motivo` in brackets; the reason
 // goes when it would cut the clock's warning.
@@ -581,7 +590,7 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     }
     if (s.Desconhecidas) {
         const std::string espera = std::string(NaoRegistrada) + ", que pode registrá-la até " +
-                                   FormatBR::DataHora(RegistravelAte(linha)) +
+                                   FormatBR::DataHora(RegistravelAteParaOCaixa(linha)) +
                                    ": ela continua sendo consultada; não emita outra NFC-e para este pedido.";
         Executa(t, SqlNaoRegistrada,
                 {{"mensagem", MensagemDaLinha(espera, s.Diferenca, s.Motivo)}, {"codigo", codigo}});

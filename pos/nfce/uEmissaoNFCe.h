@@ -63,8 +63,9 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 // answer's dhRecbto decides it, nor the issuing terminal's clock: an answer
 // dated a day or an hour off, or a terminal hours ahead, deletes nothing
 // sooner and holds nothing longer. Until then the row waits, its message
-// saying until when (on the server's clock) the authority may still
-// register it and not to issue another NFC-e for the order, with what the
+// saying until when the authority may still register it (the minutes left
+// on the server's clock, from this terminal's clock in the issuer's state
+// time) and not to issue another NFC-e for the order, with what the
 // answer tells of this terminal's clock when it is more than five minutes
 // off the authority's, and marked (NAO_REGISTRADA) so that a late authorisation
 // is told to the cashier whatever message the row takes meanwhile. Without

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <iterator>
 #include <regex>
@@ -25,7 +26,6 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/Exception.h"
-#include "platform/FormatBR.h"
 #include "platform/ui/InputLock.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/nfce/uConfiguraNFCe.h"
@@ -89,15 +89,41 @@ protected:
         tela.gridNFCe->SelecionaLinha(tela.gridNFCe->Modelo().Linha(DM->qconsNFCe.RecNo() - 1));
         tela.btnConsultaClick();
     }
-    // Until when the authority may still register the row of order
-    // `pedido`, as its message says it: ten minutes past its send, on the
-    // database server's clock.
-    static std::string RegistravelAte(int pedido) {
+    // A moment of the database server's clock: now (`sql` empty), or what
+    // `sql` selects AS MOMENTO.
+    static TDateTime NoServidor(const std::string& sql = "") {
         TDbQuery q(DM->Banco, &DM->transacao);
-        q.SetSQL("select dateadd(10 minute to criado) as ate from nfce where pedido = :pedido");
-        q.ParamByName("pedido").SetInteger(pedido);
+        q.SetSQL(sql.empty() ? "select current_timestamp as momento from rdb$database" : sql);
         q.Open();
-        return FormatBR::DataHora(q.FieldByName("ATE").AsDateTime());
+        return q.FieldByName("MOMENTO").AsDateTime();
+    }
+    // The row of order `pedido` resolved by `consulta` while this terminal's
+    // clock reads `relogio` (São Paulo's time, fixed): it waits, and its
+    // message, returned, says not to issue another NFC-e and until when the
+    // authority may still register it: ten minutes past its send on the
+    // server's clock, told as the minutes then left on this terminal's clock.
+    static std::string Aguarda(int pedido, TDateTime relogio, const std::function<void()>& consulta) {
+        const TDateTime antes = NoServidor();
+        consulta();
+        const TDateTime depois = NoServidor();
+        const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
+        EXPECT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
+        const std::string mensagem = Consulta("select mensagem" + doPedido);
+        const std::string inicio = "Ainda não registrada pela SEFAZ, que pode registrá-la até ";
+        const std::string fim = ": ela continua sendo consultada; não emita outra NFC-e para este pedido.";
+        const size_t data = inicio.size(), tamanho = std::string("dd/mm/aaaa hh:mm:ss").size();
+        if (!mensagem.starts_with(inicio) || mensagem.compare(data + tamanho, fim.size(), fim) != 0) {
+            ADD_FAILURE() << mensagem;
+            return mensagem;
+        }
+        const auto parte = [&mensagem, data](size_t i, size_t n) { return std::stoi(mensagem.substr(data + i, n)); };
+        const double ate = EncodeDateTime(parte(6, 4), parte(3, 2), parte(0, 2), parte(11, 2), parte(14, 2),
+                                          parte(17, 2)).Value();
+        const double prazo = NoServidor("select dateadd(10 minute to criado) as momento" + doPedido).Value();
+        const double segundo = 1.0 / 86400;
+        EXPECT_GE(ate, relogio.Value() + prazo - depois.Value() - segundo) << mensagem;
+        EXPECT_LE(ate, relogio.Value() + prazo - antes.Value() + segundo) << mensagem;
+        return mensagem;
     }
     // The send of the row of order `pedido` (of every row, when 0) made
     // `minutos` ago on the database server's clock: pending from five
@@ -515,13 +541,6 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
 TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCanNoLongerBeRegistered) {
     const TDateTime inicio = EncodeDateTime(2026, 12, 15, 12, 0, 0);
     const auto depois = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
-    const auto aindaNaoRegistrada = [](int pedido) {
-        const std::string mensagem = Consulta("select mensagem from nfce where pedido = " + std::to_string(pedido));
-        EXPECT_TRUE(mensagem.starts_with("Ainda não registrada pela SEFAZ, que pode registrá-la até " +
-                                         RegistravelAte(pedido) + ": "))
-            << mensagem;
-        EXPECT_NE(mensagem.find("não emita outra NFC-e para este pedido"), std::string::npos) << mensagem;
-    };
     FixaRelogio(inicio);
     PedidoCartaoEDinheiro(30);
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
@@ -532,10 +551,9 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
     Grava("update nfce set criado = dateadd(-6 minute to criado)");
     FixaRelogio(depois(4));
     dialogos_->ClearShown();
-    ConsultaNFCePendentes();
+    Aguarda(30, depois(4), ConsultaNFCePendentes);
     ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
     ASSERT_EQ(Consulta("select status from nfce where pedido = 30", "(apagada)"), "R");
-    aindaNaoRegistrada(30);
     EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
 
     ConsultaNFCePendentes();
@@ -559,9 +577,8 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
     for (const int minutos : {26, 31}) {
         FixaRelogio(depois(minutos));
         EnviadaHa(minutos == 26 ? 6 : 9, 31);
-        ConsultaNFCePendentes();
-        EXPECT_EQ(Consulta("select status from nfce where pedido = 31", "(apagada)"), "R") << minutos;
-        aindaNaoRegistrada(31);
+        SCOPED_TRACE(minutos);
+        Aguarda(31, depois(minutos), ConsultaNFCePendentes);
     }
     EXPECT_EQ(autoridade_->ProtocoloDe(outra), "");
     EnviadaHa(11, 31);
@@ -587,12 +604,10 @@ TEST_F(EmissaoNFCeTest, AClockBehindTheAuthoritysIsToldWithTheRowsMessage) {
     EXPECT_TRUE(Emite());
     EnviadaHa(6);
     FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 4, 0), 3600);
-    ConsultaNFCePendentes();
-    EXPECT_EQ(Consulta("select status from nfce", "(apagada)"), "R");
-    EXPECT_EQ(Consulta("select mensagem from nfce"),
-              "Ainda não registrada pela SEFAZ, que pode registrá-la até " + RegistravelAte(30) +
-                  ": ela continua sendo consultada; não emita outra NFC-e para este pedido. Relógio deste terminal "
-                  "60 min atrasado em relação ao da SEFAZ, que conta o prazo: acerte-o.");
+    const std::string mensagem = Aguarda(30, EncodeDateTime(2026, 12, 15, 12, 4, 0), ConsultaNFCePendentes);
+    EXPECT_TRUE(mensagem.ends_with(" para este pedido. Relógio deste terminal 60 min atrasado em relação ao da "
+                                   "SEFAZ, que conta o prazo: acerte-o."))
+        << mensagem;
     EnviadaHa(11);
     ConsultaNFCePendentes();
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
@@ -623,12 +638,8 @@ TEST_F(EmissaoNFCeTest, ATerminalHoursAheadWaitsTheServersMinutesAndIsToldWhyItI
     for (const int minutos : {6, 9}) {
         FixaRelogio(depois(minutos), -3 * 3600);
         EnviadaHa(minutos, 30);
-        ConsultaNFCePendentes();
-        EXPECT_EQ(Consulta("select status from nfce where pedido = 30", "(apagada)"), "R") << minutos;
-        const std::string mensagem = Consulta("select mensagem from nfce where pedido = 30");
-        EXPECT_TRUE(mensagem.starts_with("Ainda não registrada pela SEFAZ, que pode registrá-la até " +
-                                         RegistravelAte(30) + ": "))
-            << mensagem;
+        SCOPED_TRACE(minutos);
+        const std::string mensagem = Aguarda(30, depois(minutos), ConsultaNFCePendentes);
         EXPECT_NE(mensagem.find(relogio), std::string::npos) << mensagem;
     }
     EXPECT_EQ(autoridade_->ProtocoloDe(chave), "");
@@ -740,15 +751,10 @@ TEST_F(EmissaoNFCeTest, A217DatedOffNeverDeletesARowTheAuthorityThenRegisters) {
                 return corpo.substr(0, i + 10) + dh + corpo.substr(corpo.find("</dhRecbto>", i));
             };
             const auto consulta = [&] { tela ? ConsultaNaTela(pedido) : ConsultaNFCePendentes(); };
-            consulta();
+            const std::string mensagem = Aguarda(pedido, as(4), consulta);
             autoridade_->FormaDaResposta = nullptr;
             ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
             ASSERT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
-            const std::string mensagem = Consulta("select mensagem" + doPedido);
-            EXPECT_TRUE(mensagem.starts_with("Ainda não registrada pela SEFAZ, que pode registrá-la até " +
-                                             RegistravelAte(pedido) +
-                                             ": ela continua sendo consultada; não emita outra NFC-e para este pedido."))
-                << mensagem;
             if (c.relogio.empty())
                 EXPECT_EQ(mensagem.find("Relógio"), std::string::npos) << mensagem;
             else
