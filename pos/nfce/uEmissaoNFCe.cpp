@@ -32,7 +32,11 @@
 
 namespace {
 
-constexpr const char* SqlEnvio = "update NFCE set chave = :chave, xml = :xml where codigo = :codigo";
+// The key is written as the document is about to go: the server's time of
+// writing (CRIADO) is then the row's send, from which the minutes the
+// authority may still register it are counted.
+constexpr const char* SqlEnvio =
+    "update NFCE set chave = :chave, xml = :xml, criado = current_timestamp where codigo = :codigo";
 // The row dated as its document: the list's period and the accountant's
 // files go by the row, the key and the authority by the document, and every
 // judgement of time by its emission instant.
@@ -57,11 +61,12 @@ constexpr const char* SqlTrava = "select status, chave from nfce where codigo = 
 constexpr const char* SqlPendentes =
     "select codigo from nfce where status = 'R' and criado < dateadd(-5 minute to current_timestamp) "
     "order by coalesce(consultado, criado), codigo";
-// EMITIDA_UTC: the emission instant of the row's document (its latest);
-// DATA and HORA its wall time on the terminal that built it, for a row of an
-// older version that has no instant.
+// CRIADO, the server's time of the row's send, and AGORA, the server's time
+// now, read before the authority is asked: every terminal judges the row on
+// that one clock. EMITIDA_UTC, the emission instant of the row's document,
+// only for what the cashier reads.
 constexpr const char* SqlPendente =
-    "select codigo, pedido, numero, chave, criado, adiada, nao_registrada, emitida_utc, data + hora as emitida, "
+    "select codigo, pedido, numero, chave, criado, current_timestamp as agora, adiada, nao_registrada, emitida_utc, "
     "iif(criado < dateadd(-1 day to current_timestamp), 1, 0) as atrasada "
     "from nfce where codigo = :codigo and status = 'R' with lock";
 constexpr const char* SqlEspera =
@@ -86,22 +91,18 @@ constexpr const char* EmOutroTerminal =
     "A NFC-e está sendo enviada ou consultada por outro terminal. Tente de novo em instantes.";
 // The authority does not know the key: not authorised, so far.
 constexpr int NFCeInexistente = 217;
-// How long after its emission time an NFC-e the authority does not know may
-// still be registered by it, on the authority's own clock. The authority
-// refuses (704) an NFC-e of normal emission whose emission time is more
-// than five minutes behind its clock when it processes it, and registers a
-// document only within that processing: five minutes more cover a
-// processing begun at the edge of that window. Past this, a key it answers
-// 217 is unknown for good.
+// How long after its send an NFC-e the authority does not know may still be
+// registered by it. The authority refuses (704) an NFC-e of normal emission
+// whose emission time is more than five minutes behind its clock when it
+// receives it, and registers a document only within that processing: five
+// minutes more cover a processing begun at the edge of that window. Counted
+// on the database server's clock from the row's send (CRIADO), the one clock
+// every terminal shares: past this, a key the authority answers 217 is
+// unknown for good. Neither the issuing terminal's clock nor the time an
+// answer says it was given (an answer may be dated hours off) counts it.
 constexpr double PrazoDeRegistro = 10.0 / (24 * 60);  // days
-// A row of an older version keeps only the wall time of the terminal that
-// built its document, in a zone nobody wrote down: it is read as the latest
-// moment it can be, in the zone furthest west (UTC-12).
-constexpr double FusoMaisAOeste = 12.0 / 24;  // days
-// An answer dated further ahead of this terminal's clock is no real moment
-// of the authority: the authority itself refuses a document dated more than
-// five minutes ahead of its clock, so no terminal that issues is further
-// behind it.
+// How far the authority admits an emission time off its clock (703 ahead,
+// 704 behind): a terminal further off than that has its documents refused.
 constexpr double AdiantamentoAdmitido = 5.0 / (24 * 60);  // days
 // How a counter's row that the authority does not know yet, but may still
 // register, is told.
@@ -221,6 +222,40 @@ std::string SemResposta(const std::exception& e, int erroInterno, int http) {
     return "a SEFAZ não respondeu (" + Motivo(e, erroInterno) + ")";
 }
 
+// The minutes the authority's clock is ahead of this terminal's (behind
+// when negative) by the moment the answer `retorno` says it was given (its
+// dhRecbto, with its offset), when they differ by more than the authority
+// admits (AdiantamentoAdmitido); else 0, and 0 when the answer does not say
+// its moment with a real offset. Only told to the cashier: no answer's
+// moment decides what becomes of a row.
+int DiferencaDoRelogio(const std::string& retorno) {
+    std::string texto;
+    LeituraRetorno::LerRetorno(retorno, [&texto](const TFiscXmlNode& raiz) {
+        texto = LeituraRetorno::Texto(&raiz, "dhRecbto");
+        return true;
+    });
+    const std::optional<TDateTime> momento = InstanteComFuso(texto);
+    if (!momento) return 0;
+    const double adiante = momento->Value() - AgoraUTC().Value();
+    return std::abs(adiante) > AdiantamentoAdmitido ? static_cast<int>(std::lround(adiante * 24 * 60)) : 0;
+}
+
+// What the cashier must know of this terminal's clock, `diferenca` minutes
+// off the authority's (DiferencaDoRelogio); "" when it is not off.
+std::string AvisoDoRelogio(int diferenca) {
+    if (diferenca == 0) return {};
+    return "Relógio deste terminal " + std::to_string(std::abs(diferenca)) + " min " +
+           (diferenca > 0 ? "atrasado" : "adiantado") + " em relação ao da SEFAZ, que conta o prazo: acerte-o.";
+}
+
+// `texto`, what the authority answered, followed by what the cashier must
+// know of this terminal's clock by that answer `retorno`.
+std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retorno) {
+    const std::string relogio = AvisoDoRelogio(DiferencaDoRelogio(retorno));
+    if (relogio.empty()) return texto;
+    return texto + (texto.ends_with('.') ? " " : ". ") + relogio;
+}
+
 // The schema errors of a document that failed validation, kept for whoever
 // corrects the data: appended to "nfce-erros.log" of the program folder.
 std::string RegistraErroValidacao(const NotaFiscal& nota) {
@@ -327,7 +362,7 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         nfce.NotasFiscais().Clear();
         if (RejeicaoDefinitiva(cStat)) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, std::string("Erro: ") + e.what());
+            Mensagem(1, ComAvisoDoRelogio(std::string("Erro: ") + e.what(), nfce.WebServices().Enviar.RetWS));
             return TEnvio::Recusada;
         }
         const std::string motivo = Motivo(e, interno);
@@ -372,45 +407,15 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
     t.CommitRetaining();
 }
 
-// The moment, on the authority's clock and in UTC, at which it gave the
-// answer `retorno` (its dhRecbto); 0 when the answer does not say it with a
-// real offset, or says a moment further ahead of this terminal's clock than
-// the authority admits (AdiantamentoAdmitido): no such answer proves that
-// time has passed. `diferenca` receives the minutes the authority's clock
-// is ahead of this terminal's (behind when negative) when they differ by
-// more than that, else 0.
-TDateTime MomentoDaResposta(const std::string& retorno, int& diferenca) {
-    diferenca = 0;
-    std::string texto;
-    LeituraRetorno::LerRetorno(retorno, [&texto](const TFiscXmlNode& raiz) {
-        texto = LeituraRetorno::Texto(&raiz, "dhRecbto");
-        return true;
-    });
-    const std::optional<TDateTime> momento = InstanteComFuso(texto);
-    if (!momento) return TDateTime();
-    const double adiante = momento->Value() - AgoraUTC().Value();
-    if (std::abs(adiante) > AdiantamentoAdmitido) diferenca = static_cast<int>(std::lround(adiante * 24 * 60));
-    return adiante > AdiantamentoAdmitido ? TDateTime() : *momento;
-}
-
-// What the cashier must know of this terminal's clock, `diferenca` minutes
-// off the authority's (MomentoDaResposta); "" when it is not off.
-std::string AvisoDoRelogio(int diferenca) {
-    if (diferenca == 0) return {};
-    return "Relógio deste terminal " + std::to_string(std::abs(diferenca)) + " min " +
-           (diferenca > 0 ? "atrasado" : "adiantado") + " em relação ao da SEFAZ, que conta o prazo: acerte-o.";
-}
-
 // The authority asked for `chave`, the document kept in `arquivo` loaded
 // into the list when the file holds that key (its protocol then added to
 // it): the answer's status (0 without an answer), `motivo` what it said or
-// why there was no answer, `momento` when it answered and `diferenca` how
-// far this terminal's clock is from the authority's (MomentoDaResposta).
+// why there was no answer, and `diferenca` how far this terminal's clock is
+// from the authority's (DiferencaDoRelogio).
 struct TConsultaChave {
     int cStat = 0;
     std::string motivo;
     bool temDocumento = false;
-    TDateTime momento;
     int diferenca = 0;
 };
 TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chave) {
@@ -426,7 +431,7 @@ TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chav
         r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
     r.cStat = consulta.cStat;
-    if (r.cStat != 0) r.momento = MomentoDaResposta(consulta.RetWS, r.diferenca);
+    if (r.cStat != 0) r.diferenca = DiferencaDoRelogio(consulta.RetWS);
     return r;
 }
 
@@ -486,9 +491,6 @@ struct TSituacao {
     TConsultaChave Consulta;  // that key's query (its document loaded when kept)
     bool Desconhecidas = true;  // none authorised, and each answered 217
     std::string Motivo;  // why one could not be asked; else what the first 217 said
-    // With Desconhecidas, the earliest moment of those answers on the
-    // authority's clock, in UTC (0 when one did not say it).
-    TDateTime Desde;
     // How far this terminal's clock is from the authority's, by the last
     // answer that said its moment (TConsultaChave::diferenca).
     int Diferenca = 0;
@@ -496,7 +498,6 @@ struct TSituacao {
 TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     TSituacao s;
     std::string inexistente, semResposta;
-    bool primeira = true;
     for (const TDocumentoEnviado& d : enviados) {
         DM->NFCe.NotasFiscais().Clear();
         TConsultaChave consultada = ConsultaChave(d.Xml, d.Chave);
@@ -510,38 +511,35 @@ TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
         DM->NFCe.NotasFiscais().Clear();
         std::string& motivo = consultada.cStat == NFCeInexistente ? inexistente : semResposta;
         if (motivo.empty()) motivo = consultada.motivo.empty() ? "a SEFAZ não respondeu" : consultada.motivo;
-        if (primeira || consultada.momento.Value() < s.Desde.Value()) s.Desde = consultada.momento;
-        primeira = false;
     }
     s.Desconhecidas = semResposta.empty();
     s.Motivo = s.Desconhecidas ? inexistente : semResposta;
     return s;
 }
 
-// The instant, in UTC, until which the authority may still register the row
-// `linha` (SqlPendente): its document's emission instant and
-// PrazoDeRegistro. A row of an older version without that instant takes the
-// latest its wall time can be (FusoMaisAOeste); one without a document yet,
-// the server's time of its writing read so too.
+// The moment, on the database server's clock, until which the authority may
+// still register the row `linha` (SqlPendente): its send and
+// PrazoDeRegistro.
 TDateTime RegistravelAte(TDbRecordSet& linha) {
-    if (!linha.FieldByName("EMITIDA_UTC").IsNull())
-        return linha.FieldByName("EMITIDA_UTC").AsDateTime() + PrazoDeRegistro;
-    TDbField& parede =
-        linha.FieldByName("EMITIDA").IsNull() ? linha.FieldByName("CRIADO") : linha.FieldByName("EMITIDA");
-    return parede.AsDateTime() + FusoMaisAOeste + PrazoDeRegistro;
+    return linha.FieldByName("CRIADO").AsDateTime() + PrazoDeRegistro;
 }
 
-// Whether the authority, answering 217 for each of the row's keys (`s`),
-// can register none of them any more: it answered past RegistravelAte, or
-// the row's document is dated further ahead of the authority's clock than
-// it admits (AdiantamentoAdmitido) with a processing begun at the edge of
-// that window (PrazoDeRegistro): a terminal whose clock ran ahead built it,
-// and the authority, which received it before it answered, refuses it.
-bool DesconhecidasDeVez(TDbRecordSet& linha, const TSituacao& s) {
-    if (s.Desde.Value() == 0) return false;
-    const bool adiantada = !linha.FieldByName("EMITIDA_UTC").IsNull() &&
-                           linha.FieldByName("EMITIDA_UTC").AsDateTime() > s.Desde + PrazoDeRegistro;
-    return s.Desde > RegistravelAte(linha) || adiantada;
+// Whether the authority, answering 217 for each of the row's keys, can
+// register none of them any more: the row was read (before the authority
+// was asked) past RegistravelAte, on the server's clock. What the answers
+// say of their own moment does not count: one dated hours off, by a wrong
+// zone table or clock, would let go a row the authority then registers.
+bool DesconhecidasDeVez(TDbRecordSet& linha) {
+    return linha.FieldByName("AGORA").AsDateTime() > RegistravelAte(linha);
+}
+
+// Until when the authority may still register the row `linha`, as the
+// cashier reads it: the minutes left of RegistravelAte on the server's
+// clock, from now on this terminal's clock, in the issuer's state time (the
+// server's own wall time may be of any zone).
+TDateTime RegistravelAteParaOCaixa(TDbRecordSet& linha) {
+    const double resta = RegistravelAte(linha).Value() - linha.FieldByName("AGORA").AsDateTime().Value();
+    return HoraDoEmitente(TDateTime(AgoraUTC().Value() + resta));
 }
 
 // The row's message `mensagem`, then what the cashier must know of this
@@ -586,13 +584,13 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     }
     // A counter's row goes (and its order may be issued again) only once
     // none of its keys can be registered any more.
-    if (s.Desconhecidas && (linha.FieldByName("ADIADA").AsString() == "S" || DesconhecidasDeVez(linha, s))) {
+    if (s.Desconhecidas && (linha.FieldByName("ADIADA").AsString() == "S" || DesconhecidasDeVez(linha))) {
         Descarta(t, linha, s.Motivo);
         return {};
     }
     if (s.Desconhecidas) {
         const std::string espera = std::string(NaoRegistrada) + ", que pode registrá-la até " +
-                                   FormatBR::DataHora(HoraDoEmitente(RegistravelAte(linha))) +
+                                   FormatBR::DataHora(RegistravelAteParaOCaixa(linha)) +
                                    ": ela continua sendo consultada; não emita outra NFC-e para este pedido.";
         Executa(t, SqlNaoRegistrada,
                 {{"mensagem", MensagemDaLinha(espera, s.Diferenca, s.Motivo)}, {"codigo", codigo}});
@@ -821,8 +819,9 @@ std::string EnviaDeNovo(int codigo) {
         if (cStat == Duplicidade || cStat == DuplicidadeOutraChave)
             return ResolveDuplicada(codigo, nfce.WebServices().Enviar.xMotivo);
         if (RejeicaoDefinitiva(cStat) || interno == NomeNaoResolvido || interno == ConexaoFalhou) {
-            VoltaOffLine(codigo, motivo);
-            throw Exception("A NFC-e não foi autorizada: " + motivo);
+            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.RetWS);
+            VoltaOffLine(codigo, recusa);
+            throw Exception("A NFC-e não foi autorizada: " + recusa);
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
         DM->transacao.CommitRetaining();

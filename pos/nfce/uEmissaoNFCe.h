@@ -8,7 +8,10 @@
 //   status 'A', key, protocol, receipt number, XML file and PDF path, with
 //   the receipt queued for the print-server program (nfce_impressao);
 // - a definite rejection deletes the rows, so that the order can be issued
-//   again, and shows "Erro: " with the authority's reason;
+//   again, and shows "Erro: " with the authority's reason and, when the
+//   time of its answer shows this terminal's clock more than five minutes
+//   off the authority's, by how many minutes (a document dated off by more
+//   than that is refused);
 // - a request that never left the terminal (the authority's name not
 //   resolved, its server not reached) deletes them too;
 // - no answer (time-out, a cut connection, an answer that cannot be read,
@@ -51,18 +54,20 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 // signed document kept in its file, the row dated as that document; one
 // that the authority had said it did not know yet is told to the cashier).
 // A row whose every key the authority does not know is deleted with its
-// rows once they are unknown for good: the authority answered more than ten
-// minutes after the emission instant of the row's document (EMITIDA_UTC,
-// the same on every terminal whatever its zone), by its own clock, the
-// dhRecbto of its answers with their offset (it refuses an NFC-e whose
-// emission time is more than five minutes behind its clock when it
-// processes it; five more minutes cover that processing). An answer without
-// a real offset, or dated further ahead of this terminal's clock than the
-// authority admits, proves nothing. A row of an older version, without its
-// emission instant, takes the latest moment its wall time can be. Until
-// then the row waits, its message saying until when (in the issuer's state
-// time) the authority may still register it and not to issue another NFC-e
-// for the order, and marked (NAO_REGISTRADA) so that a late authorisation
+// rows once they are unknown for good: asked more than ten minutes after
+// its send, on the database server's clock (CRIADO, written with the key
+// just before the send; every terminal reads the same clock, so the one
+// that resolves the row need not be the one that sent it). The authority
+// refuses an NFC-e whose emission time is more than five minutes off its
+// clock when it receives it; five more minutes cover that processing. No
+// answer's dhRecbto decides it, nor the issuing terminal's clock: an answer
+// dated a day or an hour off, or a terminal hours ahead, deletes nothing
+// sooner and holds nothing longer. Until then the row waits, its message
+// saying until when the authority may still register it (the minutes left
+// on the server's clock, from this terminal's clock in the issuer's state
+// time) and not to issue another NFC-e for the order, with what the
+// answer tells of this terminal's clock when it is more than five minutes
+// off the authority's, and marked (NAO_REGISTRADA) so that a late authorisation
 // is told to the cashier whatever message the row takes meanwhile. Without
 // an answer the row waits with the reason and the time of the query (a row
 // waiting for more than a day is also told to the cashier, with its

@@ -1,12 +1,13 @@
 #pragma once
-// The times of the NFC-e rows as instants, so that every judgement of time on
-// a row (the minutes in which the authority may still register it, the
-// cancellation's time limit, how long it has waited) gives the same answer
-// on every terminal, whatever zone each one is set to: the document's
-// emission time with the offset its dhEmi carries, the authority's answers
-// with the offset of their dhRecbto, and this terminal's clock as the
-// documents it builds are dated. What the cashier reads is shown in the
-// issuer's state time, as the documents show it.
+// The times of the NFC-e rows as instants, so that a judgement of time on a
+// row (the cancellation's time limit, how far this terminal's clock is from
+// the authority's) gives the same answer on every terminal, whatever zone
+// each one is set to: the document's emission time with the offset its
+// dhEmi carries, the authority's answers with the offset of their dhRecbto,
+// and this terminal's clock as the documents it builds are dated. What the
+// cashier reads is shown in the issuer's state time, as the documents show
+// it. (The minutes in which the authority may still register a row go by
+// the database server's clock instead, which every terminal shares.)
 #include <optional>
 #include <string>
 

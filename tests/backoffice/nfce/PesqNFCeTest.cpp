@@ -541,13 +541,12 @@ TEST_F(PesqNFCeTest, ASendAgainThatNeverArrivedGoesBackOffLineKeepingItsNumber) 
 // document, and the manager is told so, never invited to issue the order
 // again; the next query stores the authorisation with the row's own XML and
 // one receipt. A draft never registered is deleted only once the authority
-// could no longer register it, and only then is the manager told that the
-// order may be issued again.
+// could no longer register it (ten minutes after its send on the database
+// server's clock, however late the authority's answers are dated), and only
+// then is the manager told that the order may be issued again.
 TEST_F(PesqNFCeTest, ConsultOfADraftRegisteredLateNeverInvitesASecondNFCe) {
     const TDateTime inicio(Date().Value() + 0.5);
-    const auto depois = [&inicio](int minutos, int segundos = 0) {
-        return TDateTime(inicio.Value() + (minutos * 60 + segundos) / 86400.0);
-    };
+    const auto depois = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
     const auto aguarda = [this] {
         ASSERT_EQ(Mostrados().size(), 1u) << ::testing::PrintToString(Mostrados());
         EXPECT_TRUE(Mostrados()[0].starts_with("Motivo: Ainda não registrada pela SEFAZ, que pode registrá-la até "))
@@ -582,7 +581,8 @@ TEST_F(PesqNFCeTest, ConsultOfADraftRegisteredLateNeverInvitesASecondNFCe) {
     tela_->btnConsultaClick();
     EXPECT_EQ(Status(outra), "R");
     aguarda();
-    FixaRelogio(depois(30, 1));
+    Grava("update nfce set criado = dateadd(-11 minute to current_timestamp) where codigo = " + std::to_string(outra));
+    FixaRelogio(depois(31));
     Mostra(outra);
     tela_->btnConsultaClick();
     EXPECT_EQ(Status(outra), "(nenhuma)");

@@ -299,9 +299,10 @@ TEST_F(DoisTerminaisNFCe, APausedTerminalAndAConsultationInALoopLoseNoAuthorisat
         }
         const int status = terminal.Espera();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        // Whatever is left waiting is resolved.
+        // Whatever is left waiting is resolved (the authority kept nothing
+        // to register late).
         for (int i = 0; i < 5 && !loja.Linhas("select codigo from nfce where status = 'R'").empty(); ++i) {
-            loja.Envelhece();
+            loja.PassaOPrazo();
             ConsultaNFCePendentes();
         }
     });

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <iterator>
 #include <regex>
@@ -14,7 +15,11 @@
 
 #include <sys/inotify.h>
 
+#include <QDateEdit>
+
+#include "backoffice/nfce/uPesqNFCe.h"
 #include "fiscal/base/FiscDFeUtil.h"
+#include "fiscal/base/FiscDataHora.h"
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/ArquivoAtomico.h"
@@ -22,6 +27,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/Exception.h"
 #include "platform/ui/InputLock.h"
+#include "pos/comum/uGradeDados.h"
 #include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/pos/nfce/NFCeAutoridadeFixture.h"
@@ -72,6 +78,60 @@ protected:
         std::vector<std::string> r;
         for (const auto& d : dialogos_->Shown()) r.push_back(d.text);
         return r;
+    }
+    // The row of order `pedido` asked with "Consulta NFCe" on the NFC-e
+    // screen, which lists the rows of today.
+    static void ConsultaNaTela(int pedido) {
+        TfPesqNFCe tela(*DM, nullptr);
+        tela.FormShow();
+        const int codigo = std::stoi(Consulta("select codigo from nfce where pedido = " + std::to_string(pedido)));
+        ASSERT_TRUE(DM->qconsNFCe.Locate("CODIGO", TDbValue(codigo)));
+        tela.gridNFCe->SelecionaLinha(tela.gridNFCe->Modelo().Linha(DM->qconsNFCe.RecNo() - 1));
+        tela.btnConsultaClick();
+    }
+    // A moment of the database server's clock: now (`sql` empty), or what
+    // `sql` selects AS MOMENTO.
+    static TDateTime NoServidor(const std::string& sql = "") {
+        TDbQuery q(DM->Banco, &DM->transacao);
+        q.SetSQL(sql.empty() ? "select current_timestamp as momento from rdb$database" : sql);
+        q.Open();
+        return q.FieldByName("MOMENTO").AsDateTime();
+    }
+    // The row of order `pedido` resolved by `consulta` while this terminal's
+    // clock reads `relogio` (São Paulo's time, fixed): it waits, and its
+    // message, returned, says not to issue another NFC-e and until when the
+    // authority may still register it: ten minutes past its send on the
+    // server's clock, told as the minutes then left on this terminal's clock.
+    static std::string Aguarda(int pedido, TDateTime relogio, const std::function<void()>& consulta) {
+        const TDateTime antes = NoServidor();
+        consulta();
+        const TDateTime depois = NoServidor();
+        const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
+        EXPECT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
+        const std::string mensagem = Consulta("select mensagem" + doPedido);
+        const std::string inicio = "Ainda não registrada pela SEFAZ, que pode registrá-la até ";
+        const std::string fim = ": ela continua sendo consultada; não emita outra NFC-e para este pedido.";
+        const size_t data = inicio.size(), tamanho = std::string("dd/mm/aaaa hh:mm:ss").size();
+        if (!mensagem.starts_with(inicio) || mensagem.compare(data + tamanho, fim.size(), fim) != 0) {
+            ADD_FAILURE() << mensagem;
+            return mensagem;
+        }
+        const auto parte = [&mensagem, data](size_t i, size_t n) { return std::stoi(mensagem.substr(data + i, n)); };
+        const double ate = EncodeDateTime(parte(6, 4), parte(3, 2), parte(0, 2), parte(11, 2), parte(14, 2),
+                                          parte(17, 2)).Value();
+        const double prazo = NoServidor("select dateadd(10 minute to criado) as momento" + doPedido).Value();
+        const double segundo = 1.0 / 86400;
+        EXPECT_GE(ate, relogio.Value() + prazo - depois.Value() - segundo) << mensagem;
+        EXPECT_LE(ate, relogio.Value() + prazo - antes.Value() + segundo) << mensagem;
+        return mensagem;
+    }
+    // The send of the row of order `pedido` (of every row, when 0) made
+    // `minutos` ago on the database server's clock: pending from five
+    // minutes on, past the minutes the authority may still register it
+    // from ten on.
+    static void EnviadaHa(int minutos, int pedido = 0) {
+        Grava("update nfce set criado = dateadd(" + std::to_string(-minutos) + " minute to current_timestamp)" +
+              (pedido ? " where pedido = " + std::to_string(pedido) : std::string()));
     }
 };
 
@@ -469,23 +529,18 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
 // A counter's send that the authority keeps (HTTP 500) and registers late,
 // right after a query that said it did not know the key (217): the row is
 // not deleted while the authority may still register its document (ten
-// minutes after its emission, on the authority's clock), and its message
+// minutes after its send, on the database server's clock), and its message
 // says until when and not to issue another NFC-e; the late authorisation is
 // then stored with the row's own XML, its date and one receipt, and the
-// cashier is told. Past that window a key still unknown is unknown for good:
-// the row goes and the order is issued again, and the authority, which no
-// longer accepts the document (704), never registers it. Each authorisation
-// granted has exactly one local 'A' row with its own XML and one receipt.
+// cashier is told. Answers dated past those minutes change nothing; once
+// they have passed on the server's clock a key still unknown is unknown for
+// good: the row goes and the order is issued again, and the authority,
+// which no longer accepts the document (704), never registers it. Each
+// authorisation granted has exactly one local 'A' row with its own XML and
+// one receipt.
 TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCanNoLongerBeRegistered) {
     const TDateTime inicio = EncodeDateTime(2026, 12, 15, 12, 0, 0);
-    const auto depois = [&inicio](int minutos, int segundos = 0) {
-        return TDateTime(inicio.Value() + (minutos * 60 + segundos) / 86400.0);
-    };
-    const auto aindaNaoRegistrada = [this](int pedido) {
-        const std::string mensagem = Consulta("select mensagem from nfce where pedido = " + std::to_string(pedido));
-        EXPECT_TRUE(mensagem.starts_with("Ainda não registrada pela SEFAZ, que pode registrá-la até ")) << mensagem;
-        EXPECT_NE(mensagem.find("não emita outra NFC-e para este pedido"), std::string::npos) << mensagem;
-    };
+    const auto depois = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
     FixaRelogio(inicio);
     PedidoCartaoEDinheiro(30);
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
@@ -496,10 +551,9 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
     Grava("update nfce set criado = dateadd(-6 minute to criado)");
     FixaRelogio(depois(4));
     dialogos_->ClearShown();
-    ConsultaNFCePendentes();
+    Aguarda(30, depois(4), ConsultaNFCePendentes);
     ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
     ASSERT_EQ(Consulta("select status from nfce where pedido = 30", "(apagada)"), "R");
-    aindaNaoRegistrada(30);
     EXPECT_TRUE(Mensagens().empty()) << ::testing::PrintToString(Mensagens());
 
     ConsultaNFCePendentes();
@@ -510,24 +564,24 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
                                                     "pedido."});
     ConfereAutorizacoes();
 
-    // Another send, kept and never registered: the row waits past the
-    // minutes the authority allows (it refuses the document then) and goes
-    // only after the ten.
+    // Another send, kept and never registered: the row waits while the
+    // server's clock says less than ten minutes since its send, though the
+    // authority's answers are dated past them (it refuses the document
+    // then), and goes once they have passed.
     FixaRelogio(depois(20));
     PedidoCartaoEDinheiro(31);
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
     EXPECT_TRUE(Emite(31));
     const std::string outra = Consulta("select chave from nfce where pedido = 31");
     const std::string outroNumero = Consulta("select numero from nfce where pedido = 31");
-    Grava("update nfce set criado = dateadd(-6 minute to criado) where pedido = 31");
-    for (const int minutos : {26, 30}) {
+    for (const int minutos : {26, 31}) {
         FixaRelogio(depois(minutos));
-        ConsultaNFCePendentes();
-        EXPECT_EQ(Consulta("select status from nfce where pedido = 31", "(apagada)"), "R") << minutos;
-        aindaNaoRegistrada(31);
+        EnviadaHa(minutos == 26 ? 6 : 9, 31);
+        SCOPED_TRACE(minutos);
+        Aguarda(31, depois(minutos), ConsultaNFCePendentes);
     }
     EXPECT_EQ(autoridade_->ProtocoloDe(outra), "");
-    FixaRelogio(depois(30, 1));
+    EnviadaHa(11, 31);
     ConsultaNFCePendentes();
     EXPECT_EQ(Linhas("select status from nfce where pedido = 31"), std::vector<std::string>{});
     EXPECT_EQ(Linhas("select numero from nfce_nao_autorizadas"), std::vector<std::string>{outroNumero});
@@ -538,51 +592,88 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
 }
 
 // A terminal an hour behind the authority's clock (the authority an hour
-// ahead): the authority's 217, an hour ahead of the terminal, proves no time
-// has passed and the row waits, but its message tells the cashier that this
-// terminal's clock is an hour behind and the deadline, ten minutes past the
-// emission on the authority's clock. Once the clock is set right the same
-// answer lets the row go and the order is issued again.
+// ahead): the authority's 217, an hour ahead of the terminal, changes
+// nothing of the minutes the row waits, ten since its send on the database
+// server's clock, but its message tells the cashier that this terminal's
+// clock is an hour behind. Once those minutes have passed the row goes and
+// the order is issued again (the clock set right).
 TEST_F(EmissaoNFCeTest, AClockBehindTheAuthoritysIsToldWithTheRowsMessage) {
-    const TDateTime emissao = EncodeDateTime(2026, 12, 15, 12, 0, 0);
-    FixaRelogio(emissao, 3600);
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 0, 0), 3600);
     PedidoCartaoEDinheiro();
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     EXPECT_TRUE(Emite());
-    Grava("update nfce set criado = dateadd(-6 minute to criado)");
+    EnviadaHa(6);
     FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 4, 0), 3600);
-    ConsultaNFCePendentes();
-    EXPECT_EQ(Consulta("select status from nfce", "(apagada)"), "R");
-    EXPECT_EQ(Consulta("select mensagem from nfce"),
-              "Ainda não registrada pela SEFAZ, que pode registrá-la até 15/12/2026 12:10:00: ela continua sendo "
-              "consultada; não emita outra NFC-e para este pedido. Relógio deste terminal 60 min atrasado em relação "
-              "ao da SEFAZ, que conta o prazo: acerte-o.");
-    FixaRelogio(EncodeDateTime(2026, 12, 15, 13, 5, 0));
+    const std::string mensagem = Aguarda(30, EncodeDateTime(2026, 12, 15, 12, 4, 0), ConsultaNFCePendentes);
+    EXPECT_TRUE(mensagem.ends_with(" para este pedido. Relógio deste terminal 60 min atrasado em relação ao da "
+                                   "SEFAZ, que conta o prazo: acerte-o."))
+        << mensagem;
+    EnviadaHa(11);
     ConsultaNFCePendentes();
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 13, 5, 0));
     ASSERT_TRUE(Emite());
     EXPECT_EQ(Consulta("select status from nfce"), "A");
     ConfereAutorizacoes();
 }
 
-// The issuing terminal three hours ahead of the authority: its document,
-// dated three hours ahead, can never be registered, so the first 217 lets
-// the row go, and the order can be issued again (once the clock is right)
-// without waiting three hours and ten minutes.
-TEST_F(EmissaoNFCeTest, ARowDatedAheadOfTheAuthoritysClockGoesWithTheFirst217) {
-    FixaRelogio(EncodeDateTime(2026, 12, 15, 15, 0, 0), -3 * 3600);
-    PedidoCartaoEDinheiro();
-    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
-    EXPECT_TRUE(Emite());
-    const std::string chave = Consulta("select chave from nfce");
-    Grava("update nfce set criado = dateadd(-6 minute to criado)");
-    FixaRelogio(EncodeDateTime(2026, 12, 15, 15, 2, 0), -3 * 3600);
-    ConsultaNFCePendentes();
-    EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
+// The issuing terminal three hours ahead of the authority, its send kept by
+// the authority (HTTP 500), which refuses the document when it comes to
+// process it (dated ahead of its clock): the row waits no longer than ten
+// minutes since its send on the database server's clock, its message
+// saying that this terminal's clock is 180 minutes ahead. The next issue on
+// that clock is refused, and the cashier reads the authority's reason with
+// the same warning; so does whoever sends again an NFC-e saved for later,
+// and so does its row. With the clock set right every order is issued.
+TEST_F(EmissaoNFCeTest, ATerminalHoursAheadWaitsTheServersMinutesAndIsToldWhyItIsRefused) {
+    const TDateTime adiantado = EncodeDateTime(2026, 12, 15, 15, 0, 0);
+    const auto depois = [&adiantado](int minutos) { return TDateTime(adiantado.Value() + minutos / 1440.0); };
+    const std::string relogio =
+        "Relógio deste terminal 180 min adiantado em relação ao da SEFAZ, que conta o prazo: acerte-o.";
+    FixaRelogio(adiantado, -3 * 3600);
+    PedidoCartaoEDinheiro(30);
+    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+    EXPECT_TRUE(Emite(30));
+    const std::string chave = Consulta("select chave from nfce where pedido = 30");
+    for (const int minutos : {6, 9}) {
+        FixaRelogio(depois(minutos), -3 * 3600);
+        EnviadaHa(minutos, 30);
+        SCOPED_TRACE(minutos);
+        const std::string mensagem = Aguarda(30, depois(minutos), ConsultaNFCePendentes);
+        EXPECT_NE(mensagem.find(relogio), std::string::npos) << mensagem;
+    }
     EXPECT_EQ(autoridade_->ProtocoloDe(chave), "");
-    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 3, 0));
-    ASSERT_TRUE(Emite());
-    EXPECT_EQ(Consulta("select status from nfce"), "A");
+
+    const std::string recusa = "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento. " + relogio;
+    PedidoCartaoEDinheiro(31);
+    dialogos_->ClearShown();
+    EXPECT_FALSE(Emite(31));
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Erro: " + recusa});
+    EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 31"), "0");
+    PedidoCartaoEDinheiro(32);
+    ASSERT_TRUE(EmitirNFCe(32, "", "", Currency(2), {{bcVisa, "A1"}}, false, true));
+    const int guardada = std::stoi(Consulta("select codigo from nfce where pedido = 32"));
+    std::string erro;
+    ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+    try {
+        ReenviaNFCe(guardada);
+        ADD_FAILURE() << "reenvio autorizado com o relógio adiantado";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "A NFC-e não foi autorizada: " + recusa);
+    }
+    EXPECT_EQ(Linhas("select status, mensagem from nfce where pedido = 32"), std::vector<std::string>{"O|" + recusa});
+
+    EnviadaHa(11, 30);
+    ConsultaNFCePendentes();
+    EXPECT_EQ(Linhas("select status from nfce where pedido = 30"), std::vector<std::string>{});
+    EXPECT_EQ(autoridade_->ProtocoloDe(chave), "");
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 12, 0));
+    ASSERT_TRUE(Emite(30));
+    ASSERT_TRUE(Emite(31));
+    const std::string resposta = ReenviaNFCe(guardada);
+    EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+    EXPECT_EQ(Linhas("select pedido, status from nfce order by pedido"),
+              (std::vector<std::string>{"30|A", "31|A", "32|A"}));
     ConfereAutorizacoes();
 }
 
@@ -606,38 +697,85 @@ TEST_F(EmissaoNFCeTest, AnAuthorisationInAnyFormOfTheAnswerLeavesTheNFCeWithItsP
     ConfereAutorizacoes();
 }
 
-// An answer 217 whose dhRecbto is no real moment of the authority (a day
-// ahead of the terminal's clock, in 2099, with an offset no zone has) proves
-// no time has passed: the row keeps waiting, for a registration that may
-// still come. An answer of the authority's own clock past the window then
-// lets it go.
-TEST_F(EmissaoNFCeTest, A217DatedImplausiblyNeverMakesARowUnknownForGood) {
-    const char* const datas[] = {"2026-12-16T12:30:00-03:00", "2099-12-15T12:30:00-03:00",
-                                 "2026-12-15T12:30:00-99:99"};
+// An answer 217 dated off (a day or an hour before, as an out-of-date zone
+// table writes São Paulo's December time with -02:00, with +14:00, eleven
+// or nine minutes before the emission, a day ahead, in 2099, with an offset
+// no zone has) or the real one, to a counter's send the authority kept
+// (HTTP 500) and registers right after that answer. Within the ten minutes
+// since the send on the database server's clock the row is kept, whatever
+// the answer's time: its message says not to issue another NFC-e and, when
+// the answer is more than five minutes off this terminal's clock, by how
+// many minutes. The next query stores the authorisation once and the
+// cashier is told; the order is never authorised twice. Through the
+// resolution of pending rows and through "Consulta NFCe".
+TEST_F(EmissaoNFCeTest, A217DatedOffNeverDeletesARowTheAuthorityThenRegisters) {
+    const TDateTime inicio(Date().Value() + 0.5);  // today, as the NFC-e screen lists
+    const auto as = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
+    const auto dataHora = [](TDateTime hora, const char* fuso) { return DataHoraParaISO(hora) + fuso; };
+    const std::string atrasado = " min atrasado em relação ao da SEFAZ";
+    const std::string adiantado = " min adiantado em relação ao da SEFAZ";
+    const struct {
+        const char* caso;
+        std::string dhRecbto;  // "" for the answer as the authority dates it
+        std::string relogio;   // what the row's message says of this terminal's clock ("" nothing)
+    } casos[] = {
+        {"um dia antes", dataHora(as(4 - 1440), "-03:00"), "1440" + adiantado},
+        {"uma hora antes, com -02:00", dataHora(as(4), "-02:00"), "60" + adiantado},
+        {"com +14:00", dataHora(as(4), "+14:00"), "1020" + adiantado},
+        {"11 min antes da emissão", dataHora(as(-11), "-03:00"), "15" + adiantado},
+        {"9 min antes da emissão", dataHora(as(-9), "-03:00"), "13" + adiantado},
+        {"um dia depois", dataHora(as(4 + 1440), "-03:00"), "1440" + atrasado},
+        {"em 2099", "2099" + dataHora(as(4), "-03:00").substr(4), atrasado},
+        {"fuso que não existe", dataHora(as(4), "-99:99"), ""},
+        {"a resposta da SEFAZ", "", ""},
+    };
     int pedido = 30;
-    for (const char* dhRecbto : datas) {
-        SCOPED_TRACE(dhRecbto);
-        FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 0, 0));
-        PedidoCartaoEDinheiro(pedido);
-        autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
-        EXPECT_TRUE(Emite(pedido));
-        const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
-        const std::string chave = Consulta("select chave" + doPedido);
-        Grava("update nfce set criado = dateadd(-1 day to criado)");
-        FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 30, 0));
-        autoridade_->Programar(
-            TAutoridadeFiscalTeste::ConsultaProtocolo,
-            {TModo::Documento, 0,
-             "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-             "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de "
-             "dados da SEFAZ</xMotivo><cUF>35</cUF><dhRecbto>" + std::string(dhRecbto) + "</dhRecbto><chNFe>" +
-                 chave + "</chNFe></retConsSitNFe>"});
-        ConsultaNFCePendentes();
-        EXPECT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
-        ConsultaNFCePendentes();
-        EXPECT_EQ(Consulta("select count(*)" + doPedido), "0");
-        ++pedido;
+    for (const bool tela : {false, true}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (tela ? ", Consulta NFCe" : ", resolução das pendentes"));
+            FixaRelogio(inicio);
+            PedidoCartaoEDinheiro(pedido);
+            autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao,
+                                   TAutoridadeFiscalTeste::TProgramacao::RegistroTardio(1));
+            EXPECT_TRUE(Emite(pedido));
+            const std::string doPedido = " from nfce where pedido = " + std::to_string(pedido);
+            const std::string chave = Consulta("select chave" + doPedido);
+            const std::string numero = Consulta("select numero" + doPedido);
+            EnviadaHa(6, pedido);
+            FixaRelogio(as(4));
+            dialogos_->ClearShown();
+            autoridade_->FormaDaResposta = [dh = c.dhRecbto](const std::string& corpo) {
+                const size_t i = corpo.find("<dhRecbto>");
+                if (dh.empty() || corpo.find("<cStat>217</cStat>") == std::string::npos || i == std::string::npos)
+                    return corpo;
+                return corpo.substr(0, i + 10) + dh + corpo.substr(corpo.find("</dhRecbto>", i));
+            };
+            const auto consulta = [&] { tela ? ConsultaNaTela(pedido) : ConsultaNFCePendentes(); };
+            const std::string mensagem = Aguarda(pedido, as(4), consulta);
+            autoridade_->FormaDaResposta = nullptr;
+            ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
+            ASSERT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
+            if (c.relogio.empty())
+                EXPECT_EQ(mensagem.find("Relógio"), std::string::npos) << mensagem;
+            else
+                EXPECT_NE(mensagem.find(c.relogio + ", que conta o prazo: acerte-o."), std::string::npos) << mensagem;
+            EXPECT_EQ(Mensagens(),
+                      (tela ? std::vector<std::string>{"Motivo: " + mensagem} : std::vector<std::string>{}));
+
+            dialogos_->ClearShown();
+            consulta();
+            EXPECT_EQ(Linhas("select status, chave, protocolo" + doPedido),
+                      std::vector<std::string>{"A|" + chave + "|" + autoridade_->ProtocoloDe(chave)});
+            const std::string avisada = "A NFC-e nº " + numero + " do pedido " + std::to_string(pedido) +
+                                        ", que a SEFAZ ainda não tinha registrado, foi autorizada e gravada como a "
+                                        "NFC-e do pedido.";
+            EXPECT_EQ(Mensagens(), (tela ? std::vector<std::string>{avisada, "NFCe Autorizada!"}
+                                         : std::vector<std::string>{avisada}));
+            EXPECT_FALSE(Emite(pedido));  // one NFC-e per order
+            ++pedido;
+        }
     }
+    ConfereAutorizacoes();
 }
 
 // The row that the authority said it did not know yet keeps that state

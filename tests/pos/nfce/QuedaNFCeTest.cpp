@@ -272,7 +272,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
                         // Sent again at the next turn.
                     }
                 }
-                loja.Envelhece();
+                loja.PassaOPrazo();
             }
             loja.Autoridade().EsperarRegistrosTardios();
         });

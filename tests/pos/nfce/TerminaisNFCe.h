@@ -227,13 +227,26 @@ public:
                 << "o pedido off-line " << pedido << " perdeu sua linha ou seu número";
     }
 
-    // Time passes: what the terminals left waiting is an hour older. A
-    // killed terminal's transaction ends only when the server notices the
-    // dead connection; an update that met it is tried again.
-    void Envelhece() const {
+    // Time passes, within the minutes in which the authority may still
+    // register what it kept (its clock does not move): what the terminals
+    // left waiting was sent six minutes ago by the database server's clock,
+    // old enough to be resolved.
+    void Envelhece() const { EnviadasHa(6); }
+    // Time passes beyond those minutes: what the terminals left waiting was
+    // sent an hour ago by the server's clock, and a key the authority still
+    // does not know is unknown for good. Only where the authority can
+    // register nothing it kept any more (nothing kept, or its clock moved
+    // as far).
+    void PassaOPrazo() const { EnviadasHa(60); }
+
+    // The rows waiting 'R' sent `minutos` ago by the server's clock. A killed
+    // terminal's transaction ends only when the server notices the dead
+    // connection; an update that met it is tried again.
+    void EnviadasHa(int minutos) const {
         for (int tentativa = 1;; ++tentativa) {
             try {
-                Grava("update nfce set criado = dateadd(-1 hour to criado) where status = 'R'");
+                Grava("update nfce set criado = dateadd(" + std::to_string(-minutos) +
+                      " minute to current_timestamp) where status = 'R'");
                 return;
             } catch (const EDatabaseError&) {
                 if (tentativa == 20) throw;
