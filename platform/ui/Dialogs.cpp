@@ -3,6 +3,8 @@
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QString>
+
 #include <utility>
 
 namespace {
@@ -30,10 +32,21 @@ const char* TitleOf(MessageType type) {
     return "Informação";
 }
 
+// The box's title says what kind of message it is: a text that begins by
+// saying it again ("Erro: ...", as the fiscal layer's messages do) is shown
+// without it, from a capital letter.
+std::string WithoutTitle(const std::string& text, const std::string& title) {
+    const std::string prefix = title + ": ";
+    if (text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0) return text;
+    QString rest = QString::fromStdString(text.substr(prefix.size()));
+    rest[0] = rest[0].toUpper();
+    return rest.toStdString();
+}
+
 } // namespace
 
 void IDialogs::ShowTyped(MessageType type, const std::string& text) {
-    MessageBox(text, TitleOf(type), DialogButtons::Ok, IconOf(type));
+    MessageBox(WithoutTitle(text, TitleOf(type)), TitleOf(type), DialogButtons::Ok, IconOf(type));
 }
 
 bool IDialogs::Ask(const std::string& text, const std::string& title, bool enterYes) {

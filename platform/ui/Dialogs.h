@@ -41,7 +41,8 @@ public:
                                           const std::vector<std::string>& items) = 0;
 
     // Error ("Erro"), warning ("Aviso") or information ("Informação") box
-    // with the text and an OK button only.
+    // with the text and an OK button only; a text that begins with the
+    // box's title and ": " is shown without them.
     void ShowTyped(MessageType type, const std::string& text);
     // Yes/No question with a question icon, No the default (Yes with
     // `enterYes`); true for Yes.

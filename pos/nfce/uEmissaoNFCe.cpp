@@ -362,13 +362,13 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         nfce.NotasFiscais().Clear();
         if (RejeicaoDefinitiva(cStat)) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, ComAvisoDoRelogio(std::string("Erro: ") + e.what(), nfce.WebServices().Enviar.RetWS));
+            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.RetWS));
             return TEnvio::Recusada;
         }
         const std::string motivo = Motivo(e, interno);
         if (interno == NomeNaoResolvido || interno == ConexaoFalhou) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, "Erro: a NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (" + motivo +
+            Mensagem(1, "A NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (" + motivo +
                             "). Confira a internet deste terminal e emita a NFC-e de novo pela consulta do caixa.");
             return TEnvio::NaoEnviada;
         }
@@ -928,7 +928,7 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
         }
         erro = ConfereEmissao();
         if (!erro.empty()) {
-            Mensagem(1, "Erro: " + erro);
+            Mensagem(1, erro);
             return false;
         }
         // The row is this terminal's from before its first commit to its answer.
@@ -940,7 +940,7 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
         envio = Envia(gravada, Prepara(gravada), enfileirarCupom);
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();
-        Mensagem(1, std::string("Erro: ") + e.what());
+        Mensagem(1, e.what());
         return false;
     }
     // The authority answers: one row left waiting by an earlier issue is
@@ -957,7 +957,7 @@ bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(
     // The order was picked earlier: nobody is asked for a CPF for a sale
     // deleted since.
     if (const auto motivo = VendaAusente(DM->Banco, DM->transacao, pedido)) {
-        Mensagem(1, "Erro: " + *motivo + " Nenhuma NFC-e foi emitida.");
+        Mensagem(1, *motivo + " Nenhuma NFC-e foi emitida.");
         return false;
     }
     TfseleDadosNFCe dados(FormaPagtoNFCe(DM->transacao, pedido), PagamentosCartao(DM->transacao, pedido));

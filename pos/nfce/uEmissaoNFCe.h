@@ -8,7 +8,7 @@
 //   status 'A', key, protocol, receipt number, XML file and PDF path, with
 //   the receipt queued for the print-server program (nfce_impressao);
 // - a definite rejection deletes the rows, so that the order can be issued
-//   again, and shows "Erro: " with the authority's reason and, when the
+//   again, and shows the authority's reason in an error box and, when the
 //   time of its answer shows this terminal's clock more than five minutes
 //   off the authority's, by how many minutes (a document dated off by more
 //   than that is refused);

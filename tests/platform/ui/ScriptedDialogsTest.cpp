@@ -63,6 +63,33 @@ TEST(ScriptedDialogs, RecordsKindTitleAndText) {
     EXPECT_TRUE(d.Shown().empty());
 }
 
+// A typed box's title says what kind of message it is: a text that begins
+// with it ("Erro: ...") is shown without it, from a capital letter; a text
+// that only begins with the same word keeps it.
+TEST(ScriptedDialogs, TypedTextDoesNotRepeatItsTitle) {
+    ScriptedDialogs d;
+    const struct {
+        MessageType type;
+        const char* text;
+        const char* shown;
+    } casos[] = {
+        {MessageType::Error, "Erro: A venda nº 4 foi excluída.", "A venda nº 4 foi excluída."},
+        {MessageType::Error, "Erro: a NFC-e não foi enviada", "A NFC-e não foi enviada"},
+        {MessageType::Error, "Erro: égua", "Égua"},
+        {MessageType::Error, "Erro ao abrir programa", "Erro ao abrir programa"},
+        {MessageType::Error, "Erro: ", "Erro: "},
+        {MessageType::Warning, "Aviso: caixa fechado", "Caixa fechado"},
+        {MessageType::Warning, "Erro: fica", "Erro: fica"},
+        {MessageType::Information, "Informação: pronto", "Pronto"},
+    };
+    for (const auto& c : casos) {
+        d.ClearShown();
+        d.ShowTyped(c.type, c.text);
+        ASSERT_EQ(d.Shown().size(), 1u);
+        EXPECT_EQ(d.Shown()[0].text, c.shown) << c.text;
+    }
+}
+
 TEST(ScriptedDialogs, InputsInOrderThenCancelled) {
     ScriptedDialogs d;
     d.QueueInput("segredo");

@@ -191,7 +191,7 @@ TEST_F(VendaExcluida, AnActionOnASaleDeletedElsewhereAfterTheListIsRefusedWithTh
         const std::string motivo = ExcluidaNoOutroTerminal(*db_, 601, 2, "bia") + c.depois;
         Lista ditos;
         for (const DialogRecord& d : dialogos_->Shown()) ditos.push_back(d.text);
-        EXPECT_EQ(ditos, Lista{c.acao == &Tfrel_caixa::btnGerarNFCeClick ? "Erro: " + motivo : motivo});
+        EXPECT_EQ(ditos, Lista{motivo});
         EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
         EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 601"), "0");
         EXPECT_EQ(Consulta("select count(*) from vendaexcluida"), "1");

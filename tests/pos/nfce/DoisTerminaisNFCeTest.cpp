@@ -145,7 +145,7 @@ TEST_F(DoisTerminaisNFCe, TwoTerminalsIssuingOneOrderGiveItOneNFCeAndTellTheOthe
         // The other's NFC-e as it was then: being sent, or authorised.
         ASSERT_EQ(r.size(), 2u) << ::testing::PrintToString(r);
         EXPECT_EQ(r[1], "emitida");
-        EXPECT_TRUE(r[0].starts_with("Erro: A venda nº " + std::to_string(pedido) + " já tem a NFC-e nº " + numero +
+        EXPECT_TRUE(r[0].starts_with("A venda nº " + std::to_string(pedido) + " já tem a NFC-e nº " + numero +
                                      " (") &&
                     r[0].ends_with("): nenhuma outra foi emitida. Acesse a tela de NFCe para ter acesso aos dados."))
             << r[0];

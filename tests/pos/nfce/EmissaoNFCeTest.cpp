@@ -465,7 +465,7 @@ TEST_F(EmissaoNFCeTest, ARejectionLeavesNoRowsAndTheOrderCanBeIssuedAgain) {
                            {TModo::Rejeitar, 539, "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso"});
     EXPECT_FALSE(Emite());
     EXPECT_EQ(Mensagens(),
-              std::vector<std::string>{"Erro: Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso"});
+              std::vector<std::string>{"Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso"});
     for (const char* tabela : {"nfce", "nfce_itens", "NFCE_PAGCAIXA", "nfce_impressao"})
         EXPECT_EQ(Consulta(std::string("select count(*) from ") + tabela), "0") << tabela;
 
@@ -648,7 +648,7 @@ TEST_F(EmissaoNFCeTest, ATerminalHoursAheadWaitsTheServersMinutesAndIsToldWhyItI
     PedidoCartaoEDinheiro(31);
     dialogos_->ClearShown();
     EXPECT_FALSE(Emite(31));
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Erro: " + recusa});
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{recusa});
     EXPECT_EQ(Consulta("select count(*) from nfce where pedido = 31"), "0");
     PedidoCartaoEDinheiro(32);
     ASSERT_TRUE(EmitirNFCe(32, "", "", Currency(2), {{bcVisa, "A1"}}, false, true));
@@ -821,9 +821,9 @@ TEST_F(EmissaoNFCeTest, AnOrderWithAnNFCeOrNoLongerThereIsRefused) {
         int pedido;
         std::string texto;
     } casos[] = {
-        {30, "Erro: A venda nº 30 já tem a NFC-e nº " + numero30 + " (autorizada" + fim},
-        {31, "Erro: A venda nº 31 já tem a NFC-e nº " + numero31 + " (off-line, aguardando envio" + fim},
-        {99, "Erro: A venda nº 99 não existe mais. Nenhuma NFC-e foi emitida."},
+        {30, "A venda nº 30 já tem a NFC-e nº " + numero30 + " (autorizada" + fim},
+        {31, "A venda nº 31 já tem a NFC-e nº " + numero31 + " (off-line, aguardando envio" + fim},
+        {99, "A venda nº 99 não existe mais. Nenhuma NFC-e foi emitida."},
     };
     for (const auto& c : casos) {
         dialogos_->ClearShown();
@@ -846,7 +846,7 @@ TEST_F(EmissaoNFCeTest, AnIssueWaitsForADeletionUnderWayAndFindsTheOrderGone) {
     bool emitida = true;
     EXPECT_TRUE(ExclusaoDurante(*db_, 30, 2, 2, [&] { emitida = Emite(30); }));
     EXPECT_FALSE(emitida);
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Erro: " + ExcluidaNoOutroTerminal(*db_, 30, 2, "bia") +
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{ExcluidaNoOutroTerminal(*db_, 30, 2, "bia") +
                                                     " Nenhuma NFC-e foi emitida."});
     EXPECT_EQ(Consulta("select count(*) from nfce"), "0");
     EXPECT_EQ(Consulta("select geral_nfce from configuracao"), proximo);
@@ -920,16 +920,16 @@ TEST_F(EmissaoNFCeTest, AnIssueThatCannotSucceedDrawsNoNumberAndSaysWhatToFix) {
         std::string mensagem;
     } casos[] = {
         {"sem certificado", "cert_serie = ''",
-         "Erro: Certificado digital não configurado: informe o número de série e a senha do certificado em "
+         "Certificado digital não configurado: informe o número de série e a senha do certificado em "
          "Configurações, página \"NFCe\"."},
-        {"certificado fora do repositório", "cert_serie = '0BADC0DE'", "Erro: Certificado digital não pôde ser aberto"},
-        {"senha errada", "cert_senha = 'errada'", "Erro: Certificado digital não pôde ser aberto"},
-        {"certificado vencido", "cert_serie = '" + serieVencido + "'", "Erro: Certificado digital vencido em "},
+        {"certificado fora do repositório", "cert_serie = '0BADC0DE'", "Certificado digital não pôde ser aberto"},
+        {"senha errada", "cert_senha = 'errada'", "Certificado digital não pôde ser aberto"},
+        {"certificado vencido", "cert_serie = '" + serieVencido + "'", "Certificado digital vencido em "},
         {"pasta de schemas sem o schema", "geral_dirschemas = '" + instalacao_->Pasta().string() + "'",
-         "Erro: A pasta dos schemas da NFC-e (" + instalacao_->Pasta().string() + "/) não tem o schema da NFC-e"},
+         "A pasta dos schemas da NFC-e (" + instalacao_->Pasta().string() + "/) não tem o schema da NFC-e"},
         {"sem CSC", "geral_token = ''",
-         "Erro: CSC da NFC-e não informado: preencha o ID Token e o Token/CSC em Configurações, página \"NFCe\"."},
-        {"sem identificador do CSC", "geral_idtoken = ''", "Erro: CSC da NFC-e não informado"},
+         "CSC da NFC-e não informado: preencha o ID Token e o Token/CSC em Configurações, página \"NFCe\"."},
+        {"sem identificador do CSC", "geral_idtoken = ''", "CSC da NFC-e não informado"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -969,7 +969,7 @@ TEST_F(EmissaoNFCeTest, ASendThatNeverLeftTheTerminalIsNotReportedAsUnanswered) 
     EXPECT_FALSE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
     const std::string m = Mensagens()[0];
-    EXPECT_TRUE(m.starts_with("Erro: a NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (Conexão com o "
+    EXPECT_TRUE(m.starts_with("A NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (Conexão com o "
                               "Servidor falhou)")) << m;
     for (const char* ingles : {"Failed", "connect to", "refused", "Could not"})
         EXPECT_EQ(m.find(ingles), std::string::npos) << m;
@@ -988,7 +988,7 @@ TEST_F(EmissaoNFCeTest, TheSchemaErrorsOfAFailedValidationAreLogged) {
     EXPECT_FALSE(emitida);
     const std::string log = DM->vcam + "nfce-erros.log";
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_TRUE(Mensagens()[0].starts_with("Erro: Falha na validação dos dados da nota: 42")) << Mensagens()[0];
+    EXPECT_TRUE(Mensagens()[0].starts_with("Falha na validação dos dados da nota: 42")) << Mensagens()[0];
     EXPECT_TRUE(Mensagens()[0].ends_with("(detalhes em " + log + ")")) << Mensagens()[0];
     ASSERT_TRUE(fs::exists(log));
     EXPECT_NE(LerArquivo(log).find("CEST"), std::string::npos) << LerArquivo(log);

@@ -317,7 +317,7 @@ TEST_F(Recebimento, NFCePedidaNaoDesfazOPedido) {
     r.btnConfirmarClick();
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
-    EXPECT_TRUE(dialogos_->Shown()[0].text.starts_with("Erro: ")) << dialogos_->Shown()[0].text;
+    EXPECT_TRUE(dialogos_->Shown()[0].text.starts_with("Certificado digital")) << dialogos_->Shown()[0].text;
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from nfce"), (std::vector<std::string>{"0"}));
