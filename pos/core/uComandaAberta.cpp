@@ -123,6 +123,18 @@ std::string SqlLote(const TLinhaComanda* linhas, size_t quantas) {
            "  suspend;\nend";
 }
 
+// What a line keeps wherever it went, bound to the statement's parameters
+// of the same names.
+TDbQuery& LigaLinha(TDbQuery& q, const TLinhaLida& linha) {
+    q.ParamByName("cliente").SetInteger(linha.Cliente);
+    q.ParamByName("produto").SetValue(linha.Produto);
+    q.ParamByName("data").SetValue(linha.Data);
+    q.ParamByName("hora").SetValue(linha.Hora);
+    q.ParamByName("quantidade").SetValue(linha.Quantidade);
+    q.ParamByName("lancamento").SetValue(linha.Lancamento);
+    return q;
+}
+
 } // namespace
 
 std::string MotivoComandaAusente(int cliente) {
@@ -329,14 +341,8 @@ std::optional<TPedidoFechado> TComandaAberta::PedidoDasLinhas(TDbQuery& q, const
 
 std::optional<TPedidoFechado> TComandaAberta::PedidoDaLinha(TDbQuery& q, const char* sql, const TLinhaLida& linha,
                                                            int exceto, bool excluida) {
-    Pronta(q, sql);
-    q.ParamByName("cliente").SetInteger(linha.Cliente);
+    LigaLinha(Pronta(q, sql), linha);
     q.ParamByName("exceto").SetInteger(exceto);
-    q.ParamByName("produto").SetValue(linha.Produto);
-    q.ParamByName("data").SetValue(linha.Data);
-    q.ParamByName("hora").SetValue(linha.Hora);
-    q.ParamByName("quantidade").SetValue(linha.Quantidade);
-    q.ParamByName("lancamento").SetValue(linha.Lancamento);
     q.Open();
     std::optional<TPedidoFechado> fechado;
     if (!q.IsEmpty())
@@ -357,13 +363,7 @@ std::optional<int> TComandaAberta::ComandaDaLinha(const TLinhaLida& linha) {
 }
 
 std::optional<TCancelamentoLinha> TComandaAberta::CancelamentoDaLinha(const TLinhaLida& linha) {
-    TDbQuery& q = Pronta(ondeLinha_, SqlCanceladaLinha);
-    q.ParamByName("cliente").SetInteger(linha.Cliente);
-    q.ParamByName("produto").SetValue(linha.Produto);
-    q.ParamByName("data").SetValue(linha.Data);
-    q.ParamByName("hora").SetValue(linha.Hora);
-    q.ParamByName("quantidade").SetValue(linha.Quantidade);
-    q.ParamByName("lancamento").SetValue(linha.Lancamento);
+    TDbQuery& q = LigaLinha(Pronta(ondeLinha_, SqlCanceladaLinha), linha);
     q.Open();
     std::optional<TCancelamentoLinha> cancelamento;
     if (!q.IsEmpty())
