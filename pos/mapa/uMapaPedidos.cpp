@@ -608,12 +608,12 @@ TLinhaLida TfMapaPedidos::LinhaAtual() const {
 
 namespace {
 
-// "O item X da comanda 10 está em uso em outro terminal: <nada feito> Tente
+// "O item X da comanda 10 está em uso em outro terminal. <nada feito> Tente
 // de novo em instantes.", a line another terminal is paying, cancelling or
 // moving right now.
 Exception LinhaEmUso(const TLinhaLida& linha, const std::string& nadaFeito) {
     return Exception("O item " + linha.Nome + " da comanda " + std::to_string(linha.Cliente) +
-                     " está em uso em outro terminal: " + nadaFeito + " Tente de novo em instantes.");
+                     " está em uso em outro terminal. " + nadaFeito + " Tente de novo em instantes.");
 }
 
 } // namespace

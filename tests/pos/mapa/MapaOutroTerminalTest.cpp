@@ -3,6 +3,8 @@
 // acts on what is still there or tells why not.
 #include <QTableWidget>
 
+#include "platform/db/DbTransaction.h"
+
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/mapa/uMudaPessoas.h"
@@ -177,6 +179,32 @@ TEST_F(MapaOutroTerminal, AClickWaitingForAReceiptInProgressTellsTheClosedOrder)
     }
 }
 
+// Another terminal holds the tab's lines past the lock wait (a payment
+// under way): the click says so and does nothing.
+TEST_F(MapaOutroTerminal, ALineHeldByAnotherTerminalIsToldInUse) {
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    Seleciona(10);
+    auto outro = db_->Connect();
+    TDbTransaction pagamento(*outro);
+    TDbQuery marca(*outro, &pagamento);
+    marca.SetSQL("update pedidotemp set cancelamento = 'N' where cliente = 10");
+    marca.ExecSQL();
+    for (const TCliqueNaLinha& clique : CliquesNaLinha()) {
+        SCOPED_TRACE(clique.nome);
+        dialogos_->ClearShown();
+        if (std::string(clique.nome) == "Cancelar Item") acoes_.push_back(Senha("CHEFE"));
+        clique.clica(*mapa_);
+        EXPECT_EQ(Mostrados(DialogKind::Error),
+                  std::vector<std::string>{"O item PORÇÃO DE FRITAS da comanda 10 está em uso em outro terminal. " +
+                                           std::string(clique.nadaFeito) + " Tente de novo em instantes."});
+    }
+    pagamento.Rollback();
+    EXPECT_TRUE(Linhas("select codigo from impressao").empty());
+    EXPECT_TRUE(Linhas("select codigo from pedidoscanc").empty());
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), "2");
+}
+
 // Received while the supervisor typed the password: told after it, and the
 // line is not cancelled.
 TEST_F(MapaOutroTerminal, ALineReceivedWhileThePasswordIsTypedIsNotCancelled) {
@@ -195,8 +223,8 @@ TEST_F(MapaOutroTerminal, ALineReceivedWhileThePasswordIsTypedIsNotCancelled) {
     EXPECT_EQ(Linhas("select count(*) from itenspedido where pedido = 900"), std::vector<std::string>{"2"});
 }
 
-// A line of a booking identity (the quick sale's and the waiters' app's) is
-// found by it, even when a twin line without one was cancelled.
+// A line with a booking identity (the quick sale's) is found in the closed
+// order by it too, and the terminal named is the one that closed it.
 TEST_F(MapaOutroTerminal, ALineWithABookingIdentityIsFoundByIt) {
     GravaTodos({"update pedidotemp set lancamento = 'a1b2' where cliente = 10 and produto = 2"});
     mapa_->FormShow();
