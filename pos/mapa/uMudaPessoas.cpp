@@ -46,7 +46,7 @@ void TfMudaPessoas::btnConfirmarClick() {
             if (!vsenhaok) return;
         }
         if (!Grava(pessoas))
-            Mensagem(2, MotivoComandaAusente(LeInteiro(edtCli->text().toStdString())) + " Nada foi alterado.");
+            Mensagem(1, MotivoComandaAusente(LeInteiro(edtCli->text().toStdString())) + " Nada foi alterado.");
         close();
     } catch (const Exception&) {
         try {

@@ -853,6 +853,32 @@ TEST_F(ConsultaFixture, ASupplyDeletedElsewhereSinceTheListWasReadIsTold) {
     }
 }
 
+// Another terminal holds the supply past the lock wait (its deletion under
+// way): the deletion here says so and deletes nothing.
+TEST_F(ConsultaFixture, ASupplyHeldByAnotherTerminalIsToldInUse) {
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    Abre();
+    VaiParaCaixa(8);
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+    ASSERT_EQ(form_->edtDescricao->text(), "TROCO");
+    auto outro = db_->Connect();
+    TDbTransaction exclusao(*outro);
+    TDbQuery exclui(*outro, &exclusao);
+    exclui.SetSQL("delete from sangria where codigo = 1");
+    exclui.ExecSQL();
+    dialogos_->ClearShown();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    form_->btnExcluirSangriaClick();
+    exclusao.Rollback();
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
+    EXPECT_EQ(dialogos_->Shown().back().text,
+              "A entrada nº 1 de R$ 30,00 está sendo alterada em outro terminal: nada foi excluído. Tente de novo em "
+              "instantes.");
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
+    EXPECT_EQ(Celulas(*form_->gridSangria).size(), 1u);
+}
+
 TEST_F(ConsultaFixture, TheManagementMenuOpensTheRealForm) {
     auto principal = std::make_unique<TfPrincipal>();
     principal->statusServer->stop();

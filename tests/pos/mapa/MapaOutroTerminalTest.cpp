@@ -309,7 +309,7 @@ TEST_F(MapaOutroTerminal, PeopleCountOfATabReceivedWhileTypingIsNotSaved) {
         EXPECT_FALSE(dlg.isVisible());
     });
     mapa_->btnQtdePessoasClick();
-    EXPECT_EQ(Mostrados(DialogKind::Warning),
+    EXPECT_EQ(Mostrados(DialogKind::Error),
               std::vector<std::string>{"A comanda 10 não tem mais itens abertos: foi fechada, unida a outra ou "
                                        "cancelada em outro terminal. Nada foi alterado."});
     EXPECT_EQ(mapa_->gridMapa->Quantidade(), 2);
