@@ -314,12 +314,13 @@ bool TComandaAberta::MudaPessoas(int cliente, int pessoas) {
     return q.RowsAffected() > 0;
 }
 
-void TComandaAberta::Une(int de, int para, int pessoas) {
+bool TComandaAberta::Une(int de, int para, int pessoas) {
     TDbQuery& q = Pronta(une_, SqlUne);
     q.ParamByName("novo").SetInteger(para);
     q.ParamByName("qtde").SetInteger(pessoas);
     q.ParamByName("anterior").SetInteger(de);
     q.ExecSQL();
+    return q.RowsAffected() > 0;
 }
 
 std::optional<TPedidoFechado> TComandaAberta::FechadaEm(int cliente, int exceto) {

@@ -148,8 +148,9 @@ public:
     // Every line of the tab takes the people count; false when the tab has
     // no open line (any more).
     bool MudaPessoas(int cliente, int pessoas);
-    // The lines of tab `de` move to tab `para` with the people count given.
-    void Une(int de, int para, int pessoas);
+    // The lines of tab `de` move to tab `para` with the people count given;
+    // false when `de` has no open line (any more).
+    bool Une(int de, int para, int pessoas);
     // The closed order of the client, other than `exceto`, that took a line
     // as last read by Linhas (another terminal closed the tab meanwhile);
     // when no order stored now did, the client's deleted sale that held one
