@@ -872,13 +872,40 @@ void Tfrel_caixa::btnExcluirSangriaClick() {
             return;
         }
         if (!q.Active() || !CaixaNaTelaAberto() || q.IsEmpty()) return;
+        // Checked before the question, and again with the row locked until
+        // the deletion's commit.
+        RecusaSangriaAusente(false);
         if (Dialogs().MessageBox("Confirma a exclusão do registro?", "Caixa", DialogButtons::YesNo,
                                  DialogIcon::Question) != DialogResult::Yes)
             return;
+        RecusaSangriaAusente(true);
         q.Delete();
         gridSangria->Mostra();
         MostraSangria();
     });
+}
+
+void Tfrel_caixa::RecusaSangriaAusente(bool trava) {
+    TDbDataSet& q = dm_.qSangria;
+    const int codigo = q.FieldByName("CODIGO").AsInteger();
+    const std::string tipo = q.FieldByName("TIPO").AsString() == "E" ? "A entrada" : "A saída";
+    const std::string valor = FormatBR::Moeda(q.FieldByName("VALOR").AsCurrency());
+    TDbQuery existe(dm_.Banco, &dm_.transacao);
+    existe.SetSQL(std::string("select codigo from sangria where codigo = :codigo") + (trava ? " with lock" : ""));
+    existe.ParamByName("codigo").SetInteger(codigo);
+    try {
+        // Without the lock, a plain read of whether the row is there.
+        if (TravaRegistro(existe)) return;
+    } catch (const EPedidoEmUso&) {
+        throw Exception(tipo + " nº " + std::to_string(codigo) + " de " + valor +
+                        " está sendo alterada em outro terminal: nada foi excluído. Tente de novo em instantes.");
+    }
+    dm_.transacao.RollbackRetaining();
+    q.Refresh();
+    gridSangria->Mostra();
+    MostraSangria();
+    throw Exception(tipo + " nº " + std::to_string(codigo) + " de " + valor +
+                    " já foi excluída em outro terminal: nada foi excluído. A lista foi atualizada.");
 }
 
 void Tfrel_caixa::btnImprimirSangriaClick() {

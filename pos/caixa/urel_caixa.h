@@ -144,6 +144,10 @@ private:
     void MostraSangria();
     void EditorSangriaEditavel(bool editavel);
     void GravaSangria();
+    // Raises the reason, the list read again, when the supply or withdrawal
+    // current in the list was deleted on another terminal since the list was
+    // read; `trava` locks its row until the unit ends.
+    void RecusaSangriaAusente(bool trava);
     bool PedeSenhaMaster(const std::string& titulo);
     // The ticked groups as quoted SQL literals joined by ", ".
     std::string FiltroGrupos() const;

@@ -110,20 +110,24 @@ bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
     TDbQuery q(banco, &transacao);
     q.SetSQL("select codigo from pedido where codigo = :pedido with lock");
     q.ParamByName("pedido").SetInteger(pedido);
+    return TravaRegistro(q);
+}
+
+bool TravaRegistro(TDbQuery& trava) {
     for (int tentativa = 0;; ++tentativa) {
         try {
-            q.Open();
+            trava.Open();
             break;
         } catch (const EDatabaseError& e) {
             if (e.HasCode(isc_lock_timeout) || e.HasCode(isc_lock_conflict)) throw EPedidoEmUso();
             const bool mudou = e.GdsCode == isc_deadlock || e.HasCode(isc_update_conflict);
             if (!mudou) throw;
             if (tentativa > 0) throw EPedidoEmUso();
-            q.Close();
+            trava.Close();
         }
     }
-    const bool existe = !q.IsEmpty();
-    q.Close();
+    const bool existe = !trava.IsEmpty();
+    trava.Close();
     return existe;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 
 class TDbConnection;
+class TDbQuery;
 class TDbTransaction;
 
 // The highest code plus one, read outside the writer's transaction: two
@@ -57,6 +58,11 @@ public:
 // on the row as it left it. False when the order no longer exists; raises
 // EPedidoEmUso when another terminal still holds it.
 bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido);
+// Opens `trava`, a "select ... with lock" of one row, as TravaPedido locks
+// the order's: a holder that changed the row and committed while this
+// waited is waited past once. False when the row is not there (any more);
+// raises EPedidoEmUso when another terminal still holds it.
+bool TravaRegistro(TDbQuery& trava);
 
 // A sale that an action picked from a list, or that the terminal
 // remembered, no longer exists: the text says why and what was not done.

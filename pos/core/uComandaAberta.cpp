@@ -6,6 +6,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/core/funcoesBanco.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ const char* const SqlFechadaExcluida =
     "v.pedido <> :exceto and i.produto = :produto and i.quantidade = :quantidade and i.lancamento is not distinct "
     "from :lancamento and (i.lancamento is not null or v.dataexc > :data or (v.dataexc = :data and v.horaexc >= "
     ":hora)) order by v.codigo desc";
+// The line by its code, wherever it is now, and locked while on its tab.
+const char* const SqlComandaDaLinha = "select cliente from pedidotemp where codigo = :codigo";
+const char* const SqlTravaLinha = "select codigo from pedidotemp where codigo = :codigo and cliente = :cliente with lock";
+// A cancelled line keeps the tab, date, time, product, quantity and booking
+// identity of the open line it was.
+const char* const SqlCanceladaLinha =
+    "select first 1 coalesce(terminal, 0) as terminal, responsavel, datacanc, horacanc from pedidoscanc where "
+    "cliente = :cliente and produto = :produto and data = :data and hora = :hora and quantidade = :quantidade and "
+    "lancamento is not distinct from :lancamento order by codigo desc";
 const char* const SqlApagaLancamento = "delete from pedidotemp where lancamento = :l and cliente = :cliente";
 const char* const SqlApaga = "delete from pedidotemp where codigo = :codigo";
 const char* const SqlMarca = "update pedidotemp set cancelamento = 'N' where codigo = :codigo and cliente = :cliente";
@@ -113,7 +123,24 @@ std::string SqlLote(const TLinhaComanda* linhas, size_t quantas) {
            "  suspend;\nend";
 }
 
+// What a line keeps wherever it went, bound to the statement's parameters
+// of the same names.
+TDbQuery& LigaLinha(TDbQuery& q, const TLinhaLida& linha) {
+    q.ParamByName("cliente").SetInteger(linha.Cliente);
+    q.ParamByName("produto").SetValue(linha.Produto);
+    q.ParamByName("data").SetValue(linha.Data);
+    q.ParamByName("hora").SetValue(linha.Hora);
+    q.ParamByName("quantidade").SetValue(linha.Quantidade);
+    q.ParamByName("lancamento").SetValue(linha.Lancamento);
+    return q;
+}
+
 } // namespace
+
+std::string MotivoComandaAusente(int cliente) {
+    return "A comanda " + std::to_string(cliente) +
+           " não tem mais itens abertos: foi fechada, unida a outra ou cancelada em outro terminal.";
+}
 
 TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
     : banco_(banco),
@@ -131,7 +158,8 @@ TComandaAberta::TComandaAberta(TDbConnection& banco, TDbTransaction& transacao)
       excluido_(banco, &transacao),
       mudaLancamento_(banco, &transacao),
       apagaLancamento_(banco, &transacao),
-      fechada_(banco, &transacao) {}
+      fechada_(banco, &transacao),
+      ondeLinha_(banco, &transacao) {}
 
 // The statement is given once and stays prepared for the next calls.
 TDbQuery& TComandaAberta::Pronta(TDbQuery& q, const char* sql) {
@@ -278,19 +306,21 @@ bool TComandaAberta::Marca(const TDbValue& codigo, int cliente) {
     return q.RowsAffected() == 1;
 }
 
-void TComandaAberta::MudaPessoas(int cliente, int pessoas) {
+bool TComandaAberta::MudaPessoas(int cliente, int pessoas) {
     TDbQuery& q = Pronta(muda_, SqlMudaPessoas);
     q.ParamByName("qtde").SetInteger(pessoas);
     q.ParamByName("codcli").SetInteger(cliente);
     q.ExecSQL();
+    return q.RowsAffected() > 0;
 }
 
-void TComandaAberta::Une(int de, int para, int pessoas) {
+bool TComandaAberta::Une(int de, int para, int pessoas) {
     TDbQuery& q = Pronta(une_, SqlUne);
     q.ParamByName("novo").SetInteger(para);
     q.ParamByName("qtde").SetInteger(pessoas);
     q.ParamByName("anterior").SetInteger(de);
     q.ExecSQL();
+    return q.RowsAffected() > 0;
 }
 
 std::optional<TPedidoFechado> TComandaAberta::FechadaEm(int cliente, int exceto) {
@@ -300,22 +330,82 @@ std::optional<TPedidoFechado> TComandaAberta::FechadaEm(int cliente, int exceto)
 
 std::optional<TPedidoFechado> TComandaAberta::PedidoDasLinhas(TDbQuery& q, const char* sql, int cliente,
                                                              int exceto, bool excluida) {
-    Pronta(q, sql);
     for (linhas_.First(); !linhas_.Eof(); linhas_.Next()) {
-        q.Close();
-        q.ParamByName("cliente").SetInteger(cliente);
-        q.ParamByName("exceto").SetInteger(exceto);
-        for (const char* campo : {"produto", "data", "hora", "quantidade", "lancamento"})
-            q.ParamByName(campo).SetValue(linhas_.FieldByName(campo).Value());
-        q.Open();
-        if (q.IsEmpty()) continue;
-        TPedidoFechado fechado{q.FieldByName("codigo").AsInteger(), q.FieldByName("terminal").AsInteger(),
-                               q.FieldByName("apagar").AsCurrency(), excluida};
-        q.Close();
-        return fechado;
+        const TLinhaLida linha{linhas_.FieldByName("codigo").Value(), cliente, {},
+                               linhas_.FieldByName("produto").Value(), linhas_.FieldByName("data").Value(),
+                               linhas_.FieldByName("hora").Value(), linhas_.FieldByName("quantidade").Value(),
+                               linhas_.FieldByName("lancamento").Value()};
+        if (auto fechado = PedidoDaLinha(q, sql, linha, exceto, excluida)) return fechado;
     }
-    q.Close();
     return std::nullopt;
+}
+
+std::optional<TPedidoFechado> TComandaAberta::PedidoDaLinha(TDbQuery& q, const char* sql, const TLinhaLida& linha,
+                                                           int exceto, bool excluida) {
+    LigaLinha(Pronta(q, sql), linha);
+    q.ParamByName("exceto").SetInteger(exceto);
+    q.Open();
+    std::optional<TPedidoFechado> fechado;
+    if (!q.IsEmpty())
+        fechado = TPedidoFechado{q.FieldByName("codigo").AsInteger(), q.FieldByName("terminal").AsInteger(),
+                                 q.FieldByName("apagar").AsCurrency(), excluida};
+    q.Close();
+    return fechado;
+}
+
+std::optional<int> TComandaAberta::ComandaDaLinha(const TLinhaLida& linha) {
+    TDbQuery& q = Pronta(ondeLinha_, SqlComandaDaLinha);
+    q.ParamByName("codigo").SetValue(linha.Codigo);
+    q.Open();
+    std::optional<int> cliente;
+    if (!q.IsEmpty()) cliente = q.FieldByName("cliente").AsInteger();
+    q.Close();
+    return cliente;
+}
+
+std::optional<TCancelamentoLinha> TComandaAberta::CancelamentoDaLinha(const TLinhaLida& linha) {
+    TDbQuery& q = LigaLinha(Pronta(ondeLinha_, SqlCanceladaLinha), linha);
+    q.Open();
+    std::optional<TCancelamentoLinha> cancelamento;
+    if (!q.IsEmpty())
+        cancelamento = TCancelamentoLinha{q.FieldByName("terminal").AsInteger(), q.FieldByName("responsavel").AsString(),
+                                          q.FieldByName("datacanc").AsDateTime(), q.FieldByName("horacanc").AsDateTime()};
+    q.Close();
+    return cancelamento;
+}
+
+std::string TComandaAberta::MotivoLinhaAusente(const TLinhaLida& linha) {
+    const std::string comanda = "comanda " + std::to_string(linha.Cliente);
+    const std::string item = "O item " + linha.Nome + " da " + comanda;
+    if (const auto onde = ComandaDaLinha(linha); onde && *onde != linha.Cliente)
+        return item + " foi passado para a comanda " + std::to_string(*onde) + ".";
+    if (const auto fechado = PedidoDaLinha(fechada_, SqlFechada, linha, 0, false))
+        return item + " já foi fechado no pedido " + std::to_string(fechado->Pedido) +
+               (fechado->Terminal > 0 ? ", no terminal " + std::to_string(fechado->Terminal) : ", em outro terminal") +
+               ".";
+    if (const auto excluido = PedidoDaLinha(fechada_, SqlFechadaExcluida, linha, 0, true))
+        return item + " foi fechado no pedido " + std::to_string(excluido->Pedido) + ". " +
+               MotivoVendaAusente(banco_, transacao_, excluido->Pedido);
+    if (const auto c = CancelamentoDaLinha(linha))
+        return item + " foi cancelado" + NoTerminalPorQuando(c->Terminal, c->Responsavel, c->Data, c->Hora) + ".";
+    return "O item " + linha.Nome + " não está mais na " + comanda + ".";
+}
+
+std::optional<std::string> TComandaAberta::LinhaAusente(const TLinhaLida& linha) {
+    if (ComandaDaLinha(linha) == linha.Cliente) return std::nullopt;
+    return MotivoLinhaAusente(linha);
+}
+
+bool TComandaAberta::TravaLinha(const TLinhaLida& linha) {
+    TDbQuery& q = Pronta(ondeLinha_, SqlTravaLinha);
+    q.ParamByName("codigo").SetValue(linha.Codigo);
+    q.ParamByName("cliente").SetInteger(linha.Cliente);
+    return TravaRegistro(q);
+}
+
+void TComandaAberta::TomaLinha(const TLinhaLida& linha, const std::string& nadaFeito) {
+    if (TravaLinha(linha)) return;
+    throw ELinhaAusente(MotivoLinhaAusente(linha) + " " + nadaFeito);
 }
 
 void TComandaAberta::CopiaParaPedido(TDbQuery& linhas, int pedido) {

@@ -19,6 +19,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/Decimal.h"
+#include "platform/Exception.h"
 
 class TDbConnection;
 class TDbTransaction;
@@ -82,6 +83,27 @@ struct TPedidoFechado {
     bool Excluida = false;
 };
 
+// A line of a tab as a screen read it: its code and tab, the product's name
+// (as messages name the line), and what finds the line again once it left
+// the tab: its product, date, time, quantity and booking identity.
+struct TLinhaLida {
+    TDbValue Codigo;
+    int Cliente = 0;
+    std::string Nome;
+    TDbValue Produto, Data, Hora, Quantidade, Lancamento;
+};
+
+// A line a screen read is no longer on its tab: the text says where it
+// went and what the action did not do.
+class ELinhaAusente : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// "A comanda 10 não tem mais itens abertos: foi fechada, unida a outra ou
+// cancelada em outro terminal.", a tab a screen showed that has no open line now.
+std::string MotivoComandaAusente(int cliente);
+
 class TComandaAberta {
 public:
     TComandaAberta(TDbConnection& banco, TDbTransaction& transacao);
@@ -123,10 +145,12 @@ public:
     // Marks the line so its deletion is not a cancellation; false when the
     // line no longer belongs to the client's tab.
     bool Marca(const TDbValue& codigo, int cliente);
-    // Every line of the tab takes the people count.
-    void MudaPessoas(int cliente, int pessoas);
-    // The lines of tab `de` move to tab `para` with the people count given.
-    void Une(int de, int para, int pessoas);
+    // Every line of the tab takes the people count; false when the tab has
+    // no open line (any more).
+    bool MudaPessoas(int cliente, int pessoas);
+    // The lines of tab `de` move to tab `para` with the people count given;
+    // false when `de` has no open line (any more).
+    bool Une(int de, int para, int pessoas);
     // The closed order of the client, other than `exceto`, that took a line
     // as last read by Linhas (another terminal closed the tab meanwhile);
     // when no order stored now did, the client's deleted sale that held one
@@ -134,6 +158,25 @@ public:
     // its product and quantity in a sale deleted after the line was
     // launched); nothing when none did.
     std::optional<TPedidoFechado> FechadaEm(int cliente, int exceto);
+    // Why the line is no longer on its tab, one sentence: moved to another
+    // tab, closed in an order (with the terminal, and who deleted that sale
+    // since), or cancelled (who, where and when); "O item X não está mais na
+    // comanda 10." when nothing tells.
+    std::string MotivoLinhaAusente(const TLinhaLida& linha);
+    // The reason (MotivoLinhaAusente) when the line is no longer on its tab,
+    // read without locking anything, for a check before a dialog; nothing
+    // while it is.
+    std::optional<std::string> LinhaAusente(const TLinhaLida& linha);
+    // Locks the line's row while it is on its tab until the unit ends
+    // (TravaRegistro), so a payment, a cancellation or a merge on another
+    // terminal waits for the unit or the unit sees it: false when the line
+    // left its tab; raises EPedidoEmUso while another terminal holds it.
+    bool TravaLinha(const TLinhaLida& linha);
+    // Takes the line for an action of the transaction: its row locked while
+    // on its tab (TravaLinha). Raises ELinhaAusente with the reason followed by
+    // `nadaFeito` when the line left its tab; EPedidoEmUso when another
+    // terminal still holds it.
+    void TomaLinha(const TLinhaLida& linha, const std::string& nadaFeito);
     // Copies the client's lines (as read by Linhas) into the closed order
     // `pedido`, each with its booking identity.
     void CopiaParaPedido(TDbQuery& linhas, int pedido);
@@ -160,7 +203,14 @@ private:
     // The first order `sql` finds for a line as last read by Linhas (see FechadaEm).
     std::optional<TPedidoFechado> PedidoDasLinhas(TDbQuery& q, const char* sql, int cliente, int exceto,
                                                   bool excluida);
+    // The order `sql` finds for one line of the client's tab.
+    std::optional<TPedidoFechado> PedidoDaLinha(TDbQuery& q, const char* sql, const TLinhaLida& linha, int exceto,
+                                                bool excluida);
+    // The tab the line is on now, by its code; nothing when it left every tab.
+    std::optional<int> ComandaDaLinha(const TLinhaLida& linha);
+    // The cancellation of the line, found by what it kept of it.
+    std::optional<TCancelamentoLinha> CancelamentoDaLinha(const TLinhaLida& linha);
 
     TDbQuery pessoas_, linhas_, inclui_, apaga_, marca_, muda_, une_, copia_, lancado_, cancelado_,
-        excluido_, mudaLancamento_, apagaLancamento_, fechada_;
+        excluido_, mudaLancamento_, apagaLancamento_, fechada_, ondeLinha_;
 };

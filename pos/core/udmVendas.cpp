@@ -32,7 +32,7 @@ void TDM::LigaVendas() {
         ComVirgula("pt.quantidade") + " || ' x ' || " + ComVirgula("pt.punitario") + " || ' = ' || " +
         ComVirgula("pt.ptotal") + " as linhadetalhe, "
         "(select sum(t.ptotal) from pedidotemp t where t.cliente = pt.cliente) as vglobal, "
-        "pt.obs, pt.acrescimo, pt.desconto "
+        "pt.obs, pt.acrescimo, pt.desconto, pt.lancamento "
         "from pedidotemp pt "
         "left join produtos p on (p.codigo = pt.produto) "
         "left join acabamento a on (a.codigo = pt.acabamento) "

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
@@ -450,6 +451,7 @@ void TfMapaPedidos::Modal(QDialog& dialogo) {
 void TfMapaPedidos::btnReceberClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
+        RecusaComandaAusente(ClienteAtual(), "Nada foi recebido.");
         treload->stop();
         try {
             Exige(principal_.AbreRecebimento, "Recebimento")(ClienteAtual());
@@ -490,18 +492,24 @@ void TfMapaPedidos::btnPreFechamentoClick() {
         // The tab as it is now, not as the map last read it: one closed,
         // merged or cancelled on another terminal since has no bill.
         const int cliente = ClienteAtual();
-        if (!TComandaAberta(DM->Banco, DM->transacao).Pessoas(cliente)) {
-            AtualizaMapa();
-            throw Exception("A comanda " + std::to_string(cliente) +
-                            " não tem mais itens abertos: foi fechada, unida a outra ou cancelada em outro terminal. "
-                            "Nenhuma conta foi impressa.");
-        }
+        RecusaComandaAusente(cliente, "Nenhuma conta foi impressa.");
         try {
             PreFechamento();
-        } catch (const std::exception&) {
+        } catch (const EDatabaseError&) {
+            throw;  // told by the guard in Portuguese, the request undone
+        } catch (const Exception& e) {
             DesfazSemAviso();
+            throw Exception("A conta da comanda " + std::to_string(cliente) + " não foi impressa: " + e.Message());
         }
     });
+}
+
+// A tab the map showed that has no open line any more: the map refreshed
+// and the cashier told what did not happen.
+void TfMapaPedidos::RecusaComandaAusente(int cliente, const std::string& nadaFeito) {
+    if (TComandaAberta(DM->Banco, DM->transacao).Pessoas(cliente)) return;
+    AtualizaMapa();
+    throw Exception(MotivoComandaAusente(cliente) + " " + nadaFeito);
 }
 
 void TfMapaPedidos::PreFechamento() {
@@ -590,49 +598,102 @@ void TfMapaPedidos::InsereImpressao(bool comObs) {
     qReimprime.ExecSQL();
 }
 
-void TfMapaPedidos::ReimprimeLinha() {
+TLinhaLida TfMapaPedidos::LinhaAtual() const {
+    TDbDataSet& l = DM->qitenspedidos;
+    auto campo = [&l](const char* nome) { return l.FieldByName(nome).Value(); };
+    return {campo("CODIGO"),       l.FieldByName("CODCLIENTE").AsInteger(), l.FieldByName("PRODUTO").AsString(),
+            campo("CODPROD"),      campo("DATA"),                            campo("HORA"),
+            campo("QUANTIDADE"),   campo("LANCAMENTO")};
+}
+
+namespace {
+
+// "O item X da comanda 10 está em uso em outro terminal. <nada feito> Tente
+// de novo em instantes.", a line another terminal is paying, cancelling or
+// moving right now.
+Exception LinhaEmUso(const TLinhaLida& linha, const std::string& nadaFeito) {
+    return Exception("O item " + linha.Nome + " da comanda " + std::to_string(linha.Cliente) +
+                     " está em uso em outro terminal. " + nadaFeito + " Tente de novo em instantes.");
+}
+
+} // namespace
+
+void TfMapaPedidos::Reimprime(const std::vector<int>& linhas, bool comObs) {
+    const std::string nadaFeito = "Nenhum pedido foi reimpresso.";
+    TComandaAberta comanda(DM->Banco, DM->transacao);
+    std::string ausentes;
+    for (int linha : linhas) {
+        DM->qitenspedidos.SetRecNo(linha + 1);
+        const TLinhaLida lida = LinhaAtual();
+        try {
+            if (!comanda.TravaLinha(lida)) {
+                ausentes += comanda.MotivoLinhaAusente(lida) + " ";
+                continue;
+            }
+        } catch (const EPedidoEmUso&) {
+            throw LinhaEmUso(lida, nadaFeito);
+        }
+        InsereImpressao(comObs);
+    }
+    if (!ausentes.empty()) throw ELinhaAusente(ausentes + nadaFeito);
+    DM->transacao.CommitRetaining();
+}
+
+void TfMapaPedidos::AtualizaSeAusente(const std::function<void()>& acao) {
     try {
-        InsereImpressao(false);
-        DM->transacao.CommitRetaining();
-    } catch (const std::exception&) {
-        DesfazSemAviso();
+        acao();
+    } catch (const ELinhaAusente&) {
+        DM->transacao.RollbackRetaining();
+        AtualizaMapa();
+        throw;
     }
 }
 
+void TfMapaPedidos::ReimprimeLinha() { Reimprime({DM->qitenspedidos.RecNo() - 1}, false); }
+
 void TfMapaPedidos::ImprimirPedidoNovamenteClick() {
     ExecutaComGuarda([this] {
-        if (PosicionaLinha()) ReimprimeLinha();
+        if (PosicionaLinha()) AtualizaSeAusente([this] { ReimprimeLinha(); });
     });
 }
 
 void TfMapaPedidos::btnReimprimirSelecionadosClick() {
     ExecutaComGuarda([this] {
-        try {
-            std::vector<int> linhas;
+        std::vector<int> linhas;
+        if (TemPedido())
             for (const QModelIndex& i : DBGrid1->selectionModel()->selectedRows()) linhas.push_back(i.row());
-            std::sort(linhas.begin(), linhas.end());
-            for (int linha : linhas) {
-                DM->qitenspedidos.SetRecNo(linha + 1);
-                InsereImpressao(true);
-            }
-            DM->transacao.CommitRetaining();
-            Dialogs().ShowMessage("Reimpressão solicitada!");
-        } catch (const Exception&) {
-            DM->transacao.RollbackRetaining();
-            Mensagem(1, "Erro ao solicitar impressão!");
+        if (linhas.empty()) {
+            Mensagem(2, "Nenhum item selecionado: selecione na lista os itens a reimprimir.");
+            return;
         }
+        std::sort(linhas.begin(), linhas.end());
+        AtualizaSeAusente([&] { Reimprime(linhas, true); });
+        Dialogs().ShowMessage("Reimpressão solicitada!");
     });
 }
 
 void TfMapaPedidos::btnCancelarItemClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido() || !PosicionaLinha()) return;
-        const TDbValue codigo = DM->qitenspedidos.FieldByName("CODIGO").Value();
+        const std::string nadaFeito = "Nada foi cancelado.";
+        const TLinhaLida linha = LinhaAtual();
+        TComandaAberta comanda(DM->Banco, DM->transacao);
+        // Told before the password is asked, and again under the line's lock.
+        AtualizaSeAusente([&] {
+            if (const auto motivo = comanda.LinhaAusente(linha)) throw ELinhaAusente(*motivo + " " + nadaFeito);
+        });
         TfSenhaMaster senha(this);
         Modal(senha);
         vSenhaMaster = senha.Confirmada();
         if (!vSenhaMaster) return;
-        TComandaAberta(DM->Banco, DM->transacao).Apaga(codigo);
+        AtualizaSeAusente([&] {
+            try {
+                comanda.TomaLinha(linha, nadaFeito);
+            } catch (const EPedidoEmUso&) {
+                throw LinhaEmUso(linha, nadaFeito);
+            }
+        });
+        comanda.Apaga(linha.Codigo);
         DM->transacao.CommitRetaining();
         AtualizaMapa();
     });
@@ -658,9 +719,12 @@ void TfMapaPedidos::btnUnirConsumoClick() {
 void TfMapaPedidos::btnQtdePessoasClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido()) return;
+        RecusaComandaAusente(ClienteAtual(), "Nada foi alterado.");
         TfMudaPessoas pessoas(ClienteAtual(), LeInteiro(ComandaAtual()->Pessoas), ExibeModal, this);
         Modal(pessoas);
-        if (pessoas.Gravou()) AtualizaMapa();
+        // Also when nothing was saved: a tab closed elsewhere while the
+        // dialog was open leaves the map.
+        AtualizaMapa();
     });
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/db/DbQuery.h"
 #include "pos/core/uFormulario.h"
+#include "pos/core/uComandaAberta.h"
 #include "pos/mapa/uComandasMapa.h"
 
 class QDialog;
@@ -111,8 +112,10 @@ public:
     // when the tab has no line.
     bool PosicionaLinha();
     // Queues the current line of TDM.qitenspedidos as a kitchen ticket and
-    // commits; a failure is rolled back silently.
+    // commits (see Reimprime).
     void ReimprimeLinha();
+    // The current line of TDM.qitenspedidos as the map read it.
+    TLinhaLida LinhaAtual() const;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -137,6 +140,19 @@ private:
     // reason); 0 when it closed none.
     int UltimaVenda();
     void PreFechamento();
+    // Raises the reason when the tab has no open line any more (closed,
+    // merged or cancelled on another terminal), the map refreshed first;
+    // `nadaFeito` says what the action did not do.
+    void RecusaComandaAusente(int cliente, const std::string& nadaFeito);
+    // Queues kitchen tickets of these rows of the line grid (0-based), with
+    // their notes or not, in one unit: each line taken on its tab first. A
+    // line that left it since the map read it (paid, cancelled or moved on
+    // another terminal) stops them all: ELinhaAusente tells each such line
+    // with where it went.
+    void Reimprime(const std::vector<int>& linhas, bool comObs);
+    // Runs `acao`; a line it found gone from its tab (ELinhaAusente) is told
+    // with the unit undone and the map refreshed.
+    void AtualizaSeAusente(const std::function<void()>& acao);
 
     TMapaPedidosPrincipal principal_;
     // A kitchen ticket of one line, prepared once.

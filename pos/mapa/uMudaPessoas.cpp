@@ -45,7 +45,8 @@ void TfMudaPessoas::btnConfirmarClick() {
             vsenhaok = senha.Confirmada();
             if (!vsenhaok) return;
         }
-        Grava(pessoas);
+        if (!Grava(pessoas))
+            Mensagem(1, MotivoComandaAusente(LeInteiro(edtCli->text().toStdString())) + " Nada foi alterado.");
         close();
     } catch (const Exception&) {
         try {
@@ -57,10 +58,11 @@ void TfMudaPessoas::btnConfirmarClick() {
     }
 }
 
-void TfMudaPessoas::Grava(int pessoas) {
-    TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas);
+bool TfMudaPessoas::Grava(int pessoas) {
+    if (!TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas))
+        return false;
     DM->transacao.CommitRetaining();
-    gravou_ = true;
+    return true;
 }
 
 void TfMudaPessoas::btnCancelarClick() { close(); }

@@ -15,9 +15,6 @@ public:
     // modally (the opener's way).
     TfMudaPessoas(int cliente, int pessoas, std::function<void(QDialog&)> exibeModal, QWidget* parent = nullptr);
 
-    // Whether the new count was saved.
-    bool Gravou() const { return gravou_; }
-
     QLineEdit* edtCli;      // "Cliente/Ficha", read-only
     QLineEdit* edtpessoas;  // "Pessoas na Mesa"
     int vqtdpessoasAnt = 0;  // the count before the change
@@ -27,9 +24,10 @@ public:
     void btnCancelarClick();
 
 private:
-    // The new count on every open line of the tab, committed.
-    void Grava(int pessoas);
+    // The new count on every open line of the tab, committed; false when the
+    // tab has none any more (closed, merged or cancelled on another terminal
+    // while the dialog was open).
+    bool Grava(int pessoas);
 
     std::function<void(QDialog&)> exibeModal_;
-    bool gravou_ = false;
 };

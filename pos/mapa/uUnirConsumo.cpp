@@ -79,7 +79,11 @@ bool TfUnirConsumo::validauniao(int de, int para) {
         Mensagem(1, "Cliente informado não existe!");
         return false;
     }
-    comanda.Une(de, para, pessoas);
+    // Closed on another terminal since its people count was read.
+    if (!comanda.Une(de, para, pessoas)) {
+        Mensagem(1, MotivoComandaAusente(de) + " Nada foi unido.");
+        return false;
+    }
     DM->transacao.CommitRetaining();
     return true;
 }

@@ -274,6 +274,9 @@ foto dados-do-pedido
 tecla Escape
 espera_sumir '^Dados do Pedido'
 
+# A waiter's app opens tab 77 meanwhile (the map shows it once tab 1 is paid).
+sql "insert into pedidotemp (cliente, produto, quantidade, pessoas) values (77, 3, 1, 1); commit;" > /dev/null
+
 # Receiving: 20,00 by debit card, 20,00 cash, 7,00 change.
 clica 906 725  # (F12) Receber Finalizar
 w="$(espera '^Recebimento')"
@@ -302,7 +305,7 @@ espera_sumir '^Dados para a NFCe'
 espera_sumir '^Recebimento'
 foto mapa-depois
 confere "select count(*), sum(apagar), sum(pago), sum(troco) from pedido where cliente = 1;" "1 33.00 40.00 7.00"
-confere "select count(*) from pedidotemp;" "0"
+confere "select count(*) from pedidotemp where cliente = 1;" "0"
 confere "select count(*) from nfce;" "0"
 
 # "Último Comprovante" queues this terminal's last order (terminal 1), not a
@@ -316,6 +319,29 @@ clica 1088 695  # Último Comprovante
 foto ultimo-comprovante
 confere "select pedido from prefechamento where tipo = 2;" "$nosso"
 sql "delete from prefechamento where tipo = 2; delete from pedido where codigo = 9001; commit;" > /dev/null
+
+# The map shows tab 77 now. "Reimprimir Selecionados" with no line selected
+# says so; its line cancelled on another terminal after the map read it:
+# "Cancelar Item" tells who cancelled it, asks no password and cancels
+# nothing more.
+impressoes="$(sql "select count(*) from impressao;")"
+clica 1270 695  # Reimprimir Selecionados
+w="$(espera '^Aviso$')"
+ativa "$w"
+foto reimprimir-sem-selecao
+tecla Return
+espera_sumir '^Aviso$'
+confere "select count(*) from impressao;" "$impressoes"
+sql "delete from pedidotemp where cliente = 77; commit;" > /dev/null
+clica 1270 725  # Cancelar Item
+w="$(espera '^Erro$')"
+ativa "$w"
+foto cancelar-item-cancelado-em-outro-terminal
+tecla Return
+espera_sumir '^Erro$'
+if xdotool search --onlyvisible --name '^Senha' > /dev/null 2>&1; then falha "a senha foi pedida para um item que não existe mais"; fi
+confere "select count(*) from pedidoscanc where cliente = 77;" "1"
+foto mapa-sem-a-comanda-77
 
 # The management menu fits the screen.
 clica 1306 58

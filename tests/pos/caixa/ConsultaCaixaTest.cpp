@@ -819,6 +819,66 @@ TEST_F(ConsultaFixture, ASupplySavedWhileTheRegisterClosesWaitsAndIsRefused) {
     EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
 }
 
+// A supply deleted on another terminal after the list was read, before the
+// click or while the click waits for its row: the deletion here is refused
+// with the reason and the list shows what is left.
+TEST_F(ConsultaFixture, ASupplyDeletedElsewhereSinceTheListWasReadIsTold) {
+    Abre();
+    VaiParaCaixa(8);
+    for (bool duranteOClique : {false, true}) {
+        SCOPED_TRACE(duranteOClique ? "esperando a exclusão" : "antes do clique");
+        GravaTodos({"update or insert into sangria (codigo, caixa, data, hora, forma, descricao, tipo, valor, usuario) "
+                    "values (1, 8, current_date - 1, '18:10:00', 1, 'TROCO', 'E', 30, 1) matching (codigo)"});
+        form_->PageControl1->setCurrentIndex(Tfrel_caixa::Consulta);
+        form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+        ASSERT_EQ(form_->edtDescricao->text(), "TROCO");
+        dialogos_->ClearShown();
+        if (duranteOClique) {
+            dialogos_->QueueAnswer(DialogResult::Yes);
+            EXPECT_TRUE(OutroTerminalDurante({"delete from sangria where codigo = 1"},
+                                             "select codigo from sangria where codigo",
+                                             [this] { form_->btnExcluirSangriaClick(); }));
+        } else {
+            Grava("delete from sangria where codigo = 1");
+            form_->btnExcluirSangriaClick();
+        }
+        // Asked only while the supply was still there.
+        ASSERT_EQ(dialogos_->Shown().size(), duranteOClique ? 2u : 1u);
+        EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Error);
+        EXPECT_EQ(dialogos_->Shown().back().text,
+                  "A entrada nº 1 de R$ 30,00 já foi excluída em outro terminal: nada foi excluído. A lista foi "
+                  "atualizada.");
+        EXPECT_TRUE(Celulas(*form_->gridSangria).empty());
+        EXPECT_EQ(Consulta("select count(*) from sangria"), "1");
+    }
+}
+
+// Another terminal holds the supply past the lock wait (its deletion under
+// way): the deletion here says so and deletes nothing.
+TEST_F(ConsultaFixture, ASupplyHeldByAnotherTerminalIsToldInUse) {
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    Abre();
+    VaiParaCaixa(8);
+    form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+    ASSERT_EQ(form_->edtDescricao->text(), "TROCO");
+    auto outro = db_->Connect();
+    TDbTransaction exclusao(*outro);
+    TDbQuery exclui(*outro, &exclusao);
+    exclui.SetSQL("delete from sangria where codigo = 1");
+    exclui.ExecSQL();
+    dialogos_->ClearShown();
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    form_->btnExcluirSangriaClick();
+    exclusao.Rollback();
+    ASSERT_EQ(dialogos_->Shown().size(), 2u);
+    EXPECT_EQ(dialogos_->Shown().back().text,
+              "A entrada nº 1 de R$ 30,00 está sendo alterada em outro terminal: nada foi excluído. Tente de novo em "
+              "instantes.");
+    EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
+    EXPECT_EQ(Celulas(*form_->gridSangria).size(), 1u);
+}
+
 TEST_F(ConsultaFixture, TheManagementMenuOpensTheRealForm) {
     auto principal = std::make_unique<TfPrincipal>();
     principal->statusServer->stop();

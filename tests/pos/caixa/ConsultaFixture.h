@@ -17,11 +17,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/PasswordHash.h"
@@ -35,6 +33,7 @@
 #include "pos/relatorios/udmrel.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/pos/OutroTerminal.h"
 #include "tests/support/pos/PosFixtures.h"
 
 class ConsultaFixture : public BancoReal {
@@ -84,29 +83,20 @@ protected:
     // its rows (a lock is taken on the rows as they are fetched).
     static bool OutroTerminalDurante(const std::vector<std::string>& comandos, const std::string& espera,
                                      const std::function<void()>& acao) {
-        auto outro = db_->Connect();
-        TDbTransaction unidade(*outro);
-        for (const std::string& sql : comandos) {
-            TDbQuery q(*outro, &unidade);
-            q.SetSQL(sql);
-            if (sql.rfind("select", 0) != 0) {
-                q.ExecSQL();
-                continue;
+        const auto executa = [&](TDbConnection& outro, TDbTransaction& unidade) {
+            for (const std::string& sql : comandos) {
+                TDbQuery q(outro, &unidade);
+                q.SetSQL(sql);
+                if (sql.rfind("select", 0) != 0) {
+                    q.ExecSQL();
+                    continue;
+                }
+                for (q.Open(); !q.Eof(); q.Next()) {
+                }
+                q.Close();
             }
-            for (q.Open(); !q.Eof(); q.Next()) {
-            }
-            q.Close();
-        }
-        std::atomic<bool> feito = false;
-        bool esperou = false;
-        std::thread terminal([&] {
-            esperou = db_->WaitForStatement(espera, [&] { return feito.load(); });
-            unidade.Commit();
-        });
-        acao();
-        feito = true;
-        terminal.join();
-        return esperou;
+        };
+        return NoOutroTerminalDurante(*db_, 2, executa, espera, acao);
     }
     // The server terminal closes register 8 while `acao` runs.
     static bool ServidorFechaCaixa8Durante(const std::string& comando, const std::function<void()>& acao) {

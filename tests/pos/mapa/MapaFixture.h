@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+
 #include "pos/comum/uGradeBotoes.h"
+#include "pos/comum/uSenhaMaster.h"
 #include "pos/mapa/uMapaPedidos.h"
 #include "pos/vendas/uVendaRapida.h"
 #include "pos/core/udm.h"
@@ -41,16 +44,21 @@ protected:
         });
     }
 
-    void SetUp() override {
-        BancoReal::SetUp();
+    // The three tabs as every test starts with them, and nothing else of
+    // what the tests write: no closed, cancelled or deleted sale, no print
+    // request.
+    static void ComandasIniciais() {
         GravaTodos({
             "update pedidotemp set cancelamento = 'N'",
             "delete from pedidotemp",
             "delete from pedidoscanc",
             "delete from impressao",
             "delete from prefechamento",
+            "delete from vendaexcluida_itens",
+            "delete from vendaexcluida_pag",
+            "delete from vendaexcluida",
+            "delete from itenspedido",
             "delete from pedido",
-            "update configuracao set senhamaster = 'CHEFE', senhacouvert = 'CV', pedisenhacouvert = 'S'",
             "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs, acabamento) "
             "values (10, 3, 1, 2, 5, 2, 'sem gelo', 1)",
             "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas, obs) "
@@ -58,6 +66,12 @@ protected:
             "insert into pedidotemp (cliente, produto, quantidade, pessoas) values (20, 1, 1, 1)",
             "insert into pedidotemp (cliente, garcon, produto, quantidade, mesa, pessoas) values (30, 3, 2, 3, 8, 4)",
         });
+    }
+
+    void SetUp() override {
+        BancoReal::SetUp();
+        ComandasIniciais();
+        GravaTodos({"update configuracao set senhamaster = 'CHEFE', senhacouvert = 'CV', pedisenhacouvert = 'S'"});
         dm_ = std::make_unique<TDM>(pasta_);
         ASSERT_FALSE(dm_->ConexaoFalhou());
         mapa_ = std::make_unique<TfMapaPedidos>(Principal());
@@ -95,6 +109,15 @@ protected:
         };
         p.AbreRecebimento = [this](int cliente) { recebimentos_.push_back(cliente); };
         return p;
+    }
+
+    // An answer to the supervisor or couvert password dialog.
+    static std::function<void(QDialog&)> Senha(const std::string& senha) {
+        return [senha](QDialog& d) {
+            auto& dlg = dynamic_cast<TfSenha&>(d);
+            dlg.edtSenha->setText(QString::fromStdString(senha));
+            dlg.btnConfirmarClick();
+        };
     }
 
     // Index of the tile of this tab.

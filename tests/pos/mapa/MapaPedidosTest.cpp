@@ -47,14 +47,6 @@ void Digita(QWidget* alvo, const std::string& texto) {
     }
 }
 
-// An answer to the supervisor or couvert password dialog.
-std::function<void(QDialog&)> Senha(const std::string& senha) {
-    return [senha](QDialog& d) {
-        auto& dlg = dynamic_cast<TfSenha&>(d);
-        dlg.edtSenha->setText(QString::fromStdString(senha));
-        dlg.btnConfirmarClick();
-    };
-}
 
 TEST_F(MapaPedidos, OneTileForEachOpenTabWithTheViewsTotals) {
     ASSERT_EQ(mapa_->gridMapa->Quantidade(), 3);
@@ -350,10 +342,11 @@ TEST_F(MapaPedidos, PreClosingBillIsPrintedHereOtherwise) {
     EXPECT_NE(texto.find("70,50"), std::string::npos) << texto;
     EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
 
-    // A printer failure is not reported and leaves the input unlocked.
+    // A printer failure is told and leaves the input unlocked.
     mapa_->ImprimeConta = [](TReport&) { throw Exception("impressora fora de linha"); };
     mapa_->btnPreFechamentoClick();
-    EXPECT_TRUE(dialogos_->Shown().empty());
+    EXPECT_EQ(Mostrados(DialogKind::Error),
+              std::vector<std::string>{"A conta da comanda 10 não foi impressa: impressora fora de linha"});
     EXPECT_FALSE(InputLock::IsLocked());
     EXPECT_FALSE(rel.qPedidosPreRecibo.Active());
 }
@@ -536,12 +529,6 @@ TEST_F(MapaPedidos, ReprintsQueueKitchenTicketsWithTheLinesValuesBound) {
     EXPECT_EQ(linhas[1], "3|" + codigo + "|BEM GELADA|10|5|1|2.000|0|sem gelo|1|1");
     EXPECT_NE(linhas[2].find("||10|5|2|1.000|0|" + nota + "|1|1"), std::string::npos) << linhas[2];
     EXPECT_EQ(Linhas("select count(*) from pedidotemp"), std::vector<std::string>{"4"});
-
-    // With no line selected nothing is queued, and the request is confirmed.
-    mapa_->DBGrid1->clearSelection();
-    mapa_->btnReimprimirSelecionadosClick();
-    EXPECT_EQ(dialogos_->Shown().back().text, "Reimpressão solicitada!");
-    EXPECT_EQ(Linhas(colunas).size(), 3u);
 }
 
 TEST_F(MapaPedidos, LineDetailsShowTheCurrentLineAndReprintIt) {

@@ -3,52 +3,35 @@
 // connection, and the reason a terminal then reads for the sale being gone.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
-#include "platform/db/DbTransaction.h"
 #include "pos/caixa/ExclusaoVenda.h"
-#include "tests/support/TempDatabase.h"
+#include "tests/support/pos/OutroTerminal.h"
 
 // The sale deleted and committed by user `usuario` on terminal `terminal`;
 // `antesDoCommit`, when given, runs with the deletion still open (its lock on
 // the order held).
 inline void ExcluiNoOutroTerminal(const TempDatabase& banco, int pedido, int usuario, int terminal,
                                   const std::function<void()>& antesDoCommit = {}) {
-    auto outro = banco.Connect();
-    TDbTransaction unidade(*outro);
-    TExclusaoVenda(*outro, unidade, TDbValue(usuario), terminal).Exclui(pedido);
-    if (antesDoCommit) antesDoCommit();
-    unidade.Commit();
+    NoOutroTerminal(
+        banco, terminal,
+        [&](TDbConnection& outro, TDbTransaction& unidade) {
+            TExclusaoVenda(outro, unidade, TDbValue(usuario), terminal).Exclui(pedido);
+        },
+        antesDoCommit);
 }
 
 // The same deletion, committed once a statement of this terminal waits for
 // the order's lock (or `acao` ended first): true when it was seen waiting.
 inline bool ExclusaoDurante(const TempDatabase& banco, int pedido, int usuario, int terminal,
                             const std::function<void()>& acao) {
-    std::atomic<bool> aberta = false, feito = false;
-    bool esperou = false;
-    std::thread outro([&] {
-        try {
-            ExcluiNoOutroTerminal(banco, pedido, usuario, terminal, [&] {
-                aberta = true;
-                aberta.notify_one();
-                esperou = banco.WaitForStatement("select codigo from pedido where codigo",
-                                                 [&] { return feito.load(); });
-            });
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "a exclusão no outro terminal falhou: " << e.what();
-        }
-        aberta = true;
-        aberta.notify_one();
-    });
-    aberta.wait(false);
-    acao();
-    feito = true;
-    outro.join();
-    return esperou;
+    return NoOutroTerminalDurante(
+        banco, terminal,
+        [&](TDbConnection& outro, TDbTransaction& unidade) {
+            TExclusaoVenda(outro, unidade, TDbValue(usuario), terminal).Exclui(pedido);
+        },
+        "select codigo from pedido where codigo", acao);
 }
 
 // "A venda nº N foi excluída no terminal T por X em dd/mm/aaaa às hh:mm:ss.",
