@@ -9,10 +9,9 @@
 
 #include "platform/IniFile.h"
 #include "platform/PasswordHash.h"
-#include "platform/db/DbQuery.h"
-#include "platform/db/DbTransaction.h"
 #include "pos/core/funcoes.h"
 #include "pos/principal/uLogin.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 
@@ -148,11 +147,7 @@ TEST_F(LoginTeste, OldPasswordPassesWhileAnotherTerminalHoldsTheRow) {
     Executa("delete from usuarios where codigo = 3");
     Executa("insert into usuarios (codigo, login, senha) values (3, 'ANTIGO', 'SEGREDO')");
     {
-        auto terminal = db_->Connect();
-        TDbTransaction t(*terminal);
-        TDbQuery q(*terminal, &t);
-        q.SetSQL("update usuarios set login = login where codigo = 3");
-        q.ExecSQL();
+        const LinhasPresas outroTerminal(*db_, "update usuarios set login = login where codigo = 3");
         TfLogin login;
         Digita(login, "ANTIGO", "SEGREDO");
         login.btnacessarClick();

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "platform/Exception.h"
-#include "platform/db/DbQuery.h"
-#include "platform/db/DbTransaction.h"
 #include "platform/db/DbValue.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/support/pos/udmFixture.h"
 
 // The shared routines on the data module of a fresh database.
@@ -53,11 +52,7 @@ TEST_F(funcoesBanco, TrocaSenhaAntigaEscreveUmaVezSemEsperar) {
         return TrocaSenhaAntiga(banco, "usuarios", "senha", "codigo", TDbValue(7), "SEGREDO", hash);
     };
     {
-        auto terminal = db_->Connect();
-        TDbTransaction t(*terminal);
-        TDbQuery q(*terminal, &t);
-        q.SetSQL("update usuarios set login = login where codigo = 7");
-        q.ExecSQL();
+        const LinhasPresas outroTerminal(*db_, "update usuarios set login = login where codigo = 7");
         EXPECT_FALSE(troca(dm_->Banco, "h"));
         EXPECT_EQ(Committed("select senha from usuarios where codigo = 7"), "SEGREDO");
     }

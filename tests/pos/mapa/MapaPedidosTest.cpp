@@ -25,6 +25,7 @@
 #include "pos/relatorios/udmrel.h"
 #include "pos/relatorios/urCupom.h"
 #include "platform/db/DbTransaction.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/pos/mapa/MapaFixture.h"
 #include "tests/support/pos/VendaExcluidaOutroTerminal.h"
 #include "tests/support/SaidaComando.h"
@@ -303,11 +304,7 @@ TEST_F(MapaPedidos, OldSettingsPasswordsPassWhileAnotherTerminalHoldsTheRow) {
         return senha.Confirmada();
     };
     {
-        auto terminal = db_->Connect();
-        TDbTransaction t(*terminal);
-        TDbQuery q(*terminal, &t);
-        q.SetSQL("update configuracao set mei = mei");
-        q.ExecSQL();
+        const LinhasPresas outroTerminal(*db_, "update configuracao set mei = mei");
         TfSenhaMaster master;
         EXPECT_TRUE(confirma(master, "CHEFE"));
         TfSenhaCouvert couvert;

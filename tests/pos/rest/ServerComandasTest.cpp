@@ -19,6 +19,7 @@
 #include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
 #include "tests/support/InundacaoTcp.h"
@@ -748,11 +749,7 @@ TEST_F(ServerComandas, PrimeirosLoginsAoMesmoTempoComSenhaEmClaroEntramTodos) {
           "if (new.senha is distinct from old.senha) then insert into trocas_senha values (new.codigo); end");
     const std::string entrou = R"([{"codigo":9,"nome":"Zé","foto":null}])";
     {
-        auto terminal = db_->Connect();
-        TDbTransaction t(*terminal);
-        TDbQuery q(*terminal, &t);
-        q.SetSQL("update garcon set nome = nome where codigo = 9");
-        q.ExecSQL();
+        const LinhasPresas outroTerminal(*db_, "update garcon set nome = nome where codigo = 9");
         EXPECT_EQ(Get("/eventos/login", {{"codigo", "9"}, {"senha", "velha"}}), entrou);
         EXPECT_EQ(Consulta("select senha from garcon where codigo = 9"), "velha");
     }
