@@ -157,9 +157,11 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     if (!evento) return TRespostaHttp::Texto(404, "Evento não encontrado");
     if (evento->SoPost && req.Metodo != "POST") return TRespostaHttp::Texto(405, "Método não permitido");
 
-    TCorpoHttp resposta = evento->SemBanco
-                              ? TCorpoHttp(evento->SemBanco(req.Campos))
-                              : TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco}).Atende(*evento, req.Campos);
+    TCorpoHttp resposta =
+        evento->SemBanco
+            ? TCorpoHttp(evento->SemBanco(req.Campos))
+            : TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco}).Atende(*evento,
+                                                                                                       req.Campos);
     switch (evento->Resposta) {
     case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(std::move(resposta).Texto()), {}, {}};
     case TEventoRest::TResposta::Json: return {200, TipoJson, std::move(resposta), {}, {}};

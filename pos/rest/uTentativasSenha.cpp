@@ -115,7 +115,8 @@ void TTentativasSenha::Solta(TTentativa& t) {
     const std::lock_guard<std::mutex> trava(mutex_);
     if (TErros* e = t.pendenteNoEndereco_ ? enderecos_.Procura(Chave(t.endereco_, t.conta_)) : nullptr)
         e->Pendentes = std::max(0, e->Pendentes - 1);
-    if (TErros* e = t.pendenteNaConta_ ? contas_.Procura(t.conta_) : nullptr) e->Pendentes = std::max(0, e->Pendentes - 1);
+    if (TErros* e = t.pendenteNaConta_ ? contas_.Procura(t.conta_) : nullptr)
+        e->Pendentes = std::max(0, e->Pendentes - 1);
     t.dono_ = nullptr;
 }
 
