@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/db/DbQuery.h"
+#include "platform/db/DbValue.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
@@ -80,11 +81,7 @@ void TfSenha::btnLayoutTecladoClick() {
 
 bool TfSenha::SenhaGuardadaConfere(const char* coluna, const std::string& digitada, std::string& guardada) {
     return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
-        TDbQuery troca(DM->Banco, &DM->transacao);
-        troca.SetSQL(std::string("update configuracao set ") + coluna + " = :senha");
-        troca.ParamByName("senha").SetString(hash);
-        troca.ExecSQL();
-        DM->transacao.CommitRetaining();
-        guardada = hash;
+        TrocaSenhaAntiga(DM->Banco, "configuracao", coluna, "", {}, guardada, hash);
+        guardada = hash;  // written here or by another terminal: a hash of the same password
     });
 }

@@ -106,6 +106,33 @@ bool RecusaCaixaFechado(const std::exception& e) {
            texto.find("nenhum valor pode ser lancado") != std::string::npos;
 }
 
+bool TrocaSenhaAntiga(TDbConnection& banco, const std::string& tabela, const std::string& coluna,
+                      const std::string& chave, const TDbValue& valor, const std::string& antiga,
+                      const std::string& hash) {
+    std::string sql = "update " + Identificador(tabela) + " set " + Identificador(coluna) + " = :hash where " +
+                      coluna + " = :antiga";
+    if (!chave.empty()) sql += " and " + Identificador(chave) + " = :chave";
+    TDbTransaction troca(banco);
+    troca.LockTimeout = 0;
+    TDbQuery q(banco, &troca);
+    q.SetSQL(sql);
+    q.ParamByName("hash").SetString(hash);
+    q.ParamByName("antiga").SetString(antiga);
+    if (!chave.empty()) q.ParamByName("chave").SetValue(valor);
+    try {
+        q.ExecSQL();
+        const bool trocou = q.RowsAffected() > 0;
+        q.Close();
+        troca.Commit();
+        return trocou;
+    } catch (const EDatabaseError& e) {
+        // Another login holds the row (writing its own hash) or wrote it
+        // since this statement began.
+        if (e.HasCode(isc_lock_conflict) || e.HasCode(isc_update_conflict) || e.GdsCode == isc_deadlock) return false;
+        throw;
+    }
+}
+
 bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
     TDbQuery q(banco, &transacao);
     q.SetSQL("select codigo from pedido where codigo = :pedido with lock");

@@ -11,6 +11,7 @@
 
 class TDbConnection;
 class TDbQuery;
+class TDbValue;
 class TDbTransaction;
 
 // The highest code plus one, read outside the writer's transaction: two
@@ -36,6 +37,18 @@ class ECaixaFechado : public Exception {
 public:
     ECaixaFechado() : Exception("Não existe caixa aberto! Abra o caixa!") {}
 };
+
+// Writes `hash` in place of the old password `antiga` kept in the clear (or
+// scrambled) in column `coluna` of the rows of `tabela` whose `chave` is
+// `valor` (every row when `chave` is empty), in a transaction of its own that
+// waits on no row, and only where the row still holds `antiga`: of logins at
+// the same moment, on several terminals or requests, one writes its hash and
+// the others find it written, or the row held by the one writing it, and
+// leave it (the password typed was right all the same). Whether this call
+// wrote it; a failure other than such a collision is raised.
+bool TrocaSenhaAntiga(TDbConnection& banco, const std::string& tabela, const std::string& coluna,
+                      const std::string& chave, const TDbValue& valor, const std::string& antiga,
+                      const std::string& hash);
 
 // The open register as the transaction sees it now; nothing when none is open.
 std::optional<int> CaixaAberto(TDbConnection& banco, TDbTransaction& transacao);

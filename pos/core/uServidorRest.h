@@ -5,6 +5,7 @@
 // The server module registers its implementation with DefineServidorRest; the
 // forms only use ServidorRest(), which is null while no server is registered.
 // Main thread only.
+#include <string>
 
 class TServidorRest {
 public:
@@ -18,6 +19,9 @@ public:
     virtual bool Active() const = 0;
     // The port of the last start (0 before any).
     virtual int Port() const = 0;
+    // What the technician must be told about the running server's settings,
+    // in a sentence ("" when nothing); written to pdv.log at its start.
+    virtual std::string Aviso() const = 0;
 };
 
 // The registered server, or nullptr when none is registered.

@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
@@ -250,12 +251,7 @@ void TfLogin::Acessa() {
 // A hash is checked as such; an old value (scrambled or plain) is accepted
 // once and replaced by the hash of the password typed.
 bool TfLogin::SenhaConfere(const std::string& senha, const std::string& gravada, int codigo) {
-    return ConfereSenhaGuardada(senha, gravada, true, [codigo](const std::string& hash) {
-        TDbQuery troca(DM->Banco, &DM->transacao);
-        troca.SetSQL("update usuarios set senha = :senha where codigo = :codigo");
-        troca.ParamByName("senha").SetString(hash);
-        troca.ParamByName("codigo").SetInteger(codigo);
-        troca.ExecSQL();
-        DM->transacao.CommitRetaining();
+    return ConfereSenhaGuardada(senha, gravada, true, [&](const std::string& hash) {
+        TrocaSenhaAntiga(DM->Banco, "usuarios", "senha", "codigo", TDbValue(codigo), gravada, hash);
     });
 }

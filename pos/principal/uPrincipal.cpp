@@ -438,6 +438,11 @@ void TfPrincipal::AtivaServidorRDW() {
         servidor->Start(DM->rota.vPortaRDW);
         PintaBotao(btnServerComanda, CorVerde);
     }
+    // What the running server's settings call for (the factory pair), on the
+    // status line: no dialog in the way of the shift.
+    const QString aviso = QString::fromStdString(servidor->Aviso());
+    barStatus[1]->setText(aviso);
+    barStatus[1]->setToolTip(aviso);
 }
 
 // ---- cash register -------------------------------------------------------------

@@ -271,7 +271,8 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     TCabecalhoHttp cabecalho;
     TAdmissao admissao;
     try {
-        cabecalho = {std::string(pedido.method_string()), {}, std::string(pedido[http::field::authorization])};
+        cabecalho = {std::string(pedido.method_string()), {}, std::string(pedido[http::field::authorization]),
+                     vaga_.Endereco.to_string()};
         const std::string alvo = Alvo(pedido);
         const size_t interrogacao = alvo.find('?');
         cabecalho.Caminho = TCamposHttp::Decodifica(std::string_view(alvo).substr(0, interrogacao), false);
@@ -295,7 +296,7 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     autenticada_ = true;
     imediata_ = admissao.Imediata;
     compartilhada_ = admissao.Compartilhada;
-    requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}, {}};
+    requisicao_ = {std::move(cabecalho.Metodo), std::move(cabecalho.Caminho), {}, {}, std::move(cabecalho.Endereco)};
     if (parser_->content_length().value_or(0) > limites.Corpo) return Recusa(413, "Requisição grande demais");
     if (parser_->is_done()) return Atende();
     parser_->body_limit(limites.Corpo);

@@ -12,8 +12,10 @@
 #include "platform/db/DbStatement.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/funcoesBanco.h"
 #include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uScriptPedido.h"
+#include "pos/rest/uTentativasSenha.h"
 
 using json = nlohmann::ordered_json;
 
@@ -50,8 +52,12 @@ constexpr const char* FalhaDoPedido = "Erro ao confirmar pedido";
 // requests waiting too.
 constexpr int EsperaPorBloqueio = 2;
 
-const char* const RegravaSenhaGarcon = "update garcon set senha = :senha where codigo = :codigo";
-const char* const RegravaSenhaMestra = "update configuracao set senhamaster = :senha where codigo = :codigo";
+// A password checked while its client must wait after wrong answers: the
+// text says how long.
+class ESenhaEmEspera : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // "12.500" -> "12,5", "3.00" -> "3": a number as the pt-BR screen writes it.
 std::string NumeroComVirgula(std::string texto) {
@@ -164,9 +170,24 @@ std::optional<std::string_view> Script(const TParametrosRest& p) {
 
 } // namespace
 
+struct TDMRestServer::TSenhaGuardada {
+    const char* Conta;
+    bool UmaPorCodigo;  // each row's password is an account of its own (its code after Conta)
+    const char* Tabela;
+    const char* Coluna;
+};
+
+namespace {
+
+const TDMRestServer::TSenhaGuardada SenhaGarcon{"garçom ", true, "garcon", "senha"};
+const TDMRestServer::TSenhaGuardada SenhaMestra{"supervisor", false, "configuracao", "senhamaster"};
+
+} // namespace
+
 TDMRestServer::TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas,
-                             std::function<bool()> clienteEspera)
-    : emprestimo_(conexoes), esperas_(esperas), clienteEspera_(std::move(clienteEspera)), Banco(emprestimo_.Conexao()) {
+                             std::function<bool()> clienteEspera, TClienteRest cliente)
+    : emprestimo_(conexoes), esperas_(esperas), clienteEspera_(std::move(clienteEspera)), cliente_(std::move(cliente)),
+      Banco(emprestimo_.Conexao()) {
     transacao.LockTimeout = 0;
     Banco.SetDefaultTransaction(&transacao);
 }
@@ -273,16 +294,20 @@ std::string TDMRestServer::Configuracao(const char* coluna) {
     return valor;
 }
 
-bool TDMRestServer::SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
-                                 const std::string& codigo) {
-    return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
-        TDbQuery q(Banco, &transacao);
-        q.SetSQL(regrava);
-        q.ParamByName("senha").SetString(hash);
-        q.ParamByName("codigo").SetString(codigo);
-        q.ExecSQL();
-        transacao.CommitRetaining();
-    });
+bool TDMRestServer::SenhaConfere(const TSenhaGuardada& senha, const std::string& codigo, const std::string& digitada,
+                                 const std::string& guardada) {
+    const auto confere = [&] {
+        return ConfereSenhaGuardada(digitada, guardada, false, [&](const std::string& hash) {
+            TrocaSenhaAntiga(Banco, senha.Tabela, senha.Coluna, "codigo", TDbValue(codigo), guardada, hash);
+        });
+    };
+    if (!cliente_.Tentativas) return confere();
+    const std::string conta = senha.UmaPorCodigo ? senha.Conta + codigo : senha.Conta;
+    auto tentativa = cliente_.Tentativas->Tenta(cliente_.Endereco, conta);
+    if (!tentativa) throw ESenhaEmEspera(TTentativasSenha::Recusa(tentativa.Espera()));
+    const bool certa = confere();
+    certa ? tentativa.Certa() : tentativa.Errada();
+    return certa;
 }
 
 std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
@@ -313,10 +338,12 @@ std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
         const auto senha = Parametro(p, "senha");
         const std::string mestra = Configuracao("SENHAMASTER");
         // Without a supervisor password set, nobody may run a script.
-        if (mestra.empty() || !senha || !SenhaConfere(*senha, mestra, RegravaSenhaMestra, "1"))
-            return "senha não confere";
+        if (mestra.empty() || !senha || !SenhaConfere(SenhaMestra, "1", *senha, mestra)) return "senha não confere";
         const std::string resultado = ExecutaScriptRest(*sql);
         return resultado == "SUCESSO" ? "OK" : resultado;
+    } catch (const ESenhaEmEspera& e) {
+        Desfaz(e);
+        return e.Message();
     } catch (const std::exception& e) {
         Desfaz(e);
         return "Erro ao executar script!";
@@ -419,11 +446,15 @@ std::string TDMRestServer::login(const TParametrosRest& p) {
         json linhas = json::array();
         for (qmuda.First(); !qmuda.Eof(); qmuda.Next()) {
             const TDbField& guardada = qmuda.FieldByName("SENHA");
-            if (!guardada.IsNull() && SenhaConfere(*senha, guardada.AsString(), RegravaSenhaGarcon, *codigo))
+            if (!guardada.IsNull() &&
+                SenhaConfere(SenhaGarcon, qmuda.FieldByName("CODIGO").AsString(), *senha, guardada.AsString()))
                 linhas.push_back(Objeto(qmuda, {{"codigo", true}, {"nome"}, {"foto"}}));
         }
         qmuda.Close();
         return linhas.empty() ? Erro("Login Inválido") : Texto(linhas);
+    } catch (const ESenhaEmEspera& e) {
+        Desfaz(e);
+        return Erro(e.Message());
     } catch (const std::exception& e) {
         Desfaz(e);
         return Erro("Erro ao consultar garcon");
@@ -442,10 +473,14 @@ std::string TDMRestServer::delpedido(const TParametrosRest& p) {
     const auto senha = Parametro(p, "senha");
     if (!codigo || !senha) return Resposta("Código não informado");
     try {
-        if (!SenhaConfere(*senha, Configuracao("SENHAMASTER"), RegravaSenhaMestra, "1"))
-            return Resposta("senha não confere");
+        // Without a supervisor password set, nobody may delete a line.
+        const std::string mestra = Configuracao("SENHAMASTER");
+        if (mestra.empty() || !SenhaConfere(SenhaMestra, "1", *senha, mestra)) return Resposta("senha não confere");
         ExcluiLinha(*codigo);
         return Resposta("OK");
+    } catch (const ESenhaEmEspera& e) {
+        Desfaz(e);
+        return Resposta(e.Message());
     } catch (const std::exception& e) {
         Desfaz(e);
         return Resposta("Erro ao excluir pedido " + *codigo + (EmUso(e) ? ComandaEmUso : ""));

@@ -35,6 +35,14 @@
 #include "pos/rest/uPoolConexoes.h"
 
 class TScriptPedido;
+class TTentativasSenha;
+
+// The request's client address, and where the wrong answers to the passwords
+// the events check are counted (none: not counted).
+struct TClienteRest {
+    TTentativasSenha* Tentativas = nullptr;
+    std::string Endereco;
+};
 
 // The parameters a request carried, by name (a missing one is absent).
 using TParametrosRest = TCamposHttp::TCampos;
@@ -69,9 +77,11 @@ public:
     // thread's module). A new connection opens on first use. `esperas` bounds
     // the requests of the server waiting on locked rows at once.
     // `clienteEspera` tells whether the request's client still waits for the
-    // reply (empty: nobody to ask).
+    // reply (empty: nobody to ask). The supervisor's and the waiters'
+    // passwords are checked after the client's wrong answers (TTentativasSenha):
+    // while it must wait, the event answers so without checking.
     TDMRestServer(TPoolConexoes& conexoes, TEsperasPorBloqueio& esperas,
-                  std::function<bool()> clienteEspera = {});
+                  std::function<bool()> clienteEspera = {}, TClienteRest cliente = {});
     // Rolls back what was not committed and gives Banco back.
     ~TDMRestServer();
     TDMRestServer(const TDMRestServer&) = delete;
@@ -104,6 +114,9 @@ public:
     std::string getitenspedido(const TParametrosRest& p);
     std::string getPreFechamento(const TParametrosRest& p);
 
+    // Where a password the events check is kept, and whose it is.
+    struct TSenhaGuardada;
+
     // Runs the text as one EXECUTE BLOCK and commits: "SUCESSO"; an empty
     // text: "A requisição está vazia". A failure is rolled back and raised.
     std::string ExecutaScriptRest(const std::string& script);
@@ -112,6 +125,7 @@ private:
     TPoolConexoes::TEmprestimo emprestimo_;  // first: given back after everything made on it
     TEsperasPorBloqueio& esperas_;
     const std::function<bool()> clienteEspera_;
+    const TClienteRest cliente_;
     bool bloqueado_ = false;  // the event met a row another transaction holds
 
 public:
@@ -142,10 +156,12 @@ private:
     void EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros);
     // Value of a column of the settings row ("" without the row).
     std::string Configuracao(const char* coluna);
-    // Whether `digitada` matches the stored password (a hash, or an old value
-    // kept in the clear, which is then replaced by its hash through `regrava`).
-    bool SenhaConfere(const std::string& digitada, const std::string& guardada, const char* regrava,
-                      const std::string& codigo);
+    // Whether `digitada` matches the password of the row `codigo` stored
+    // (a hash, or an old value kept in the clear, which is then replaced by
+    // its hash). Raises ESenhaEmEspera, checking nothing, while the client
+    // must wait after wrong answers; the answer counts for the next tries.
+    bool SenhaConfere(const TSenhaGuardada& senha, const std::string& codigo, const std::string& digitada,
+                      const std::string& guardada);
     // Rolls back the request's work after the failure `e`, noting a row
     // another transaction holds; the connection is kept for later requests.
     void Desfaz(const std::exception& e);

@@ -11,6 +11,7 @@
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/os/RegistroFalhas.h"
 #include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServidorHttp.h"
 #include "pos/core/udm.h"
@@ -45,6 +46,20 @@ const TEventoRest* EventoDoCaminho(const std::string& caminho) {
     return TDMRestServer::Evento(resto.substr(0, barra), resto.substr(barra + 1));
 }
 
+constexpr const char* UsuarioDeFabrica = "belmor";
+constexpr const char* SenhaDeFabrica = "mavelt";
+// The account of the Basic pair among the passwords the server checks.
+constexpr const char* ContaDoApp = "usuário do app";
+
+// What to tell while the pair is the factory one, which anyone who has the app knows.
+std::string AvisoDoPar(const std::string& usuario, const std::string& senha) {
+    if (senha != SenhaDeFabrica) return "";
+    return std::string("O servidor do app usa ") + (usuario == UsuarioDeFabrica ? "o usuário e a senha" : "a senha") +
+           " de fábrica, que qualquer um que tenha o app conhece: defina um usuário e uma senha do bar em Usuario "
+           "e Senha da seção [RDW] do rota.ini deste terminal e o mesmo par no app dos garçons, e reinicie o "
+           "servidor do app.";
+}
+
 std::string Envelope(const std::string& resposta) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["parametros"]["resposta"] = resposta;
@@ -54,14 +69,17 @@ std::string Envelope(const std::string& resposta) {
 
 } // namespace
 
-TServerComandas::TServerComandas(const TDM& dm) : dm_(dm) {}
+TServerComandas::TServerComandas(const TDM& dm, TTentativasSenha::TRelogio relogio)
+    : dm_(dm), tentativas_(std::move(relogio)) {}
 
 TServerComandas::~TServerComandas() { Stop(); }
 
 void TServerComandas::Start(int port) {
     if (servidor_) return;
     const std::string rota = dm_.vcam + "rota.ini";
-    credenciais_ = CodificarBase64(LeRDW(rota, "Usuario", "belmor") + ":" + LeRDW(rota, "Senha", "mavelt"));
+    const std::string usuario = LeRDW(rota, "Usuario", UsuarioDeFabrica);
+    const std::string senha = LeRDW(rota, "Senha", SenhaDeFabrica);
+    credenciais_ = CodificarBase64(usuario + ":" + senha);
     conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas,
                                                 [this](TDbConnection& c) { dm_.ConfereVersao(c); });
     TServidorHttp::TTratadores tratadores{
@@ -80,9 +98,12 @@ void TServerComandas::Start(int port) {
                         " está em uso ou não pode ser aberta.");
     }
     porta_ = servidor_->Porta();
+    aviso_ = AvisoDoPar(usuario, senha);
+    if (!aviso_.empty()) RegistraFalha("Servidor REST", aviso_);
 }
 
 void TServerComandas::Stop() {
+    aviso_.clear();
     servidor_.reset();
     conexoes_.reset();
 }
@@ -96,12 +117,30 @@ bool TServerComandas::Autorizado(const std::string& autorizacao) const {
     return IguaisEmTempoConstante(std::string_view(autorizacao).substr(esquema.size()), credenciais_);
 }
 
-TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
-    if (!Autorizado(cabecalho.Autorizacao)) {
+std::optional<TRespostaHttp> TServerComandas::RecusaCredenciais(const TCabecalhoHttp& cabecalho) const {
+    const auto naoAutorizado = [] {
         TRespostaHttp recusa = TRespostaHttp::Texto(401, "Não autorizado");
         recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
-        return {std::move(recusa)};
+        return recusa;
+    };
+    // A request without credentials guesses nothing.
+    if (cabecalho.Autorizacao.empty()) return naoAutorizado();
+    auto tentativa = tentativas_.Tenta(cabecalho.Endereco, ContaDoApp);
+    if (!tentativa) {
+        TRespostaHttp recusa = TRespostaHttp::Texto(429, TTentativasSenha::Recusa(tentativa.Espera()));
+        recusa.Cabecalhos.emplace_back("Retry-After", std::to_string(tentativa.Espera().count()));
+        return recusa;
     }
+    if (!Autorizado(cabecalho.Autorizacao)) {
+        tentativa.Errada();
+        return naoAutorizado();
+    }
+    tentativa.Certa();
+    return std::nullopt;
+}
+
+TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
+    if (auto recusa = RecusaCredenciais(cabecalho)) return {std::move(*recusa)};
     if (cabecalho.Metodo != "GET" && cabecalho.Metodo != "POST") {
         TRespostaHttp recusa = TRespostaHttp::Texto(405, "Método não permitido");
         recusa.Cabecalhos.emplace_back("Allow", "GET, POST");
@@ -118,9 +157,11 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     if (!evento) return TRespostaHttp::Texto(404, "Evento não encontrado");
     if (evento->SoPost && req.Metodo != "POST") return TRespostaHttp::Texto(405, "Método não permitido");
 
-    TCorpoHttp resposta = evento->SemBanco
-                              ? TCorpoHttp(evento->SemBanco(req.Campos))
-                              : TDMRestServer(*conexoes_, esperas_, req.ClienteEspera).Atende(*evento, req.Campos);
+    TCorpoHttp resposta =
+        evento->SemBanco
+            ? TCorpoHttp(evento->SemBanco(req.Campos))
+            : TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco}).Atende(*evento,
+                                                                                                       req.Campos);
     switch (evento->Resposta) {
     case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(std::move(resposta).Texto()), {}, {}};
     case TEventoRest::TResposta::Json: return {200, TipoJson, std::move(resposta), {}, {}};

@@ -4,7 +4,10 @@
 // window gives TDM.vPortaRDW) through TServidorHttp (event-driven, requests
 // on a pool of workers, hostile clients bounded), checks HTTP Basic
 // authentication on every request before its body is read (credentials from
-// rota.ini [RDW] Usuario/Senha, defaults "belmor"/"mavelt"), refuses paths
+// rota.ini [RDW] Usuario/Senha, defaults "belmor"/"mavelt", which the start
+// tells of: Aviso and pdv.log), slows down and then refuses for a while the
+// clients that answer it or the passwords the events check wrong
+// (TTentativasSenha), refuses paths
 // with "..", and hands the request to its event on a TDMRestServer made for
 // that request (with a connection of its own while it lasts, kept open
 // between requests) (paths: "/<event>" for DWEventos, "/eventos/<event>" for
@@ -25,12 +28,14 @@
 //
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "pos/rest/uEsperasPorBloqueio.h"
 #include "pos/rest/uPoolConexoes.h"
+#include "pos/rest/uTentativasSenha.h"
 #include "pos/core/uServidorRest.h"
 
 class TDM;
@@ -42,7 +47,8 @@ struct TRespostaHttp;
 
 class TServerComandas : public TServidorRest {
 public:
-    explicit TServerComandas(const TDM& dm);
+    // `relogio` times the waits of wrong passwords (TTentativasSenha).
+    explicit TServerComandas(const TDM& dm, TTentativasSenha::TRelogio relogio = std::chrono::steady_clock::now);
     ~TServerComandas() override;  // stops the server
     TServerComandas(const TServerComandas&) = delete;
     TServerComandas& operator=(const TServerComandas&) = delete;
@@ -57,6 +63,8 @@ public:
     bool Active() const override { return servidor_ != nullptr; }
     // The port of the last start (the one taken when 0 was given).
     int Port() const override { return porta_; }
+    // While the pair [RDW] Usuario/Senha is the factory one: that it is, and what to do.
+    std::string Aviso() const override { return aviso_; }
 
     // Requests served at the same time (workers, and database connections kept).
     static constexpr int ConexoesSimultaneas = 32;
@@ -69,6 +77,10 @@ private:
     // The credentials and the method, from the head alone: 401 when the
     // credentials do not match, 405 for a method the app does not use.
     TAdmissao Admite(const TCabecalhoHttp& cabecalho) const;
+    // The credentials checked, with the wrong answers of the client's
+    // address counted: nothing when they pass, or the refusal (401; 429 while
+    // the address must wait).
+    std::optional<TRespostaHttp> RecusaCredenciais(const TCabecalhoHttp& cabecalho) const;
     bool Autorizado(const std::string& autorizacao) const;
     // The event's reply; a failure that escapes it becomes the HTTP layer's 500.
     TRespostaHttp Responde(const TRequisicaoHttp& req) const;
@@ -77,6 +89,8 @@ private:
     std::unique_ptr<TPoolConexoes> conexoes_;
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
+    mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
+    std::string aviso_;
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };

@@ -91,6 +91,7 @@ struct TCabecalhoHttp {
     std::string Metodo;
     std::string Caminho;      // percent escapes decoded once (without scheme, host and query)
     std::string Autorizacao;  // the Authorization field
+    std::string Endereco;     // the client's address
 };
 
 struct TRequisicaoHttp {
@@ -102,6 +103,7 @@ struct TRequisicaoHttp {
     // ask right before it commits; when not, the handler raises
     // EClienteFoiEmbora. Empty for a shared reply (built for many clients).
     std::function<bool()> ClienteEspera;
+    std::string Endereco;  // the client's address
 };
 
 // What `Admite` decides from a request's head.

@@ -51,6 +51,7 @@ public:
     void Stop() override { ativo_ = false, ++paradas; }
     bool Active() const override { return ativo_; }
     int Port() const override { return porta_; }
+    std::string Aviso() const override { return {}; }
     int paradas = 0;
 
 private:

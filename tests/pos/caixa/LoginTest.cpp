@@ -8,8 +8,10 @@
 #include <QStyle>
 
 #include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
 #include "pos/core/funcoes.h"
 #include "pos/principal/uLogin.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/CaixaFixture.h"
 
@@ -136,6 +138,27 @@ TEST_F(LoginTeste, OldPasswordIsAcceptedOnceThenHashed) {
         depois.btnacessarClick();
         EXPECT_FALSE(depois.vfechar);
     }
+}
+
+// An old password is accepted while another terminal holds the user's row
+// (logging in the same user, writing its hash), without waiting for it; the
+// next login writes the hash.
+TEST_F(LoginTeste, OldPasswordPassesWhileAnotherTerminalHoldsTheRow) {
+    Executa("delete from usuarios where codigo = 3");
+    Executa("insert into usuarios (codigo, login, senha) values (3, 'ANTIGO', 'SEGREDO')");
+    {
+        const LinhasPresas outroTerminal(*db_, "update usuarios set login = login where codigo = 3");
+        TfLogin login;
+        Digita(login, "ANTIGO", "SEGREDO");
+        login.btnacessarClick();
+        EXPECT_TRUE(login.vfechar);
+        EXPECT_EQ(Texto("select senha from usuarios where codigo = 3"), "SEGREDO");
+    }
+    TfLogin login;
+    Digita(login, "ANTIGO", "SEGREDO");
+    login.btnacessarClick();
+    EXPECT_TRUE(login.vfechar);
+    EXPECT_TRUE(PasswordHash::Verify("SEGREDO", Texto("select senha from usuarios where codigo = 3")));
 }
 
 TEST(Saudacao, ChangesAtTheHoursOfTheDay) {

@@ -72,11 +72,23 @@ TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
 
     ServidorRegistrado rest(*dm_);
     dm_->rota.vPortaRDW = 0;
+    const size_t dialogos = dialogos_->Shown().size();
     principal_->btnServerComandaClick();
     EXPECT_TRUE(rest.servidor.Active());
+    // The factory pair is told on the status line, with no dialog in the way.
+    EXPECT_TRUE(principal_->barStatus[1]->text().startsWith("O servidor do app usa o usuário e a senha de fábrica"))
+        << principal_->barStatus[1]->text().toStdString();
+    EXPECT_EQ(dialogos_->Shown().size(), dialogos);
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Vermelho);
+    EXPECT_EQ(principal_->barStatus[1]->text(), "");
+    // With a pair of the bar's own there is nothing to tell.
+    EscreveRota(LeRota() + "[RDW]\r\nUsuario=bar\r\nSenha=s3gr3do\r\n");
+    principal_->btnServerComandaClick();
+    EXPECT_TRUE(rest.servidor.Active());
+    EXPECT_EQ(principal_->barStatus[1]->text(), "");
+    principal_->btnServerComandaClick();
 
     dm_->rota.vmodulo = "CLIENTE";
     principal_->btnServerComandaClick();

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "platform/Exception.h"
+#include "platform/db/DbValue.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/support/pos/udmFixture.h"
 
 // The shared routines on the data module of a fresh database.
@@ -35,4 +41,39 @@ TEST_F(funcoesBanco, ImpressoraCaixa) {
     EXPECT_EQ(ImpressoraCaixa(dm_->Banco), "EPSON: /dev/usb/lp0");
     Executa("delete from impressoras");
     EXPECT_EQ(ImpressoraCaixa(dm_->Banco), "Não Informada");
+}
+
+// An old password replaced by its hash by logins at the same moment on
+// sixteen terminals: one writes it and none fails; while another terminal
+// holds the row, the write is left at once.
+TEST_F(funcoesBanco, TrocaSenhaAntigaEscreveUmaVezSemEsperar) {
+    Grava("insert into usuarios (codigo, login, senha) values (7, 'ANTIGO', 'SEGREDO')");
+    const auto troca = [](TDbConnection& banco, const std::string& hash) {
+        return TrocaSenhaAntiga(banco, "usuarios", "senha", "codigo", TDbValue(7), "SEGREDO", hash);
+    };
+    {
+        const LinhasPresas outroTerminal(*db_, "update usuarios set login = login where codigo = 7");
+        EXPECT_FALSE(troca(dm_->Banco, "h"));
+        EXPECT_EQ(Committed("select senha from usuarios where codigo = 7"), "SEGREDO");
+    }
+    std::vector<std::thread> terminais;
+    std::atomic<int> prontos{0}, escreveram{0}, falharam{0};
+    for (int i = 0; i < 16; ++i)
+        terminais.emplace_back([&, i] {
+            auto banco = db_->Connect();
+            ++prontos;
+            while (prontos < 16) std::this_thread::yield();
+            try {
+                if (troca(*banco, "hash " + std::to_string(i))) ++escreveram;
+            } catch (const std::exception&) {
+                ++falharam;
+            }
+        });
+    for (auto& t : terminais) t.join();
+    EXPECT_EQ(escreveram, 1);
+    EXPECT_EQ(falharam, 0);
+    EXPECT_EQ(Committed("select senha from usuarios where codigo = 7").rfind("hash ", 0), 0u);
+    EXPECT_FALSE(troca(dm_->Banco, "outro")) << "só onde a senha antiga ainda está";
+    EXPECT_THROW(TrocaSenhaAntiga(dm_->Banco, "usuarios", "senha", "codigo = 0 or 1", TDbValue(7), "x", "y"), Exception);
+    Grava("delete from usuarios where codigo = 7");
 }

@@ -18,12 +18,14 @@
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/mapa/uDadosPedido.h"
 #include "pos/mapa/uMudaPessoas.h"
+#include "pos/comum/uSenhaCouvert.h"
 #include "pos/comum/uSenhaMaster.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/mapa/uUnirConsumo.h"
 #include "pos/relatorios/udmrel.h"
 #include "pos/relatorios/urCupom.h"
 #include "platform/db/DbTransaction.h"
+#include "tests/support/LinhasPresas.h"
 #include "tests/pos/mapa/MapaFixture.h"
 #include "tests/support/pos/VendaExcluidaOutroTerminal.h"
 #include "tests/support/SaidaComando.h"
@@ -281,6 +283,33 @@ TEST_F(MapaPedidos, PasswordDialogTypesUpperCaseAndSwitchesTheKeyboardLayout) {
     QApplication::sendEvent(senha.edtSenha, &enter);  // Enter confirms
     EXPECT_TRUE(senha.Confirmada());
     EXPECT_FALSE(senha.isVisible());
+}
+
+// The supervisor's and the cover charge's passwords still kept in the clear
+// are accepted while another terminal holds the settings row (it is writing
+// their hash, or changing anything else there), without waiting for it; the
+// hash is written by the next check once the row is free.
+TEST_F(MapaPedidos, OldSettingsPasswordsPassWhileAnotherTerminalHoldsTheRow) {
+    const auto confirma = [](TfSenha& senha, const char* digitada) {
+        Digita(senha.edtSenha, digitada);
+        senha.btnConfirmarClick();
+        return senha.Confirmada();
+    };
+    {
+        const LinhasPresas outroTerminal(*db_, "update configuracao set mei = mei");
+        TfSenhaMaster master;
+        EXPECT_TRUE(confirma(master, "CHEFE"));
+        TfSenhaCouvert couvert;
+        EXPECT_TRUE(confirma(couvert, "CV"));
+        EXPECT_EQ(Linhas("select senhamaster || '|' || senhacouvert from configuracao"),
+                  std::vector<std::string>{"CHEFE|CV"});
+    }
+    TfSenhaMaster master;
+    EXPECT_TRUE(confirma(master, "CHEFE"));
+    TfSenhaCouvert couvert;
+    EXPECT_TRUE(confirma(couvert, "CV"));
+    EXPECT_TRUE(PasswordHash::Verify("CHEFE", Linhas("select senhamaster from configuracao").at(0)));
+    EXPECT_TRUE(PasswordHash::Verify("CV", Linhas("select senhacouvert from configuracao").at(0)));
 }
 
 TEST_F(MapaPedidos, PreClosingBillIsQueuedOnAServerPrintTerminal) {

@@ -12,11 +12,15 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
+#include "platform/os/RegistroFalhas.h"
 #include "platform/PasswordHash.h"
 #include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
+#include "tests/support/LinhasPresas.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
 #include "tests/support/InundacaoTcp.h"
 #include "tests/support/MemoriaProcesso.h"
@@ -28,6 +32,24 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr const char* Credenciais = "Authorization: Basic YmVsbW9yOm1hdmVsdA==\r\n";
+constexpr const char* ParDoApp = "Basic YmVsbW9yOm1hdmVsdA==";
+
+// The wait a refusal after wrong passwords states ("... tente de novo em 8 s"), or 0 for any other text.
+long long EsperaDita(const std::string& texto) {
+    static const std::string recusa = "Senha errada vezes demais: tente de novo em ";
+    const size_t i = texto.find(recusa);
+    return i == std::string::npos ? 0 : std::stoll(texto.substr(i + recusa.size()));
+}
+
+// The rule's wait after the n-th wrong answer in a row of an address: none
+// for the first four, then 1 s, twice as long after each next one, at most 15 minutes.
+long long EsperaDaRegra(int n) { return n < 5 ? 0 : std::min(900LL, 1LL << std::min(n - 5, 20)); }
+
+size_t Ocorrencias(const std::string& texto, const std::string& parte) {
+    size_t n = 0;
+    for (size_t i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
+    return n;
+}
 
 std::string ToHex(size_t n) {
     static const char* const hex = "0123456789abcdef";
@@ -110,6 +132,27 @@ protected:
         if (!usuario.empty()) c->set_basic_auth(usuario, senha);
         return c;
     }
+    // The reply to `linha` ("GET /eventos/teste") sent from the loopback
+    // address `origem` with the Authorization field `autorizacao` (none when
+    // empty) and the form `corpo`.
+    std::string De(const std::string& origem, const std::string& linha, const std::string& autorizacao,
+                   const std::string& corpo = "") {
+        ClienteTcp c(servidor_->Port(), origem.c_str());
+        EXPECT_TRUE(c.Envia(linha + " HTTP/1.1\r\nHost: a\r\n" +
+                            (autorizacao.empty() ? "" : "Authorization: " + autorizacao + "\r\n") +
+                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            std::to_string(corpo.size()) + "\r\n\r\n" + corpo))
+            << linha;
+        return c.Resposta();
+    }
+    // The server started again with its waits after wrong passwords timed by
+    // a clock that moves only by Avanca.
+    void ComRelogioDoTeste() {
+        servidor_ = std::make_unique<TServerComandas>(
+            *dm_, [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(agora_.load())); });
+        servidor_->Start(0);
+    }
+    void Avanca(long long segundos) { agora_ += segundos; }
     // The body of a GET with the parameters encoded by the client.
     std::string Get(const std::string& caminho, const httplib::Params& p = {}) {
         auto r = Cliente()->Get(caminho, p, httplib::Headers{});
@@ -250,39 +293,57 @@ protected:
 
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
+    std::atomic<long long> agora_{0};  // seconds, of the clock ComRelogioDoTeste gives
 };
 
 TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
-    const std::pair<std::string, std::string> credenciais[] = {{"", ""}, {"belmor", "errada"}, {"outro", "mavelt"}};
-    for (const auto& [usuario, senha] : credenciais) {
-        auto c = Cliente(usuario, senha);
-        for (const char* caminho : {"/eventos/teste", "/eventos/getClientes", "/ExcluirPedido?codigo=1", "/nada"}) {
-            auto r = c->Get(caminho);
-            ASSERT_TRUE(r);
-            EXPECT_EQ(r->status, 401) << usuario << " " << caminho;
-            EXPECT_EQ(r->body.find("mavelt"), std::string::npos);
-        }
-        auto r = c->Post("/excluipedido", httplib::Params{{"codigo", std::to_string(InsereLinha())}});
-        EXPECT_EQ(r->status, 401);
-    }
     // Base64 of the right pair written another way (no pad, bits left over
-    // set, a blank before it) is refused: it is not what the app sends.
-    for (const char* cabecalho : {"Basic ====", "Basic YmVsbW9yOm1hdmVsdA", "Basic YmVsbW9yOm1hdmVsdB==",
-                                  "Basic  YmVsbW9yOm1hdmVsdA==", "Bearer YmVsbW9yOm1hdmVsdA==", "basic"}) {
-        auto r = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", cabecalho}});
-        EXPECT_EQ(r->status, 401) << cabecalho;
+    // set, a blank before it) is refused too: it is not what the app sends.
+    // Each from an address of its own, whose few wrong answers are answered
+    // as ever.
+    const std::string autorizacoes[] = {"",
+                                        "Basic " + CodificarBase64("belmor:errada"),
+                                        "Basic " + CodificarBase64("outro:mavelt"),
+                                        "Basic ====",
+                                        "Basic YmVsbW9yOm1hdmVsdA",
+                                        "Basic YmVsbW9yOm1hdmVsdB==",
+                                        "Basic  YmVsbW9yOm1hdmVsdA==",
+                                        "Bearer YmVsbW9yOm1hdmVsdA==",
+                                        "basic"};
+    int origem = 10;
+    for (const std::string& autorizacao : autorizacoes) {
+        const std::string endereco = "127.0.0." + std::to_string(origem++);
+        for (const char* caminho : {"/eventos/teste", "/eventos/getClientes", "/ExcluirPedido?codigo=1", "/nada"}) {
+            const std::string resposta = De(endereco, std::string("GET ") + caminho, autorizacao);
+            EXPECT_EQ(ClienteTcp::Status(resposta), 401) << autorizacao << " " << caminho;
+            EXPECT_EQ(resposta.find("mavelt"), std::string::npos);
+        }
+        const std::string resposta =
+            De(endereco, "POST /excluipedido", autorizacao, "codigo=" + std::to_string(InsereLinha()));
+        EXPECT_EQ(ClienteTcp::Status(resposta), 401) << autorizacao;
     }
-    EXPECT_EQ(Linhas(), 3) << "nada foi excluído sem autenticação";
+    EXPECT_EQ(Linhas(), 9) << "nada foi excluído sem autenticação";
     auto minusculo = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", "basic YmVsbW9yOm1hdmVsdA=="}});
     EXPECT_EQ(minusculo->status, 200) << "o nome do esquema não diferencia maiúsculas";
 }
 
 TEST_F(ServerComandas, CredenciaisVemDoRotaIni) {
+    EXPECT_NE(servidor_->Aviso().find("O servidor do app usa o usuário e a senha de fábrica"), std::string::npos);
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nUsuario=app\r\nSenha=n0va\r\n");
+    const size_t antes = TamanhoArquivo(ArquivoFalhas());
+    const std::string rota = LeRota();
+    EscreveRota(rota + "[RDW]\r\nUsuario=app\r\nSenha=n0va\r\n");
     servidor_->Start(0);
     EXPECT_EQ(Cliente()->Get("/eventos/teste")->status, 401);
     EXPECT_EQ(Cliente("app", "n0va")->Get("/eventos/teste")->body, R"({"conexao":"OK"})");
+    EXPECT_EQ(servidor_->Aviso(), "");
+    servidor_->Stop();
+    EscreveRota(rota + "[RDW]\r\nUsuario=app\r\nSenha=\r\n");
+    servidor_->Start(0);
+    EXPECT_EQ(Cliente("app", "mavelt")->Get("/eventos/teste")->status, 200);
+    EXPECT_NE(servidor_->Aviso().find("O servidor do app usa a senha de fábrica"), std::string::npos);
+    EXPECT_NE(AcrescidoDesde(ArquivoFalhas(), antes).find(servidor_->Aviso()), std::string::npos);
+    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), antes).find("mavelt"), std::string::npos);
 }
 
 TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
@@ -540,6 +601,179 @@ TEST_F(ServerComandas, ExecutarScriptSoComASenhaDoSupervisor) {
     EXPECT_EQ(resposta({{"sql", "insert into naoexiste values (1);"}, {"senha", "1234"}}), "Erro ao executar script!");
 }
 
+// Guessing the supervisor's password from one address: 100 wrong passwords
+// take the waits of the rule (77,523 s: none before the fifth, then 1 s,
+// 2 s, 4 s... up to 15 minutes), each try within a wait is refused at once
+// saying what is left, without running anything; meanwhile another address
+// runs a script with the right password and a waiter of the guessing address
+// logs in; after the 100th, the right password runs the script only once the
+// wait is over. The refusals are in pdv.log with the address, one line a minute.
+TEST_F(ServerComandas, SenhaDoSupervisorAdivinhadaEsperaOTempoDaRegra) {
+    ComRelogioDoTeste();
+    const std::string script = "insert into prefechamento (cliente, garcon) values (5, 1);";
+    const auto executa = [&](const std::string& senha) {
+        return json::parse(Get("/ExecutarScript", {{"sql", script}, {"senha", senha}}))["parametros"]["resposta"]
+            .get<std::string>();
+    };
+    const auto scripts = [] { return std::stoi(Consulta("select count(*) from prefechamento")); };
+    const int linha = InsereLinha();
+    long long esperado = 0;
+    for (int n = 1; n <= 100; ++n) {
+        ASSERT_EQ(executa("0000"), "senha não confere") << n;
+        if (n == 100 || EsperaDaRegra(n) == 0) continue;
+        const long long espera = EsperaDita(executa("0000"));
+        ASSERT_EQ(espera, EsperaDaRegra(n)) << "depois da errada " << n;
+        esperado += espera;
+        if (n == 10) {
+            const std::string outro = De("127.0.0.2", "GET /ExecutarScript?sql=" + Codifica(script) + "&senha=1234", ParDoApp);
+            EXPECT_EQ(json::parse(ClienteTcp::Corpo(outro))["parametros"]["resposta"], "OK") << outro;
+            EXPECT_EQ(Get("/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}), R"([{"codigo":1,"nome":"Ana","foto":null}])");
+            // The line deletion asks the same password: it waits too.
+            EXPECT_EQ(EsperaDita(Get("/eventos/delpedido", {{"codigo", std::to_string(linha)}, {"senha", "1234"}})),
+                      espera);
+            EXPECT_EQ(Linhas(), 1);
+        }
+        Avanca(espera - 1);
+        ASSERT_EQ(EsperaDita(executa("0000")), 1) << n;
+        Avanca(1);
+    }
+    EXPECT_EQ(esperado, 77523);
+    EXPECT_EQ(scripts(), 1) << "só o do outro endereço";
+
+    Avanca(60);
+    const size_t antes = TamanhoArquivo(ArquivoFalhas());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(EsperaDita(executa("1234")), 840);
+    const std::string recusa = "senha de supervisor recusada sem conferir para 127.0.0.1";
+    EXPECT_EQ(Ocorrencias(AcrescidoDesde(ArquivoFalhas(), antes), recusa), 1u);
+    Avanca(60);
+    EXPECT_EQ(EsperaDita(executa("1234")), 780);
+    const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
+    EXPECT_EQ(Ocorrencias(log, recusa), 2u) << log;
+    EXPECT_NE(log.find("e mais 9 recusas deste endereço"), std::string::npos) << log;
+    EXPECT_EQ(log.find("1234"), std::string::npos);
+    EXPECT_EQ(scripts(), 1);
+
+    Avanca(779);
+    EXPECT_EQ(EsperaDita(executa("1234")), 1);
+    Avanca(1);
+    EXPECT_EQ(executa("1234"), "OK");
+    EXPECT_EQ(scripts(), 2);
+    EXPECT_EQ(executa("0000"), "senha não confere") << "a senha certa zerou a conta";
+}
+
+// A waiter's password and the app's pair follow the same rule, each an
+// account of its own: five wrong answers of an address are answered as ever,
+// and its next try, even with the right password, is refused saying the wait
+// (the pair with 429 and Retry-After); another address is served meanwhile;
+// once the wait is over the right password clears the run.
+TEST_F(ServerComandas, SenhaDoGarcomEParDoAppTambemEsperam) {
+    ComRelogioDoTeste();
+    // "certa", "errada" or the wait stated.
+    using TTenta = std::function<std::string(const std::string& origem, bool certa)>;
+    const std::pair<const char*, TTenta> casos[] = {
+        {"login",
+         [this](const std::string& origem, bool certa) -> std::string {
+             const std::string corpo = ClienteTcp::Corpo(
+                 De(origem, std::string("GET /eventos/login?codigo=1&senha=") + (certa ? "x%27y" : "xy"), ParDoApp));
+             if (corpo == R"({"erro":"Login Inválido"})") return "errada";
+             if (corpo == R"([{"codigo":1,"nome":"Ana","foto":null}])") return "certa";
+             return "espera " + std::to_string(EsperaDita(corpo));
+         }},
+        {"par do app",
+         [this](const std::string& origem, bool certa) -> std::string {
+             const std::string r =
+                 De(origem, "GET /eventos/teste", certa ? ParDoApp : "Basic " + CodificarBase64("belmor:mavel"));
+             if (ClienteTcp::Status(r) == 200) return "certa";
+             if (ClienteTcp::Status(r) == 401) return "errada";
+             const long long espera = EsperaDita(r);
+             EXPECT_NE(r.find("Retry-After: " + std::to_string(espera) + "\r\n"), std::string::npos) << r;
+             return std::to_string(ClienteTcp::Status(r)) + " espera " + std::to_string(espera);
+         }},
+    };
+    int origem = 20;
+    for (const auto& [nome, tenta] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string a = "127.0.0." + std::to_string(origem++), b = "127.0.0." + std::to_string(origem++);
+        const std::string recusa = std::string(nome) == "login" ? "espera " : "429 espera ";
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(tenta(a, false), "errada") << i;
+        EXPECT_EQ(tenta(a, true), recusa + "1");
+        EXPECT_EQ(tenta(b, true), "certa");
+        Avanca(1);
+        EXPECT_EQ(tenta(a, false), "errada");
+        EXPECT_EQ(tenta(a, true), recusa + "2");
+        Avanca(2);
+        EXPECT_EQ(tenta(a, true), "certa");
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(tenta(a, false), "errada") << "zerada, " << i;
+    }
+}
+
+// A guess spread over many addresses: 50 wrong answers in a row to one
+// waiter's password, five from each of ten addresses, make every address wait
+// for that waiter (the right password from an eleventh too), while the other
+// passwords are served; tries sent at once over many connections are checked
+// one at a time past the free ones.
+TEST_F(ServerComandas, SenhaAdivinhadaDeMuitosEnderecosOuConexoesEspera) {
+    ComRelogioDoTeste();
+    const auto login = [this](const std::string& origem, const char* senha) {
+        return ClienteTcp::Corpo(De(origem, std::string("GET /eventos/login?codigo=1&senha=") + senha, ParDoApp));
+    };
+    for (int a = 0; a < 10; ++a)
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(login("127.0.0." + std::to_string(40 + a), "xy"), R"({"erro":"Login Inválido"})");
+    EXPECT_EQ(EsperaDita(login("127.0.0.50", "x%27y")), 1);
+    EXPECT_EQ(ClienteTcp::Status(De("127.0.0.50", "GET /eventos/teste", ParDoApp)), 200);
+    Avanca(1);
+    EXPECT_EQ(login("127.0.0.50", "x%27y"), R"([{"codigo":1,"nome":"Ana","foto":null}])");
+
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(login("127.0.0.51", "xy"), R"({"erro":"Login Inválido"})");
+    std::vector<std::thread> juntas;
+    std::atomic<int> conferidas{0}, recusadas{0};
+    for (int i = 0; i < 16; ++i)
+        juntas.emplace_back([&] {
+            const std::string corpo = login("127.0.0.51", "xy");
+            if (corpo == R"({"erro":"Login Inválido"})") ++conferidas;
+            if (EsperaDita(corpo) > 0) ++recusadas;
+        });
+    for (auto& t : juntas) t.join();
+    EXPECT_EQ(conferidas, 1);
+    EXPECT_EQ(recusadas, 15);
+}
+
+// Sixteen first logins at once of a waiter whose password is still kept in
+// the clear all get in, and its hash is written once. While another terminal
+// holds the waiter's row the login gets in all the same (the hash is left for
+// a later login).
+TEST_F(ServerComandas, PrimeirosLoginsAoMesmoTempoComSenhaEmClaroEntramTodos) {
+    Grava("insert into garcon (codigo, nome, senha) values (9, 'Zé', 'velha')");
+    Grava("recreate table trocas_senha (codigo integer)");
+    Grava("create or alter trigger conta_trocas_senha for garcon active after update as begin "
+          "if (new.senha is distinct from old.senha) then insert into trocas_senha values (new.codigo); end");
+    const std::string entrou = R"([{"codigo":9,"nome":"Zé","foto":null}])";
+    {
+        const LinhasPresas outroTerminal(*db_, "update garcon set nome = nome where codigo = 9");
+        EXPECT_EQ(Get("/eventos/login", {{"codigo", "9"}, {"senha", "velha"}}), entrou);
+        EXPECT_EQ(Consulta("select senha from garcon where codigo = 9"), "velha");
+    }
+    std::vector<std::thread> logins;
+    std::atomic<int> entraram{0};
+    std::atomic<int> prontos{0};
+    for (int i = 0; i < 16; ++i)
+        logins.emplace_back([&] {
+            auto c = Cliente();
+            ++prontos;
+            while (prontos < 16) std::this_thread::yield();
+            auto r = c->Get("/eventos/login", httplib::Params{{"codigo", "9"}, {"senha", "velha"}}, httplib::Headers{});
+            if (r && r->body == entrou) ++entraram;
+        });
+    for (auto& t : logins) t.join();
+    EXPECT_EQ(entraram, 16);
+    EXPECT_EQ(Consulta("select count(*) from trocas_senha"), "1");
+    EXPECT_TRUE(PasswordHash::Verify("velha", Consulta("select senha from garcon where codigo = 9")));
+    servidor_->Stop();  // its connections use the trigger
+    Grava("drop trigger conta_trocas_senha");
+    Grava("drop table trocas_senha");
+    Grava("delete from garcon where codigo = 9");
+}
+
 TEST_F(ServerComandas, ExcluirPedidoELinhaComCodigoInjetado) {
     const int codigo = InsereLinha();
     InsereLinha(11);
@@ -557,6 +791,11 @@ TEST_F(ServerComandas, DelPedidoPedeASenhaDoSupervisor) {
     const std::string c = std::to_string(codigo);
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}}), R"({"resposta":"Código não informado"})");
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}, {"senha", "errada"}}), R"({"resposta":"senha não confere"})");
+    // Without a supervisor password set, an empty one opens nothing.
+    const std::string mestra = Consulta("select senhamaster from configuracao");
+    Grava("update configuracao set senhamaster = ''");
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", c}, {"senha", ""}}), R"({"resposta":"senha não confere"})");
+    Grava("update configuracao set senhamaster = '" + mestra + "'");
     EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", "0 or 1=1"}, {"senha", "1234"}}),
               R"({"resposta":"Erro ao excluir pedido 0 or 1=1"})");
     EXPECT_EQ(Linhas(), 1);
