@@ -139,7 +139,8 @@ while read -r sinal alvo; do
   pid=$!
   momento=$(((RANDOM * 32768 + RANDOM) % (duracao_ms + 1)))
   sleep "$((momento / 1000)).$(printf '%03d' $((momento % 1000)))"
-  if [ "$alvo" = grupo ]; then kill -"$sinal" -- "-$pid" 2>/dev/null; else kill -"$sinal" "$pid" 2>/dev/null; fi
+  # Already ended when the moment came after the creation: nothing to stop.
+  if [ "$alvo" = grupo ]; then kill -"$sinal" -- "-$pid"; else kill -"$sinal" "$pid"; fi 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   if [ -e "$parado" ]; then
     [ "$(versao "$parado")" = "$atual" ] || falha "SIG$sinal ($alvo) a $momento ms: um banco pela metade ficou no nome"
