@@ -152,9 +152,9 @@ std::string Fixo(double v) {
 // server: {total, most of one row}.
 std::pair<long long, long long> Versoes(const TempDatabase& db, const char* tabela) {
     const TDbConnectionParams p = db.Params();
-    const std::string saida = SaidaComando("ISC_USER=SYSDBA ISC_PASSWORD=" + Aspas(p.Password) + " fbstat -r -t " +
-                                           tabela + " " + Aspas(p.Server + "/" + p.Port + ":" + p.Database) +
-                                           " 2>&1");
+    const std::string saida =
+        SaidaPrograma({"fbstat", "-r", "-t", tabela, p.Server + "/" + p.Port + ":" + p.Database},
+                      {"ISC_USER=SYSDBA", "ISC_PASSWORD=" + p.Password});
     long long total = 0, maximo = 0;
     size_t lido = 0;
     if (!Numero(saida, "total versions: ", total, lido) || !Numero(saida, ", max versions: ", maximo, lido))

@@ -17,7 +17,7 @@ set -euo pipefail
 readonly PDV="$(realpath "$1")"
 readonly PDVSENHA="$(dirname "$PDV")/pdvsenha"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90
 readonly FOTOS="$(dirname "$(dirname "$PDV")")/bench/rest-memoria"
 # A port free now (other programs may be measured on this machine at once).

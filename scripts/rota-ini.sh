@@ -1,6 +1,8 @@
-# The keys of a terminal's rota.ini as the program reads them, for the
-# scripts that act on the terminal's server and database (start-firebird,
-# prepare-run). Sourced; PROGRAM_DIR is the program folder (build/bin).
+# The keys of a terminal's rota.ini as the program reads them, and the
+# SYSDBA password this installation's server was given, for the scripts that
+# act on the terminal's server and database (start-firebird, prepare-run)
+# and those that connect to it (tests, benchmarks). Sourced; PROGRAM_DIR is
+# the program folder (build/bin).
 
 # Whether $1 is an IPv4 address of this computer (any of 127.0.0.0/8, or one
 # of its interfaces): the server could not listen on any other.
@@ -32,11 +34,28 @@ rota_value() {
 }
 
 # The SYSDBA password this terminal connects with: SENHA, or the program's
-# default when rota.ini has none.
+# default when rota.ini has none. A server never takes that default:
+# scripts/start-firebird gives it a password of its own.
 DEFAULT_PASSWORD=pondwrift
 terminal_password() {
   local senha
   senha="$(rota_value SENHA)"
+  echo "${senha:-$DEFAULT_PASSWORD}"
+}
+
+# The file where scripts/start-firebird keeps the SYSDBA password it gave
+# this installation's server: beside the server's configuration (PDV_FB_CONF,
+# or the Debian one), mode 0600, only root reads it.
+sysdba_password_file() {
+  echo "$(dirname -- "${PDV_FB_CONF:-/etc/firebird/3.0/firebird.conf}")/pdv-senha-sysdba"
+}
+
+# The SYSDBA password to connect to this installation's server with (tests,
+# benchmarks): PDV_FB_PASSWORD, or the one kept in sysdba_password_file, or,
+# for a server scripts/start-firebird never set up, the program's default.
+server_password() {
+  local senha="${PDV_FB_PASSWORD:-}"
+  [ -n "$senha" ] || { IFS= read -r senha <"$(sysdba_password_file)"; } 2>/dev/null || true
   echo "${senha:-$DEFAULT_PASSWORD}"
 }
 

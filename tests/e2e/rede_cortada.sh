@@ -37,7 +37,7 @@ set -euo pipefail
 
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90     # seconds any one window may take to appear
 readonly TEMPO=3      # TEMPO_CONEXAO of the terminal
 readonly FOLGA=10     # seconds past it a loaded machine may take to say so

@@ -22,7 +22,7 @@ set -euo pipefail
 
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90      # seconds any one window may take to appear
 readonly TEMPO=5       # TEMPO_CONEXAO's default
 readonly FOLGA=10      # seconds past it a loaded machine may take to say so

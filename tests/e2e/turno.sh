@@ -24,7 +24,7 @@ set -euo pipefail
 
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" AUTORIDADE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-readonly SENHA_FB="${PDV_FB_PASSWORD:-pondwrift}"
+readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90  # seconds any one window may take to appear on a loaded machine
 # The display and `ate`; the steps' own helpers below take the place of the
 # back office's.

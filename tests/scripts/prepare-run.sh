@@ -102,6 +102,68 @@ done
 [ "$(stat -c %i "$work/bin/DADOS/VANTORA.FDB")" = "$antes" ] || falha "o banco existente foi recriado"
 echo "prepare-run: pasta do programa completa, o banco existente mantido"
 
+# ---- the demo database deleted: made again, however rota.ini spells its path -
+# The program writes BANCO as an absolute path at its first start, while make
+# run names the folder as build/bin: the same file either way.
+program_folder "$work/refeito/bin"
+ln -s "$work/refeito/bin" "$work/refeito/atalho"
+refeito="$work/refeito/bin/DADOS/VANTORA.FDB"
+for grafia in "$refeito" "$work/refeito/bin/./DADOS//VANTORA.FDB" "$work/refeito/atalho/DADOS/VANTORA.FDB" \
+  "$work/refeito/bin/../bin/DADOS/VANTORA.FDB" "${refeito//\//\\}"; do
+  rm -f "$refeito"
+  printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nBANCO=%s\r\n' "$grafia" >"$work/refeito/bin/rota.ini"
+  (cd "$work/refeito" && PDV_ADMIN_PASSWORD=REFEITO-123 bash "$ROOT/scripts/prepare-run" bin) </dev/null \
+    >"$work/saida" 2>&1 || falha "BANCO=$grafia, banco apagado: $(cat "$work/saida")"
+  [ "$(versao "$refeito")" = "$atual" ] || falha "BANCO=$grafia: o banco apagado não foi feito de novo: $(cat "$work/saida")"
+done
+echo "prepare-run: o banco de demonstração apagado é feito de novo, como quer que o rota.ini escreva o caminho"
+
+# ---- the first creation stopped at any moment: the next make run creates it -
+# Stopped as Ctrl-C, a closed terminal or a kill stop it (the script alone, or
+# with every program it started), at a random moment of a creation: at the
+# name there is nothing or a whole database, nothing of it is left in /tmp,
+# and the next make run makes the database.
+program_folder "$work/parado/bin"
+parado="$work/parado/bin/DADOS/VANTORA.FDB"
+touch "$work/marca"
+inicio="$(date +%s%N)"
+PDV_BIN="$work/parado/bin" PDV_ADMIN_PASSWORD=PARADO-123 bash "$ROOT/scripts/create-db" "$parado" --demo >/dev/null
+duracao_ms=$((($(date +%s%N) - inicio) / 1000000))
+semente="${SEMENTE_PARADAS:-$RANDOM}"
+RANDOM="$semente"
+echo "prepare-run: paradas da criação, semente $semente (SEMENTE_PARADAS), criação de ${duracao_ms} ms"
+while read -r sinal alvo; do
+  rm -f "$parado"
+  PDV_BIN="$work/parado/bin" PDV_ADMIN_PASSWORD=PARADO-123 setsid bash "$ROOT/scripts/create-db" "$parado" --demo \
+    >/dev/null 2>&1 </dev/null &
+  pid=$!
+  momento=$(((RANDOM * 32768 + RANDOM) % (duracao_ms + 1)))
+  sleep "$((momento / 1000)).$(printf '%03d' $((momento % 1000)))"
+  # Already ended when the moment came after the creation: nothing to stop.
+  if [ "$alvo" = grupo ]; then kill -"$sinal" -- "-$pid"; else kill -"$sinal" "$pid"; fi 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if [ -e "$parado" ]; then
+    [ "$(versao "$parado")" = "$atual" ] || falha "SIG$sinal ($alvo) a $momento ms: um banco pela metade ficou no nome"
+  fi
+  echo "  SIG$sinal ($alvo) a $momento ms: $([ -e "$parado" ] && echo "banco inteiro" || echo "nada no nome")"
+done <<'PARADAS'
+INT grupo
+HUP grupo
+TERM script
+KILL script
+KILL grupo
+KILL grupo
+PARADAS
+rm -f "$parado"
+PDV_ADMIN_PASSWORD=PARADO-123 bash "$ROOT/scripts/prepare-run" "$work/parado/bin" </dev/null >"$work/saida" 2>&1 ||
+  falha "make run depois das paradas: $(cat "$work/saida")"
+[ "$(versao "$parado")" = "$atual" ] || falha "make run depois das paradas não criou o banco: $(cat "$work/saida")"
+[ -z "$(ls -A "$work/parado/bin/DADOS" | grep -v '^VANTORA.FDB$')" ] ||
+  falha "sobrou algo ao lado do banco: $(ls -A "$work/parado/bin/DADOS")"
+sobras="$(find /tmp -maxdepth 1 -type f -newer "$work/marca" -exec grep -lF "$parado" {} + 2>/dev/null || true)"
+[ -z "$sobras" ] || falha "a criação deixou em /tmp: $sobras"
+echo "prepare-run: a criação parada a qualquer momento não deixa nada pela metade; o make run seguinte cria o banco"
+
 # ---- a file that is no database (empty): make run stops, with the reason ----
 mkdir -p "$work/vazio/DADOS"
 : >"$work/vazio/DADOS/VANTORA.FDB"

@@ -5,7 +5,10 @@
 # machine's own server: after each run exactly one server runs, on the
 # address asked, with the password and the WireCrypt asked; a failure ends
 # the script with a non-zero exit and no success message. The start step of
-# `make run` keeps a server opened to the network as it is.
+# `make run` keeps a server opened to the network as it is. The password the
+# server is given is kept where only root reads it (beside its configuration
+# and in the terminal's rota.ini), never the program's default, which the
+# server refuses to anyone (a plain user too) as it refuses no password.
 set -uo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -120,6 +123,46 @@ wirecrypt() { grep -Eq "^[[:space:]]*WireCrypt[[:space:]]*=[[:space:]]*$1[[:spac
 wirecrypt_local() { wirecrypt Enabled || ! grep -Eq "^[[:space:]]*WireCrypt[[:space:]]*=" "$fbroot/firebird.conf"; }
 contains() { grep -qF -- "$2" <<<"$1"; }
 lacks() { ! grep -qF -- "$2" <<<"$1"; }
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+# The server asked by a plain user: with the program's default, and with no
+# password at all (with the right one it lets the user in: the refusal is the
+# password's).
+refused_to_nobody() {
+  as_nobody env ISC_USER=SYSDBA ISC_PASSWORD="$2" FIREBIRD="$fbroot" \
+    fbsvcmgr "$1/$PORT:service_mgr" -info_server_version >/dev/null 2>&1 &&
+    ! as_nobody env ISC_USER=SYSDBA ISC_PASSWORD=pondwrift FIREBIRD="$fbroot" \
+      fbsvcmgr "$1/$PORT:service_mgr" -info_server_version >/dev/null 2>&1 &&
+    ! as_nobody env -u ISC_PASSWORD -u ISC_USER FIREBIRD="$fbroot" \
+      fbsvcmgr "$1/$PORT:service_mgr" -user SYSDBA -info_server_version >/dev/null 2>&1
+}
+# The password kept beside the server's configuration, and SENHA of the
+# terminal's rota.ini as the program reads it.
+kept() { cat "$fbroot/pdv-senha-sysdba"; }
+rota_senha() { PROGRAM_DIR="$work/bin" bash -c 'source "$1"; rota_value SENHA' rota "$ROOT/scripts/rota-ini.sh"; }
+root_only() { [ "$(stat -c '%U %a' "$1")" = "root 600" ] && ! as_nobody cat "$1" >/dev/null 2>&1; }
+# Kept, in the terminal's rota.ini and taken by the server on $1: $2.
+kept_everywhere() {
+  check "guardada só para o root" root_only "$fbroot/pdv-senha-sysdba"
+  check "o arquivo guardado tem a senha" test "$(kept)" = "$2"
+  check "o rota.ini só para o root" root_only "$work/bin/rota.ini"
+  check "SENHA do rota.ini é a senha" test "$(rota_senha)" = "$2"
+  check "a senha padrão e nenhuma senha recusadas a um usuário comum" refused_to_nobody "$1" "$2"
+  check "a senha padrão recusada" refused "$1" pondwrift
+}
+
+# A server of an earlier installation that takes the program's default, with
+# firebird.conf as it is: started without the script.
+old_server() {
+  printf "create or alter user SYSDBA password 'pondwrift' using plugin Srp;\ncommit;\n" |
+    FIREBIRD="$fbroot" FIREBIRD_LOCK="$work/lock" setpriv --reuid=firebird --regid=firebird --init-groups \
+      isql-fb -q -user SYSDBA "$fbroot/security3.fdb" >/dev/null
+  FIREBIRD="$fbroot" FIREBIRD_LOCK="$work/lock" setsid setpriv --reuid=firebird --regid=firebird --init-groups \
+    /usr/sbin/fbguard -forever -pidfile "$work/run/firebird.pid" </dev/null >/dev/null 2>&1 &
+  echo $! >"$work/run/fbguard.pid"
+  for _ in $(seq 1 100); do login "$1" pondwrift && return; sleep 0.2; done
+  echo "o servidor antigo não iniciou" >&2
+  exit 1
+}
 
 # Standard input is no terminal (nothing typed: a password read from it is empty).
 run() {
@@ -171,18 +214,28 @@ check "sem root: falha" test "$status" -ne 0
 check "sem root: diz que precisa de root" contains "$out" "precisa ser executado como root"
 
 echo "== local"
-PDV_FB_PASSWORD=curta run start
-check "senha local curta: falha antes de iniciar" test "$status" -ne 0
-check "senha local curta: nada responde" not_answering 127.0.0.1
-run start
+for bad in curta pondwrift; do
+  PDV_FB_PASSWORD="$bad" run start
+  check "senha local $bad: falha antes de iniciar" test "$status" -ne 0
+  check "senha local $bad: nada responde" not_answering 127.0.0.1
+done
+check "senha padrão: diz por quê" contains "$out" "senha padrão do SYSDBA"
+traced_run start </dev/null
 check "start termina com sucesso" test "$status" -eq 0
-state 127.0.0.1 pondwrift
+local="$(kept)"
+check "uma senha gerada para a instalação" test "${#local}" -ge 20
+state 127.0.0.1 "$local"
+kept_everywhere 127.0.0.1 "$local"
+check "a senha gerada fora dos argumentos" lacks "$(cat "$work/trace")" "$local"
+check "a senha gerada não aparece" lacks "$out" "$local"
+check "o rota.ini mantém o que tinha" test "$(cat "$work/bin/rota.ini")" = $'[CONEXAO]\r\nSENHA='"$local"$'\r\nSERVIDOR=LOCALHOST\r'
 check "WireCrypt local" wirecrypt_local
 check "diz o banco deste terminal" contains "$out" "Banco deste terminal: $work/bin/DADOS/VANTORA.FDB"
 run start
 check "de novo: já em execução" contains "$out" "já está em execução"
 check "de novo: sucesso" test "$status" -eq 0
-state 127.0.0.1 pondwrift
+state 127.0.0.1 "$local"
+check "de novo: a mesma senha guardada" test "$(kept)" = "$local"
 
 echo "== local -> rede 127.0.0.2"
 PDV_FB_PASSWORD=Senha-Rede-1 run rede 127.0.0.2
@@ -195,6 +248,7 @@ check "BANCO que ainda não existe" contains "$out" "BANCO=$work/bin/DADOS/VANTO
 check "avisa do SERVIDOR deste terminal" contains "$out" "ponha SERVIDOR=127.0.0.2"
 check "o bloco do rota.ini tem TERMINAL" contains "$out" "TERMINAL="
 check "a senha não aparece" lacks "$out" Senha-Rede-1
+kept_everywhere 127.0.0.2 Senha-Rede-1
 
 echo "== rede 127.0.0.2 -> rede 127.0.0.3"
 mkdir -p "$work/bin/DADOS" && touch "$work/bin/DADOS/BAR.FDB"
@@ -218,6 +272,7 @@ check "troca de senha com sucesso" test "$status" -eq 0
 check "diz que as conexões caíram e o que fazer" contains "$out" "as conexões abertas dos terminais caíram"
 state 127.0.0.3 Senha-Rede-3
 check "continua exigindo criptografia" wirecrypt Required
+kept_everywhere 127.0.0.3 Senha-Rede-3
 
 echo "== senhas pela entrada padrão e pelo ambiente, fora dos argumentos de qualquer processo"
 traced_run senha <<<"Senha-Entrada-6"
@@ -258,13 +313,22 @@ done
 state 127.0.0.3 Senha-Rede-3
 
 echo "== make run no servidor aberto à rede"
+printf '[CONEXAO]\r\nSERVIDOR=127.0.0.3\r\nSENHA=Outra-De-Antes\r\nBANCO=%s\r\n' "$work/bin/DADOS/BAR.FDB" \
+  >"$work/bin/rota.ini"
 make_run
 check "make run: sucesso" test "$status" -eq 0
 check "make run: diz que manteve" contains "$out" "mantido como está"
 state 127.0.0.3 Senha-Rede-3
-check "make run: a senha padrão continua recusada" refused 127.0.0.3 pondwrift
 check "make run: continua exigindo criptografia" wirecrypt Required
-check "make run: avisa que a SENHA deste terminal não serve" contains "$out" "não aceita a SENHA"
+check "make run: a SENHA deste terminal é a guardada" test "$(rota_senha)" = Senha-Rede-3
+kept_everywhere 127.0.0.3 Senha-Rede-3
+# A password set by hand, which this installation does not keep: told.
+mv "$fbroot/pdv-senha-sysdba" "$work/guardada"
+printf '[CONEXAO]\r\nSERVIDOR=127.0.0.3\r\nSENHA=Outra-De-Antes\r\n' >"$work/bin/rota.ini"
+make_run
+check "make run sem senha guardada: sucesso" test "$status" -eq 0
+check "make run sem senha guardada: avisa que a SENHA deste terminal não serve" contains "$out" "não aceita a SENHA"
+mv "$work/guardada" "$fbroot/pdv-senha-sysdba"
 # Stopped, as after a restart of a machine without systemd: started as it
 # was configured.
 run stop
@@ -279,29 +343,61 @@ check "make run parado: continua exigindo criptografia" wirecrypt Required
 check "make run parado: SENHA deste terminal aceita" lacks "$out" "Atenção"
 
 echo "== rede -> local"
+printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\n' >"$work/bin/rota.ini"
 run start
 check "volta ao local com sucesso" test "$status" -eq 0
-state 127.0.0.1 pondwrift
+check "volta ao local com a senha guardada" test "$(kept)" = Senha-Rede-3
+state 127.0.0.1 Senha-Rede-3
+kept_everywhere 127.0.0.1 Senha-Rede-3
 check "WireCrypt local de volta" wirecrypt Enabled
 check "diz o que restaurou" contains "$out" "Modo local"
-check "avisa que a SENHA deste terminal é outra" contains "$out" "não é mais a senha do SYSDBA"
-check "a senha antiga não aparece" lacks "$out" Senha-Rede-3
-# SENHA read as the program reads it; a client terminal's SERVIDOR and SENHA
-# are of another terminal's server.
-printf '[conexao]\r\n servidor = localhost\r\nSenha = "pondwrift"\r\n' >"$work/bin/rota.ini"
+check "a senha não aparece" lacks "$out" Senha-Rede-3
+
+echo "== SENHA posta no rota.ini como o programa a lê, o resto do arquivo como estava"
+# rota.ini before | after (\r and \n as printf writes them); <S> is the password.
+while IFS='|' read -r antes depois; do
+  rm -f "$work/bin/rota.ini"
+  [ "$antes" = "(nenhum)" ] || printf "$antes" >"$work/bin/rota.ini"
+  run start
+  esperado="$(printf "${depois//<S>/Senha-Rede-3}")"
+  check "rota.ini [$antes]: sucesso" test "$status" -eq 0
+  check "rota.ini [$antes]: vira [$depois]" test "$(cat "$work/bin/rota.ini")" = "$esperado"
+  check "rota.ini [$antes]: só do root" root_only "$work/bin/rota.ini"
+done <<'CASOS'
+(nenhum)|[CONEXAO]\r\nSENHA=<S>\r\n
+[conexao]\r\n servidor = localhost\r\nSenha = "pondwrift"\r\n|[conexao]\r\nSENHA=<S>\r\n servidor = localhost\r\n
+[ESTILO]\nTEMA=Windows\n[CONEXAO]\nBANCO=/srv/BAR.FDB\nSENHA=velha\n[RDW]\nPorta=8082\n|[ESTILO]\nTEMA=Windows\n[CONEXAO]\nSENHA=<S>\nBANCO=/srv/BAR.FDB\n[RDW]\nPorta=8082\n
+[ESTILO]\r\nTEMA=Windows|[ESTILO]\r\nTEMA=Windows\r\n[CONEXAO]\r\nSENHA=<S>\r\n
+[CONEXAO]\r\nSENHA=<S>\r\nTERMINAL=2\r\n|[CONEXAO]\r\nSENHA=<S>\r\nTERMINAL=2\r\n
+CASOS
+# A link planted at rota.ini is replaced, not written through; a 0666
+# rota.ini becomes root's alone.
+printf 'de outro\n' >"$work/alvo"
+ln -sf "$work/alvo" "$work/bin/rota.ini"
 run start
-check "SENHA que confere: sem aviso" lacks "$out" "Atenção"
+check "link no lugar do rota.ini: o alvo intacto" test "$(cat "$work/alvo")" = "de outro"
+check "link no lugar do rota.ini: trocado por um arquivo" test ! -L "$work/bin/rota.ini"
+check "link no lugar do rota.ini: com a senha" test "$(rota_senha)" = Senha-Rede-3
+printf '[CONEXAO]\r\n' >"$work/bin/rota.ini"
+chmod 666 "$work/bin/rota.ini"
+run start
+check "rota.ini 0666: só do root" root_only "$work/bin/rota.ini"
+# A client terminal's SERVIDOR and SENHA are of another terminal's server.
 printf '[CONEXAO]\r\nSERVIDOR=192.168.0.10\r\nSENHA=Senha-Do-Bar\r\nMODULO=Cliente\r\n' >"$work/bin/rota.ini"
 run start
 check "terminal cliente: sem aviso" lacks "$out" "Atenção"
+check "terminal cliente: SENHA do servidor dele" test "$(rota_senha)" = Senha-Do-Bar
+printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\n' >"$work/bin/rota.ini"
 make_run
 check "make run no modo local: sucesso" test "$status" -eq 0
-state 127.0.0.1 pondwrift
+state 127.0.0.1 Senha-Rede-3
 
 echo "== senha, no modo local"
-PDV_FB_PASSWORD=Outra-Local-1 run senha
+# Quotes at both ends: the program takes one pair off, so others go around.
+PDV_FB_PASSWORD="'Outra-Local-1'" run senha
 check "troca de senha local com sucesso" test "$status" -eq 0
-state 127.0.0.1 Outra-Local-1
+state 127.0.0.1 "'Outra-Local-1'"
+kept_everywhere 127.0.0.1 "'Outra-Local-1'"
 
 echo "== local -> rede em todos os endereços"
 PDV_FB_PASSWORD=Senha-Rede-4 run rede
@@ -324,7 +420,42 @@ wait "$squatter" 2>/dev/null
 squatter=""
 run start
 check "depois da falha, o local volta" test "$status" -eq 0
-state 127.0.0.1 pondwrift
+check "depois da falha, com a senha guardada antes" test "$(kept)" = Senha-Rede-4
+state 127.0.0.1 Senha-Rede-4
+
+echo "== make run num servidor de antes, com a senha padrão"
+# Local: an installation of before, no password kept, rota.ini without SENHA
+# (the program's default).
+run stop
+rm -f "$fbroot/pdv-senha-sysdba"
+printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\n' >"$work/bin/rota.ini"
+old_server 127.0.0.1
+make_run
+check "local de antes: sucesso" test "$status" -eq 0
+check "local de antes: diz que a senha era a padrão" contains "$out" "era a padrão"
+local="$(kept)"
+check "local de antes: uma senha gerada" test "${#local}" -ge 20
+state 127.0.0.1 "$local"
+kept_everywhere 127.0.0.1 "$local"
+# Opened to the network, its rota.ini with the default written in it: the
+# client terminals are told what to put in theirs.
+run stop
+rm -f "$fbroot/pdv-senha-sysdba"
+sed -i -E 's/^RemoteBindAddress.*/RemoteBindAddress = 127.0.0.2/; s/^WireCrypt.*/WireCrypt = Required/' \
+  "$fbroot/firebird.conf"
+printf '[CONEXAO]\r\nSERVIDOR=127.0.0.2\r\nSENHA=pondwrift\r\n' >"$work/bin/rota.ini"
+old_server 127.0.0.2
+make_run
+check "rede de antes: sucesso" test "$status" -eq 0
+check "rede de antes: diz o que fazer em cada terminal cliente" contains "$out" "Em cada terminal cliente"
+check "rede de antes: diz onde ler a senha" contains "$out" "sudo cat $fbroot/pdv-senha-sysdba"
+rede="$(kept)"
+check "rede de antes: uma senha gerada" test "${#rede}" -ge 20
+check "rede de antes: outra que a local" test "$rede" != "$local"
+check "rede de antes: a senha não aparece" lacks "$out" "$rede"
+state 127.0.0.2 "$rede"
+kept_everywhere 127.0.0.2 "$rede"
+check "rede de antes: continua exigindo criptografia" wirecrypt Required
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures verificação(ões) falharam" >&2

@@ -852,7 +852,7 @@ def stops_and_refusals():
 START_FIREBIRD = os.path.join(ROOT, "scripts", "start-firebird")
 FB_INSTALL = "/usr/lib/x86_64-linux-gnu/firebird/3.0"
 FB_SECURITY = "/var/lib/firebird/3.0/system/security3.fdb"
-PASSWORD = "pondwrift"  # the local server's password, and the terminal's when rota.ini names none
+PASSWORD = "Senha-Do-Teste-7"  # the private server's SYSDBA password, and the terminal's SENHA
 SYSDBA = dict(ENV, ISC_PASSWORD=PASSWORD)
 
 
@@ -873,7 +873,8 @@ def free_port():
 @contextlib.contextmanager
 def private_server(work, program_dir):
     """A Firebird server of the test's own (root, security database, pid and lock folders, port), started by
-    scripts/start-firebird in local mode, as the terminal of `program_dir` uses it: its port."""
+    scripts/start-firebird in local mode with the SYSDBA password PASSWORD, as the terminal of `program_dir` uses
+    it: its port."""
     root = os.path.join(work, "fb")
     os.makedirs(os.path.join(root, "intl"))
     for item in ("plugins", "lib", "UDF", "firebird.msg", "plugins.conf", "fbtrace.conf"):
@@ -893,7 +894,7 @@ def private_server(work, program_dir):
                PDV_FB_SECURITY_DB=os.path.join(root, "security3.fdb"),
                PDV_FB_RUN=os.path.join(work, "run"), PDV_FB_LOCK=os.path.join(work, "lock"), PDV_FB_PORT=str(port),
                PDV_FB_SERVICE="", PDV_BIN=program_dir)
-    env.pop("PDV_FB_PASSWORD", None)
+    env["PDV_FB_PASSWORD"] = PASSWORD
     started = subprocess.run(["bash", START_FIREBIRD, "start"], env=env, capture_output=True, text=True)
     try:
         if started.returncode != 0:

@@ -136,5 +136,13 @@ bool TempDatabase::ServerListening() { return Responde("127.0.0.1", 3050); }
 
 std::string TempDatabase::ServerPassword() {
     const char* p = std::getenv("PDV_FB_PASSWORD");
-    return p && *p ? p : "pondwrift";
+    if (p && *p) return p;
+    // Kept by scripts/start-firebird beside the server's configuration.
+    const char* conf = std::getenv("PDV_FB_CONF");
+    const auto file = std::filesystem::path(conf && *conf ? conf : "/etc/firebird/3.0/firebird.conf").parent_path() /
+                      "pdv-senha-sysdba";
+    std::string kept;
+    std::ifstream in(file);
+    std::getline(in, kept);
+    return kept.empty() ? "pondwrift" : kept;
 }

@@ -62,7 +62,10 @@ public:
 
     // Whether something listens on 127.0.0.1:3050.
     static bool ServerListening();
-    // The server's SYSDBA password: PDV_FB_PASSWORD, or the default "pondwrift".
+    // The server's SYSDBA password: PDV_FB_PASSWORD, or the one
+    // scripts/start-firebird keeps for this installation (as server_password
+    // of scripts/rota-ini.sh reads it), or, for a server it never set up, the
+    // program's default.
     static std::string ServerPassword();
 
 private:

@@ -80,8 +80,8 @@ protected:
         Consulta("select count(*) from produtos");
         const TDbConnectionParams p = db_->Params();
         const std::string saida =
-            SaidaComando("ISC_USER=SYSDBA ISC_PASSWORD=" + Aspas(p.Password) + " fbstat -r -t PRODUTOS " +
-                         Aspas(p.Server + "/" + p.Port + ":" + p.Database) + " 2>&1");
+            SaidaPrograma({"fbstat", "-r", "-t", "PRODUTOS", p.Server + "/" + p.Port + ":" + p.Database},
+                          {"ISC_USER=SYSDBA", "ISC_PASSWORD=" + p.Password});
         std::smatch m;
         if (!std::regex_search(saida, m, std::regex("max versions: (\\d+)")))
             throw std::runtime_error("fbstat sem versões: " + saida);
