@@ -347,22 +347,43 @@ std::string TDMRestServer::teste(const TParametrosRest&) {
 }
 
 TCorpoHttp TDMRestServer::getClientes(const TParametrosRest&) {
-    TCorpoHttp corpo;
-    EscreveLinhas(corpo, "SELECT codigo, nome, bairro, foto FROM clientes",
-                  {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
-    return corpo;
+    return Lista("Erro ao consultar clientes", [this](TCorpoHttp& corpo) {
+        EscreveLinhas(corpo, "SELECT codigo, nome, bairro, foto FROM clientes",
+                      {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
+    });
 }
 
 std::string TDMRestServer::getGarcons(const TParametrosRest&) {
-    qmuda.Close();
-    qmuda.SetSQL("SELECT codigo, nome FROM garcon order by nome");
-    qmuda.Open();
-    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}});
-    qmuda.Close();
-    return Texto(linhas);
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("SELECT codigo, nome FROM garcon order by nome");
+        qmuda.Open();
+        json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}});
+        qmuda.Close();
+        return Texto(linhas);
+    } catch (const EDatabaseError& e) {
+        Desfaz(e);
+        return Erro("Erro ao consultar garçons");
+    }
 }
 
 TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
+    return Lista("Erro ao sincronizar dados", [this](TCorpoHttp& corpo) { EscreveSincronizacao(corpo); });
+}
+
+TCorpoHttp TDMRestServer::Lista(const char* falha, const std::function<void(TCorpoHttp&)>& escreve) {
+    try {
+        TCorpoHttp corpo;
+        escreve(corpo);
+        return corpo;
+    } catch (const EDatabaseError& e) {
+        // What was written of the list is dropped with its body.
+        Desfaz(e);
+        return Erro(falha);
+    }
+}
+
+void TDMRestServer::EscreveSincronizacao(TCorpoHttp& corpo) {
     static const std::pair<const char*, const char*> consultas[] = {
         {"complementos", "select * from complementos where ativo = 'S' order by codigo"},
         {"produtos", "select codigo, nome, venda, grupo, obs, foto, pesado from produtos "
@@ -375,7 +396,6 @@ TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
         {"clientes", "select codigo, nome from clientes where tipo = 1 order by codigo"},
         {"configuracao", "select codigo, cobrarservico, servico from configuracao where codigo = 1"},
     };
-    TCorpoHttp corpo;
     const char* separador = "{";
     for (const auto& [chave, sql] : consultas) {
         corpo.Acrescenta(separador + Texto(chave) + ":");
@@ -383,7 +403,6 @@ TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
         EscreveLinhas(corpo, sql, {});
     }
     corpo.Acrescenta("}");
-    return corpo;
 }
 
 void TDMRestServer::EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros) {
@@ -453,13 +472,18 @@ std::string TDMRestServer::delpedido(const TParametrosRest& p) {
 }
 
 std::string TDMRestServer::getpedidos(const TParametrosRest&) {
-    qmuda.Close();
-    qmuda.SetSQL("select * from (select p.cliente as codigo, c.nome as nome, 'R$ ' || sum(p.ptotal) as total "
-                 "from pedidotemp p, clientes c where p.cliente = c.codigo group by p.cliente,  c.nome)");
-    qmuda.Open();
-    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"total"}});
-    qmuda.Close();
-    return Texto(linhas);
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("select * from (select p.cliente as codigo, c.nome as nome, 'R$ ' || sum(p.ptotal) as total "
+                     "from pedidotemp p, clientes c where p.cliente = c.codigo group by p.cliente,  c.nome)");
+        qmuda.Open();
+        json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"total"}});
+        qmuda.Close();
+        return Texto(linhas);
+    } catch (const EDatabaseError& e) {
+        Desfaz(e);
+        return Erro("Erro ao consultar pedidos");
+    }
 }
 
 std::string TDMRestServer::getitenspedido(const TParametrosRest& p) {

@@ -137,6 +137,12 @@ private:
     // The order of the parameter `sql` stored: "OK", or the failure text of
     // the order events (with the field to change, when one is named).
     std::string ConfirmaScript(const TParametrosRest& p);
+    // The body `escreve` writes, or {"erro": falha} when the database refuses
+    // it (a connection lost, a structure of another version); a body with no
+    // room left or abandoned is the server's to answer.
+    TCorpoHttp Lista(const char* falha, const std::function<void(TCorpoHttp&)>& escreve);
+    // The members of sincronizardados, one array of rows each, in one object.
+    void EscreveSincronizacao(TCorpoHttp& corpo);
     // Every row of `sql` as an array of objects (see TMembro) written to the
     // body row by row: one row (its photos) is held at a time.
     void EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros);

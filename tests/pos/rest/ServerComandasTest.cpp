@@ -1028,22 +1028,68 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_NE(trocada, comServidor);
     EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id = " + servidor), "0");
     EXPECT_EQ(Linhas(), 2);
+}
 
-    // Killed for an upgrade that then raised the structure's version: the
-    // new connection checks it as the program's start does and refuses it,
-    // and nothing is stored on the other structure; back at this program's
-    // version, the order goes through.
+// The server's connections ended for an upgrade that then raised the
+// structure's version (or lowered it, a database restored from before): each
+// new connection checks it as the program's start does and refuses it. Every
+// event answers its own refusal, never an error of the server, and nothing
+// is stored or deleted on the other structure; back at this program's
+// version, the same requests go through.
+TEST_F(ServerComandas, OutraVersaoDaEstruturaRecusadaPorCadaEvento) {
+    const auto anexacoes = [] {
+        return Consulta("select list(mon$attachment_id) from mon$attachments where "
+                        "mon$attachment_id <> current_connection and mon$system_flag = 0");
+    };
+    const std::string antes = anexacoes();
+    ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
+    const std::string linha = std::to_string(InsereLinha());
+    const auto envelope = [](const std::string& resposta) {
+        return R"({"parametros":{"resposta":")" + resposta + R"("},"resultado":""})";
+    };
+    const struct {
+        const char* caminho;
+        httplib::Params parametros;
+        std::string recusa;
+    } eventos[] = {
+        {"/eventos/getClientes", {}, R"({"erro":"Erro ao consultar clientes"})"},
+        {"/eventos/sincronizardados", {}, R"({"erro":"Erro ao sincronizar dados"})"},
+        {"/eventos/getGarcons", {}, R"({"erro":"Erro ao consultar garçons"})"},
+        {"/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}, R"({"erro":"Erro ao consultar garcon"})"},
+        {"/eventos/confpedido", {{"sql", Linha(12)}}, R"({"resposta":"Erro ao confirmar pedido"})"},
+        {"/eventos/delpedido", {{"codigo", linha}, {"senha", "1234"}},
+         R"({"resposta":"Erro ao excluir pedido )" + linha + R"("})"},
+        {"/eventos/getpedidos", {}, R"({"erro":"Erro ao consultar pedidos"})"},
+        {"/eventos/getitenspedido", {{"cliente", "5"}}, R"({"resposta":"Erro ao carregar itens do pedido"})"},
+        {"/eventos/getPreFechamento", {{"codcli", "5"}, {"codgarcon", "1"}},
+         R"({"resposta":"Erro ao solicitar pre-fechamento"})"},
+        {"/ExcluirPedido", {{"codigo", linha}}, envelope("Erro ao excluir pedido!")},
+        {"/ConfirmaPedido", {{"sql", Linha(12)}}, envelope("Erro ao confirmar pedido")},
+        {"/ExecutarScript", {{"senha", "1234"}, {"sql", "insert into prefechamento (cliente, garcon) values (5, 1);"}},
+         envelope("Erro ao executar script!")},
+    };
     const std::string versao = Consulta("select versao from versao_banco");
-    const std::string daVez = Consulta(
-        "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
-        "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
-    Grava("delete from mon$attachments where mon$attachment_id in (" + daVez + ")");
-    Grava("update versao_banco set versao = versao + 1");
-    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(12)}}), R"({"resposta":"Erro ao confirmar pedido"})");
-    Grava("update versao_banco set versao = " + versao);
-    EXPECT_EQ(Linhas(), 2) << "nada gravado na estrutura de outra versão";
+    for (const int outra : {std::stoi(versao) + 1, std::stoi(versao) - 1}) {
+        SCOPED_TRACE("versão " + std::to_string(outra));
+        const std::string doServidor = Consulta(
+            "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
+            "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
+        if (!doServidor.empty()) Grava("delete from mon$attachments where mon$attachment_id in (" + doServidor + ")");
+        Grava("update versao_banco set versao = " + std::to_string(outra));
+        for (const auto& e : eventos) EXPECT_EQ(Get(e.caminho, e.parametros), e.recusa) << e.caminho;
+        auto r = Cliente()->Post("/excluipedido", httplib::Params{{"codigo", linha}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, "R1 Erro ao excluir pedido! " + linha);
+        EXPECT_EQ(Get("/eventos/teste"), R"({"conexao":"OK"})");
+        Grava("update versao_banco set versao = " + versao);
+        EXPECT_EQ(Linhas(), 1) << "nada gravado nem excluído na estrutura de outra versão";
+        EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
+    }
+    EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(12)}}), R"({"resposta":"OK"})");
-    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", linha}, {"senha", "1234"}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 1);
 }
 
 // Lines another terminal holds locked (a tab being paid at the counter): a
