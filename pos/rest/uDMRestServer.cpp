@@ -22,10 +22,10 @@ namespace {
 using TResposta = TEventoRest::TResposta;
 
 const TEventoRest DWEventos[] = {
-    {"ExcluirPedido", false, TResposta::Envelope, &TDMRestServer::ExcluirPedido},
-    {"ConfirmaPedido", false, TResposta::Envelope, &TDMRestServer::ConfirmaPedido},
-    {"ExecutarScript", false, TResposta::Envelope, &TDMRestServer::ExecutarScript},
-    {"excluipedido", true, TResposta::Texto, &TDMRestServer::excluipedido},
+    {"ExcluirPedido", false, TResposta::Envelope, &TDMRestServer::ExcluirPedido, nullptr, nullptr, true},
+    {"ConfirmaPedido", false, TResposta::Envelope, &TDMRestServer::ConfirmaPedido, nullptr, nullptr, true},
+    {"ExecutarScript", false, TResposta::Envelope, &TDMRestServer::ExecutarScript, nullptr, nullptr, true},
+    {"excluipedido", true, TResposta::Texto, &TDMRestServer::excluipedido, nullptr, nullptr, true},
 };
 
 const TEventoRest DWEventosFlutter[] = {
@@ -34,11 +34,11 @@ const TEventoRest DWEventosFlutter[] = {
     {"sincronizardados", false, TResposta::Json, nullptr, nullptr, &TDMRestServer::sincronizardados},
     {"getGarcons", false, TResposta::Json, &TDMRestServer::getGarcons},
     {"login", false, TResposta::Json, &TDMRestServer::login},
-    {"confpedido", false, TResposta::Json, &TDMRestServer::confpedido},
-    {"delpedido", false, TResposta::Json, &TDMRestServer::delpedido},
+    {"confpedido", false, TResposta::Json, &TDMRestServer::confpedido, nullptr, nullptr, true},
+    {"delpedido", false, TResposta::Json, &TDMRestServer::delpedido, nullptr, nullptr, true},
     {"getpedidos", false, TResposta::Json, &TDMRestServer::getpedidos},
     {"getitenspedido", false, TResposta::Json, &TDMRestServer::getitenspedido},
-    {"getPreFechamento", false, TResposta::Json, &TDMRestServer::getPreFechamento},
+    {"getPreFechamento", false, TResposta::Json, &TDMRestServer::getPreFechamento, nullptr, nullptr, true},
 };
 
 // The answer of the two order events when the order is not stored.
@@ -236,6 +236,7 @@ void TDMRestServer::Efetiva() {
     // The request ends here: the transaction ends with its commit, with no
     // rollback trip left for the module's end.
     transacao.Commit();
+    efetivou_ = true;
 }
 
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {

@@ -9,7 +9,8 @@
 // if a place for such waits is free (TEsperasPorBloqueio), and otherwise its
 // refusal stands. An event that writes commits only while its client still
 // waits for the reply: for a client gone by then it is rolled back and gets
-// no reply (EClienteFoiEmbora).
+// no reply (EClienteFoiEmbora); whether it committed is told (Efetivou), for
+// the server to ask again once the commit is back.
 //
 // Two event sets:
 // - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
@@ -53,6 +54,8 @@ struct TEventoRest {
     // The handler of an event whose reply may be large (in place of
     // Tratador): it writes the body row by row as it reads them.
     TCorpoHttp (TDMRestServer::*Corpo)(const TParametrosRest&) = nullptr;
+    // The event may store what the request asks (it commits through Efetiva).
+    bool Grava = false;
 };
 
 // A member of the objects built from rows: its name and whether it is a
@@ -104,6 +107,9 @@ public:
     std::string getitenspedido(const TParametrosRest& p);
     std::string getPreFechamento(const TParametrosRest& p);
 
+    // Whether the request's work was committed.
+    bool Efetivou() const { return efetivou_; }
+
     // Runs the text as one EXECUTE BLOCK and commits: "SUCESSO"; an empty
     // text: "A requisição está vazia". A failure is rolled back and raised.
     std::string ExecutaScriptRest(const std::string& script);
@@ -113,6 +119,7 @@ private:
     TEsperasPorBloqueio& esperas_;
     const std::function<bool()> clienteEspera_;
     bool bloqueado_ = false;  // the event met a row another transaction holds
+    bool efetivou_ = false;
 
 public:
     TDbConnection& Banco;

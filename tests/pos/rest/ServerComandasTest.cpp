@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,8 @@
 #include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
+#include "platform/os/RegistroFalhas.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
 #include "tests/support/InundacaoTcp.h"
 #include "tests/support/MemoriaProcesso.h"
@@ -240,6 +243,107 @@ protected:
         std::unique_ptr<TDbConnection> terminal_;
         std::unique_ptr<TDbTransaction> transacao_;
     };
+
+    // Makes the commits of the orders, the line deletions and the
+    // pre-closings wait, once armed, until let go: a request's commit is on
+    // its way for as long as the test needs, after the server asked, right
+    // before committing, whether its client still waits. All of it goes when
+    // the object does.
+    class CommitDemorado {
+    public:
+        CommitDemorado() {
+            for (const char* sequencia : Sequencias) Grava(std::string("recreate sequence ") + sequencia);
+            for (const char* tabela : {"pedidotemp", "prefechamento"})
+                Grava(std::string("create or alter trigger commit_teste_") + tabela + " for " + tabela +
+                      " active after insert or delete position 30 as declare n integer; "
+                      "begin n = rdb$set_context('USER_TRANSACTION', 'GRAVOU', 1); end");
+            // 'now' read anew at each turn bounds the wait however the test ends.
+            Grava("create or alter trigger commit_teste active on transaction commit as "
+                  "declare n bigint; declare ate timestamp; begin "
+                  "if (gen_id(commit_armado, 0) > 0 and rdb$get_context('USER_TRANSACTION', 'GRAVOU') = '1') then "
+                  "begin n = gen_id(commit_comecou, 1); ate = dateadd(30 second to cast('now' as timestamp)); "
+                  "while (gen_id(commit_solto, 0) = 0 and cast('now' as timestamp) < ate) do n = n + 0; end end");
+        }
+        ~CommitDemorado() {
+            try {
+                Grava("drop trigger commit_teste");
+                for (const char* tabela : {"pedidotemp", "prefechamento"})
+                    Grava(std::string("drop trigger commit_teste_") + tabela);
+                for (const char* sequencia : Sequencias) Grava(std::string("drop sequence ") + sequencia);
+            } catch (const std::exception&) {
+                // held by a connection still open: left for the suite's database
+            }
+        }
+        CommitDemorado(const CommitDemorado&) = delete;
+        CommitDemorado& operator=(const CommitDemorado&) = delete;
+
+        // The commits of the writes from now on wait until Solta.
+        void Arma() {
+            for (const char* sequencia : Sequencias) Grava(std::string("alter sequence ") + sequencia + " restart with 0");
+            Consulta("select gen_id(commit_armado, 1) from rdb$database");
+        }
+        // Whether a commit began waiting, within a few seconds.
+        static bool Comecou() {
+            for (int i = 0; i < 2500; ++i) {
+                if (Consulta("select gen_id(commit_comecou, 0) from rdb$database") != "0") return true;
+                std::this_thread::sleep_for(2ms);
+            }
+            return false;
+        }
+        // The commits waiting go on, and the next ones do not wait.
+        void Solta() {
+            Grava("alter sequence commit_armado restart with 0");
+            Consulta("select gen_id(commit_solto, 1) from rdb$database");
+        }
+
+    private:
+        static constexpr const char* Sequencias[] = {"commit_armado", "commit_comecou", "commit_solto"};
+    };
+
+    // How a phone leaves: closing (FIN), resetting (RST), or shutting its
+    // sending side after the request.
+    enum class TSaida { Fecha, Reinicia, FechaEnvio };
+    static const char* Nome(TSaida saida) {
+        return saida == TSaida::Fecha ? ", fechada" : saida == TSaida::Reinicia ? ", reiniciada" : ", envio fechado";
+    }
+    // The client leaves so; one that shut its sending side stays to read.
+    static void Sai(std::unique_ptr<ClienteTcp>& cliente, TSaida saida) {
+        if (saida == TSaida::Reinicia) cliente->Reinicia();
+        if (saida == TSaida::FechaEnvio) cliente->FechaEnvio();
+        else cliente.reset();
+    }
+
+    // A write of each kind the app makes, as its raw request: the count of
+    // rows it changes before and after it is done once, and its reply.
+    struct TEventoQueGrava {
+        const char* evento;
+        std::function<std::string()> pedido;  // made after the tables were readied
+        const char* conta;
+        int antes, depois;
+        std::string resposta;
+    };
+    static std::string PedidoDeTresLinhas() {
+        return Formulario("confpedido", Codifica(Linha(10) + Linha(11) + Linha(10)));
+    }
+    static std::vector<TEventoQueGrava> EventosQueGravam() {
+        const auto get = [](const std::string& alvo) {
+            return "GET " + alvo + " HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n";
+        };
+        return {
+            {"confpedido", [] { return PedidoDeTresLinhas(); }, "select count(*) from pedidotemp", 0, 3,
+             R"({"resposta":"OK"})"},
+            {"ExcluirPedido", [get] { return get("/ExcluirPedido?codigo=" + std::to_string(InsereLinha())); },
+             "select count(*) from pedidotemp", 1, 0, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
+            {"getPreFechamento", [get] { return get("/eventos/getPreFechamento?codcli=5&codgarcon=1"); },
+             "select count(*) from prefechamento", 0, 1, R"({"resposta":"Pré-fechamento solicitado."})"},
+            {"ExecutarScript",
+             [get] {
+                 return get("/ExecutarScript?senha=1234&sql=" +
+                            Codifica("insert into prefechamento (cliente, garcon) values (5, 1);"));
+             },
+             "select count(*) from prefechamento", 0, 1, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
+        };
+    }
 
     static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
@@ -1174,39 +1278,11 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
 // first, has both stored and answered in order.
 TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
     TravaDeTeste trava;
-    const std::string pedido = Formulario("confpedido", Codifica(Linha(10) + Linha(11) + Linha(10)));
-    const std::string preFechamento =
-        std::string("GET /eventos/getPreFechamento?codcli=5&codgarcon=1 HTTP/1.1\r\nHost: a\r\n") + Credenciais +
-        "\r\n";
-    const std::string script = std::string("GET /ExecutarScript?senha=1234&sql=") +
-                               Codifica("insert into prefechamento (cliente, garcon) values (5, 1);") +
-                               " HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n";
-    const struct {
-        const char* evento;
-        std::function<std::string()> pedido;  // made after the table was readied
-        const char* conta;
-        int antes, depois;
-        std::string resposta;
-    } eventos[] = {
-        {"confpedido", [&] { return pedido; }, "select count(*) from pedidotemp", 0, 3, R"({"resposta":"OK"})"},
-        {"ExcluirPedido",
-         [] {
-             return "GET /ExcluirPedido?codigo=" + std::to_string(InsereLinha()) + " HTTP/1.1\r\nHost: a\r\n" +
-                    Credenciais + "\r\n";
-         },
-         "select count(*) from pedidotemp", 1, 0, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
-        {"getPreFechamento", [&] { return preFechamento; }, "select count(*) from prefechamento", 0, 1,
-         R"({"resposta":"Pré-fechamento solicitado."})"},
-        {"ExecutarScript", [&] { return script; }, "select count(*) from prefechamento", 0, 1,
-         R"({"parametros":{"resposta":"OK"},"resultado":""})"},
-    };
-    enum class TSaida { Fecha, Reinicia, FechaEnvio };
+    const std::string pedido = PedidoDeTresLinhas();
     const std::string teste = std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
-    for (const auto& evento : eventos) {
+    for (const auto& evento : EventosQueGravam()) {
         for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
-            SCOPED_TRACE(std::string(evento.evento) + (saida == TSaida::Fecha      ? ", fechada"
-                                                       : saida == TSaida::Reinicia ? ", reiniciada"
-                                                                                   : ", envio fechado"));
+            SCOPED_TRACE(std::string(evento.evento) + Nome(saida));
             Grava("delete from pedidotemp");
             Grava("delete from prefechamento");
             const std::string requisicao = evento.pedido();
@@ -1219,9 +1295,7 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
             ASSERT_TRUE(foi->Envia(requisicao));
             for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
             ASSERT_EQ(TravaDeTeste::Esperando(), 1) << "o pedido espera pela linha presa";
-            if (saida == TSaida::Reinicia) foi->Reinicia();
-            if (saida == TSaida::FechaEnvio) foi->FechaEnvio();
-            else foi.reset();
+            Sai(foi, saida);
             trava.Solta();
             for (int i = 0; i < 1000 && TravaDeTeste::TransacoesQueEsperam() > 0; ++i)
                 std::this_thread::sleep_for(2ms);
@@ -1248,6 +1322,86 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
     trava.Solta();
     for (int i = 0; i < 2; ++i) EXPECT_EQ(ClienteTcp::Corpo(fica.Resposta()), R"({"resposta":"OK"})") << i;
     EXPECT_EQ(Linhas(), 6);
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A phone that leaves while its request's commit is on its way (the server
+// asked whether it still waited right before committing) cannot be told:
+// what it asked is stored, once. The same request sent again is that phone's
+// resend: answered as the first would have been, nothing done again, one
+// line in the log. Sent once more after that reply, it is the waiter's new
+// request and is done (a line deleted already is refused).
+TEST_F(ServerComandas, PedidoDeQuemSaiuDuranteOCommitEGravadoUmaVez) {
+    CommitDemorado commit;
+    const std::map<std::string, std::pair<int, std::string>> denovo = {
+        {"confpedido", {6, R"({"resposta":"OK"})"}},
+        {"ExcluirPedido", {0, R"({"parametros":{"resposta":"Erro ao excluir pedido!"},"resultado":""})"}},
+        {"getPreFechamento", {2, R"({"resposta":"Pré-fechamento solicitado."})"}},
+        {"ExecutarScript", {2, R"({"parametros":{"resposta":"OK"},"resultado":""})"}},
+    };
+    for (const auto& evento : EventosQueGravam()) {
+        for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
+            SCOPED_TRACE(std::string(evento.evento) + Nome(saida));
+            Grava("delete from pedidotemp");
+            Grava("delete from prefechamento");
+            const std::string requisicao = evento.pedido();
+            commit.Arma();
+            auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
+            ASSERT_TRUE(foi->Envia(requisicao));
+            ASSERT_TRUE(CommitDemorado::Comecou());
+            Sai(foi, saida);
+            commit.Solta();
+            for (int i = 0; i < 2500 && Consulta(evento.conta) != std::to_string(evento.depois); ++i)
+                std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "gravado uma vez";
+            if (foi) {
+                EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
+                EXPECT_TRUE(foi->Fechada(5s));
+            }
+
+            const size_t log = TamanhoArquivo(ArquivoFalhas());
+            ClienteTcp reenvio(servidor_->Port());
+            ASSERT_TRUE(reenvio.Envia(requisicao));
+            EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
+            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "o reenvio não grava de novo";
+            const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
+            const std::string linha = std::string("reenvio de ") + evento.evento;
+            EXPECT_NE(registrado.find(linha), std::string::npos) << registrado;
+            EXPECT_EQ(registrado.find(linha), registrado.rfind(linha)) << registrado;
+
+            ClienteTcp novo(servidor_->Port());
+            ASSERT_TRUE(novo.Envia(requisicao));
+            EXPECT_EQ(ClienteTcp::Corpo(novo.Resposta()), denovo.at(evento.evento).second);
+            EXPECT_EQ(Consulta(evento.conta), std::to_string(denovo.at(evento.evento).first));
+        }
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A resend that arrives while the first request's commit is still on its
+// way waits for its outcome: the first's phone gone, the resend is answered
+// as the first would have been and the order is stored once; the first's
+// phone still there and answered, the second is an order of its own.
+TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiro) {
+    CommitDemorado commit;
+    const std::string pedido = PedidoDeTresLinhas();
+    for (const bool primeiroSai : {true, false}) {
+        SCOPED_TRACE(primeiroSai ? "o primeiro saiu" : "o primeiro ficou");
+        Grava("delete from pedidotemp");
+        commit.Arma();
+        auto primeiro = std::make_unique<ClienteTcp>(servidor_->Port());
+        ASSERT_TRUE(primeiro->Envia(pedido));
+        ASSERT_TRUE(CommitDemorado::Comecou());
+        if (primeiroSai) primeiro.reset();
+        ClienteTcp reenvio(servidor_->Port());
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        commit.Solta();
+        if (primeiro) {
+            EXPECT_EQ(ClienteTcp::Corpo(primeiro->Resposta()), R"({"resposta":"OK"})");
+        }
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), primeiroSai ? 3 : 6);
+    }
     servidor_->Stop();  // its connections let the triggers go
 }
 
