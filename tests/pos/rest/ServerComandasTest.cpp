@@ -345,6 +345,18 @@ protected:
         };
     }
 
+    // The database's connections other than the one asking: "id,id,...".
+    static std::string Anexacoes() {
+        return Consulta("select list(mon$attachment_id) from (select mon$attachment_id from mon$attachments "
+                        "where mon$attachment_id <> current_connection and mon$system_flag = 0 order by 1)");
+    }
+    // Those of them made since Anexacoes gave `antes` (the server's).
+    static std::string AnexacoesAlemDe(const std::string& antes) {
+        return Consulta("select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> "
+                        "current_connection and mon$system_flag = 0 and mon$attachment_id not in (" +
+                        (antes.empty() ? "0" : antes) + ")");
+    }
+
     static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
         Grava("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, " +
@@ -1087,11 +1099,6 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
 // other. A connection killed between requests (as an administrator or a
 // server restart would) is replaced and the request still answered.
 TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
-    // The database's connections other than the one asking: "id,id,...".
-    const auto Anexacoes = [] {
-        return Consulta("select list(mon$attachment_id) from (select mon$attachment_id from mon$attachments "
-                        "where mon$attachment_id <> current_connection and mon$system_flag = 0 order by 1)");
-    };
     const std::string antes = Anexacoes();
     ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
     const std::string comServidor = Anexacoes();
@@ -1122,9 +1129,7 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_EQ(Anexacoes(), comServidor);
 
     // The server's connection killed: the next requests are answered on a new one.
-    const std::string servidor = Consulta(
-        "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
-        "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
+    const std::string servidor = AnexacoesAlemDe(antes);
     Grava("delete from mon$attachments where mon$attachment_id = " + servidor);
     EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(11)}}), R"({"resposta":"OK"})");
@@ -1141,11 +1146,7 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
 // is stored or deleted on the other structure; back at this program's
 // version, the same requests go through.
 TEST_F(ServerComandas, OutraVersaoDaEstruturaRecusadaPorCadaEvento) {
-    const auto anexacoes = [] {
-        return Consulta("select list(mon$attachment_id) from mon$attachments where "
-                        "mon$attachment_id <> current_connection and mon$system_flag = 0");
-    };
-    const std::string antes = anexacoes();
+    const std::string antes = Anexacoes();
     ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
     const std::string linha = std::to_string(InsereLinha());
     const auto envelope = [](const std::string& resposta) {
@@ -1175,9 +1176,7 @@ TEST_F(ServerComandas, OutraVersaoDaEstruturaRecusadaPorCadaEvento) {
     const std::string versao = Consulta("select versao from versao_banco");
     for (const int outra : {std::stoi(versao) + 1, std::stoi(versao) - 1}) {
         SCOPED_TRACE("versão " + std::to_string(outra));
-        const std::string doServidor = Consulta(
-            "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
-            "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
+        const std::string doServidor = AnexacoesAlemDe(antes);
         if (!doServidor.empty()) Grava("delete from mon$attachments where mon$attachment_id in (" + doServidor + ")");
         Grava("update versao_banco set versao = " + std::to_string(outra));
         for (const auto& e : eventos) EXPECT_EQ(Get(e.caminho, e.parametros), e.recusa) << e.caminho;
