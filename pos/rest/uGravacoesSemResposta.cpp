@@ -2,7 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/os/RegistroFalhas.h"
 
@@ -62,23 +64,39 @@ void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
 }
 
 TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::string& evento,
-                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada)
+                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada,
+                                  std::function<bool()> clienteEspera)
     : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
     std::unique_lock lock(gravacoes_.mutex_);
-    gravacoes_.terminou_.wait(lock, [this] { return !gravacoes_.emCurso_.contains(chave_); });
+    // Those of the same bytes whose client has left: this may be its resend.
+    std::vector<uint64_t> deQuemSaiu;
+    for (auto [outra, fim] = gravacoes_.emCurso_.equal_range(chave_); outra != fim; ++outra)
+        if (outra->second.ClienteEspera && !outra->second.ClienteEspera()) deQuemSaiu.push_back(outra->second.Numero);
+    gravacoes_.terminou_.wait(lock, [&] {
+        const auto [primeira, fim] = gravacoes_.emCurso_.equal_range(chave_);
+        return std::none_of(primeira, fim, [&](const auto& outra) {
+            return std::find(deQuemSaiu.begin(), deQuemSaiu.end(), outra.second.Numero) != deQuemSaiu.end();
+        });
+    });
     gravacoes_.Expira(TRelogio::now());
     if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
         const auto& respondida = unidade->second.Respondida;
         if (!respondida || chegada < *respondida) reenvio_ = unidade->second.Resposta;
         else gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
     }
-    gravacoes_.emCurso_.insert(chave_);
+    numero_ = ++gravacoes_.numerados_;
+    gravacoes_.emCurso_.emplace(chave_, TEmCurso{numero_, std::move(clienteEspera)});
 }
 
 TGravacoesSemResposta::TVez::~TVez() {
     {
         std::lock_guard lock(gravacoes_.mutex_);
-        gravacoes_.emCurso_.erase(chave_);
+        for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
+            if (esta->second.Numero == numero_) {
+                gravacoes_.emCurso_.erase(esta);
+                break;
+            }
+        }
     }
     gravacoes_.terminou_.notify_all();
 }

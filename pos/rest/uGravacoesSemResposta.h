@@ -10,19 +10,23 @@
 // again. Only a unit whose reply never left is remembered: the same request
 // sent after a reply was written is a new order and is done.
 //
-// The requests of one key take turns: a resend that arrives while the first
-// is still on its way waits for its outcome (stored unanswered: it is
-// answered so; refused, rolled back or answered: it runs as any request).
-// Resends of one unit arriving at once are each answered so, as is any that
-// arrived before the reply of one of them was handed to its client.
+// A request that arrives while another of the same bytes is still on its
+// way, whose client has left already, may be that client's resend: it waits
+// for the other's outcome (stored unanswered: it is answered so; refused,
+// rolled back or answered: it runs as any request). One whose client still
+// waits is not resent by anybody, and the same request beside it runs at
+// once (a round of the same items from two phones). Resends of one unit
+// arriving at once are each answered so, as is any that arrived before the
+// reply of one of them was handed to its client.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -46,14 +50,15 @@ public:
     TGravacoesSemResposta(const TGravacoesSemResposta&) = delete;
     TGravacoesSemResposta& operator=(const TGravacoesSemResposta&) = delete;
 
-    // The turn of a request that writes, of the event `evento` with the
-    // fields `campos`, which arrived whole at `chegada`; held while the
-    // object lives. Made on the request's worker, it waits while another
-    // request of the same bytes is running.
+    // A request that writes, of the event `evento` with the fields `campos`,
+    // which arrived whole at `chegada`, while the object lives; `clienteEspera`
+    // tells whether its client still waits (empty: nobody to ask). Made on
+    // the request's worker, it waits while a request of the same bytes whose
+    // client has left is running.
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,
-             TRelogio::time_point chegada);
+             TRelogio::time_point chegada, std::function<bool()> clienteEspera = {});
         ~TVez();
         TVez(const TVez&) = delete;
         TVez& operator=(const TVez&) = delete;
@@ -74,6 +79,7 @@ public:
         TGravacoesSemResposta& gravacoes_;
         const std::string chave_;
         std::optional<std::string> reenvio_;
+        uint64_t numero_ = 0;  // among the requests running
     };
 
 private:
@@ -84,6 +90,10 @@ private:
         std::optional<TRelogio::time_point> Respondida;  // to a resend
     };
     using TChave = std::string;  // SHA-256 of the request's event and fields
+    struct TEmCurso {
+        uint64_t Numero;
+        std::function<bool()> ClienteEspera;
+    };
 
     static TChave Chave(const std::string& evento, const TCamposHttp::TCampos& campos);
     // Forgets the units past their time (under the lock).
@@ -91,7 +101,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable terminou_;
-    std::set<TChave> emCurso_;
+    std::multimap<TChave, TEmCurso> emCurso_;
+    uint64_t numerados_ = 0;
     std::map<TChave, TUnidade> unidades_;
     std::deque<std::pair<TRelogio::time_point, TChave>> ordem_;  // of remembering, oldest first
 };

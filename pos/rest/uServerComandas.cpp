@@ -167,7 +167,7 @@ std::string Descricao(const TEventoRest& evento, const TParametrosRest& campos) 
 } // namespace
 
 TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const {
-    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada);
+    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, req.ClienteEspera);
     const auto clienteEspera = [&req] { return !req.ClienteEspera || req.ClienteEspera(); };
     if (const auto& reenvio = vez.Reenvio()) {
         // Its reply too is for a client that waits: one gone leaves the unit

@@ -15,10 +15,11 @@ using TRelogio = TGravacoesSemResposta::TRelogio;
 
 TCamposHttp::TCampos Campos(const std::string& sql) { return {{"sql", sql.c_str()}}; }
 
-// Resends that arrived before the first of them was answered are all
-// answered from the unit, however their turns fall; a request that arrived
-// after that reply is a new one, as is a request that differs in a byte or
-// is of another event.
+// Requests of the same bytes arriving while the first, whose client has
+// left, is on its way wait for it; resends that arrived before the first of
+// them was answered are all answered from the unit, however their turns
+// fall; a request that arrived after that reply is a new one, as is a
+// request that differs in a byte or is of another event.
 TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
     TGravacoesSemResposta gravacoes;
     const std::string script = "insert into pedidotemp (cliente, produto) values (5, 10);";
@@ -27,9 +28,9 @@ TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
     std::vector<std::thread> reenvios;
     std::vector<std::string> respostas(4);
     {
-        TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, antes);
+        TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, antes, [] { return false; });
         ASSERT_FALSE(primeiro.Reenvio());
-        // They take their turns once the first has ended its own.
+        // They go on once the first has ended.
         for (size_t i = 0; i < respostas.size(); ++i) {
             reenvios.emplace_back([&, i] {
                 TGravacoesSemResposta::TVez vez(gravacoes, "confpedido", campos, antes);
@@ -50,6 +51,16 @@ TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
     EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, depois).Reenvio());
     EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, antes).Reenvio())
         << "esquecida quando chegou um pedido novo";
+}
+
+// Beside a request whose client still waits (a phone that sent the same
+// round), the same request is nobody's resend: it runs at once.
+TEST(GravacoesSemResposta, MesmoPedidoAoLadoDeQuemEsperaNaoEspera) {
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("x");
+    TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, TRelogio::now(), [] { return true; });
+    TGravacoesSemResposta::TVez segundo(gravacoes, "confpedido", campos, TRelogio::now(), [] { return true; });
+    EXPECT_FALSE(segundo.Reenvio());
 }
 
 // A resend whose own reply was not handed over (its client left too) leaves

@@ -282,10 +282,10 @@ protected:
             for (const char* sequencia : Sequencias) Grava(std::string("alter sequence ") + sequencia + " restart with 0");
             Consulta("select gen_id(commit_armado, 1) from rdb$database");
         }
-        // Whether a commit began waiting, within a few seconds.
-        static bool Comecou() {
+        // Whether `quantos` commits began waiting, within a few seconds.
+        static bool Comecou(int quantos = 1) {
             for (int i = 0; i < 2500; ++i) {
-                if (Consulta("select gen_id(commit_comecou, 0) from rdb$database") != "0") return true;
+                if (std::stoi(Consulta("select gen_id(commit_comecou, 0) from rdb$database")) >= quantos) return true;
                 std::this_thread::sleep_for(2ms);
             }
             return false;
@@ -1379,9 +1379,11 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuDuranteOCommitEGravadoUmaVez) {
 
 // A resend that arrives while the first request's commit is still on its
 // way waits for its outcome: the first's phone gone, the resend is answered
-// as the first would have been and the order is stored once; the first's
-// phone still there and answered, the second is an order of its own.
-TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiro) {
+// as the first would have been and the order is stored once. With the
+// first's phone still there, the same order is nobody's resend (the same
+// round from another phone): it commits beside the first, and both are
+// stored.
+TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
     CommitDemorado commit;
     const std::string pedido = PedidoDeTresLinhas();
     for (const bool primeiroSai : {true, false}) {
@@ -1394,6 +1396,9 @@ TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiro) {
         if (primeiroSai) primeiro.reset();
         ClienteTcp reenvio(servidor_->Port());
         ASSERT_TRUE(reenvio.Envia(pedido));
+        if (!primeiroSai) {
+            ASSERT_TRUE(CommitDemorado::Comecou(2)) << "não espera pelo primeiro";
+        }
         commit.Solta();
         if (primeiro) {
             EXPECT_EQ(ClienteTcp::Corpo(primeiro->Resposta()), R"({"resposta":"OK"})");
