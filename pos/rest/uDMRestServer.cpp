@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "fiscal/base/FiscBase64.h"
@@ -536,4 +537,28 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
         Desfaz(e);
         return Resposta("Erro ao solicitar pre-fechamento");
     }
+}
+
+std::string TDMRestServer::Descricao(const TEventoRest& evento, const TParametrosRest& p) {
+    const std::string nome = evento.Nome;
+    if (const auto sql = Script(p); sql && (nome == "confpedido" || nome == "ConfirmaPedido")) {
+        std::set<std::string> garcons, comandas;
+        const TScriptPedido script(*sql);
+        for (const TInsercaoPedido& linha : script.Insercoes()) {
+            for (size_t i = 0; i < linha.Colunas.size(); ++i) {
+                if (linha.Colunas[i] == "GARCON") garcons.insert(linha.Valores[i].AsString());
+                if (linha.Colunas[i] == "CLIENTE") comandas.insert(linha.Valores[i].AsString());
+            }
+        }
+        const auto lista = [](const std::set<std::string>& valores) {
+            std::string texto;
+            for (const std::string& v : valores) texto += (texto.empty() ? "" : ", ") + v;
+            return texto.empty() ? std::string("nenhum") : texto;
+        };
+        return nome + " (garçom " + lista(garcons) + ", comanda " + lista(comandas) + ")";
+    }
+    if (const auto codigo = Parametro(p, "codigo")) return nome + " (linha " + *codigo + ")";
+    const auto comanda = Parametro(p, "codcli"), garcon = Parametro(p, "codgarcon");
+    if (comanda && garcon) return nome + " (garçom " + *garcon + ", comanda " + *comanda + ")";
+    return nome;
 }

@@ -83,6 +83,9 @@ public:
     // The event named so in the set of that context ("" for the root set,
     // "eventos"), or nullptr.
     static const TEventoRest* Evento(const std::string& contexto, const std::string& nome);
+    // A request of an event that writes as the log names it: the event and
+    // what it names ("confpedido (garçom 1, comanda 5)", "delpedido (linha 12)").
+    static std::string Descricao(const TEventoRest& evento, const TParametrosRest& p);
 
     // Runs the event's handler: without waiting on locked rows, and once more
     // waiting when it found one and may wait. A failure that escapes it is

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <set>
 #include <string_view>
 
 #include <openssl/crypto.h>
@@ -14,7 +13,6 @@
 #include "platform/IniFile.h"
 #include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uDMRestServer.h"
-#include "pos/rest/uScriptPedido.h"
 #include "pos/rest/uServidorHttp.h"
 #include "pos/core/udm.h"
 
@@ -127,45 +125,6 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
                                                     .Atende(*evento, req.Campos));
 }
 
-namespace {
-
-// The tabs and the waiters an order script names ("garçom 1, comanda 5").
-std::string NomesDoScript(std::string_view script) {
-    std::set<std::string> garcons, comandas;
-    const TScriptPedido pedido(script);
-    for (const TInsercaoPedido& linha : pedido.Insercoes()) {
-        for (size_t i = 0; i < linha.Colunas.size(); ++i) {
-            if (linha.Colunas[i] == "GARCON") garcons.insert(linha.Valores[i].AsString());
-            if (linha.Colunas[i] == "CLIENTE") comandas.insert(linha.Valores[i].AsString());
-        }
-    }
-    const auto lista = [](const std::set<std::string>& valores) {
-        std::string texto;
-        for (const std::string& v : valores) texto += (texto.empty() ? "" : ", ") + v;
-        return texto.empty() ? "nenhum" : texto;
-    };
-    return "garçom " + lista(garcons) + ", comanda " + lista(comandas);
-}
-
-// A write of the app as the log names it: its event and what it names.
-std::string Descricao(const TEventoRest& evento, const TParametrosRest& campos) {
-    const auto campo = [&campos](std::string_view nome) -> std::optional<std::string> {
-        const auto it = campos.find(nome);
-        if (it == campos.end()) return std::nullopt;
-        return std::string(it->second.data(), it->second.size());
-    };
-    std::string descricao = evento.Nome;
-    const std::string_view nome = evento.Nome;
-    if (const auto sql = campo("sql"); sql && (nome == "confpedido" || nome == "ConfirmaPedido"))
-        return descricao + " (" + NomesDoScript(*sql) + ")";
-    if (const auto codigo = campo("codigo")) return descricao + " (linha " + *codigo + ")";
-    if (const auto comanda = campo("codcli"); comanda && campo("codgarcon"))
-        return descricao + " (garçom " + *campo("codgarcon") + ", comanda " + *comanda + ")";
-    return descricao;
-}
-
-} // namespace
-
 TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const {
     TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, req.ClienteEspera);
     const auto clienteEspera = [&req] { return !req.ClienteEspera || req.ClienteEspera(); };
@@ -181,7 +140,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     // Asked again once the commit is back: a client gone while it was on its
     // way never reads this reply, and the request it sends again is this one.
     if (dm.Efetivou() && !clienteEspera()) {
-        vez.SemResposta(std::move(resposta), Descricao(evento, req.Campos));
+        vez.SemResposta(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos));
         throw EClienteFoiEmbora();
     }
     return Resposta(evento, std::move(resposta));
