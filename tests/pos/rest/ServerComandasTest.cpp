@@ -357,6 +357,22 @@ protected:
                         (antes.empty() ? "0" : antes) + ")");
     }
 
+    // `caso` for each write of EventosQueGravam and each way of leaving, with
+    // the tables emptied and the request made anew each time; a fatal
+    // failure ends them.
+    static void CadaEventoESaida(
+        const std::function<void(const TEventoQueGrava&, TSaida, const std::string& requisicao)>& caso) {
+        for (const auto& evento : EventosQueGravam()) {
+            for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
+                SCOPED_TRACE(std::string(evento.evento) + Nome(saida));
+                Grava("delete from pedidotemp");
+                Grava("delete from prefechamento");
+                caso(evento, saida, evento.pedido());
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+
     static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
         Grava("insert into pedidotemp (cliente, garcon, produto, quantidade) values (5, 1, " +
@@ -1279,38 +1295,33 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
     TravaDeTeste trava;
     const std::string pedido = PedidoDeTresLinhas();
     const std::string teste = std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
-    for (const auto& evento : EventosQueGravam()) {
-        for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
-            SCOPED_TRACE(std::string(evento.evento) + Nome(saida));
-            Grava("delete from pedidotemp");
-            Grava("delete from prefechamento");
-            const std::string requisicao = evento.pedido();
-            ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.antes));
-            auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
-            ASSERT_TRUE(foi->Envia(teste));
-            ASSERT_EQ(ClienteTcp::Corpo(foi->Resposta()), R"({"conexao":"OK"})");
+    CadaEventoESaida([&](const TEventoQueGrava& evento, TSaida saida, const std::string& requisicao) {
+        ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.antes));
+        auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
+        ASSERT_TRUE(foi->Envia(teste));
+        ASSERT_EQ(ClienteTcp::Corpo(foi->Resposta()), R"({"conexao":"OK"})");
 
-            trava.Prende();
-            ASSERT_TRUE(foi->Envia(requisicao));
-            for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(TravaDeTeste::Esperando(), 1) << "o pedido espera pela linha presa";
-            Sai(foi, saida);
-            trava.Solta();
-            for (int i = 0; i < 1000 && TravaDeTeste::TransacoesQueEsperam() > 0; ++i)
-                std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(TravaDeTeste::TransacoesQueEsperam(), 0);
-            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.antes)) << "gravado para quem já tinha ido embora";
-            if (foi) {
-                EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
-                EXPECT_TRUE(foi->Fechada(5s));
-            }
-
-            ClienteTcp reenvio(servidor_->Port());
-            ASSERT_TRUE(reenvio.Envia(requisicao));
-            EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
-            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois));
+        trava.Prende();
+        ASSERT_TRUE(foi->Envia(requisicao));
+        for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(TravaDeTeste::Esperando(), 1) << "o pedido espera pela linha presa";
+        Sai(foi, saida);
+        trava.Solta();
+        for (int i = 0; i < 1000 && TravaDeTeste::TransacoesQueEsperam() > 0; ++i)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(TravaDeTeste::TransacoesQueEsperam(), 0);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.antes)) << "gravado para quem já tinha ido embora";
+        if (foi) {
+            EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
+            EXPECT_TRUE(foi->Fechada(5s));
         }
-    }
+
+        ClienteTcp reenvio(servidor_->Port());
+        ASSERT_TRUE(reenvio.Envia(requisicao));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois));
+    });
+    if (HasFatalFailure()) return;
 
     Grava("delete from pedidotemp");
     trava.Prende();
@@ -1338,42 +1349,36 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuDuranteOCommitEGravadoUmaVez) {
         {"getPreFechamento", {2, R"({"resposta":"Pré-fechamento solicitado."})"}},
         {"ExecutarScript", {2, R"({"parametros":{"resposta":"OK"},"resultado":""})"}},
     };
-    for (const auto& evento : EventosQueGravam()) {
-        for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
-            SCOPED_TRACE(std::string(evento.evento) + Nome(saida));
-            Grava("delete from pedidotemp");
-            Grava("delete from prefechamento");
-            const std::string requisicao = evento.pedido();
-            commit.Arma();
-            auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
-            ASSERT_TRUE(foi->Envia(requisicao));
-            ASSERT_TRUE(CommitDemorado::Comecou());
-            Sai(foi, saida);
-            commit.Solta();
-            for (int i = 0; i < 2500 && Consulta(evento.conta) != std::to_string(evento.depois); ++i)
-                std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "gravado uma vez";
-            if (foi) {
-                EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
-                EXPECT_TRUE(foi->Fechada(5s));
-            }
-
-            const size_t log = TamanhoArquivo(ArquivoFalhas());
-            ClienteTcp reenvio(servidor_->Port());
-            ASSERT_TRUE(reenvio.Envia(requisicao));
-            EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
-            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "o reenvio não grava de novo";
-            const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
-            const std::string linha = std::string("reenvio de ") + evento.evento;
-            EXPECT_NE(registrado.find(linha), std::string::npos) << registrado;
-            EXPECT_EQ(registrado.find(linha), registrado.rfind(linha)) << registrado;
-
-            ClienteTcp novo(servidor_->Port());
-            ASSERT_TRUE(novo.Envia(requisicao));
-            EXPECT_EQ(ClienteTcp::Corpo(novo.Resposta()), denovo.at(evento.evento).second);
-            EXPECT_EQ(Consulta(evento.conta), std::to_string(denovo.at(evento.evento).first));
+    CadaEventoESaida([&](const TEventoQueGrava& evento, TSaida saida, const std::string& requisicao) {
+        commit.Arma();
+        auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
+        ASSERT_TRUE(foi->Envia(requisicao));
+        ASSERT_TRUE(CommitDemorado::Comecou());
+        Sai(foi, saida);
+        commit.Solta();
+        for (int i = 0; i < 2500 && Consulta(evento.conta) != std::to_string(evento.depois); ++i)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "gravado uma vez";
+        if (foi) {
+            EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
+            EXPECT_TRUE(foi->Fechada(5s));
         }
-    }
+
+        const size_t log = TamanhoArquivo(ArquivoFalhas());
+        ClienteTcp reenvio(servidor_->Port());
+        ASSERT_TRUE(reenvio.Envia(requisicao));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "o reenvio não grava de novo";
+        const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
+        const std::string linha = std::string("reenvio de ") + evento.evento;
+        EXPECT_NE(registrado.find(linha), std::string::npos) << registrado;
+        EXPECT_EQ(registrado.find(linha), registrado.rfind(linha)) << registrado;
+
+        ClienteTcp novo(servidor_->Port());
+        ASSERT_TRUE(novo.Envia(requisicao));
+        EXPECT_EQ(ClienteTcp::Corpo(novo.Resposta()), denovo.at(evento.evento).second);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(denovo.at(evento.evento).first));
+    });
     servidor_->Stop();  // its connections let the triggers go
 }
 
