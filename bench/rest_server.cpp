@@ -30,11 +30,16 @@
 // transactions committing at once), BM_ConfPedido_1Cliente_SemHttp that of one
 // order at a time. The order benchmarks also count the pages the server wrote
 // per order (forced writes: each one a synchronous write, the floor of a
-// commit whatever the load).
+// commit whatever the load). BM_ConfPedido_VezEPerguntaDepoisDoCommit: what
+// a write pays so that the resend of a phone gone during its commit is
+// answered, not stored again.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +54,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/rest/uDMRestServer.h"
+#include "pos/rest/uGravacoesSemResposta.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 #include "tests/support/MemoriaProcesso.h"
@@ -410,6 +416,26 @@ void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
     state.counters["paginas_lidas_por_pedido"] = (depois.second - antes.second) / pedidos;
 }
 
+// What a write of the app adds to its own cost so that a phone that left
+// while its commit was on its way has its resend answered rather than stored
+// again: the turn of its request's bytes (their digest, for an order of 10
+// lines) taken before it runs, and the ask whether its client still waits
+// (a poll of its socket) once the commit is back. Beside an order's
+// milliseconds (BM_ConfPedido_*), compared with a build without them.
+void BM_ConfPedido_VezEPerguntaDepoisDoCommit(benchmark::State& state) {
+    TGravacoesSemResposta gravacoes;
+    const TCamposHttp::TCampos campos{{"sql", TCamposHttp::TTexto(Pedido(LinhasPorPedido))}};
+    int par[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, par) != 0) return state.SkipWithError("socketpair");
+    for (auto _ : state) {
+        TGravacoesSemResposta::TVez vez(gravacoes, "confpedido", campos, std::chrono::steady_clock::now());
+        pollfd estado{par[0], POLLRDHUP, 0};
+        benchmark::DoNotOptimize(poll(&estado, 1, 0));
+    }
+    close(par[0]);
+    close(par[1]);
+}
+
 // getGarcons (it reads the database) from one kept-alive client while forty
 // requests ask to delete forty lines another terminal holds locked (a tab
 // paid at the counter): the slowest of its answers meanwhile ("pior_ms"),
@@ -617,6 +643,7 @@ BENCHMARK(BM_ConfPedido_16Clientes)
     ->UseRealTime();
 BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConfPedido_VezEPerguntaDepoisDoCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetGarcons_40LinhasBloqueadas)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecusadoContraAceito)->DenseRange(0, static_cast<int>(std::size(Pares)) - 1)->Iterations(30)->UseRealTime();
 BENCHMARK(BM_GetGarcons_SobPedidos)->ArgName("recusados")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();

@@ -329,6 +329,7 @@ void TConexaoHttp::Atende() {
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
     if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
+    requisicao_.Chegada = std::chrono::steady_clock::now();
     // Asked by the handler on its own thread while this connection lives.
     requisicao_.ClienteEspera = [this] { return ClienteEspera(); };
     // A large body takes a while to decode, and its memory is given back after: a worker does it.

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "fiscal/base/FiscBase64.h"
@@ -24,10 +25,10 @@ namespace {
 using TResposta = TEventoRest::TResposta;
 
 const TEventoRest DWEventos[] = {
-    {"ExcluirPedido", false, TResposta::Envelope, &TDMRestServer::ExcluirPedido},
-    {"ConfirmaPedido", false, TResposta::Envelope, &TDMRestServer::ConfirmaPedido},
-    {"ExecutarScript", false, TResposta::Envelope, &TDMRestServer::ExecutarScript},
-    {"excluipedido", true, TResposta::Texto, &TDMRestServer::excluipedido},
+    {"ExcluirPedido", false, TResposta::Envelope, &TDMRestServer::ExcluirPedido, nullptr, nullptr, true},
+    {"ConfirmaPedido", false, TResposta::Envelope, &TDMRestServer::ConfirmaPedido, nullptr, nullptr, true},
+    {"ExecutarScript", false, TResposta::Envelope, &TDMRestServer::ExecutarScript, nullptr, nullptr, true},
+    {"excluipedido", true, TResposta::Texto, &TDMRestServer::excluipedido, nullptr, nullptr, true},
 };
 
 const TEventoRest DWEventosFlutter[] = {
@@ -36,11 +37,11 @@ const TEventoRest DWEventosFlutter[] = {
     {"sincronizardados", false, TResposta::Json, nullptr, nullptr, &TDMRestServer::sincronizardados},
     {"getGarcons", false, TResposta::Json, &TDMRestServer::getGarcons},
     {"login", false, TResposta::Json, &TDMRestServer::login},
-    {"confpedido", false, TResposta::Json, &TDMRestServer::confpedido},
-    {"delpedido", false, TResposta::Json, &TDMRestServer::delpedido},
+    {"confpedido", false, TResposta::Json, &TDMRestServer::confpedido, nullptr, nullptr, true},
+    {"delpedido", false, TResposta::Json, &TDMRestServer::delpedido, nullptr, nullptr, true},
     {"getpedidos", false, TResposta::Json, &TDMRestServer::getpedidos},
     {"getitenspedido", false, TResposta::Json, &TDMRestServer::getitenspedido},
-    {"getPreFechamento", false, TResposta::Json, &TDMRestServer::getPreFechamento},
+    {"getPreFechamento", false, TResposta::Json, &TDMRestServer::getPreFechamento, nullptr, nullptr, true},
 };
 
 // The answer of the two order events when the order is not stored.
@@ -257,6 +258,7 @@ void TDMRestServer::Efetiva() {
     // The request ends here: the transaction ends with its commit, with no
     // rollback trip left for the module's end.
     transacao.Commit();
+    efetivou_ = true;
 }
 
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
@@ -374,22 +376,43 @@ std::string TDMRestServer::teste(const TParametrosRest&) {
 }
 
 TCorpoHttp TDMRestServer::getClientes(const TParametrosRest&) {
-    TCorpoHttp corpo;
-    EscreveLinhas(corpo, "SELECT codigo, nome, bairro, foto FROM clientes",
-                  {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
-    return corpo;
+    return Lista("Erro ao consultar clientes", [this](TCorpoHttp& corpo) {
+        EscreveLinhas(corpo, "SELECT codigo, nome, bairro, foto FROM clientes",
+                      {{"codigo", true}, {"nome"}, {"bairro"}, {"foto"}});
+    });
 }
 
 std::string TDMRestServer::getGarcons(const TParametrosRest&) {
-    qmuda.Close();
-    qmuda.SetSQL("SELECT codigo, nome FROM garcon order by nome");
-    qmuda.Open();
-    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}});
-    qmuda.Close();
-    return Texto(linhas);
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("SELECT codigo, nome FROM garcon order by nome");
+        qmuda.Open();
+        json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}});
+        qmuda.Close();
+        return Texto(linhas);
+    } catch (const EDatabaseError& e) {
+        Desfaz(e);
+        return Erro("Erro ao consultar garçons");
+    }
 }
 
 TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
+    return Lista("Erro ao sincronizar dados", [this](TCorpoHttp& corpo) { EscreveSincronizacao(corpo); });
+}
+
+TCorpoHttp TDMRestServer::Lista(const char* falha, const std::function<void(TCorpoHttp&)>& escreve) {
+    try {
+        TCorpoHttp corpo;
+        escreve(corpo);
+        return corpo;
+    } catch (const EDatabaseError& e) {
+        // What was written of the list is dropped with its body.
+        Desfaz(e);
+        return Erro(falha);
+    }
+}
+
+void TDMRestServer::EscreveSincronizacao(TCorpoHttp& corpo) {
     static const std::pair<const char*, const char*> consultas[] = {
         {"complementos", "select * from complementos where ativo = 'S' order by codigo"},
         {"produtos", "select codigo, nome, venda, grupo, obs, foto, pesado from produtos "
@@ -402,7 +425,6 @@ TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
         {"clientes", "select codigo, nome from clientes where tipo = 1 order by codigo"},
         {"configuracao", "select codigo, cobrarservico, servico from configuracao where codigo = 1"},
     };
-    TCorpoHttp corpo;
     const char* separador = "{";
     for (const auto& [chave, sql] : consultas) {
         corpo.Acrescenta(separador + Texto(chave) + ":");
@@ -410,7 +432,6 @@ TCorpoHttp TDMRestServer::sincronizardados(const TParametrosRest&) {
         EscreveLinhas(corpo, sql, {});
     }
     corpo.Acrescenta("}");
-    return corpo;
 }
 
 void TDMRestServer::EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros) {
@@ -488,13 +509,18 @@ std::string TDMRestServer::delpedido(const TParametrosRest& p) {
 }
 
 std::string TDMRestServer::getpedidos(const TParametrosRest&) {
-    qmuda.Close();
-    qmuda.SetSQL("select * from (select p.cliente as codigo, c.nome as nome, 'R$ ' || sum(p.ptotal) as total "
-                 "from pedidotemp p, clientes c where p.cliente = c.codigo group by p.cliente,  c.nome)");
-    qmuda.Open();
-    json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"total"}});
-    qmuda.Close();
-    return Texto(linhas);
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("select * from (select p.cliente as codigo, c.nome as nome, 'R$ ' || sum(p.ptotal) as total "
+                     "from pedidotemp p, clientes c where p.cliente = c.codigo group by p.cliente,  c.nome)");
+        qmuda.Open();
+        json linhas = Linhas(qmuda, {{"codigo", true}, {"nome"}, {"total"}});
+        qmuda.Close();
+        return Texto(linhas);
+    } catch (const EDatabaseError& e) {
+        Desfaz(e);
+        return Erro("Erro ao consultar pedidos");
+    }
 }
 
 std::string TDMRestServer::getitenspedido(const TParametrosRest& p) {
@@ -546,4 +572,28 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
         Desfaz(e);
         return Resposta("Erro ao solicitar pre-fechamento");
     }
+}
+
+std::string TDMRestServer::Descricao(const TEventoRest& evento, const TParametrosRest& p) {
+    const std::string nome = evento.Nome;
+    if (const auto sql = Script(p); sql && (nome == "confpedido" || nome == "ConfirmaPedido")) {
+        std::set<std::string> garcons, comandas;
+        const TScriptPedido script(*sql);
+        for (const TInsercaoPedido& linha : script.Insercoes()) {
+            for (size_t i = 0; i < linha.Colunas.size(); ++i) {
+                if (linha.Colunas[i] == "GARCON") garcons.insert(linha.Valores[i].AsString());
+                if (linha.Colunas[i] == "CLIENTE") comandas.insert(linha.Valores[i].AsString());
+            }
+        }
+        const auto lista = [](const std::set<std::string>& valores) {
+            std::string texto;
+            for (const std::string& v : valores) texto += (texto.empty() ? "" : ", ") + v;
+            return texto.empty() ? std::string("nenhum") : texto;
+        };
+        return nome + " (garçom " + lista(garcons) + ", comanda " + lista(comandas) + ")";
+    }
+    if (const auto codigo = Parametro(p, "codigo")) return nome + " (linha " + *codigo + ")";
+    const auto comanda = Parametro(p, "codcli"), garcon = Parametro(p, "codgarcon");
+    if (comanda && garcon) return nome + " (garçom " + *garcon + ", comanda " + *comanda + ")";
+    return nome;
 }

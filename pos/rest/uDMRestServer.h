@@ -9,7 +9,8 @@
 // if a place for such waits is free (TEsperasPorBloqueio), and otherwise its
 // refusal stands. An event that writes commits only while its client still
 // waits for the reply: for a client gone by then it is rolled back and gets
-// no reply (EClienteFoiEmbora).
+// no reply (EClienteFoiEmbora); whether it committed is told (Efetivou), for
+// the server to ask again once the commit is back.
 //
 // Two event sets:
 // - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
@@ -61,6 +62,8 @@ struct TEventoRest {
     // The handler of an event whose reply may be large (in place of
     // Tratador): it writes the body row by row as it reads them.
     TCorpoHttp (TDMRestServer::*Corpo)(const TParametrosRest&) = nullptr;
+    // The event may store what the request asks (it commits through Efetiva).
+    bool Grava = false;
 };
 
 // A member of the objects built from rows: its name and whether it is a
@@ -90,6 +93,9 @@ public:
     // The event named so in the set of that context ("" for the root set,
     // "eventos"), or nullptr.
     static const TEventoRest* Evento(const std::string& contexto, const std::string& nome);
+    // A request of an event that writes as the log names it: the event and
+    // what it names ("confpedido (garçom 1, comanda 5)", "delpedido (linha 12)").
+    static std::string Descricao(const TEventoRest& evento, const TParametrosRest& p);
 
     // Runs the event's handler: without waiting on locked rows, and once more
     // waiting when it found one and may wait. A failure that escapes it is
@@ -116,6 +122,8 @@ public:
 
     // Where a password the events check is kept, and whose it is.
     struct TSenhaGuardada;
+    // Whether the request's work was committed.
+    bool Efetivou() const { return efetivou_; }
 
     // Runs the text as one EXECUTE BLOCK and commits: "SUCESSO"; an empty
     // text: "A requisição está vazia". A failure is rolled back and raised.
@@ -127,6 +135,7 @@ private:
     const std::function<bool()> clienteEspera_;
     const TClienteRest cliente_;
     bool bloqueado_ = false;  // the event met a row another transaction holds
+    bool efetivou_ = false;
 
 public:
     TDbConnection& Banco;
@@ -151,6 +160,12 @@ private:
     // The order of the parameter `sql` stored: "OK", or the failure text of
     // the order events (with the field to change, when one is named).
     std::string ConfirmaScript(const TParametrosRest& p);
+    // The body `escreve` writes, or {"erro": falha} when the database refuses
+    // it (a connection lost, a structure of another version); a body with no
+    // room left or abandoned is the server's to answer.
+    TCorpoHttp Lista(const char* falha, const std::function<void(TCorpoHttp&)>& escreve);
+    // The members of sincronizardados, one array of rows each, in one object.
+    void EscreveSincronizacao(TCorpoHttp& corpo);
     // Every row of `sql` as an array of objects (see TMembro) written to the
     // body row by row: one row (its photos) is held at a time.
     void EscreveLinhas(TCorpoHttp& corpo, const std::string& sql, const std::vector<TMembro>& membros);

@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/os/RegistroFalhas.h"
+#include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uServidorHttp.h"
 #include "pos/core/udm.h"
@@ -157,17 +158,40 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     if (!evento) return TRespostaHttp::Texto(404, "Evento não encontrado");
     if (evento->SoPost && req.Metodo != "POST") return TRespostaHttp::Texto(405, "Método não permitido");
 
-    TCorpoHttp resposta =
-        evento->SemBanco
-            ? TCorpoHttp(evento->SemBanco(req.Campos))
-            : TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco}).Atende(*evento,
-                                                                                                       req.Campos);
-    switch (evento->Resposta) {
-    case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(std::move(resposta).Texto()), {}, {}};
-    case TEventoRest::TResposta::Json: return {200, TipoJson, std::move(resposta), {}, {}};
+    if (evento->Grava) return RespondeGravacao(*evento, req);
+    if (evento->SemBanco) return Resposta(*evento, TCorpoHttp(evento->SemBanco(req.Campos)));
+    return Resposta(*evento, TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco})
+                                 .Atende(*evento, req.Campos));
+}
+
+TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const {
+    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, req.ClienteEspera);
+    const auto clienteEspera = [&req] { return !req.ClienteEspera || req.ClienteEspera(); };
+    if (const auto& reenvio = vez.Reenvio()) {
+        // Its reply too is for a client that waits: one gone leaves the unit
+        // remembered for its next resend.
+        if (!clienteEspera()) throw EClienteFoiEmbora();
+        vez.Respondida();
+        return Resposta(evento, *reenvio);
+    }
+    TDMRestServer dm(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco});
+    std::string resposta = dm.Atende(evento, req.Campos).Texto();
+    // Asked again once the commit is back: a client gone while it was on its
+    // way never reads this reply, and the request it sends again is this one.
+    if (dm.Efetivou() && !clienteEspera()) {
+        vez.SemResposta(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos));
+        throw EClienteFoiEmbora();
+    }
+    return Resposta(evento, std::move(resposta));
+}
+
+TRespostaHttp TServerComandas::Resposta(const TEventoRest& evento, TCorpoHttp corpo) {
+    switch (evento.Resposta) {
+    case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(std::move(corpo).Texto()), {}, {}};
+    case TEventoRest::TResposta::Json: return {200, TipoJson, std::move(corpo), {}, {}};
     case TEventoRest::TResposta::Texto: break;
     }
-    return TRespostaHttp::Texto(200, std::move(resposta));
+    return TRespostaHttp::Texto(200, std::move(corpo));
 }
 
 bool IniciaServidorRDWNaAbertura(const TDM& dm) { return dm.rota.vmodulo == "SERVIDOR" && dm.rota.vAbreRDW == "S"; }

@@ -34,12 +34,15 @@
 #include <string>
 
 #include "pos/rest/uEsperasPorBloqueio.h"
+#include "pos/rest/uGravacoesSemResposta.h"
 #include "pos/rest/uPoolConexoes.h"
 #include "pos/rest/uTentativasSenha.h"
 #include "pos/core/uServidorRest.h"
 
+class TCorpoHttp;
 class TDM;
 class TServidorHttp;
+struct TEventoRest;
 struct TAdmissao;
 struct TCabecalhoHttp;
 struct TRequisicaoHttp;
@@ -84,10 +87,19 @@ private:
     bool Autorizado(const std::string& autorizacao) const;
     // The event's reply; a failure that escapes it becomes the HTTP layer's 500.
     TRespostaHttp Responde(const TRequisicaoHttp& req) const;
+    // The reply of an event that writes: a resend of a unit stored for a
+    // client that left before its reply is answered as that one would have
+    // been, with nothing done again; a unit stored for a client gone by the
+    // time its commit is back is remembered for its resend
+    // (TGravacoesSemResposta).
+    TRespostaHttp RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const;
+    // The event's text as its reply (in the envelope, as JSON or plain text).
+    static TRespostaHttp Resposta(const TEventoRest& evento, TCorpoHttp corpo);
 
     const TDM& dm_;
     std::unique_ptr<TPoolConexoes> conexoes_;
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
+    mutable TGravacoesSemResposta gravacoes_;  // kept across stops: a resend may follow a restart
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
     std::string aviso_;

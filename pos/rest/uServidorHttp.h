@@ -51,8 +51,10 @@
 // the app sends a request it got no reply for again: an order so is stored
 // once). A handler that writes asks again right before its commit
 // (TRequisicaoHttp::ClienteEspera): for a client gone by then it stores
-// nothing, and the request gets no reply (EClienteFoiEmbora). A client that
-// leaves after that is not heard: what the request did stays. A client that
+// nothing, and the request gets no reply (EClienteFoiEmbora); asked again
+// once the commit is back, for a client gone meanwhile, what the request did
+// stays and it gets no reply either (the REST server remembers it for the
+// resend, TGravacoesSemResposta). A client that
 // shuts its sending side after a whole request is taken for one that left
 // (HTTP/1.1 allows it; the app's clients never do it). What the requests
 // and the connections freed goes back to the system
@@ -104,6 +106,8 @@ struct TRequisicaoHttp {
     // EClienteFoiEmbora. Empty for a shared reply (built for many clients).
     std::function<bool()> ClienteEspera;
     std::string Endereco;  // the client's address
+    // When the whole request was read.
+    std::chrono::steady_clock::time_point Chegada{};
 };
 
 // What `Admite` decides from a request's head.

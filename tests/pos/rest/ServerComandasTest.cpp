@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -283,6 +284,135 @@ protected:
         std::unique_ptr<TDbConnection> terminal_;
         std::unique_ptr<TDbTransaction> transacao_;
     };
+
+    // Makes the commits of the orders, the line deletions and the
+    // pre-closings wait, once armed, until let go: a request's commit is on
+    // its way for as long as the test needs, after the server asked, right
+    // before committing, whether its client still waits. All of it goes when
+    // the object does.
+    class CommitDemorado {
+    public:
+        CommitDemorado() {
+            for (const char* sequencia : Sequencias) Grava(std::string("recreate sequence ") + sequencia);
+            for (const char* tabela : {"pedidotemp", "prefechamento"})
+                Grava(std::string("create or alter trigger commit_teste_") + tabela + " for " + tabela +
+                      " active after insert or delete position 30 as declare n integer; "
+                      "begin n = rdb$set_context('USER_TRANSACTION', 'GRAVOU', 1); end");
+            // 'now' read anew at each turn bounds the wait however the test ends.
+            Grava("create or alter trigger commit_teste active on transaction commit as "
+                  "declare n bigint; declare ate timestamp; begin "
+                  "if (gen_id(commit_armado, 0) > 0 and rdb$get_context('USER_TRANSACTION', 'GRAVOU') = '1') then "
+                  "begin n = gen_id(commit_comecou, 1); ate = dateadd(30 second to cast('now' as timestamp)); "
+                  "while (gen_id(commit_solto, 0) = 0 and cast('now' as timestamp) < ate) do n = n + 0; end end");
+        }
+        ~CommitDemorado() {
+            try {
+                Grava("drop trigger commit_teste");
+                for (const char* tabela : {"pedidotemp", "prefechamento"})
+                    Grava(std::string("drop trigger commit_teste_") + tabela);
+                for (const char* sequencia : Sequencias) Grava(std::string("drop sequence ") + sequencia);
+            } catch (const std::exception&) {
+                // held by a connection still open: left for the suite's database
+            }
+        }
+        CommitDemorado(const CommitDemorado&) = delete;
+        CommitDemorado& operator=(const CommitDemorado&) = delete;
+
+        // The commits of the writes from now on wait until Solta.
+        void Arma() {
+            for (const char* sequencia : Sequencias) Grava(std::string("alter sequence ") + sequencia + " restart with 0");
+            Consulta("select gen_id(commit_armado, 1) from rdb$database");
+        }
+        // Whether `quantos` commits began waiting, within a few seconds.
+        static bool Comecou(int quantos = 1) {
+            for (int i = 0; i < 2500; ++i) {
+                if (std::stoi(Consulta("select gen_id(commit_comecou, 0) from rdb$database")) >= quantos) return true;
+                std::this_thread::sleep_for(2ms);
+            }
+            return false;
+        }
+        // The commits waiting go on, and the next ones do not wait.
+        void Solta() {
+            Grava("alter sequence commit_armado restart with 0");
+            Consulta("select gen_id(commit_solto, 1) from rdb$database");
+        }
+
+    private:
+        static constexpr const char* Sequencias[] = {"commit_armado", "commit_comecou", "commit_solto"};
+    };
+
+    // How a phone leaves: closing (FIN), resetting (RST), or shutting its
+    // sending side after the request.
+    enum class TSaida { Fecha, Reinicia, FechaEnvio };
+    static const char* Nome(TSaida saida) {
+        return saida == TSaida::Fecha ? ", fechada" : saida == TSaida::Reinicia ? ", reiniciada" : ", envio fechado";
+    }
+    // The client leaves so; one that shut its sending side stays to read.
+    static void Sai(std::unique_ptr<ClienteTcp>& cliente, TSaida saida) {
+        if (saida == TSaida::Reinicia) cliente->Reinicia();
+        if (saida == TSaida::FechaEnvio) cliente->FechaEnvio();
+        else cliente.reset();
+    }
+
+    // A write of each kind the app makes, as its raw request: the count of
+    // rows it changes before and after it is done once, and its reply.
+    struct TEventoQueGrava {
+        const char* evento;
+        std::function<std::string()> pedido;  // made after the tables were readied
+        const char* conta;
+        int antes, depois;
+        std::string resposta;
+    };
+    static std::string PedidoDeTresLinhas() {
+        return Formulario("confpedido", Codifica(Linha(10) + Linha(11) + Linha(10)));
+    }
+    static std::vector<TEventoQueGrava> EventosQueGravam() {
+        const auto get = [](const std::string& alvo) {
+            return "GET " + alvo + " HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n";
+        };
+        return {
+            {"confpedido", [] { return PedidoDeTresLinhas(); }, "select count(*) from pedidotemp", 0, 3,
+             R"({"resposta":"OK"})"},
+            {"ExcluirPedido", [get] { return get("/ExcluirPedido?codigo=" + std::to_string(InsereLinha())); },
+             "select count(*) from pedidotemp", 1, 0, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
+            {"getPreFechamento", [get] { return get("/eventos/getPreFechamento?codcli=5&codgarcon=1"); },
+             "select count(*) from prefechamento", 0, 1, R"({"resposta":"Pré-fechamento solicitado."})"},
+            {"ExecutarScript",
+             [get] {
+                 return get("/ExecutarScript?senha=1234&sql=" +
+                            Codifica("insert into prefechamento (cliente, garcon) values (5, 1);"));
+             },
+             "select count(*) from prefechamento", 0, 1, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
+        };
+    }
+
+    // The database's connections other than the one asking: "id,id,...".
+    static std::string Anexacoes() {
+        return Consulta("select list(mon$attachment_id) from (select mon$attachment_id from mon$attachments "
+                        "where mon$attachment_id <> current_connection and mon$system_flag = 0 order by 1)");
+    }
+    // Those of them made since Anexacoes gave `antes` (the server's).
+    static std::string AnexacoesAlemDe(const std::string& antes) {
+        return Consulta("select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> "
+                        "current_connection and mon$system_flag = 0 and mon$attachment_id not in (" +
+                        (antes.empty() ? "0" : antes) + ")");
+    }
+
+    // `caso` for each write of EventosQueGravam and each way of leaving, with
+    // the tables emptied and the request made anew each time; a fatal
+    // failure ends them.
+    static void CadaEventoESaida(
+        const std::function<void(const TEventoQueGrava&, TSaida, const std::string& requisicao)>& caso) {
+        for (const auto& evento : EventosQueGravam()) {
+            for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
+                SCOPED_TRACE(std::string(evento.evento) + Nome(saida));
+                Grava("delete from pedidotemp");
+                Grava("delete from prefechamento");
+                caso(evento, saida, evento.pedido());
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
 
     static int Linhas() { return std::stoi(Consulta("select count(*) from pedidotemp")); }
     static int InsereLinha(int produto = 10) {
@@ -1222,11 +1352,6 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
 // other. A connection killed between requests (as an administrator or a
 // server restart would) is replaced and the request still answered.
 TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
-    // The database's connections other than the one asking: "id,id,...".
-    const auto Anexacoes = [] {
-        return Consulta("select list(mon$attachment_id) from (select mon$attachment_id from mon$attachments "
-                        "where mon$attachment_id <> current_connection and mon$system_flag = 0 order by 1)");
-    };
     const std::string antes = Anexacoes();
     ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
     const std::string comServidor = Anexacoes();
@@ -1257,9 +1382,7 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_EQ(Anexacoes(), comServidor);
 
     // The server's connection killed: the next requests are answered on a new one.
-    const std::string servidor = Consulta(
-        "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
-        "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
+    const std::string servidor = AnexacoesAlemDe(antes);
     Grava("delete from mon$attachments where mon$attachment_id = " + servidor);
     EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(11)}}), R"({"resposta":"OK"})");
@@ -1267,22 +1390,62 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_NE(trocada, comServidor);
     EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id = " + servidor), "0");
     EXPECT_EQ(Linhas(), 2);
+}
 
-    // Killed for an upgrade that then raised the structure's version: the
-    // new connection checks it as the program's start does and refuses it,
-    // and nothing is stored on the other structure; back at this program's
-    // version, the order goes through.
+// The server's connections ended for an upgrade that then raised the
+// structure's version (or lowered it, a database restored from before): each
+// new connection checks it as the program's start does and refuses it. Every
+// event answers its own refusal, never an error of the server, and nothing
+// is stored or deleted on the other structure; back at this program's
+// version, the same requests go through.
+TEST_F(ServerComandas, OutraVersaoDaEstruturaRecusadaPorCadaEvento) {
+    const std::string antes = Anexacoes();
+    ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
+    const std::string linha = std::to_string(InsereLinha());
+    const auto envelope = [](const std::string& resposta) {
+        return R"({"parametros":{"resposta":")" + resposta + R"("},"resultado":""})";
+    };
+    const struct {
+        const char* caminho;
+        httplib::Params parametros;
+        std::string recusa;
+    } eventos[] = {
+        {"/eventos/getClientes", {}, R"({"erro":"Erro ao consultar clientes"})"},
+        {"/eventos/sincronizardados", {}, R"({"erro":"Erro ao sincronizar dados"})"},
+        {"/eventos/getGarcons", {}, R"({"erro":"Erro ao consultar garçons"})"},
+        {"/eventos/login", {{"codigo", "1"}, {"senha", "x'y"}}, R"({"erro":"Erro ao consultar garcon"})"},
+        {"/eventos/confpedido", {{"sql", Linha(12)}}, R"({"resposta":"Erro ao confirmar pedido"})"},
+        {"/eventos/delpedido", {{"codigo", linha}, {"senha", "1234"}},
+         R"({"resposta":"Erro ao excluir pedido )" + linha + R"("})"},
+        {"/eventos/getpedidos", {}, R"({"erro":"Erro ao consultar pedidos"})"},
+        {"/eventos/getitenspedido", {{"cliente", "5"}}, R"({"resposta":"Erro ao carregar itens do pedido"})"},
+        {"/eventos/getPreFechamento", {{"codcli", "5"}, {"codgarcon", "1"}},
+         R"({"resposta":"Erro ao solicitar pre-fechamento"})"},
+        {"/ExcluirPedido", {{"codigo", linha}}, envelope("Erro ao excluir pedido!")},
+        {"/ConfirmaPedido", {{"sql", Linha(12)}}, envelope("Erro ao confirmar pedido")},
+        {"/ExecutarScript", {{"senha", "1234"}, {"sql", "insert into prefechamento (cliente, garcon) values (5, 1);"}},
+         envelope("Erro ao executar script!")},
+    };
     const std::string versao = Consulta("select versao from versao_banco");
-    const std::string daVez = Consulta(
-        "select list(mon$attachment_id) from mon$attachments where mon$attachment_id <> current_connection and "
-        "mon$system_flag = 0 and mon$attachment_id not in (" + (antes.empty() ? "0" : antes) + ")");
-    Grava("delete from mon$attachments where mon$attachment_id in (" + daVez + ")");
-    Grava("update versao_banco set versao = versao + 1");
-    EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(12)}}), R"({"resposta":"Erro ao confirmar pedido"})");
-    Grava("update versao_banco set versao = " + versao);
-    EXPECT_EQ(Linhas(), 2) << "nada gravado na estrutura de outra versão";
+    for (const int outra : {std::stoi(versao) + 1, std::stoi(versao) - 1}) {
+        SCOPED_TRACE("versão " + std::to_string(outra));
+        const std::string doServidor = AnexacoesAlemDe(antes);
+        if (!doServidor.empty()) Grava("delete from mon$attachments where mon$attachment_id in (" + doServidor + ")");
+        Grava("update versao_banco set versao = " + std::to_string(outra));
+        for (const auto& e : eventos) EXPECT_EQ(Get(e.caminho, e.parametros), e.recusa) << e.caminho;
+        auto r = Cliente()->Post("/excluipedido", httplib::Params{{"codigo", linha}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, "R1 Erro ao excluir pedido! " + linha);
+        EXPECT_EQ(Get("/eventos/teste"), R"({"conexao":"OK"})");
+        Grava("update versao_banco set versao = " + versao);
+        EXPECT_EQ(Linhas(), 1) << "nada gravado nem excluído na estrutura de outra versão";
+        EXPECT_EQ(Consulta("select count(*) from prefechamento"), "0");
+    }
+    EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(12)}}), R"({"resposta":"OK"})");
-    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(Get("/eventos/delpedido", {{"codigo", linha}, {"senha", "1234"}}), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 1);
 }
 
 // Lines another terminal holds locked (a tab being paid at the counter): a
@@ -1367,70 +1530,35 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
 // first, has both stored and answered in order.
 TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
     TravaDeTeste trava;
-    const std::string pedido = Formulario("confpedido", Codifica(Linha(10) + Linha(11) + Linha(10)));
-    const std::string preFechamento =
-        std::string("GET /eventos/getPreFechamento?codcli=5&codgarcon=1 HTTP/1.1\r\nHost: a\r\n") + Credenciais +
-        "\r\n";
-    const std::string script = std::string("GET /ExecutarScript?senha=1234&sql=") +
-                               Codifica("insert into prefechamento (cliente, garcon) values (5, 1);") +
-                               " HTTP/1.1\r\nHost: a\r\n" + Credenciais + "\r\n";
-    const struct {
-        const char* evento;
-        std::function<std::string()> pedido;  // made after the table was readied
-        const char* conta;
-        int antes, depois;
-        std::string resposta;
-    } eventos[] = {
-        {"confpedido", [&] { return pedido; }, "select count(*) from pedidotemp", 0, 3, R"({"resposta":"OK"})"},
-        {"ExcluirPedido",
-         [] {
-             return "GET /ExcluirPedido?codigo=" + std::to_string(InsereLinha()) + " HTTP/1.1\r\nHost: a\r\n" +
-                    Credenciais + "\r\n";
-         },
-         "select count(*) from pedidotemp", 1, 0, R"({"parametros":{"resposta":"OK"},"resultado":""})"},
-        {"getPreFechamento", [&] { return preFechamento; }, "select count(*) from prefechamento", 0, 1,
-         R"({"resposta":"Pré-fechamento solicitado."})"},
-        {"ExecutarScript", [&] { return script; }, "select count(*) from prefechamento", 0, 1,
-         R"({"parametros":{"resposta":"OK"},"resultado":""})"},
-    };
-    enum class TSaida { Fecha, Reinicia, FechaEnvio };
+    const std::string pedido = PedidoDeTresLinhas();
     const std::string teste = std::string("GET /eventos/teste HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n";
-    for (const auto& evento : eventos) {
-        for (const TSaida saida : {TSaida::Fecha, TSaida::Reinicia, TSaida::FechaEnvio}) {
-            SCOPED_TRACE(std::string(evento.evento) + (saida == TSaida::Fecha      ? ", fechada"
-                                                       : saida == TSaida::Reinicia ? ", reiniciada"
-                                                                                   : ", envio fechado"));
-            Grava("delete from pedidotemp");
-            Grava("delete from prefechamento");
-            const std::string requisicao = evento.pedido();
-            ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.antes));
-            auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
-            ASSERT_TRUE(foi->Envia(teste));
-            ASSERT_EQ(ClienteTcp::Corpo(foi->Resposta()), R"({"conexao":"OK"})");
+    CadaEventoESaida([&](const TEventoQueGrava& evento, TSaida saida, const std::string& requisicao) {
+        ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.antes));
+        auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
+        ASSERT_TRUE(foi->Envia(teste));
+        ASSERT_EQ(ClienteTcp::Corpo(foi->Resposta()), R"({"conexao":"OK"})");
 
-            trava.Prende();
-            ASSERT_TRUE(foi->Envia(requisicao));
-            for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(TravaDeTeste::Esperando(), 1) << "o pedido espera pela linha presa";
-            if (saida == TSaida::Reinicia) foi->Reinicia();
-            if (saida == TSaida::FechaEnvio) foi->FechaEnvio();
-            else foi.reset();
-            trava.Solta();
-            for (int i = 0; i < 1000 && TravaDeTeste::TransacoesQueEsperam() > 0; ++i)
-                std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(TravaDeTeste::TransacoesQueEsperam(), 0);
-            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.antes)) << "gravado para quem já tinha ido embora";
-            if (foi) {
-                EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
-                EXPECT_TRUE(foi->Fechada(5s));
-            }
-
-            ClienteTcp reenvio(servidor_->Port());
-            ASSERT_TRUE(reenvio.Envia(requisicao));
-            EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
-            EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois));
+        trava.Prende();
+        ASSERT_TRUE(foi->Envia(requisicao));
+        for (int i = 0; i < 1000 && TravaDeTeste::Esperando() == 0; ++i) std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(TravaDeTeste::Esperando(), 1) << "o pedido espera pela linha presa";
+        Sai(foi, saida);
+        trava.Solta();
+        for (int i = 0; i < 1000 && TravaDeTeste::TransacoesQueEsperam() > 0; ++i)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(TravaDeTeste::TransacoesQueEsperam(), 0);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.antes)) << "gravado para quem já tinha ido embora";
+        if (foi) {
+            EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
+            EXPECT_TRUE(foi->Fechada(5s));
         }
-    }
+
+        ClienteTcp reenvio(servidor_->Port());
+        ASSERT_TRUE(reenvio.Envia(requisicao));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois));
+    });
+    if (HasFatalFailure()) return;
 
     Grava("delete from pedidotemp");
     trava.Prende();
@@ -1441,6 +1569,85 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuAntesDaGravacaoNaoEGravado) {
     trava.Solta();
     for (int i = 0; i < 2; ++i) EXPECT_EQ(ClienteTcp::Corpo(fica.Resposta()), R"({"resposta":"OK"})") << i;
     EXPECT_EQ(Linhas(), 6);
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A phone that leaves while its request's commit is on its way (the server
+// asked whether it still waited right before committing) cannot be told:
+// what it asked is stored, once. The same request sent again is that phone's
+// resend: answered as the first would have been, nothing done again, one
+// line in the log. Sent once more after that reply, it is the waiter's new
+// request and is done (a line deleted already is refused).
+TEST_F(ServerComandas, PedidoDeQuemSaiuDuranteOCommitEGravadoUmaVez) {
+    CommitDemorado commit;
+    const std::map<std::string, std::pair<int, std::string>> denovo = {
+        {"confpedido", {6, R"({"resposta":"OK"})"}},
+        {"ExcluirPedido", {0, R"({"parametros":{"resposta":"Erro ao excluir pedido!"},"resultado":""})"}},
+        {"getPreFechamento", {2, R"({"resposta":"Pré-fechamento solicitado."})"}},
+        {"ExecutarScript", {2, R"({"parametros":{"resposta":"OK"},"resultado":""})"}},
+    };
+    CadaEventoESaida([&](const TEventoQueGrava& evento, TSaida saida, const std::string& requisicao) {
+        commit.Arma();
+        auto foi = std::make_unique<ClienteTcp>(servidor_->Port());
+        ASSERT_TRUE(foi->Envia(requisicao));
+        ASSERT_TRUE(CommitDemorado::Comecou());
+        Sai(foi, saida);
+        commit.Solta();
+        for (int i = 0; i < 2500 && Consulta(evento.conta) != std::to_string(evento.depois); ++i)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "gravado uma vez";
+        if (foi) {
+            EXPECT_EQ(foi->Resposta(5s), "") << "quem fechou o envio não é respondido";
+            EXPECT_TRUE(foi->Fechada(5s));
+        }
+
+        const size_t log = TamanhoArquivo(ArquivoFalhas());
+        ClienteTcp reenvio(servidor_->Port());
+        ASSERT_TRUE(reenvio.Envia(requisicao));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), evento.resposta);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(evento.depois)) << "o reenvio não grava de novo";
+        const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
+        const std::string linha = std::string("reenvio de ") + evento.evento;
+        EXPECT_NE(registrado.find(linha), std::string::npos) << registrado;
+        EXPECT_EQ(registrado.find(linha), registrado.rfind(linha)) << registrado;
+
+        ClienteTcp novo(servidor_->Port());
+        ASSERT_TRUE(novo.Envia(requisicao));
+        EXPECT_EQ(ClienteTcp::Corpo(novo.Resposta()), denovo.at(evento.evento).second);
+        EXPECT_EQ(Consulta(evento.conta), std::to_string(denovo.at(evento.evento).first));
+    });
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A resend that arrives while the first request's commit is still on its
+// way waits for its outcome: the first's phone gone, the resend is answered
+// as the first would have been and the order is stored once. With the
+// first's phone still there, the same order is nobody's resend (the same
+// round from another phone): it commits beside the first, and both are
+// stored.
+TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
+    CommitDemorado commit;
+    const std::string pedido = PedidoDeTresLinhas();
+    for (const bool primeiroSai : {true, false}) {
+        SCOPED_TRACE(primeiroSai ? "o primeiro saiu" : "o primeiro ficou");
+        Grava("delete from pedidotemp");
+        commit.Arma();
+        auto primeiro = std::make_unique<ClienteTcp>(servidor_->Port());
+        ASSERT_TRUE(primeiro->Envia(pedido));
+        ASSERT_TRUE(CommitDemorado::Comecou());
+        if (primeiroSai) primeiro.reset();
+        ClienteTcp reenvio(servidor_->Port());
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        if (!primeiroSai) {
+            ASSERT_TRUE(CommitDemorado::Comecou(2)) << "não espera pelo primeiro";
+        }
+        commit.Solta();
+        if (primeiro) {
+            EXPECT_EQ(ClienteTcp::Corpo(primeiro->Resposta()), R"({"resposta":"OK"})");
+        }
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), primeiroSai ? 3 : 6);
+    }
     servidor_->Stop();  // its connections let the triggers go
 }
 

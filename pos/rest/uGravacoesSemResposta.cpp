@@ -1,0 +1,129 @@
+#include "pos/rest/uGravacoesSemResposta.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/os/RegistroFalhas.h"
+
+namespace {
+
+// A SHA-256 digest taken a part at a time, each part with its length first:
+// no two requests that differ give one digest.
+class TResumo {
+public:
+    TResumo() : contexto_(EVP_MD_CTX_new()) {
+        if (!contexto_ || !EVP_DigestInit_ex(contexto_, EVP_sha256(), nullptr)) Falha();
+    }
+    ~TResumo() { EVP_MD_CTX_free(contexto_); }
+    TResumo(const TResumo&) = delete;
+    TResumo& operator=(const TResumo&) = delete;
+
+    void Acrescenta(std::string_view parte) {
+        const std::string tamanho = std::to_string(parte.size()) + ':';
+        if (!EVP_DigestUpdate(contexto_, tamanho.data(), tamanho.size()) ||
+            !EVP_DigestUpdate(contexto_, parte.data(), parte.size()))
+            Falha();
+    }
+    std::string Final() {
+        unsigned char resumo[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (!EVP_DigestFinal_ex(contexto_, resumo, &n)) Falha();
+        return std::string(reinterpret_cast<const char*>(resumo), n);
+    }
+
+private:
+    [[noreturn]] static void Falha() { throw std::runtime_error("SHA-256 indisponível"); }
+    EVP_MD_CTX* contexto_;
+};
+
+} // namespace
+
+TGravacoesSemResposta::TChave TGravacoesSemResposta::Chave(const std::string& evento,
+                                                           const TCamposHttp::TCampos& campos) {
+    // An order may be large: its digest is kept, not its bytes.
+    TResumo resumo;
+    resumo.Acrescenta(evento);
+    for (const auto& [nome, valor] : campos) {
+        resumo.Acrescenta(std::string_view(nome.data(), nome.size()));
+        resumo.Acrescenta(std::string_view(valor.data(), valor.size()));
+    }
+    return resumo.Final();
+}
+
+void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
+    while (!ordem_.empty() && (agora - ordem_.front().first >= Validade || ordem_.size() > Maximo)) {
+        const auto& [quando, chave] = ordem_.front();
+        const auto unidade = unidades_.find(chave);
+        // A unit remembered again later keeps its later place.
+        if (unidade != unidades_.end() && unidade->second.Gravada == quando) unidades_.erase(unidade);
+        ordem_.pop_front();
+    }
+}
+
+TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::string& evento,
+                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada,
+                                  std::function<bool()> clienteEspera)
+    : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
+    std::unique_lock lock(gravacoes_.mutex_);
+    // Those of the same bytes whose client has left: this may be its resend.
+    std::vector<uint64_t> deQuemSaiu;
+    for (auto [outra, fim] = gravacoes_.emCurso_.equal_range(chave_); outra != fim; ++outra)
+        if (outra->second.ClienteEspera && !outra->second.ClienteEspera()) deQuemSaiu.push_back(outra->second.Numero);
+    gravacoes_.terminou_.wait(lock, [&] {
+        const auto [primeira, fim] = gravacoes_.emCurso_.equal_range(chave_);
+        return std::none_of(primeira, fim, [&](const auto& outra) {
+            return std::find(deQuemSaiu.begin(), deQuemSaiu.end(), outra.second.Numero) != deQuemSaiu.end();
+        });
+    });
+    gravacoes_.Expira(TRelogio::now());
+    if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
+        const auto& respondida = unidade->second.Respondida;
+        if (!respondida || chegada < *respondida) reenvio_ = unidade->second.Resposta;
+        else gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
+    }
+    numero_ = ++gravacoes_.numerados_;
+    gravacoes_.emCurso_.emplace(chave_, TEmCurso{numero_, std::move(clienteEspera)});
+}
+
+TGravacoesSemResposta::TVez::~TVez() {
+    {
+        std::lock_guard lock(gravacoes_.mutex_);
+        for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
+            if (esta->second.Numero == numero_) {
+                gravacoes_.emCurso_.erase(esta);
+                break;
+            }
+        }
+    }
+    gravacoes_.terminou_.notify_all();
+}
+
+void TGravacoesSemResposta::TVez::Respondida() {
+    std::string descricao;
+    TRelogio::duration desde{};
+    {
+        std::lock_guard lock(gravacoes_.mutex_);
+        const auto unidade = gravacoes_.unidades_.find(chave_);
+        if (unidade == gravacoes_.unidades_.end()) return;
+        const auto agora = TRelogio::now();
+        if (!unidade->second.Respondida) unidade->second.Respondida = agora;
+        descricao = unidade->second.Descricao;
+        desde = agora - unidade->second.Gravada;
+    }
+    RegistraFalha("Servidor REST",
+                  "reenvio de " + descricao + ", gravado há " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(desde).count()) +
+                      " s para um aparelho que saiu antes da resposta: respondido como da primeira vez, "
+                      "sem gravar de novo");
+}
+
+void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao) {
+    std::lock_guard lock(gravacoes_.mutex_);
+    const auto agora = TRelogio::now();
+    gravacoes_.unidades_[chave_] = {std::move(resposta), std::move(descricao), agora, std::nullopt};
+    gravacoes_.ordem_.emplace_back(agora, chave_);
+    gravacoes_.Expira(agora);
+}

@@ -1,0 +1,89 @@
+// The writes stored for a client that left before their reply: which later
+// requests are their resends. The REST server's tests drive it through the
+// network; here the moments a request arrived are set, so resends arriving
+// together are told from a request sent after a reply without a race.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "pos/rest/uGravacoesSemResposta.h"
+
+namespace {
+
+using TRelogio = TGravacoesSemResposta::TRelogio;
+
+TCamposHttp::TCampos Campos(const std::string& sql) { return {{"sql", sql.c_str()}}; }
+
+// Requests of the same bytes arriving while the first, whose client has
+// left, is on its way wait for it; resends that arrived before the first of
+// them was answered are all answered from the unit, however their turns
+// fall; a request that arrived after that reply is a new one, as is a
+// request that differs in a byte or is of another event.
+TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
+    TGravacoesSemResposta gravacoes;
+    const std::string script = "insert into pedidotemp (cliente, produto) values (5, 10);";
+    const auto campos = Campos(script);
+    const auto antes = TRelogio::now();
+    std::vector<std::thread> reenvios;
+    std::vector<std::string> respostas(4);
+    {
+        TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, antes, [] { return false; });
+        ASSERT_FALSE(primeiro.Reenvio());
+        // They go on once the first has ended.
+        for (size_t i = 0; i < respostas.size(); ++i) {
+            reenvios.emplace_back([&, i] {
+                TGravacoesSemResposta::TVez vez(gravacoes, "confpedido", campos, antes);
+                if (!vez.Reenvio()) return;
+                respostas[i] = *vez.Reenvio();
+                vez.Respondida();
+            });
+        }
+        primeiro.SemResposta(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)");
+    }
+    for (auto& t : reenvios) t.join();
+    for (const auto& r : respostas) EXPECT_EQ(r, R"({"resposta":"OK"})");
+
+    const auto depois = TRelogio::now();
+    EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos(script + " "), depois)
+                     .Reenvio());
+    EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "ConfirmaPedido", campos, antes).Reenvio());
+    EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, depois).Reenvio());
+    EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, antes).Reenvio())
+        << "esquecida quando chegou um pedido novo";
+}
+
+// Beside a request whose client still waits (a phone that sent the same
+// round), the same request is nobody's resend: it runs at once.
+TEST(GravacoesSemResposta, MesmoPedidoAoLadoDeQuemEsperaNaoEspera) {
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("x");
+    TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, TRelogio::now(), [] { return true; });
+    TGravacoesSemResposta::TVez segundo(gravacoes, "confpedido", campos, TRelogio::now(), [] { return true; });
+    EXPECT_FALSE(segundo.Reenvio());
+}
+
+// A resend whose own reply was not handed over (its client left too) leaves
+// the unit for the next one.
+TEST(GravacoesSemResposta, ReenvioSemRespostaDeixaAUnidade) {
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("x");
+    TGravacoesSemResposta::TVez(gravacoes, "ExcluirPedido", campos, TRelogio::now()).SemResposta("OK", "linha 1");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(TGravacoesSemResposta::TVez(gravacoes, "ExcluirPedido", campos, TRelogio::now()).Reenvio(), "OK");
+}
+
+// Past its cap the oldest units are forgotten first.
+TEST(GravacoesSemResposta, LimiteEsqueceAsMaisAntigas) {
+    TGravacoesSemResposta gravacoes;
+    for (size_t i = 0; i <= TGravacoesSemResposta::Maximo; ++i) {
+        TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos(std::to_string(i)), TRelogio::now())
+            .SemResposta(std::to_string(i), "");
+    }
+    EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos("0"), TRelogio::now()).Reenvio());
+    EXPECT_EQ(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos("1"), TRelogio::now()).Reenvio(), "1");
+    const std::string ultima = std::to_string(TGravacoesSemResposta::Maximo);
+    EXPECT_EQ(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos(ultima), TRelogio::now()).Reenvio(), ultima);
+}
+
+} // namespace
