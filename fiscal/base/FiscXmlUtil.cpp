@@ -1,5 +1,6 @@
 #include "fiscal/base/FiscXmlUtil.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -206,7 +207,11 @@ std::string FormaRecusada(std::string_view texto) {
     const size_t inicio = texto.find_first_not_of(" \t\r\n");
     if (inicio == std::string_view::npos || texto[inicio] != '<') return "não começa por uma marca XML";
     if (texto.find('\0') != std::string_view::npos) return "contém bytes nulos";
-    if (fiscstr::Lower(texto).find("<!doctype") != std::string::npos) return "traz uma declaração DOCTYPE";
+    // Searched without putting the whole text in lower case, which takes long on a large answer.
+    constexpr std::string_view doctype = "<!doctype";
+    const auto igual = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+    if (std::search(texto.begin(), texto.end(), doctype.begin(), doctype.end(), igual) != texto.end())
+        return "traz uma declaração DOCTYPE";
     const std::string codificacao = CodificacaoDeclarada(texto);
     if (codificacao.empty() || codificacao == "utf-8" || codificacao == "iso-8859-1") return {};
     return "declara a codificação " + fiscstr::Upper(codificacao) + " (aceitas: UTF-8 e ISO-8859-1)";
