@@ -1,9 +1,12 @@
 #include "fiscal/base/FiscXmlUtil.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "fiscal/base/FiscStrUtil.h"
 #include "platform/Utf8.h"
@@ -79,7 +82,90 @@ size_t AcharAbertura(std::string_view texto, std::string_view tag, size_t inicio
     return std::string_view::npos;
 }
 
+constexpr size_t CMaximoMarcas = 200000;
+constexpr size_t CMaximoAtributos = 32;
+constexpr size_t CMaximoNamespaces = 32;
+
+// Past the first `fim` from `p`; npos when the text ends first.
+size_t Apos(std::string_view texto, size_t p, std::string_view fim) {
+    const size_t f = texto.find(fim, p);
+    return f == std::string_view::npos ? f : f + fim.size();
+}
+
+// Whether the attribute whose '=' is at `igual` declares a namespace
+// ("xmlns" or "xmlns:prefix").
+bool DeclaraNamespace(std::string_view texto, size_t igual) {
+    size_t fim = igual;
+    while (fim > 0 && std::isspace(static_cast<unsigned char>(texto[fim - 1]))) --fim;
+    size_t inicio = fim;
+    while (inicio > 0 && !std::isspace(static_cast<unsigned char>(texto[inicio - 1])) && texto[inicio - 1] != '"' &&
+           texto[inicio - 1] != '\'' && texto[inicio - 1] != '<')
+        --inicio;
+    const std::string_view nome = texto.substr(inicio, fim - inicio);
+    return nome == "xmlns" || nome.starts_with("xmlns:");
+}
+
+// The start tag at `p`: its attributes (each '=' outside the quoted values)
+// and namespace declarations among them; the position of its '>', npos when
+// the text ends first.
+size_t MarcaDeAbertura(std::string_view texto, size_t p, size_t& atributos, size_t& namespaces) {
+    atributos = namespaces = 0;
+    char aspa = 0;
+    for (size_t q = p + 1; q < texto.size(); ++q) {
+        const char c = texto[q];
+        if (aspa) {
+            if (c == aspa) aspa = 0;
+        } else if (c == '"' || c == '\'') {
+            aspa = c;
+        } else if (c == '=') {
+            ++atributos;
+            if (DeclaraNamespace(texto, q)) ++namespaces;
+        } else if (c == '>') {
+            return q;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
+
+std::string MarcacaoAlemDosLimites(std::string_view texto) {
+    std::vector<size_t> declaradas;  // the namespace declarations of each open element
+    size_t marcas = 0, emEscopo = 0;
+    for (size_t p = texto.find('<'); p != std::string_view::npos; p = texto.find('<', p)) {
+        const std::string_view resto = texto.substr(p);
+        if (resto.starts_with("<!--")) {
+            p = Apos(texto, p + 4, "-->");
+        } else if (resto.starts_with(CDataInicio)) {
+            p = Apos(texto, p + CDataInicio.size(), CDataFim);
+        } else if (resto.starts_with("<?") || resto.starts_with("<!")) {
+            p = Apos(texto, p + 2, resto[1] == '?' ? "?>" : ">");
+        } else if (resto.starts_with("</")) {
+            if (!declaradas.empty()) {
+                emEscopo -= declaradas.back();
+                declaradas.pop_back();
+            }
+            p = Apos(texto, p + 2, ">");
+        } else {
+            size_t atributos = 0, namespaces = 0;
+            const size_t fim = MarcaDeAbertura(texto, p, atributos, namespaces);
+            if (fim == std::string_view::npos) break;  // an unended tag: libxml2 stops there
+            if (atributos > CMaximoAtributos)
+                return "tem um elemento com mais de " + std::to_string(CMaximoAtributos) + " atributos";
+            if (emEscopo + namespaces > CMaximoNamespaces)
+                return "tem mais de " + std::to_string(CMaximoNamespaces) + " namespaces declarados ao mesmo tempo";
+            marcas += 1 + atributos;
+            if (marcas > CMaximoMarcas)
+                return "tem mais de " + std::to_string(CMaximoMarcas) + " elementos e atributos";
+            if (texto[fim - 1] != '/') {
+                declaradas.push_back(namespaces);
+                emEscopo += namespaces;
+            }
+            p = fim + 1;
+        }
+    }
+    return {};
+}
 
 std::string SubstituirSeExiste(std::string_view texto, std::string_view pattern, std::string_view replacement) {
     if (pattern.empty() || texto.find(pattern) == std::string_view::npos) return std::string(texto);
@@ -121,7 +207,11 @@ std::string FormaRecusada(std::string_view texto) {
     const size_t inicio = texto.find_first_not_of(" \t\r\n");
     if (inicio == std::string_view::npos || texto[inicio] != '<') return "não começa por uma marca XML";
     if (texto.find('\0') != std::string_view::npos) return "contém bytes nulos";
-    if (fiscstr::Lower(texto).find("<!doctype") != std::string::npos) return "traz uma declaração DOCTYPE";
+    // Searched without putting the whole text in lower case, which takes long on a large answer.
+    constexpr std::string_view doctype = "<!doctype";
+    const auto igual = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+    if (std::search(texto.begin(), texto.end(), doctype.begin(), doctype.end(), igual) != texto.end())
+        return "traz uma declaração DOCTYPE";
     const std::string codificacao = CodificacaoDeclarada(texto);
     if (codificacao.empty() || codificacao == "utf-8" || codificacao == "iso-8859-1") return {};
     return "declara a codificação " + fiscstr::Upper(codificacao) + " (aceitas: UTF-8 e ISO-8859-1)";

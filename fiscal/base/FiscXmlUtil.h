@@ -27,6 +27,16 @@ std::string ObterDeclaracaoXML(std::string_view texto);
 // no encoding other than UTF-8 or ISO-8859-1 (so a secret cannot hide in
 // another encoding or in an entity of its own).
 std::string FormaRecusada(std::string_view texto);
+// Why libxml2 would take more than a time and memory in proportion to the
+// text's size to read it, in Portuguese ("" when it would not). Its time
+// grows with the square of the attributes of one element and, for each
+// element, with the namespace declarations in scope, and its tree takes a
+// few hundred bytes per element or attribute; so a text to read holds at
+// most 200,000 elements and attributes, 32 attributes on one element
+// (namespace declarations included) and 32 namespace declarations in scope
+// at once. No fiscal document or answer comes near any of them (an NF-e of
+// the 500 KB the authority takes holds some 60,000 at most).
+std::string MarcacaoAlemDosLimites(std::string_view texto);
 // The encoding the XML declaration at the start of the text names (after a
 // UTF-8 byte-order mark and blanks), in lower case; "" for none.
 std::string CodificacaoDeclarada(std::string_view texto);

@@ -10,6 +10,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscMascaraSegredos.h"
+#include "platform/Utf8.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -49,14 +50,24 @@ bool MesmoNome(xmlNodePtr no, const std::string& nome) {
            fiscstr::Lower(reinterpret_cast<const char*>(no->name)) == fiscstr::Lower(nome);
 }
 
-// The first element, in document order, of `no` and all it holds, of the
-// local name `nome` in any case.
-xmlNodePtr ElementoChamado(xmlNodePtr no, const std::string& nome) {
-    if (MesmoNome(no, nome)) return no;
+bool TemElemento(xmlNodePtr no) {
     for (xmlNodePtr filho = no->children; filho; filho = filho->next)
-        if (filho->type == XML_ELEMENT_NODE)
-            if (xmlNodePtr achado = ElementoChamado(filho, nome)) return achado;
-    return nullptr;
+        if (filho->type == XML_ELEMENT_NODE) return true;
+    return false;
+}
+
+// The elements, in document order, of `no` and all it holds, of one of the
+// local names `nomes` (in any case) that hold an element: one that holds
+// its result only in a comment, a CDATA section or text holds none.
+void ElementosDeResultado(xmlNodePtr no, const std::vector<std::string>& nomes, std::vector<xmlNodePtr>& achados) {
+    if (no->type != XML_ELEMENT_NODE) return;
+    if (TemElemento(no))
+        for (const std::string& nome : nomes)
+            if (MesmoNome(no, nome)) {
+                achados.push_back(no);
+                break;
+            }
+    for (xmlNodePtr filho = no->children; filho; filho = filho->next) ElementosDeResultado(filho, nomes, achados);
 }
 
 // What the element holds, as the parser read it: each element it holds
@@ -69,16 +80,12 @@ std::string ConteudoDoElemento(const TFiscXmlDocument& envelope, xmlNodePtr elem
     return fiscstr::Trim(conteudo);
 }
 
-// The content of the first of the result elements `elementos` (local names,
-// in any case) the SOAP Body of the envelope holds with any content, the
-// Body itself included.
-std::string ResultadoDoEnvelope(const TFiscXmlDocument& envelope, const std::vector<std::string>& elementos) {
-    const xmlNodePtr corpo = CorpoSoap(envelope.XmlDoc());
-    if (!corpo) return {};
-    for (const std::string& nome : elementos)
-        if (xmlNodePtr elemento = ElementoChamado(corpo, nome))
-            if (std::string conteudo = ConteudoDoElemento(envelope, elemento); !conteudo.empty()) return conteudo;
-    return {};
+// The result elements `elementos` (local names, in any case) the SOAP Body
+// of the envelope holds, the Body itself included.
+std::vector<xmlNodePtr> ResultadosDoEnvelope(const TFiscXmlDocument& envelope, const std::vector<std::string>& elementos) {
+    std::vector<xmlNodePtr> resultados;
+    if (const xmlNodePtr corpo = CorpoSoap(envelope.XmlDoc())) ElementosDeResultado(corpo, elementos, resultados);
+    return resultados;
 }
 
 }  // namespace
@@ -267,14 +274,33 @@ void TDFeWebService::EnviarUmaVez() {
 void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     if (const std::string motivo = FormaRecusada(RetornoWS); !RetornoWS.empty() && !motivo.empty())
         GerarException("A resposta do webservice foi recusada: " + motivo + ".");
-    // The result is never taken out of an envelope that is broken around it.
+    LerComoWindows1252SeNaoForUTF8();
+    // The result is never taken out of an envelope that is broken around it,
+    // nor out of one that holds two: which would be the answer?
     TFiscXmlDocument documento;
     if (!RetornoWS.empty() && (!documento.TryLoadFromXml(RetornoWS) || !documento.NamespacesDeclarados())) {
         FazerLog("Resposta que não é um XML legível: " + MascararSegredos(RetornoWS));
         RespostaLida(false);
     }
-    if (!RetornoWS.empty()) RetWS = ResultadoDoEnvelope(documento, elementos);
+    const std::vector<xmlNodePtr> resultados =
+        RetornoWS.empty() ? std::vector<xmlNodePtr>{} : ResultadosDoEnvelope(documento, elementos);
+    if (resultados.size() > 1) {
+        FazerLog("Resposta com mais de um resultado: " + MascararSegredos(RetornoWS));
+        RespostaLida(false);
+    }
+    if (resultados.size() == 1) RetWS = ConteudoDoElemento(documento, resultados.front());
     VerificarSemResposta();
+}
+
+// Authorities have sent answers declared in UTF-8 (or declaring nothing,
+// which is UTF-8 too) with a text in Latin-1 bytes. Such an answer is read
+// as the program reads any text that is not UTF-8 (Windows-1252, which
+// holds Latin-1), and the log says so; it is then saved as read, in UTF-8.
+void TDFeWebService::LerComoWindows1252SeNaoForUTF8() {
+    const std::string codificacao = CodificacaoDeclarada(RetornoWS);
+    if ((!codificacao.empty() && codificacao != "utf-8") || utf8::IsValid(RetornoWS)) return;
+    RetornoWS = utf8::FromWin1252(RetornoWS);
+    FazerLog("Resposta com bytes que não são UTF-8, lidos como Windows-1252 (Latin-1).");
 }
 
 bool TDFeWebService::RespostaLida(bool lida) {

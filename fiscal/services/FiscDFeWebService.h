@@ -81,9 +81,11 @@ protected:
     // Signs infElement inside docElement; the signed text becomes DadosMsg.
     void AssinarDadosMsg(const std::string& ConteudoXML, const std::string& docElement,
                          const std::string& infElement, const std::string& MsgErro);
-    // RetWS from the first of the result elements (local names, in any case)
-    // found in the SOAP Body of the parsed answer, read from the parse as a
-    // document of its own; then the check for an empty answer.
+    // RetWS from the result element (one of the local names, in any case)
+    // the SOAP Body of the parsed answer holds, read from the parse as a
+    // document of its own; an answer with two is refused whole, and one
+    // whose result element holds no element (its result only in a comment
+    // or a CDATA section) is an answer without its result.
     void ExtrairRetWS(const std::vector<std::string>& elementos);
     // The reader's result: an answer not read whole is refused whole (raised
     // through GerarException), never taken in part or as a success.
@@ -94,6 +96,7 @@ protected:
 
 private:
     void ExecutarTroca(bool& resultado);
+    void LerComoWindows1252SeNaoForUTF8();
     void EnviarUmaVez();
     void Salvar(const std::string& nome, const std::string& conteudo, bool utf8);
     void NaoImplementado(const char* passo);

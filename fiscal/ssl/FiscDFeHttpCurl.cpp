@@ -62,10 +62,14 @@ CURLcode PrepararTLS(CURL*, void* sslctx, void* dados) {
     return CURLE_OK;
 }
 
-// No answer of a tax authority comes near this (a distribution batch of 50
-// documents is a few MB): a larger one is cut off rather than let it take
-// the memory.
-constexpr size_t CMaximoResposta = 16u * 1024 * 1024;
+// The largest answer a service may send is the DF-e distribution's: at most
+// 50 documents, each the Base64 of the gzip of an authorised NF-e, which the
+// authority takes up to 500 KB. Even packed with no gain at all and its
+// Base64 in lines, that is 50 x 4/3 x (500 KiB + its protocol) x 78/76, under
+// 34 MiB. An answer past 36 MiB, counted as it arrives and after curl
+// unpacks it, is cut off there: it takes no more memory than that, and the
+// reading of what is within it is bounded by MarcacaoAlemDosLimites.
+constexpr size_t CMaximoResposta = 36u * 1024 * 1024;
 
 struct TCorpoResposta {
     std::string& Dados;
@@ -128,12 +132,15 @@ curl_slist* Cabecalhos(const THttpHeader& pedido, const std::string& mime, const
     return curl_slist_append(lista, "Expect:");
 }
 
-// HTTP/1.1, redirections (at most 10, HTTP and HTTPS only; the eleventh is
-// the answer), a total time-out,
-// and the progress call that lets Abortar stop the transfer.
+// HTTP/1.1, every content coding curl unpacks asked for and unpacked (a
+// balancer in front of an authority may pack its answers, asked or not),
+// redirections (at most 10, HTTP and HTTPS only; the eleventh is the
+// answer), a total time-out, and the progress call that lets Abortar stop
+// the transfer.
 void ConfigurarConexao(CURL* c, int timeOut) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -22,6 +22,7 @@ std::string DescreverFalhaCurl(int codigoCurl) {
     case CURLE_GOT_NOTHING: return "o servidor encerrou a conexão sem responder";
     case CURLE_PARTIAL_FILE: return "a resposta do servidor chegou incompleta";
     case CURLE_WEIRD_SERVER_REPLY: return "o servidor deu uma resposta fora do protocolo";
+    case CURLE_BAD_CONTENT_ENCODING: return "a resposta do servidor veio compactada de forma ilegível";
     case CURLE_ABORTED_BY_CALLBACK: return "a transferência foi interrompida";
     case CURLE_TOO_MANY_REDIRECTS: return "o servidor redirecionou a requisição vezes demais";
     case CURLE_READ_ERROR: return "um arquivo a enviar não pôde ser lido";

@@ -149,6 +149,10 @@ void TFiscXmlDocument::SaveToStream(std::ostream& stream) const { stream << Xml(
 
 void TFiscXmlDocument::LoadFromXml(const std::string& xml) {
     ExigirBiblioteca();
+    // Refused before libxml2 sees it: a text it would read in more than a
+    // time and memory in proportion to its size.
+    if (const std::string motivo = MarcacaoAlemDosLimites(xml); !motivo.empty())
+        throw EFiscXmlException("O XML " + motivo);
     ParserCtxt ctxt;
     xmlDocPtr novo = xmlCtxtReadMemory(ctxt.p, xml.data(), static_cast<int>(xml.size()), nullptr,
                                        CodificacaoDe(xml), OpcoesLeitura);

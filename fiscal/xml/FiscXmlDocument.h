@@ -1,6 +1,7 @@
 #pragma once
 // A fiscal XML document: an object layer over a libxml2 document. Parsing
-// never expands entities, never loads a DTD and never reaches the network.
+// never expands entities, never loads a DTD and never reaches the network,
+// and refuses markup past MarcacaoAlemDosLimites before libxml2 reads it.
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 

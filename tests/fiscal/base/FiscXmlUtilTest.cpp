@@ -52,6 +52,55 @@ TEST(FiscXmlUtil, FormsOfAnAnswerThatAreRefused) {
     for (const Caso& c : casos) EXPECT_EQ(FormaRecusada(c.texto), c.motivo) << c.nome;
 }
 
+// The markup the parser would take more than a linear time on: counted
+// as libxml2 reads it, so what its quotes, comments and CDATA sections hold
+// is no markup, and a namespace declared on a closed element is no longer
+// in scope.
+TEST(FiscXmlUtil, MarkupPastTheParsersLinearTimeIsRefused) {
+    const auto atributos = [](int n, const std::string& nome = "a") {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += " " + nome + std::to_string(i) + "=\"\"";
+        return r;
+    };
+    const auto aninhados = [](int n, bool fechados) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += "<e xmlns:p" + std::to_string(i) + "='u'" + (fechados ? "/>" : ">");
+        return r;
+    };
+    const auto elementos = [](int n) {
+        std::string r = "<r>";
+        for (int i = 1; i < n; ++i) r += "<a/>";
+        return r + "</r>";
+    };
+    std::string fechadosPorMarca;
+    for (int i = 0; i < 40; ++i) fechadosPorMarca += "<e xmlns:p='u'></e>";
+    const std::string atributosDemais = "tem um elemento com mais de 32 atributos";
+    const std::string namespacesDemais = "tem mais de 32 namespaces declarados ao mesmo tempo";
+    const std::string marcasDemais = "tem mais de 200000 elementos e atributos";
+    struct Caso {
+        const char* nome;
+        std::string texto, motivo;
+    };
+    const std::vector<Caso> casos{
+        {"32 atributos", "<a" + atributos(32) + "/>", ""},
+        {"33 atributos", "<a" + atributos(33) + "/>", atributosDemais},
+        {"33 declarações num elemento", "<a" + atributos(33, "xmlns:p") + ">", atributosDemais},
+        {"sinais dentro das aspas", "<a" + atributos(30) + " b='=>\"=' c=\"'=>'\"/>", ""},
+        {"atributos num comentário, num CDATA, numa instrução",
+         "<r><!--<a" + atributos(40) + ">--><![CDATA[<a" + atributos(40) + ">]]><?p " + atributos(40) + "?></r>", ""},
+        {"32 namespaces aninhados", aninhados(32, false), ""},
+        {"33 namespaces aninhados", aninhados(33, false), namespacesDemais},
+        {"o padrão também conta", aninhados(32, false) + "<f xmlns='u'>", namespacesDemais},
+        {"namespaces de elementos já fechados", aninhados(100, true), ""},
+        {"namespaces de elementos fechados por marca", "<r>" + fechadosPorMarca + "</r>", ""},
+        {"200.000 elementos", elementos(200000), ""},
+        {"200.001 elementos", elementos(200001), marcasDemais},
+        {"200.000 elementos e um atributo", elementos(200000).replace(1, 1, "r x='1'"), marcasDemais},
+        {"marca sem fim", "<a" + atributos(10), ""},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(MarcacaoAlemDosLimites(c.texto), c.motivo) << c.nome;
+}
+
 TEST(FiscXmlUtil, Entities) {
     EXPECT_EQ(ConverterEntidadesXml("&amp;lt; &ccedil;&atilde;o &apos;x&#39;", true), "< ção 'x'");
     EXPECT_EQ(ConverterEntidadesXml("a<b & \"c\" 'd'", false), "a&lt;b &amp; &quot;c&quot; &#39;d&#39;");

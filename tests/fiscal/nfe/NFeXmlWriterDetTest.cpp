@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fiscal/nfe/FiscNFe.XmlReader.h"
 #include "tests/support/fiscal/NFeFixtures.h"
 
 namespace {
@@ -216,6 +217,13 @@ TEST(NFeXmlWriterItens, MaisDe990ItensTodosEscritosComAlerta) {
         alertas += a.find("H02/nItem(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 990") !=
                    std::string::npos;
     EXPECT_EQ(alertas, 1);
+    // The largest note reads back whole: its markup is far within what the
+    // reader takes of a document from outside.
+    TNFe lida;
+    TNFeXmlReader leitor(&lida);
+    leitor.Arquivo = w.Document().Xml();
+    ASSERT_TRUE(leitor.LerXml());
+    EXPECT_EQ(lida.Det.Count(), 991);
 }
 
 // ---- vehicle, medicine, weapon and fuel

@@ -35,7 +35,7 @@ TEST(FalhaCurl, TheCodesTheFiscalLayerMeetsReadInPortuguese) {
              Caso{CURLE_WEIRD_SERVER_REPLY, "o servidor deu uma resposta fora do protocolo"},
              Caso{CURLE_READ_ERROR, "um arquivo a enviar não pôde ser lido"},
              Caso{CURLE_TOO_MANY_REDIRECTS, "o servidor redirecionou a requisição vezes demais"},
-             Caso{CURLE_BAD_CONTENT_ENCODING, "falha de comunicação com o servidor (código 61)"},
+             Caso{CURLE_BAD_CONTENT_ENCODING, "a resposta do servidor veio compactada de forma ilegível"},
          }) {
         EXPECT_EQ(DescreverFalhaCurl(c.codigo), c.texto) << c.codigo;
     }

@@ -172,8 +172,7 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
         {"DTD entity", "<!DOCTYPE soap:Envelope [<!ENTITY c \"" + kSegredo + "\">]>" +
                            EnvelopeResposta(wsdl, resposta("<codigoCsc>&c;</codigoCsc>")),
          recusada + "traz uma declaração DOCTYPE."},
-        {"no SOAP wrapper", resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"),
-         "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço."},
+        {"no SOAP wrapper", resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"), kSemResultado},
         {"EBCDIC", Codificado("<?xml version=\"1.0\" encoding=\"IBM037\"?>" +
                                   EnvelopeResposta(wsdl, resposta("<codigoCsc>" + kSegredo + "</codigoCsc>")),
                               "IBM037"),
@@ -182,7 +181,7 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
          "<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
              EnvelopeResposta(wsdl, "&lt;?xml version=\"1.0\" encoding=\"UTF-7\"?&gt;" +
                                         Codificado(resposta("<codigoCsc>" + kSegredo + "</codigoCsc>"), "UTF-7")),
-         kRespostaRecusada},
+         kSemResultado},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -4,6 +4,7 @@
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 #include "tests/support/fiscal/GzipTeste.h"
 
+#include <random>
 
 #include "fiscal/base/FiscBase64.h"
 #include "fiscal/nfe/FiscNFe.RetDistDFeInt.h"
@@ -243,15 +244,45 @@ TEST_F(DistribuicaoDFe, ABatchThatUnpacksPastItsLimitIsRefused) {
     EXPECT_EQ(s().retDistDFeInt.docZip[0].XML.size(), grande.size());
 }
 
-// The transport takes no answer past its limit, whatever the service.
+// The transport takes no answer past its limit, whatever the service, nor
+// one a balancer packed small that unpacks past it.
 TEST_F(DistribuicaoDFe, AnAnswerPastTheTransportsLimitIsRefused) {
     nfe->Configuracoes().WebServices().SetTimeOut(60000);
-    autoridade->Programar(TAutoridadeFiscalTeste::DistribuicaoDFe,
-                          {TAutoridadeFiscalTeste::TModo::Documento, 0,
-                           Lote("2026-05-02T10:30:00-03:00", {"<!--" + std::string(17u << 20, ' ') + "-->"})});
-    const std::string erro = Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0"); });
-    EXPECT_NE(erro.find("a resposta do servidor passou de 16 MiB e foi recusada"), std::string::npos) << erro;
-    EXPECT_TRUE(s().retDistDFeInt.docZip.empty());
+    for (const char* codificacao : {"", "gzip"}) {
+        SCOPED_TRACE(codificacao);
+        autoridade->Codificacao = codificacao;
+        autoridade->Programar(TAutoridadeFiscalTeste::DistribuicaoDFe,
+                              {TAutoridadeFiscalTeste::TModo::Documento, 0,
+                               Lote("2026-05-02T10:30:00-03:00", {"<!--" + std::string(37u << 20, ' ') + "-->"})});
+        const std::string erro = Erro([&] { nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0"); });
+        EXPECT_NE(erro.find("a resposta do servidor passou de 36 MiB e foi recusada"), std::string::npos) << erro;
+        EXPECT_TRUE(s().retDistDFeInt.docZip.empty());
+    }
+    autoridade->Codificacao.clear();
+}
+
+// The largest answer the distribution sends is within the limit: 50
+// documents of 500 KiB of text that packs badly (printable characters but
+// markup's, drawn at random from a fixed seed), each some 560 KB of Base64
+// in the answer.
+TEST_F(DistribuicaoDFe, FiftyLargeDocumentsThatPackBadlyAreRead) {
+    nfe->Configuracoes().WebServices().SetTimeOut(60000);
+    nfe->Configuracoes().Arquivos().Salvar = false;
+    std::mt19937 sorteio(92);
+    std::uniform_int_distribution<int> caractere(' ', '~');
+    std::vector<std::string> documentos;
+    for (int i = 0; i < 50; ++i) {
+        std::string nome(500u << 10, ' ');
+        for (char& c : nome)
+            do c = static_cast<char>(caractere(sorteio));
+            while (c == '<' || c == '&' || c == ']');
+        documentos.push_back(ResNFe(kChave1, "11222333000181", nome));
+        autoridade->DisponibilizarDFe("resNFe_v1.01.xsd", documentos.back());
+    }
+    ASSERT_TRUE(nfe->DistribuicaoDFePorUltNSU(35, "11222333000181", "0")) << s().Msg;
+    ASSERT_GT(s().RetornoWS.size(), 25u << 20);
+    ASSERT_EQ(s().retDistDFeInt.docZip.size(), 50u);
+    for (size_t i = 0; i < documentos.size(); ++i) EXPECT_EQ(s().retDistDFeInt.docZip[i].XML, documentos[i]) << i;
 }
 
 // Names taken from a damaged answer stay within the file system's limits:

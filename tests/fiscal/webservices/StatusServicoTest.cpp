@@ -241,8 +241,7 @@ TEST_F(StatusServico, AnAnswerWithElementsOutOfItsFormIsRefusedWhole) {
           envelope + "<![CDATA[" + resultado + "]]></soap:Body></soap:Envelope>"}) {
         SCOPED_TRACE(corpo);
         autoridade->Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Corpo, 0, corpo});
-        EXPECT_EQ(Erro([&] { s.Executar(); }),
-                  "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço.");
+        EXPECT_EQ(Erro([&] { s.Executar(); }), kSemResultado);
         EXPECT_EQ(s.cStat, 0);
     }
     // The same answer pretty-printed, as some states send it, reads.

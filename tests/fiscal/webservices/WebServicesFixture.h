@@ -62,6 +62,11 @@ inline const std::string kFalha500 =
 inline const std::string kRespostaRecusada =
     "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro.";
 
+// What a service says of an answer whose envelope holds no result element
+// with a document in it (its result only in a comment or a CDATA section).
+inline const std::string kSemResultado =
+    "Erro ao obter resposta do webservice: a resposta não traz o resultado do serviço.";
+
 // Damaged copies of a sound answer (root element `raiz`) as a network or a
 // faulty server hands them out, each in place of the answer document.
 struct TRespostaDanificada {

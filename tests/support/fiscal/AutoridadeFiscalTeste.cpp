@@ -376,7 +376,7 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
     const std::string tipo = req.get_header_value("Content-Type");
     const size_t acao = tipo.find("action=\"");
     TPedido pedido{servico, acao == std::string::npos ? "" : tipo.substr(acao + 8, tipo.find('"', acao + 8) - acao - 8),
-                   req.body, ""};
+                   req.body, req.get_header_value("Accept-Encoding"), ""};
     const std::string falha = LerEnvelope(servico, req.body, pedido.Dados);
     std::optional<TProgramacao> prog;
     {
@@ -391,7 +391,7 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
     }
     if (!falha.empty()) {
         res.status = 400;
-        res.set_content(falha, "application/soap+xml; charset=utf-8");
+        Escrever(res, falha);
         return;
     }
     const std::string envelope = std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body>";
@@ -399,12 +399,12 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         Reter(producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), *prog);
     if (prog && (prog->Modo == TModo::Falha500 || prog->Modo == TModo::RegistrarTarde)) {
         res.status = 500;
-        res.set_content(Fault("soap:Receiver", "Erro interno no servidor"), "application/soap+xml; charset=utf-8");
+        Escrever(res, Fault("soap:Receiver", "Erro interno no servidor"));
         return;
     }
     if (prog && prog->Modo == TModo::CorpoVazio) return;
     if (prog && prog->Modo == TModo::Corpo) {
-        res.set_content(prog->xMotivo, "application/soap+xml; charset=utf-8");
+        Escrever(res, prog->xMotivo);
         return;
     }
     const TResposta resposta =
@@ -426,7 +426,17 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         TServidorHttpsTeste::CortarResposta(res, corpo.substr(0, corpo.size() / 2), corpo.size());
         return;
     }
-    res.set_content(corpo, "application/soap+xml; charset=utf-8");
+    Escrever(res, corpo);
+}
+
+void TAutoridadeFiscalTeste::Escrever(httplib::Response& res, const std::string& corpo) const {
+    if (Codificacao.empty()) {
+        res.set_content(corpo, "application/soap+xml; charset=utf-8");
+        return;
+    }
+    res.set_header("Content-Encoding", Codificacao);
+    const std::string empacotado = Codificacao == "gzip" ? Gzip(corpo) : Codificacao == "deflate" ? Deflate(corpo) : corpo;
+    res.set_content(empacotado, "application/soap+xml; charset=utf-8");
 }
 
 TAutoridadeFiscalTeste::TResposta TAutoridadeFiscalTeste::ProcessarEmOrdem(const std::string& servico, bool producao,

@@ -106,6 +106,7 @@ public:
         std::string Servico;
         std::string SoapAction;  // the action of the Content-Type
         std::string Corpo;       // the SOAP envelope as received
+        std::string Codificacoes;  // the content codings it accepts (its Accept-Encoding)
         std::string Dados;       // the request document inside nfeDadosMsg
         // The text of the first element of that local name in Dados as the
         // authority parses it; "" when absent.
@@ -140,6 +141,11 @@ public:
     // builds (kept as it is when empty): the same envelope in another form a
     // server may write it in.
     std::function<std::string(const std::string&)> FormaDaResposta;
+    // How the HTTP body of its answers is packed ("gzip" or "deflate", told
+    // in Content-Encoding), as a balancer in front of an authority packs
+    // them whatever the request accepts; empty: not packed. Any other
+    // coding is only told, over the body as it is.
+    std::string Codificacao;
     // The company's CSCs by identifier, for the QR code's hash.
     std::map<int, std::string> CSCs{{1, "0123456789ABCDEF0123456789ABCDEF0123"}};
     // Off for the tests that send the fixed documents of the writer's tests
@@ -180,6 +186,8 @@ private:
     void Atender(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
     void Responder(const std::string& servico, bool producao, const httplib::Request& req, httplib::Response& res);
     std::string LerEnvelope(const std::string& servico, const std::string& corpo, std::string& dados) const;
+    // The answer's HTTP body, packed as Codificacao says.
+    void Escrever(httplib::Response& res, const std::string& corpo) const;
     TResposta Processar(const std::string& servico, bool producao, const std::string& dados,
                         const std::string& sujeito, const TProgramacao* prog);
     // Processar, with the authority's base consistent as a real one keeps it:

@@ -2,9 +2,12 @@
 
 #include <zlib.h>
 
-std::string Gzip(const std::string& bytes) {
+namespace {
+
+// zlib's deflate in the wrapper its window bits choose (16 + MAX_WBITS: gzip).
+std::string Comprimir(const std::string& bytes, int janela) {
     z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.avail_in = static_cast<uInt>(bytes.size());
     std::string saida(deflateBound(&z, bytes.size()), '\0');
@@ -15,3 +18,9 @@ std::string Gzip(const std::string& bytes) {
     deflateEnd(&z);
     return saida;
 }
+
+}  // namespace
+
+std::string Gzip(const std::string& bytes) { return Comprimir(bytes, 16 + MAX_WBITS); }
+
+std::string Deflate(const std::string& bytes) { return Comprimir(bytes, MAX_WBITS); }
