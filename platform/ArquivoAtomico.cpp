@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +32,6 @@ namespace {
 // Between the file's name and the writer in a temporary's name.
 constexpr std::string_view Marca = "~pdv-gravando~";
 constexpr size_t LetrasDoTemporario = 6;
-// As the system's own resolution gives up.
-constexpr int MaximoDeLinks = 40;
 constexpr int TentativasDeNome = 100;
 
 std::mutex mutexAnotacoes;
@@ -185,6 +184,21 @@ bool RemoverTemporario(const fs::path& temporario) {
     return removido;
 }
 
+[[noreturn]] void Falha(const fs::path& arquivo, int erro) {
+    throw Exception("Não foi possível gravar o arquivo " + arquivo.string() + ": " + std::strerror(erro));
+}
+
+// The new name itself reaches the disk with its folder.
+void SincronizaPasta(const fs::path& pasta) {
+    const int fd = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
 // The note of a temporary being written, for the write's lifetime: a link
 // named after the writer, leading to the temporary. A note that cannot be
 // made leaves the write unnoted.
@@ -207,111 +221,77 @@ private:
     std::string nome_;
 };
 
-[[noreturn]] void Falha(const fs::path& arquivo, int erro) {
-    throw Exception("Não foi possível gravar o arquivo " + arquivo.string() + ": " + std::strerror(erro));
-}
-
-// The file a chain of links leads to (itself when it is not a link), even
-// where the last one leads to no file yet.
-fs::path AtravesDosLinks(const fs::path& arquivo) {
-    fs::path caminho = arquivo;
-    for (int i = 0; i < MaximoDeLinks; ++i) {
-        std::error_code erro;
-        if (!fs::is_symlink(fs::symlink_status(caminho, erro))) return caminho;
-        const fs::path alvo = fs::read_symlink(caminho, erro);
-        if (erro) Falha(arquivo, erro.value());
-        caminho = alvo.is_absolute() ? alvo : caminho.parent_path() / alvo;
-    }
-    Falha(arquivo, ELOOP);
-}
-
-// The permissions and owner the new file takes: those of the file it
-// replaces (the one at the end of its links), else this user's and 0600;
-// `modo`, when given, for the permissions.
-struct TDono {
-    mode_t modo = 0600;
-    std::optional<std::pair<uid_t, gid_t>> dono;
-};
-TDono DonoDe(const fs::path& destino, std::optional<mode_t> modo) {
-    TDono r;
+TGravacao::TGravacao(const fs::path& arquivo, std::optional<mode_t> modo)
+    : arquivo_(arquivo), destino_(AlvoDaGravacao(arquivo)) {
+    // A device, a pipe or a folder is never replaced by a file.
     struct stat st {};
-    if (::stat(destino.c_str(), &st) == 0) {
-        r.modo = st.st_mode & 07777;
-        r.dono = std::pair{st.st_uid, st.st_gid};
-    }
-    if (modo) r.modo = *modo;
-    return r;
-}
-
-// Writes everything to the descriptor with its permissions and brings it
-// to the disk; 0 or the errno of the first failure. The descriptor is closed.
-// An owner this user may not give (another's file it may replace) is not
-// given.
-int EscreveEFecha(int fd, std::string_view bytes, const TDono& dono) {
-    if (dono.dono && fchown(fd, dono.dono->first, dono.dono->second) != 0)
-        (void)!fchown(fd, static_cast<uid_t>(-1), dono.dono->second);
-    int erro = fchmod(fd, dono.modo) == 0 ? 0 : errno;
-    while (erro == 0 && !bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            erro = errno;
-        else
-            bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    if (erro == 0 && fsync(fd) != 0) erro = errno;
-    if (close(fd) != 0 && erro == 0) erro = errno;
-    return erro;
-}
-
-// The new name itself reaches the disk with its folder.
-void SincronizaPasta(const fs::path& pasta) {
-    const int fd = open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// The temporary `fd` at `temporario` written and renamed to `destino`; a
-// failure removes it and raises for `arquivo`.
-void Substitui(int fd, const fs::path& temporario, const fs::path& destino, std::string_view bytes,
-               const TDono& dono, const fs::path& arquivo) {
-    int erro = EscreveEFecha(fd, bytes, dono);
-    if (erro == 0 && rename(temporario.c_str(), destino.c_str()) != 0) erro = errno;
-    if (erro != 0) {
-        unlink(temporario.c_str());
-        Falha(arquivo, erro);
-    }
-}
-
-} // namespace
-
-void GravarAtomico(const fs::path& arquivo, std::string_view bytes, std::optional<mode_t> modo) {
-    const fs::path destino = AtravesDosLinks(arquivo);
-    const TDono dono = DonoDe(destino, modo);
-    fs::path pasta = destino.parent_path().empty() ? fs::path(".") : destino.parent_path();
+    if (lstat(destino_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        throw Exception("Não foi possível gravar o arquivo " + arquivo.string() + ": não é um arquivo comum");
+    fs::path pasta = destino_.parent_path().empty() ? fs::path(".") : destino_.parent_path();
     std::error_code erro;
     // The note leads to the temporary from another folder, by a path with no
     // link in it (the start follows none).
     if (fs::path real = fs::canonical(pasta, erro); !erro) pasta = real;
+    pasta_ = pasta;
     const std::string escritor = Maquina() + "~" + std::to_string(getpid()) + "~";
     const std::string inicio = MeuInicio();
-    const std::string prefixo = "." + destino.filename().string() + std::string(Marca);
+    const std::string prefixo = "." + destino_.filename().string() + std::string(Marca);
     const fs::path anotacoes = PastaDasAnotacoes();
     for (int tentativa = 0; tentativa < TentativasDeNome; ++tentativa) {
         const std::string cauda = escritor + Letras();
-        const fs::path temporario = pasta / (prefixo + cauda);
+        temporario_ = pasta / (prefixo + cauda);
         // Noted before it exists: a kill at any moment leaves no temporary unnoted.
-        const TAnotacao nota(anotacoes, inicio.empty() ? cauda : cauda + MarcaDoInicio + inicio, temporario);
-        const int fd = open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) Falha(arquivo, errno);
-        Substitui(fd, temporario, destino, bytes, dono, arquivo);
-        SincronizaPasta(pasta);
+        nota_ = std::make_unique<TAnotacao>(anotacoes, inicio.empty() ? cauda : cauda + MarcaDoInicio + inicio,
+                                            temporario_);
+        // A name of its own, no link followed: only this new file is written.
+        fd_ = open(temporario_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0 && errno == EEXIST) continue;
+        if (fd_ < 0) Falha(arquivo_, errno);
+        if (modo && fchmod(fd_, *modo) != 0) {
+            const int causa = errno;
+            close(fd_);
+            fd_ = -1;
+            unlink(temporario_.c_str());
+            Falha(arquivo_, causa);
+        }
         return;
     }
-    Falha(arquivo, EEXIST);
+    Falha(arquivo_, EEXIST);
+}
+
+TGravacao::~TGravacao() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(temporario_.c_str());
+}
+
+std::string TGravacao::Caminho() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+void TGravacao::Escreve(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Falha(arquivo_, errno);
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void TGravacao::Conclui() {
+    int erro = fsync(fd_) == 0 ? 0 : errno;
+    if (close(fd_) != 0 && erro == 0) erro = errno;
+    fd_ = -1;
+    if (erro == 0 && rename(temporario_.c_str(), destino_.c_str()) != 0) erro = errno;
+    if (erro != 0) {
+        unlink(temporario_.c_str());
+        Falha(arquivo_, erro);
+    }
+    SincronizaPasta(pasta_);
+}
+
+void GravarAtomico(const fs::path& arquivo, std::string_view bytes, std::optional<mode_t> modo) {
+    TGravacao gravacao(arquivo, modo);
+    gravacao.Escreve(bytes);
+    gravacao.Conclui();
 }
 
 bool EhTemporario(std::string_view nome) { return CaudaDe(nome).has_value(); }

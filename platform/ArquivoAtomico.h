@@ -17,16 +17,50 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace arquivo {
 
-// Writes `bytes` as `arquivo`. A link is written through: the file it leads
-// to is replaced and the link stays. The new file keeps the permissions and
-// owner of the one it replaces; a file that is new is this user's alone
-// (0600); `modo`, when given, sets the permissions. A failure removes the
-// temporary, leaves the file as it was and raises Exception with the cause.
+// A file written in place of `arquivo`, under a temporary of its own folder
+// (created new, O_EXCL, following no link, 0600 whatever the umask) that
+// takes the file's name by a rename once whole and on the disk. What was at
+// that name (a link of another user, another user's file, an older copy) is
+// replaced, never written through; a link of this user or the
+// administrator's is followed and the file it leads to replaced (see
+// AlvoDaGravacao). A device, a pipe or a folder at the name is refused. The
+// new file is this user's, 0600; `modo`, when given, sets its permissions.
+// Any failure raises Exception with the cause; one before Conclui, or an
+// object dropped without it, removes the temporary and leaves the file as
+// it was.
+class TAnotacao;
+class TGravacao {
+public:
+    explicit TGravacao(const std::filesystem::path& arquivo, std::optional<mode_t> modo = std::nullopt);
+    ~TGravacao();
+    TGravacao(const TGravacao&) = delete;
+    TGravacao& operator=(const TGravacao&) = delete;
+
+    void Escreve(std::string_view bytes);
+    // The temporary for a library that writes to a file by its name
+    // ("/proc/self/fd/N"): the name reaches this very file, whatever is done
+    // meanwhile in its folder. What the library writes counts once it closes.
+    std::string Caminho() const;
+    // Brings the temporary to the disk and gives it the file's name.
+    void Conclui();
+
+private:
+    std::filesystem::path arquivo_;
+    std::filesystem::path destino_;
+    std::filesystem::path pasta_;
+    std::filesystem::path temporario_;
+    std::unique_ptr<TAnotacao> nota_;
+    int fd_ = -1;
+};
+
+// Writes `bytes` as `arquivo`, whole or not at all (a TGravacao).
 void GravarAtomico(const std::filesystem::path& arquivo, std::string_view bytes,
                    std::optional<mode_t> modo = std::nullopt);
 

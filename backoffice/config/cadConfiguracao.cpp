@@ -28,7 +28,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/ArquivoPrivado.h"
+#include "platform/ArquivoAtomico.h"
 #include "backoffice/cadastros/uCadastroBase.h"
 #include "backoffice/config/USeleCertificado.h"
 #include "backoffice/config/uFuncoesFiscais.h"
@@ -137,9 +137,11 @@ public:
             fs::remove(arquivo_, erro);
             return;
         }
-        ArquivoSoDoDono(arquivo_);
-        std::ofstream f(arquivo_, std::ios::binary | std::ios::trunc);
-        f.write(conteudo_.data(), static_cast<std::streamsize>(conteudo_.size()));
+        try {
+            arquivo::GravarAtomico(arquivo_, conteudo_);
+        } catch (const Exception&) {
+            // the failure being undone is the one told
+        }
     }
 
 private:

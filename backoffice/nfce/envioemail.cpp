@@ -15,10 +15,12 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <iterator>
 
 #include "backoffice/nfce/uListaNFCe.h"
 #include "fiscal/services/FiscMail.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/PortaRede.h"
@@ -379,6 +381,25 @@ void Tfenvioemail::BitBtn7Click() {
     ExecutaComGuarda([this] { Copia(); });
 }
 
+namespace {
+
+// `origem` copied into the folder `destino` as every file of the program is
+// written (private, replacing what has its name, never through another's
+// link); empty, or why it failed.
+std::string CopiaParaAPasta(const fs::path& origem, const fs::path& destino) {
+    std::ifstream f(origem, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    if (!f.good() && !f.eof()) return "não foi possível lê-lo";
+    try {
+        arquivo::GravarAtomico(destino / origem.filename(), bytes);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
 void Tfenvioemail::Copia() {
     const auto escolhido = EscolhePasta();
     if (!escolhido) return;
@@ -390,11 +411,9 @@ void Tfenvioemail::Copia() {
             faltam.push_back(a);
             continue;
         }
-        std::error_code erro;
-        fs::copy_file(a, destino / fs::path(a).filename(), fs::copy_options::overwrite_existing, erro);
-        if (erro) {
+        if (const std::string erro = CopiaParaAPasta(a, destino); !erro.empty()) {
             ++falhas;
-            Dialogs().ShowTyped(MessageType::Error, "Erro ao copiar o arquivo: " + a + " (" + erro.message() + ")");
+            Dialogs().ShowTyped(MessageType::Error, "Erro ao copiar o arquivo: " + a + " (" + erro + ")");
             AcrescentaAoTexto(a);
         }
     }

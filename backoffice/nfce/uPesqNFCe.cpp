@@ -21,6 +21,7 @@
 #include "fiscal/nfe/FiscNFe.EnvEvento.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "platform/ArquivoAtomico.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
@@ -124,7 +125,7 @@ fs::path ArquivoDoEvento(TFiscNFe& nfce, const std::string& xmlNota, const std::
 // whole or not at all.
 void GuardaEvento(const fs::path& arquivo, const std::string& texto) {
     try {
-        fs::create_directories(arquivo.parent_path());
+        CriarPastas(arquivo.parent_path());
         arquivo::GravarAtomico(arquivo, texto);
     } catch (const std::exception& e) {
         throw Exception(std::string("Não foi possível gravar o evento de cancelamento: ") + e.what());

@@ -11,6 +11,7 @@
 #include "fiscal/services/FiscMail.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/ArquivoAtomico.h"
+#include "platform/ArquivoPrivado.h"
 
 namespace fs = std::filesystem;
 
@@ -166,7 +167,7 @@ bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
             conteudo = ConverterXMLParaUTF8(conteudo);
         else
             conteudo = CDeclaracaoXMLUTF8 + conteudo;
-        fs::create_directories(pasta);
+        CriarPastas(pasta);
         GravarBytes(fs::path(pasta) / nome.filename(), conteudo);
         return true;
     } catch (const EFiscDFeException& e) {

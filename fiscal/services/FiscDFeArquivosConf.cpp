@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/services/FiscDFeConfiguracoes.h"
@@ -110,14 +111,14 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
         case opNenhum: break;
         }
     }
-    std::filesystem::create_directories(path);
+    CriarPastas(path);
     return path;
 }
 
 std::string TArquivosConf::NivelDoEvento(std::string path, TFiscTipoEvento tipoEvento) const {
     if (!AdicionarLiteral) return path;
     path = ComBarra(path) + TipoEventoToNome(tipoEvento);
-    std::filesystem::create_directories(path);
+    CriarPastas(path);
     return path;
 }
 

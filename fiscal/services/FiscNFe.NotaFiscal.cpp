@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -389,7 +390,7 @@ bool NotaFiscal::GravarStream(std::ostream& stream) {
 bool NotaFiscal::GravarTXT(const std::string& nome, const std::string& pasta) {
     NomeArq = CalcularNomeArquivoCompleto(nome, pasta);
     const std::filesystem::path arquivo = std::filesystem::path(NomeArq).replace_extension(".txt");
-    if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
+    if (arquivo.has_parent_path()) CriarPastas(arquivo.parent_path());
     TGerador gerador;  // no layout loaded: the text is empty
     return gerador.SalvarArquivo(arquivo.string(), fgTXT);
 }

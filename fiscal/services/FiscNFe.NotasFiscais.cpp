@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
@@ -144,7 +145,7 @@ bool TNotasFiscais::GravarTXT(const std::string& PathNomeArquivo) {
     std::filesystem::path arquivo(PathNomeArquivo);
     if (PathNomeArquivo.empty())
         arquivo = std::filesystem::path(FOwner.Configuracoes().Arquivos().PathSalvar()) / "NFe.TXT";
-    if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
+    if (arquivo.has_parent_path()) CriarPastas(arquivo.parent_path());
     // Each document's text is empty: only the header line is left.
     TGerador gerador;
     gerador.ArquivoFormatoTXT = "NOTA FISCAL|" + std::to_string(Count());

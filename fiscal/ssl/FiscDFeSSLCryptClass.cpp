@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/ArquivoPrivado.h"
+#include "platform/Exception.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 
@@ -76,10 +78,12 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
         throw EFiscDFeException("CNPJ do Certificado obtido de " + url + " é diferente do CNPJ atual");
     if (cache.empty()) return;
     std::error_code ec;
-    fs::remove(cache, ec);
-    if (fs::path(cache).has_parent_path()) fs::create_directories(fs::path(cache).parent_path(), ec);
-    ArquivoSoDoDono(cache);
-    std::ofstream(cache, std::ios::binary | std::ios::trunc) << resposta;
+    if (fs::path(cache).has_parent_path()) CriarPastas(fs::path(cache).parent_path(), ec);
+    try {
+        arquivo::GravarAtomico(cache, resposta);
+    } catch (const Exception&) {
+        // the copy only spares the next download
+    }
 }
 
 void TDFeSSLCryptClass::CarregarCertificadoDeDadosPFX() { NaoSuportado("CarregarCertificadoDeDadosPFX"); }

@@ -1,9 +1,12 @@
 #include "fiscal/ssl/FiscTraceHttp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <string>
 
 #include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -18,9 +21,11 @@ void TTraceHttp::Escrever(std::string_view texto) const {
     localtime_r(&t, &tm);
     char hora[16];
     std::snprintf(hora, sizeof hora, "%02d:%02d:%02d:%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    ArquivoSoDoDono(FArquivo);
-    std::ofstream f(FArquivo, std::ios::app | std::ios::binary);
-    if (f) f << hora << " - " << texto << "\r\n";
+    const int f = AbrirPrivado(FArquivo, O_WRONLY | O_APPEND);
+    if (f < 0) return;
+    const std::string linha = std::string(hora) + " - " + std::string(texto) + "\r\n";
+    static_cast<void>(::write(f, linha.data(), linha.size()));
+    ::close(f);
 }
 
 std::string TTraceHttp::SemCredenciais(std::string_view cabecalhos) {

@@ -8,7 +8,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/ArquivoPrivado.h"
+#include "platform/ArquivoAtomico.h"
+#include "platform/Exception.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/xml/FiscLibXml2.h"
 #include "fiscal/base/FiscStrUtil.h"
@@ -139,10 +140,12 @@ std::string TFiscXmlDocument::SerializarComNamespaces(xmlNodePtr node) const {
 }
 
 void TFiscXmlDocument::SaveToFile(const std::string& fileName) const {
-    std::string xml = Xml();
-    ArquivoSoDoDono(fileName);
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!(f << xml) || !f.flush()) throw EFiscXmlException("Erro ao gravar o arquivo: " + fileName);
+    const std::string xml = Xml();
+    try {
+        arquivo::GravarAtomico(fileName, xml);
+    } catch (const Exception& e) {
+        throw EFiscXmlException("Erro ao gravar o arquivo: " + fileName + " (" + e.Message() + ")");
+    }
 }
 
 void TFiscXmlDocument::SaveToStream(std::ostream& stream) const { stream << Xml(); }

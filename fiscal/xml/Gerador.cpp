@@ -1,8 +1,6 @@
 #include "fiscal/xml/Gerador.h"
 
-#include <fstream>
-
-#include "platform/ArquivoPrivado.h"
+#include "platform/ArquivoAtomico.h"
 #include "fiscal/xml/FiscCampoDocumento.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/xml/FiscXmlRotinas.h"
@@ -154,10 +152,7 @@ void TGerador::wAlerta(const std::string& ID, const std::string& TAG, const std:
 }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TFormatoGravacao FormatoGravacao) const {
-    ArquivoSoDoDono(CaminhoArquivo);
-    std::ofstream f(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-    f << (FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) << "\r\n";
-    if (!f.flush()) throw Exception("Erro ao gravar o arquivo: " + CaminhoArquivo);
+    arquivo::GravarAtomico(CaminhoArquivo, (FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML) + "\r\n");
     return true;
 }
 

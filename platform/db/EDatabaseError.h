@@ -56,9 +56,22 @@ public:
 class EDbConnectionLost : public EDatabaseError {
 public:
     explicit EDbConnectionLost(long gdsCode = 0, const std::string& reason = {})
-        : EDatabaseError(std::string("Conexão com o banco de dados perdida; tentando novamente…") +
-                             (reason.empty() ? "" : "\n" + reason),
-                         0, gdsCode) {
+        : EDbConnectionLost(std::string("Conexão com o banco de dados perdida; tentando novamente…") +
+                                (reason.empty() ? "" : "\n" + reason),
+                            gdsCode, reason) {}
+
+protected:
+    EDbConnectionLost(const std::string& msg, long gdsCode, const std::string& reason)
+        : EDatabaseError(msg, 0, gdsCode) {
         Reason = reason;
     }
+};
+
+// Connecting again reached the database, but the program will not work on
+// it (its structure is of another version): the connection is closed again,
+// as a lost one, and the message is the reason alone, since trying again
+// changes nothing until someone acts.
+class EDbConnectionRefused : public EDbConnectionLost {
+public:
+    explicit EDbConnectionRefused(const std::string& reason) : EDbConnectionLost(reason, 0, reason) {}
 };

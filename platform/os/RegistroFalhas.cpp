@@ -19,8 +19,8 @@ void RegistraFalha(const std::string& onde, const std::string& causa) {
     linha += '\n';
     std::cerr << linha;
     try {
-        ArquivoSoDoDono(ArquivoFalhas());
-        const int arquivo = ::open(ArquivoFalhas().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // A link or another user's file there is refused: the line goes to standard error only.
+        const int arquivo = AbrirPrivado(ArquivoFalhas(), O_WRONLY | O_APPEND);
         if (arquivo < 0) return;  // the log is a help, never a new failure
         const ssize_t escrito = ::write(arquivo, linha.data(), linha.size());
         static_cast<void>(escrito);

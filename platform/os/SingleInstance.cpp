@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 
 SingleInstance::SingleInstance(std::string lockFile) : lockFile_(std::move(lockFile)) {}
@@ -15,7 +16,7 @@ SingleInstance::~SingleInstance() { Release(); }
 
 bool SingleInstance::Acquire() {
     if (Held()) return true;
-    int fd = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = AbrirPrivado(lockFile_, O_RDWR);
     if (fd < 0)
         throw Exception("Não foi possível abrir o arquivo de trava " + lockFile_ + ": " + std::strerror(errno));
     int rc;

@@ -3,11 +3,9 @@
 #include <QBuffer>
 #include <QByteArray>
 
-#include <fstream>
 #include <sstream>
 
-#include "platform/ArquivoPrivado.h"
-#include "platform/Exception.h"
+#include "platform/ArquivoAtomico.h"
 
 namespace {
 
@@ -87,8 +85,5 @@ std::string TReportHtmlExport::Html(const TReportDocument& doc) const {
 }
 
 void TReportHtmlExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
-    ArquivoSoDoDono(arquivo);
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << Html(doc);
-    if (!f.good()) throw Exception("Não foi possível gravar o arquivo " + arquivo);
+    arquivo::GravarAtomico(arquivo, Html(doc));
 }

@@ -1,24 +1,25 @@
 #include "platform/report/ReportPdfExport.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPdfWriter>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/ArquivoPrivado.h"
-#include "platform/Exception.h"
 #include "platform/report/ReportPainter.h"
 
 void TReportPdfExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
     std::filesystem::path pasta = std::filesystem::path(arquivo).parent_path();
     std::error_code erro;
-    if (!pasta.empty()) std::filesystem::create_directories(pasta, erro);
-    ArquivoSoDoDono(arquivo);
-    QFile f(QString::fromStdString(arquivo));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception("Não foi possível gravar o arquivo " + arquivo);
-    Salva(doc, f);
+    if (!pasta.empty()) CriarPastas(pasta, erro);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    Salva(doc, pdf);
+    pdf.close();
+    arquivo::GravarAtomico(arquivo, std::string_view(pdf.data().constData(), static_cast<size_t>(pdf.data().size())));
 }
 
 void TReportPdfExport::Salva(const TReportDocument& doc, QIODevice& destino) const {

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
-#include "platform/ArquivoPrivado.h"
-#include "platform/Exception.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/report/ReportTextLines.h"
 
 namespace {
@@ -50,8 +48,5 @@ std::string TReportPlainTextExport::Texto(const TReportDocument& doc) const {
 }
 
 void TReportPlainTextExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
-    ArquivoSoDoDono(arquivo);
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << Texto(doc);
-    if (!f.good()) throw Exception("Não foi possível gravar o arquivo " + arquivo);
+    arquivo::GravarAtomico(arquivo, Texto(doc));
 }

@@ -2,11 +2,9 @@
 
 #include <QString>
 
-#include <fstream>
 #include <sstream>
 
-#include "platform/ArquivoPrivado.h"
-#include "platform/Exception.h"
+#include "platform/ArquivoAtomico.h"
 #include "platform/report/ReportTextLines.h"
 
 namespace {
@@ -67,8 +65,5 @@ std::string TReportRtfExport::Rtf(const TReportDocument& doc) const {
 }
 
 void TReportRtfExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
-    ArquivoSoDoDono(arquivo);
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << Rtf(doc);
-    if (!f.good()) throw Exception("Não foi possível gravar o arquivo " + arquivo);
+    arquivo::GravarAtomico(arquivo, Rtf(doc));
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 #include "platform/report/ReportTextLines.h"
@@ -225,7 +226,9 @@ private:
 
 void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arquivo) const {
     const TNumerosC numeros;
-    lxw_workbook* pasta = workbook_new(arquivo.c_str());
+    // The library writes to a file by its name: the private temporary's.
+    arquivo::TGravacao gravacao(arquivo);
+    lxw_workbook* pasta = workbook_new(gravacao.Caminho().c_str());
     if (!pasta) throw Exception("Não foi possível gravar o arquivo " + arquivo);
     std::unique_ptr<lxw_workbook, FechaPasta> dono(pasta);
     lxw_worksheet* folha = workbook_add_worksheet(pasta, NomeDaFolha(doc).c_str());
@@ -262,4 +265,5 @@ void TReportXlsxExport::Salva(const TReportDocument& doc, const std::string& arq
     lxw_error erro = workbook_close(dono.release());
     if (erro != LXW_NO_ERROR)
         throw Exception("Não foi possível gravar o arquivo " + arquivo + ": " + lxw_strerror(erro));
+    gravacao.Conclui();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string Escaped(const std::string& s) {
 }
 
 void AppendLine(const std::string& fileName, const std::string& line) {
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = AbrirPrivado(fileName, O_WRONLY | O_APPEND);
     bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == ssize_t(line.size());
     int err = errno;
     if (fd >= 0) ::close(fd);

@@ -3,36 +3,26 @@
 #include <minizip/zip.h>
 #include <sys/stat.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <vector>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
-TArquivoZip::TArquivoZip(const std::string& arquivo) : arquivo_(arquivo), temporario_(arquivo + ".XXXXXX") {
-    const int fd = ::mkstemp(temporario_.data());
-    if (fd < 0) throw Exception("Não foi possível criar o arquivo " + arquivo);
-    // Read by all, as a file written directly would be (mkstemp makes it the owner's alone).
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    zip_ = zipOpen64(temporario_.c_str(), APPEND_STATUS_CREATE);
-    if (!zip_) {
-        ::unlink(temporario_.c_str());
-        throw Exception("Não foi possível criar o arquivo " + arquivo);
-    }
+TArquivoZip::TArquivoZip(const std::string& arquivo)
+    : arquivo_(arquivo), gravacao_(std::make_unique<arquivo::TGravacao>(arquivo)) {
+    zip_ = zipOpen64(gravacao_->Caminho().c_str(), APPEND_STATUS_CREATE);
+    if (!zip_) throw Exception("Não foi possível criar o arquivo " + arquivo);
 }
 
 TArquivoZip::~TArquivoZip() { Descarta(); }
 
 void TArquivoZip::Descarta() {
-    if (!zip_) return;
-    zipClose(static_cast<zipFile>(zip_), nullptr);
+    if (zip_) zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
-    ::unlink(temporario_.c_str());
+    gravacao_.reset();  // the temporary goes with it
 }
 
 namespace {
@@ -110,9 +100,9 @@ void TArquivoZip::Adiciona(const std::string& origem, const std::string& nomeDad
 void TArquivoZip::Fecha() {
     zipFile z = static_cast<zipFile>(zip_);
     zip_ = nullptr;
-    const bool fechou = zipClose(z, nullptr) == ZIP_OK;
-    if (!fechou || std::rename(temporario_.c_str(), arquivo_.c_str()) != 0) {
-        ::unlink(temporario_.c_str());
+    if (zipClose(z, nullptr) != ZIP_OK) {
+        gravacao_.reset();
         throw Exception("Não foi possível concluir o arquivo " + arquivo_);
     }
+    gravacao_->Conclui();
 }

@@ -1,12 +1,18 @@
 #pragma once
 // A ZIP archive written with minizip: files added one by one, compressed
 // with Deflate, each with its file's date of last change. The archive is
-// written beside its final name and takes that name only when Fecha
-// completes it, replacing an existing file; an archive not completed (a
+// written as every file of the program (arquivo::TGravacao: a private
+// temporary beside its final name, 0600) and takes that name only when Fecha
+// completes it, replacing what was there; an archive not completed (a
 // failure, or never closed) leaves no file behind. A failure raises
 // Exception with the reason.
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace arquivo {
+class TGravacao;
+}
 
 class TArquivoZip {
 public:
@@ -33,5 +39,5 @@ private:
 
     void* zip_ = nullptr;
     std::string arquivo_;
-    std::string temporario_;
+    std::unique_ptr<arquivo::TGravacao> gravacao_;
 };

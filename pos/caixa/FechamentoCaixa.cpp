@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/ArquivoAtomico.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
@@ -396,7 +397,7 @@ void Imprime(const TDadosFechamento& d) {
 std::string GravaArquivo(const TDadosFechamento& d, TDateTime momento) {
     std::filesystem::path pasta = DM->vcam + "Caixas";
     std::error_code erro;
-    std::filesystem::create_directories(pasta, erro);
+    CriarPastas(pasta, erro);
     if (erro) throw Exception("Não foi possível criar a pasta " + pasta.string() + ": " + erro.message());
     std::string caminho = (pasta / NomeArquivoFechamento(d.numero, momento)).string();
     // The register's figures are the user's alone, as every file the program writes.

@@ -254,7 +254,7 @@ void TDM::ConfereVersao(TDbConnection& conexao) const {
     const int versao = VersaoNaConexao(conexao);
     if (versao == VersaoDoEsquema) return;
     conexao.Disconnect();
-    throw EDbConnectionLost(0, versao < VersaoDoEsquema ? BancoAnterior(versao) : BancoPosterior(versao));
+    throw EDbConnectionRefused(versao < VersaoDoEsquema ? BancoAnterior(versao) : BancoPosterior(versao));
 }
 
 void TDM::LeMEI() {

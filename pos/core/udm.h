@@ -40,7 +40,7 @@ public:
     // A connection made during the run (again after a break, or a server
     // restarted for the upgrade; the REST server's too) to a structure of
     // another version is closed and refused with the start's message, as a
-    // break that lasts (EDbConnectionLost): nothing is done on it. Safe from
+    // break that lasts (EDbConnectionRefused, told by that message alone): nothing is done on it. Safe from
     // any thread: it reads only the connection given and the settings.
     void ConfereVersao(TDbConnection& conexao) const;
 

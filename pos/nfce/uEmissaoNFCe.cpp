@@ -1,9 +1,11 @@
 #include "pos/nfce/uEmissaoNFCe.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscDFeUtil.h"
@@ -260,9 +262,12 @@ std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retor
 // corrects the data: appended to "nfce-erros.log" of the program folder.
 std::string RegistraErroValidacao(const NotaFiscal& nota) {
     const std::string arquivo = DM->vcam + "nfce-erros.log";
-    ArquivoSoDoDono(arquivo);
-    std::ofstream log(arquivo, std::ios::app | std::ios::binary);
-    log << FormatBR::DataHora(Now()) << "\n" << nota.ErroValidacaoCompleto << "\n\n";
+    const int log = AbrirPrivado(arquivo, O_WRONLY | O_APPEND);
+    if (log >= 0) {
+        const std::string texto = FormatBR::DataHora(Now()) + "\n" + nota.ErroValidacaoCompleto + "\n\n";
+        static_cast<void>(::write(log, texto.data(), texto.size()));
+        ::close(log);
+    }
     return arquivo;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/funcoes.h"
@@ -224,6 +225,13 @@ void TfLogin::Acessa() {
             confere = !qlogin.IsEmpty() && SenhaConfere(edtsenha->text().toStdString(),
                                                         qlogin.FieldByName("SENHA").AsString(),
                                                         qlogin.FieldByName("CODIGO").AsInteger());
+        } catch (const EDbConnectionRefused& e) {
+            // The database changed under the waiting login (another version's
+            // structure): what the start would say, not a failure to retry.
+            qlogin.Close();
+            Mensagem(1, e.Message());
+            edtusu->setFocus();
+            return;
         } catch (const std::exception&) {
             qlogin.Close();
             Mensagem(1, "Não foi possível verificar o usuário no banco de dados! Tente novamente.");

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,16 +35,20 @@ std::string TFiscDeviceLPT::Caminho() const {
 int TFiscDeviceLPT::Abrir(bool truncar) const {
     std::string caminho = Caminho();
     if (!EhArquivo()) return AbrirDispositivo(caminho, O_WRONLY);
-    // A file: only a regular one, so a device or a folder named by mistake is
-    // never written as if it were one, and nothing is ever deleted.
-    struct stat st {};
-    if (::stat(caminho.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw Exception("Porta " + caminho + " não é um arquivo comum");
-    // What is printed to a file (the closings, with their figures) is this user's alone.
-    ArquivoSoDoDono(caminho);
-    int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (truncar ? O_TRUNC : O_APPEND), 0600);
-    if (fd < 0) throw Exception("Porta " + caminho + " não acessível: " + std::strerror(errno));
-    return fd;
+    // A file: only a regular one of this user, written on in place (a print
+    // job goes out in parts). A device or a folder named by mistake is never
+    // written as if it were one, and nothing is ever deleted nor replaced: a
+    // link another user put there, or another user's file, is refused, never
+    // written through. What is printed (the closings, with their figures) is
+    // this user's alone (0600).
+    const int fd = AbrirPrivado(caminho, O_WRONLY | (truncar ? O_TRUNC : O_APPEND));
+    if (fd >= 0) return fd;
+    switch (errno) {
+    case EINVAL: throw Exception("Porta " + caminho + " não é um arquivo comum");
+    case ELOOP: throw Exception("Porta " + caminho + " é um link de outro usuário; indique o arquivo em si");
+    case EPERM: throw Exception("Porta " + caminho + " é um arquivo de outro usuário");
+    default: throw Exception("Porta " + caminho + " não acessível: " + std::strerror(errno));
+    }
 }
 
 void TFiscDeviceLPT::Conectar(const std::string& APorta, int ATimeOutMilissegundos) {

@@ -1,5 +1,8 @@
 #include "printing/device/FiscLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/ArquivoPrivado.h"
 #include "platform/DateTime.h"
 
@@ -46,9 +49,12 @@ void TFiscArquivoLog::Anexar(const std::string& arquivo, std::string_view linha)
     if (arquivo.empty()) return;
     if (arquivo != nome_ || !f_) {
         Fechar();
-        ArquivoSoDoDono(arquivo);
-        f_ = std::fopen(arquivo.c_str(), "ab");
-        if (!f_) return;
+        const int fd = AbrirPrivado(arquivo, O_WRONLY | O_APPEND);
+        f_ = fd < 0 ? nullptr : ::fdopen(fd, "ab");
+        if (!f_) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
         nome_ = arquivo;
     }
     std::fwrite(linha.data(), 1, linha.size(), f_);

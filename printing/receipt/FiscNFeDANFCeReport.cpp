@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/services/FiscNFe.h"
@@ -132,7 +133,7 @@ void TFiscNFeDANFCeReport::Executar(const TNFe& nfe, TLayout layout, bool resumi
     }
     const std::string arquivo = ArquivoDestino(nfe);
     const fs::path pasta = fs::path(arquivo).parent_path();
-    if (!pasta.empty()) fs::create_directories(pasta);
+    if (!pasta.empty()) CriarPastas(pasta);
     r.SalvarPDF(arquivo);
     SetArquivoPDF(arquivo);
 }

@@ -1,5 +1,6 @@
 #include "platform/ArquivoAtomico.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ArquivoPrivado.h"
 #include "platform/Exception.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/Plantio.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -100,14 +103,16 @@ TEST_F(ArquivoAtomicoTest, ReplacesTheFileWholeOrLeavesItAsItWas) {
     EXPECT_EQ(Arquivos("nfe"), antes);
 }
 
-// A file reached through links is written through them: the file at the
-// end is replaced whole and every link stays a link. A link that leads to
-// no file yet gets it; links in a loop are refused and nothing changes.
-TEST_F(ArquivoAtomicoTest, AWriteThroughLinksReplacesTheirTargetAndKeepsThem) {
+// A link of this user (a technician's, to settings kept elsewhere) is
+// followed: the file at the end is replaced whole, closed to others, and
+// every link stays a link. A link that leads to no file yet gets it; links
+// in a loop are refused and nothing changes.
+TEST_F(ArquivoAtomicoTest, AWriteThroughThisUsersLinksReplacesTheirTargetAndKeepsThem) {
     Cria("conf/rota-real.ini", "[CONEXAO]\r\n");
+    ASSERT_EQ(::chmod((dir_ / "conf/rota-real.ini").c_str(), 0644), 0);
     fs::create_symlink("rota-real.ini", dir_ / "conf" / "meio.ini");
     fs::create_symlink("conf/meio.ini", dir_ / "rota.ini");
-    arquivo::GravarAtomico(dir_ / "rota.ini", "[CONEXAO]\r\nTERMINAL=2\r\n", 0600);
+    arquivo::GravarAtomico(dir_ / "rota.ini", "[CONEXAO]\r\nTERMINAL=2\r\n");
     EXPECT_TRUE(fs::is_symlink(dir_ / "rota.ini"));
     EXPECT_TRUE(fs::is_symlink(dir_ / "conf" / "meio.ini"));
     EXPECT_EQ(LerArquivo(dir_ / "conf" / "rota-real.ini"), "[CONEXAO]\r\nTERMINAL=2\r\n");
@@ -284,29 +289,108 @@ TEST_F(ArquivoAtomicoTest, TheStartFollowsNoLinkAndKnowsAWriterByMoreThanItsNumb
     EXPECT_EQ(ArquivosSob(dir_ / "NFCe").size(), 1u);  // the temporary, unnoted
 }
 
-// A new file is the user's alone; a file replaced keeps its permissions and
-// owner, also when written through a link.
-TEST_F(ArquivoAtomicoTest, ANewFileIsPrivateAndAReplacedOneKeepsItsModeAndOwner) {
-    arquivo::GravarAtomico(dir_ / "novo.xml", "<a/>");
+// Whatever another user put at the name (a link to this user's file, a
+// file of their own open to all), the file written is a new one of this
+// user, 0600 under any umask, and nothing is written through; also when a
+// library writes it by its name. A pipe at the name is refused and stays.
+TEST_F(ArquivoAtomicoTest, TheFileWrittenIsAlwaysANewPrivateOne) {
+    const auto conteudo = [](const std::string& esperado) {
+        return [esperado](const fs::path& p) { EXPECT_EQ(LerArquivo(p), esperado); };
+    };
+    ConfereGravacaoPrivada(dir_ / "nota.xml", [&] { arquivo::GravarAtomico(dir_ / "nota.xml", "<a/>"); },
+                           conteudo("<a/>"));
+    ConfereGravacaoPrivada(
+        dir_ / "lib.bin",
+        [&] {
+            arquivo::TGravacao gravacao(dir_ / "lib.bin");
+            std::ofstream(gravacao.Caminho(), std::ios::binary | std::ios::trunc) << "por nome";
+            gravacao.Conclui();
+        },
+        conteudo("por nome"));
+    ASSERT_EQ(::mkfifo((dir_ / "fila").c_str(), 0600), 0);
+    EXPECT_THROW(arquivo::GravarAtomico(dir_ / "fila", "x"), Exception);
     struct stat st {};
-    ASSERT_EQ(::stat((dir_ / "novo.xml").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::lstat((dir_ / "fila").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Notas(), std::vector<std::string>{});
+}
 
-    Cria("real/tabela.csv", "antiga");
-    ASSERT_EQ(::chmod((dir_ / "real/tabela.csv").c_str(), 0640), 0);
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown((dir_ / "real/tabela.csv").c_str(), 1234, 5678), 0);
+// A write given up (a failure, or never concluded) leaves the file as it
+// was and no temporary.
+TEST_F(ArquivoAtomicoTest, AWriteNotConcludedLeavesNoTrace) {
+    Cria("tabela.csv", "antiga");
+    {
+        arquivo::TGravacao gravacao(dir_ / "tabela.csv");
+        gravacao.Escreve("metade");
     }
-    fs::create_symlink(dir_ / "real/tabela.csv", dir_ / "tabela.csv");
-    arquivo::GravarAtomico(dir_ / "tabela.csv", "nova");
-    ASSERT_EQ(::stat((dir_ / "real/tabela.csv").c_str(), &st), 0);
-    EXPECT_EQ(LerArquivo(dir_ / "real/tabela.csv"), "nova");
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    if (root) {
-        EXPECT_EQ(st.st_uid, 1234u);
-        EXPECT_EQ(st.st_gid, 5678u);
+    EXPECT_EQ(LerArquivo(dir_ / "tabela.csv"), "antiga");
+    EXPECT_EQ(Arquivos(), std::vector<std::string>{"tabela.csv"});
+}
+
+// What is written on in place (a log, a printer port's file) is opened only
+// when it is this user's regular file, closed to others; another user's
+// link or file is refused with its cause and left as it was, and what is no
+// regular file is never opened.
+TEST_F(ArquivoAtomicoTest, AFileWrittenInPlaceIsOpenedOnlyWhenItIsThisUsers) {
+    const fs::path log = dir_ / "pdv.log";
+    ConfereAberturaPrivada(log, [&] {
+        const int fd = AbrirPrivado(log, O_WRONLY | O_APPEND);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "linha\n", 6), 6);
+            ::close(fd);
+        }
+    });
+    ASSERT_EQ(::mkfifo((dir_ / "fila").c_str(), 0600), 0);
+    const struct {
+        const char* nome;
+        fs::path caminho;
+        int erro;
+    } casos[] = {
+        {"a pipe", dir_ / "fila", EINVAL},
+        {"a folder", dir_, EINVAL},
+        {"a missing folder", dir_ / "falta" / "a.log", ENOENT},
+    };
+    for (const auto& c : casos) {
+        errno = 0;
+        EXPECT_EQ(AbrirPrivado(c.caminho, O_WRONLY | O_APPEND), -1) << c.nome;
+        EXPECT_EQ(errno, c.erro) << c.nome;
     }
+    if (geteuid() != 0) return;
+    std::ofstream(dir_ / "alheio.log") << "x";
+    ASSERT_EQ(::chown((dir_ / "alheio.log").c_str(), 65534, 65534), 0);
+    fs::create_symlink(dir_ / "pdv.log", dir_ / "link.log");
+    ASSERT_EQ(::lchown((dir_ / "link.log").c_str(), 65534, 65534), 0);
+    for (const auto& [nome, erro] : {std::pair{"alheio.log", EPERM}, std::pair{"link.log", ELOOP}}) {
+        errno = 0;
+        EXPECT_EQ(AbrirPrivado(dir_ / nome, O_WRONLY | O_TRUNC), -1) << nome;
+        EXPECT_EQ(errno, erro) << nome;
+    }
+    EXPECT_EQ(LerArquivo(dir_ / "alheio.log"), "x") << "not emptied";
+}
+
+// The folders the program makes (Caixas/, the NFC-e months) are its user's
+// alone under any umask, so no other user can put a link or a file in
+// them; a folder that exists keeps its permissions, and a file on the way
+// is an error.
+TEST_F(ArquivoAtomicoTest, FoldersMadeAreThisUsersAlone) {
+    fs::create_directory(dir_ / "existe");
+    fs::permissions(dir_ / "existe", fs::perms(0755));
+    const mode_t anterior = ::umask(0);
+    CriarPastas(dir_ / "existe" / "Caixas" / "2026");
+    ::umask(anterior);
+    const auto modo = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(modo(dir_ / "existe"), fs::perms(0755));
+    EXPECT_EQ(modo(dir_ / "existe" / "Caixas"), fs::perms::owner_all);
+    EXPECT_EQ(modo(dir_ / "existe" / "Caixas" / "2026"), fs::perms::owner_all);
+    CriarPastas(dir_ / "existe" / "Caixas");  // already there: no error
+
+    Cria("arquivo", "x");
+    std::error_code erro;
+    CriarPastas(dir_ / "arquivo" / "sub", erro);
+    EXPECT_EQ(erro, std::make_error_code(std::errc::not_a_directory));
+    CriarPastas(dir_ / "arquivo", erro);
+    EXPECT_EQ(erro, std::make_error_code(std::errc::not_a_directory));
+    EXPECT_THROW(CriarPastas(dir_ / "arquivo" / "sub"), fs::filesystem_error);
 }
 
 // Two terminals writing into one folder, one starting over and over while

@@ -13,6 +13,7 @@
 
 #include "platform/Exception.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/Plantio.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -110,7 +111,7 @@ TEST_F(IniFileTest, WritingChangesOnlyTheLineOfTheKey) {
     EXPECT_EQ(ini.ReadString("CONEXAO", "USUARIO", ""), "   ");
     struct stat st {};
     ASSERT_EQ(::stat(path_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);  // an existing file keeps its mode
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // the password in it closed to the group too
     EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "rota.ini");  // no temporary left behind
 }
 
@@ -226,6 +227,14 @@ TEST_F(IniFileTest, ALinkedFileIsSavedThroughItsLink) {
     EXPECT_EQ(fs::status(dir_ / "conf" / "rota.ini").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ArquivosSob(dir_), (std::vector<std::string>{"conf/rota.ini", "rota.ini"}));
+}
+
+// rota.ini holds the password: whatever another user put at its name (a link
+// to a file of this user, a file of their own open to all) is replaced by a
+// file of this user alone, under any umask.
+TEST_F(IniFileTest, WhatAnotherUserPutAtItsNameIsReplacedNotWrittenThrough) {
+    ConfereGravacaoPrivada(path_, [&] { TIniFile(path_).WriteString("CONEXAO", "SENHA", "segredo"); },
+                           [](const fs::path& p) { EXPECT_NE(LerArquivo(p).find("SENHA=segredo\r\n"), std::string::npos); });
 }
 
 TEST(WindowsPathToLinux, TurnsBackslashes) {

@@ -8,6 +8,8 @@
 #include "fiscal/xml/FiscXmlAttribute.h"
 #include "fiscal/xml/FiscXmlDocument.h"
 #include "fiscal/xml/FiscXmlNamespace.h"
+#include "tests/support/Plantio.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/fiscal/NamespaceNFe.h"
 
 namespace {
@@ -183,6 +185,21 @@ TEST(FiscXmlDocument, SaveAndLoadFile) {
     lido.LoadFromFile(path.string());
     EXPECT_EQ(lido.Root()->Content(), "Situação");
     std::filesystem::remove(path);
+}
+
+// An XML file (an NFC-e, with the customer's data) is this user's alone,
+// whatever another user put at its name and whatever the umask.
+TEST(FiscXmlDocument, TheFileSavedIsThisUsersAlone) {
+    TempDir pasta;
+    const std::filesystem::path arquivo = pasta.Path() / "nfce.xml";
+    TFiscXmlDocument doc("a");
+    doc.Root()->SetContent("Situação");
+    ConfereGravacaoPrivada(arquivo, [&] { doc.SaveToFile(arquivo.string()); },
+                           [](const std::filesystem::path& p) {
+                               TFiscXmlDocument lido;
+                               lido.LoadFromFile(p.string());
+                               EXPECT_EQ(lido.Root()->Content(), "Situação");
+                           });
 }
 
 TEST(FiscXmlDocument, TypedContent) {

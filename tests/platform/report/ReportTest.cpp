@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -28,6 +29,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/Plantio.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -376,6 +378,34 @@ TEST_F(RelatorioTest, Exportacoes) {
     ASSERT_TRUE(std::regex_search(txt, a, std::regex(R"(Produto 0 +1,000 +1\.234,56)")));
     ASSERT_TRUE(std::regex_search(txt, b, std::regex(R"(Produto 1 +2,000 +1\.234,57)")));
     EXPECT_EQ(a.str().size(), b.str().size());
+}
+
+// Every export (the per-user cash among the reports) is this user's alone:
+// 0600 under any umask, replacing another user's link or file at its name,
+// never written through.
+TEST_F(RelatorioTest, ExportacoesSaoSoDoUsuario) {
+    auto fonte = Vendas(1, 2);
+    Lista l(fonte);
+    const struct {
+        const char* arquivo;
+        std::function<void(const std::string&)> salva;
+        const char* inicio;
+    } casos[] = {
+        {"lista.xlsx", [&](const std::string& a) { l.r.SalvarXLSX(a); }, "PK"},
+        {"lista.pdf", [&](const std::string& a) { l.r.SalvarPDF(a); }, "%PDF"},
+        {"lista.html", [&](const std::string& a) { l.r.SalvarHTML(a); }, "<!DOCTYPE html>"},
+        {"lista.rtf", [&](const std::string& a) { l.r.SalvarRTF(a); }, "{\\rtf1"},
+        {"lista.txt", [&](const std::string& a) { l.r.SalvarTexto(a); }, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const std::string arquivo = pasta_ + c.arquivo;
+        ConfereGravacaoPrivada(arquivo, [&] { c.salva(arquivo); },
+                               [&](const fs::path& p) {
+                                   EXPECT_TRUE(LerArquivo(p).starts_with(c.inicio));
+                                   EXPECT_NE(LerArquivo(p).size(), 0u);
+                               });
+    }
 }
 
 TEST_F(RelatorioTest, ArquivoQueNaoPodeSerGravado) {

@@ -15,6 +15,7 @@
 #include "platform/zip/ArquivoZip.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/Plantio.h"
 #include "tests/support/SaidaComando.h"
 
 namespace {
@@ -115,7 +116,8 @@ TEST_F(ArquivoZipTest, FailuresNameWhatFailedAndKeepWhatWasWritten) {
         TArquivoZip zip(semPasta);
         ADD_FAILURE() << "criou um arquivo numa pasta que não existe";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Não foi possível criar o arquivo " + semPasta);
+        EXPECT_TRUE(std::string(e.what()).starts_with("Não foi possível gravar o arquivo " + semPasta + ": "))
+            << e.what();
     }
     EXPECT_FALSE(fs::exists(semPasta));
 }
@@ -143,10 +145,21 @@ TEST_F(ArquivoZipTest, EmptyArchivesAreValidAndUnfinishedOnesLeaveNothing) {
     }
     EXPECT_EQ(LerArquivo(Zip()), vazio);
     EXPECT_FALSE(fs::exists(novo));
-    std::vector<std::string> sobras;
-    for (const auto& e : fs::directory_iterator(pasta_.Path()))
-        if (e.path().filename().string().find(".zip.") != std::string::npos) sobras.push_back(e.path().string());
-    EXPECT_TRUE(sobras.empty()) << sobras.front();
+    EXPECT_EQ(ArquivosSob(pasta_.Path()), (std::vector<std::string>{"saida.zip", "um.xml"})) << "no temporary";
+}
+
+// The accountant's archive holds every NFC-e: it is this user's alone
+// (0600), whatever another user put at its name and whatever the umask.
+TEST_F(ArquivoZipTest, TheArchiveIsThisUsersAlone) {
+    Escreve(pasta_.Path() / "um.xml", "<um/>");
+    ConfereGravacaoPrivada(
+        Zip(),
+        [&] {
+            TArquivoZip zip(Zip().string());
+            zip.Adiciona((pasta_.Path() / "um.xml").string(), "um.xml");
+            zip.Fecha();
+        },
+        [&](const fs::path&) { EXPECT_EQ(Entrada("um.xml"), "<um/>"); });
 }
 
 // Entry names are written so that every reader extracts them inside its

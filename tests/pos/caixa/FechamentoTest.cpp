@@ -522,6 +522,23 @@ TEST_F(FechamentoTeste, ReportOpensTheFileWhenNotPrinting) {
         << dialogos_->Shown()[0].text;
 }
 
+// The closing holds every user's figures: it and the folder made for it are
+// this user's alone under any umask (no other user may read it, nor put or
+// replace a file in Caixas/).
+TEST_F(FechamentoTeste, TheClosingAndItsFolderAreThisUsersAloneUnderAnyUmask) {
+    PreencheCaixa(12);
+    const mode_t anterior = ::umask(0);
+    FechamentoCaixa(12, "N");
+    ::umask(anterior);
+    const auto arquivos = ArquivosDeCaixa();
+    ASSERT_EQ(arquivos.size(), 1u);
+    const auto modo = [](const std::filesystem::path& p) {
+        return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(modo(pasta_ + "Caixas"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(modo(arquivos[0]), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 // Printed text keeps database text from acting as printer tags.
 TEST_F(FechamentoTeste, PrintedTextNeutralisesTagsInDatabaseText) {
     PreencheCaixa(12);

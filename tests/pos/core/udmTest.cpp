@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +26,7 @@
 #include "pos/core/uGuarda.h"
 #include "pos/core/uRota.h"
 #include "pos/core/uStatus.h"
+#include "pos/principal/uLogin.h"
 #include "tests/support/pos/PosFixtures.h"
 #include "tests/support/pos/udmFixture.h"
 #include "tests/support/ServidorSmtpTeste.h"
@@ -544,6 +546,8 @@ TEST_F(ModuloNoServidor, ReconnectionToAnotherVersionIsRefusedAsAtStart) {
         ASSERT_EQ(dialogos_->Shown().size(), 2u) << "each action is refused";
         for (const auto& dito : dialogos_->Shown()) {
             EXPECT_EQ(dito.kind, DialogKind::Error);
+            // One message, the start's: no word of a break being retried.
+            EXPECT_TRUE(dito.text.starts_with("O banco de dados ")) << dito.text;
             EXPECT_NE(dito.text.find(caso.diz + std::to_string(caso.versao)), std::string::npos) << dito.text;
         }
         EXPECT_FALSE(dm_->Banco.Connected());
@@ -554,4 +558,27 @@ TEST_F(ModuloNoServidor, ReconnectionToAnotherVersionIsRefusedAsAtStart) {
     EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown()[0].text;
     EXPECT_EQ(Acabamentos(), antes + 1);
     Grava("delete from acabamento where codigo = 913");
+}
+
+// The program waits at its login while the database is upgraded under it
+// (its connection ended, the version raised): logging in says what the start
+// would, not that the user could not be checked, and logs nobody in.
+TEST_F(ModuloNoServidor, LoginAfterTheStructureChangedGivesTheStartsMessage) {
+    const std::string versao = Committed("select versao from versao_banco");
+    TfLogin login;
+    login.edtusu->setText("ADMIN");
+    login.edtsenha->setText("1234");
+    dialogos_->ClearShown();
+    EncerraAConexao();
+    Grava("update versao_banco set versao = versao + 1");
+    login.btnacessarClick();
+    Grava("update versao_banco set versao = " + versao);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    const std::string dito = dialogos_->Shown()[0].text;
+    EXPECT_TRUE(dito.starts_with("O banco de dados ")) << dito;
+    EXPECT_NE(dito.find("é de uma versão mais nova do programa (versão " + std::to_string(std::stoi(versao) + 1)),
+              std::string::npos)
+        << dito;
+    EXPECT_FALSE(login.Resultado());
+    EXPECT_FALSE(dm_->Banco.Connected());
 }

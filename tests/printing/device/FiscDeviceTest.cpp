@@ -24,7 +24,9 @@
 #include "printing/device/FiscDevice.h"
 #include "printing/device/FiscDeviceTCP.h"
 #include "printing/device/FiscDeviceWinUSB.h"
+#include "printing/device/FiscLog.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/Plantio.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 #include "tests/support/SysfsFalso.h"
 
@@ -135,21 +137,26 @@ TEST(FiscDevice, FileDriverWritesOnlyRegularFiles) {
     d.Desativar();
     // What is printed to a file is its user's alone: a new file is made so,
     // and one others could read (written by hand, or by an older version)
-    // is closed to them.
-    for (bool existia : {false, true}) {
-        const fs::path novo = t.caminho / (existia ? "impressora-antiga.txt" : "impressora-caixa.txt");
-        if (existia) {
-            std::ofstream(novo) << "fechamento antigo";
-            fs::permissions(novo, fs::perms(0644));
-        }
+    // is closed to them. A link or a file another user put there is refused
+    // with its cause: neither written through nor replaced.
+    const fs::path caixa = t.caminho / "impressora-caixa.txt";
+    std::vector<std::string> recusas;
+    ConfereAberturaPrivada(caixa, [&] {
         TFiscDevice f;
-        f.SetPorta("FILE:" + novo.string());
-        f.Ativar();
-        f.EnviaString("fechamento");
-        f.Desativar();
-        EXPECT_EQ(fs::status(novo).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
-            << novo;
+        f.SetPorta("FILE:" + caixa.string());
+        recusas.push_back(Erro([&] {
+            f.Ativar();
+            f.EnviaString("fechamento");
+            f.Desativar();
+        }));
+    });
+    const std::string porta = "Porta " + caixa.string();
+    std::vector<std::string> esperadas = {"(nenhum erro)", "(nenhum erro)"};
+    if (geteuid() == 0) {
+        esperadas.push_back(porta + " é um link de outro usuário; indique o arquivo em si");
+        esperadas.push_back(porta + " é um arquivo de outro usuário");
     }
+    EXPECT_EQ(recusas, esperadas);
 
     // A folder or a device node named as a file is refused, and left alone.
     for (std::string alvo : {t.caminho.string(), std::string("/dev/null")}) {
@@ -158,6 +165,15 @@ TEST(FiscDevice, FileDriverWritesOnlyRegularFiles) {
         EXPECT_EQ(Erro([&] { f.Ativar(); }), "Porta " + alvo + " não é um arquivo comum");
         EXPECT_TRUE(fs::exists(alvo));
     }
+}
+
+// The printer's log (what was sent, with the closings' figures) is added to
+// only in a file of this user closed to others; a link or a file another
+// user put at its name gets nothing.
+TEST(FiscDevice, TheLogIsWrittenOnlyInAFileOfThisUser) {
+    PastaTemp t;
+    const fs::path log = t.caminho / "impressora.log";
+    ConfereAberturaPrivada(log, [&] { TFiscArquivoLog().Anexar(log.string(), "ESC @"); });
 }
 
 TEST(FiscDevice, MissingDevicesAndRegularFilesAsDevicesAreClearErrors) {
