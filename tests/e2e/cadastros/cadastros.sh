@@ -12,9 +12,9 @@
 # one) with a window manager. For each form, ABRE_CADASTRO opens it on a
 # fresh database and tells where its controls are; the script clicks them
 # with the mouse and types with the keyboard: first display, "Incluir",
-# a new record typed and saved, the search by its text (without its accent,
-# in small letters) with Enter, the delete question (Qt's own box, answered
-# No with Escape), "Fechar"; and Esc
+# a new record typed and saved, the search by its text (in small letters)
+# with Enter, the delete question (Qt's own box, answered No with Escape),
+# "Fechar"; the payment forms' search "cartao" finds the cards; and Esc
 # while typing a record, which asks before cancelling; the deletes refused
 # (the only master user, a supplier with goods receipts, a combo's item). It
 # checks that exactly one row was written and that the form window fits the
@@ -98,7 +98,7 @@ cenario() {
     xdotool key Tab
   fi
   for _ in $(seq "$enters"); do xdotool key Return; done
-  xdotool type --delay 30 "teste pão e2e"
+  xdotool type --delay 30 "teste e2e"
   xdotool key Return  # to the next control
   sleep 0.3
   foto digitado
@@ -106,12 +106,12 @@ cenario() {
   ponto advglwbtnbincluir > /dev/null  # the button column is back
   foto gravado
 
-  # Found without its accent nor its capitals: the delete question below
-  # needs the record on screen.
+  # Found without its capitals: the delete question below needs the record
+  # on screen.
   clica advglwbtnblocalizar
   clica rgOpcao1
   clica edtValorPesquisa
-  xdotool type --delay 30 "pao e2e"
+  xdotool type --delay 30 "e2e"
   xdotool key Return
   sleep 0.5
   foto pesquisa
@@ -167,7 +167,11 @@ parte_formas() {
   clica advglwbtnbgravar
   ponto advglwbtnbalterar > /dev/null
   foto regravado
-  pesquisa 1 "cartao"  # both cards, their dates and names whole
+  # Both cards found without their accent nor capitals (typed in plain
+  # ASCII: the keyboard of the test types no accent reliably); the delete
+  # question needs the card on screen.
+  pesquisa 1 "cartao"
+  pergunta_exclusao
   pesquisa 0 "1"
   recusa_exclusao "^Aviso\$" dinheiro
   pesquisa 0 "2"
