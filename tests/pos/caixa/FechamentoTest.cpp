@@ -237,7 +237,7 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
 
     repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
-    principal_->btnCaixaClick();
+    principal_->btnCaixa->click();
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Message);
     EXPECT_EQ(dialogos_->Shown()[0].text,
@@ -287,9 +287,9 @@ TEST_F(FechamentoCortado, AClosingInDoubtIsToldByTheRegisterStateReadOnce) {
 }
 
 // The link is cut before the closing's commit and the server stays out of
-// reach: once it is back, the first action (here the quick sale's button)
-// tells that this closing was not stored and the register is still open;
-// closed again, it closes.
+// reach: the closing never reached its commit, so the cashier is told at
+// once that it was not stored and the register is still open; once the
+// server is back the quick sale opens on it, and closed again, it closes.
 TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheFirstActionBack) {
     Entra(1);
     AbreCaixa(5);
@@ -307,16 +307,18 @@ TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheF
     Fecha(DialogResult::Yes);
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(dialogos_->Shown().size(), 2u);
-    EXPECT_NE(dialogos_->Shown()[1].text.find("Não foi possível saber"), std::string::npos)
+    EXPECT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error);
+    EXPECT_EQ(dialogos_->Shown()[1].text.rfind("Erro ao fechar o caixa. O fechamento do caixa 5 não foi gravado: o "
+                                               "caixa continua aberto; feche-o de novo.\rConexão com o banco de "
+                                               "dados perdida",
+                                               0),
+              0u)
         << dialogos_->Shown()[1].text;
 
     repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
     principal_->btnVendaRapidaClick();
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
-    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Erro ao fechar o caixa. O fechamento do caixa 5 não foi gravado: o caixa "
-                                          "continua aberto; feche-o de novo.");
+    EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown()[0].text;
     EXPECT_EQ(principal_->vcaixaaberto, "S");
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
 

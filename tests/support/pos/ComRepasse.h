@@ -26,6 +26,7 @@ protected:
         if (!repasse_) GTEST_SKIP() << "nenhum servidor Firebird em 127.0.0.1:3050";
         repasse_->CortaQuando({});
         repasse_->RecusaNovas(false);
+        repasse_->RecusaProximas(0);
         F::SetUp();
     }
     void TearDown() override {
@@ -36,6 +37,17 @@ protected:
     // the test's own) counts rows is dropped with the terminal's connection.
     static void CortaQuandoGravado(const std::string& sql) {
         repasse_->CortaQuando([sql] { return F::Consulta(sql, "0") != "0"; });
+    }
+
+    // The same, and the server then stays out of reach for the terminal's
+    // next connection: the database layer's question after the lost commit
+    // finds no server, and the unit stays in doubt until the next action.
+    static void CortaQuandoGravadoEmDuvida(const std::string& sql) {
+        repasse_->CortaQuando([sql] {
+            if (F::Consulta(sql, "0") == "0") return false;
+            repasse_->RecusaProximas(1);
+            return true;
+        });
     }
 
     // The answer to the terminal's second write in a transaction (seen in
