@@ -14,6 +14,7 @@
 #include "tests/pos/caixa/CaixaFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
+#include "pos/core/uGuarda.h"
 #include "tests/support/pos/ComRepasse.h"
 #include "platform/os/RegistroFalhas.h"
 
@@ -255,6 +256,35 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Abra o caixa!"));
 }
 
+// Whatever the first action once the server is back (F12 on the quick
+// sale, a tile of the orders map: any handler runs under the guard), it
+// tells the closing in doubt first, does nothing else, and the status bar
+// then shows the register closed.
+TEST_F(FechamentoCortado, AClosingInDoubtIsToldByWhateverActionComesFirst) {
+    Entra(1);
+    AbreCaixa(5);
+    repasse_->CortaQuando([] {
+        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+        repasse_->RecusaNovas(true);
+        return true;
+    });
+    Fecha(DialogResult::Yes);
+    ASSERT_TRUE(repasse_->Cortou());
+    repasse_->RecusaNovas(false);
+    dialogos_->ClearShown();
+    bool agiu = false;
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_FALSE(agiu);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_TRUE(agiu);
+    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+}
+
 // The same closing in doubt when no one clicks: once an action of a view
 // has connected again, the register's state read by the timer tells it,
 // once, before the status bar shows the register closed.
@@ -317,7 +347,9 @@ TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheF
 
     repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
-    principal_->btnVendaRapidaClick();
+    bool agiu = false;
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_TRUE(agiu) << "nothing in doubt to tell first";
     EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown()[0].text;
     EXPECT_EQ(principal_->vcaixaaberto, "S");
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");

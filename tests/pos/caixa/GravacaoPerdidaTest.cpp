@@ -19,7 +19,7 @@ public:
     static void GravaCadastros() {}
 };
 
-class GravacaoPerdida : public ComRepasse<ConsultaNaRede> {
+class GravacaoPerdida : public ComRepasse<ConsultaNaRede>, public ::testing::WithParamInterface<int> {
 protected:
     // A writing action of the screen: how it is made ready, the click that
     // writes (the same click the user repeats), the rows it stores and what
@@ -88,29 +88,26 @@ protected:
 // Stored, the answer lost, the server answering the layer's question at
 // once: one row, the screen goes on as after a save (a supply listed, the
 // form out of editing).
-TEST_F(GravacaoPerdida, StoredWithTheAnswerLostIsKeptOnce) {
-    for (const TAcao& acao : Acoes()) {
-        SCOPED_TRACE(acao.nome);
+TEST_P(GravacaoPerdida, StoredWithTheAnswerLostIsKeptOnce) {
+    {
+        const TAcao acao = Acoes()[static_cast<size_t>(GetParam())];
         CortaNa(acao, [&] { CortaQuandoGravado(acao.linhas); });
-        if (HasFatalFailure()) return;
         EXPECT_EQ(Consulta(acao.linhas), "1") << Dialogos();
         EXPECT_FALSE(form_->Editando());
         if (acao.nome != "comprovante") {
             EXPECT_TRUE(Contou(acao.gravada)) << Dialogos();
             EXPECT_EQ(form_->btnNovo->text(), "Novo");
         }
-        form_->close();
     }
 }
 
 // Stored, the answer lost and the server out of reach: the cashier reads
 // that it is not known yet; the same click once the server is back asks it
 // first, tells what was stored and stores nothing again.
-TEST_F(GravacaoPerdida, InDoubtTheNextClickAsksAndStoresNothingTwice) {
-    for (const TAcao& acao : Acoes()) {
-        SCOPED_TRACE(acao.nome);
+TEST_P(GravacaoPerdida, InDoubtTheNextClickAsksAndStoresNothingTwice) {
+    {
+        const TAcao acao = Acoes()[static_cast<size_t>(GetParam())];
         CortaNa(acao, [&] { CortaQuandoGravadoEmDuvida(acao.linhas); });
-        if (HasFatalFailure()) return;
         EXPECT_TRUE(Contou("Não se sabe ainda se a gravação chegou ao servidor")) << Dialogos();
         EXPECT_EQ(Consulta(acao.linhas), "1");
 
@@ -125,17 +122,15 @@ TEST_F(GravacaoPerdida, InDoubtTheNextClickAsksAndStoresNothingTwice) {
             Clica(acao);
             EXPECT_EQ(Consulta(acao.linhas), "2") << Dialogos();
         }
-        form_->close();
     }
 }
 
-// Cut before the commit: nothing stored, the cashier told so; what was
-// typed stays, and the same click stores it once.
-TEST_F(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStoresIt) {
-    for (const TAcao& acao : Acoes()) {
-        SCOPED_TRACE(acao.nome);
-        CortaNa(acao, [&] { CortaAntesDoCommit(); });
-        if (HasFatalFailure()) return;
+// Cut after the unit's work and before its commit: nothing stored, the
+// cashier told so; what was typed stays, and the same click stores it once.
+TEST_P(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStoresIt) {
+    {
+        const TAcao acao = Acoes()[static_cast<size_t>(GetParam())];
+        CortaNa(acao, [&] { CortaNaIdentidade(); });
         EXPECT_EQ(Consulta(acao.linhas), "0");
         EXPECT_TRUE(Contou("Conexão com o banco de dados perdida")) << Dialogos();
         if (acao.nome != "comprovante") {
@@ -148,16 +143,20 @@ TEST_F(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStores
         Clica(acao);
         EXPECT_EQ(Consulta(acao.linhas), "1") << Dialogos();
         EXPECT_FALSE(form_->Editando());
-        form_->close();
     }
 }
 
 // A supply in doubt given up (the form closed) and the program started
 // again: once the server answers, the first action tells it, once.
-TEST_F(GravacaoPerdida, ASupplyInDoubtIsToldOnceAfterARestart) {
+// The supply, the withdrawal and the receipt queued.
+INSTANTIATE_TEST_SUITE_P(AcoesDaConsulta, GravacaoPerdida, ::testing::Values(0, 1, 2));
+
+using GravacaoPerdidaReinicio = GravacaoPerdida;
+
+TEST_F(GravacaoPerdidaReinicio, ASupplyInDoubtIsToldOnceAfterARestart) {
     const TAcao entrada = Acoes()[0];
     entrada.prepara(*this);
-    CortaQuandoGravadoEmDuvida(entrada.linhas);
+    CortaQuandoGravado(entrada.linhas);
     repasse_->RecusaNovas(true);
     Clica(entrada);
     ASSERT_TRUE(repasse_->Cortou());

@@ -65,7 +65,7 @@ TEST_F(UltimoComprovantePerdido, InDoubtTheNextClickFindsItQueued) {
 }
 
 TEST_F(UltimoComprovantePerdido, CutBeforeTheCommitQueuesNothingAndTheNextClickQueuesIt) {
-    CortaAntesDoCommit();
+    CortaNaIdentidade();
     mapa_->btnUltimoComprovanteClick();
     ASSERT_TRUE(repasse_->Cortou());
     EXPECT_EQ(Consulta(Fila), "0");
