@@ -25,7 +25,7 @@ namespace {
 
 constexpr int Linhas = 50;
 
-// The quick sale on the demo database with its register open, on tab 10,
+// The quick sale on the demo database with its register open, on tab 0,
 // every product shown.
 struct TVendaNaDemo {
     AmbienteBench ambiente{AmbienteBench::TJanelas::Offscreen};
@@ -52,7 +52,7 @@ struct TVendaNaDemo {
             venda->qProdGrid.SetRecNo(i);
             if (venda->qProdGrid.FieldByName("CP").AsInteger() < 1) tiles.push_back(i - 1);
         }
-        venda->edtCodCli->setText("10");
+        venda->edtCodCli->setText("0");  // CONSUMIDOR: the demo has no client 10
     }
     int Conta(const std::string& sql) {
         dm->qaux.Close();
@@ -98,7 +98,10 @@ void BM_LancaUmaLinha(benchmark::State& state) {
         demo.venda->btnProcessarClick();
     }
     state.counters["identidades"] = demo.Conta("select count(*) from unidade_gravada");
-    if (!demo.venda->tabItens.IsEmpty()) state.SkipWithError("a linha não foi enviada");
+    static std::string erro;
+    erro = "a linha não foi enviada";
+    for (const auto& d : demo.ambiente.Dialogos().Shown()) erro += ": " + d.text;
+    if (!demo.venda->tabItens.IsEmpty()) state.SkipWithError(erro.c_str());
 }
 
 } // namespace

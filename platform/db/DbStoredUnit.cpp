@@ -6,6 +6,7 @@
 #include "platform/db/EDatabaseError.h"
 
 #include <cctype>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -29,11 +30,18 @@ constexpr int AskLockTimeout = 5;
 
 std::string NewIdentity() {
     static const char digits[] = "0123456789abcdef";
-    std::random_device source;
+    // Seeded once a thread from the system's source: the identity needs to
+    // be unique among terminals, not secret, and a commit does not open the
+    // source each time.
+    thread_local std::mt19937_64 source = [] {
+        std::random_device seed;
+        std::seed_seq seeds{seed(), seed(), seed(), seed(), seed(), seed(), seed(), seed()};
+        return std::mt19937_64(seeds);
+    }();
     std::string identity;
-    for (int i = 0; i < 4; ++i) {
-        const unsigned value = source();
-        for (int j = 0; j < 8; ++j) identity += digits[(value >> (4 * j)) & 0xf];
+    for (int i = 0; i < 2; ++i) {
+        const std::uint64_t value = source();
+        for (int j = 0; j < 16; ++j) identity += digits[(value >> (4 * j)) & 0xf];
     }
     return identity;
 }

@@ -22,7 +22,8 @@ enum class TAnswer {
     Unknown,    // out of reach, or the broken connection's transaction not ended there yet
 };
 
-// 32 hexadecimal digits from the system's random source.
+// 32 hexadecimal digits drawn at random (a generator seeded from the
+// system's random source).
 std::string NewIdentity();
 
 // Records `identity` in `table` within `transaction`.
