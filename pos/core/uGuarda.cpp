@@ -115,18 +115,22 @@ std::string MensagemDoBanco(const EDatabaseError& e) {
 // the message on screen).
 int contandoPerda = 0;
 
-class TContandoPerda {
+// One more in `contador` while it lives.
+class TDurante {
 public:
-    TContandoPerda() { ++contandoPerda; }
-    ~TContandoPerda() { --contandoPerda; }
-    TContandoPerda(const TContandoPerda&) = delete;
-    TContandoPerda& operator=(const TContandoPerda&) = delete;
+    explicit TDurante(int& contador) : contador_(contador) { ++contador_; }
+    ~TDurante() { --contador_; }
+    TDurante(const TDurante&) = delete;
+    TDurante& operator=(const TDurante&) = delete;
+
+private:
+    int& contador_;
 };
 
 // A break is told once, unless what the user typed during the wait that
 // found it is dropped: then the message says why nothing happened.
 void AvisaPerda(const EDbConnectionLost& e, bool insistir) {
-    TContandoPerda contando;
+    const TDurante contando(contandoPerda);
     Desfaz();
     const bool descartou = TEsperaBanco::DescartaEntradaRetida() > 0;
     const bool primeiro = !DM || DM->PrimeiroAvisoDePerda();
@@ -161,16 +165,8 @@ bool ContaDuvidas() {
     return true;
 }
 
-class TExecutando {
-public:
-    TExecutando() { ++executando; }
-    ~TExecutando() { --executando; }
-    TExecutando(const TExecutando&) = delete;
-    TExecutando& operator=(const TExecutando&) = delete;
-};
-
 void Executa(const std::function<void()>& acao, bool insistir) {
-    const TExecutando dentro;
+    const TDurante dentro(executando);
     try {
         if (ContaDuvidas()) return;
         acao();

@@ -111,7 +111,23 @@ class FechamentoNaRede : public FechamentoTeste {
 public:
     static void GravaCadastros() {}
 };
-using FechamentoCortado = ComRepasse<FechamentoNaRede>;
+class FechamentoCortado : public ComRepasse<FechamentoNaRede> {
+protected:
+    // Register 5 opened and closed, the closing's commit stored and its
+    // answer lost with the server out of reach: the closing is in doubt.
+    void FechaEmDuvida() {
+        Entra(1);
+        AbreCaixa(5);
+        repasse_->CortaQuando([] {
+            if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+            repasse_->RecusaNovas(true);
+            return true;
+        });
+        Fecha(DialogResult::Yes);
+        ASSERT_TRUE(repasse_->Cortou());
+        repasse_->RecusaNovas(false);
+    }
+};
 
 std::string Conteudo(const std::string& arquivo) {
     std::ifstream f(arquivo);
@@ -261,16 +277,7 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
 // tells the closing in doubt first, does nothing else, and the status bar
 // then shows the register closed.
 TEST_F(FechamentoCortado, AClosingInDoubtIsToldByWhateverActionComesFirst) {
-    Entra(1);
-    AbreCaixa(5);
-    repasse_->CortaQuando([] {
-        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
-        repasse_->RecusaNovas(true);
-        return true;
-    });
-    Fecha(DialogResult::Yes);
-    ASSERT_TRUE(repasse_->Cortou());
-    repasse_->RecusaNovas(false);
+    FechaEmDuvida();
     dialogos_->ClearShown();
     bool agiu = false;
     ExecutaComGuarda([&] { agiu = true; });
@@ -289,16 +296,7 @@ TEST_F(FechamentoCortado, AClosingInDoubtIsToldByWhateverActionComesFirst) {
 // has connected again, the register's state read by the timer tells it,
 // once, before the status bar shows the register closed.
 TEST_F(FechamentoCortado, AClosingInDoubtIsToldByTheRegisterStateReadOnce) {
-    Entra(1);
-    AbreCaixa(5);
-    repasse_->CortaQuando([] {
-        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
-        repasse_->RecusaNovas(true);
-        return true;
-    });
-    Fecha(DialogResult::Yes);
-    ASSERT_TRUE(repasse_->Cortou());
-    repasse_->RecusaNovas(false);
+    FechaEmDuvida();
     dialogos_->ClearShown();
     principal_->tmCaixaTimer();
     EXPECT_TRUE(dialogos_->Shown().empty()) << "the connection waits for an action";
