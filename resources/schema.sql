@@ -2391,6 +2391,25 @@ CREATE GENERATOR GEN_PRODUTOS;
 CREATE GENERATOR GEN_USUARIOS;
 
 /* ------------------------------------------------------------------------ */
+/* Units of work stored                                                     */
+/* ------------------------------------------------------------------------ */
+
+/*
+ * Every unit of work the program commits after writing records here, in its
+ * own transaction and just before its commit, the random identity its
+ * terminal gave it (32 hexadecimal digits). A terminal whose commit got no
+ * answer (the connection broke) connects again and asks for the identity:
+ * the row is here only when the unit was stored. The program clears the rows
+ * older than 30 days.
+ */
+CREATE TABLE unidade_gravada (
+  IDENTIDADE  CHAR(32) NOT NULL,
+  GRAVADA_EM  TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  CONSTRAINT PK_UNIDADE_GRAVADA PRIMARY KEY (IDENTIDADE)
+);
+CREATE INDEX IX_UNIDADE_GRAVADA_EM ON unidade_gravada (GRAVADA_EM);
+
+/* ------------------------------------------------------------------------ */
 /* Version of the structure                                                 */
 /* ------------------------------------------------------------------------ */
 
@@ -2403,4 +2422,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (4);
+INSERT INTO versao_banco (VERSAO) VALUES (5);

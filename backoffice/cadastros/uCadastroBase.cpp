@@ -484,23 +484,52 @@ std::string TfCadastroBase::TextoDoValor(const std::string& campo, const TDbValu
 void TfCadastroBase::Cancelar() {
     MostraCadastro();
     dados_.Cancel();
+    gravacao_.Solta();
     lido_.clear();
     MostraGravar(false);
 }
 
 // The save panel stays until the record is saved: a refused save leaves
 // "Gravar" and "Cancelar" at hand.
+//
+// The record's rows and their commit are one step of the record set: a
+// commit that fails leaves the record in editing as typed, and one whose
+// answer was lost while the server was out of reach is asked about at the
+// next "Gravar" (stored, the record is read again, never written twice).
 void TfCadastroBase::Gravar() {
     MostraCadastro();
     ligacoes->Grava();
+    const std::string gravado = "O registro foi gravado (a conexão caiu depois da gravação).";
+    if (gravacao_.Gravada()) {
+        dados_.Cancel();
+        dados_.Refresh();
+        lido_.clear();
+        MostraGravar(false);
+        Dialogs().ShowMessage(gravado);
+        return;
+    }
     ConfereAlteracaoAlheia();
     ConfereObrigatorios();
     AntesDeGravar();
-    dados_.Post();
-    DepoisDeGravar();
-    dm_.transacao.CommitRetaining();
+    const TDbEvent depois = dados_.AfterPost;
+    dados_.AfterPost = [this, depois, gravado](TDbRecordSet& r) {
+        if (depois) depois(r);
+        DepoisDeGravar();
+        dm_.transacao.DescribeUnit(gravado, "O registro não foi gravado: a conexão caiu antes de o servidor "
+                                             "gravá-lo. O que foi digitado continua na tela; grave de novo.");
+        dm_.transacao.CommitRetaining();
+    };
+    try {
+        dados_.Post();
+    } catch (const std::exception& e) {
+        dados_.AfterPost = depois;
+        if (const std::optional<std::string> perda = gravacao_.Falhou(dm_.transacao, e)) throw Exception(*perda);
+        throw;
+    }
+    dados_.AfterPost = depois;
     lido_.clear();
     MostraGravar(false);
+    if (dm_.transacao.StoredAfterLoss()) Dialogs().ShowMessage(gravado);
 }
 
 void TfCadastroBase::ConfereObrigatorios() { udm::ConfereObrigatorios(dados_, descricao_.obrigatorios); }

@@ -406,6 +406,14 @@ void TDbConnection::RemoveClient(TDbConnectionClient* client) {
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }
 
+bool TDbConnection::TakeUnitsClearing() {
+    const auto now = std::chrono::steady_clock::now();
+    if (unitsClearedOnce_ && now - unitsCleared_ < std::chrono::hours(24)) return false;
+    unitsClearedOnce_ = true;
+    unitsCleared_ = now;
+    return true;
+}
+
 void TDbConnection::TransactionEnded(const isc_tr_handle* transaction) {
     for (TDbConnectionClient* client : clients_) client->TransactionEnded(transaction);
 }

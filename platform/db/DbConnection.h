@@ -13,6 +13,7 @@
 
 #include <ibase.h>
 
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -24,6 +25,7 @@ class TServerSockets;
 class TDbStatement;
 class TDbRoutineNames;
 class TDbTransaction;
+class TDbUnitsInDoubt;
 
 struct TDbConnectionParams {
     std::string Server;                 // "" = embedded engine
@@ -42,6 +44,14 @@ struct TDbConnectionParams {
     // under it (packets dropped) breaks it within about this time plus a few
     // seconds, rather than leaving a statement waiting.
     int ConnectTimeout = 0;
+    // The table where each unit of work that wrote records its identity, in
+    // its own transaction just before its commit (dbunit): a commit whose
+    // answer is lost is settled by asking the server for it (TDbTransaction).
+    // Empty: no unit is recorded, and such a commit stays in doubt.
+    std::string UnitsTable;
+    // Where the units whose commit stays in doubt are kept to be told when
+    // the server answers again, even after a restart; none: only raised.
+    std::shared_ptr<TDbUnitsInDoubt> UnitsInDoubt;
 };
 
 class TDbConnection {
@@ -99,6 +109,9 @@ public:
     [[noreturn]] void Raise(const ISC_STATUS* status, const std::string& context = {});
     // Drops the handles of a broken connection without a word to the server.
     void DropLost();
+    // Whether the rows of old units are due to be cleared (once a day on a
+    // connection object): true once, then not again for a day.
+    bool TakeUnitsClearing();
 
 private:
     // Whether the server still answers for the attachment; when it does not,
@@ -113,6 +126,8 @@ private:
     isc_db_handle handle_ = 0;
     bool lost_ = false;
     int losses_ = 0;
+    std::chrono::steady_clock::time_point unitsCleared_{};
+    bool unitsClearedOnce_ = false;
     std::vector<TDbConnectionClient*> clients_;
     std::shared_ptr<TServerSockets> sockets_;  // the ones the library opened for this connection
     TDbTransaction* defaultTransaction_ = nullptr;

@@ -232,6 +232,9 @@ void TDbRecordSet::Post() {
     Tell(TDataChange::UpdateRecord);
     Fire(BeforePost);
     size_t n = defs_.Count();
+    const TDataSetState editing = state_;
+    const int cursor = cur_;
+    std::vector<TDbValue> before;
     if (state_ == TDataSetState::Insert) {
         ApplyInsert(editRow_, modified_);
         cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(insertAt_ * n), editRow_.begin(), editRow_.end());
@@ -241,12 +244,30 @@ void TDbRecordSet::Post() {
         std::vector<bool> changed(n);
         for (size_t i = 0; i < n; ++i) changed[i] = modified_[i] && !editRow_[i].Equals(old[i]);
         ApplyUpdate(editRow_, old, changed);
+        before.assign(old, old + n);
         std::copy(editRow_.begin(), editRow_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(cur_ * n));
     }
     state_ = TDataSetState::Browse;
     eof_ = bof_ = false;
+    std::vector<TDbValue> typed = std::move(editRow_);
     editRow_.clear();
-    Fire(AfterPost);
+    try {
+        Fire(AfterPost);
+    } catch (...) {
+        // AfterPost commits the row: failing, it left nothing stored (the
+        // caller undoes the write), so the record is back in editing with
+        // what was typed, and a second Post writes it again.
+        const auto row = cells_.begin() + static_cast<std::ptrdiff_t>(cur_ * n);
+        if (editing == TDataSetState::Insert)
+            cells_.erase(row, row + static_cast<std::ptrdiff_t>(n));
+        else
+            std::copy(before.begin(), before.end(), row);
+        cur_ = cursor;
+        editRow_ = std::move(typed);
+        state_ = editing;
+        Tell(TDataChange::State);
+        throw;
+    }
     NotifyDetails();
     Tell(TDataChange::State);
     Tell(TDataChange::Data);

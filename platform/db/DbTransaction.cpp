@@ -1,10 +1,15 @@
 #include "platform/db/DbTransaction.h"
 
+#include "platform/DateTime.h"
+#include "platform/FormatBR.h"
 #include "platform/db/DbConnection.h"
+#include "platform/db/DbStoredUnit.h"
+#include "platform/db/DbUnitsInDoubt.h"
 #include "platform/db/DbEspera.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
+#include <chrono>
 #include <string>
 
 TDbTransaction::TDbTransaction(TDbConnection& connection) : connection_(connection) {
@@ -76,12 +81,77 @@ void TDbTransaction::End(EndCall call, bool retaining) {
 
 void TDbTransaction::Commit() {
     CheckNotLost();
-    End(connection_.Api().commit_transaction.fn, false);
+    CommitUnit(connection_.Api().commit_transaction.fn, false);
 }
 
 void TDbTransaction::CommitRetaining() {
     CheckNotLost();
-    End(connection_.Api().commit_retaining.fn, true);
+    CommitUnit(connection_.Api().commit_retaining.fn, true);
+}
+
+void TDbTransaction::DescribeUnit(std::string ifStored, std::string ifNotStored) {
+    ifStored_ = std::move(ifStored);
+    ifNotStored_ = std::move(ifNotStored);
+}
+
+void TDbTransaction::ForgetDescription() {
+    ifStored_.clear();
+    ifNotStored_.clear();
+}
+
+void TDbTransaction::CommitUnit(EndCall call, bool retaining) {
+    storedAfterLoss_ = false;
+    const std::string table = connection_.Params.UnitsTable;
+    if (!Active() || !wrote_ || !RecordsUnit || table.empty()) {
+        End(call, retaining);
+        ForgetDescription();
+        return;
+    }
+    const std::string identity = dbunit::NewIdentity();
+    dbunit::Record(*this, table, identity);
+    try {
+        End(call, retaining);
+    } catch (const EDbConnectionLost& loss) {
+        Settle(identity, loss);
+    }
+    ForgetDescription();
+    if (connection_.TakeUnitsClearing()) dbunit::ClearOld(connection_, table);
+}
+
+void TDbTransaction::Settle(const std::string& identity, const EDbConnectionLost& loss) {
+    // The unit's transaction is gone from this side: the connection's own
+    // work after connecting again may start the next one on this object.
+    lostWork_ = false;
+    std::string reason = loss.Reason;
+    const dbunit::TAnswer answer = dbunit::Ask(connection_, connection_.Params.UnitsTable, identity, reason);
+    if (answer == dbunit::TAnswer::Stored) {
+        storedAfterLoss_ = true;
+        return;
+    }
+    // Not stored, or not known: nothing later may commit on top of it
+    // until the caller rolls back.
+    lostWork_ = true;
+    const TDateTime now = Now();
+    const std::string sent = " feita em " + FormatBR::Data(now) + " às " + FormatBR::Hora(now);
+    const std::string ifNotStored = !ifNotStored_.empty()
+        ? ifNotStored_
+        : "A gravação" + sent + " não chegou ao servidor (a conexão com o banco de dados caiu antes): nada dela "
+          "foi gravado. Faça-a de novo.";
+    const std::string ifStored = !ifStored_.empty()
+        ? ifStored_
+        : "A gravação" + sent + " chegou ao servidor antes de a conexão com o banco de dados cair: está gravada.";
+    ForgetDescription();
+    if (answer == dbunit::TAnswer::NotStored) throw EDbNotStored(ifNotStored);
+    if (const auto& doubts = connection_.Params.UnitsInDoubt) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        try {
+            doubts->Keep({identity, ifStored, ifNotStored, seconds.count()});
+        } catch (const std::exception&) {
+            // the doubt is still raised and told; only a restart would forget it
+        }
+    }
+    throw EDbCommitInDoubt(identity, reason);
 }
 
 bool TDbTransaction::EndIfUnwritten() {
@@ -92,6 +162,7 @@ bool TDbTransaction::EndIfUnwritten() {
 
 void TDbTransaction::Rollback() {
     lostWork_ = false;
+    ForgetDescription();
     try {
         End(connection_.Api().rollback_transaction.fn, false);
     } catch (const EDbConnectionLost&) {
@@ -101,6 +172,7 @@ void TDbTransaction::Rollback() {
 
 void TDbTransaction::RollbackRetaining() {
     lostWork_ = false;
+    ForgetDescription();
     try {
         End(connection_.Api().rollback_retaining.fn, true);
     } catch (const EDbConnectionLost&) {

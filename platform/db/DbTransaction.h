@@ -6,6 +6,14 @@
 // work and keep the transaction context open. Ending an inactive transaction
 // does nothing.
 //
+// A unit of work that wrote records its identity in the connection's
+// Params.UnitsTable just before its commit (dbunit). When the commit's own
+// answer is lost with the connection, the server is asked for it on a new
+// connection: held, the commit returns (StoredAfterLoss says so); not held,
+// EDbNotStored is raised (nothing of the unit was stored); out of reach,
+// EDbCommitInDoubt, and the unit is kept in Params.UnitsInDoubt to be told
+// when the server answers again.
+//
 // When the connection breaks, the server undoes the unit of work. A unit
 // that may have written something (TDbStatement says which statements may)
 // stays refused (EDbConnectionLost) until it is
@@ -16,8 +24,10 @@
 #include <ibase.h>
 
 #include <functional>
+#include <string>
 
 class TDbConnection;
+class EDbConnectionLost;
 
 class TDbTransaction final : private TDbConnectionClient {
 public:
@@ -56,6 +66,18 @@ public:
     // Told by statements that may change data.
     void NoteWrite() { wrote_ = true; }
 
+    // What the user is told of the unit of work now if its commit's answer
+    // is lost: when the server turns out to hold it, and when it does not
+    // (EDbNotStored's message). Cleared when the unit ends; a unit not
+    // described is told by the moment it was sent.
+    void DescribeUnit(std::string ifStored, std::string ifNotStored);
+    // Whether the last commit lost its answer and the server, asked, held
+    // the unit: stored, as the commit's return says; the caller may tell so.
+    bool StoredAfterLoss() const { return storedAfterLoss_; }
+    // Whether a commit of a unit that wrote records the unit's identity
+    // (off for the layer's own clearing of old identities).
+    bool RecordsUnit = true;
+
     TDbConnection& Connection() { return connection_; }
     isc_tr_handle* Handle();  // starts the transaction when not active
 
@@ -65,9 +87,18 @@ private:
     void CheckNotLost() const;
     using EndCall = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
     void End(EndCall call, bool retaining);
+    // A commit (or commit-retaining) with the unit's identity recorded when
+    // it wrote, settled by the server after a lost answer.
+    void CommitUnit(EndCall call, bool retaining);
+    // The commit of the unit `identity` lost its answer (`loss`): returns
+    // when the server holds it, raises otherwise.
+    void Settle(const std::string& identity, const EDbConnectionLost& loss);
+    void ForgetDescription();
 
     TDbConnection& connection_;
     isc_tr_handle handle_ = 0;
     bool wrote_ = false;     // the unit of work may have changed data
     bool lostWork_ = false;  // ... and the connection broke under it
+    bool storedAfterLoss_ = false;
+    std::string ifStored_, ifNotStored_;
 };

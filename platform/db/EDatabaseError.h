@@ -61,8 +61,8 @@ public:
                             gdsCode, reason) {}
 
 protected:
-    EDbConnectionLost(const std::string& msg, long gdsCode, const std::string& reason)
-        : EDatabaseError(msg, 0, gdsCode) {
+    EDbConnectionLost(const std::string& message, long gdsCode, const std::string& reason)
+        : EDatabaseError(message, 0, gdsCode) {
         Reason = reason;
     }
 };
@@ -74,4 +74,30 @@ protected:
 class EDbConnectionRefused : public EDbConnectionLost {
 public:
     explicit EDbConnectionRefused(const std::string& reason) : EDbConnectionLost(reason, 0, reason) {}
+};
+
+// The answer to a commit was lost with the connection, and the server, asked
+// again for the unit's identity (TDbTransaction), does not hold the unit:
+// nothing of it was stored. The unit is gone as with any loss: it is rolled
+// back and done again.
+class EDbNotStored : public EDbConnectionLost {
+public:
+    explicit EDbNotStored(const std::string& message) : EDbConnectionLost(message, 0, {}) {}
+};
+
+// The answer to a commit was lost with the connection and the server could
+// not be asked yet whether it stored the unit (still out of reach, or the
+// broken connection's transaction not ended there yet): the unit is in
+// doubt until the server answers for its identity. Reason, when known, says
+// why the server could not be reached.
+class EDbCommitInDoubt : public EDbConnectionLost {
+public:
+    EDbCommitInDoubt(std::string identity, const std::string& reason)
+        : EDbConnectionLost(std::string("Conexão com o banco de dados perdida; tentando novamente…") +
+                                (reason.empty() ? "" : "\n" + reason) +
+                                "\nNão se sabe ainda se a gravação chegou ao servidor: isso será dito assim que ele "
+                                "responder.",
+                            0, reason),
+          Identity(std::move(identity)) {}
+    std::string Identity;
 };

@@ -1,15 +1,12 @@
 #pragma once
 // A closing of the register sent to the server. Its report is written and
-// printed before its commit, so a commit whose answer is lost (the
-// connection broke, perhaps after the server committed it) leaves the
-// closing in doubt: the server is asked what it holds of the register, at
-// once and, while it is out of reach, again at the next ask, until it
-// answers; the answer is told as the closing would have told it, once.
-#include <exception>
-#include <optional>
+// printed before its commit, so a commit whose answer is lost is settled by
+// the database layer (TDbTransaction): found stored, the closing is done and
+// told so without a second report; not stored, the server is asked what it
+// holds of the register (another terminal may have closed it); out of
+// reach, the closing stays in doubt and the handler guard tells it, with the
+// texts given here, at the first action once the server answers.
 #include <string>
-
-#include "pos/core/uRespostaPerdida.h"
 
 class TDbConnection;
 class TDbTransaction;
@@ -17,12 +14,11 @@ class TDbTransaction;
 // What the server holds of the register a closing was sent for.
 struct TSituacaoFechamento {
     enum class TQual {
-        Desta,    // closed by this closing
         DeOutro,  // closed by another terminal's closing
         Aberto,   // still open: this closing was not stored
     };
     TQual Qual = TQual::Aberto;
-    // What the cashier is told of a closed register.
+    // What the cashier is told of a register closed by another terminal.
     std::string Aviso;
 };
 
@@ -30,28 +26,20 @@ class TFechamentoEnviado {
 public:
     TFechamentoEnviado(TDbConnection& banco, TDbTransaction& transacao) : banco_(banco), transacao_(transacao) {}
 
-    // The closing of the register `caixa` at `fechadoEm` ("dd/mm/yyyy às
-    // hh:mm:ss", as the closing writes it; empty before it is written) is
-    // being sent.
-    void Envia(int caixa, const std::string& fechadoEm);
+    // The closing of the register `caixa` is being sent in the transaction:
+    // what the cashier is told if its commit's answer is lost is given to
+    // its unit of work.
+    void Envia(int caixa);
     int Caixa() const { return caixa_; }
-    // Its attempt failed with `e`, and is undone: the loss as the cashier is
-    // told it when the connection was lost (the closing is in doubt then);
-    // nothing for another failure.
-    std::optional<std::string> Falhou(const std::exception& e) { return envio_.Falhou(transacao_, e); }
-    bool EmDuvida() const { return envio_.EmDuvida(); }
-    // What the server holds of the register now; a connection lost again
-    // raises. A closing in doubt is settled by the answer.
+    // Told when the server held this closing although its answer was lost.
+    std::string AvisoGravado() const;
+    // Told when it did not.
+    std::string AvisoNaoGravado() const;
+    // What the server holds of the register now; a connection lost raises.
     TSituacaoFechamento Confere();
 
 private:
-    // "dd/mm/yyyy às hh:mm:ss" of the register's closing as the server holds
-    // it committed; nothing while the register is open.
-    std::optional<std::string> FechadoEm();
-
     TDbConnection& banco_;
     TDbTransaction& transacao_;
     int caixa_ = 0;
-    std::string enviadoEm_;
-    TRespostaPerdida envio_;
 };

@@ -24,6 +24,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/caixa/ExclusaoVenda.h"
@@ -425,7 +426,7 @@ void Tfrel_caixa::FormShow() {
 
 void Tfrel_caixa::FormClose() {
     ExecutaComGuarda([this] {
-        if (Editando()) dm_.qSangria.Cancel();
+        if (Editando()) DesisteDaSangria();
         dm_.qFormasPagto.Close();
         dm_.qSangria.Close();
         dm_.qConsCaixas.Close();
@@ -636,6 +637,7 @@ void Tfrel_caixa::btnComprovanteClick() {
     ExecutaComGuarda([this] {
         const int pedido = PedidoAtual();
         if (!pedido) return;
+        if (dm_.rota.vimpcaixa == "Servidor" && comprovante_.JaNaFila(pedido)) return;
         // The sale is held from the check to the commit: a deletion on
         // another terminal waits, or has already been told here.
         try {
@@ -650,6 +652,9 @@ void Tfrel_caixa::btnComprovanteClick() {
         } catch (const EVendaAusente&) {
             dm_.transacao.RollbackRetaining();
             MostraVendas();
+            throw;
+        } catch (const std::exception& e) {
+            if (const std::optional<std::string> perda = comprovante_.Falhou(dm_.transacao, e)) throw Exception(*perda);
             throw;
         } catch (...) {
             dm_.transacao.RollbackRetaining();
@@ -675,6 +680,7 @@ void Tfrel_caixa::ImprimeComprovante(int pedido) {
              {"garcon", 0},
              {"tipo", 2},
              {"pedido", pedido}});
+    comprovante_.Envia(dm_.transacao, pedido);
 }
 
 // ---- Client summary ------------------------------------------------------
@@ -725,9 +731,8 @@ void Tfrel_caixa::PaginaMudou(int pagina) {
             for (dm_.qFormasPagto.First(); !dm_.qFormasPagto.Eof(); dm_.qFormasPagto.Next())
                 cbForma->addItem(QString::fromStdString(dm_.qFormasPagto.FieldByName("DESCRICAO").AsString()),
                                  dm_.qFormasPagto.FieldByName("CODIGO").AsInteger());
-            dm_.qSangria.Close();
-            dm_.qSangria.ParamByName("caixa").SetInteger(CaixaAtual());
-            dm_.qSangria.Open();
+            if (Editando()) DesisteDaSangria();
+            LeSangrias();
             EditorSangriaEditavel(false);
             gridSangria->Mostra();
             MostraSangria();
@@ -833,14 +838,49 @@ void Tfrel_caixa::GravaSangria() {
     q.FieldByName("DESCRICAO").SetString(edtDescricao->text().toUpper().toStdString());
     if (cbForma->currentIndex() >= 0) q.FieldByName("FORMA").SetInteger(cbForma->currentData().toInt());
     q.FieldByName("VALOR").SetCurrency(FormatBR::ParaMoeda(edtValor->text().trimmed().toStdString()));
+    const std::string oQue = std::string(q.FieldByName("TIPO").AsString() == "E" ? "A entrada" : "A saída") + " de " +
+                             FormatBR::Moeda(q.FieldByName("VALOR").AsCurrency());
+    const std::string gravada = oQue + " foi gravada (a conexão caiu depois da gravação).";
+    // The save before, whose answer was lost while the server was out of
+    // reach, is asked about first: stored, it is listed once and nothing is
+    // written again.
+    if (sangria_.Gravada()) {
+        q.Cancel();
+        LeSangrias();
+        Dialogs().ShowMessage(gravada);
+        return;
+    }
+    dm_.transacao.DescribeUnit(gravada, oQue + " não foi gravada: a conexão caiu antes de o servidor gravá-la. Os "
+                                                "valores digitados continuam na tela; grave de novo.");
     try {
         q.Post();
     } catch (const std::exception& e) {
         // The register was closed on the server terminal while this was saved:
         // the database waited for the closing and refused the money moved.
         if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
+        // A lost answer leaves the record as typed, in editing (nothing
+        // stored, or in doubt until the next save asks).
+        if (const std::optional<std::string> perda = sangria_.Falhou(dm_.transacao, e)) {
+            // Broken before its commit, the save stored nothing.
+            const bool antes = !sangria_.EmDuvida() && !dynamic_cast<const EDbNotStored*>(&e);
+            throw Exception(*perda + (antes ? "\rNada foi gravado: os valores digitados continuam na tela; grave de novo."
+                                            : ""));
+        }
         throw;
     }
+    if (dm_.transacao.StoredAfterLoss()) Dialogs().ShowMessage(gravada);
+}
+
+void Tfrel_caixa::LeSangrias() {
+    dm_.qSangria.Close();
+    dm_.qSangria.ParamByName("caixa").SetInteger(CaixaAtual());
+    dm_.qSangria.Open();
+}
+
+void Tfrel_caixa::DesisteDaSangria() {
+    dm_.qSangria.Cancel();
+    // A save in doubt given up: told by the handler guard once the server answers.
+    sangria_.Solta();
 }
 
 void Tfrel_caixa::btnNovoClick() {
@@ -866,7 +906,7 @@ void Tfrel_caixa::btnExcluirSangriaClick() {
     ExecutaComGuarda([this] {
         TDbDataSet& q = dm_.qSangria;
         if (Editando()) {
-            q.Cancel();
+            DesisteDaSangria();
             EditorSangriaEditavel(false);
             MostraSangria();
             return;

@@ -18,6 +18,8 @@
 
 #include "platform/db/DbQuery.h"
 #include "pos/core/uFormulario.h"
+#include "pos/core/uComprovanteNaFila.h"
+#include "pos/core/uRespostaPerdida.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -143,11 +145,15 @@ private:
     bool CaixaNaTelaAberto();
     void MostraSangria();
     void EditorSangriaEditavel(bool editavel);
+    // Saves the supply or withdrawal being edited; a save whose answer was
+    // lost keeps it in editing (a second save asks the server first).
     void GravaSangria();
     // Raises the reason, the list read again, when the supply or withdrawal
     // current in the list was deleted on another terminal since the list was
     // read; `trava` locks its row until the unit ends.
     void RecusaSangriaAusente(bool trava);
+    void LeSangrias();
+    void DesisteDaSangria();
     bool PedeSenhaMaster(const std::string& titulo);
     // The ticked groups as quoted SQL literals joined by ", ".
     std::string FiltroGrupos() const;
@@ -155,6 +161,8 @@ private:
     void PedeEstoqueBobina(int caixa, const std::string& filtro);
 
     TDM& dm_;
+    TRespostaPerdida sangria_;  // the last save of a supply or withdrawal
+    TComprovanteNaFila comprovante_;  // the last receipt queued
     Tdmrel& rel_;
     // The product groups of the current register's stock report.
     TDbQuery qgrupos;

@@ -15,9 +15,12 @@
 #include <stdexcept>
 #include <system_error>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/db/DbEspera.h"
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbUnitsInDoubt.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/os/RegistroFalhas.h"
 #include "platform/ui/Dialogs.h"
@@ -38,7 +41,10 @@ void Desfaz() {
 } // namespace
 
 std::string AvisoDePerda(const EDbConnectionLost& e) {
-    if (!e.Reason.empty() || !DM) return e.Message();
+    // A commit settled by the server, or left in doubt after asking it, says
+    // so itself.
+    if (!e.Reason.empty() || !DM || dynamic_cast<const EDbNotStored*>(&e) || dynamic_cast<const EDbCommitInDoubt*>(&e))
+        return e.Message();
     try {
         DM->Banco.Connect();
     } catch (const EDbConnectionLost& motivo) {
@@ -109,18 +115,22 @@ std::string MensagemDoBanco(const EDatabaseError& e) {
 // the message on screen).
 int contandoPerda = 0;
 
-class TContandoPerda {
+// One more in `contador` while it lives.
+class TDurante {
 public:
-    TContandoPerda() { ++contandoPerda; }
-    ~TContandoPerda() { --contandoPerda; }
-    TContandoPerda(const TContandoPerda&) = delete;
-    TContandoPerda& operator=(const TContandoPerda&) = delete;
+    explicit TDurante(int& contador) : contador_(contador) { ++contador_; }
+    ~TDurante() { --contador_; }
+    TDurante(const TDurante&) = delete;
+    TDurante& operator=(const TDurante&) = delete;
+
+private:
+    int& contador_;
 };
 
 // A break is told once, unless what the user typed during the wait that
 // found it is dropped: then the message says why nothing happened.
 void AvisaPerda(const EDbConnectionLost& e, bool insistir) {
-    TContandoPerda contando;
+    const TDurante contando(contandoPerda);
     Desfaz();
     const bool descartou = TEsperaBanco::DescartaEntradaRetida() > 0;
     const bool primeiro = !DM || DM->PrimeiroAvisoDePerda();
@@ -134,8 +144,31 @@ void Registra(const std::exception* e) {
     RegistraFalha("tratador", e ? std::string(typeid(*e).name()) + ": " + e->what() : std::string("exceção desconhecida"));
 }
 
+// The units whose commit stayed in doubt (kept by the database layer, also
+// from before a restart) are told once the server answers, at the first
+// action, which then does nothing else: what it would act on may be what
+// they changed. Whether any was told.
+// Actions run inside another (its steps, each under its own guard) are
+// part of it: only the outermost tells.
+int executando = 0;
+
+bool ContaDuvidas() {
+    if (!DM || executando > 1) return false;
+    const TDbConnectionParams& p = DM->Banco.Params;
+    if (!p.UnitsInDoubt || !p.UnitsInDoubt->Waiting()) return false;
+    const std::vector<std::string> textos = p.UnitsInDoubt->Settle(DM->Banco, p.UnitsTable);
+    if (textos.empty()) return false;
+    std::string texto;
+    for (const std::string& t : textos) texto += (texto.empty() ? "" : "\r\r") + t;
+    Dialogs().ShowMessage(texto);
+    if (DM->DuvidasContadas) DM->DuvidasContadas();
+    return true;
+}
+
 void Executa(const std::function<void()>& acao, bool insistir) {
+    const TDurante dentro(executando);
     try {
+        if (ContaDuvidas()) return;
         acao();
     } catch (const EDbConnectionLost& e) {
         AvisaPerda(e, insistir);
@@ -164,7 +197,11 @@ void Executa(const std::function<void()>& acao, bool insistir) {
 void ExecutaComGuarda(const std::function<void()>& acao) { Executa(acao, true); }
 
 void ExecutaSemInsistir(const std::function<void()>& acao) {
-    if (AtualizacaoLiberada()) Executa(acao, false);
+    if (!AtualizacaoLiberada()) return;
+    // Units in doubt are told with no other dialog on screen.
+    const TDbConnectionParams* p = DM ? &DM->Banco.Params : nullptr;
+    if (p && p->UnitsInDoubt && p->UnitsInDoubt->Waiting() && QApplication::activeModalWidget()) return;
+    Executa(acao, false);
 }
 
 bool AtualizacaoLiberada() {

@@ -1,8 +1,19 @@
 #include "pos/core/uRespostaPerdida.h"
 
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbStoredUnit.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/db/DbUnitsInDoubt.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/uGuarda.h"
+
+TRespostaPerdida::~TRespostaPerdida() { Solta(); }
+
+void TRespostaPerdida::Solta() {
+    if (banco_ && banco_->Params.UnitsInDoubt) banco_->Params.UnitsInDoubt->Release(identidade_);
+    banco_ = nullptr;
+    identidade_.clear();
+}
 
 std::optional<std::string> TRespostaPerdida::Falhou(TDbTransaction& transacao, const std::exception& e) {
     try {
@@ -12,6 +23,26 @@ std::optional<std::string> TRespostaPerdida::Falhou(TDbTransaction& transacao, c
     }
     const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e);
     if (!perda) return std::nullopt;
-    emDuvida_ = true;
+    if (const auto* duvida = dynamic_cast<const EDbCommitInDoubt*>(&e)) {
+        Resolvida();  // an earlier doubt is this one's now: the same work, sent again
+        banco_ = &transacao.Connection();
+        identidade_ = duvida->Identity;
+        if (banco_->Params.UnitsInDoubt) banco_->Params.UnitsInDoubt->Hold(identidade_);
+    }
     return AvisoDePerda(*perda);
+}
+
+bool TRespostaPerdida::Gravada() {
+    if (!banco_) return false;
+    std::string motivo;
+    const dbunit::TAnswer resposta = dbunit::Ask(*banco_, banco_->Params.UnitsTable, identidade_, motivo);
+    if (resposta == dbunit::TAnswer::Unknown) throw EDbConnectionLost(0, motivo);
+    Resolvida();
+    return resposta == dbunit::TAnswer::Stored;
+}
+
+void TRespostaPerdida::Resolvida() {
+    if (banco_ && banco_->Params.UnitsInDoubt) banco_->Params.UnitsInDoubt->Forget(identidade_);
+    banco_ = nullptr;
+    identidade_.clear();
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbUnitsInDoubt.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/Dialogs.h"
@@ -48,6 +49,10 @@ std::string MotivoDaFalha(const std::exception& e) {
 // The structure's version this program was built for: the one
 // resources/schema.sql records in versao_banco.
 constexpr int VersaoDoEsquema = PDV_VERSAO_BANCO;
+
+// The units whose commit stayed in doubt, in the program folder: a private
+// file, so a restart still tells them once the server answers.
+const char* const ArquivoUnidadesEmDuvida = "gravacoes-em-duvida.txt";
 
 std::string Aparado(const std::string& s) {
     size_t i = s.find_first_not_of(' ');
@@ -101,6 +106,11 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
     LigaRelatorios();
     LigaTabelasFiscais();
     LigaNFCe();
+    try {
+        unidadesEmDuvida_ = std::make_shared<TDbUnitsInDoubt>(vcam + ArquivoUnidadesEmDuvida);
+    } catch (const Exception& e) {
+        Mensagem(1, e.Message() + ": as gravações que ficaram em dúvida numa queda da conexão não serão contadas.");
+    }
     const auto versao = ConectaNaPartida();
     if (!versao) {
         conexaoFalhou_ = true;
@@ -225,6 +235,8 @@ void TDM::ConfiguraBanco() {
     p.CharacterSet = "UTF8";
     p.VendorLib = rota.vlib;
     p.ConnectTimeout = rota.vTempoConexao;
+    p.UnitsTable = "UNIDADE_GRAVADA";
+    p.UnitsInDoubt = unidadesEmDuvida_;
     Banco.Params = p;
 }
 

@@ -65,6 +65,10 @@ public:
     void NFCeStatusChange(int status);
     TfStatus* fStatus() const { return fStatus_.get(); }
 
+    // Run after the handler guard told units whose commit had stayed in
+    // doubt (the main window reads the register's state again).
+    std::function<void()> DuvidasContadas;
+
     TDbConnection Banco;
     // The main thread's transaction: ended whenever the screen goes idle
     // with nothing written in it (transacaoOciosa_), so windows kept open all
@@ -218,6 +222,7 @@ private:
     bool versaoConferida_ = false;
     std::string operador_;
     int perdaAvisada_ = 0;
+    std::shared_ptr<TDbUnitsInDoubt> unidadesEmDuvida_;
     std::unique_ptr<TfStatus> fStatus_;
 };
 

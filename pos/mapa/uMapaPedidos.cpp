@@ -545,7 +545,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
         int ultimaVenda = 0;
         try {
             ultimaVenda = UltimaVenda();
-            if (!ultimaVenda) return;
+            if (!ultimaVenda || comprovante_.JaNaFila(ultimaVenda)) return;
             // This terminal's last sale and no other: when it was deleted
             // the cashier is told, and no earlier receipt is printed.
             TomaVenda(DM->Banco, DM->transacao, ultimaVenda, "Nenhum comprovante foi impresso.");
@@ -563,6 +563,7 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             q.ParamByName("tipo").SetInteger(TipoComprovante);
             q.ParamByName("pedido").SetInteger(ultimaVenda);
             q.ExecSQL();
+            comprovante_.Envia(DM->transacao, ultimaVenda);
             DM->transacao.CommitRetaining();
         } catch (const EVendaAusente&) {
             DesfazSemAviso();
@@ -572,10 +573,10 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
             throw Exception("A venda nº " + std::to_string(ultimaVenda) +
                             " está em uso em outro terminal: nenhum comprovante foi impresso. Tente de novo em "
                             "instantes.");
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
             q.Close();
-            DM->transacao.RollbackRetaining();
-            Dialogs().ShowMessage("Erro ao processar impressão!");
+            const std::optional<std::string> perda = comprovante_.Falhou(DM->transacao, e);
+            Dialogs().ShowMessage("Erro ao processar impressão!" + (perda ? "\r" + *perda : std::string()));
         }
     });
 }

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "platform/db/DbQuery.h"
+#include "pos/core/uComprovanteNaFila.h"
 #include "pos/core/uFormulario.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/mapa/uComandasMapa.h"
@@ -164,4 +165,5 @@ private:
     int atual_ = -1;        // the current tab; -1: none
     int selecionado_ = -1;  // the tile painted as selected
     int filtro_ = -1;       // the tab the filter shows; -1: no filter
+    TComprovanteNaFila comprovante_;  // "Último Comprovante" asked last
 };

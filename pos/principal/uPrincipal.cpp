@@ -29,6 +29,7 @@
 #include "platform/ui/ProcessMessages.h"
 #include "pos/caixa/FechamentoCaixa.h"
 #include "pos/caixa/uFechamentoEnviado.h"
+#include "pos/core/uRespostaPerdida.h"
 #include "pos/comum/uRotuloElidido.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
@@ -81,6 +82,9 @@ QPushButton* BotaoDoMenu(QWidget* pai, const char* nome, const char* texto) {
 TfPrincipal::TfPrincipal() {
     fPrincipal = this;
     fechamento_ = std::make_unique<TFechamentoEnviado>(DM->Banco, DM->transacao);
+    // A unit in doubt told by the handler guard may be this terminal's
+    // closing: the register's state is read again.
+    DM->DuvidasContadas = [this] { MostraCaixa(); };
     setObjectName("fPrincipal");
     setWindowTitle("PDV Vantora");
     Pinta(this, QPalette::Window, 0xFFFFFF);
@@ -312,11 +316,7 @@ void TfPrincipal::MostraCaixa() {
 // trying would keep the screen waiting back to back.
 void TfPrincipal::tmCaixaTimer() {
     if (fechando_ || DM->Banco.Lost()) return;
-    // A closing in doubt is told first, with no other dialog on screen.
-    if (fechamento_->EmDuvida() && QApplication::activeModalWidget()) return;
-    ExecutaSemInsistir([this] {
-        if (!ContaFechamentoEmDuvida()) MostraCaixa();
-    });
+    ExecutaSemInsistir([this] { MostraCaixa(); });
 }
 
 void TfPrincipal::Iniciar() {
@@ -358,7 +358,6 @@ TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {
 }
 
 void TfPrincipal::btnVendaRapidaClick() {
-    if (ContaFechamentoEmDuvida()) return;
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Abra o caixa!");
         return;
@@ -368,7 +367,6 @@ void TfPrincipal::btnVendaRapidaClick() {
 }
 
 void TfPrincipal::btnMapaPedidosClick() {
-    if (ContaFechamentoEmDuvida()) return;
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Abra o caixa!");
         return;
@@ -377,7 +375,6 @@ void TfPrincipal::btnMapaPedidosClick() {
 }
 
 void TfPrincipal::btnDashBoardClick() {
-    if (ContaFechamentoEmDuvida()) return;
     if (!TfMenuGerencial::TemDireito("MASTER")) {
         Mensagem(1, "Você não tem acesso a esse módulo!");
         return;
@@ -463,7 +460,6 @@ void TfPrincipal::btnCaixaClick() {
         Mensagem(1, "Você não tem acesso a esse módulo!");
         return;
     }
-    if (ContaFechamentoEmDuvida()) return;
     if (vcaixaaberto != "S") {
         TfAbreCaixa abertura(vusucod, this);
         abertura.exec();
@@ -528,7 +524,10 @@ void TfPrincipal::FechaSemPedidosAbertos() {
 void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     std::optional<std::string> perda;  // a lost connection, told with its reason
     bool falhou = false;
-    fechamento_->Envia(vncaixa, "");  // its time once the register is marked closed
+    // A closing in doubt is told by the handler guard once the server
+    // answers (the unit is given up here, unsettled).
+    TRespostaPerdida envio;
+    fechamento_->Envia(vncaixa);
     try {
         // Nothing is committed until the report is done: no click may reach
         // a handler that commits or rolls back the shared transaction meanwhile.
@@ -537,11 +536,14 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     } catch (const std::exception& e) {
         falhou = true;
         DM->qConfig.Close();
-        perda = fechamento_->Falhou(e);
+        perda = envio.Falhou(DM->transacao, e);
         RegistraFalha("fechamento do caixa", perda ? *perda : std::string(typeid(e).name()) + ": " + e.what());
     }
     if (!falhou)
-        Fechado("Caixa Fechado com sucesso!");
+        Fechado(DM->transacao.StoredAfterLoss() ? fechamento_->AvisoGravado() : "Caixa Fechado com sucesso!");
+    else if (envio.EmDuvida())
+        Mensagem(1, "Erro ao fechar o caixa. Não foi possível saber se o servidor gravou o fechamento do caixa " +
+                        std::to_string(fechamento_->Caixa()) + ": isso será dito assim que a conexão voltar.\r" + *perda);
     else if (perda)
         ConfereFechamentoPerdido(*perda);
     else
@@ -570,18 +572,16 @@ void TfPrincipal::ConfereFechamentoRecusado() {
         Dialogs().ShowMessage("Erro ao fechar o caixa!");
 }
 
-// The connection broke during the closing, perhaps after its commit reached
-// the server: the server is asked what became of this register. Closed by
-// this closing, the report was made before the commit and the closing is
-// done; closed by someone else, that is told; still open, the cashier tries
-// again. Out of reach, the closing stays in doubt for the next action.
+// The connection broke during the closing and this closing was not stored
+// (the database layer knows): the server is asked what became of the
+// register. Closed by someone else, that is told; still open, the cashier
+// tries again.
 void TfPrincipal::ConfereFechamentoPerdido(const std::string& falha) {
     TSituacaoFechamento situacao;
     try {
         situacao = fechamento_->Confere();
     } catch (const std::exception&) {
-        Mensagem(1, "Erro ao fechar o caixa. Não foi possível saber se o servidor gravou o fechamento do caixa " +
-                        std::to_string(fechamento_->Caixa()) + ": isso será dito assim que a conexão voltar.\r" + falha);
+        Mensagem(1, fechamento_->AvisoNaoGravado() + "\r" + falha);
         return;
     }
     if (situacao.Qual == TSituacaoFechamento::TQual::Aberto) {
@@ -589,22 +589,6 @@ void TfPrincipal::ConfereFechamentoPerdido(const std::string& falha) {
         return;
     }
     Fechado(situacao.Aviso);
-}
-
-// A closing whose answer was lost while the server stayed out of reach: the
-// first action once the server answers tells what became of it, once, and
-// does nothing else. False when there is none (the action goes on).
-bool TfPrincipal::ContaFechamentoEmDuvida() {
-    if (!fechamento_->EmDuvida()) return false;
-    const TSituacaoFechamento situacao = fechamento_->Confere();  // still out of reach: the loss is told
-    if (situacao.Qual != TSituacaoFechamento::TQual::Aberto) {
-        Fechado(situacao.Aviso);
-        return true;
-    }
-    Mensagem(1, "Erro ao fechar o caixa. O fechamento do caixa " + std::to_string(fechamento_->Caixa()) +
-                    " não foi gravado: o caixa continua aberto; feche-o de novo.");
-    MostraCaixa();
-    return true;
 }
 
 std::vector<TfPrincipal::TLinhaAberta> TfPrincipal::LeLinhasAbertas() {
@@ -653,7 +637,6 @@ void TfPrincipal::MarcaCaixaFechado() {
     fecha.SetSQL("update caixa set datafechamento = :datafechamento, horafechamento = :horafechamento, sit = :sit "
                  "where codigo = :codigo and sit = 'A'");
     TDateTime agora = Now();
-    fechamento_->Envia(vncaixa, FormatBR::Data(agora) + " às " + FormatBR::Hora(agora));
     fecha.ParamByName("datafechamento").SetDate(agora);
     fecha.ParamByName("horafechamento").SetTime(agora);
     fecha.ParamByName("sit").SetString("F");

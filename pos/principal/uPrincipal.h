@@ -125,7 +125,6 @@ private:
     void ConcluiFechamento(const std::function<void()>& passos);
     void ConfereFechamentoPerdido(const std::string& falha);
     void ConfereFechamentoRecusado();
-    bool ContaFechamentoEmDuvida();
     // Tells `aviso` and shows the register closed.
     void Fechado(const std::string& aviso);
     std::vector<TLinhaAberta> LeLinhasAbertas();
@@ -135,7 +134,7 @@ private:
 
     bool mostrado_ = false;
     bool fechando_ = false;
-    // The last closing sent, and what the server holds of it.
+    // The last closing sent.
     std::unique_ptr<TFechamentoEnviado> fechamento_;
     TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;

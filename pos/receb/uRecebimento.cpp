@@ -472,14 +472,15 @@ void TfRecebimento::FechamentoPedido() {
         return l[i].AsInteger() == 1;
     });
     // Only after a lost answer can the order be stored already.
-    const bool emDuvida = fechamento_.EmDuvida();
+    const bool tentado = tentado_;
+    tentado_ = true;
     if (const auto caixa = fechamento_.Pergunta<std::optional<int>>([this] { return CaixaDoPedidoGravado(); })) {
         vCaixa = *caixa;
         Dialogs().ShowMessage("O recebimento já estava gravado (pedido " + std::to_string(vPedido) +
                               "): a conexão caiu depois de o servidor gravá-lo. Nada foi gravado em dobro.");
     } else {
         // Not stored: a number someone else has stored meanwhile is not this close-out's.
-        if (emDuvida && PedidoExiste(vPedido)) vPedido = NumeroDoPedido();
+        if (tentado && PedidoExiste(vPedido)) vPedido = NumeroDoPedido();
         GravaFechamento();
     }
     fechamento_.Resolvida();

@@ -174,6 +174,9 @@ private:
     bool travado_ = false;  // this form's input lock is on
     // The close-out whose commit's answer was lost: the server may have stored it.
     TRespostaPerdida fechamento_;
+    // An attempt of this close-out was made (and failed, or it would have
+    // closed the form): its number may have been taken since.
+    bool tentado_ = false;
 };
 
 // Shows the payment form of the tab modally and releases it (the callers'

@@ -16,7 +16,9 @@
 # after OK the lines are still on screen. The network comes back and the
 # sale, processed again, is saved once. Then another sale's commit reaches
 # the server and its answer is lost on the way back (the relay drops it
-# with the connection): the cashier reads the loss, the lines stay, the
+# with the connection and closes the terminal's next connection, the one
+# that asks the server whether the commit was stored, so the sale stays in
+# doubt): the cashier reads the loss, the lines stay, the
 # cashier corrects the tab, and processed again the sale is told saved and
 # moved to the tab corrected, booked once; so too its payment, whose form
 # stays open after the loss and, cancelled, asks the server first and is
@@ -28,9 +30,13 @@
 # and the manager there deletes that sale: the retry books nothing of it
 # and says which sale held the lines, that it was deleted, where, by whom
 # and when. Last, the register's closing has its
-# commit's answer lost: the closing asks the server and says the register
+# commit's answer lost (the server answering the question that follows):
+# the closing is known stored and says the register
 # closed (status bar "Caixa: Fechado"), its report written once and
-# printed. Needs root (a network namespace),
+# printed. Before it, "Último Comprovante" on the orders map has its answer
+# lost with the server out of reach: the cashier reads that it is not known
+# yet, and the next click finds the receipt queued and queues it no second
+# time. Needs root (a network namespace),
 # the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
@@ -82,7 +88,7 @@ lanca_na_comanda() {
 # stay on screen.
 processa_sem_resposta() {
   local w cortou
-  echo "select count(*) from pedidotemp where cliente = ${2:-2}" >&"${CORTE[1]}"
+  echo "duvida select count(*) from pedidotemp where cliente = ${2:-2}" >&"${CORTE[1]}"
   clica 906 725  # (F12) Processar Pedido
   w="$(janela_do_programa '^Erro$')"
   read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
@@ -199,7 +205,7 @@ w="$(ativa_titulo '^DINHEIRO')"
 digita 20
 tecla Return
 espera_sumir '^DINHEIRO'
-echo "select count(*) from pedido where cliente = 3" >&"${CORTE[1]}"
+echo "duvida select count(*) from pedido where cliente = 3" >&"${CORTE[1]}"
 clica 1027 676  # Confirmar (F12)
 w="$(janela_do_programa '^Erro$')"
 read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
@@ -298,6 +304,37 @@ espera_sem_popup "$principal"
 foto nada-lancado-da-venda-excluida
 confere "select count(*) from pedidotemp where cliente = 0;" "0"
 confere "select count(*) from itenspedido i join vendaexcluida_itens e on e.lancamento = i.lancamento;" "0"
+
+# ---- "Último Comprovante" on the orders map, its commit's answer lost in doubt ---
+
+# The receipt of this terminal's last sale (tab 3's) is queued and the answer
+# lost while the server stays out of reach for the question: the cashier
+# reads that it is not known yet. Clicked again once the server answers, the
+# receipt is found queued and not queued again.
+ultima="$(sql "select max(pedido) from pedido_terminal where terminal = 1;")"
+[[ -n "$ultima" ]] || falha "o terminal não tem venda fechada"
+sql "delete from prefechamento where tipo = 2; commit;" > /dev/null
+ativa "$principal"
+clica 1073 58  # Mapa de Pedidos
+sleep 1
+foto mapa-antes-do-ultimo-comprovante
+echo "duvida select count(*) from prefechamento where tipo = 2" >&"${CORTE[1]}"
+clica 1088 695  # Último Comprovante
+w="$(janela_do_programa '^PDV Vantora$')"  # "Erro ao processar impressão!" with the loss, not known yet
+read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+  falha "o repasse não cortou a resposta do comprovante"
+ativa "$w"
+foto ultimo-comprovante-resposta-perdida
+tecla Return
+espera_sem_popup "$principal"
+confere "select count(*), max(pedido) from prefechamento where tipo = 2;" "1 $ultima"
+clica 1088 695  # Último Comprovante again
+w="$(janela_do_programa '^PDV Vantora$')"  # "O comprovante da venda N já estava na fila de impressão…"
+ativa "$w"
+foto ultimo-comprovante-ja-na-fila
+tecla Return
+espera_sem_popup "$principal"
+confere "select count(*) from prefechamento where tipo = 2;" "1"
 
 # ---- the register's closing, its commit's answer lost ---------------------------
 

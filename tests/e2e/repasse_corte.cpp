@@ -8,7 +8,10 @@
 // reads is a query of BANCO that counts rows (as SYSDBA with SENHA, on a
 // connection of its own to the server): the next answer the server sends
 // while the count is above zero is dropped with its connection, and
-// "cortou" is printed. Ends at the end of its input.
+// "cortou" is printed. A query after "duvida " does the same, and the
+// terminal's next new connection is closed at once (the server out of reach
+// for the question the terminal asks after the loss: the write stays in
+// doubt until its next action). Ends at the end of its input.
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -33,12 +36,17 @@ int main(int argc, char** argv) {
     std::cout << repasse.Porta() << std::endl;
     std::string sql;
     while (std::getline(std::cin, sql)) {
-        repasse.CortaQuando([&banco, sql] {
+        const std::string duvida = "duvida ";
+        const bool emDuvida = sql.rfind(duvida, 0) == 0;
+        if (emDuvida) sql.erase(0, duvida.size());
+        repasse.CortaQuando([&banco, &repasse, sql, emDuvida] {
             TDbTransaction t(banco);
             TDbQuery q(banco, &t);
             q.SetSQL(sql);
             q.Open();
-            return q.Fields(0).AsInteger() > 0;
+            if (q.Fields(0).AsInteger() == 0) return false;
+            if (emDuvida) repasse.RecusaProximas(1);
+            return true;
         });
         while (!repasse.Cortou()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::cout << "cortou" << std::endl;

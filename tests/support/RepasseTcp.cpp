@@ -75,7 +75,12 @@ void RepasseTcp::Repassa() {
         const size_t vistos = pares.size();
         if (fds[1].revents & POLLIN) {
             const int terminal = accept(escuta_, nullptr, nullptr);
-            const int servidor = terminal >= 0 && !recusa_ ? ConectaTcp(destino_) : -1;
+            bool recusa = recusa_;
+            if (!recusa && terminal >= 0 && recusaProximas_ > 0) {
+                --recusaProximas_;
+                recusa = true;
+            }
+            const int servidor = terminal >= 0 && !recusa ? ConectaTcp(destino_) : -1;
             if (servidor >= 0)
                 pares.push_back({terminal, servidor});
             else if (terminal >= 0)

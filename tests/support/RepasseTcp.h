@@ -29,6 +29,8 @@ public:
     // While set, a new connection is closed as soon as it is made, as by a
     // server that is gone.
     void RecusaNovas(bool recusa) { recusa_ = recusa; }
+    // The next `n` new connections are closed so; the later ones pass.
+    void RecusaProximas(int n) { recusaProximas_ = n; }
     // Whether the condition given last has cut its connection.
     bool Cortou() const { return cortou_; }
 
@@ -44,5 +46,6 @@ private:
     std::function<bool()> condicao_;
     std::atomic<bool> cortou_{false};
     std::atomic<bool> recusa_{false};
+    std::atomic<int> recusaProximas_{0};
     std::thread fio_;
 };

@@ -14,6 +14,7 @@
 #include "tests/pos/caixa/CaixaFixture.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
+#include "pos/core/uGuarda.h"
 #include "tests/support/pos/ComRepasse.h"
 #include "platform/os/RegistroFalhas.h"
 
@@ -110,7 +111,23 @@ class FechamentoNaRede : public FechamentoTeste {
 public:
     static void GravaCadastros() {}
 };
-using FechamentoCortado = ComRepasse<FechamentoNaRede>;
+class FechamentoCortado : public ComRepasse<FechamentoNaRede> {
+protected:
+    // Register 5 opened and closed, the closing's commit stored and its
+    // answer lost with the server out of reach: the closing is in doubt.
+    void FechaEmDuvida() {
+        Entra(1);
+        AbreCaixa(5);
+        repasse_->CortaQuando([] {
+            if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+            repasse_->RecusaNovas(true);
+            return true;
+        });
+        Fecha(DialogResult::Yes);
+        ASSERT_TRUE(repasse_->Cortou());
+        repasse_->RecusaNovas(false);
+    }
+};
 
 std::string Conteudo(const std::string& arquivo) {
     std::ifstream f(arquivo);
@@ -237,7 +254,7 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
 
     repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
-    principal_->btnCaixaClick();
+    principal_->btnCaixa->click();
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Message);
     EXPECT_EQ(dialogos_->Shown()[0].text,
@@ -255,20 +272,31 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
     EXPECT_TRUE(Mostrou(DialogKind::Message, "Abra o caixa!"));
 }
 
+// Whatever the first action once the server is back (F12 on the quick
+// sale, a tile of the orders map: any handler runs under the guard), it
+// tells the closing in doubt first, does nothing else, and the status bar
+// then shows the register closed.
+TEST_F(FechamentoCortado, AClosingInDoubtIsToldByWhateverActionComesFirst) {
+    FechaEmDuvida();
+    dialogos_->ClearShown();
+    bool agiu = false;
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_FALSE(agiu);
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Caixa Fechado com sucesso! A conexão caiu depois de o servidor gravar o fechamento do caixa 5; o "
+              "relatório do fechamento já tinha sido emitido e não foi emitido de novo.");
+    EXPECT_EQ(principal_->barStatus[2]->text(), "Caixa: Fechado");
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_TRUE(agiu);
+    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+}
+
 // The same closing in doubt when no one clicks: once an action of a view
 // has connected again, the register's state read by the timer tells it,
 // once, before the status bar shows the register closed.
 TEST_F(FechamentoCortado, AClosingInDoubtIsToldByTheRegisterStateReadOnce) {
-    Entra(1);
-    AbreCaixa(5);
-    repasse_->CortaQuando([] {
-        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
-        repasse_->RecusaNovas(true);
-        return true;
-    });
-    Fecha(DialogResult::Yes);
-    ASSERT_TRUE(repasse_->Cortou());
-    repasse_->RecusaNovas(false);
+    FechaEmDuvida();
     dialogos_->ClearShown();
     principal_->tmCaixaTimer();
     EXPECT_TRUE(dialogos_->Shown().empty()) << "the connection waits for an action";
@@ -287,9 +315,9 @@ TEST_F(FechamentoCortado, AClosingInDoubtIsToldByTheRegisterStateReadOnce) {
 }
 
 // The link is cut before the closing's commit and the server stays out of
-// reach: once it is back, the first action (here the quick sale's button)
-// tells that this closing was not stored and the register is still open;
-// closed again, it closes.
+// reach: the closing never reached its commit, so the cashier is told at
+// once that it was not stored and the register is still open; once the
+// server is back the quick sale opens on it, and closed again, it closes.
 TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheFirstActionBack) {
     Entra(1);
     AbreCaixa(5);
@@ -307,16 +335,20 @@ TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheF
     Fecha(DialogResult::Yes);
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(dialogos_->Shown().size(), 2u);
-    EXPECT_NE(dialogos_->Shown()[1].text.find("Não foi possível saber"), std::string::npos)
+    EXPECT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error);
+    EXPECT_EQ(dialogos_->Shown()[1].text.rfind("Erro ao fechar o caixa. O fechamento do caixa 5 não foi gravado: o "
+                                               "caixa continua aberto; feche-o de novo.\rConexão com o banco de "
+                                               "dados perdida",
+                                               0),
+              0u)
         << dialogos_->Shown()[1].text;
 
     repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
-    principal_->btnVendaRapidaClick();
-    ASSERT_EQ(dialogos_->Shown().size(), 1u);
-    EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
-    EXPECT_EQ(dialogos_->Shown()[0].text, "Erro ao fechar o caixa. O fechamento do caixa 5 não foi gravado: o caixa "
-                                          "continua aberto; feche-o de novo.");
+    bool agiu = false;
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_TRUE(agiu) << "nothing in doubt to tell first";
+    EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->Shown()[0].text;
     EXPECT_EQ(principal_->vcaixaaberto, "S");
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
 

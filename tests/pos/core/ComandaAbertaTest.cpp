@@ -232,7 +232,7 @@ TEST_F(ComandaAberta, ASaleBookedAgainAfterALostAnswerFindsItsDeletedSale) {
     EXPECT_TRUE(primeira.JaGravadas.empty());
     EXPECT_TRUE(primeira.Aviso.empty());
     dm_->transacao.CommitRetaining();
-    ASSERT_TRUE(envio.Falhou(dm_->transacao, EDbConnectionLost()));
+    ASSERT_TRUE(envio.Falhou(dm_->transacao, EDbCommitInDoubt("0123456789abcdef0123456789abcdef", "")));
     EXPECT_TRUE(envio.EmDuvida());
 
     Executa("insert into usuarios (codigo, login, senha) values (9, 'MARIA', 'x')");

@@ -26,6 +26,9 @@ class MapaFixture : public BancoReal {
 protected:
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
+        GravaCadastros();
+    }
+    static void GravaCadastros() {
         GravaTodos({
             "update configuracao set servico = 10, cobrarservico = 'S', couvert = 'S', vcouvert = 5",
             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "

@@ -66,7 +66,7 @@ protected:
     // The answer of the close-out's commit is lost; `botao` is pressed then.
     void TerminaDepoisDaPerda(const std::function<void(TfRecebimento&)>& botao) {
         TfRecebimento& r = AbreComPassosDepois();
-        CortaQuandoGravado("select count(*) from pedido");
+        CortaQuandoGravadoEmDuvida("select count(*) from pedido");
         r.btnConfirmarClick();
         ASSERT_TRUE(repasse_->Cortou());
         ASSERT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty()) << "the server committed";
@@ -106,10 +106,25 @@ protected:
     std::vector<int> nfce_;
 };
 
-TEST_F(RecebimentoRespostaPerdida, ACloseOutWhoseAnswerWasLostIsNotStoredAgain) {
+// The answer is lost and the server answers the question that follows at
+// once: the close-out is known stored and finishes as a close-out does.
+TEST_F(RecebimentoRespostaPerdida, ACloseOutStoredWhoseAnswerWasLostFinishesOnce) {
     TfRecebimento& r = Abre();
     Paga(1, "70,50");
     CortaQuandoGravado("select count(*) from pedido");
+    r.btnConfirmarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_TRUE(Mensagens().empty()) << Mensagens()[0];
+    EXPECT_EQ(r.result(), QDialog::Accepted);
+    EXPECT_EQ(Linhas("select codigo, cliente, apagar, pago from pedido"),
+              (std::vector<std::string>{std::to_string(r.vPedido) + "|10|70.50|70.50"}));
+    EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(RecebimentoRespostaPerdida, ACloseOutWhoseAnswerWasLostIsNotStoredAgain) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedido");
     r.btnConfirmarClick();
 
     ASSERT_TRUE(repasse_->Cortou());
@@ -237,7 +252,7 @@ TEST_F(RecebimentoRespostaPerdida, ARetryTakesOnlyWhatItsFirstAttemptStored) {
 // them again.
 TEST_F(RecebimentoRespostaPerdida, ALossAfterTheOrderIsStoredRunsNoStepTwice) {
     TfRecebimento& r = AbreComPassosDepois();
-    CortaQuandoGravado("select count(*) from prefechamento");
+    CortaQuandoGravadoEmDuvida("select count(*) from prefechamento");
     r.btnConfirmarClick();
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(Mensagens().size(), 1u);
@@ -258,10 +273,10 @@ TEST_F(RecebimentoRespostaPerdida, AStoredCloseOutIsFinishedByCancelar) {
     TerminaDepoisDaPerda([](TfRecebimento& r) { r.btnCancelarClick(); });
 }
 
-// Cancelar after a break before the commit: while the server is away the
-// form stays and says why; once it answers that nothing was stored, the form
-// closes and the tab stays open.
-TEST_F(RecebimentoRespostaPerdida, CancelarAfterALossAsksTheServerFirst) {
+// Cancelar after a break before the commit, the server still away: nothing
+// can have been stored (the commit was never sent), so the form closes at
+// once and the tab stays open with its lines.
+TEST_F(RecebimentoRespostaPerdida, CancelarAfterABreakBeforeTheCommitClosesAtOnce) {
     TfRecebimento& r = Abre();
     Paga(1, "70,50");
     CortaAntesDoCommit();
@@ -271,13 +286,7 @@ TEST_F(RecebimentoRespostaPerdida, CancelarAfterALossAsksTheServerFirst) {
     dialogos_->ClearShown();
     r.setResult(-1);
     r.btnCancelarClick();
-    ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_NE(Mensagens()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Mensagens()[0];
-    EXPECT_EQ(r.result(), -1) << "the form stays";
-
     repasse_->RecusaNovas(false);
-    dialogos_->ClearShown();
-    r.btnCancelarClick();
     EXPECT_TRUE(Mensagens().empty()) << Mensagens()[0];
     EXPECT_EQ(r.result(), QDialog::Rejected);
     EXPECT_TRUE(Linhas("select codigo from pedido").empty());

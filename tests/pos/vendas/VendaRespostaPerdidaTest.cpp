@@ -42,7 +42,7 @@ protected:
         venda_->edtCodCli->setText("5");
         Digita("10");
         Digita("20");
-        CortaQuandoGravado("select count(*) from pedidotemp where lancamento is not null");
+        CortaQuandoGravadoEmDuvida("select count(*) from pedidotemp where lancamento is not null");
         venda_->btnProcessarClick();
         ASSERT_TRUE(repasse_->Cortou());
         ASSERT_EQ(Comanda(), (std::vector<std::string>{"5|11|2.000", "5|10|1.000", "5|20|1.000"}));
@@ -146,12 +146,28 @@ protected:
     bool senhaPedida_ = false;
 };
 
-TEST_F(VendaRespostaPerdida, ASaveWhoseAnswerWasLostIsNotBookedAgain) {
+// The answer is lost and the server answers the question that follows at
+// once: the sale is known stored and goes on to its payment, booked once.
+TEST_F(VendaRespostaPerdida, ASaveStoredWhoseAnswerWasLostGoesOnAsSaved) {
     tipoVenda_ = 1;
     venda_->edtCodCli->setText("5");
     Digita("10");
     Digita("20");
     CortaQuandoGravado("select count(*) from pedidotemp");
+    venda_->btnProcessarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_TRUE(Erros().empty()) << Erros()[0];
+    EXPECT_EQ(Comanda(), (std::vector<std::string>{"5|10|1.000", "5|20|1.000"}));
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(recebimentos_, std::vector<int>{5});
+}
+
+TEST_F(VendaRespostaPerdida, ASaveWhoseAnswerWasLostIsNotBookedAgain) {
+    tipoVenda_ = 1;
+    venda_->edtCodCli->setText("5");
+    Digita("10");
+    Digita("20");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedidotemp");
     venda_->btnProcessarClick();
 
     ASSERT_TRUE(repasse_->Cortou());
@@ -181,7 +197,7 @@ TEST_F(VendaRespostaPerdida, WhatIsAddedAfterTheLostAnswerIsBookedAlone) {
     tipoVenda_ = 2;
     venda_->edtCodCli->setText("7");
     Digita("10");
-    CortaQuandoGravado("select count(*) from pedidotemp");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedidotemp");
     venda_->btnProcessarClick();
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(Erros().size(), 1u);
@@ -298,7 +314,7 @@ TEST_F(VendaRespostaPerdida, LinesOfASaleReceivedAndDeletedSinceAreNotBookedAgai
     tipoVenda_ = 1;
     Digita("10");
     Digita("20");
-    CortaQuandoGravado("select count(*) from pedidotemp where lancamento is not null");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedidotemp where lancamento is not null");
     venda_->btnProcessarClick();
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(Comanda(), (std::vector<std::string>{"0|10|1.000", "0|20|1.000"}));
@@ -349,7 +365,7 @@ TEST_F(VendaRespostaPerdida, WithEveryLineCancelledNothingIsBookedAndTheEmptyTab
     venda_->edtCodCli->setText("7");
     Digita("10");
     Digita("20");
-    CortaQuandoGravado("select count(*) from pedidotemp where lancamento is not null");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedidotemp where lancamento is not null");
     venda_->btnProcessarClick();
     ASSERT_TRUE(repasse_->Cortou());
     dialogos_->ClearShown();
@@ -375,7 +391,7 @@ TEST_F(VendaRespostaPerdida, ACutDuringTheRetryBooksNothingTwiceAndNothingCancel
     PerdeRespostaNaComanda5();
     MariaCancelaNoTerminal2("cliente = 5 and produto = 10");
     Digita("11");
-    CortaQuandoGravado("select count(*) from pedidotemp where produto = 11 and lancamento is not null");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedidotemp where produto = 11 and lancamento is not null");
     venda_->btnProcessarClick();
     ASSERT_TRUE(repasse_->Cortou());
     ASSERT_EQ(Erros().size(), 1u);

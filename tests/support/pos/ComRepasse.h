@@ -26,6 +26,7 @@ protected:
         if (!repasse_) GTEST_SKIP() << "nenhum servidor Firebird em 127.0.0.1:3050";
         repasse_->CortaQuando({});
         repasse_->RecusaNovas(false);
+        repasse_->RecusaProximas(0);
         F::SetUp();
     }
     void TearDown() override {
@@ -38,6 +39,17 @@ protected:
         repasse_->CortaQuando([sql] { return F::Consulta(sql, "0") != "0"; });
     }
 
+    // The same, and the server then stays out of reach for the terminal's
+    // next connection: the database layer's question after the lost commit
+    // finds no server, and the unit stays in doubt until the next action.
+    static void CortaQuandoGravadoEmDuvida(const std::string& sql) {
+        repasse_->CortaQuando([sql] {
+            if (F::Consulta(sql, "0") == "0") return false;
+            repasse_->RecusaProximas(1);
+            return true;
+        });
+    }
+
     // The answer to the terminal's second write in a transaction (seen in
     // the server's monitoring tables) is dropped with its connection: a break
     // after work was done and before its commit. (A break at the first write
@@ -46,6 +58,17 @@ protected:
         CortaQuandoGravado("select count(*) from mon$transactions t join mon$record_stats r on r.mon$stat_id = "
                            "t.mon$stat_id where t.mon$attachment_id <> current_connection and "
                            "r.mon$record_inserts > 1");
+    }
+
+    // The answer to the statement that records the unit's identity, the
+    // last of a unit of work before its commit, is dropped with its
+    // connection: a break after all the unit's work (the layer does not run
+    // it again) and before its commit.
+    static void CortaNaIdentidade() {
+        CortaQuandoGravado("select count(*) from mon$transactions t join mon$table_stats s on s.mon$stat_id = "
+                           "t.mon$stat_id join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id where "
+                           "t.mon$attachment_id <> current_connection and s.mon$table_name = 'UNIDADE_GRAVADA' and "
+                           "r.mon$record_inserts > 0");
     }
 
     inline static std::unique_ptr<RepasseTcp> repasse_;

@@ -1,0 +1,136 @@
+#include "platform/db/DbUnitsInDoubt.h"
+
+#include "platform/ArquivoAtomico.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FormatBR.h"
+#include "platform/db/DbStoredUnit.h"
+#include "platform/db/EDatabaseError.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// One field per line: a backslash and a line break are escaped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Unescaped(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            out += line[i];
+            continue;
+        }
+        const char next = line[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+long long NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A unit whose row the server may have cleared since cannot be told.
+std::string TooOld(const TDbUnitsInDoubt::TUnit& unit) {
+    const TDateTime sent = UnixToLocal(static_cast<std::time_t>(unit.SentAt));
+    return "Não é mais possível saber se a gravação feita em " + FormatBR::Data(sent) + " às " + FormatBR::Hora(sent) +
+           " chegou ao servidor (a conexão caiu durante ela há mais de " + std::to_string(dbunit::KeptDays - 1) +
+           " dias): confira os dados dela.";
+}
+
+} // namespace
+
+TDbUnitsInDoubt::TDbUnitsInDoubt(std::filesystem::path file) : file_(std::move(file)) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        if (std::filesystem::exists(file_)) throw Exception("Não foi possível ler " + file_.string());
+        return;
+    }
+    std::string identity, ifStored, ifNotStored, sentAt;
+    while (std::getline(in, identity) && std::getline(in, ifStored) && std::getline(in, ifNotStored) &&
+           std::getline(in, sentAt)) {
+        TUnit unit{identity, Unescaped(ifStored), Unescaped(ifNotStored), 0};
+        std::istringstream(sentAt) >> unit.SentAt;
+        units_.push_back(std::move(unit));
+    }
+}
+
+void TDbUnitsInDoubt::Write() const {
+    std::string text;
+    for (const TUnit& u : units_)
+        text += u.Identity + "\n" + Escaped(u.IfStored) + "\n" + Escaped(u.IfNotStored) + "\n" +
+                std::to_string(u.SentAt) + "\n";
+    arquivo::GravarAtomico(file_, text, 0600);
+}
+
+void TDbUnitsInDoubt::Keep(const TUnit& unit) {
+    std::lock_guard lock(mutex_);
+    units_.push_back(unit);
+    Write();
+}
+
+void TDbUnitsInDoubt::Forget(const std::string& identity) {
+    std::lock_guard lock(mutex_);
+    held_.erase(identity);
+    const auto end = std::remove_if(units_.begin(), units_.end(), [&](const TUnit& u) { return u.Identity == identity; });
+    if (end == units_.end()) return;
+    units_.erase(end, units_.end());
+    Write();
+}
+
+void TDbUnitsInDoubt::Hold(const std::string& identity) {
+    std::lock_guard lock(mutex_);
+    held_.insert(identity);
+}
+
+void TDbUnitsInDoubt::Release(const std::string& identity) {
+    std::lock_guard lock(mutex_);
+    held_.erase(identity);
+}
+
+bool TDbUnitsInDoubt::Waiting() const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(units_.begin(), units_.end(), [&](const TUnit& u) { return !held_.contains(u.Identity); });
+}
+
+std::vector<std::string> TDbUnitsInDoubt::Settle(TDbConnection& connection, const std::string& table) {
+    std::vector<TUnit> asked;
+    {
+        std::lock_guard lock(mutex_);
+        for (const TUnit& u : units_)
+            if (!held_.contains(u.Identity)) asked.push_back(u);
+    }
+    std::vector<std::string> told;
+    const long long tooOld = NowSeconds() - (dbunit::KeptDays - 1) * 24LL * 3600;
+    for (const TUnit& unit : asked) {
+        std::string text;
+        if (unit.SentAt < tooOld) {
+            text = TooOld(unit);
+        } else {
+            std::string reason;
+            const dbunit::TAnswer answer = dbunit::Ask(connection, table, unit.Identity, reason);
+            if (answer == dbunit::TAnswer::Unknown) {
+                if (!told.empty()) break;  // the ones answered are told now; the rest at the next ask
+                throw EDbConnectionLost(0, reason);
+            }
+            text = answer == dbunit::TAnswer::Stored ? unit.IfStored : unit.IfNotStored;
+        }
+        Forget(unit.Identity);
+        told.push_back(text);
+    }
+    return told;
+}
