@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ArquivoAtomico.h"
 #include "platform/Exception.h"
 
 namespace fs = std::filesystem;
@@ -75,20 +74,6 @@ int AbrirPrivado(const fs::path& caminho, int flags) {
         return -1;
     }
     return fd;
-}
-
-void ArquivoSoDoDono(const std::string& caminho) {
-    const int fd = AbrirPrivado(caminho, O_WRONLY);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
-    if (errno != ELOOP && errno != EPERM) return;
-    try {
-        arquivo::GravarAtomico(caminho, {});
-    } catch (const Exception&) {
-        // the opening that follows reports its own failure
-    }
 }
 
 void CriarPastas(const fs::path& pasta, std::error_code& erro) {

@@ -28,13 +28,6 @@ std::filesystem::path AlvoDaGravacao(const std::filesystem::path& caminho);
 // pipe: never opened, never replaced), or the system's own cause.
 int AbrirPrivado(const std::filesystem::path& caminho, int flags);
 
-// For code that opens a file by its name right after: what is at `caminho`
-// becomes a regular file of this user closed to others (created empty when
-// missing; a link or a file of another user replaced by an empty one, never
-// written through). What is no regular file is left for the opening that
-// follows to fail on.
-void ArquivoSoDoDono(const std::string& caminho);
-
 // Creates the folder `pasta` and those missing above it as
 // std::filesystem::create_directories does, but each new one this user's
 // alone (0700) whatever the umask, so that no other user can put a link or
