@@ -230,18 +230,10 @@ TEST_F(FechamentoCortado, AfterTheLossOnlyTheRegisterAskedToCloseIsAskedAbout) {
 // closing was stored and its report printed, as the closing would have;
 // the report is not made again, and the next action goes on as usual.
 TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnceTheServerIsBack) {
-    Entra(1);
-    AbreCaixa(5);
     Executa("update configuracao set impcaixa = 'S'");
     TImpressoraGravada::Registro impresso;
     DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraGravada>(impresso); });
-    repasse_->CortaQuando([] {
-        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
-        repasse_->RecusaNovas(true);
-        return true;
-    });
-    Fecha(DialogResult::Yes);
-    ASSERT_TRUE(repasse_->Cortou());
+    FechaEmDuvida();
     ASSERT_EQ(dialogos_->Shown().size(), 2u);
     EXPECT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error);
     EXPECT_EQ(dialogos_->Shown()[1].text.rfind("Erro ao fechar o caixa. Não foi possível saber se o servidor gravou "
@@ -252,7 +244,6 @@ TEST_F(FechamentoCortado, AClosingThatCannotBeConfirmedIsToldAtTheFirstActionOnc
         << dialogos_->Shown()[1].text;
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "F");
 
-    repasse_->RecusaNovas(false);
     dialogos_->ClearShown();
     principal_->btnCaixa->click();
     ASSERT_EQ(dialogos_->Shown().size(), 1u);
