@@ -9,7 +9,6 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
-#include <chrono>
 #include <string>
 
 TDbTransaction::TDbTransaction(TDbConnection& connection) : connection_(connection) {
@@ -143,10 +142,8 @@ void TDbTransaction::Settle(const std::string& identity, const EDbConnectionLost
     ForgetDescription();
     if (answer == dbunit::TAnswer::NotStored) throw EDbNotStored(ifNotStored);
     if (const auto& doubts = connection_.Params.UnitsInDoubt) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::system_clock::now().time_since_epoch());
         try {
-            doubts->Keep({identity, ifStored, ifNotStored, seconds.count()});
+            doubts->Keep({identity, ifStored, ifNotStored});
         } catch (const std::exception&) {
             // the doubt is still raised and told; only a restart would forget it
         }

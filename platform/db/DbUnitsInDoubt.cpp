@@ -57,7 +57,8 @@ std::string TooOld(const TDbUnitsInDoubt::TUnit& unit) {
 TDbUnitsInDoubt::TDbUnitsInDoubt(std::filesystem::path file) : file_(std::move(file)) {
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
-        if (std::filesystem::exists(file_)) throw Exception("Não foi possível ler " + file_.string());
+        std::error_code erro;
+        if (std::filesystem::exists(file_, erro) || erro) throw Exception("Não foi possível ler " + file_.string());
         return;
     }
     std::string identity, ifStored, ifNotStored, sentAt;
@@ -77,9 +78,10 @@ void TDbUnitsInDoubt::Write() const {
     arquivo::GravarAtomico(file_, text, 0600);
 }
 
-void TDbUnitsInDoubt::Keep(const TUnit& unit) {
+void TDbUnitsInDoubt::Keep(TUnit unit) {
+    unit.SentAt = NowSeconds();
     std::lock_guard lock(mutex_);
-    units_.push_back(unit);
+    units_.push_back(std::move(unit));
     Write();
 }
 

@@ -29,7 +29,8 @@ public:
     // that cannot be read raises Exception.
     explicit TDbUnitsInDoubt(std::filesystem::path file);
 
-    void Keep(const TUnit& unit);
+    // Keeps a unit whose commit was just sent (its SentAt is now).
+    void Keep(TUnit unit);
     void Forget(const std::string& identity);
     void Hold(const std::string& identity);
     void Release(const std::string& identity);

@@ -152,7 +152,7 @@ TEST_F(DbUnidadeGravada, AUnitInDoubtIsToldOnceWhenTheServerAnswersEvenAfterARes
 // A unit a screen holds is its own to tell: it is not told here until the
 // screen lets it go; a unit the server never stored is told so.
 TEST_F(DbUnidadeGravada, AHeldUnitWaitsForItsScreenAndOneNeverStoredIsToldSo) {
-    duvidas_->Keep({"0123456789abcdef0123456789abcdef", "gravada", "não gravada", std::time(nullptr)});
+    duvidas_->Keep({"0123456789abcdef0123456789abcdef", "gravada", "não gravada"});
     duvidas_->Hold("0123456789abcdef0123456789abcdef");
     EXPECT_FALSE(duvidas_->Waiting());
     EXPECT_TRUE(duvidas_->Settle(conexao_, "unidades").empty());
