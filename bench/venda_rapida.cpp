@@ -5,14 +5,18 @@
 // 100 ms for the whole round.
 //
 // And what the identity of a unit of work costs a commit: the booking of one
-// line (F12 with one line: the register checked, the line stored and
-// committed) with the identity recorded before the commit (argument 1, as
-// the program runs) and without it (argument 0, the table setting empty).
-// Target: the difference under 5 % of the booking without it.
+// line on a tab left empty before it (F12 with one line: the register
+// checked, the line stored and committed), in turn with the identity
+// recorded before the commit (as the program runs) and without it (the
+// table setting empty), on the demo database as a terminal's (forced
+// writes, as Firebird makes a database). Target: the difference under 5 %
+// of the booking without it.
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,11 @@
 namespace {
 
 constexpr int Linhas = 50;
+
+double Mediana(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
 
 // The quick sale on the demo database with its register open, on tab 0,
 // every product shown.
@@ -53,6 +62,11 @@ struct TVendaNaDemo {
             if (venda->qProdGrid.FieldByName("CP").AsInteger() < 1) tiles.push_back(i - 1);
         }
         venda->edtCodCli->setText("0");  // CONSUMIDOR: the demo has no client 10
+    }
+    void Executa(const std::string& sql) {
+        dm->qaux.SetSQL(sql);
+        dm->qaux.ExecSQL();
+        dm->transacao.CommitRetaining();
     }
     int Conta(const std::string& sql) {
         dm->qaux.Close();
@@ -88,15 +102,29 @@ void BM_VendaRapida50Linhas(benchmark::State& state) {
     if (!venda.tabItens.IsEmpty()) state.SkipWithError("as linhas não foram enviadas");
 }
 
+// One line booked at a time, in turn with the unit's identity recorded and
+// without it, each booking timed alone: the two medians and their ratio,
+// taken pair by pair so that a machine whose speed drifts slows both alike.
 void BM_LancaUmaLinha(benchmark::State& state) {
     TVendaNaDemo demo;
-    if (state.range(0) == 0) demo.dm->Banco.Params.UnitsTable.clear();
+    const std::string tabela = demo.dm->Banco.Params.UnitsTable;
+    std::vector<double> tempos[2];
     for (auto _ : state) {
-        state.PauseTiming();
-        demo.venda->gridProdutosClick(demo.tiles.front());
-        state.ResumeTiming();
-        demo.venda->btnProcessarClick();
+        for (bool comIdentidade : {false, true}) {
+            demo.dm->Banco.Params.UnitsTable = "";
+            demo.Executa("delete from pedidotemp");  // a tab of one line each time
+            demo.dm->Banco.Params.UnitsTable = comIdentidade ? tabela : "";
+            demo.venda->gridProdutosClick(demo.tiles.front());
+            const auto inicio = std::chrono::steady_clock::now();
+            demo.venda->btnProcessarClick();
+            tempos[comIdentidade].push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count());
+        }
     }
+    const double sem = Mediana(tempos[0]), com = Mediana(tempos[1]);
+    state.counters["sem_identidade_us"] = sem;
+    state.counters["com_identidade_us"] = com;
+    state.counters["custo_pct"] = 100.0 * (com - sem) / sem;
     state.counters["identidades"] = demo.Conta("select count(*) from unidade_gravada");
     static std::string erro;
     erro = "a linha não foi enviada";
@@ -107,5 +135,5 @@ void BM_LancaUmaLinha(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_VendaRapida50Linhas)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_LancaUmaLinha)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
+BENCHMARK(BM_LancaUmaLinha)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
 BENCHMARK_MAIN();

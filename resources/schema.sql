@@ -2400,14 +2400,15 @@ CREATE GENERATOR GEN_USUARIOS;
  * terminal gave it (32 hexadecimal digits). A terminal whose commit got no
  * answer (the connection broke) connects again and asks for the identity:
  * the row is here only when the unit was stored. The program clears the rows
- * older than 30 days.
+ * older than 30 days. No key nor index, on purpose: each commit then writes
+ * one page more, not three (a key on random identities would change another
+ * leaf at nearly every commit); only the rare question after a lost answer
+ * and the daily clearing read the whole table.
  */
 CREATE TABLE unidade_gravada (
   IDENTIDADE  CHAR(32) NOT NULL,
-  GRAVADA_EM  TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
-  CONSTRAINT PK_UNIDADE_GRAVADA PRIMARY KEY (IDENTIDADE)
+  GRAVADA_EM  TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
 );
-CREATE INDEX IX_UNIDADE_GRAVADA_EM ON unidade_gravada (GRAVADA_EM);
 
 /* ------------------------------------------------------------------------ */
 /* Version of the structure                                                 */
@@ -2422,4 +2423,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (5);
+INSERT INTO versao_banco (VERSAO) VALUES (6);

@@ -23,7 +23,7 @@ const std::string& Checked(const std::string& table) {
 }
 
 // Seconds the question waits for a transaction of the broken connection that
-// the server has not ended yet.
+// the server has not ended yet (or for another terminal's commit under way).
 constexpr int AskLockTimeout = 5;
 
 } // namespace
@@ -57,29 +57,18 @@ TAnswer Ask(TDbConnection& connection, const std::string& table, const std::stri
     try {
         TDbTransaction question(connection);
         question.LockTimeout = AskLockTimeout;
-        TDbStatement insert(connection);
-        insert.Prepare(question, "INSERT INTO " + name + " (IDENTIDADE) VALUES (?)");
-        try {
-            insert.Execute(question, {TDbValue(identity)});
-        } catch (const EDatabaseError& e) {
-            if (!e.HasCode(isc_unique_key_violation) && !e.HasCode(isc_no_dup)) throw;
-            // The key is taken by a committed row, or by one of a transaction
-            // still alive (Firebird refuses both alike, the second after
-            // waiting for it): only the committed one is seen.
-            question.Rollback();
-            TDbStatement seen(connection);
-            seen.Prepare(question, "SELECT COUNT(*) FROM " + name + " WHERE IDENTIDADE = ?");
-            seen.Execute(question, {TDbValue(identity)});
-            std::vector<TDbValue> count;
-            seen.Fetch(count);
-            seen.CloseCursor();
-            question.Rollback();
-            return !count.empty() && count[0].AsInteger() > 0 ? TAnswer::Stored : TAnswer::Unknown;
-        }
+        question.WaitsForPending = true;
+        TDbStatement seen(connection);
+        seen.Prepare(question, "SELECT COUNT(*) FROM " + name + " WHERE IDENTIDADE = ?");
+        seen.Execute(question, {TDbValue(identity)});
+        std::vector<TDbValue> count;
+        seen.Fetch(count);
+        seen.CloseCursor();
         question.Rollback();
-        return TAnswer::NotStored;
+        return !count.empty() && count[0].AsInteger() > 0 ? TAnswer::Stored : TAnswer::NotStored;
     } catch (const EDatabaseError& e) {
-        reason = e.Reason;
+        // Out of reach, or a row still pending when the wait ran out.
+        if (!e.Reason.empty()) reason = e.Reason;
         return TAnswer::Unknown;
     }
 }

@@ -35,7 +35,8 @@ void TDbTransaction::StartTransaction() {
     if (Active()) return;  // started by the connection's own work after connecting
     std::string tpb = ReadOnlySnapshot
         ? std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency}
-        : std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+        : std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                      static_cast<char>(WaitsForPending ? isc_tpb_no_rec_version : isc_tpb_rec_version)};
     if (LockTimeout > 0) {
         tpb += {isc_tpb_wait, isc_tpb_lock_timeout, 4};
         for (int i = 0; i < 4; ++i) tpb += static_cast<char>((static_cast<unsigned>(LockTimeout) >> (8 * i)) & 0xff);

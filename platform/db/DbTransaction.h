@@ -42,6 +42,11 @@ public:
     // (a reply of several queries shows one moment); applies to
     // transactions started after the change.
     bool ReadOnlySnapshot = false;
+    // Read committed that, meeting a row version another transaction has
+    // written and not ended, waits for that transaction (at most
+    // LockTimeout, then raises) instead of reading the last committed
+    // version; applies to transactions started after the change.
+    bool WaitsForPending = false;
 
     void StartTransaction();  // raises when already active
     void Commit();

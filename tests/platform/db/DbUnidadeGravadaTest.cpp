@@ -29,7 +29,7 @@ protected:
         if (!TempDatabase::ServerListening()) GTEST_SKIP() << "nenhum servidor Firebird em 127.0.0.1:3050";
         db_ = std::make_unique<TempDatabase>(TempDatabase::TMode::Server);
         db_->ExecuteAll({"create table t (n integer)",
-                         "create table unidades (IDENTIDADE CHAR(32) NOT NULL PRIMARY KEY, "
+                         "create table unidades (IDENTIDADE CHAR(32) NOT NULL, "
                          "GRAVADA_EM TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL)"});
         repasse_ = std::make_unique<RepasseTcp>(std::stoi(db_->Params().Port));
         duvidas_ = std::make_shared<TDbUnitsInDoubt>(Arquivo());
