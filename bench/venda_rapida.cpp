@@ -4,13 +4,14 @@
 // embedded database made from the schema and the demo rows. Target: under
 // 100 ms for the whole round.
 //
-// And what the identity of a unit of work costs a commit: the booking of one
-// line on a tab left empty before it (F12 with one line: the register
-// checked, the line stored and committed), in turn with the identity
-// recorded before the commit (as the program runs) and without it (the
-// table setting empty), on the demo database as a terminal's (forced
-// writes, as Firebird makes a database). Target: the difference under 5 %
-// of the booking without it.
+// And what settling a lost answer costs a commit: the booking of one line on
+// a tab left empty before it (F12 with one line: the register checked, the
+// line stored and committed), in turn with the unit's identity asked before
+// the commit (as the program runs) and without it (the connection's setting
+// off), on the demo database as a terminal's (forced writes, as Firebird
+// makes a database), embedded (argument 0) and through the server on
+// 127.0.0.1 (argument 1: a terminal on the network pays a round trip more).
+// Target: the difference under 5 % of the booking without it.
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -37,13 +38,14 @@ double Mediana(std::vector<double> v) {
 // The quick sale on the demo database with its register open, on tab 0,
 // every product shown.
 struct TVendaNaDemo {
-    AmbienteBench ambiente{AmbienteBench::TJanelas::Offscreen};
+    AmbienteBench ambiente;
     std::unique_ptr<TDM> dm;
     TVendaRapidaPrincipal principal;
     std::unique_ptr<TfVendaRapida> venda;
     std::vector<int> tiles;  // products without complements
 
-    TVendaNaDemo() {
+    explicit TVendaNaDemo(TempDatabase::TMode modo = TempDatabase::TMode::Embedded)
+        : ambiente(AmbienteBench::TJanelas::Offscreen, modo) {
         ambiente.CarregaDemo();
         ambiente.EscreveRota();
         dm = std::make_unique<TDM>(ambiente.Pasta());
@@ -106,14 +108,18 @@ void BM_VendaRapida50Linhas(benchmark::State& state) {
 // without it, each booking timed alone: the two medians and their ratio,
 // taken pair by pair so that a machine whose speed drifts slows both alike.
 void BM_LancaUmaLinha(benchmark::State& state) {
-    TVendaNaDemo demo;
-    const std::string tabela = demo.dm->Banco.Params.UnitsTable;
+    const bool servidor = state.range(0) == 1;
+    if (servidor && !TempDatabase::ServerListening()) {
+        state.SkipWithError("servidor Firebird não está em 127.0.0.1:3050");
+        return;
+    }
+    TVendaNaDemo demo(servidor ? TempDatabase::TMode::Server : TempDatabase::TMode::Embedded);
     std::vector<double> tempos[2];
     for (auto _ : state) {
         for (bool comIdentidade : {false, true}) {
-            demo.dm->Banco.Params.UnitsTable = "";
+            demo.dm->Banco.Params.SettlesLostCommits = false;
             demo.Executa("delete from pedidotemp");  // a tab of one line each time
-            demo.dm->Banco.Params.UnitsTable = comIdentidade ? tabela : "";
+            demo.dm->Banco.Params.SettlesLostCommits = comIdentidade;
             demo.venda->gridProdutosClick(demo.tiles.front());
             const auto inicio = std::chrono::steady_clock::now();
             demo.venda->btnProcessarClick();
@@ -125,7 +131,6 @@ void BM_LancaUmaLinha(benchmark::State& state) {
     state.counters["sem_identidade_us"] = sem;
     state.counters["com_identidade_us"] = com;
     state.counters["custo_pct"] = 100.0 * (com - sem) / sem;
-    state.counters["identidades"] = demo.Conta("select count(*) from unidade_gravada");
     static std::string erro;
     erro = "a linha não foi enviada";
     for (const auto& d : demo.ambiente.Dialogos().Shown()) erro += ": " + d.text;
@@ -135,5 +140,5 @@ void BM_LancaUmaLinha(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_VendaRapida50Linhas)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_LancaUmaLinha)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
+BENCHMARK(BM_LancaUmaLinha)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1000)->Repetitions(3);
 BENCHMARK_MAIN();

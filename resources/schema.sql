@@ -2391,26 +2391,6 @@ CREATE GENERATOR GEN_PRODUTOS;
 CREATE GENERATOR GEN_USUARIOS;
 
 /* ------------------------------------------------------------------------ */
-/* Units of work stored                                                     */
-/* ------------------------------------------------------------------------ */
-
-/*
- * Every unit of work the program commits after writing records here, in its
- * own transaction and just before its commit, the random identity its
- * terminal gave it (32 hexadecimal digits). A terminal whose commit got no
- * answer (the connection broke) connects again and asks for the identity:
- * the row is here only when the unit was stored. The program clears the rows
- * older than 30 days. No key nor index, on purpose: each commit then writes
- * one page more, not three (a key on random identities would change another
- * leaf at nearly every commit); only the rare question after a lost answer
- * and the daily clearing read the whole table.
- */
-CREATE TABLE unidade_gravada (
-  IDENTIDADE  CHAR(32) NOT NULL,
-  GRAVADA_EM  TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL
-);
-
-/* ------------------------------------------------------------------------ */
 /* Version of the structure                                                 */
 /* ------------------------------------------------------------------------ */
 

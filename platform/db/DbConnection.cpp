@@ -309,6 +309,7 @@ void TDbConnection::Disconnect() {
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = handle_;
     handle_ = 0;
+    stamp_.clear();
     // A connection that broke meanwhile is as closed as it gets.
     const bool failed = api_->detach_database(status, &handle) && !EDatabaseError::IsLoss(status);
     sockets_.reset();
@@ -321,6 +322,7 @@ void TDbConnection::DropLost() {
     lost_ = true;
     isc_db_handle handle = handle_;
     handle_ = 0;
+    stamp_.clear();
     TellClients(&TDbConnectionClient::ConnectionLost);
     ISC_STATUS_ARRAY status;
     api_->detach_database(status, &handle);  // frees the client's side only: the server is gone
@@ -406,12 +408,23 @@ void TDbConnection::RemoveClient(TDbConnectionClient* client) {
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }
 
-bool TDbConnection::TakeUnitsClearing() {
-    const auto now = std::chrono::steady_clock::now();
-    if (unitsClearedOnce_ && now - unitsCleared_ < std::chrono::hours(24)) return false;
-    unitsClearedOnce_ = true;
-    unitsCleared_ = now;
-    return true;
+const std::string& TDbConnection::DatabaseStamp() {
+    isc_db_handle* db = Handle();
+    if (!stamp_.empty()) return stamp_;
+    const char item = isc_info_creation_date;
+    char buffer[32];
+    ISC_STATUS_ARRAY status;
+    if (Api().database_info(status, db, 1, &item, sizeof buffer, buffer)) Raise(status);
+    if (buffer[0] != isc_info_creation_date) throw EDatabaseError("O servidor não informou a criação do banco de dados");
+    const int length = Api().vax_integer(buffer + 1, 2);
+    static const char digits[] = "0123456789abcdef";
+    std::string stamp;
+    for (int i = 0; i < length && 3 + i < static_cast<int>(sizeof buffer); ++i) {
+        const auto byte = static_cast<unsigned char>(buffer[3 + i]);
+        stamp += digits[byte >> 4];
+        stamp += digits[byte & 0xf];
+    }
+    return stamp_ = stamp;
 }
 
 void TDbConnection::TransactionEnded(const isc_tr_handle* transaction) {

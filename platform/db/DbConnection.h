@@ -44,11 +44,10 @@ struct TDbConnectionParams {
     // under it (packets dropped) breaks it within about this time plus a few
     // seconds, rather than leaving a statement waiting.
     int ConnectTimeout = 0;
-    // The table where each unit of work that wrote records its identity, in
-    // its own transaction just before its commit (dbunit): a commit whose
-    // answer is lost is settled by asking the server for it (TDbTransaction).
-    // Empty: no unit is recorded, and such a commit stays in doubt.
-    std::string UnitsTable;
+    // Whether a commit whose answer is lost with the connection is settled by
+    // asking the server what became of its transaction (TDbTransaction,
+    // dbunit); off, such a commit is only raised as a loss.
+    bool SettlesLostCommits = false;
     // Where the units whose commit stays in doubt are kept to be told when
     // the server answers again, even after a restart; none: only raised.
     std::shared_ptr<TDbUnitsInDoubt> UnitsInDoubt;
@@ -109,9 +108,10 @@ public:
     [[noreturn]] void Raise(const ISC_STATUS* status, const std::string& context = {});
     // Drops the handles of a broken connection without a word to the server.
     void DropLost();
-    // Whether the rows of old units are due to be cleared (once a day on a
-    // connection object): true once, then not again for a day.
-    bool TakeUnitsClearing();
+    // What tells this database from another one at the same place (one
+    // restored from a copy, say): its creation instant as the server keeps
+    // it, in hexadecimal. Asked once per connection made.
+    const std::string& DatabaseStamp();
 
 private:
     // Whether the server still answers for the attachment; when it does not,
@@ -126,8 +126,7 @@ private:
     isc_db_handle handle_ = 0;
     bool lost_ = false;
     int losses_ = 0;
-    std::chrono::steady_clock::time_point unitsCleared_{};
-    bool unitsClearedOnce_ = false;
+    std::string stamp_;  // DatabaseStamp of the attachment made last
     std::vector<TDbConnectionClient*> clients_;
     std::shared_ptr<TServerSockets> sockets_;  // the ones the library opened for this connection
     TDbTransaction* defaultTransaction_ = nullptr;

@@ -35,8 +35,10 @@ void TDbTransaction::StartTransaction() {
     if (Active()) return;  // started by the connection's own work after connecting
     std::string tpb = ReadOnlySnapshot
         ? std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency}
-        : std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                      static_cast<char>(WaitsForPending ? isc_tpb_no_rec_version : isc_tpb_rec_version)};
+        : std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version};
+    // Undone without an undo log, a transaction is recorded as rolled back,
+    // never as committed: what the question after a lost answer reads.
+    if (!ReadOnlySnapshot && connection_.Params.SettlesLostCommits) tpb += isc_tpb_no_auto_undo;
     if (LockTimeout > 0) {
         tpb += {isc_tpb_wait, isc_tpb_lock_timeout, 4};
         for (int i = 0; i < 4; ++i) tpb += static_cast<char>((static_cast<unsigned>(LockTimeout) >> (8 * i)) & 0xff);
@@ -101,21 +103,18 @@ void TDbTransaction::ForgetDescription() {
 
 void TDbTransaction::CommitUnit(EndCall call, bool retaining) {
     storedAfterLoss_ = false;
-    const std::string table = connection_.Params.UnitsTable;
-    if (!Active() || !wrote_ || !RecordsUnit || table.empty()) {
+    if (!Active() || !wrote_ || !connection_.Params.SettlesLostCommits) {
         End(call, retaining);
         ForgetDescription();
         return;
     }
-    const std::string identity = dbunit::NewIdentity();
-    dbunit::Record(*this, table, identity);
+    const std::string identity = dbunit::IdentityOf(*this);
     try {
         End(call, retaining);
     } catch (const EDbConnectionLost& loss) {
         Settle(identity, loss);
     }
     ForgetDescription();
-    if (connection_.TakeUnitsClearing()) dbunit::ClearOld(connection_, table);
 }
 
 void TDbTransaction::Settle(const std::string& identity, const EDbConnectionLost& loss) {
@@ -123,7 +122,7 @@ void TDbTransaction::Settle(const std::string& identity, const EDbConnectionLost
     // work after connecting again may start the next one on this object.
     lostWork_ = false;
     std::string reason = loss.Reason;
-    const dbunit::TAnswer answer = dbunit::Ask(connection_, connection_.Params.UnitsTable, identity, reason);
+    const dbunit::TAnswer answer = dbunit::Ask(connection_, identity, reason);
     if (answer == dbunit::TAnswer::Stored) {
         storedAfterLoss_ = true;
         return;

@@ -6,13 +6,14 @@
 // work and keep the transaction context open. Ending an inactive transaction
 // does nothing.
 //
-// A unit of work that wrote records its identity in the connection's
-// Params.UnitsTable just before its commit (dbunit). When the commit's own
-// answer is lost with the connection, the server is asked for it on a new
-// connection: held, the commit returns (StoredAfterLoss says so); not held,
-// EDbNotStored is raised (nothing of the unit was stored); out of reach,
-// EDbCommitInDoubt, and the unit is kept in Params.UnitsInDoubt to be told
-// when the server answers again.
+// On a connection whose Params.SettlesLostCommits is on, a unit of work that
+// wrote takes its identity (its transaction's number, dbunit) just before
+// its commit, and its transaction keeps no undo log. When the commit's own
+// answer is lost with the connection, the server is asked on a new
+// connection what became of that transaction: committed, the commit returns
+// (StoredAfterLoss says so); rolled back, EDbNotStored is raised (nothing of
+// the unit was stored); out of reach, EDbCommitInDoubt, and the unit is kept
+// in Params.UnitsInDoubt to be told when the server answers again.
 //
 // When the connection breaks, the server undoes the unit of work. A unit
 // that may have written something (TDbStatement says which statements may)
@@ -42,11 +43,6 @@ public:
     // (a reply of several queries shows one moment); applies to
     // transactions started after the change.
     bool ReadOnlySnapshot = false;
-    // Read committed that, meeting a row version another transaction has
-    // written and not ended, waits for that transaction (at most
-    // LockTimeout, then raises) instead of reading the last committed
-    // version; applies to transactions started after the change.
-    bool WaitsForPending = false;
 
     void StartTransaction();  // raises when already active
     void Commit();
@@ -79,9 +75,6 @@ public:
     // Whether the last commit lost its answer and the server, asked, held
     // the unit: stored, as the commit's return says; the caller may tell so.
     bool StoredAfterLoss() const { return storedAfterLoss_; }
-    // Whether a commit of a unit that wrote records the unit's identity
-    // (off for the layer's own clearing of old identities).
-    bool RecordsUnit = true;
 
     TDbConnection& Connection() { return connection_; }
     isc_tr_handle* Handle();  // starts the transaction when not active

@@ -44,12 +44,12 @@ long long NowSeconds() {
         .count();
 }
 
-// A unit whose row the server may have cleared since cannot be told.
-std::string TooOld(const TDbUnitsInDoubt::TUnit& unit) {
+// A unit the server can no longer be asked for: the database is another
+// one now (restored from a copy), or the unit was kept by an older program.
+std::string Unknowable(const TDbUnitsInDoubt::TUnit& unit) {
     const TDateTime sent = UnixToLocal(static_cast<std::time_t>(unit.SentAt));
     return "Não é mais possível saber se a gravação feita em " + FormatBR::Data(sent) + " às " + FormatBR::Hora(sent) +
-           " chegou ao servidor (a conexão caiu durante ela há mais de " + std::to_string(dbunit::KeptDays - 1) +
-           " dias): confira os dados dela.";
+           " chegou ao servidor (a conexão caiu durante ela): confira os dados dela.";
 }
 
 } // namespace
@@ -109,7 +109,7 @@ bool TDbUnitsInDoubt::Waiting() const {
     return std::any_of(units_.begin(), units_.end(), [&](const TUnit& u) { return !held_.contains(u.Identity); });
 }
 
-std::vector<std::string> TDbUnitsInDoubt::Settle(TDbConnection& connection, const std::string& table) {
+std::vector<std::string> TDbUnitsInDoubt::Settle(TDbConnection& connection) {
     std::vector<TUnit> asked;
     {
         std::lock_guard lock(mutex_);
@@ -117,22 +117,17 @@ std::vector<std::string> TDbUnitsInDoubt::Settle(TDbConnection& connection, cons
             if (!held_.contains(u.Identity)) asked.push_back(u);
     }
     std::vector<std::string> told;
-    const long long tooOld = NowSeconds() - (dbunit::KeptDays - 1) * 24LL * 3600;
     for (const TUnit& unit : asked) {
-        std::string text;
-        if (unit.SentAt < tooOld) {
-            text = TooOld(unit);
-        } else {
-            std::string reason;
-            const dbunit::TAnswer answer = dbunit::Ask(connection, table, unit.Identity, reason);
-            if (answer == dbunit::TAnswer::Unknown) {
-                if (!told.empty()) break;  // the ones answered are told now; the rest at the next ask
-                throw EDbConnectionLost(0, reason);
-            }
-            text = answer == dbunit::TAnswer::Stored ? unit.IfStored : unit.IfNotStored;
+        std::string reason;
+        const dbunit::TAnswer answer = dbunit::Ask(connection, unit.Identity, reason);
+        if (answer == dbunit::TAnswer::Unknown) {
+            if (!told.empty()) break;  // the ones answered are told now; the rest at the next ask
+            throw EDbConnectionLost(0, reason);
         }
         Forget(unit.Identity);
-        told.push_back(text);
+        told.push_back(answer == dbunit::TAnswer::Stored      ? unit.IfStored
+                       : answer == dbunit::TAnswer::NotStored ? unit.IfNotStored
+                                                              : Unknowable(unit));
     }
     return told;
 }

@@ -40,7 +40,7 @@ public:
     // Asks the server, on `connection`, for each unit not held: the texts of
     // those it answered for (told now, and forgotten). A connection lost
     // again raises EDbConnectionLost with the units kept.
-    std::vector<std::string> Settle(TDbConnection& connection, const std::string& table);
+    std::vector<std::string> Settle(TDbConnection& connection);
 
 private:
     void Write() const;  // with mutex_ held

@@ -51,6 +51,8 @@ void TFbApi::BindAll() {
     Bind(dsql_free_statement, "isc_dsql_free_statement");
     Bind(dsql_sql_info, "isc_dsql_sql_info");
     Bind(database_info, "isc_database_info");
+    Bind(transaction_info, "isc_transaction_info");
+    Bind(reconnect_transaction, "isc_reconnect_transaction");
     Bind(create_blob2, "isc_create_blob2");
     Bind(open_blob2, "isc_open_blob2");
     Bind(get_segment, "isc_get_segment");

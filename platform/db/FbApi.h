@@ -51,6 +51,8 @@ public:
     TFbEspera<decltype(&::isc_dsql_free_statement)> dsql_free_statement;
     TFbEspera<decltype(&::isc_dsql_sql_info)> dsql_sql_info;
     TFbEspera<decltype(&::isc_database_info)> database_info;
+    TFbEspera<decltype(&::isc_transaction_info)> transaction_info;
+    TFbEspera<decltype(&::isc_reconnect_transaction)> reconnect_transaction;
     TFbEspera<decltype(&::isc_create_blob2)> create_blob2;
     TFbEspera<decltype(&::isc_open_blob2)> open_blob2;
     TFbEspera<decltype(&::isc_get_segment)> get_segment;

@@ -156,7 +156,7 @@ bool ContaDuvidas() {
     if (!DM || executando > 1) return false;
     const TDbConnectionParams& p = DM->Banco.Params;
     if (!p.UnitsInDoubt || !p.UnitsInDoubt->Waiting()) return false;
-    const std::vector<std::string> textos = p.UnitsInDoubt->Settle(DM->Banco, p.UnitsTable);
+    const std::vector<std::string> textos = p.UnitsInDoubt->Settle(DM->Banco);
     if (textos.empty()) return false;
     std::string texto;
     for (const std::string& t : textos) texto += (texto.empty() ? "" : "\r\r") + t;

@@ -1,5 +1,6 @@
 #include "pos/core/uRespostaPerdida.h"
 
+#include "platform/Exception.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbStoredUnit.h"
 #include "platform/db/DbTransaction.h"
@@ -35,9 +36,12 @@ std::optional<std::string> TRespostaPerdida::Falhou(TDbTransaction& transacao, c
 bool TRespostaPerdida::Gravada() {
     if (!banco_) return false;
     std::string motivo;
-    const dbunit::TAnswer resposta = dbunit::Ask(*banco_, banco_->Params.UnitsTable, identidade_, motivo);
+    const dbunit::TAnswer resposta = dbunit::Ask(*banco_, identidade_, motivo);
     if (resposta == dbunit::TAnswer::Unknown) throw EDbConnectionLost(0, motivo);
     Resolvida();
+    if (resposta == dbunit::TAnswer::Unknowable)
+        throw Exception("Não é mais possível saber se a gravação chegou ao servidor (o banco de dados não é mais o "
+                        "mesmo): confira os dados dela.");
     return resposta == dbunit::TAnswer::Stored;
 }
 

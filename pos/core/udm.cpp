@@ -235,7 +235,7 @@ void TDM::ConfiguraBanco() {
     p.CharacterSet = "UTF8";
     p.VendorLib = rota.vlib;
     p.ConnectTimeout = rota.vTempoConexao;
-    p.UnitsTable = "UNIDADE_GRAVADA";
+    p.SettlesLostCommits = true;
     p.UnitsInDoubt = unidadesEmDuvida_;
     Banco.Params = p;
 }

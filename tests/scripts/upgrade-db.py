@@ -215,15 +215,26 @@ def dump(database, tables):
 # ---------------------------------------------------------------------------
 # What an upgraded database must be
 
+def upgrade_module():
+    """scripts/upgrade-db loaded as a module, to read its tables."""
+    loader = importlib.machinery.SourceFileLoader("upgrade_db", UPGRADE)
+    script = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(script)
+    return script
+
+
 def check_upgraded(label, database, before, seeds, new_structure):
     got = structure(database)
     if got != new_structure:
         diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
         fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
-    after = dump(database, before["columns"])
+    # The tables the upgrade retires go with their rows.
+    retired = {what for kind, what, _ in upgrade_module().RETIRED if kind == "T"}
+    kept = {table: cols for table, cols in before["columns"].items() if table not in retired}
+    after = dump(database, kept)
     for table, rows in before["rows"].items():
         # The version is raised (a new database's seed row, checked below).
-        if table == "VERSAO_BANCO":
+        if table == "VERSAO_BANCO" or table in retired:
             continue
         # Towns are only added; every other table keeps exactly its rows.
         changed = set(rows) - set(after[table]) if table == "CIDADES" else set(rows) ^ set(after[table])
@@ -677,9 +688,7 @@ def check_figures(label, message):
 def free_space_figures():
     """The message of a disk without room, for sizes needed and rooms left at every fraction of a MB: the
     figures add up as printed, and freeing what it says makes the need fit."""
-    loader = importlib.machinery.SourceFileLoader("upgrade_db", UPGRADE)
-    script = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-    loader.exec_module(script)
+    script = upgrade_module()
     fractions = (0, 1, MB // 3, MB // 2, MB - 1)
     for need_mb, room_mb in ((325, 5), (65, 0), (64, 63), (1025, 1024)):
         for need_fraction in fractions:

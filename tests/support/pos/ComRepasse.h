@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/RepasseTcp.h"
+#include "tests/support/CorteAntesDoCommit.h"
 
 template <class F>
 class ComRepasse : public F {
@@ -60,15 +61,12 @@ protected:
                            "r.mon$record_inserts > 1");
     }
 
-    // The answer to the statement that records the unit's identity, the
-    // last of a unit of work before its commit, is dropped with its
+    // The answer to the unit's identity (its transaction's number), the
+    // last thing a unit of work asks before its commit, is dropped with its
     // connection: a break after all the unit's work (the layer does not run
     // it again) and before its commit.
     static void CortaNaIdentidade() {
-        CortaQuandoGravado("select count(*) from mon$transactions t join mon$table_stats s on s.mon$stat_id = "
-                           "t.mon$stat_id join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id where "
-                           "t.mon$attachment_id <> current_connection and s.mon$table_name = 'UNIDADE_GRAVADA' and "
-                           "r.mon$record_inserts > 0");
+        repasse_->CortaQuando(DepoisDaUltimaGravacao([](const std::string& sql) { return F::Consulta(sql, "0"); }));
     }
 
     inline static std::unique_ptr<RepasseTcp> repasse_;
