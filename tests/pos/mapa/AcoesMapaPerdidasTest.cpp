@@ -25,7 +25,22 @@ namespace {
 
 using MapaCortado = ComRepasse<MapaFixture>;
 
-class AcoesMapaPerdidas : public MapaCortado, public ::testing::WithParamInterface<int> {
+// What the cashier was shown.
+class MapaPerdido : public MapaCortado {
+protected:
+    bool Contou(const std::string& texto) const {
+        for (const auto& r : dialogos_->Shown())
+            if (r.text.find(texto) != std::string::npos) return true;
+        return false;
+    }
+    std::string Dialogos() const {
+        std::string todos;
+        for (const auto& r : dialogos_->Shown()) todos += "[" + r.text + "] ";
+        return todos;
+    }
+};
+
+class AcoesMapaPerdidas : public MapaPerdido, public ::testing::WithParamInterface<int> {
 protected:
     // A writing action: how it is made ready, the click that writes (the
     // one the cashier repeats), the query counting its effect, that count
@@ -135,7 +150,7 @@ protected:
     }
 
     void SetUp() override {
-        MapaCortado::SetUp();
+        MapaPerdido::SetUp();
         if (!repasse_) return;
         GravaTodos({"delete from caixa where codigo <> 7",
                     "update or insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
@@ -148,7 +163,7 @@ protected:
         abertura_.reset();
         unir_.reset();
         pessoas_.reset();
-        MapaCortado::TearDown();
+        MapaPerdido::TearDown();
     }
 
     // The click, which the relay armed by `arma` cuts.
@@ -162,16 +177,6 @@ protected:
         acoes_.clear();  // a dialog the click did not open
     }
     std::string Efeito() const { return Consulta(acao_.efeito); }
-    bool Contou(const std::string& texto) const {
-        for (const auto& r : dialogos_->Shown())
-            if (r.text.find(texto) != std::string::npos) return true;
-        return false;
-    }
-    std::string Dialogos() const {
-        std::string todos;
-        for (const auto& r : dialogos_->Shown()) todos += "[" + r.text + "] ";
-        return todos;
-    }
 
     TAcao acao_;
     std::unique_ptr<TfAbreCaixa> abertura_;
@@ -222,5 +227,29 @@ TEST_P(AcoesMapaPerdidas, CutBeforeTheCommitDoesNothingAndTheNextClickDoesItOnce
 
 INSTANTIATE_TEST_SUITE_P(Acoes, AcoesMapaPerdidas, ::testing::Range(0, 8),
                          [](const ::testing::TestParamInfo<int>& i) { return AcoesMapaPerdidas::Nome(i.param); });
+
+// The line's details stay open after a reprint in doubt: "Reimprimir" there
+// again asks the server first and queues nothing twice.
+using DetalhesPerdidos = MapaPerdido;
+
+TEST_F(DetalhesPerdidos, ReprintClickedAgainInTheSameDialogQueuesOnce) {
+    const std::string fila = "select count(*) from impressao where produto = 2";
+    Seleciona(10);
+    mapa_->DBGrid1->setCurrentCell(1, 0);
+    acoes_.push_back([&](QDialog& d) {
+        auto& detalhes = dynamic_cast<TfDadosPedido&>(d);
+        CortaQuandoGravadoEmDuvida(fila);
+        detalhes.btnReimprimirClick();
+        ASSERT_TRUE(repasse_->Cortou());
+        EXPECT_TRUE(Contou("Não se sabe ainda se a gravação chegou ao servidor")) << Dialogos();
+        dialogos_->ClearShown();
+        detalhes.btnReimprimirClick();
+    });
+    mapa_->DBGrid1DblClick();
+    EXPECT_EQ(Consulta(fila), "1");
+    EXPECT_TRUE(Contou("A reimpressão do item PORÇÃO DE FRITAS da comanda 10 foi para a fila de impressão (a conexão "
+                       "caiu depois da gravação)."))
+        << Dialogos();
+}
 
 } // namespace
