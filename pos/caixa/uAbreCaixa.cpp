@@ -11,10 +11,12 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
@@ -99,6 +101,9 @@ void TfAbreCaixa::btnAbreClick() {
         }
     } catch (const EGravacaoPerdida& e) {
         Dialogs().ShowMessage(e.Message());
+    } catch (const EDbConnectionLost& e) {
+        // the opening before, in doubt, could not be asked about
+        Dialogs().ShowMessage(AvisoDePerda(e));
     } catch (const std::exception&) {
         DM->transacao.RollbackRetaining();
         Dialogs().ShowMessage("Erro ao abrir caixa!");

@@ -634,8 +634,8 @@ TAvisoGravacao TfMapaPedidos::AvisoReimpressao(const std::vector<int>& linhas) {
         DM->qitenspedidos.SetRecNo(linha + 1);
         itens += (itens.empty() ? "" : ", ") + LinhaAtual().Nome;
     }
-    const std::string reimpressao = std::string(linhas.size() == 1 ? "A reimpressão do item " : "A reimpressão dos itens ") +
-                                    itens + " da comanda " + std::to_string(ClienteAtual());
+    const std::string deQue = linhas.size() == 1 ? "A reimpressão do item " : "A reimpressão dos itens ";
+    const std::string reimpressao = deQue + itens + " da comanda " + std::to_string(ClienteAtual());
     return {reimpressao + " foi para a fila de impressão (a conexão caiu depois da gravação).",
             reimpressao + " não foi para a fila de impressão: a conexão caiu antes de o servidor gravá-la. Peça-a de "
                           "novo.",

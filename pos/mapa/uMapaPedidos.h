@@ -8,6 +8,9 @@
 // password), adds lines through the quick sale, merges two tabs, changes the
 // number of people and tunes the tile grid. The view lives in the main
 // window's central panel and is shown non-modally; its dialogs are modal.
+// A write whose commit lost its answer is told as the server holds it; one
+// left in doubt is asked about at the map's next write, so no ticket, bill
+// or cancellation is done twice.
 #include <QFrame>
 
 #include <functional>

@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 
 #include "platform/Exception.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGuarda.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
@@ -63,6 +65,9 @@ void TfMudaPessoas::btnConfirmarClick() {
         close();
     } catch (const EGravacaoPerdida& e) {
         Mensagem(1, e.Message());
+    } catch (const EDbConnectionLost& e) {
+        // the change before, in doubt, could not be asked about
+        Mensagem(1, AvisoDePerda(e));
     } catch (const Exception&) {
         try {
             DM->transacao.RollbackRetaining();
