@@ -94,6 +94,8 @@ protected:
              },
              "select count(*) from pedidoscanc where cliente = 10 and produto = 2", "1",
              "O item PORÇÃO DE FRITAS da comanda 10 foi cancelado" + depois, "Nada foi cancelado."},
+            // The tab dialogs stay open after a failure: their "Confirmar"
+            // is the next click.
             {"UnirComandas",
              [](AcoesMapaPerdidas& t) {
                  t.unir_ = std::make_unique<TfUnirConsumo>();
