@@ -11,9 +11,12 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "pos/core/funcoesBanco.h"
+#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
@@ -87,14 +90,23 @@ std::optional<Currency> TfAbreCaixa::Suprimento() const {
 
 void TfAbreCaixa::btnAbreClick() {
     btnAbre->setEnabled(false);
-    const std::optional<Currency> suprimento = Suprimento();
-    if (suprimento && Dialogs().Ask("Confirma a abertura do caixa?", "Caixa")) {
-        try {
+    try {
+        // The opening before, left in doubt, is asked about first: found
+        // stored, that register is the one opened.
+        if (numero_ && abertura_.JaGravada(Aviso())) {
+            Aberto();
+        } else if (const std::optional<Currency> suprimento = Suprimento();
+                   suprimento && Dialogs().Ask("Confirma a abertura do caixa?", "Caixa")) {
             Abre(*suprimento);
-        } catch (const std::exception&) {
-            DM->transacao.RollbackRetaining();
-            Dialogs().ShowMessage("Erro ao abrir caixa!");
         }
+    } catch (const EGravacaoPerdida& e) {
+        Dialogs().ShowMessage(e.Message());
+    } catch (const EDbConnectionLost& e) {
+        // the opening before, in doubt, could not be asked about
+        Dialogs().ShowMessage(AvisoDePerda(e));
+    } catch (const std::exception&) {
+        DM->transacao.RollbackRetaining();
+        Dialogs().ShowMessage("Erro ao abrir caixa!");
     }
     btnAbre->setEnabled(true);
     // Still open: the keypad types into the amount again, as before the click.
@@ -104,14 +116,36 @@ void TfAbreCaixa::btnAbreClick() {
     }
 }
 
+TAvisoGravacao TfAbreCaixa::Aviso() const {
+    const std::string caixa = "O caixa " + std::to_string(*numero_);
+    return {caixa + " foi aberto (a conexão caiu depois da gravação).",
+            caixa + " não foi aberto: a conexão caiu antes de o servidor gravar a abertura. Abra-o de novo.",
+            "O caixa não foi aberto."};
+}
+
+void TfAbreCaixa::Aberto() {
+    resultado_ = numero_;
+    numero_.reset();
+    accept();
+}
+
 void TfAbreCaixa::Abre(Currency suprimento) {
     InputLock::Guard trava;  // keyboard and mouse locked until the end, also on failure
-    int numero = CodigoGerado(DM->Banco, "caixa");
+    // A number drawn by an attempt that stored nothing is kept for the next.
+    if (!numero_) numero_ = CodigoGerado(DM->Banco, "caixa");
+    abertura_.Grava(DM->transacao, Aviso(), [&] {
+        Insere(suprimento);
+        return true;
+    });
+    Aberto();
+}
+
+void TfAbreCaixa::Insere(Currency suprimento) {
     TDbQuery abre(DM->Banco, &DM->transacao);
     abre.SetSQL("insert into caixa (codigo,dataabertura,horaabertura,operador,suprimento,total,sit)values"
                 "(:codigo,:dataabertura,:horaabertura,:operador,:suprimento,:total,:sit)");
     TDateTime agora = Now();
-    abre.ParamByName("codigo").SetInteger(numero);
+    abre.ParamByName("codigo").SetInteger(*numero_);
     abre.ParamByName("dataabertura").SetDate(agora);
     abre.ParamByName("horaabertura").SetTime(agora);
     abre.ParamByName("operador").SetInteger(operador_);
@@ -119,7 +153,4 @@ void TfAbreCaixa::Abre(Currency suprimento) {
     abre.ParamByName("total").SetCurrency(Currency(0));
     abre.ParamByName("sit").SetString("A");
     abre.ExecSQL();
-    DM->transacao.CommitRetaining();
-    resultado_ = numero;
-    accept();
 }

@@ -2,12 +2,15 @@
 // The register opening: the opening float typed (on screen or with the
 // keypad), confirmed, and a new open register written. On success the form
 // closes with the register's number as its result, and the main window shows
-// the register open.
+// the register open. An opening whose answer was lost is told as the
+// server holds it; one left in doubt is asked about at the next "Confirmar",
+// so a register is never opened twice.
 #include <QDialog>
 
 #include <optional>
 
 #include "platform/Currency.h"
+#include "pos/core/uGravacaoAvisada.h"
 
 class QLineEdit;
 class QPushButton;
@@ -33,7 +36,14 @@ public:
 private:
     std::optional<Currency> Suprimento() const;
     void Abre(Currency suprimento);
+    void Insere(Currency suprimento);
+    // The register numero_ is open: the form closes with it.
+    void Aberto();
+    // What the cashier is told of the opening of register numero_.
+    TAvisoGravacao Aviso() const;
 
     int operador_;
     std::optional<int> resultado_;
+    std::optional<int> numero_;  // of the opening tried last, not stored (yet)
+    TGravacaoAvisada abertura_;
 };

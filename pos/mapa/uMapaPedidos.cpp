@@ -28,6 +28,7 @@
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uGravacaoAvisada.h"
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uColunasGrade.h"
@@ -492,13 +493,13 @@ void TfMapaPedidos::btnPreFechamentoClick() {
         // The tab as it is now, not as the map last read it: one closed,
         // merged or cancelled on another terminal since has no bill.
         const int cliente = ClienteAtual();
+        if (DM->rota.vimpcaixa == "Servidor") return PedeConta(cliente);
         RecusaComandaAusente(cliente, "Nenhuma conta foi impressa.");
         try {
-            PreFechamento();
+            ImprimeContaAqui(cliente);
         } catch (const EDatabaseError&) {
-            throw;  // told by the guard in Portuguese, the request undone
+            throw;  // told by the guard in Portuguese
         } catch (const Exception& e) {
-            DesfazSemAviso();
             throw Exception("A conta da comanda " + std::to_string(cliente) + " não foi impressa: " + e.Message());
         }
     });
@@ -512,23 +513,31 @@ void TfMapaPedidos::RecusaComandaAusente(int cliente, const std::string& nadaFei
     throw Exception(MotivoComandaAusente(cliente) + " " + nadaFeito);
 }
 
-void TfMapaPedidos::PreFechamento() {
-    const int cliente = ClienteAtual();
-    if (DM->rota.vimpcaixa != "Servidor") {
-        if (!dmrel) throw Exception("Módulo de relatórios não criado");
-        TfrCupom cupom(*dmrel);
-        dmrel->qPedidosPreRecibo.ParamByName("codigo").SetInteger(cliente);
-        ImprimeConta(cupom.preRecibo);
-        return;
-    }
+void TfMapaPedidos::ImprimeContaAqui(int cliente) {
+    if (!dmrel) throw Exception("Módulo de relatórios não criado");
+    TfrCupom cupom(*dmrel);
+    dmrel->qPedidosPreRecibo.ParamByName("codigo").SetInteger(cliente);
+    ImprimeConta(cupom.preRecibo);
+}
+
+void TfMapaPedidos::PedeConta(int cliente) {
+    const std::string conta = "A conta da comanda " + std::to_string(cliente);
+    const TAvisoGravacao aviso{conta + " foi para a fila de impressão (a conexão caiu depois da gravação).",
+                               conta + " não foi para a fila de impressão: a conexão caiu antes de o servidor "
+                                       "gravá-la. Peça-a de novo.",
+                               "Nenhuma conta foi impressa."};
+    if (gravacao_.JaGravada(aviso)) return;
+    RecusaComandaAusente(cliente, aviso.NadaFeito);
     InputLock::Guard trava;
-    TDbDataSet& q = DM->qmuda;
-    q.Close();
-    q.SetSQL(SqlPreFechamento);
-    q.ParamByName("cliente").SetInteger(cliente);
-    q.ExecSQL();
-    q.Close();
-    DM->transacao.CommitRetaining();
+    gravacao_.Grava(DM->transacao, aviso, [cliente] {
+        TDbDataSet& q = DM->qmuda;
+        q.Close();
+        q.SetSQL(SqlPreFechamento);
+        q.ParamByName("cliente").SetInteger(cliente);
+        q.ExecSQL();
+        q.Close();
+        return true;
+    });
 }
 
 int TfMapaPedidos::UltimaVenda() {
@@ -619,25 +628,43 @@ Exception LinhaEmUso(const TLinhaLida& linha, const std::string& nadaFeito) {
 
 } // namespace
 
-void TfMapaPedidos::Reimprime(const std::vector<int>& linhas, bool comObs) {
-    const std::string nadaFeito = "Nenhum pedido foi reimpresso.";
-    TComandaAberta comanda(DM->Banco, DM->transacao);
-    std::string ausentes;
+TAvisoGravacao TfMapaPedidos::AvisoReimpressao(const std::vector<int>& linhas) {
+    std::string itens;
     for (int linha : linhas) {
         DM->qitenspedidos.SetRecNo(linha + 1);
-        const TLinhaLida lida = LinhaAtual();
-        try {
-            if (!comanda.TravaLinha(lida)) {
-                ausentes += comanda.MotivoLinhaAusente(lida) + " ";
-                continue;
-            }
-        } catch (const EPedidoEmUso&) {
-            throw LinhaEmUso(lida, nadaFeito);
-        }
-        InsereImpressao(comObs);
+        itens += (itens.empty() ? "" : ", ") + LinhaAtual().Nome;
     }
-    if (!ausentes.empty()) throw ELinhaAusente(ausentes + nadaFeito);
-    DM->transacao.CommitRetaining();
+    const std::string deQue = linhas.size() == 1 ? "A reimpressão do item " : "A reimpressão dos itens ";
+    const std::string reimpressao = deQue + itens + " da comanda " + std::to_string(ClienteAtual());
+    return {reimpressao + " foi para a fila de impressão (a conexão caiu depois da gravação).",
+            reimpressao + " não foi para a fila de impressão: a conexão caiu antes de o servidor gravá-la. Peça-a de "
+                          "novo.",
+            "Nenhum pedido foi reimpresso."};
+}
+
+bool TfMapaPedidos::Reimprime(const std::vector<int>& linhas, bool comObs) {
+    const TAvisoGravacao aviso = AvisoReimpressao(linhas);
+    if (gravacao_.JaGravada(aviso)) return false;
+    gravacao_.Grava(DM->transacao, aviso, [&] {
+        TComandaAberta comanda(DM->Banco, DM->transacao);
+        std::string ausentes;
+        for (int linha : linhas) {
+            DM->qitenspedidos.SetRecNo(linha + 1);
+            const TLinhaLida lida = LinhaAtual();
+            try {
+                if (!comanda.TravaLinha(lida)) {
+                    ausentes += comanda.MotivoLinhaAusente(lida) + " ";
+                    continue;
+                }
+            } catch (const EPedidoEmUso&) {
+                throw LinhaEmUso(lida, aviso.NadaFeito);
+            }
+            InsereImpressao(comObs);
+        }
+        if (!ausentes.empty()) throw ELinhaAusente(ausentes + aviso.NadaFeito);
+        return true;
+    });
+    return !DM->transacao.StoredAfterLoss();
 }
 
 void TfMapaPedidos::AtualizaSeAusente(const std::function<void()>& acao) {
@@ -668,34 +695,41 @@ void TfMapaPedidos::btnReimprimirSelecionadosClick() {
             return;
         }
         std::sort(linhas.begin(), linhas.end());
-        AtualizaSeAusente([&] { Reimprime(linhas, true); });
-        Dialogs().ShowMessage("Reimpressão solicitada!");
+        bool solicitada = false;
+        AtualizaSeAusente([&] { solicitada = Reimprime(linhas, true); });
+        if (solicitada) Dialogs().ShowMessage("Reimpressão solicitada!");
     });
 }
 
 void TfMapaPedidos::btnCancelarItemClick() {
     ExecutaComGuarda([this] {
         if (!TemPedido() || !PosicionaLinha()) return;
-        const std::string nadaFeito = "Nada foi cancelado.";
         const TLinhaLida linha = LinhaAtual();
+        const std::string item = "O item " + linha.Nome + " da comanda " + std::to_string(linha.Cliente);
+        const TAvisoGravacao aviso{item + " foi cancelado (a conexão caiu depois da gravação).",
+                                   item + " não foi cancelado: a conexão caiu antes de o servidor gravar o "
+                                          "cancelamento. Cancele-o de novo.",
+                                   "Nada foi cancelado."};
+        if (gravacao_.JaGravada(aviso)) return AtualizaMapa();
         TComandaAberta comanda(DM->Banco, DM->transacao);
         // Told before the password is asked, and again under the line's lock.
         AtualizaSeAusente([&] {
-            if (const auto motivo = comanda.LinhaAusente(linha)) throw ELinhaAusente(*motivo + " " + nadaFeito);
+            if (const auto motivo = comanda.LinhaAusente(linha)) throw ELinhaAusente(*motivo + " " + aviso.NadaFeito);
         });
         TfSenhaMaster senha(this);
         Modal(senha);
         vSenhaMaster = senha.Confirmada();
         if (!vSenhaMaster) return;
         AtualizaSeAusente([&] {
-            try {
-                comanda.TomaLinha(linha, nadaFeito);
-            } catch (const EPedidoEmUso&) {
-                throw LinhaEmUso(linha, nadaFeito);
-            }
+            gravacao_.Grava(DM->transacao, aviso, [&] {
+                try {
+                    comanda.TomaLinha(linha, aviso.NadaFeito);
+                } catch (const EPedidoEmUso&) {
+                    throw LinhaEmUso(linha, aviso.NadaFeito);
+                }
+                return comanda.Apaga(linha.Codigo);
+            });
         });
-        comanda.Apaga(linha.Codigo);
-        DM->transacao.CommitRetaining();
         AtualizaMapa();
     });
 }

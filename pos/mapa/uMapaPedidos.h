@@ -8,6 +8,9 @@
 // password), adds lines through the quick sale, merges two tabs, changes the
 // number of people and tunes the tile grid. The view lives in the main
 // window's central panel and is shown non-modally; its dialogs are modal.
+// A write whose commit lost its answer is told as the server holds it; one
+// left in doubt is asked about at the map's next write, so no ticket, bill
+// or cancellation is done twice.
 #include <QFrame>
 
 #include <functional>
@@ -20,6 +23,7 @@
 #include "pos/core/uComprovanteNaFila.h"
 #include "pos/core/uFormulario.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uGravacaoAvisada.h"
 #include "pos/mapa/uComandasMapa.h"
 
 class QDialog;
@@ -140,7 +144,10 @@ private:
     // since or not ("Último Comprovante" refuses a deleted one with the
     // reason); 0 when it closed none.
     int UltimaVenda();
-    void PreFechamento();
+    // The bill printed on this terminal's printer.
+    void ImprimeContaAqui(int cliente);
+    // The bill of the tab queued for the print server.
+    void PedeConta(int cliente);
     // Raises the reason when the tab has no open line any more (closed,
     // merged or cancelled on another terminal), the map refreshed first;
     // `nadaFeito` says what the action did not do.
@@ -149,8 +156,12 @@ private:
     // their notes or not, in one unit: each line taken on its tab first. A
     // line that left it since the map read it (paid, cancelled or moved on
     // another terminal) stops them all: ELinhaAusente tells each such line
-    // with where it went.
-    void Reimprime(const std::vector<int>& linhas, bool comObs);
+    // with where it went. False when nothing more is to be told: the
+    // request before, left in doubt, was found queued, or this one was
+    // stored with its answer lost (the cashier told either way).
+    bool Reimprime(const std::vector<int>& linhas, bool comObs);
+    // What the cashier is told of a reprint of these rows of the line grid.
+    TAvisoGravacao AvisoReimpressao(const std::vector<int>& linhas);
     // Runs `acao`; a line it found gone from its tab (ELinhaAusente) is told
     // with the unit undone and the map refreshed.
     void AtualizaSeAusente(const std::function<void()>& acao);
@@ -166,4 +177,7 @@ private:
     int selecionado_ = -1;  // the tile painted as selected
     int filtro_ = -1;       // the tab the filter shows; -1: no filter
     TComprovanteNaFila comprovante_;  // "Último Comprovante" asked last
+    // The map's writes (a line cancelled, kitchen tickets, a bill queued):
+    // one left in doubt is asked about at the next.
+    TGravacaoAvisada gravacao_;
 };

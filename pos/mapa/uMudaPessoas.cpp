@@ -6,7 +6,10 @@
 #include <QVBoxLayout>
 
 #include "platform/Exception.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGuarda.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uCampoPasso.h"
@@ -36,9 +39,21 @@ TfMudaPessoas::TfMudaPessoas(int cliente, int pessoas, std::function<void(QDialo
     tudo->addLayout(botoes);
 }
 
+TAvisoGravacao TfMudaPessoas::Aviso(int pessoas) const {
+    const std::string comanda = "A comanda " + edtCli->text().toStdString();
+    return {comanda + " passou a ter " + std::to_string(pessoas) + " pessoas (a conexão caiu depois da gravação).",
+            comanda + " não passou a ter " + std::to_string(pessoas) +
+                " pessoas: a conexão caiu antes de o servidor gravar a mudança. Altere de novo.",
+            "Nada foi alterado."};
+}
+
 void TfMudaPessoas::btnConfirmarClick() {
     try {
         const int pessoas = LeInteiro(edtpessoas->text().toStdString());
+        if (gravacao_.JaGravada(Aviso(pessoas))) {
+            close();
+            return;
+        }
         if (pessoas <= vqtdpessoasAnt && DM->vpedesenhacouvert != "N") {
             TfSenhaCouvert senha(this);
             exibeModal_(senha);
@@ -48,6 +63,11 @@ void TfMudaPessoas::btnConfirmarClick() {
         if (!Grava(pessoas))
             Mensagem(1, MotivoComandaAusente(LeInteiro(edtCli->text().toStdString())) + " Nada foi alterado.");
         close();
+    } catch (const EGravacaoPerdida& e) {
+        Mensagem(1, e.Message());
+    } catch (const EDbConnectionLost& e) {
+        // the change before, in doubt, could not be asked about
+        Mensagem(1, AvisoDePerda(e));
     } catch (const Exception&) {
         try {
             DM->transacao.RollbackRetaining();
@@ -59,10 +79,9 @@ void TfMudaPessoas::btnConfirmarClick() {
 }
 
 bool TfMudaPessoas::Grava(int pessoas) {
-    if (!TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas))
-        return false;
-    DM->transacao.CommitRetaining();
-    return true;
+    return gravacao_.Grava(DM->transacao, Aviso(pessoas), [&] {
+        return TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas);
+    });
 }
 
 void TfMudaPessoas::btnCancelarClick() { close(); }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "pos/core/uGravacaoAvisada.h"
+
 class QLineEdit;
 
 class TfMudaPessoas : public QDialog {
@@ -26,8 +28,13 @@ public:
 private:
     // The new count on every open line of the tab, committed; false when the
     // tab has none any more (closed, merged or cancelled on another terminal
-    // while the dialog was open).
+    // while the dialog was open). The count set again is harmless, yet a
+    // change left in doubt is asked about at the next confirmation, so the
+    // cashier learns what the server holds.
     bool Grava(int pessoas);
+    // What the cashier is told of the change to `pessoas`.
+    TAvisoGravacao Aviso(int pessoas) const;
 
     std::function<void(QDialog&)> exibeModal_;
+    TGravacaoAvisada gravacao_;
 };

@@ -3,6 +3,8 @@
 // another, open or not yet open (then it must be a registered client code).
 #include <QDialog>
 
+#include "pos/core/uGravacaoAvisada.h"
+
 class QLineEdit;
 class TTeclado;
 
@@ -21,6 +23,10 @@ public:
     // Moves the lines of tab `de` to tab `para` and commits. The moved lines
     // take the target's people count when it is open, else keep the source's;
     // the target's own lines keep theirs. False, after its message, when
-    // nothing was moved.
+    // nothing was moved. A merge before, left in doubt, is asked about first:
+    // found stored, the cashier is told and nothing moves again.
     bool validauniao(int de, int para);
+
+private:
+    TGravacaoAvisada uniao_;
 };
