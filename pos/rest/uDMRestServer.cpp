@@ -277,6 +277,14 @@ void TDMRestServer::Efetiva() {
     efetivou_ = true;
 }
 
+std::string TDMRestServer::Duvida(const TEventoRest& evento) {
+    const std::string texto =
+        "Não se sabe ainda se foi gravado: a conexão com o banco de dados caiu durante a gravação. Envie de novo em "
+        "instantes: o servidor confere antes e não grava duas vezes.";
+    // The events of the app's JSON set answer in their "resposta".
+    return evento.Resposta == TResposta::Json ? Resposta(texto) : texto;
+}
+
 dbunit::TAnswer TDMRestServer::Pergunta(const std::string& identidade) {
     std::string motivo;
     const dbunit::TAnswer resposta = dbunit::Ask(Banco, Banco.Params.UnitsTable, identidade, motivo);

@@ -102,6 +102,9 @@ public:
     // A request of an event that writes as the log names it: the event and
     // what it names ("confpedido (garçom 1, comanda 5)", "delpedido (linha 12)").
     static std::string Descricao(const TEventoRest& evento, const TParametrosRest& p);
+    // The text of an event that writes when its commit stayed in doubt
+    // (EmDuvida): not known yet whether it was stored, and what to do.
+    static std::string Duvida(const TEventoRest& evento);
 
     // Runs the event's handler: without waiting on locked rows, and once more
     // waiting when it found one and may wait. A failure that escapes it is

@@ -172,7 +172,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         switch (dm.Pergunta(vez.Duvida())) {
         case dbunit::TAnswer::Stored: vez.Gravada(); break;
         case dbunit::TAnswer::NotStored: vez.NaoGravada(); break;
-        case dbunit::TAnswer::Unknown: return Duvida(evento);
+        case dbunit::TAnswer::Unknown: return Resposta(evento, TDMRestServer::Duvida(evento));
         }
     }
     if (const auto& reenvio = vez.Reenvio()) {
@@ -185,7 +185,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     std::string resposta = dm.Atende(evento, req.Campos).Texto();
     if (!dm.EmDuvida().empty()) {
         vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos));
-        return Duvida(evento);
+        return Resposta(evento, TDMRestServer::Duvida(evento));
     }
     // Asked again once the commit is back: a client gone while it was on its
     // way never reads this reply, and the request it sends again is this one.
@@ -203,16 +203,6 @@ TRespostaHttp TServerComandas::Resposta(const TEventoRest& evento, TCorpoHttp co
     case TEventoRest::TResposta::Texto: break;
     }
     return TRespostaHttp::Texto(200, std::move(corpo));
-}
-
-TRespostaHttp TServerComandas::Duvida(const TEventoRest& evento) {
-    const std::string texto =
-        "Não se sabe ainda se foi gravado: a conexão com o banco de dados caiu durante a gravação. Envie de novo em "
-        "instantes: o servidor confere antes e não grava duas vezes.";
-    if (evento.Resposta != TEventoRest::TResposta::Json) return Resposta(evento, TCorpoHttp(texto));
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["resposta"] = texto;
-    return Resposta(evento, TCorpoHttp(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
 bool IniciaServidorRDWNaAbertura(const TDM& dm) { return dm.rota.vmodulo == "SERVIDOR" && dm.rota.vAbreRDW == "S"; }

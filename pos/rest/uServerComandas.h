@@ -94,9 +94,6 @@ private:
     // (TGravacoesSemResposta). A unit whose commit stayed in doubt is
     // answered so, and its resend asks the database before anything is done.
     TRespostaHttp RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const;
-    // The reply of a write not known yet to be stored, in the event's form
-    // (its "resposta" for the app to show).
-    static TRespostaHttp Duvida(const TEventoRest& evento);
     // The event's text as its reply (in the envelope, as JSON or plain text).
     static TRespostaHttp Resposta(const TEventoRest& evento, TCorpoHttp corpo);
 
