@@ -204,6 +204,10 @@ void ExecutaSemInsistir(const std::function<void()>& acao) {
     Executa(acao, false);
 }
 
+void ContaDuvidasSemAcao() {
+    ExecutaSemInsistir([] {});
+}
+
 bool AtualizacaoLiberada() {
     if (contandoPerda > 0 || TDbEspera::EmEspera()) return false;
     return !(DM && DM->Banco.Lost() && QApplication::activeModalWidget());

@@ -21,6 +21,12 @@ bool AtualizacaoLiberada();
 // a dialog (it is tried again at the next tick, which connects again).
 void ExecutaSemInsistir(const std::function<void()>& acao);
 
+// For an input that asks for no action (a click on the button of the view
+// already on screen): what the guard tells before any action, the units in
+// doubt once the server answers, and nothing else. A connection still
+// broken is told as by work on a timer, once.
+void ContaDuvidasSemAcao();
+
 // The message of a broken connection: with the reason it lasts, learnt by
 // connecting again at once when the failure did not tell it (a statement
 // that broke).

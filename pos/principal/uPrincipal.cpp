@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
@@ -184,6 +185,7 @@ void TfPrincipal::MontaBarra() {
     liga(btnServerPrinter, &TfPrincipal::btnServerPrinterClick);
     liga(btnVendaRapida, &TfPrincipal::btnVendaRapidaClick);
     liga(btnMapaPedidos, &TfPrincipal::btnMapaPedidosClick);
+    for (QPushButton* b : {btnVendaRapida, btnMapaPedidos, btnDashBoard}) b->installEventFilter(this);
     liga(btnCaixa, &TfPrincipal::btnCaixaClick);
     liga(btnConfig, &TfPrincipal::btnConfigClick);
 }
@@ -349,6 +351,18 @@ void TfPrincipal::MostraVisao(const std::string& classe, QPushButton* botao, int
     for (auto& [nome, visao] : visoes_)
         if (nome != classe) visao->close();
     mostrada.show();
+}
+
+bool TfPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonRelease) {
+        const auto* botao = qobject_cast<const QPushButton*>(alvo);
+        const auto* clique = static_cast<const QMouseEvent*>(evento);
+        // Released over the button, as a click.
+        if (botao && !botao->isEnabled() && clique->button() == Qt::LeftButton &&
+            botao->rect().contains(clique->position().toPoint()))
+            ContaDuvidasSemAcao();
+    }
+    return QMainWindow::eventFilter(alvo, evento);
 }
 
 TfVendaRapida* TfPrincipal::VendaRapidaDoMapa() {

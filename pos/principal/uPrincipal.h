@@ -96,6 +96,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A click on the button of the view on screen (off, it delivers no
+    // action) still tells the units in doubt, as any other action would.
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

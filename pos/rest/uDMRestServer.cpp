@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbStatement.h"
+#include "platform/db/DbUnitsInDoubt.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
@@ -197,6 +198,8 @@ TDMRestServer::~TDMRestServer() { Banco.SetDefaultTransaction(nullptr); }
 
 TCorpoHttp TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRest& p) {
     if (evento.SemBanco) return evento.SemBanco(p);
+    evento_ = &evento;
+    parametros_ = &p;
     const auto roda = [&]() -> TCorpoHttp {
         return evento.Corpo ? (this->*evento.Corpo)(p) : TCorpoHttp((this->*evento.Tratador)(p));
     };
@@ -255,10 +258,44 @@ void TDMRestServer::DesfazTudo() {
 
 void TDMRestServer::Efetiva() {
     if (clienteEspera_ && !clienteEspera_()) throw EClienteFoiEmbora();
+    // Told at the terminal should its commit stay in doubt.
+    const std::string qual = "A gravação \"" + Descricao(*evento_, *parametros_) + "\" do app dos garçons";
+    transacao.DescribeUnit(qual + " chegou ao servidor antes de a conexão com o banco de dados cair: está gravada.",
+                           qual + " não chegou ao servidor (a conexão com o banco de dados caiu antes): nada "
+                                  "dela foi gravado; o garçom deve enviá-la de novo.");
     // The request ends here: the transaction ends with its commit, with no
     // rollback trip left for the module's end.
-    transacao.Commit();
+    try {
+        transacao.Commit();
+    } catch (const EDbCommitInDoubt& e) {
+        // The handler goes on to the reply it gives when stored, which the
+        // server keeps for the request's resend.
+        emDuvida_ = e.Identity;
+        DesfazTudo();
+        return;
+    }
     efetivou_ = true;
+}
+
+std::string TDMRestServer::Duvida(const TEventoRest& evento) {
+    const std::string texto =
+        "Não se sabe ainda se foi gravado: a conexão com o banco de dados caiu durante a gravação. Envie de novo em "
+        "instantes: o servidor confere antes e não grava duas vezes.";
+    // The events of the app's JSON set answer in their "resposta".
+    return evento.Resposta == TResposta::Json ? Resposta(texto) : texto;
+}
+
+dbunit::TAnswer TDMRestServer::Pergunta(const std::string& identidade) {
+    std::string motivo;
+    const dbunit::TAnswer resposta = dbunit::Ask(Banco, Banco.Params.UnitsTable, identidade, motivo);
+    if (resposta != dbunit::TAnswer::Unknown && Banco.Params.UnitsInDoubt) {
+        try {
+            Banco.Params.UnitsInDoubt->Forget(identidade);
+        } catch (const std::exception&) {
+            // told at the terminal's next start, with what the server holds
+        }
+    }
+    return resposta;
 }
 
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {

@@ -10,7 +10,12 @@
 // refusal stands. An event that writes commits only while its client still
 // waits for the reply: for a client gone by then it is rolled back and gets
 // no reply (EClienteFoiEmbora); whether it committed is told (Efetivou), for
-// the server to ask again once the commit is back.
+// the server to ask again once the commit is back. A commit whose answer was
+// lost is settled by the database layer: stored, the event answers as usual;
+// not stored, with its failure text; not known yet (the server out of
+// reach), the event answers as if stored and the unit's identity is told
+// (EmDuvida), for the server to answer the doubt instead and to ask the
+// database (Pergunta) when the same request comes again.
 //
 // Two event sets:
 // - DWEventos, at the root path ("/ExcluirPedido"): the handler gives the
@@ -28,6 +33,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbScript.h"
+#include "platform/db/DbStoredUnit.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/rest/uCamposHttp.h"
@@ -96,6 +102,9 @@ public:
     // A request of an event that writes as the log names it: the event and
     // what it names ("confpedido (garçom 1, comanda 5)", "delpedido (linha 12)").
     static std::string Descricao(const TEventoRest& evento, const TParametrosRest& p);
+    // The text of an event that writes when its commit stayed in doubt
+    // (EmDuvida): not known yet whether it was stored, and what to do.
+    static std::string Duvida(const TEventoRest& evento);
 
     // Runs the event's handler: without waiting on locked rows, and once more
     // waiting when it found one and may wait. A failure that escapes it is
@@ -124,6 +133,14 @@ public:
     struct TSenhaGuardada;
     // Whether the request's work was committed.
     bool Efetivou() const { return efetivou_; }
+    // The identity of the request's unit of work when its commit lost its
+    // answer and the database could not be asked ("" otherwise): not known
+    // whether it was stored.
+    const std::string& EmDuvida() const { return emDuvida_; }
+    // Whether the database holds the unit `identidade` of an earlier request
+    // whose commit stayed in doubt, asked on this request's connection. Once
+    // answered, the unit is no longer kept to be told at the terminal.
+    dbunit::TAnswer Pergunta(const std::string& identidade);
 
     // Runs the text as one EXECUTE BLOCK and commits: "SUCESSO"; an empty
     // text: "A requisição está vazia". A failure is rolled back and raised.
@@ -136,6 +153,10 @@ private:
     const TClienteRest cliente_;
     bool bloqueado_ = false;  // the event met a row another transaction holds
     bool efetivou_ = false;
+    std::string emDuvida_;
+    // The request being answered, for its unit's description.
+    const TEventoRest* evento_ = nullptr;
+    const TParametrosRest* parametros_ = nullptr;
 
 public:
     TDbConnection& Banco;

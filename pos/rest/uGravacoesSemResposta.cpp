@@ -81,8 +81,14 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
     gravacoes_.Expira(TRelogio::now());
     if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
         const auto& respondida = unidade->second.Respondida;
-        if (!respondida || chegada < *respondida) reenvio_ = unidade->second.Resposta;
-        else gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
+        if (!unidade->second.Identidade.empty()) {
+            duvida_ = unidade->second.Identidade;
+            respostaSeGravada_ = unidade->second.Resposta;
+        } else if (!respondida || chegada < *respondida) {
+            reenvio_ = unidade->second.Resposta;
+        } else {
+            gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
+        }
     }
     numero_ = ++gravacoes_.numerados_;
     gravacoes_.emCurso_.emplace(chave_, TEmCurso{numero_, std::move(clienteEspera)});
@@ -116,14 +122,40 @@ void TGravacoesSemResposta::TVez::Respondida() {
     RegistraFalha("Servidor REST",
                   "reenvio de " + descricao + ", gravado há " +
                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(desde).count()) +
-                      " s para um aparelho que saiu antes da resposta: respondido como da primeira vez, "
-                      "sem gravar de novo");
+                      " s sem que o aparelho soubesse: respondido como gravado, sem gravar de novo");
+}
+
+void TGravacoesSemResposta::TVez::Gravada() {
+    std::lock_guard lock(gravacoes_.mutex_);
+    const auto unidade = gravacoes_.unidades_.find(chave_);
+    if (unidade != gravacoes_.unidades_.end() && unidade->second.Identidade == duvida_)
+        unidade->second.Identidade.clear();
+    reenvio_ = std::move(respostaSeGravada_);
+    duvida_.clear();
+}
+
+void TGravacoesSemResposta::TVez::NaoGravada() {
+    std::lock_guard lock(gravacoes_.mutex_);
+    const auto unidade = gravacoes_.unidades_.find(chave_);
+    if (unidade != gravacoes_.unidades_.end() && unidade->second.Identidade == duvida_)
+        gravacoes_.unidades_.erase(unidade);
+    duvida_.clear();
 }
 
 void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao) {
     std::lock_guard lock(gravacoes_.mutex_);
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), {}, std::nullopt, {}});
+}
+
+void TGravacoesSemResposta::TVez::EmDuvida(std::string resposta, std::string identidade, std::string descricao) {
+    std::lock_guard lock(gravacoes_.mutex_);
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), {}, std::nullopt, std::move(identidade)});
+}
+
+void TGravacoesSemResposta::Lembra(const TChave& chave, TUnidade unidade) {
     const auto agora = TRelogio::now();
-    gravacoes_.unidades_[chave_] = {std::move(resposta), std::move(descricao), agora, std::nullopt};
-    gravacoes_.ordem_.emplace_back(agora, chave_);
-    gravacoes_.Expira(agora);
+    unidade.Gravada = agora;
+    unidades_[chave] = std::move(unidade);
+    ordem_.emplace_back(agora, chave);
+    Expira(agora);
 }

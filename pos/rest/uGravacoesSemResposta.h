@@ -18,6 +18,13 @@
 // once (a round of the same items from two phones). Resends of one unit
 // arriving at once are each answered so, as is any that arrived before the
 // reply of one of them was handed to its client.
+//
+// A unit whose commit stayed in doubt (its answer lost and the database out
+// of reach) is remembered too, with its identity and the reply it has when
+// stored: its client was told it is not known yet, and the same request sent
+// again is its resend. The database is asked first: stored, the resend is
+// answered so, with nothing done again; not stored, it runs as a new request;
+// still out of reach, the doubt stands.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -66,6 +73,15 @@ public:
         // The reply of the unit this request resends, when it resends one:
         // it is answered with it, and nothing is done.
         const std::optional<std::string>& Reenvio() const { return reenvio_; }
+        // The identity of the unit this request resends when its commit
+        // stayed in doubt ("" otherwise): the caller asks the database and
+        // tells the answer (Gravada, NaoGravada); with neither, the doubt
+        // stands and the request does nothing.
+        const std::string& Duvida() const { return duvida_; }
+        // The unit in doubt is stored: this request is its resend (Reenvio).
+        void Gravada();
+        // It is not: forgotten, this request runs as a new one.
+        void NaoGravada();
         // That reply is handed to the resend's client, still waiting: the
         // resend is written to pdv.log, and a request arriving from now on
         // is a new one.
@@ -74,11 +90,16 @@ public:
         // `resposta`, the reply it would have had; `descricao` names it in the
         // log ("confpedido do garçom 1 para a comanda 5").
         void SemResposta(std::string resposta, std::string descricao);
+        // The request's unit `identidade` stayed in doubt: remembered with
+        // `resposta`, the reply it has when stored.
+        void EmDuvida(std::string resposta, std::string identidade, std::string descricao);
 
     private:
         TGravacoesSemResposta& gravacoes_;
         const std::string chave_;
         std::optional<std::string> reenvio_;
+        std::string duvida_;
+        std::string respostaSeGravada_;  // of the unit in doubt
         uint64_t numero_ = 0;  // among the requests running
     };
 
@@ -88,6 +109,7 @@ private:
         std::string Descricao;
         TRelogio::time_point Gravada;
         std::optional<TRelogio::time_point> Respondida;  // to a resend
+        std::string Identidade;  // of a unit whose commit is in doubt ("": stored)
     };
     using TChave = std::string;  // SHA-256 of the request's event and fields
     struct TEmCurso {
@@ -96,6 +118,8 @@ private:
     };
 
     static TChave Chave(const std::string& evento, const TCamposHttp::TCampos& campos);
+    // Remembers the unit `chave` (under the lock).
+    void Lembra(const TChave& chave, TUnidade unidade);
     // Forgets the units past their time (under the lock).
     void Expira(TRelogio::time_point agora);
 

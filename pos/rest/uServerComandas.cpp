@@ -167,6 +167,14 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
 TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const {
     TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, req.ClienteEspera);
     const auto clienteEspera = [&req] { return !req.ClienteEspera || req.ClienteEspera(); };
+    TDMRestServer dm(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco});
+    if (!vez.Duvida().empty()) {
+        switch (dm.Pergunta(vez.Duvida())) {
+        case dbunit::TAnswer::Stored: vez.Gravada(); break;
+        case dbunit::TAnswer::NotStored: vez.NaoGravada(); break;
+        case dbunit::TAnswer::Unknown: return Resposta(evento, TDMRestServer::Duvida(evento));
+        }
+    }
     if (const auto& reenvio = vez.Reenvio()) {
         // Its reply too is for a client that waits: one gone leaves the unit
         // remembered for its next resend.
@@ -174,8 +182,11 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         vez.Respondida();
         return Resposta(evento, *reenvio);
     }
-    TDMRestServer dm(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco});
     std::string resposta = dm.Atende(evento, req.Campos).Texto();
+    if (!dm.EmDuvida().empty()) {
+        vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos));
+        return Resposta(evento, TDMRestServer::Duvida(evento));
+    }
     // Asked again once the commit is back: a client gone while it was on its
     // way never reads this reply, and the request it sends again is this one.
     if (dm.Efetivou() && !clienteEspera()) {

@@ -36,7 +36,9 @@
 # printed. Before it, "Último Comprovante" on the orders map has its answer
 # lost with the server out of reach: the cashier reads that it is not known
 # yet, and the next click finds the receipt queued and queues it no second
-# time. Needs root (a network namespace),
+# time; and a supply ("Sangria/Suprimento" of the register consultation) has
+# its answer lost after the server stored it: the cashier reads that it was
+# stored, and it is listed once. Needs root (a network namespace),
 # the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
@@ -335,6 +337,47 @@ foto ultimo-comprovante-ja-na-fila
 tecla Return
 espera_sem_popup "$principal"
 confere "select count(*) from prefechamento where tipo = 2;" "1"
+
+# ---- a supply on the register consultation, its commit's answer lost ------------
+
+# "Sangria/Suprimento" of the management menu's "Caixas", the open register
+# chosen: an entry of R$ 50,00 whose commit the server stores and whose
+# answer is lost (the server answering the question that follows). The
+# cashier reads that it was stored, and it is listed once, the form out of
+# editing.
+ativa "$principal"
+clica 1306 58  # Configurações
+menu="$(ativa_titulo '^Menu Gerencial')"
+xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
+caixas="$(ativa_titulo '^Caixas$')"
+xdotool mousemove --window "$caixas" 1122 53 click 1  # Sangria/Suprimento
+xdotool mousemove --window "$caixas" 59 189 click 1  # Novo
+xdotool mousemove --window "$caixas" 1130 116 click 1  # Entrada
+xdotool mousemove --window "$caixas" 577 125 click 1  # Descrição
+digita reforco
+xdotool mousemove --window "$caixas" 677 152 click 1  # Valor
+tecla ctrl+a
+digita 50,00
+foto entrada-digitada
+echo "select count(*) from sangria where descricao = 'REFORCO'" >&"${CORTE[1]}"
+xdotool mousemove --window "$caixas" 59 189 click 1  # Gravar
+w="$(janela_do_programa '^PDV Vantora$')"  # "A entrada de R$ 50,00 foi gravada (a conexão caiu depois da gravação)."
+read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+  falha "o repasse não cortou a resposta da entrada"
+ativa "$w"
+foto entrada-gravada-apos-a-resposta-perdida
+tecla Return
+espera_sem_popup "$principal" "$menu" "$caixas"
+ativa "$caixas"
+foto entrada-listada-uma-vez
+confere "select count(*), sum(valor), min(tipo) from sangria where descricao = 'REFORCO';" "1 50.00 E"
+tecla Escape
+espera_sumir '^Caixas$'
+ativa "$menu"
+tecla Escape
+espera_sumir '^Menu Gerencial'
+espera_sem_popup "$principal"
+ativa "$principal"
 
 # ---- the register's closing, its commit's answer lost ---------------------------
 

@@ -73,6 +73,38 @@ TEST(GravacoesSemResposta, ReenvioSemRespostaDeixaAUnidade) {
         EXPECT_EQ(TGravacoesSemResposta::TVez(gravacoes, "ExcluirPedido", campos, TRelogio::now()).Reenvio(), "OK");
 }
 
+// A unit whose commit stayed in doubt: each resend carries its identity to
+// be asked, and does nothing while the answer is not known. Stored, that
+// resend and those after it are answered with the reply it has when stored
+// (until one is handed over); not stored, it is forgotten and the request
+// runs as a new one.
+TEST(GravacoesSemResposta, UnidadeEmDuvidaEsperaAResposta) {
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("x");
+    const auto vez = [&] { return TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, TRelogio::now()); };
+    for (const bool gravada : {true, false}) {
+        vez().EmDuvida(R"({"resposta":"OK"})", "id1", "confpedido (garçom 1, comanda 5)");
+        {
+            auto ainda = vez();
+            EXPECT_EQ(ainda.Duvida(), "id1");
+            EXPECT_FALSE(ainda.Reenvio());
+        }
+        auto reenvio = vez();
+        ASSERT_EQ(reenvio.Duvida(), "id1");
+        gravada ? reenvio.Gravada() : reenvio.NaoGravada();
+        EXPECT_TRUE(reenvio.Duvida().empty());
+        EXPECT_EQ(reenvio.Reenvio().has_value(), gravada);
+        if (gravada) {
+            EXPECT_EQ(reenvio.Reenvio(), R"({"resposta":"OK"})");
+            EXPECT_EQ(vez().Reenvio(), R"({"resposta":"OK"})") << "nothing asked again";
+            reenvio.Respondida();
+        }
+        const auto depois = vez();
+        EXPECT_TRUE(depois.Duvida().empty());
+        EXPECT_FALSE(depois.Reenvio());
+    }
+}
+
 // Past its cap the oldest units are forgotten first.
 TEST(GravacoesSemResposta, LimiteEsqueceAsMaisAntigas) {
     TGravacoesSemResposta gravacoes;
