@@ -287,7 +287,7 @@ std::string TDMRestServer::Duvida(const TEventoRest& evento) {
 
 dbunit::TAnswer TDMRestServer::Pergunta(const std::string& identidade) {
     std::string motivo;
-    const dbunit::TAnswer resposta = dbunit::Ask(Banco, Banco.Params.UnitsTable, identidade, motivo);
+    const dbunit::TAnswer resposta = dbunit::Ask(Banco, identidade, motivo);
     if (resposta != dbunit::TAnswer::Unknown && Banco.Params.UnitsInDoubt) {
         try {
             Banco.Params.UnitsInDoubt->Forget(identidade);

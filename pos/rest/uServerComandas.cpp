@@ -171,7 +171,10 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     if (!vez.Duvida().empty()) {
         switch (dm.Pergunta(vez.Duvida())) {
         case dbunit::TAnswer::Stored: vez.Gravada(); break;
-        case dbunit::TAnswer::NotStored: vez.NaoGravada(); break;
+        case dbunit::TAnswer::NotStored:
+        // Another database now (restored from a copy): it does not hold the
+        // unit either, and the resend stores it there.
+        case dbunit::TAnswer::Unknowable: vez.NaoGravada(); break;
         case dbunit::TAnswer::Unknown: return Resposta(evento, TDMRestServer::Duvida(evento));
         }
     }
