@@ -59,6 +59,11 @@ std::string ExplicaFalhaConexao(const ISC_STATUS* status, const TDbConnectionPar
     if (EDatabaseError::Holds(status, isc_network_error) || EDatabaseError::Holds(status, isc_net_connect_err) ||
         EDatabaseError::Holds(status, isc_net_lookup_err))
         return "O servidor " + onde + " não respondeu." + confira;
+    // Accepted and closed at once: a server going down or starting, or
+    // something on the way that turns the connection away.
+    if (EDatabaseError::Holds(status, isc_connect_reject))
+        return "O servidor " + onde + " fechou a conexão assim que foi contatado (o Firebird pode estar sendo "
+               "reiniciado, ou algo na rede a recusa)." + confira;
     if (EDatabaseError::Holds(status, isc_login))
         return "Usuário ou senha recusados pelo servidor " + onde + ". Confira USUARIO e SENHA em [CONEXAO] do "
                "rota.ini: a senha é a do SYSDBA definida no terminal servidor.";

@@ -21,6 +21,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/PeerCalado.h"
+#include "tests/support/RepasseTcp.h"
 #include "tests/support/ServidorFirebirdRede.h"
 #include "tests/support/TempDatabase.h"
 
@@ -76,6 +77,16 @@ TEST(DbRede, EncryptedConnectionAndExplainedFailures) {
     const std::string recusada = FalhaAoConectar(errada).mensagem;
     EXPECT_NE(recusada.find("Usuário ou senha recusados pelo servidor 127.0.0.2:"), std::string::npos) << recusada;
     EXPECT_EQ(recusada.find("senha-errada-123"), std::string::npos);
+
+    RepasseTcp fechado(std::stoi(banco.Params().Port));
+    fechado.RecusaNovas(true);  // accepts and closes at once
+    TDbConnectionParams fechada = banco.Params();
+    fechada.Server = "127.0.0.1";
+    fechada.Port = std::to_string(fechado.Porta());
+    const std::string cortada = FalhaAoConectar(fechada).mensagem;
+    EXPECT_NE(cortada.find("O servidor 127.0.0.1:" + fechada.Port + " fechou a conexão assim que foi contatado"),
+              std::string::npos)
+        << cortada;
 
     TDbConnectionParams semServidor = banco.Params();
     semServidor.Port = "1";  // nothing listens there
