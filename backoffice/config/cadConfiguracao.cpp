@@ -754,7 +754,10 @@ void TfcadConfiguracao::btnEditarClick() {
 }
 
 void TfcadConfiguracao::advglwbtnbcancelarClick() {
-    ExecutaComGuarda([this] { dm_.qConfig.Cancel(); });
+    ExecutaComGuarda([this] {
+        dm_.qConfig.Cancel();
+        gravacao_.Solta();
+    });
 }
 
 void TfcadConfiguracao::advglwbtnbgravarClick() {
@@ -810,8 +813,13 @@ void TfcadConfiguracao::Gravar() {
     const TCopiaArquivo copia(arquivo);
     try {
         GravaRota();
-        dm_.qConfig.Post();
-        dm_.transacao.CommitRetaining();
+        // The row saved again with the same values would change nothing; a
+        // save in doubt found stored shows the row as stored all the same.
+        const TGravacaoDe configuracao{"A configuração", true, "Os valores digitados continuam na tela; grave de novo."};
+        if (gravacao_.Grava(dm_.transacao, configuracao, [this] { gravacao_.Posta(dm_.qConfig, dm_.transacao); }) == TGravacao::JaEstavaGravada) {
+            dm_.qConfig.Cancel();
+            dm_.qConfig.Refresh();
+        }
     } catch (...) {
         copia.Restaura();
         throw;

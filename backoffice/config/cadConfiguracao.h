@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"
 
@@ -146,4 +147,5 @@ private:
 
     TDM& dm_;
     int vigia_ = 0;
+    TGravacaoUnica gravacao_;  // the last save of the settings
 };
