@@ -973,7 +973,7 @@ void TfcadConfiguracao::btcert2Click() {
 }
 
 void TfcadConfiguracao::btnInutilizarClick() {
-    ExecutaFiscal([this] { Responde(funcoesfiscais::Inutilizar(dm_)); });
+    ExecutaFiscal([this] { Responde(funcoesfiscais::Inutilizar(dm_, baixa_)); });
 }
 
 void TfcadConfiguracao::JvTransparentButton1Click() {
