@@ -10,8 +10,10 @@
 //   if (gravacao_.Grava(dm_.transacao, {"A entrada de R$ 50,00", true, mantido}, [&] {
 //           ... statements on dm_.transacao ...
 //           gravacao_.Confirma(dm_.transacao);  // in place of CommitRetaining
-//       }) == TGravacao::JaEstavaGravada)    // (a record set: gravacao_.Posta(...))
+//       }) == TGravacao::JaEstavaGravada)
 //       ... drop what was typed, show what the server holds ...
+// A record set's post ends with gravacao_.Posta(dados, dm_.transacao) instead.
+// Cancelling what was typed calls Solta().
 #include <functional>
 #include <string>
 
@@ -53,11 +55,12 @@ public:
     // or not stored (the doubt is over).
     bool JaGravada();
     // The save before, when in doubt, is asked about first (JaGravada):
-    // stored, `grava` does not run and JaEstavaGravada is returned. Otherwise `grava` runs
-    // (it ends with Confirma); stored although its answer was lost, the user
-    // is told so. A lost answer raises EGravacaoPerdida with what the user is told
-    // (nothing stored, or in doubt until the next save); any other failure
-    // passes on. Either way what `grava` did on `transacao` is undone.
+    // stored, `grava` does not run and JaEstavaGravada is returned.
+    // Otherwise `grava` runs (it ends with Confirma or Posta); stored
+    // although its answer was lost, the user is told so. A lost answer
+    // raises EGravacaoPerdida with what the user is told (nothing stored, or
+    // in doubt until the next save); any other failure passes on. Either way
+    // what `grava` did on `transacao` is undone.
     TGravacao Grava(TDbTransaction& transacao, TGravacaoDe de, const std::function<void()>& grava);
     // The commit (retaining) of the save, described for a lost answer.
     void Confirma(TDbTransaction& transacao) const;
@@ -65,7 +68,6 @@ public:
     // one it has and `depois`: a commit that fails leaves the record in
     // editing as typed.
     void Posta(TDbRecordSet& dados, TDbTransaction& transacao, const std::function<void()>& depois = {}) const;
-    bool EmDuvida() const { return resposta_.EmDuvida(); }
     // What was typed is given up: a save in doubt is told by the handler
     // guard once the server answers.
     void Solta() { resposta_.Solta(); }

@@ -42,11 +42,12 @@ void TAjusteEstoque::Ajusta(TDateTime hoje) {
     }
     const TGravacaoDe ajuste{"O ajuste de " + FormatBR::Numero(quantidade, CasasQuantidade) + " no estoque de " +
                                  produtos.FieldByName("NOME").AsString(),
-                             false, "A quantidade digitada volta a ser pedida no próximo ajuste."};
-    digitado_ = texto;
+                             false, "Clique em \"Ajustar Estoque\" de novo: a quantidade digitada já vem preenchida."};
     try {
-        gravacao_.Grava(dm_.transacao, ajuste, [&] { Grava(produtos.FieldByName("CODIGO").AsInteger(), quantidade, hoje); });
+        gravacao_.Grava(dm_.transacao, ajuste,
+                        [&] { Grava(produtos.FieldByName("CODIGO").AsInteger(), quantidade, hoje); });
     } catch (const EGravacaoPerdida&) {
+        digitado_ = texto;
         throw;
     } catch (const Exception&) {
         Mensagem(1, "Erro ao gravar entradas!");

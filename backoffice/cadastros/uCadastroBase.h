@@ -75,10 +75,10 @@
 #include <utility>
 #include <vector>
 
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"
-#include "backoffice/uGravacaoUnica.h"
 #include "pos/core/udmRegras.h"
 
 class QButtonGroup;

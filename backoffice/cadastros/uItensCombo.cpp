@@ -14,7 +14,7 @@ void TItensCombo::Adiciona(int produto, int item, double quantidade) {
     if (item == produto) throw Exception("Um combo não pode conter a si mesmo: escolha outro produto.");
     const std::string nome = BuscaCampo(dm_.Banco, "produtos", "codigo", std::to_string(item), "nome", "I");
     Grava({"O item " + nome + " (" + FormatBR::Numero(quantidade, 3) + ") do combo", false,
-           "Escolha o item de novo."},
+           "Clique em \"Adicionar\" e escolha o item de novo."},
           "insert into it_combo(produto,coditem,qtde)values(:prod,:coditem,:quant)", [&](TDbQuery& q) {
               q.ParamByName("prod").SetInteger(produto);
               q.ParamByName("coditem").SetInteger(item);

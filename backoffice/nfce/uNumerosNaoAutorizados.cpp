@@ -71,7 +71,8 @@ bool TBaixaInutilizados::Pendente() {
     const std::string numeros = Numeros(*pendente_);
     if (Grava() == TGravacao::Gravada)
         Dialogs().ShowMessage("A inutilização " + numeros + " (protocolo " + protocolo_ +
-                              ") foi gravada: eles não constam mais como não autorizados. Nada foi enviado à SEFAZ.");
+                              ") foi gravada: eles não constam mais como não autorizados. Nada foi enviado à "
+                              "SEFAZ.");
     return true;
 }
 

@@ -5,7 +5,6 @@
 // with its stock moves, a stock adjustment, a combo item and the settings.
 // Whatever became of the write, the user is told, the screen shows what the
 // server holds, and the next click stores nothing twice (stock counted once).
-#include <QCheckBox>
 #include <QLineEdit>
 
 #include <functional>
@@ -20,6 +19,7 @@
 #include "backoffice/estoque/cadEntrada.h"
 #include "backoffice/financeiro/cadApagar.h"
 #include "backoffice/pesquisas/uPesqProdutosCombo.h"
+#include "pos/core/uGuarda.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 #include "tests/support/pos/ComRepasse.h"
 
@@ -137,7 +137,8 @@ protected:
                  t.Form<TfcadProdutos>().btAlteraQuantClick();
              },
              "select count(*) from entrada where nota = 'AJUSTE'",
-             "O ajuste de -2,000 no estoque de CERVEJA LATA foi gravado (a conexão caiu depois da gravação).", nullptr,
+             "O ajuste de -2,000 no estoque de CERVEJA LATA foi gravado (a conexão caiu depois da gravação).",
+             nullptr,
              "select estoque from produtos where codigo = 3", "8.000"},
             {"item de combo",
              [](GravacaoPerdida& t) {
@@ -157,7 +158,8 @@ protected:
              },
              [](GravacaoPerdida& t) { t.Form<TfcadProdutos>().btAdicionarComboClick(); },
              "select count(*) from it_combo where produto = 7 and coditem = 3",
-             "O item CERVEJA LATA (2,000) do combo foi gravado (a conexão caiu depois da gravação).", nullptr, "", ""},
+             "O item CERVEJA LATA (2,000) do combo foi gravado (a conexão caiu depois da gravação).", nullptr,
+             "", ""},
             // The settings row saved again with the same values changes
             // nothing: a repeat would be harmless, and is not made either.
             {"configuração",
@@ -308,5 +310,33 @@ TEST_P(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStores
 }
 
 INSTANTIATE_TEST_SUITE_P(AcoesDoBackOffice, GravacaoPerdida, ::testing::Range(0, 8));
+
+using GravacaoPerdidaReinicio = GravacaoPerdida;
+
+// A goods receipt in doubt given up (the form closed) and the program
+// started again while the server is away: once it answers, the first action
+// tells it, once, and the stock was moved once.
+TEST_F(GravacaoPerdidaReinicio, AnEntryInDoubtIsToldOnceAfterARestart) {
+    const TAcao entrada = Acoes()[4];
+    ASSERT_EQ(entrada.nome, "entrada de estoque");
+    repasse_->RecusaNovas(true);
+    CortaNa(entrada, [&] { CortaQuandoGravado(entrada.linhas); });
+    form_.reset();
+    dm_.reset();  // the program ends while the server is away
+
+    repasse_->RecusaNovas(false);
+    dm_ = std::make_unique<TDM>(pasta_);
+    ASSERT_FALSE(dm_->ConexaoFalhou());
+    dialogos_->ClearShown();
+    bool agiu = false;
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_FALSE(agiu) << "the first action only tells";
+    ASSERT_EQ(dialogos_->Shown().size(), 1u) << Dialogos();
+    EXPECT_EQ(dialogos_->Shown()[0].text, entrada.gravada);
+    ExecutaComGuarda([&] { agiu = true; });
+    EXPECT_TRUE(agiu);
+    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+    UmaVez(entrada);
+}
 
 } // namespace

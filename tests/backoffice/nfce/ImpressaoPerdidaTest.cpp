@@ -58,7 +58,8 @@ TEST_F(ImpressaoPerdida, StoredWithTheAnswerLostIsQueuedOnce) {
 
 TEST_F(ImpressaoPerdida, InDoubtTheNextClickAsksAndQueuesNothingTwice) {
     CortaNa([] { CortaQuandoGravadoEmDuvida(Pedidos); });
-    EXPECT_TRUE(Contou("Não se sabe ainda se a gravação chegou ao servidor")) << ::testing::PrintToString(Mostrados());
+    EXPECT_TRUE(Contou("Não se sabe ainda se a gravação chegou ao servidor"))
+        << ::testing::PrintToString(Mostrados());
     EXPECT_EQ(NaFila(), "1");
     dialogos_->ClearShown();
     tela_->btnPrintClick();
