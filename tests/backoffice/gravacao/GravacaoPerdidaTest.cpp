@@ -311,12 +311,12 @@ TEST_P(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStores
 
 INSTANTIATE_TEST_SUITE_P(AcoesDoBackOffice, GravacaoPerdida, ::testing::Range(0, 8));
 
-using GravacaoPerdidaReinicio = GravacaoPerdida;
+using EntradaEmDuvidaReinicio = GravacaoPerdida;
 
 // A goods receipt in doubt given up (the form closed) and the program
 // started again while the server is away: once it answers, the first action
 // tells it, once, and the stock was moved once.
-TEST_F(GravacaoPerdidaReinicio, AnEntryInDoubtIsToldOnceAfterARestart) {
+TEST_F(EntradaEmDuvidaReinicio, AnEntryInDoubtIsToldOnceAfterARestart) {
     const TAcao entrada = Acoes()[4];
     ASSERT_EQ(entrada.nome, "entrada de estoque");
     repasse_->RecusaNovas(true);
