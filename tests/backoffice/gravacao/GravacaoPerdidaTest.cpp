@@ -1,8 +1,9 @@
 // The back office's writes with the answer to their commit lost on the way
 // back (the terminal reaches the server through a relay that cuts the
-// connection once the server has done the work): a product, a user and a
-// payment form through the registration base, a bill paid, a goods receipt
-// with its stock moves, a stock adjustment, a combo item and the settings.
+// connection once the server has done the work): a product, a user, a
+// payment form and a bill through the registration base, a bill paid, a
+// goods receipt with its stock moves, a stock adjustment, a combo item and
+// the settings.
 // Whatever became of the write, the user is told, the screen shows what the
 // server holds, and the next click stores nothing twice (stock counted once).
 #include <QLineEdit>
@@ -90,10 +91,26 @@ protected:
                  return f.GravarVisivel() && f.dbedtDESCRICAO->text() == "VALE REFEIÇÃO";
              },
              "", ""},
+            {"conta a pagar",
+             [](GravacaoPerdida& t) {
+                 auto& f = t.AbreApagar();
+                 f.acoes(1);
+                 Digita(f.dbedtNOMEFOR, "gás sa");
+                 f.dbedtVENCIMENTO->setCursorPosition(0);
+                 Digita(f.dbedtVENCIMENTO, "20032025");
+                 Digita(f.dbedtVALOR, "80,00");
+             },
+             [](GravacaoPerdida& t) { t.Form<TfcadApagar>().acoes(4); },
+             "select count(*) from apagar where nomefor = 'GÁS SA'",
+             "A conta a pagar foi gravada (a conexão caiu depois da gravação).",
+             [](GravacaoPerdida& t) {
+                 auto& f = t.Form<TfcadApagar>();
+                 return f.GravarVisivel() && f.dbedtNOMEFOR->text() == "GÁS SA";
+             },
+             "", ""},
             {"pagamento de conta",
              [](GravacaoPerdida& t) {
-                 TCaixaApagar caixa{[] { return std::string("S"); }, [] { return 7; }};
-                 auto& f = t.Abre<TfcadApagar>(caixa);
+                 auto& f = t.AbreApagar();
                  ASSERT_TRUE(t.dm_->qApagar.Locate("CODIGO", TDbValue(1)));
                  f.btnPagar->click();
                  Digita(f.edtAcrescimo, "2,50");
@@ -196,6 +213,10 @@ protected:
         if constexpr (requires { r.FormShow(); }) r.FormShow();
         r.show();
         return r;
+    }
+    // Bills to pay with a register open, number 7.
+    TfcadApagar& AbreApagar() {
+        return Abre<TfcadApagar>(TCaixaApagar{[] { return std::string("S"); }, [] { return 7; }});
     }
     template <class T>
     T& Form() {
@@ -309,7 +330,7 @@ TEST_P(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStores
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AcoesDoBackOffice, GravacaoPerdida, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(AcoesDoBackOffice, GravacaoPerdida, ::testing::Range(0, 9));
 
 using EntradaEmDuvidaReinicio = GravacaoPerdida;
 
@@ -317,7 +338,7 @@ using EntradaEmDuvidaReinicio = GravacaoPerdida;
 // started again while the server is away: once it answers, the first action
 // tells it, once, and the stock was moved once.
 TEST_F(EntradaEmDuvidaReinicio, AnEntryInDoubtIsToldOnceAfterARestart) {
-    const TAcao entrada = Acoes()[4];
+    const TAcao entrada = Acoes()[5];
     ASSERT_EQ(entrada.nome, "entrada de estoque");
     repasse_->RecusaNovas(true);
     CortaNa(entrada, [&] { CortaQuandoGravado(entrada.linhas); });
