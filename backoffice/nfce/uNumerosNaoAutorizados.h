@@ -39,8 +39,9 @@ public:
     explicit TBaixaInutilizados(TDM& dm) : dm_(dm) {}
 
     // Takes off the numbers of `inutilizada`, accepted with `protocolo`, and
-    // commits (commit-retaining). A lost connection keeps it for the next
-    // disablement and is told (with the protocol); any other failure raises.
+    // commits (commit-retaining). A failure keeps it for the next
+    // disablement: a lost connection is told (with the protocol) and
+    // returns, any other failure raises.
     void Baixa(const TFaixaNaoAutorizada& inutilizada, const std::string& protocolo);
     // Whether a disablement kept by a lost connection waited: it is written
     // now and the user told so (a connection lost again raises

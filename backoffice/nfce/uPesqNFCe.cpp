@@ -337,7 +337,8 @@ void TfPesqNFCe::Cancela() {
     try {
         EnviaCancelamento(codigo, lote, xml, motivo);
     } catch (const EGravacaoPerdida&) {
-        // Registered by the authority; its row told as it became.
+        // The authority registered it: the message of the row's write says
+        // whether it was stored, never that the cancellation failed.
         nfce.EventoNFe().Evento.Clear();
         nfce.NotasFiscais().Clear();
         throw;
