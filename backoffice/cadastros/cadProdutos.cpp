@@ -421,7 +421,7 @@ bool TfcadProdutos::eventFilter(QObject* objeto, QEvent* evento) {
 void TfcadProdutos::ckPizzaClick() { grpPrecos->setVisible(ckPizza->isChecked()); }
 
 void TfcadProdutos::btAlteraQuantClick() {
-    ExecutaComGuarda([this] { AjustaEstoque(dm_, Date()); });
+    ExecutaComGuarda([this] { ajuste_.Ajusta(Date()); });
 }
 
 void TfcadProdutos::btFiscalClick() {
@@ -437,19 +437,20 @@ void TfcadProdutos::btAdicionarComboClick() {
             Mensagem(2, "Grave o produto antes de compor o combo.");
             return;
         }
+        if (itensCombo_.AnteriorGravado()) return;
         TfPesqProdutosCombo pesquisa(this);
         ExibeModal(pesquisa);
         if (const auto& item = pesquisa.Resultado())
-            TItensCombo(dm_).Adiciona(codigo.AsInteger(), item->Codigo, item->Quantidade);
+            itensCombo_.Adiciona(codigo.AsInteger(), item->Codigo, item->Quantidade);
     });
 }
 
 void TfcadProdutos::btExcluirComboClick() {
     ExecutaComGuarda([this] {
         TDbDataSet& itens = dm_.qIt_Combo;
-        if (!itens.Active() || itens.IsEmpty()) return;
+        if (!itens.Active() || itens.IsEmpty() || itensCombo_.AnteriorGravado()) return;
         if (!Dialogs().Ask("Deseja excluir o produto do combo?", "Confirmação")) return;
-        TItensCombo(dm_).Exclui(itens.FieldByName("UUID").AsString());
+        itensCombo_.Exclui(itens.FieldByName("UUID").AsString(), itens.FieldByName("DESCRICAO").AsString());
     });
 }
 

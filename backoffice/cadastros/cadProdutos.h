@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/cadastros/uAjusteEstoque.h"
 #include "backoffice/cadastros/uCadastroBase.h"
+#include "backoffice/cadastros/uItensCombo.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -102,4 +104,6 @@ private:
 
     int vigiaProduto_;
     int vigiaCombo_;
+    TItensCombo itensCombo_{dm_};
+    TAjusteEstoque ajuste_{dm_};
 };

@@ -7,26 +7,27 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
 
-void GravaAjusteEstoque(TDM& dm, int produto, double quantidade, Currency custo, TDateTime data) {
-    try {
-        TDbQuery& q = dm.qmuda;
-        q.Close();
-        q.SetSQL("insert into entrada (data, produto, quant, punit, nota, fornecedor) "
-                 "values (:data, :produto, :quant, :punit, 'AJUSTE', 0)");
-        q.ParamByName("data").SetDate(data);
-        q.ParamByName("produto").SetInteger(produto);
-        q.ParamByName("quant").SetDouble(quantidade);
-        q.ParamByName("punit").SetCurrency(custo);
-        q.ExecSQL();
-        dm.transacao.CommitRetaining();
-    } catch (const std::exception&) {
-        dm.transacao.RollbackRetaining();
-        throw;
-    }
+void TAjusteEstoque::Grava(int produto, double quantidade, TDateTime data) {
+    TDbQuery& q = dm_.qmuda;
+    q.Close();
+    q.SetSQL("insert into entrada (data, produto, quant, punit, nota, fornecedor) "
+             "values (:data, :produto, :quant, :punit, 'AJUSTE', 0)");
+    q.ParamByName("data").SetDate(data);
+    q.ParamByName("produto").SetInteger(produto);
+    q.ParamByName("quant").SetDouble(quantidade);
+    q.ParamByName("punit").SetCurrency(dm_.qProdutos.FieldByName("CUSTO").AsCurrency());
+    q.ExecSQL();
+    gravacao_.Confirma(dm_.transacao);
 }
 
-void AjustaEstoque(TDM& dm, TDateTime hoje) {
-    std::string texto;
+void TAjusteEstoque::Ajusta(TDateTime hoje) {
+    TDbDataSet& produtos = dm_.qProdutos;
+    if (gravacao_.JaGravada()) {
+        digitado_.clear();
+        produtos.Refresh();
+        return;
+    }
+    std::string texto = digitado_;
     if (!Dialogs().InputText("Quantidade", "Informe a Qtde: ", false, texto)) return;
     double quantidade = 0;
     try {
@@ -39,14 +40,20 @@ void AjustaEstoque(TDM& dm, TDateTime hoje) {
         Mensagem(2, "Informe uma quantidade válida!");
         return;
     }
-    TDbDataSet& produtos = dm.qProdutos;
+    const TGravacaoDe ajuste{"O ajuste de " + FormatBR::Numero(quantidade, CasasQuantidade) + " no estoque de " +
+                                 produtos.FieldByName("NOME").AsString(),
+                             false, "Clique em \"Ajustar Estoque\" de novo: a quantidade digitada já vem preenchida."};
     try {
-        GravaAjusteEstoque(dm, produtos.FieldByName("CODIGO").AsInteger(), quantidade,
-                           produtos.FieldByName("CUSTO").AsCurrency(), hoje);
+        gravacao_.Grava(dm_.transacao, ajuste,
+                        [&] { Grava(produtos.FieldByName("CODIGO").AsInteger(), quantidade, hoje); });
+    } catch (const EGravacaoPerdida&) {
+        digitado_ = texto;
+        throw;
     } catch (const Exception&) {
         Mensagem(1, "Erro ao gravar entradas!");
         return;
     }
+    digitado_.clear();
     produtos.Refresh();
     Dialogs().ShowMessage("Ajuste processado com sucesso!");
 }

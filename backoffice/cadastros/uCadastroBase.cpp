@@ -496,40 +496,24 @@ void TfCadastroBase::Cancelar() {
 // commit that fails leaves the record in editing as typed, and one whose
 // answer was lost while the server was out of reach is asked about at the
 // next "Gravar" (stored, the record is read again, never written twice).
+// The checks run inside the save: a save in doubt found stored is not
+// checked again against what it stored itself.
 void TfCadastroBase::Gravar() {
     MostraCadastro();
     ligacoes->Grava();
-    const std::string gravado = "O registro foi gravado (a conexão caiu depois da gravação).";
-    if (gravacao_.Gravada()) {
+    const TGravacaoDe registro{descricao_.registro, descricao_.feminino};
+    const TGravacao feita = gravacao_.Grava(dm_.transacao, registro, [this] {
+        ConfereAlteracaoAlheia();
+        ConfereObrigatorios();
+        AntesDeGravar();
+        gravacao_.Posta(dados_, dm_.transacao, [this] { DepoisDeGravar(); });
+    });
+    if (feita == TGravacao::JaEstavaGravada) {
         dados_.Cancel();
         dados_.Refresh();
-        lido_.clear();
-        MostraGravar(false);
-        Dialogs().ShowMessage(gravado);
-        return;
     }
-    ConfereAlteracaoAlheia();
-    ConfereObrigatorios();
-    AntesDeGravar();
-    const TDbEvent depois = dados_.AfterPost;
-    dados_.AfterPost = [this, depois, gravado](TDbRecordSet& r) {
-        if (depois) depois(r);
-        DepoisDeGravar();
-        dm_.transacao.DescribeUnit(gravado, "O registro não foi gravado: a conexão caiu antes de o servidor "
-                                             "gravá-lo. O que foi digitado continua na tela; grave de novo.");
-        dm_.transacao.CommitRetaining();
-    };
-    try {
-        dados_.Post();
-    } catch (const std::exception& e) {
-        dados_.AfterPost = depois;
-        if (const std::optional<std::string> perda = gravacao_.Falhou(dm_.transacao, e)) throw Exception(*perda);
-        throw;
-    }
-    dados_.AfterPost = depois;
     lido_.clear();
     MostraGravar(false);
-    if (dm_.transacao.StoredAfterLoss()) Dialogs().ShowMessage(gravado);
 }
 
 void TfCadastroBase::ConfereObrigatorios() { udm::ConfereObrigatorios(dados_, descricao_.obrigatorios); }

@@ -75,10 +75,10 @@
 #include <utility>
 #include <vector>
 
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"
-#include "pos/core/uRespostaPerdida.h"
 #include "pos/core/udmRegras.h"
 
 class QButtonGroup;
@@ -238,7 +238,7 @@ private:
     void EnterPassaAdiante();
 
     std::vector<std::pair<std::string, TDbValue>> lido_;
-    TRespostaPerdida gravacao_;  // the last save of a record
+    TGravacaoUnica gravacao_;  // the last save of a record
     TDbValue codigoLido_;
     QFormLayout* formulario_ = nullptr;
     TDbNavegador* navegador_ = nullptr;

@@ -754,7 +754,10 @@ void TfcadConfiguracao::btnEditarClick() {
 }
 
 void TfcadConfiguracao::advglwbtnbcancelarClick() {
-    ExecutaComGuarda([this] { dm_.qConfig.Cancel(); });
+    ExecutaComGuarda([this] {
+        dm_.qConfig.Cancel();
+        gravacao_.Solta();
+    });
 }
 
 void TfcadConfiguracao::advglwbtnbgravarClick() {
@@ -810,8 +813,16 @@ void TfcadConfiguracao::Gravar() {
     const TCopiaArquivo copia(arquivo);
     try {
         GravaRota();
-        dm_.qConfig.Post();
-        dm_.transacao.CommitRetaining();
+        // The row saved again with the same values would change nothing; a
+        // save in doubt found stored shows the row as stored all the same.
+        const TGravacaoDe configuracao{"A configuração", true,
+                                       "Os valores digitados continuam na tela; grave de novo."};
+        const TGravacao feita =
+            gravacao_.Grava(dm_.transacao, configuracao, [this] { gravacao_.Posta(dm_.qConfig, dm_.transacao); });
+        if (feita == TGravacao::JaEstavaGravada) {
+            dm_.qConfig.Cancel();
+            dm_.qConfig.Refresh();
+        }
     } catch (...) {
         copia.Restaura();
         throw;
@@ -965,7 +976,7 @@ void TfcadConfiguracao::btcert2Click() {
 }
 
 void TfcadConfiguracao::btnInutilizarClick() {
-    ExecutaFiscal([this] { Responde(funcoesfiscais::Inutilizar(dm_)); });
+    ExecutaFiscal([this] { Responde(funcoesfiscais::Inutilizar(dm_, baixa_)); });
 }
 
 void TfcadConfiguracao::JvTransparentButton1Click() {

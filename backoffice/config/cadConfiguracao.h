@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/nfce/uNumerosNaoAutorizados.h"
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"
 
@@ -146,4 +148,6 @@ private:
 
     TDM& dm_;
     int vigia_ = 0;
+    TGravacaoUnica gravacao_;  // the last save of the settings
+    TBaixaInutilizados baixa_{dm_};  // the accepted disablements' numbers off the list
 };

@@ -185,7 +185,8 @@ TCertificadosDaStore CertificadosDaStore(TDM& dm, const std::string& senha) {
     return lista;
 }
 
-TResposta Inutilizar(TDM& dm) {
+TResposta Inutilizar(TDM& dm, TBaixaInutilizados& baixa) {
+    if (baixa.Pendente()) return std::nullopt;
     const auto r = PerguntaInutilizacao();
     if (!r) return std::nullopt;
     if (!Configura()) return std::nullopt;
@@ -195,7 +196,7 @@ TResposta Inutilizar(TDM& dm) {
                                     final);
     const TNFeInutilizacao& i = dm.NFCe.WebServices().Inutilizacao;
     if (i.cStat == InutilizacaoHomologada)
-        BaixaInutilizados(dm, {i.Modelo, i.Serie, i.TpAmb == taProducao ? 1 : 2, i.NumeroInicial, i.NumeroFinal});
+        baixa.Baixa({i.Modelo, i.Serie, i.TpAmb == taProducao ? 1 : 2, i.NumeroInicial, i.NumeroFinal}, i.Protocolo);
     return std::vector<std::string>{"",
                                     "Inutilização",
                                     "tpAmb: " + TpAmbToStr(i.TpAmb),

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/nfce/uNumerosNaoAutorizados.h"
 #include "fiscal/ssl/FiscDadosCertificado.h"
 #include "fiscal/ssl/FiscListaCertificados.h"
 
@@ -40,8 +41,10 @@ struct TCertificadosDaStore {
 TCertificadosDaStore CertificadosDaStore(TDM& dm, const std::string& senha);
 
 // "Inutilizar Numeração"; an accepted range is no longer listed among the
-// numbers never authorised.
-TResposta Inutilizar(TDM& dm);
+// numbers never authorised (`baixa`). A range accepted whose removal from
+// that list was lost with the connection is written first, and nothing is
+// asked nor sent to the authority.
+TResposta Inutilizar(TDM& dm, TBaixaInutilizados& baixa);
 
 // "Consultar pela Chave".
 TResposta ConsultarPelaChave(TDM& dm);

@@ -21,6 +21,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbStatement.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
@@ -333,6 +334,7 @@ void TfcadEntrada::acoes(int acao) {
         case 1: Entra(); break;
         case 2: Altera(); break;
         case 3:
+            entrada_.Solta();
             SoUmaAba(pgConsulta);
             MostraGravar(false);
             break;
@@ -445,11 +447,15 @@ void TfcadEntrada::ExcluiTodos() {
 
 void TfcadEntrada::MostraItens() {
     grdItens->Mostra();
+    lblTotalNota->setText(QString::fromStdString("Total da Nota: " + FormatBR::Numero(TotalDosItens(), 2)));
+}
+
+Currency TfcadEntrada::TotalDosItens() {
     const int total = tbitens.FieldDefs().IndexOf("ptotal");
     Currency soma;
     for (int linha = 0; linha < tbitens.RecordCount(); ++linha)
         soma += Currency::FromDouble(tbitens.RowAt(linha)[total].AsDouble());
-    lblTotalNota->setText(QString::fromStdString("Total da Nota: " + FormatBR::Numero(soma, 2)));
+    return soma;
 }
 
 void TfcadEntrada::Grava() {
@@ -463,49 +469,66 @@ void TfcadEntrada::VoltaAConsulta() {
     MostraGravar(false);
 }
 
+// The lines, their stock moves and the costs confirmed are one unit: stored
+// once even when the answer to its commit is lost (the next "Gravar" asks
+// the server first), or not at all, the lines kept for the next "Gravar".
 void TfcadEntrada::GravaNovas() {
     if (tbitens.IsEmpty()) {
         Dialogs().ShowTyped(MessageType::Error, "Não existe ítens a serem processados!");
         return;
     }
-    try {
-        // One prepared insert per line, all in the shared transaction: any
-        // number of lines, committed together or not at all.
-        TDbStatement insere(dm_.Banco);
-        insere.Prepare(dm_.transacao,
-                       "insert into entrada (data, produto, quant, punit, nota, fornecedor) values (?, ?, ?, ?, ?, ?)");
-        // The stored rows are read in place: moving the table's cursor would
-        // redraw the grid for every line.
-        std::vector<int> campos;
-        for (const char* campo : {"Data", "codprod", "quant", "punit", "nota", "codfor"})
-            campos.push_back(tbitens.FieldDefs().IndexOf(campo));
-        // A line whose cost differs from the registered one was confirmed as
-        // the product's new cost ("Processar ítem" asks before adding it).
-        TDbStatement ajustaCusto(dm_.Banco);
-        ajustaCusto.Prepare(dm_.transacao,
-                            "update produtos set custo = ? where codigo = ? and custo is distinct from ?");
-        const int codprod = tbitens.FieldDefs().IndexOf("codprod"), punit = tbitens.FieldDefs().IndexOf("punit");
-        std::vector<TDbValue> valores(campos.size());
-        for (int linha = 0; linha < tbitens.RecordCount(); ++linha) {
-            const TDbValue* registro = tbitens.RowAt(linha);
-            for (size_t i = 0; i < campos.size(); ++i) valores[i] = registro[campos[i]];
-            insere.Execute(dm_.transacao, valores);
-            ajustaCusto.Execute(dm_.transacao, {registro[punit], registro[codprod], registro[punit]});
-        }
-        dm_.transacao.CommitRetaining();
-    } catch (const Exception&) {
-        dm_.transacao.RollbackRetaining();
-        Dialogs().ShowTyped(MessageType::Error, "Erro no processo!");
-        return;
-    }
+    const TGravacaoDe entrada{"A entrada de " + FormatBR::Moeda(TotalDosItens()), true,
+                              "Os itens continuam na lista; grave de novo."};
+    GravaUmaVez(entrada, [this] { InsereItens(); }, "Erro no processo!");
     VoltaAConsulta();
+}
+
+void TfcadEntrada::GravaUmaVez(const TGravacaoDe& de, const std::function<void()>& grava, const char* erro) {
+    entrada_.Grava(dm_.transacao, de, [&] {
+        try {
+            grava();
+        } catch (const EDbConnectionLost&) {
+            throw;
+        } catch (const Exception&) {
+            throw Exception(erro);
+        }
+        entrada_.Confirma(dm_.transacao);
+    });
+}
+
+// One prepared insert per line, all in the shared transaction: any number
+// of lines.
+void TfcadEntrada::InsereItens() {
+    TDbStatement insere(dm_.Banco);
+    insere.Prepare(dm_.transacao,
+                   "insert into entrada (data, produto, quant, punit, nota, fornecedor) values (?, ?, ?, ?, ?, ?)");
+    // The stored rows are read in place: moving the table's cursor would
+    // redraw the grid for every line.
+    std::vector<int> campos;
+    for (const char* campo : {"Data", "codprod", "quant", "punit", "nota", "codfor"})
+        campos.push_back(tbitens.FieldDefs().IndexOf(campo));
+    // A line whose cost differs from the registered one was confirmed as
+    // the product's new cost ("Processar ítem" asks before adding it).
+    TDbStatement ajustaCusto(dm_.Banco);
+    ajustaCusto.Prepare(dm_.transacao, "update produtos set custo = ? where codigo = ? and custo is distinct from ?");
+    const int codprod = tbitens.FieldDefs().IndexOf("codprod"), punit = tbitens.FieldDefs().IndexOf("punit");
+    std::vector<TDbValue> valores(campos.size());
+    for (int linha = 0; linha < tbitens.RecordCount(); ++linha) {
+        const TDbValue* registro = tbitens.RowAt(linha);
+        for (size_t i = 0; i < campos.size(); ++i) valores[i] = registro[campos[i]];
+        insere.Execute(dm_.transacao, valores);
+        ajustaCusto.Execute(dm_.transacao, {registro[punit], registro[codprod], registro[punit]});
+    }
 }
 
 void TfcadEntrada::GravaAlteracao() {
     const double quantidade = edtquantAlt->Valor(), custo = edtcustoAlt->Valor(),
                  total = Total(edtquantAlt, edtcustoAlt);
     if (!Dialogs().Ask("Confirma a alteração da Entrada?", "Edição")) return;
-    try {
+    // The same values written again move no stock: the database moves it by
+    // the difference.
+    const TGravacaoDe alteracao{"A alteração da entrada " + edtcodalt->text().toStdString(), true};
+    GravaUmaVez(alteracao, [&] {
         TDbQuery q(dm_.Banco, &dm_.transacao);
         q.SetSQL("update entrada set data = :data, produto = :produto, quant = :quant, punit = :punit, "
                  "ptotal = :ptotal, nota = :nota, fornecedor = :fornecedor where codigo = :codigo");
@@ -518,12 +541,7 @@ void TfcadEntrada::GravaAlteracao() {
         q.ParamByName("fornecedor").SetInteger(CodigoFornecedor(cbaFornecedores));
         q.ParamByName("codigo").SetInteger(edtcodalt->text().toInt());
         q.ExecSQL();
-        dm_.transacao.CommitRetaining();
-    } catch (const Exception&) {
-        dm_.transacao.RollbackRetaining();
-        Dialogs().ShowTyped(MessageType::Error, "Erro ao atualizar!");
-        return;
-    }
+    }, "Erro ao atualizar!");
     Dialogs().ShowTyped(MessageType::Information, "Atualização realizada com sucesso!");
     VoltaAConsulta();
     dm_.qentradas.Refresh();

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "backoffice/cadastros/uCadastroBase.h"
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/ui/CampoNumero.h"
 
@@ -89,11 +90,17 @@ private:
     void Altera();
     void Grava();
     void GravaNovas();
+    void InsereItens();
+    // `grava` (statements) and its commit as one save, stored once; a
+    // failure other than a lost connection is told as `erro`.
+    void GravaUmaVez(const TGravacaoDe& de, const std::function<void()>& grava, const char* erro);
     void GravaAlteracao();
     void VoltaAConsulta();
     // The lines into their grid, and their sum under it.
     void MostraItens();
+    Currency TotalDosItens();
     int CodigoFornecedor(const QComboBox* combo);
 
     bool duploCliqueLigado_ = false;
+    TGravacaoUnica entrada_;  // the last save of new lines or of an edit
 };

@@ -362,12 +362,15 @@ void TfcadApagar::btnConfirmarClick() {
     const Currency acrescimo = edtAcrescimo->Moeda(), desconto = edtDesconto->Moeda();
     if (!Dialogs().Ask("Confirma o pagamento da conta?", "Confirmação")) return;
     TDbDataSet& q = dm_.qApagar;
+    // A payment before whose answer was lost with the server out of reach
+    // is asked about first: stored, it is shown paid and nothing is written.
+    if (pagamento_.JaGravada()) {
+        FechaPagamento();
+        return;
+    }
     // Another terminal may have paid or removed the bill meanwhile.
     if (!ContaAPagar(contaPagando_)) {
-        q.Refresh();
-        dbgrd1->Mostra();
-        MostraTotal();
-        MostraPagamento(false);
+        FechaPagamento();
         return;
     }
     if (q.FieldByName("CODIGO").AsInteger() != contaPagando_ && !q.Locate("CODIGO", TDbValue(contaPagando_)))
@@ -382,21 +385,40 @@ void TfcadApagar::btnConfirmarClick() {
         Dialogs().ShowTyped(MessageType::Error, "Não existe Caixa aberto!");
         return;
     }
-    q.Edit();
-    q.FieldByName("CODCAIXA").SetInteger(caixa_.vncaixa());
-    q.FieldByName("CAIXA").SetString(noCaixa ? "S" : "N");
-    q.FieldByName("DATAPAG").SetDateTime(ParaData(edtDatapag->date()));
-    q.FieldByName("DESCONTO").SetCurrency(desconto);
-    q.FieldByName("ACRESCIMO").SetCurrency(acrescimo);
-    q.FieldByName("PAGO").SetCurrency(pago);
-    q.Post();
-    // Committed at once: a later rollback elsewhere must not undo a payment.
-    dm_.transacao.CommitRetaining();
+    const TGravacaoDe pagamento{"O pagamento de " + FormatBR::Moeda(pago) + " da conta " +
+                                    std::to_string(contaPagando_),
+                                false, "Os valores digitados continuam na tela; confirme de novo."};
+    try {
+        pagamento_.Grava(dm_.transacao, pagamento, [&] {
+            q.Edit();
+            q.FieldByName("CODCAIXA").SetInteger(caixa_.vncaixa());
+            q.FieldByName("CAIXA").SetString(noCaixa ? "S" : "N");
+            q.FieldByName("DATAPAG").SetDateTime(ParaData(edtDatapag->date()));
+            q.FieldByName("DESCONTO").SetCurrency(desconto);
+            q.FieldByName("ACRESCIMO").SetCurrency(acrescimo);
+            q.FieldByName("PAGO").SetCurrency(pago);
+            // Committed at once: a later rollback elsewhere must not undo a payment.
+            pagamento_.Posta(q, dm_.transacao);
+        });
+    } catch (const EGravacaoPerdida&) {
+        // What was typed stays in the panel, for the next "Confirmar".
+        q.Cancel();
+        throw;
+    }
+    MostraPagamento(false);
+}
+
+// The payment panel closed on the bills as the server holds them.
+void TfcadApagar::FechaPagamento() {
+    dm_.qApagar.Refresh();
+    dbgrd1->Mostra();
+    MostraTotal();
     MostraPagamento(false);
 }
 
 void TfcadApagar::btnCancelarPagClick() {
     dm_.qApagar.Cancel();
+    pagamento_.Solta();
     MostraPagamento(false);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "backoffice/cadastros/uCadastroBase.h"
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/DateTime.h"
 #include "platform/ui/CampoNumero.h"
 
@@ -91,10 +92,12 @@ private:
     void MostraPagamento(bool visivel);
     // The bill under payment read again from the database: unpaid and still there.
     bool ContaAPagar(int codigo);
+    void FechaPagamento();
     QColor CorDaConta(int registro) const;
 
     TCaixaApagar caixa_;
     std::unique_ptr<TrelApagar> rel_;
     bool corLigada_ = false;
     int contaPagando_ = 0;  // the code of the bill the panel pays; 0 while it is closed
+    TGravacaoUnica pagamento_;  // the last payment confirmed
 };

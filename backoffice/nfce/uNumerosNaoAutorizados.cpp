@@ -1,6 +1,7 @@
 #include "backoffice/nfce/uNumerosNaoAutorizados.h"
 
 #include "platform/db/DbQuery.h"
+#include "platform/ui/Dialogs.h"
 #include "pos/core/udm.h"
 
 std::vector<TFaixaNaoAutorizada> NumerosNaoAutorizados(TDM& dm) {
@@ -46,15 +47,52 @@ std::string TextoNaoAutorizados(const std::vector<TFaixaNaoAutorizada>& faixas) 
     return texto;
 }
 
-void BaixaInutilizados(TDM& dm, const TFaixaNaoAutorizada& inutilizada) {
-    TDbQuery q(dm.Banco, &dm.transacao);
-    q.SetSQL("delete from nfce_nao_autorizadas where modelo = :modelo and serie = :serie and ambiente = :ambiente "
-             "and numero between :inicial and :final");
-    q.ParamByName("modelo").SetInteger(inutilizada.modelo);
-    q.ParamByName("serie").SetInteger(inutilizada.serie);
-    q.ParamByName("ambiente").SetInteger(inutilizada.ambiente);
-    q.ParamByName("inicial").SetInteger(inutilizada.inicial);
-    q.ParamByName("final").SetInteger(inutilizada.final);
-    q.ExecSQL();
-    dm.transacao.CommitRetaining();
+namespace {
+
+std::string Numeros(const TFaixaNaoAutorizada& f) {
+    return f.inicial == f.final ? "do número " + std::to_string(f.inicial)
+                                : "dos números " + std::to_string(f.inicial) + " a " + std::to_string(f.final);
+}
+
+} // namespace
+
+void TBaixaInutilizados::Baixa(const TFaixaNaoAutorizada& inutilizada, const std::string& protocolo) {
+    pendente_ = inutilizada;
+    protocolo_ = protocolo;
+    try {
+        Grava();
+    } catch (const EGravacaoPerdida& e) {
+        Dialogs().ShowTyped(MessageType::Error, e.Message());
+    }
+}
+
+bool TBaixaInutilizados::Pendente() {
+    if (!pendente_) return false;
+    const std::string numeros = Numeros(*pendente_);
+    if (Grava() == TGravacao::Gravada)
+        Dialogs().ShowMessage("A inutilização " + numeros + " (protocolo " + protocolo_ +
+                              ") foi gravada: eles não constam mais como não autorizados. Nada foi enviado à "
+                              "SEFAZ.");
+    return true;
+}
+
+TGravacao TBaixaInutilizados::Grava() {
+    const TFaixaNaoAutorizada f = *pendente_;
+    const TGravacaoDe baixa{"A inutilização " + Numeros(f) + " (protocolo " + protocolo_ + ")", true,
+                            "A SEFAZ já a aceitou: ela será gravada ao usar \"Inutilizar Numeração\" de novo, sem "
+                            "novo pedido à SEFAZ."};
+    const TGravacao feita = gravacao_.Grava(dm_.transacao, baixa, [&] {
+        TDbQuery q(dm_.Banco, &dm_.transacao);
+        q.SetSQL("delete from nfce_nao_autorizadas where modelo = :modelo and serie = :serie and ambiente = :ambiente "
+                 "and numero between :inicial and :final");
+        q.ParamByName("modelo").SetInteger(f.modelo);
+        q.ParamByName("serie").SetInteger(f.serie);
+        q.ParamByName("ambiente").SetInteger(f.ambiente);
+        q.ParamByName("inicial").SetInteger(f.inicial);
+        q.ParamByName("final").SetInteger(f.final);
+        q.ExecSQL();
+        gravacao_.Confirma(dm_.transacao);
+    });
+    pendente_.reset();
+    return feita;
 }

@@ -305,6 +305,11 @@ void TfPesqNFCe::btnCancelarClick() {
 
 void TfPesqNFCe::Cancela() {
     if (!Codigo()) return;
+    // A cancellation written before whose answer was lost is asked about first.
+    if (cancelamento_.JaGravada()) {
+        MostraDeNovo();
+        return;
+    }
     if (!DentroDoPrazo(LeLinhaNFCe(dm_.Banco, dm_.transacao, Codigo()), Agora())) {
         Dialogs().ShowMessage("A NFCe só poderá ser cancelada até 30 minutos após a emissão!");
         return;
@@ -331,6 +336,12 @@ void TfPesqNFCe::Cancela() {
     TFiscNFe& nfce = dm_.NFCe;
     try {
         EnviaCancelamento(codigo, lote, xml, motivo);
+    } catch (const EGravacaoPerdida&) {
+        // The authority registered it: the message of the row's write says
+        // whether it was stored, never that the cancellation failed.
+        nfce.EventoNFe().Evento.Clear();
+        nfce.NotasFiscais().Clear();
+        throw;
     } catch (const std::exception& e) {
         nfce.EventoNFe().Evento.Clear();
         nfce.NotasFiscais().Clear();
@@ -401,13 +412,22 @@ void TfPesqNFCe::GuardaCancelamento(int codigo, const std::string& xmlNota, cons
     GravaCancelamento(codigo, cancelamento ? cancelamento->Protocolo : nfce.WebServices().Consulta.Protocolo);
 }
 
+// The row written again with the same protocol would change nothing; a
+// cancellation not written is asked to the authority again at the next
+// "Cancelar", which answers that it has it (and its protocol).
 void TfPesqNFCe::GravaCancelamento(int codigo, const std::string& protocolo) {
-    TDbQuery q(dm_.Banco, &dm_.transacao);
-    q.SetSQL("update NFCE set protocolo = :protocolo, status = 'C' where codigo = :codigo");
-    q.ParamByName("protocolo").SetString(protocolo);
-    q.ParamByName("codigo").SetInteger(codigo);
-    q.ExecSQL();
-    dm_.transacao.CommitRetaining();
+    const TGravacaoDe cancelamento{"O cancelamento da NFCe " + Campo("NUMEROSERIE") + " (protocolo " + protocolo + ")",
+                                   false,
+                                   "A SEFAZ já o registrou: clique em \"Cancelar\" de novo para gravá-lo com o "
+                                   "protocolo dela."};
+    cancelamento_.Grava(dm_.transacao, cancelamento, [&] {
+        TDbQuery q(dm_.Banco, &dm_.transacao);
+        q.SetSQL("update NFCE set protocolo = :protocolo, status = 'C' where codigo = :codigo");
+        q.ParamByName("protocolo").SetString(protocolo);
+        q.ParamByName("codigo").SetInteger(codigo);
+        q.ExecSQL();
+        cancelamento_.Confirma(dm_.transacao);
+    });
 }
 
 // The cancellation whose answer was lost, asked to the authority by the
@@ -562,6 +582,8 @@ void TfPesqNFCe::btnPrintClick() {
         try {
             EnfileiraImpressao(Campo("XML"));
             Dialogs().ShowMessage(NaFilaDeImpressao);
+        } catch (const EGravacaoPerdida&) {
+            throw;
         } catch (const std::exception&) {
             dm_.transacao.RollbackRetaining();
             Dialogs().ShowMessage("Erro ao enviar NFCe para o servidor de impressão!");
@@ -569,12 +591,18 @@ void TfPesqNFCe::btnPrintClick() {
     });
 }
 
+// A request whose commit's answer was lost is queued once: left in doubt,
+// the next "Imprimir" asks the server for it first (TGravacaoUnica).
 void TfPesqNFCe::EnfileiraImpressao(const std::string& xml) {
-    TDbQuery q(dm_.Banco, &dm_.transacao);
-    q.SetSQL("insert into nfce_impressao values(null, :xml)");
-    q.ParamByName("xml").SetString(xml);
-    q.ExecSQL();
-    dm_.transacao.CommitRetaining();
+    const TGravacaoDe pedido{"O pedido de impressão da NFCe " + Campo("NUMEROSERIE"), false,
+                             "Clique em \"Imprimir\" de novo."};
+    impressao_.Grava(dm_.transacao, pedido, [&] {
+        TDbQuery q(dm_.Banco, &dm_.transacao);
+        q.SetSQL("insert into nfce_impressao values(null, :xml)");
+        q.ParamByName("xml").SetString(xml);
+        q.ExecSQL();
+        impressao_.Confirma(dm_.transacao);
+    });
 }
 
 // ---- e-mail of one document

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "backoffice/uGravacaoUnica.h"
 #include "platform/DateTime.h"
 #include "pos/core/uFormulario.h"
 
@@ -84,4 +85,6 @@ private:
     void GeraPdf(const std::string& xml);
 
     TDM& dm_;
+    TGravacaoUnica impressao_;     // the last print request queued
+    TGravacaoUnica cancelamento_;  // the last cancellation written
 };

@@ -82,7 +82,7 @@ protected:
 TEST_F(ProdutosRegrasTest, AjusteGravaUmaEntradaAoCustoEMoveOEstoque) {
     AbreProduto(1);
     dialogos_->QueueInput("-2");
-    AjustaEstoque(*dm_, EncodeDate(2024, 3, 10));
+    TAjusteEstoque(*dm_).Ajusta(EncodeDate(2024, 3, 10));
     EXPECT_EQ(dialogos_->Shown().front().title, "Quantidade");
     EXPECT_EQ(dialogos_->Shown().front().text, "Informe a Qtde: ");
     EXPECT_EQ(UltimoDialogo(), "Ajuste processado com sucesso!");
@@ -94,7 +94,7 @@ TEST_F(ProdutosRegrasTest, AjusteGravaUmaEntradaAoCustoEMoveOEstoque) {
     EXPECT_EQ(dm_->qProdutos.FieldByName("ESTOQUE").AsDouble(), 8);
 
     dialogos_->QueueInput("1,5");
-    AjustaEstoque(*dm_, EncodeDate(2024, 3, 11));
+    TAjusteEstoque(*dm_).Ajusta(EncodeDate(2024, 3, 11));
     EXPECT_EQ(Consulta("select estoque from produtos where codigo = 1"), "9.500");
 }
 
@@ -116,7 +116,7 @@ TEST_F(ProdutosRegrasTest, AjusteSemQuantidadeValidaNaoGravaNada) {
     for (const auto& c : casos) {
         dialogos_->ClearShown();
         dialogos_->QueueInput(c.digitado);
-        AjustaEstoque(*dm_, EncodeDate(2024, 3, 10));
+        TAjusteEstoque(*dm_).Ajusta(EncodeDate(2024, 3, 10));
         EXPECT_EQ(dialogos_->Shown().size(), c.mensagem.empty() ? 1u : 2u);
         EXPECT_EQ(c.mensagem.empty() ? "" : UltimoDialogo(), c.mensagem);
     }
@@ -140,10 +140,10 @@ TEST_F(ProdutosRegrasTest, ItensDoComboEntramESaem) {
     EXPECT_EQ(combo.FieldByName("DESCRICAO").AsString(), "Cerveja Lata");
     EXPECT_EQ(combo.FieldByName("UUID").AsString().size(), 36u);
 
-    itens.Exclui(combo.FieldByName("UUID").AsString());
+    itens.Exclui(combo.FieldByName("UUID").AsString(), combo.FieldByName("DESCRICAO").AsString());
     EXPECT_EQ(Linhas("select coditem from it_combo"), (std::vector<std::string>{"2"}));
     EXPECT_EQ(combo.RecordCount(), 1);
-    itens.Exclui("' or 1=1 --");  // a key that is only text
+    itens.Exclui("' or 1=1 --", "NENHUM");  // a key that is only text
     EXPECT_EQ(Consulta("select count(*) from it_combo"), "1");
 }
 
@@ -271,7 +271,7 @@ TEST_F(ProdutosRegrasTest, UmaLeituraDeQuantidadeEmTodaParte) {
 
         GravaTodos({"delete from entrada", "update produtos set estoque = 10 where codigo = 1"});
         dialogos_->QueueInput(std::string(c.digitado));
-        AjustaEstoque(*dm_, EncodeDate(2024, 3, 10));
+        TAjusteEstoque(*dm_).Ajusta(EncodeDate(2024, 3, 10));
         EXPECT_EQ(Consulta("select quant from entrada"), c.gravado);
     }
 }

@@ -50,6 +50,13 @@ protected:
             if (d.kind != DialogKind::Input) r.push_back(d.text);
         return r;
     }
+    // "Inutilizar Numeração", the accepted numbers taken off the list by one
+    // keeper as the settings form holds one.
+    TResposta Inutiliza() {
+        if (!baixa_) baixa_ = std::make_unique<TBaixaInutilizados>(*DM);
+        return funcoesfiscais::Inutilizar(*DM, *baixa_);
+    }
+    std::unique_ptr<TBaixaInutilizados> baixa_;
 };
 
 TEST_F(FuncoesFiscaisTest, ServiceStatusShowsTheAuthoritysAnswer) {
@@ -72,14 +79,14 @@ TEST_F(FuncoesFiscaisTest, SettingsThatCannotBeLoadedSendNothing) {
     DM->Banco.Params = p;
     EXPECT_FALSE(funcoesfiscais::StatusServico(*DM));
     Entradas({"26", "65", "2", "10", "12", "Numeracao pulada por falha no sistema"});
-    EXPECT_FALSE(funcoesfiscais::Inutilizar(*DM));
+    EXPECT_FALSE(Inutiliza());
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao carregar configurações!", "Erro ao carregar configurações!"}));
     EXPECT_TRUE(autoridade_->Pedidos().empty());
 }
 
 TEST_F(FuncoesFiscaisTest, DisablementListsItsThirteenResults) {
     Entradas({"26", "65", "2", "10", "12", "Numeracao pulada por falha no sistema"});
-    const TResposta r = funcoesfiscais::Inutilizar(*DM);
+    const TResposta r = Inutiliza();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 15u) << ::testing::PrintToString(*r);
     EXPECT_EQ((*r)[0], "");
@@ -101,7 +108,7 @@ TEST_F(FuncoesFiscaisTest, DisablementStopsBeforeSendingOnCancelOrBadNumber) {
     for (size_t cancela = 0; cancela < respostas.size(); ++cancela) {
         Entradas(std::vector<std::string>(respostas.begin(), respostas.begin() + static_cast<long>(cancela)));
         dialogos_->QueueInput(std::nullopt);
-        EXPECT_FALSE(funcoesfiscais::Inutilizar(*DM)) << cancela;
+        EXPECT_FALSE(Inutiliza()) << cancela;
     }
     EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).empty());
 }
@@ -129,14 +136,14 @@ TEST_F(FuncoesFiscaisTest, DisablementNamesTheWrongAnswerAtOnce) {
         respostas.push_back(c.digitado);
         Entradas(respostas);
         dialogos_->QueueInput(std::nullopt);  // asked again: cancelled
-        EXPECT_FALSE(funcoesfiscais::Inutilizar(*DM)) << c.digitado;
+        EXPECT_FALSE(Inutiliza()) << c.digitado;
         EXPECT_EQ(Mensagens(), std::vector<std::string>{c.aviso}) << c.digitado;
     }
     EXPECT_TRUE(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).empty());
 
     // Corrected in place, the disablement goes on.
     Entradas({"26", "65", "2", "10", "9", "12", "Numeracao pulada por falha no sistema"});
-    EXPECT_TRUE(funcoesfiscais::Inutilizar(*DM));
+    EXPECT_TRUE(Inutiliza());
     EXPECT_EQ(autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).size(), 1u);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A point-of-sale fixture F (BancoReal with static GravaCadastros) on a
+// A fixture F (a BancoReal: a point-of-sale or back-office one) on a
 // database of the Firebird server on 127.0.0.1, its terminal reaching the
 // server through a relay the test may arm to cut a connection once the
-// server has done the work asked of it. Skipped where no server listens.
+// server has done the work asked of it; F's static GravaCadastros, when it
+// has one, writes the suite's records first. Skipped where no server listens.
 #include <memory>
 #include <string>
 
@@ -14,7 +15,7 @@ class ComRepasse : public F {
 protected:
     static void SetUpTestSuite() {
         if (!F::CriaBancoNoServidor()) return;
-        F::GravaCadastros();
+        if constexpr (requires { F::GravaCadastros(); }) F::GravaCadastros();
         repasse_ = std::make_unique<RepasseTcp>(std::stoi(F::db_->Params().Port));
         F::portaTerminal_ = repasse_->Porta();
     }

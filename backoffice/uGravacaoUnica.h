@@ -1,0 +1,78 @@
+#pragma once
+// One save of a back-office screen (a record, an entry, a payment, a
+// setting) whose commit's answer may be lost with the connection. The
+// database layer settles it when the server answers at once (stored: the
+// save returns and the user is told; not stored: EDbNotStored); a save left
+// in doubt (the server out of reach) is held here and asked about at the
+// next save, so a click repeated never stores the same thing twice.
+//
+//   TGravacaoUnica gravacao_;  // a member of the screen
+//   if (gravacao_.Grava(dm_.transacao, {"A entrada de R$ 50,00", true, mantido}, [&] {
+//           ... statements on dm_.transacao ...
+//           gravacao_.Confirma(dm_.transacao);  // in place of CommitRetaining
+//       }) == TGravacao::JaEstavaGravada)
+//       ... drop what was typed, show what the server holds ...
+// A record set's post ends with gravacao_.Posta(dados, dm_.transacao) instead.
+// Cancelling what was typed calls Solta().
+#include <functional>
+#include <string>
+
+#include "platform/Exception.h"
+#include "pos/core/uRespostaPerdida.h"
+
+class TDbRecordSet;
+class TDbTransaction;
+
+// What is saved, as the user is told of it.
+struct TGravacaoDe {
+    std::string oQue;        // "A entrada de R$ 50,00", "O produto"
+    bool feminino = false;   // the noun's gender, for the words that follow it
+    // What stays for the user when nothing was stored.
+    std::string mantido = "O que foi digitado continua na tela; grave de novo.";
+};
+
+// A save whose connection was lost: its message says what became of it.
+class EGravacaoPerdida : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TGravacao {
+    Gravada,          // stored now
+    JaEstavaGravada,  // the save before, left in doubt, was found stored: nothing written now
+};
+
+class TGravacaoUnica {
+public:
+    // "A entrada de R$ 50,00 foi gravada (a conexão caiu depois da gravação)."
+    static std::string TextoGravada(const TGravacaoDe& de);
+    // "... não foi gravada: a conexão caiu antes de o servidor gravá-la. <mantido>"
+    static std::string TextoNaoGravada(const TGravacaoDe& de);
+
+    // While the save before is in doubt, the server is asked for it: stored,
+    // the user is told so (as that save was described) and true returned; a
+    // connection lost again raises, still in doubt. False when not in doubt
+    // or not stored (the doubt is over).
+    bool JaGravada();
+    // The save before, when in doubt, is asked about first (JaGravada):
+    // stored, `grava` does not run and JaEstavaGravada is returned.
+    // Otherwise `grava` runs (it ends with Confirma or Posta); stored
+    // although its answer was lost, the user is told so. A lost answer
+    // raises EGravacaoPerdida with what the user is told (nothing stored, or
+    // in doubt until the next save); any other failure passes on. Either way
+    // what `grava` did on `transacao` is undone.
+    TGravacao Grava(TDbTransaction& transacao, TGravacaoDe de, const std::function<void()>& grava);
+    // The commit (retaining) of the save, described for a lost answer.
+    void Confirma(TDbTransaction& transacao) const;
+    // Posts `dados` with the commit (Confirma) in its AfterPost, after the
+    // one it has and `depois`: a commit that fails leaves the record in
+    // editing as typed.
+    void Posta(TDbRecordSet& dados, TDbTransaction& transacao, const std::function<void()>& depois = {}) const;
+    // What was typed is given up: a save in doubt is told by the handler
+    // guard once the server answers.
+    void Solta() { resposta_.Solta(); }
+
+private:
+    TRespostaPerdida resposta_;
+    TGravacaoDe de_;
+};
