@@ -40,9 +40,9 @@ void TAjusteEstoque::Ajusta(TDateTime hoje) {
         Mensagem(2, "Informe uma quantidade válida!");
         return;
     }
-    const TGravacaoDe ajuste{"O ajuste de " + FormatBR::Numero(quantidade, CasasQuantidade) + " no estoque de " +
+    const TGravacaoDe ajuste = TGravacaoDe::Registro("O ajuste de " + FormatBR::Numero(quantidade, CasasQuantidade) + " no estoque de " +
                                  produtos.FieldByName("NOME").AsString(),
-                             false, "Clique em \"Ajustar Estoque\" de novo: a quantidade digitada já vem preenchida."};
+                             false, "Clique em \"Ajustar Estoque\" de novo: a quantidade digitada já vem preenchida.");
     try {
         gravacao_.Grava(dm_.transacao, ajuste,
                         [&] { Grava(produtos.FieldByName("CODIGO").AsInteger(), quantidade, hoje); });

@@ -8,7 +8,7 @@
 // the server for it before asking a quantity (TGravacaoUnica).
 #include <string>
 
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/DateTime.h"
 
 class TDM;

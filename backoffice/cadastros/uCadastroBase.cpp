@@ -501,7 +501,7 @@ void TfCadastroBase::Cancelar() {
 void TfCadastroBase::Gravar() {
     MostraCadastro();
     ligacoes->Grava();
-    const TGravacaoDe registro{descricao_.registro, descricao_.feminino};
+    const TGravacaoDe registro = TGravacaoDe::Registro(descricao_.registro, descricao_.feminino);
     const TGravacao feita = gravacao_.Grava(dm_.transacao, registro, [this] {
         ConfereAlteracaoAlheia();
         ConfereObrigatorios();

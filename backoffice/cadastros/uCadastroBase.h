@@ -75,7 +75,7 @@
 #include <utility>
 #include <vector>
 
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"

@@ -13,8 +13,8 @@ bool TItensCombo::AnteriorGravado() {
 void TItensCombo::Adiciona(int produto, int item, double quantidade) {
     if (item == produto) throw Exception("Um combo não pode conter a si mesmo: escolha outro produto.");
     const std::string nome = BuscaCampo(dm_.Banco, "produtos", "codigo", std::to_string(item), "nome", "I");
-    Grava({"O item " + nome + " (" + FormatBR::Numero(quantidade, 3) + ") do combo", false,
-           "Clique em \"Adicionar\" e escolha o item de novo."},
+    Grava(TGravacaoDe::Registro("O item " + nome + " (" + FormatBR::Numero(quantidade, 3) + ") do combo", false,
+                                "Clique em \"Adicionar\" e escolha o item de novo."),
           "insert into it_combo(produto,coditem,qtde)values(:prod,:coditem,:quant)", [&](TDbQuery& q) {
               q.ParamByName("prod").SetInteger(produto);
               q.ParamByName("coditem").SetInteger(item);
@@ -23,7 +23,7 @@ void TItensCombo::Adiciona(int produto, int item, double quantidade) {
 }
 
 void TItensCombo::Exclui(const std::string& uuid, const std::string& nome) {
-    Grava({"A exclusão do item " + nome + " do combo", true, "Exclua de novo."},
+    Grava(TGravacaoDe::Registro("A exclusão do item " + nome + " do combo", true, "Exclua de novo."),
           "delete from it_combo where UUID = :uuid", [&](TDbQuery& q) { q.ParamByName("uuid").SetString(uuid); });
 }
 

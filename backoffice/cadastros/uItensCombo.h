@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class TDM;
 class TDbQuery;

@@ -815,8 +815,8 @@ void TfcadConfiguracao::Gravar() {
         GravaRota();
         // The row saved again with the same values would change nothing; a
         // save in doubt found stored shows the row as stored all the same.
-        const TGravacaoDe configuracao{"A configuração", true,
-                                       "Os valores digitados continuam na tela; grave de novo."};
+        const TGravacaoDe configuracao = TGravacaoDe::Registro("A configuração", true,
+                                       "Os valores digitados continuam na tela; grave de novo.");
         const TGravacao feita =
             gravacao_.Grava(dm_.transacao, configuracao, [this] { gravacao_.Posta(dm_.qConfig, dm_.transacao); });
         if (feita == TGravacao::JaEstavaGravada) {

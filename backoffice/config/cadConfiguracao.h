@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "backoffice/nfce/uNumerosNaoAutorizados.h"
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/ui/DbBinding.h"
 #include "pos/core/uFormulario.h"
 

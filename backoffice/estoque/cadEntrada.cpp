@@ -477,8 +477,8 @@ void TfcadEntrada::GravaNovas() {
         Dialogs().ShowTyped(MessageType::Error, "Não existe ítens a serem processados!");
         return;
     }
-    const TGravacaoDe entrada{"A entrada de " + FormatBR::Moeda(TotalDosItens()), true,
-                              "Os itens continuam na lista; grave de novo."};
+    const TGravacaoDe entrada = TGravacaoDe::Registro("A entrada de " + FormatBR::Moeda(TotalDosItens()), true,
+                              "Os itens continuam na lista; grave de novo.");
     GravaUmaVez(entrada, [this] { InsereItens(); }, "Erro no processo!");
     VoltaAConsulta();
 }
@@ -527,7 +527,7 @@ void TfcadEntrada::GravaAlteracao() {
     if (!Dialogs().Ask("Confirma a alteração da Entrada?", "Edição")) return;
     // The same values written again move no stock: the database moves it by
     // the difference.
-    const TGravacaoDe alteracao{"A alteração da entrada " + edtcodalt->text().toStdString(), true};
+    const TGravacaoDe alteracao = TGravacaoDe::Registro("A alteração da entrada " + edtcodalt->text().toStdString(), true);
     GravaUmaVez(alteracao, [&] {
         TDbQuery q(dm_.Banco, &dm_.transacao);
         q.SetSQL("update entrada set data = :data, produto = :produto, quant = :quant, punit = :punit, "

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "backoffice/cadastros/uCadastroBase.h"
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/ui/CampoNumero.h"
 

@@ -385,9 +385,9 @@ void TfcadApagar::btnConfirmarClick() {
         Dialogs().ShowTyped(MessageType::Error, "Não existe Caixa aberto!");
         return;
     }
-    const TGravacaoDe pagamento{"O pagamento de " + FormatBR::Moeda(pago) + " da conta " +
+    const TGravacaoDe pagamento = TGravacaoDe::Registro("O pagamento de " + FormatBR::Moeda(pago) + " da conta " +
                                     std::to_string(contaPagando_),
-                                false, "Os valores digitados continuam na tela; confirme de novo."};
+                                false, "Os valores digitados continuam na tela; confirme de novo.");
     try {
         pagamento_.Grava(dm_.transacao, pagamento, [&] {
             q.Edit();

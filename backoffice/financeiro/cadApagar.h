@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "backoffice/cadastros/uCadastroBase.h"
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/DateTime.h"
 #include "platform/ui/CampoNumero.h"
 

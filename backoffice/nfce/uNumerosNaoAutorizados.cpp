@@ -78,9 +78,9 @@ bool TBaixaInutilizados::Pendente() {
 
 TGravacao TBaixaInutilizados::Grava() {
     const TFaixaNaoAutorizada f = *pendente_;
-    const TGravacaoDe baixa{"A inutilização " + Numeros(f) + " (protocolo " + protocolo_ + ")", true,
+    const TGravacaoDe baixa = TGravacaoDe::Registro("A inutilização " + Numeros(f) + " (protocolo " + protocolo_ + ")", true,
                             "A SEFAZ já a aceitou: ela será gravada ao usar \"Inutilizar Numeração\" de novo, sem "
-                            "novo pedido à SEFAZ."};
+                            "novo pedido à SEFAZ.");
     const TGravacao feita = gravacao_.Grava(dm_.transacao, baixa, [&] {
         TDbQuery q(dm_.Banco, &dm_.transacao);
         q.SetSQL("delete from nfce_nao_autorizadas where modelo = :modelo and serie = :serie and ambiente = :ambiente "

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class TDM;
 

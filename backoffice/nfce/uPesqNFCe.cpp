@@ -416,10 +416,10 @@ void TfPesqNFCe::GuardaCancelamento(int codigo, const std::string& xmlNota, cons
 // cancellation not written is asked to the authority again at the next
 // "Cancelar", which answers that it has it (and its protocol).
 void TfPesqNFCe::GravaCancelamento(int codigo, const std::string& protocolo) {
-    const TGravacaoDe cancelamento{"O cancelamento da NFCe " + Campo("NUMEROSERIE") + " (protocolo " + protocolo + ")",
+    const TGravacaoDe cancelamento = TGravacaoDe::Registro("O cancelamento da NFCe " + Campo("NUMEROSERIE") + " (protocolo " + protocolo + ")",
                                    false,
                                    "A SEFAZ já o registrou: clique em \"Cancelar\" de novo para gravá-lo com o "
-                                   "protocolo dela."};
+                                   "protocolo dela.");
     cancelamento_.Grava(dm_.transacao, cancelamento, [&] {
         TDbQuery q(dm_.Banco, &dm_.transacao);
         q.SetSQL("update NFCE set protocolo = :protocolo, status = 'C' where codigo = :codigo");
@@ -594,8 +594,8 @@ void TfPesqNFCe::btnPrintClick() {
 // A request whose commit's answer was lost is queued once: left in doubt,
 // the next "Imprimir" asks the server for it first (TGravacaoUnica).
 void TfPesqNFCe::EnfileiraImpressao(const std::string& xml) {
-    const TGravacaoDe pedido{"O pedido de impressão da NFCe " + Campo("NUMEROSERIE"), false,
-                             "Clique em \"Imprimir\" de novo."};
+    const TGravacaoDe pedido = TGravacaoDe::Registro("O pedido de impressão da NFCe " + Campo("NUMEROSERIE"), false,
+                             "Clique em \"Imprimir\" de novo.");
     impressao_.Grava(dm_.transacao, pedido, [&] {
         TDbQuery q(dm_.Banco, &dm_.transacao);
         q.SetSQL("insert into nfce_impressao values(null, :xml)");

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "backoffice/uGravacaoUnica.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/DateTime.h"
 #include "pos/core/uFormulario.h"
 

@@ -148,3 +148,15 @@ void ScriptedDialogs::Record(DialogKind kind, const std::string& title, const st
     if (!logFile_.empty())
         AppendLine(logFile_, std::string(DialogKindName(kind)) + "\t" + Escaped(title) + "\t" + Escaped(text) + "\n");
 }
+
+bool ScriptedDialogs::Showed(const std::string& part) const {
+    for (const DialogRecord& r : shown_)
+        if (r.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string ScriptedDialogs::ShownTexts() const {
+    std::string all;
+    for (const DialogRecord& r : shown_) all += "[" + r.text + "] ";
+    return all;
+}

@@ -54,6 +54,10 @@ public:
 
     const std::vector<DialogRecord>& Shown() const { return shown_; }
     void ClearShown() { shown_.clear(); }
+    // Whether a dialog shown holds `part` in its text.
+    bool Showed(const std::string& part) const;
+    // The texts shown, each in brackets: what a failed check prints.
+    std::string ShownTexts() const;
 
 private:
     void Record(DialogKind kind, const std::string& title, const std::string& text);

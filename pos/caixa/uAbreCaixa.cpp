@@ -15,7 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "pos/core/funcoesBanco.h"
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
@@ -116,7 +116,7 @@ void TfAbreCaixa::btnAbreClick() {
     }
 }
 
-TAvisoGravacao TfAbreCaixa::Aviso() const {
+TGravacaoDe TfAbreCaixa::Aviso() const {
     const std::string caixa = "O caixa " + std::to_string(*numero_);
     return {caixa + " foi aberto (a conexão caiu depois da gravação).",
             caixa + " não foi aberto: a conexão caiu antes de o servidor gravar a abertura. Abra-o de novo.",
@@ -133,7 +133,7 @@ void TfAbreCaixa::Abre(Currency suprimento) {
     InputLock::Guard trava;  // keyboard and mouse locked until the end, also on failure
     // A number drawn by an attempt that stored nothing is kept for the next.
     if (!numero_) numero_ = CodigoGerado(DM->Banco, "caixa");
-    abertura_.Grava(DM->transacao, Aviso(), [&] {
+    abertura_.GravaSeHouver(DM->transacao, Aviso(), [&] {
         Insere(suprimento);
         return true;
     });

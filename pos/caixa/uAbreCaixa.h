@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/Currency.h"
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class QLineEdit;
 class QPushButton;
@@ -40,10 +40,10 @@ private:
     // The register numero_ is open: the form closes with it.
     void Aberto();
     // What the cashier is told of the opening of register numero_.
-    TAvisoGravacao Aviso() const;
+    TGravacaoDe Aviso() const;
 
     int operador_;
     std::optional<int> resultado_;
     std::optional<int> numero_;  // of the opening tried last, not stored (yet)
-    TGravacaoAvisada abertura_;
+    TGravacaoUnica abertura_;
 };

@@ -28,7 +28,7 @@
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/mapa/uAjustesMapa.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/comum/uColunasGrade.h"
@@ -522,14 +522,14 @@ void TfMapaPedidos::ImprimeContaAqui(int cliente) {
 
 void TfMapaPedidos::PedeConta(int cliente) {
     const std::string conta = "A conta da comanda " + std::to_string(cliente);
-    const TAvisoGravacao aviso{conta + " foi para a fila de impressão (a conexão caiu depois da gravação).",
+    const TGravacaoDe aviso{conta + " foi para a fila de impressão (a conexão caiu depois da gravação).",
                                conta + " não foi para a fila de impressão: a conexão caiu antes de o servidor "
                                        "gravá-la. Peça-a de novo.",
                                "Nenhuma conta foi impressa."};
     if (gravacao_.JaGravada(aviso)) return;
     RecusaComandaAusente(cliente, aviso.NadaFeito);
     InputLock::Guard trava;
-    gravacao_.Grava(DM->transacao, aviso, [cliente] {
+    gravacao_.GravaSeHouver(DM->transacao, aviso, [cliente] {
         TDbDataSet& q = DM->qmuda;
         q.Close();
         q.SetSQL(SqlPreFechamento);
@@ -628,7 +628,7 @@ Exception LinhaEmUso(const TLinhaLida& linha, const std::string& nadaFeito) {
 
 } // namespace
 
-TAvisoGravacao TfMapaPedidos::AvisoReimpressao(const std::vector<int>& linhas) {
+TGravacaoDe TfMapaPedidos::AvisoReimpressao(const std::vector<int>& linhas) {
     std::string itens;
     for (int linha : linhas) {
         DM->qitenspedidos.SetRecNo(linha + 1);
@@ -643,9 +643,9 @@ TAvisoGravacao TfMapaPedidos::AvisoReimpressao(const std::vector<int>& linhas) {
 }
 
 bool TfMapaPedidos::Reimprime(const std::vector<int>& linhas, bool comObs) {
-    const TAvisoGravacao aviso = AvisoReimpressao(linhas);
+    const TGravacaoDe aviso = AvisoReimpressao(linhas);
     if (gravacao_.JaGravada(aviso)) return false;
-    gravacao_.Grava(DM->transacao, aviso, [&] {
+    gravacao_.GravaSeHouver(DM->transacao, aviso, [&] {
         TComandaAberta comanda(DM->Banco, DM->transacao);
         std::string ausentes;
         for (int linha : linhas) {
@@ -706,7 +706,7 @@ void TfMapaPedidos::btnCancelarItemClick() {
         if (!TemPedido() || !PosicionaLinha()) return;
         const TLinhaLida linha = LinhaAtual();
         const std::string item = "O item " + linha.Nome + " da comanda " + std::to_string(linha.Cliente);
-        const TAvisoGravacao aviso{item + " foi cancelado (a conexão caiu depois da gravação).",
+        const TGravacaoDe aviso{item + " foi cancelado (a conexão caiu depois da gravação).",
                                    item + " não foi cancelado: a conexão caiu antes de o servidor gravar o "
                                           "cancelamento. Cancele-o de novo.",
                                    "Nada foi cancelado."};
@@ -721,7 +721,7 @@ void TfMapaPedidos::btnCancelarItemClick() {
         vSenhaMaster = senha.Confirmada();
         if (!vSenhaMaster) return;
         AtualizaSeAusente([&] {
-            gravacao_.Grava(DM->transacao, aviso, [&] {
+            gravacao_.GravaSeHouver(DM->transacao, aviso, [&] {
                 try {
                     comanda.TomaLinha(linha, aviso.NadaFeito);
                 } catch (const EPedidoEmUso&) {

@@ -23,7 +23,7 @@
 #include "pos/core/uComprovanteNaFila.h"
 #include "pos/core/uFormulario.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/mapa/uComandasMapa.h"
 
 class QDialog;
@@ -161,7 +161,7 @@ private:
     // stored with its answer lost (the cashier told either way).
     bool Reimprime(const std::vector<int>& linhas, bool comObs);
     // What the cashier is told of a reprint of these rows of the line grid.
-    TAvisoGravacao AvisoReimpressao(const std::vector<int>& linhas);
+    TGravacaoDe AvisoReimpressao(const std::vector<int>& linhas);
     // Runs `acao`; a line it found gone from its tab (ELinhaAusente) is told
     // with the unit undone and the map refreshed.
     void AtualizaSeAusente(const std::function<void()>& acao);
@@ -179,5 +179,5 @@ private:
     TComprovanteNaFila comprovante_;  // "Último Comprovante" asked last
     // The map's writes (a line cancelled, kitchen tickets, a bill queued):
     // one left in doubt is asked about at the next.
-    TGravacaoAvisada gravacao_;
+    TGravacaoUnica gravacao_;
 };

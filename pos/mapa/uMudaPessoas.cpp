@@ -8,7 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
@@ -39,7 +39,7 @@ TfMudaPessoas::TfMudaPessoas(int cliente, int pessoas, std::function<void(QDialo
     tudo->addLayout(botoes);
 }
 
-TAvisoGravacao TfMudaPessoas::Aviso(int pessoas) const {
+TGravacaoDe TfMudaPessoas::Aviso(int pessoas) const {
     const std::string comanda = "A comanda " + edtCli->text().toStdString();
     return {comanda + " passou a ter " + std::to_string(pessoas) + " pessoas (a conexão caiu depois da gravação).",
             comanda + " não passou a ter " + std::to_string(pessoas) +
@@ -79,7 +79,7 @@ void TfMudaPessoas::btnConfirmarClick() {
 }
 
 bool TfMudaPessoas::Grava(int pessoas) {
-    return gravacao_.Grava(DM->transacao, Aviso(pessoas), [&] {
+    return gravacao_.GravaSeHouver(DM->transacao, Aviso(pessoas), [&] {
         return TComandaAberta(DM->Banco, DM->transacao).MudaPessoas(LeInteiro(edtCli->text().toStdString()), pessoas);
     });
 }

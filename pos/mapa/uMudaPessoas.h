@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class QLineEdit;
 
@@ -33,8 +33,8 @@ private:
     // cashier learns what the server holds.
     bool Grava(int pessoas);
     // What the cashier is told of the change to `pessoas`.
-    TAvisoGravacao Aviso(int pessoas) const;
+    TGravacaoDe Aviso(int pessoas) const;
 
     std::function<void(QDialog&)> exibeModal_;
-    TGravacaoAvisada gravacao_;
+    TGravacaoUnica gravacao_;
 };

@@ -12,7 +12,7 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
@@ -68,7 +68,7 @@ void TfUnirConsumo::btnCancelarClick() { close(); }
 bool TfUnirConsumo::validauniao(int de, int para) {
     const std::string itens = "Os itens da comanda " + std::to_string(de);
     const std::string destino = "a comanda " + std::to_string(para);
-    const TAvisoGravacao aviso{itens + " passaram para " + destino + " (a conexão caiu depois da gravação).",
+    const TGravacaoDe aviso{itens + " passaram para " + destino + " (a conexão caiu depois da gravação).",
                                itens + " não passaram para " + destino +
                                    ": a conexão caiu antes de o servidor gravar a união. Una-as de novo.",
                                "Nada foi unido."};
@@ -88,7 +88,7 @@ bool TfUnirConsumo::validauniao(int de, int para) {
         return false;
     }
     // Closed on another terminal since its people count was read.
-    if (!uniao_.Grava(DM->transacao, aviso, [&] { return comanda.Une(de, para, pessoas); })) {
+    if (!uniao_.GravaSeHouver(DM->transacao, aviso, [&] { return comanda.Une(de, para, pessoas); })) {
         Mensagem(1, MotivoComandaAusente(de) + " " + aviso.NadaFeito);
         return false;
     }

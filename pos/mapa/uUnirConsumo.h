@@ -3,7 +3,7 @@
 // another, open or not yet open (then it must be a registered client code).
 #include <QDialog>
 
-#include "pos/core/uGravacaoAvisada.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class QLineEdit;
 class TTeclado;
@@ -28,5 +28,5 @@ public:
     bool validauniao(int de, int para);
 
 private:
-    TGravacaoAvisada uniao_;
+    TGravacaoUnica uniao_;
 };

@@ -51,16 +51,8 @@ protected:
         EXPECT_FALSE(protocolo.empty()) << r->back();
         return protocolo;
     }
-    bool Contou(const std::string& texto) const {
-        for (const DialogRecord& r : dialogos_->Shown())
-            if (r.text.find(texto) != std::string::npos) return true;
-        return false;
-    }
-    std::string Dialogos() const {
-        std::string todos;
-        for (const DialogRecord& r : dialogos_->Shown()) todos += "[" + r.text + "] ";
-        return todos;
-    }
+    bool Contou(const std::string& texto) const { return dialogos_->Showed(texto); }
+    std::string Dialogos() const { return dialogos_->ShownTexts(); }
     static std::string Listados() { return Consulta("select count(*) from nfce_nao_autorizadas"); }
     size_t Pedidos() const { return autoridade_->Pedidos(TAutoridadeFiscalTeste::Inutilizacao).size(); }
 

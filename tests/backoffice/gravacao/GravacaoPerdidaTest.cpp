@@ -256,16 +256,8 @@ protected:
             EXPECT_EQ(Consulta(acao.estoque), acao.estoqueUmaVez);
         }
     }
-    bool Contou(const std::string& texto) const {
-        for (const DialogRecord& r : dialogos_->Shown())
-            if (r.text.find(texto) != std::string::npos) return true;
-        return false;
-    }
-    std::string Dialogos() const {
-        std::string todos;
-        for (const DialogRecord& r : dialogos_->Shown()) todos += "[" + r.text + "] ";
-        return todos;
-    }
+    bool Contou(const std::string& texto) const { return dialogos_->Showed(texto); }
+    std::string Dialogos() const { return dialogos_->ShownTexts(); }
     const TAcao& Acao() const {
         static const std::vector<TAcao> acoes = Acoes();
         return acoes[static_cast<size_t>(GetParam())];
@@ -345,18 +337,7 @@ TEST_F(EntradaEmDuvidaReinicio, AnEntryInDoubtIsToldOnceAfterARestart) {
     form_.reset();
     dm_.reset();  // the program ends while the server is away
 
-    repasse_->RecusaNovas(false);
-    dm_ = std::make_unique<TDM>(pasta_);
-    ASSERT_FALSE(dm_->ConexaoFalhou());
-    dialogos_->ClearShown();
-    bool agiu = false;
-    ExecutaComGuarda([&] { agiu = true; });
-    EXPECT_FALSE(agiu) << "the first action only tells";
-    ASSERT_EQ(dialogos_->Shown().size(), 1u) << Dialogos();
-    EXPECT_EQ(dialogos_->Shown()[0].text, entrada.gravada);
-    ExecutaComGuarda([&] { agiu = true; });
-    EXPECT_TRUE(agiu);
-    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+    ReiniciaEContaUmaVez(entrada.gravada);
     UmaVez(entrada);
 }
 

@@ -73,16 +73,8 @@ protected:
         ASSERT_TRUE(repasse_->Cortou());
     }
     void Clica(const TAcao& acao) { acao.clica(*this); }
-    bool Contou(const std::string& texto) const {
-        for (const DialogRecord& r : dialogos_->Shown())
-            if (r.text.find(texto) != std::string::npos) return true;
-        return false;
-    }
-    std::string Dialogos() const {
-        std::string todos;
-        for (const DialogRecord& r : dialogos_->Shown()) todos += "[" + r.text + "] ";
-        return todos;
-    }
+    bool Contou(const std::string& texto) const { return dialogos_->Showed(texto); }
+    std::string Dialogos() const { return dialogos_->ShownTexts(); }
 };
 
 // Stored, the answer lost, the server answering the layer's question at
@@ -165,18 +157,7 @@ TEST_F(GravacaoPerdidaReinicio, ASupplyInDoubtIsToldOnceAfterARestart) {
     rel_.reset();
     dm_.reset();  // the program ends while the server is away
 
-    repasse_->RecusaNovas(false);
-    dm_ = std::make_unique<TDM>(pasta_);
-    ASSERT_FALSE(dm_->ConexaoFalhou());
-    dialogos_->ClearShown();
-    bool agiu = false;
-    ExecutaComGuarda([&] { agiu = true; });
-    EXPECT_FALSE(agiu) << "the first action only tells";
-    ASSERT_EQ(dialogos_->Shown().size(), 1u) << Dialogos();
-    EXPECT_EQ(dialogos_->Shown()[0].text, entrada.gravada);
-    ExecutaComGuarda([&] { agiu = true; });
-    EXPECT_TRUE(agiu);
-    EXPECT_EQ(dialogos_->Shown().size(), 1u) << "told once";
+    ReiniciaEContaUmaVez(entrada.gravada);
     EXPECT_EQ(Consulta(entrada.linhas), "1");
 }
 

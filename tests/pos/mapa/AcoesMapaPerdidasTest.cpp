@@ -28,16 +28,8 @@ using MapaCortado = ComRepasse<MapaFixture>;
 // What the cashier was shown.
 class MapaPerdido : public MapaCortado {
 protected:
-    bool Contou(const std::string& texto) const {
-        for (const auto& r : dialogos_->Shown())
-            if (r.text.find(texto) != std::string::npos) return true;
-        return false;
-    }
-    std::string Dialogos() const {
-        std::string todos;
-        for (const auto& r : dialogos_->Shown()) todos += "[" + r.text + "] ";
-        return todos;
-    }
+    bool Contou(const std::string& texto) const { return dialogos_->Showed(texto); }
+    std::string Dialogos() const { return dialogos_->ShownTexts(); }
 };
 
 class AcoesMapaPerdidas : public MapaPerdido, public ::testing::WithParamInterface<int> {

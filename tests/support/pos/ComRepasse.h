@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "pos/core/udm.h"
+#include "pos/core/uGuarda.h"
 #include "tests/support/RepasseTcp.h"
 #include "tests/support/CorteAntesDoCommit.h"
 
@@ -68,6 +70,23 @@ protected:
     // it again) and before its commit.
     static void CortaNaIdentidade() {
         repasse_->CortaQuando(DepoisDaUltimaGravacao([](const std::string& sql) { return F::Consulta(sql, "0"); }));
+    }
+
+    // The program started again once the server answers, its data module
+    // made anew: its first action only tells `texto`, once; the next acts.
+    void ReiniciaEContaUmaVez(const std::string& texto) {
+        repasse_->RecusaNovas(false);
+        this->dm_ = std::make_unique<TDM>(this->pasta_);
+        ASSERT_FALSE(this->dm_->ConexaoFalhou());
+        this->dialogos_->ClearShown();
+        bool agiu = false;
+        ExecutaComGuarda([&] { agiu = true; });
+        EXPECT_FALSE(agiu) << "the first action only tells";
+        ASSERT_EQ(this->dialogos_->Shown().size(), 1u) << this->dialogos_->ShownTexts();
+        EXPECT_EQ(this->dialogos_->Shown()[0].text, texto);
+        ExecutaComGuarda([&] { agiu = true; });
+        EXPECT_TRUE(agiu);
+        EXPECT_EQ(this->dialogos_->Shown().size(), 1u) << "told once";
     }
 
     inline static std::unique_ptr<RepasseTcp> repasse_;

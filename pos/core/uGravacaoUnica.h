@@ -1,18 +1,19 @@
 #pragma once
-// One save of a back-office screen (a record, an entry, a payment, a
-// setting) whose commit's answer may be lost with the connection. The
-// database layer settles it when the server answers at once (stored: the
+// One save of a screen (a record, an entry, an item cancelled, a bill queued,
+// a register opened) whose commit's answer may be lost with the connection.
+// The database layer settles it when the server answers at once (stored: the
 // save returns and the user is told; not stored: EDbNotStored); a save left
 // in doubt (the server out of reach) is held here and asked about at the
 // next save, so a click repeated never stores the same thing twice.
 //
 //   TGravacaoUnica gravacao_;  // a member of the screen
-//   if (gravacao_.Grava(dm_.transacao, {"A entrada de R$ 50,00", true, mantido}, [&] {
+//   if (gravacao_.Grava(dm_.transacao, TGravacaoDe::Registro("A entrada de R$ 50,00", true), [&] {
 //           ... statements on dm_.transacao ...
 //           gravacao_.Confirma(dm_.transacao);  // in place of CommitRetaining
 //       }) == TGravacao::JaEstavaGravada)
 //       ... drop what was typed, show what the server holds ...
-// A record set's post ends with gravacao_.Posta(dados, dm_.transacao) instead.
+// A record set's post ends with gravacao_.Posta(dados, dm_.transacao) instead;
+// work that may find nothing to save runs through GravaSeHouver.
 // Cancelling what was typed calls Solta().
 #include <functional>
 #include <string>
@@ -23,12 +24,19 @@
 class TDbRecordSet;
 class TDbTransaction;
 
-// What is saved, as the user is told of it.
+// What the user reads of a save: stored although its answer was lost; asked
+// later and not stored; and, after the loss, what was not done when the
+// connection broke before the commit.
 struct TGravacaoDe {
-    std::string oQue;        // "A entrada de R$ 50,00", "O produto"
-    bool feminino = false;   // the noun's gender, for the words that follow it
-    // What stays for the user when nothing was stored.
-    std::string mantido = "O que foi digitado continua na tela; grave de novo.";
+    std::string Gravada;
+    std::string NaoGravada;
+    std::string NadaFeito;
+
+    // A record's save, told by what it is ("A entrada de R$ 50,00", "O
+    // produto", with the gender of its noun) and what stays for the user
+    // when nothing was stored.
+    static TGravacaoDe Registro(const std::string& oQue, bool feminino,
+                                const std::string& mantido = "O que foi digitado continua na tela; grave de novo.");
 };
 
 // A save whose connection was lost: its message says what became of it.
@@ -44,16 +52,14 @@ enum class TGravacao {
 
 class TGravacaoUnica {
 public:
-    // "A entrada de R$ 50,00 foi gravada (a conexão caiu depois da gravação)."
-    static std::string TextoGravada(const TGravacaoDe& de);
-    // "... não foi gravada: a conexão caiu antes de o servidor gravá-la. <mantido>"
-    static std::string TextoNaoGravada(const TGravacaoDe& de);
-
     // While the save before is in doubt, the server is asked for it: stored,
     // the user is told so (as that save was described) and true returned; a
     // connection lost again raises, still in doubt. False when not in doubt
     // or not stored (the doubt is over).
     bool JaGravada();
+    // The same before the save `proxima`; when the save in doubt was another
+    // one and was not stored, the user is told that first.
+    bool JaGravada(const TGravacaoDe& proxima);
     // The save before, when in doubt, is asked about first (JaGravada):
     // stored, `grava` does not run and JaEstavaGravada is returned.
     // Otherwise `grava` runs (it ends with Confirma or Posta); stored
@@ -62,6 +68,10 @@ public:
     // in doubt until the next save); any other failure passes on. Either way
     // what `grava` did on `transacao` is undone.
     TGravacao Grava(TDbTransaction& transacao, TGravacaoDe de, const std::function<void()>& grava);
+    // Grava of work that may find nothing to save: `trabalho` runs the
+    // statements and says whether there was something; then it is committed
+    // (Confirma), or undone. Whether it was saved now.
+    bool GravaSeHouver(TDbTransaction& transacao, TGravacaoDe de, const std::function<bool()>& trabalho);
     // The commit (retaining) of the save, described for a lost answer.
     void Confirma(TDbTransaction& transacao) const;
     // Posts `dados` with the commit (Confirma) in its AfterPost, after the
