@@ -85,16 +85,22 @@ lanca_na_comanda() {
   done
 }
 
+# Waits for the relay to say it cut the answer to WHAT ("da entrada").
+espera_corte() {
+  local cortou
+  read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
+    falha "o repasse não cortou a resposta $1"
+}
+
 # The sale on tab COMANDA (default 2) processed with the answer to its
 # commit dropped: the loss is told (screenshot FOTO) and, after OK, the lines
 # stay on screen.
 processa_sem_resposta() {
-  local w cortou
+  local w
   echo "duvida select count(*) from pedidotemp where cliente = ${2:-2}" >&"${CORTE[1]}"
   clica 906 725  # (F12) Processar Pedido
   w="$(janela_do_programa '^Erro$')"
-  read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-    falha "o repasse não cortou a resposta da gravação ($1)"
+  espera_corte "da gravação ($1)"
   ativa "$w"
   foto "$1"
   tecla Return
@@ -210,8 +216,7 @@ espera_sumir '^DINHEIRO'
 echo "duvida select count(*) from pedido where cliente = 3" >&"${CORTE[1]}"
 clica 1027 676  # Confirmar (F12)
 w="$(janela_do_programa '^Erro$')"
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta do recebimento"
+espera_corte "do recebimento"
 ativa "$w"
 foto recebimento-resposta-perdida  # "Erro ao Finalizar Recebimento" with the loss
 tecla Return
@@ -323,8 +328,7 @@ foto mapa-antes-do-ultimo-comprovante
 echo "duvida select count(*) from prefechamento where tipo = 2" >&"${CORTE[1]}"
 clica 1088 695  # Último Comprovante
 w="$(janela_do_programa '^PDV Vantora$')"  # "Erro ao processar impressão!" with the loss, not known yet
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta do comprovante"
+espera_corte "do comprovante"
 ativa "$w"
 foto ultimo-comprovante-resposta-perdida
 tecla Return
@@ -362,8 +366,7 @@ foto entrada-digitada
 echo "select count(*) from sangria where descricao = 'REFORCO'" >&"${CORTE[1]}"
 xdotool mousemove --window "$caixas" 59 189 click 1  # Gravar
 w="$(janela_do_programa '^PDV Vantora$')"  # "A entrada de R$ 50,00 foi gravada (a conexão caiu depois da gravação)."
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta da entrada"
+espera_corte "da entrada"
 ativa "$w"
 foto entrada-gravada-apos-a-resposta-perdida
 tecla Return
@@ -388,8 +391,7 @@ tecla Left
 foto fecha-caixa-com-itens-em-aberto
 tecla space
 w="$(janela_do_programa '^PDV Vantora$')"  # "Caixa Fechado com sucesso! A conexão caiu depois de…"
-read -r -t "$PRAZO" -u "${CORTE[0]}" cortou && [[ "$cortou" == cortou ]] ||
-  falha "o repasse não cortou a resposta do fechamento"
+espera_corte "do fechamento"
 ativa "$w"
 foto caixa-fechado-apos-a-resposta-perdida
 tecla Return
