@@ -840,35 +840,28 @@ void Tfrel_caixa::GravaSangria() {
     q.FieldByName("VALOR").SetCurrency(FormatBR::ParaMoeda(edtValor->text().trimmed().toStdString()));
     const std::string oQue = std::string(q.FieldByName("TIPO").AsString() == "E" ? "A entrada" : "A saída") + " de " +
                              FormatBR::Moeda(q.FieldByName("VALOR").AsCurrency());
-    const std::string gravada = oQue + " foi gravada (a conexão caiu depois da gravação).";
-    // The save before, whose answer was lost while the server was out of
-    // reach, is asked about first: stored, it is listed once and nothing is
-    // written again.
-    if (sangria_.Gravada()) {
-        q.Cancel();
-        LeSangrias();
-        Dialogs().ShowMessage(gravada);
-        return;
-    }
-    dm_.transacao.DescribeUnit(gravada, oQue + " não foi gravada: a conexão caiu antes de o servidor gravá-la. Os "
-                                                "valores digitados continuam na tela; grave de novo.");
+    const TGravacaoDe sangria =
+        TGravacaoDe::Registro(oQue, true, "Os valores digitados continuam na tela; grave de novo.");
     try {
-        q.Post();
+        // The record's post commits it (the data module's AfterPost). A lost
+        // answer leaves it as typed, in editing (nothing stored, or in doubt
+        // until the next save asks); the save before, in doubt and found
+        // stored, is listed once and nothing is written again.
+        if (sangria_.Grava(dm_.transacao, sangria, [&] {
+                sangria_.Descreve(dm_.transacao);
+                q.Post();
+            }) == TGravacao::JaEstavaGravada) {
+            q.Cancel();
+            LeSangrias();
+        }
+    } catch (const EGravacaoPerdida&) {
+        throw;
     } catch (const std::exception& e) {
         // The register was closed on the server terminal while this was saved:
         // the database waited for the closing and refused the money moved.
         if (RecusaCaixaFechado(e)) throw Exception("Caixa já fechado!");
-        // A lost answer leaves the record as typed, in editing (nothing
-        // stored, or in doubt until the next save asks).
-        if (const std::optional<std::string> perda = sangria_.Falhou(dm_.transacao, e)) {
-            // Broken before its commit, the save stored nothing.
-            const bool antes = !sangria_.EmDuvida() && !dynamic_cast<const EDbNotStored*>(&e);
-            throw Exception(*perda + (antes ? "\rNada foi gravado: os valores digitados continuam na tela; grave de novo."
-                                            : ""));
-        }
         throw;
     }
-    if (dm_.transacao.StoredAfterLoss()) Dialogs().ShowMessage(gravada);
 }
 
 void Tfrel_caixa::LeSangrias() {

@@ -19,7 +19,7 @@
 #include "platform/db/DbQuery.h"
 #include "pos/core/uFormulario.h"
 #include "pos/core/uComprovanteNaFila.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -161,7 +161,7 @@ private:
     void PedeEstoqueBobina(int caixa, const std::string& filtro);
 
     TDM& dm_;
-    TRespostaPerdida sangria_;  // the last save of a supply or withdrawal
+    TGravacaoUnica sangria_;  // the last save of a supply or withdrawal
     TComprovanteNaFila comprovante_;  // the last receipt queued
     Tdmrel& rel_;
     // The product groups of the current register's stock report.

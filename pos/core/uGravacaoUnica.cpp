@@ -54,9 +54,11 @@ bool TGravacaoUnica::GravaSeHouver(TDbTransaction& transacao, TGravacaoDe de, co
 }
 
 void TGravacaoUnica::Confirma(TDbTransaction& transacao) const {
-    transacao.DescribeUnit(de_.Gravada, de_.NaoGravada);
+    Descreve(transacao);
     transacao.CommitRetaining();
 }
+
+void TGravacaoUnica::Descreve(TDbTransaction& transacao) const { transacao.DescribeUnit(de_.Gravada, de_.NaoGravada); }
 
 void TGravacaoUnica::Posta(TDbRecordSet& dados, TDbTransaction& transacao, const std::function<void()>& depois) const {
     const TDbEvent antes = dados.AfterPost;

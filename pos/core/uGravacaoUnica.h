@@ -74,6 +74,9 @@ public:
     bool GravaSeHouver(TDbTransaction& transacao, TGravacaoDe de, const std::function<bool()>& trabalho);
     // The commit (retaining) of the save, described for a lost answer.
     void Confirma(TDbTransaction& transacao) const;
+    // The save described to `transacao` for a lost answer, when its commit
+    // is made elsewhere (a record set's own AfterPost).
+    void Descreve(TDbTransaction& transacao) const;
     // Posts `dados` with the commit (Confirma) in its AfterPost, after the
     // one it has and `depois`: a commit that fails leaves the record in
     // editing as typed.
