@@ -1,5 +1,7 @@
 #include "platform/db/DbConnection.h"
 
+#include "platform/Hexa.h"
+
 #include "platform/db/DbEspera.h"
 #include "platform/db/DbRoutineNames.h"
 #include "platform/db/DbStatement.h"
@@ -421,15 +423,8 @@ const std::string& TDbConnection::DatabaseStamp() {
     ISC_STATUS_ARRAY status;
     if (Api().database_info(status, db, 1, &item, sizeof buffer, buffer)) Raise(status);
     if (buffer[0] != isc_info_creation_date) throw EDatabaseError("O servidor não informou a criação do banco de dados");
-    const int length = Api().vax_integer(buffer + 1, 2);
-    static const char digits[] = "0123456789abcdef";
-    std::string stamp;
-    for (int i = 0; i < length && 3 + i < static_cast<int>(sizeof buffer); ++i) {
-        const auto byte = static_cast<unsigned char>(buffer[3 + i]);
-        stamp += digits[byte >> 4];
-        stamp += digits[byte & 0xf];
-    }
-    return stamp_ = stamp;
+    const auto length = static_cast<size_t>(Api().vax_integer(buffer + 1, 2));
+    return stamp_ = ParaHexa(std::string_view(buffer + 3, std::min(length, sizeof buffer - 3)), true);
 }
 
 void TDbConnection::TransactionEnded(const isc_tr_handle* transaction) {
