@@ -50,13 +50,30 @@ sysdba_password_file() {
   echo "$(dirname -- "${PDV_FB_CONF:-/etc/firebird/3.0/firebird.conf}")/pdv-senha-sysdba"
 }
 
-# The SYSDBA password to connect to this installation's server with (tests,
-# benchmarks): PDV_FB_PASSWORD, or the one kept in sysdba_password_file, or,
-# for a server scripts/start-firebird never set up, the program's default.
+# A key (PORTA, SENHA) of the file scripts/servidor-teste names in
+# PDV_FB_TESTE for the tests and benchmarks it runs: the server of that run.
+test_server_value() {
+  [ -n "${PDV_FB_TESTE:-}" ] || return 0
+  sed -n "s/^$1=//p" "$PDV_FB_TESTE" 2>/dev/null | head -n 1
+}
+
+# The SYSDBA password the tests and benchmarks connect with: that of the
+# server scripts/servidor-teste started for their run; run by hand without
+# it, PDV_FB_PASSWORD, or the one kept in sysdba_password_file, or, for a
+# server scripts/start-firebird never set up, the program's default.
 server_password() {
-  local senha="${PDV_FB_PASSWORD:-}"
+  local senha
+  senha="$(test_server_value SENHA)"
+  [ -n "$senha" ] || senha="${PDV_FB_PASSWORD:-}"
   [ -n "$senha" ] || { IFS= read -r senha <"$(sysdba_password_file)"; } 2>/dev/null || true
   echo "${senha:-$DEFAULT_PASSWORD}"
+}
+
+# The port of that server on 127.0.0.1 (3050 without scripts/servidor-teste).
+server_port() {
+  local porta
+  porta="$(test_server_value PORTA)"
+  echo "${porta:-3050}"
 }
 
 # Whether this terminal is a client of another terminal's server (MODULO=CLIENTE):
@@ -96,4 +113,64 @@ local_server() {
     "" | localhost | "$(hostname | tr '[:upper:]' '[:lower:]')") return 0 ;;
   esac
   own_address "$servidor"
+}
+
+# The lock folder of this installation's Firebird, shared by its server and
+# every engine the scripts embed (isql-fb on a database file): PDV_FB_LOCK,
+# or one under /run, where only root makes folders (Debian's service keeps
+# its run files beside it). Firebird's own default, /tmp/firebird, is anyone's
+# to make first: a user who made it would hold locks there that every
+# server and isql-fb waits on for good.
+DEFAULT_LOCK_DIR=/run/firebird3.0/lock
+lock_dir() { echo "${PDV_FB_LOCK:-$DEFAULT_LOCK_DIR}"; }
+
+# Makes the lock folder when it is missing (the firebird user's, 0770, as
+# the server makes its own) and checks the one there: what is wrong with it,
+# and success, when it is no folder, is a link, belongs to a user other than
+# root and firebird, or other users may write in it; nothing and failure
+# when it can be used. Never waits.
+lock_dir_problem() {
+  local dir owner group mode fb_uid fb_gid
+  dir="$(lock_dir)"
+  fb_uid="$(id -u firebird 2>/dev/null || echo 0)"
+  fb_gid="$(id -g firebird 2>/dev/null || echo 0)"
+  if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
+    if [ "$dir" = "$DEFAULT_LOCK_DIR" ] && [ ! -d "$(dirname "$dir")" ]; then
+      # The service's run folder, removed by systemd when it stops.
+      install -d -m 0770 -o "$fb_uid" -g "$fb_gid" "$(dirname "$dir")" 2>/dev/null
+    fi
+    if mkdir -m 0770 "$dir" 2>/dev/null; then
+      [ "$(id -u)" -ne 0 ] || chown "$fb_uid:$fb_gid" "$dir"
+    elif [ ! -e "$dir" ]; then
+      echo "Não foi possível criar a pasta de travas do Firebird, $(shell_quote "$dir") (rode como root)."
+      return 0
+    fi
+  fi
+  if [ -L "$dir" ]; then
+    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), é um link (para $(shell_quote "$(readlink "$dir")")), não" \
+      "uma pasta: outro usuário pode tê-lo criado para travar o servidor e o isql-fb. Nada foi iniciado; apague-o" \
+      "(sudo rm $(shell_quote "$dir")) e rode de novo."
+    return 0
+  fi
+  if [ ! -d "$dir" ]; then
+    local kind="um arquivo especial"
+    [ -f "$dir" ] && kind="um arquivo comum, do usuário $(stat -c %U "$dir")"
+    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), não é uma pasta: é $kind, que outro programa ou" \
+      "usuário pôs ali. Nada foi iniciado; apague-o (sudo rm $(shell_quote "$dir")) e rode de novo."
+    return 0
+  fi
+  read -r owner group mode < <(stat -c '%u %g %a' "$dir")
+  if [ "$owner" != 0 ] && [ "$owner" != "$fb_uid" ]; then
+    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), é do usuário $(stat -c %U "$dir"), não do root nem do" \
+      "usuário firebird: outro usuário pode tê-la criado para travar o servidor e o isql-fb. Nada foi iniciado;" \
+      "apague-a (sudo rm -rf $(shell_quote "$dir")) e rode de novo."
+    return 0
+  fi
+  if (((8#$mode & 8#002) || ((8#$mode & 8#020) && group != 0 && group != fb_gid))); then
+    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), pode ser alterada por outros usuários (modo $mode," \
+      "grupo $(stat -c %G "$dir")): um deles poderia travar o servidor e o isql-fb. Nada foi iniciado; apague-a" \
+      "(sudo rm -rf $(shell_quote "$dir")) e rode de novo."
+    return 0
+  fi
+  return 1
 }

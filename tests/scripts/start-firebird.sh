@@ -22,7 +22,11 @@ if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/fbguard ] || [ ! -f "$SECURITY" ] ||
   exit "$SKIP"
 fi
 
-work="$(mktemp -d /tmp/pdv-start-firebird-XXXXXX)"
+# In memory where there is a tmpfs: the security database is written with
+# forced writes at every password set, seconds each on a loaded disk.
+shm=/tmp
+[ -w /dev/shm ] && shm=/dev/shm
+work="$(mktemp -d "$shm/pdv-start-firebird-XXXXXX")"
 chmod 755 "$work"
 fbroot="$work/fb"
 client="$work/cliente"
@@ -237,9 +241,20 @@ check "de novo: sucesso" test "$status" -eq 0
 state 127.0.0.1 "$local"
 check "de novo: a mesma senha guardada" test "$(kept)" = "$local"
 
+# No password of the script's environment lives on in the server it started.
+server_env_clean() {
+  local pid
+  for pid in $(private_pids); do
+    ! tr '\0' '\n' <"/proc/$pid/environ" | grep -qE '^(PDV_FB_PASSWORD|PDV_ADMIN_PASSWORD|PDV_MASTER_PASSWORD|ISC_PASSWORD)=' ||
+      return 1
+  done
+  [ -n "$(private_pids)" ]
+}
+
 echo "== local -> rede 127.0.0.2"
-PDV_FB_PASSWORD=Senha-Rede-1 run rede 127.0.0.2
+PDV_FB_PASSWORD=Senha-Rede-1 PDV_ADMIN_PASSWORD=Admin-Do-Bar-1 PDV_MASTER_PASSWORD=Master-Do-Bar-1 run rede 127.0.0.2
 check "rede termina com sucesso" test "$status" -eq 0
+check "o servidor iniciado sem as senhas do ambiente" server_env_clean
 state 127.0.0.2 Senha-Rede-1
 check "a senha padrão é recusada" refused 127.0.0.2 pondwrift
 check "WireCrypt exigido" wirecrypt Required
@@ -370,14 +385,28 @@ done <<'CASOS'
 [ESTILO]\r\nTEMA=Windows|[ESTILO]\r\nTEMA=Windows\r\n[CONEXAO]\r\nSENHA=<S>\r\n
 [CONEXAO]\r\nSENHA=<S>\r\nTERMINAL=2\r\n|[CONEXAO]\r\nSENHA=<S>\r\nTERMINAL=2\r\n
 CASOS
-# A link planted at rota.ini is replaced, not written through; a 0666
-# rota.ini becomes root's alone.
+# A link another user planted at rota.ini is replaced, not written through;
+# a link of root's (a rota.ini kept elsewhere) stays a link at `make run`,
+# the file it leads to written (root's alone); a 0666 rota.ini becomes
+# root's alone.
 printf 'de outro\n' >"$work/alvo"
 ln -sf "$work/alvo" "$work/bin/rota.ini"
+chown -h nobody "$work/bin/rota.ini"
 run start
-check "link no lugar do rota.ini: o alvo intacto" test "$(cat "$work/alvo")" = "de outro"
-check "link no lugar do rota.ini: trocado por um arquivo" test ! -L "$work/bin/rota.ini"
-check "link no lugar do rota.ini: com a senha" test "$(rota_senha)" = Senha-Rede-3
+check "link de outro usuário no lugar do rota.ini: o alvo intacto" test "$(cat "$work/alvo")" = "de outro"
+check "link de outro usuário no lugar do rota.ini: trocado por um arquivo" test ! -L "$work/bin/rota.ini"
+check "link de outro usuário no lugar do rota.ini: com a senha" test "$(rota_senha)" = Senha-Rede-3
+mkdir -p "$work/guardado"
+printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\n' >"$work/guardado/rota.ini"
+chmod 644 "$work/guardado/rota.ini"
+ln -sfn ../guardado/rota.ini "$work/bin/rota.ini"
+make_run
+check "link do root: make run com sucesso" test "$status" -eq 0
+check "link do root: continua um link" test -L "$work/bin/rota.ini"
+check "link do root: para o mesmo arquivo" test "$(readlink "$work/bin/rota.ini")" = ../guardado/rota.ini
+check "link do root: o arquivo tem a senha" test "$(rota_senha)" = Senha-Rede-3
+check "link do root: o arquivo só do root" root_only "$work/guardado/rota.ini"
+rm -f "$work/bin/rota.ini"
 printf '[CONEXAO]\r\n' >"$work/bin/rota.ini"
 chmod 666 "$work/bin/rota.ini"
 run start
@@ -421,6 +450,25 @@ squatter=""
 run start
 check "depois da falha, o local volta" test "$status" -eq 0
 check "depois da falha, com a senha guardada antes" test "$(kept)" = Senha-Rede-4
+state 127.0.0.1 Senha-Rede-4
+
+echo "== o servidor para durante a verificação da senha"
+# fbsvcmgr stands in for the check: the guard, then the server are killed
+# just before it asks (by the pid files the script and the guard write).
+run stop
+mkdir -p "$work/parada"
+cat >"$work/parada/fbsvcmgr" <<PARADA
+#!/bin/bash
+for f in "$work/run/fbguard.pid" "$work/run/firebird.pid"; do kill -KILL "\$(cat "\$f" 2>/dev/null)" 2>/dev/null; done
+exec $(command -v fbsvcmgr) "\$@"
+PARADA
+chmod 755 "$work/parada/fbsvcmgr"
+PATH="$work/parada:$PATH" run start
+check "parado na verificação: falha" test "$status" -ne 0
+check "parado na verificação: diz que parou" contains "$out" "parou logo depois de iniciar"
+check "parado na verificação: não culpa a senha" lacks "$out" "não aceitou a senha"
+run start
+check "depois de parado, o local volta" test "$status" -eq 0
 state 127.0.0.1 Senha-Rede-4
 
 echo "== make run num servidor de antes, com a senha padrão"
