@@ -14,10 +14,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The ten slowest tests and the sum of all times after every run, passed or not.
+# Every test on a Firebird server of the run's own (scripts/servidor-teste:
+# its own port, lock folder and password, stopped at the end, also on a
+# failure or Ctrl-C), never the bar's. The ten slowest tests and the sum of
+# all times after every run, passed or not.
 test: build
-	bash scripts/start-firebird
-	status=0; (cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
+	status=0; bash scripts/servidor-teste bash -c 'cd "$$0" && ctest --output-on-failure -j "$$1" --timeout 600' \
+	  $(BUILD) $(JOBS) || status=$$?; \
 	bash scripts/ci-tempo $(BUILD); exit $$status
 
 # The server as this terminal left it: one opened to the bar's network keeps
@@ -26,7 +29,7 @@ test: build
 firebird:
 	bash scripts/start-firebird manter
 
-# `make run`, `make test` and `make bench` install packages, start the server
+# `make run`, `make test` and `make bench` install packages, start a server
 # and leave build/ to root: a plain user is stopped here, before any of it.
 ROOT_GOALS := $(filter run test bench,$(MAKECMDGOALS))
 ifneq ($(ROOT_GOALS),)
@@ -39,10 +42,10 @@ run: build firebird
 	bash scripts/prepare-run $(BIN)
 	$(BIN)/pdv
 
+# On a server of its own too, as make test.
 bench: build
-	bash scripts/start-firebird
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
-	@echo "== bench/rest_memoria.sh"; bash bench/rest_memoria.sh $(BIN)/pdv
+	@bash scripts/servidor-teste bash -c 'for b in "$$0"/bench/bench_*; do echo "== $$b"; "$$b"; done; \
+	  echo "== bench/rest_memoria.sh"; bash bench/rest_memoria.sh "$$1/pdv"' $(BUILD) $(BIN)
 
 clean:
 	rm -rf $(BUILD)

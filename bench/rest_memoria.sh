@@ -9,15 +9,14 @@
 # does, so the program starts its REST server, and drives the waiters'
 # sequences of bench/rest_memoria.py against it (those named, in that order;
 # all of them without names), reading the program's
-# resident memory from /proc. Needs the Firebird server on 127.0.0.1
-# (scripts/start-firebird). The screenshot of the logged-in program goes to
+# resident memory from /proc. Needs the test server of scripts/servidor-teste
+# (make bench starts it). The screenshot of the logged-in program goes to
 # rest-memoria/ beside PDV's folder.
 set -euo pipefail
 
 readonly PDV="$(realpath "$1")"
 readonly PDVSENHA="$(dirname "$PDV")/pdvsenha"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90
 readonly FOTOS="$(dirname "$(dirname "$PDV")")/bench/rest-memoria"
 # A port free now (other programs may be measured on this machine at once).
@@ -32,7 +31,7 @@ inicia_trabalho pdv-rest-memoria
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
 prepara_programa
-printf '[CONEXAO]\nSENHA=%s\n[RDW]\nPorta=%s\n' "$SENHA_FB" "$PORTA" > "$pasta/rota.ini"
+escreve_rota_ini "$(printf '[RDW]\nPorta=%s\n' "$PORTA")"
 
 # The catalogue's photos, and the register the login finds open.
 for i in $(seq 0 99); do
@@ -41,7 +40,7 @@ for i in $(seq 0 99); do
 done > "$trabalho/fotos.sql"
 echo "insert into caixa (codigo, dataabertura, horaabertura, operador, sit) values (gen_id(gen_caixa, 1), current_date, current_time, 1, 'A');" >> "$trabalho/fotos.sql"
 echo "commit;" >> "$trabalho/fotos.sql"
-ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1:$banco" -i "$trabalho/fotos.sql"
+ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1/$PORTA_FB:$banco" -i "$trabalho/fotos.sql"
 confere "select count(*), sum(octet_length(foto)) from produtos where codigo >= 1000;" "100 10240000"
 
 (

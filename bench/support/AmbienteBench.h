@@ -58,7 +58,7 @@ public:
         const TDbConnectionParams p = db_.Params();
         std::string texto = "[CONEXAO]\r\nSERVIDOR=" + (p.Server.empty() ? std::string("\"  \"") : p.Server) +
                             "\r\nBANCO=" + db_.Path() + "\r\n";
-        if (!p.Server.empty()) texto += "SENHA=" + p.Password + "\r\n";
+        if (!p.Server.empty()) texto += "PORTA=" + p.Port + "\r\nSENHA=" + p.Password + "\r\n";
         return texto + extra;
     }
     // (Re)writes the folder's rota.ini with TextoRota(extra).

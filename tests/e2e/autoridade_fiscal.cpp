@@ -50,6 +50,7 @@ std::string CnpjFormatado(const std::string& d) {
 void Configura(TInstalacaoFiscalTeste& instalacao, const fs::path& programa) {
     TDbConnection banco;
     banco.Params.Server = "127.0.0.1";
+    banco.Params.Port = TempDatabase::ServerPort();
     banco.Params.Database = (programa / "DADOS" / "VANTORA.FDB").string();
     banco.Params.Password = TempDatabase::ServerPassword();
     banco.Connect();

@@ -1,18 +1,35 @@
 # What the scenarios of the real program share: its folder and database, its
-# mouse and keys, and the database as isql-fb reads it (SENHA_FB, trabalho,
-# ROOT, PDV and PDVSENHA set by the script; falha and PRAZO too). The back
-# office scenarios take `ativa` from here as well.
+# rota.ini, its mouse and keys, and the database as isql-fb reads it
+# (trabalho, ROOT, PDV and PDVSENHA set by the script; falha and PRAZO too).
+# The back office scenarios take `ativa` from here as well.
+
+# The test server (scripts/servidor-teste): its port on 127.0.0.1 and its
+# SYSDBA password, which goes only to files of root's alone and to the
+# environment of the programs that use it.
+SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
+PORTA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_port)"
+readonly SENHA_FB PORTA_FB
 
 # The program's folder in the work folder with a copy of the program and the
-# demo database: sets pasta and banco.
+# demo database: sets pasta and banco. Its rota.ini holds the password: the
+# folder is closed to every user but root and the server's group, which
+# reaches the database in it.
 prepara_programa() {
   pasta="$trabalho/programa"
   mkdir -p "$pasta"
-  chmod 755 "$pasta"
+  chgrp firebird "$pasta"
+  chmod 710 "$pasta"
   cp "$PDV" "$pasta/pdv"
   banco="$pasta/DADOS/VANTORA.FDB"
   PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
   chmod 755 "$pasta/DADOS"
+}
+
+# The program folder's rota.ini (mode 0600): [CONEXAO] reaches the demo
+# database on the test server; the lines given follow it.
+escreve_rota_ini() {
+  (umask 077 && printf '[CONEXAO]\nPORTA=%s\nBANCO=%s\nSENHA=%s\n%s\n' "$PORTA_FB" "$banco" "$SENHA_FB" "${1:-}" \
+    > "$pasta/rota.ini")
 }
 
 clica() { xdotool mousemove "$1" "$2" click 1; }
@@ -61,7 +78,7 @@ espera_sem_popup() {
 # environment, never on the command line.
 sql() {
   printf 'SET HEADING OFF;\n%s\n' "$1" |
-    ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1:$banco" 2> "$trabalho/isql.log" |
+    ISC_USER=SYSDBA ISC_PASSWORD="$SENHA_FB" isql-fb -q "127.0.0.1/$PORTA_FB:$banco" 2> "$trabalho/isql.log" |
     sed -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//' | grep -v '^$' || true
 }
 

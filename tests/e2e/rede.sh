@@ -129,14 +129,18 @@ liga_ponte() {
   espera_escuta "$endereco"
 }
 
-# The terminal's rota.ini: the server SERVIDOR on port 3050 with the test
-# database, TEMPO_CONEXAO only when given, no other servers.
+# The terminal's rota.ini (mode 0600: it holds the password): the server
+# SERVIDOR on port 3050 of the terminal's network with the test database,
+# TEMPO_CONEXAO only when given, no other servers.
 escreve_rota() {
-  {
-    printf '[CONEXAO]\nSERVIDOR=%s\nPORTA=3050\nBANCO=%s\nSENHA=%s\n' "$1" "$banco" "$SENHA_FB"
-    if [[ -n "${2:-}" ]]; then printf 'TEMPO_CONEXAO=%s\n' "$2"; fi
-    printf '[SERVIDORES]\nATIVO=N\n'
-  } > "$pasta/rota.ini"
+  (
+    umask 077
+    {
+      printf '[CONEXAO]\nSERVIDOR=%s\nPORTA=3050\nBANCO=%s\nSENHA=%s\n' "$1" "$banco" "$SENHA_FB"
+      if [[ -n "${2:-}" ]]; then printf 'TEMPO_CONEXAO=%s\n' "$2"; fi
+      printf '[SERVIDORES]\nATIVO=N\n'
+    } > "$pasta/rota.ini"
+  )
 }
 
 # Until the terminal has sent the server something it does not acknowledge,

@@ -5,7 +5,7 @@
 #   tests/e2e/rede_cortada.sh PDV PDVSENHA PASTA_DAS_FOTOS REPASSE_CORTE
 #
 # The terminal runs in a network namespace of its own and reaches the
-# Firebird server on 127.0.0.1:3050 through relays (socat, then
+# test server (scripts/servidor-teste) on 127.0.0.1 through relays (socat, then
 # REPASSE_CORTE, tests/e2e/repasse_corte.cpp) that it sees on its own
 # 127.0.0.1:3050, with TEMPO_CONEXAO=3. The cashier logs in, opens
 # the register, types two lines on the quick sale; the terminal's network is
@@ -39,13 +39,12 @@
 # time; and a supply ("Sangria/Suprimento" of the register consultation) has
 # its answer lost after the server stored it: the cashier reads that it was
 # stored, and it is listed once. Needs root (a network namespace),
-# the Firebird server on 127.0.0.1 (scripts/start-firebird) and socat;
+# the test server of scripts/servidor-teste on 127.0.0.1 and socat;
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
 
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90     # seconds any one window may take to appear
 readonly TEMPO=3      # TEMPO_CONEXAO of the terminal
 readonly FOLGA=10     # seconds past it a loaded machine may take to say so
@@ -113,7 +112,7 @@ prepara_programa
 
 cria_rede
 # The relay that can drop the answer of a commit, in front of the server.
-coproc CORTE { "$REPASSE_CORTE" 3050 "$banco" "$SENHA_FB" 2> "$trabalho/corte.log"; }
+coproc CORTE { ISC_PASSWORD="$SENHA_FB" "$REPASSE_CORTE" "$PORTA_FB" "$banco" 2> "$trabalho/corte.log"; }
 avulsos+=("$CORTE_PID")
 read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou (corte.log)"
 liga_ponte "$porta_corte" 127.0.0.1

@@ -22,7 +22,6 @@ set -euo pipefail
 
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90      # seconds any one window may take to appear
 readonly TEMPO=5       # TEMPO_CONEXAO's default
 readonly FOLGA=10      # seconds past it a loaded machine may take to say so
@@ -67,7 +66,7 @@ prepara_programa
 
 cria_rede
 na_rede ip addr add "$ENDERECO/32" dev lo
-liga_ponte 3050 "$ENDERECO"
+liga_ponte "$PORTA_FB" "$ENDERECO"
 
 # Only what a terminal must be told: the connection's and the map's times
 # are their defaults.

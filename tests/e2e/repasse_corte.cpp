@@ -2,17 +2,19 @@
 // Firebird server on 127.0.0.1:PORTA, for a commit the server makes whose
 // answer never reaches the terminal.
 //
-//   repasse_corte PORTA BANCO SENHA
+//   ISC_PASSWORD=SENHA repasse_corte PORTA BANCO
 //
 // Prints the port it listens on (127.0.0.1) on its first line. Each line it
-// reads is a query of BANCO that counts rows (as SYSDBA with SENHA, on a
-// connection of its own to the server): the next answer the server sends
+// reads is a query of BANCO that counts rows (as SYSDBA with the password of
+// ISC_PASSWORD, from the environment: never among a process's arguments, on
+// a connection of its own to the server): the next answer the server sends
 // while the count is above zero is dropped with its connection, and
 // "cortou" is printed. A query after "duvida " does the same, and the
 // terminal's next new connection is closed at once (the server out of reach
 // for the question the terminal asks after the loss: the write stays in
 // doubt until its next action). Ends at the end of its input.
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -23,15 +25,16 @@
 #include "tests/support/RepasseTcp.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "uso: repasse_corte PORTA BANCO SENHA\n";
+    const char* senha = std::getenv("ISC_PASSWORD");
+    if (argc != 3 || !senha) {
+        std::cerr << "uso: ISC_PASSWORD=SENHA repasse_corte PORTA BANCO\n";
         return 2;
     }
     TDbConnection banco;
     banco.Params.Server = "127.0.0.1";
     banco.Params.Port = argv[1];
     banco.Params.Database = argv[2];
-    banco.Params.Password = argv[3];
+    banco.Params.Password = senha;
     RepasseTcp repasse(std::stoi(argv[1]));
     std::cout << repasse.Porta() << std::endl;
     std::string sql;

@@ -18,13 +18,12 @@
 # checks the database rows, the closing report file, what the cashier
 # printer printed and the authorised NFC-e's XML the program stored. Every
 # step leaves a screenshot in PASTA_DAS_FOTOS; windows are awaited by their
-# titles, never by sleeping. Needs the Firebird server on 127.0.0.1
-# (scripts/start-firebird).
+# titles, never by sleeping. Needs the test server of scripts/servidor-teste
+# (or, run by hand, this installation's server on 127.0.0.1).
 set -euo pipefail
 
 readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" AUTORIDADE="$4"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-readonly SENHA_FB="$(source "$ROOT/scripts/rota-ini.sh" && server_password)"
 readonly PRAZO=90  # seconds any one window may take to appear on a loaded machine
 # The display and `ate`; the steps' own helpers below take the place of the
 # back office's.
@@ -142,7 +141,7 @@ inicia_tela
 # ---- the program folder ------------------------------------------------------
 
 prepara_programa
-printf '[CONEXAO]\nSENHA=%s\n' "$SENHA_FB" > "$pasta/rota.ini"
+escreve_rota_ini
 
 # The folder's fiscal installation (certificate store, service table sent to
 # the fake tax authority, the NFC-e settings in the database), made before the
@@ -909,11 +908,11 @@ senha_errada_do_banco() {
   local outra="$trabalho/senha-errada" errada="Errada-$RANDOM-x" texto w status=0
   mkdir -p "$outra"
   cp "$PDV" "$outra/pdv"
-  printf '[CONEXAO]\nSERVIDOR=127.0.0.1\nBANCO=%s\nSENHA=%s\n' "$banco" "$errada" > "$outra/rota.ini"
+  printf '[CONEXAO]\nSERVIDOR=127.0.0.1\nPORTA=%s\nBANCO=%s\nSENHA=%s\n' "$PORTA_FB" "$banco" "$errada" > "$outra/rota.ini"
   (cd "$outra" && POS_UI_LOG="$outra/dialogos.log" QT_QPA_PLATFORM=offscreen ./pdv) > /dev/null 2>&1 || true
   texto="$(cat "$outra/dialogos.log" 2> /dev/null)"
   for esperado in "Error	Erro	Erro ao conectar o banco de dados, Verifique em configurações!\\rBanco Rejeitado : $banco\\r" \
-    "Usuário ou senha recusados pelo servidor 127.0.0.1:3050."; do
+    "Usuário ou senha recusados pelo servidor 127.0.0.1:$PORTA_FB."; do
     grep -qF -- "$esperado" <<< "$texto" || falha "o erro de conexão não tem '$esperado': $texto"
   done
   for proibido in "$errada" "Your user name and password" "Error while"; do

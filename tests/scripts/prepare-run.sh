@@ -15,8 +15,16 @@ set -euo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 readonly PDVSENHA="$1"
-work="$(mktemp -d /tmp/pdv-prepare-run-XXXXXX)"
+# Its databases in memory where there is a tmpfs: on a disk each takes seconds
+# more to be written and synced.
+shm=/tmp
+[ -w /dev/shm ] && shm=/dev/shm
+work="$(mktemp -d "$shm/pdv-prepare-run-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# Its engines lock in a folder of its own: it kills creations at random
+# moments, and a lock left held must stop no other test.
+mkdir -m 0700 "$work/travas"
+export PDV_FB_LOCK="$work/travas" FIREBIRD_LOCK="$work/travas"
 export ISC_USER=SYSDBA
 
 falha() {
@@ -64,6 +72,8 @@ stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHA FROM usuarios 
   SENHA-DO-ADMIN-7 || falha "a senha do ADMIN não é a digitada"
 stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHAMASTER FROM configuracao;" | tr -d '[:space:]')" \
   MASTER-DO-BAR-8 || falha "a senha master não é a digitada"
+[ "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT MON\$FORCED_WRITES FROM MON\$DATABASE;" | tr -d '[:space:]')" = 1 ] ||
+  falha "o banco de demonstração ficou sem forced writes"
 for senha in SENHA-DO-ADMIN-7 MASTER-DO-BAR-8; do
   ! in_arguments "$work/trace" "$senha" || falha "a senha $senha apareceu nos argumentos de um processo: $(grep -F "$senha" "$work/trace")"
   ! grep -qF "$senha" "$work/saida" || falha "a senha $senha apareceu na tela"

@@ -17,6 +17,7 @@ new database gets, every row it had must still be there, the seed rows of a
 new database too, the open register must take bookings and its generators
 must be past its highest codes. A second run must change nothing.
 """
+import atexit
 import concurrent.futures
 import contextlib
 import difflib
@@ -43,7 +44,12 @@ FIXTURES = os.path.join(ROOT, "tests", "fixtures", "esquemas")
 VERSIONS_FILE = os.path.join(ROOT, "tests", "scripts", "versoes-esquema.txt")
 FIRST_WITH_TOWNS = "925d8dc"  # create-db loads resources/municipios.sql from this version on
 CODE = 900001                   # every code of the rows the test writes; the open register's too
-ENV = dict(os.environ, ISC_USER="SYSDBA", LANG="pt_BR.UTF-8", TZ="America/Sao_Paulo")
+# The engines of this test lock in a folder of its own: it kills them at every step, and a lock one of them
+# left held must stop no other test, nor the bar's server.
+LOCKS = tempfile.mkdtemp(prefix="pdv-upgrade-db-travas-")
+atexit.register(shutil.rmtree, LOCKS, True)
+ENV = dict(os.environ, ISC_USER="SYSDBA", LANG="pt_BR.UTF-8", TZ="America/Sao_Paulo", PDV_FB_LOCK=LOCKS,
+           FIREBIRD_LOCK=LOCKS)
 
 
 def fail(message):

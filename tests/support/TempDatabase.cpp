@@ -16,10 +16,23 @@
 #include <sstream>
 #include <thread>
 
+namespace {
+
+// A key of the file scripts/servidor-teste names in PDV_FB_TESTE (PORTA,
+// SENHA); empty without it.
+std::string ValorDoServidorDeTeste(const std::string& chave) {
+    const char* arquivo = std::getenv("PDV_FB_TESTE");
+    if (!arquivo || !*arquivo) return "";
+    std::ifstream in(arquivo);
+    for (std::string linha; std::getline(in, linha);)
+        if (linha.rfind(chave + "=", 0) == 0) return linha.substr(chave.size() + 1);
+    return "";
+}
+
+}  // namespace
+
 TempDatabase::TempDatabase(TMode mode, TContents contents)
-    : TempDatabase(mode == TMode::Server ? TServidorBanco{"127.0.0.1", "3050", ServerPassword()}
-                                         : TServidorBanco{"", "", ""},
-                   contents) {}
+    : TempDatabase(mode == TMode::Server ? Server() : TServidorBanco{"", "", ""}, contents) {}
 
 TempDatabase::TempDatabase(TServidorBanco servidor, TContents contents)
     : mode_(servidor.Host.empty() ? TMode::Embedded : TMode::Server), servidor_(std::move(servidor)) {
@@ -132,9 +145,18 @@ bool TempDatabase::WaitForStatement(const std::string& start, const std::functio
     return false;
 }
 
-bool TempDatabase::ServerListening() { return Responde("127.0.0.1", 3050); }
+bool TempDatabase::ServerListening() { return Responde("127.0.0.1", std::stoi(ServerPort())); }
+
+TServidorBanco TempDatabase::Server() { return {"127.0.0.1", ServerPort(), ServerPassword()}; }
+
+std::string TempDatabase::ServerPort() {
+    const std::string porta = ValorDoServidorDeTeste("PORTA");
+    return porta.empty() ? "3050" : porta;
+}
 
 std::string TempDatabase::ServerPassword() {
+    const std::string deTeste = ValorDoServidorDeTeste("SENHA");
+    if (!deTeste.empty()) return deTeste;
     const char* p = std::getenv("PDV_FB_PASSWORD");
     if (p && *p) return p;
     // Kept by scripts/start-firebird beside the server's configuration.

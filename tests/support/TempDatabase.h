@@ -1,8 +1,10 @@
 #pragma once
 // A fresh Firebird database in a temporary folder for a test, removed with
 // the fixture. Embedded: opened by path in this process. Server: reached
-// through the Firebird server on 127.0.0.1:3050 (started by
-// scripts/start-firebird), in a folder the server's user may write.
+// through the test server on 127.0.0.1 (the one scripts/servidor-teste
+// starts for `make test`, named by PDV_FB_TESTE; run by hand without it, the
+// server of this installation on port 3050), in a folder the server's user
+// may write.
 //
 // A database with the schema is a copy of the one the build makes from
 // resources/schema.sql (tests/schema.fdb beside the test programs): a
@@ -60,12 +62,16 @@ public:
     // a minute. True when the statement was seen running.
     bool WaitForStatement(const std::string& start, const std::function<bool()>& done) const;
 
-    // Whether something listens on 127.0.0.1:3050.
+    // Whether the test server listens.
     static bool ServerListening();
-    // The server's SYSDBA password: PDV_FB_PASSWORD, or the one
-    // scripts/start-firebird keeps for this installation (as server_password
-    // of scripts/rota-ini.sh reads it), or, for a server it never set up, the
-    // program's default.
+    // The test server: its address, port and SYSDBA password.
+    static TServidorBanco Server();
+    // Its port: PORTA of the file PDV_FB_TESTE names, or 3050.
+    static std::string ServerPort();
+    // Its SYSDBA password: SENHA of that file; without it PDV_FB_PASSWORD, or
+    // the one scripts/start-firebird keeps for this installation, or, for a
+    // server it never set up, the program's default (as server_password of
+    // scripts/rota-ini.sh reads it).
     static std::string ServerPassword();
 
 private:

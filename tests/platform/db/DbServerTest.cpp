@@ -20,7 +20,7 @@ protected:
 
 TEST_F(DbServerTest, ConnectsWritesAndReadsThroughTheServer) {
     auto c = db_->Connect();
-    EXPECT_EQ(c->ConnectString(), "127.0.0.1/3050:" + db_->Path());
+    EXPECT_EQ(c->ConnectString(), "127.0.0.1/" + TempDatabase::ServerPort() + ":" + db_->Path());
     TDbScript(*c).Execute("create table t (id integer primary key, nome varchar(30), valor numeric(15,2)); commit;");
     TDbDataSet ds(*c);
     ds.SetSQL("select * from t");
