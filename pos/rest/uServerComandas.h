@@ -75,6 +75,11 @@ public:
     static constexpr int ListasSimultaneas = 2;
     // Of the workers, requests that may wait on a locked row at the same time.
     static constexpr int EsperasPorBloqueio = ConexoesSimultaneas / 4;
+    // How long the app waits for a reply before it gives up (its HTTP client
+    // gives up within a minute), unless rota.ini [RDW] TempoDoApp says
+    // otherwise: a write whose reply its phone's TCP did not acknowledge by
+    // then never reached the waiter, and the same request is its resend.
+    static constexpr std::chrono::seconds TempoDoAppPadrao{60};
 
 private:
     // The credentials and the method, from the head alone: 401 when the
@@ -104,6 +109,7 @@ private:
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
     std::string aviso_;
+    std::chrono::seconds tempoDoApp_ = TempoDoAppPadrao;
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };
