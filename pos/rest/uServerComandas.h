@@ -96,8 +96,11 @@ private:
     // client that left before its reply is answered as that one would have
     // been, with nothing done again; a unit stored for a client gone by the
     // time its commit is back is remembered for its resend
-    // (TGravacoesSemResposta). A unit whose commit stayed in doubt is
-    // answered so, and its resend asks the database before anything is done.
+    // (TGravacoesSemResposta), as is one whose reply its phone's TCP did
+    // not acknowledge within the app's time-out (a client past that time is
+    // gone, whatever its connection shows). A unit whose commit stayed in
+    // doubt is answered so, and its resend asks the database before
+    // anything is done.
     TRespostaHttp RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const;
     // The event's text as its reply (in the envelope, as JSON or plain text).
     static TRespostaHttp Resposta(const TEventoRest& evento, TCorpoHttp corpo);
