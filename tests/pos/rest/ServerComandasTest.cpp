@@ -1721,6 +1721,41 @@ TEST_F(ServerComandas, WifiQueCalaDuranteOCommitGravaUmaVez) {
     servidor_->Stop();  // its connections let the triggers go
 }
 
+// A phone whose Wi-Fi goes quiet while its order waits for a row another
+// terminal holds, past the app's time-out (1 s here): its app gave up, so
+// when the row is let go the order is rolled back rather than stored for
+// nobody; the same bytes sent once the link is back are stored once, as a
+// new order.
+TEST_F(ServerComandas, WifiQueCalaAntesDoCommitNaoGrava) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=1\r\n");
+    servidor_->Start(0);
+    AparelhoNaRede aparelho(0);
+    TravaDeTeste trava;
+    const std::string pedido = PedidoDeTresLinhas();
+    trava.Prende();
+    auto primeiro = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    ASSERT_TRUE(primeiro->Envia(pedido));
+    const auto enviado = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(enviado + SilencioDepoisDoEnvio);
+    aparelho.Cai();
+    // Let go after the app's time-out, within the 2 s the order waits for the row.
+    std::this_thread::sleep_until(enviado + 1s + 200ms);
+    trava.Solta();
+    ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 0; }));
+    EXPECT_EQ(Linhas(), 0) << "gravado para um aparelho que já tinha desistido";
+    primeiro.reset();
+    aparelho.Volta();
+    const size_t log = TamanhoArquivo(ArquivoFalhas());
+    ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    ASSERT_TRUE(reenvio.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find("reenvio de"), std::string::npos);
+    servidor_->Stop();  // its connections let the triggers go
+}
+
 // Three phones whose Wi-Fi goes quiet during their orders' commits (held by
 // a row of their tab another terminal holds) while eight waiters post orders
 // on loopback as fast as they are answered: each phone's order is stored
