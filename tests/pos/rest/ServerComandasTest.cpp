@@ -1666,6 +1666,21 @@ bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds 
 constexpr auto TempoDoAppNoTeste = 2s;
 // How long after its last byte the phone's Wi-Fi goes quiet.
 constexpr auto SilencioDepoisDoEnvio = 150ms;
+// The phones' order of three lines, on a tab of their own (6, made so): the
+// failures' log is shared by the tests running at once, and theirs is told
+// apart.
+constexpr const char* MesaDoAparelho =
+    "update or insert into clientes (codigo, nome, tipo) values (6, 'Mesa 6', 1) matching (codigo)";
+std::string PedidoDoAparelho() {
+    std::string script;
+    for (const int produto : {10, 11, 10})
+        script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (6, 1, " +
+                  std::to_string(produto) + ", 1, '');";
+    return "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + std::string(Credenciais) +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(Codifica(script).size() + 4) + "\r\n\r\nsql=" + Codifica(script);
+}
+constexpr const char* ReenvioDoAparelho = "reenvio de confpedido (garçom 1, comanda 6)";
 
 // A phone whose Wi-Fi goes quiet (no FIN, no RST) 150 ms after the last byte
 // of its order, while the order's commit is held (by a row another terminal
@@ -1683,7 +1698,8 @@ TEST_F(ServerComandas, WifiQueCalaDuranteOCommitGravaUmaVez) {
     AparelhoNaRede aparelho(0);
     TravaDeTeste trava;
     CommitDemorado commit;
-    const std::string pedido = PedidoDeTresLinhas();
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
     for (const bool linhaPresa : {true, false}) {
         for (const bool fechaAoDesistir : {true, false}) {
             SCOPED_TRACE(std::string(linhaPresa ? "linha presa" : "commit demorado") +
@@ -1713,7 +1729,7 @@ TEST_F(ServerComandas, WifiQueCalaDuranteOCommitGravaUmaVez) {
             EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
             EXPECT_EQ(Linhas(), 3) << "o reenvio não grava de novo";
             const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
-            const std::string linha = "reenvio de confpedido (garçom 1, comanda 5)";
+            const std::string linha = ReenvioDoAparelho;
             EXPECT_NE(registrado.find(linha), std::string::npos) << registrado;
             EXPECT_EQ(registrado.find(linha), registrado.rfind(linha)) << registrado;
         }
@@ -1733,7 +1749,8 @@ TEST_F(ServerComandas, WifiQueCalaAntesDoCommitNaoGrava) {
     servidor_->Start(0);
     AparelhoNaRede aparelho(0);
     TravaDeTeste trava;
-    const std::string pedido = PedidoDeTresLinhas();
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
     trava.Prende();
     auto primeiro = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
     ASSERT_TRUE(primeiro->Envia(pedido));
@@ -1752,7 +1769,7 @@ TEST_F(ServerComandas, WifiQueCalaAntesDoCommitNaoGrava) {
     ASSERT_TRUE(reenvio.Envia(pedido));
     EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
     EXPECT_EQ(Linhas(), 3);
-    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find("reenvio de"), std::string::npos);
+    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find(ReenvioDoAparelho), std::string::npos);
     servidor_->Stop();  // its connections let the triggers go
 }
 
@@ -1860,7 +1877,8 @@ TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
     EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
     servidor_->Start(0);
     AparelhoNaRede aparelho(0);
-    const std::string pedido = PedidoDeTresLinhas();
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
     const size_t log = TamanhoArquivo(ArquivoFalhas());
     ClienteTcp c(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
     for (int vez = 0; vez < 2; ++vez) {
@@ -1878,7 +1896,7 @@ TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
     ASSERT_TRUE(c.Envia(pedido));
     EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"resposta":"OK"})");
     EXPECT_EQ(Linhas(), 12);
-    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find("reenvio de"), std::string::npos);
+    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find(ReenvioDoAparelho), std::string::npos);
 }
 
 // 32 waiters' forms of 8 MB at once: their decoded fields go back to the
