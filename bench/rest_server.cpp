@@ -32,12 +32,18 @@
 // per order (forced writes: each one a synchronous write, the floor of a
 // commit whatever the load). BM_ConfPedido_VezEPerguntaDepoisDoCommit: what
 // a write pays so that the resend of a phone gone during its commit is
-// answered, not stored again.
+// answered, not stored again, and, since a reply counts as received only
+// once the phone's TCP acknowledged it, the watch of its reply: the unit kept
+// meanwhile and a look at the socket's unacknowledged bytes (SIOCOUTQ). The
+// order benchmarks over HTTP include that watch (the server does it for
+// every write it answers).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -419,8 +425,10 @@ void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
 // What a write of the app adds to its own cost so that a phone that left
 // while its commit was on its way has its resend answered rather than stored
 // again: the turn of its request's bytes (their digest, for an order of 10
-// lines) taken before it runs, and the ask whether its client still waits
-// (a poll of its socket) once the commit is back. Beside an order's
+// lines) taken before it runs, the ask whether its client still waits (a
+// poll of its socket) once the commit is back, and the watch of its reply
+// (the unit kept until told, and one look at the socket's unacknowledged
+// bytes, which most replies need before they are told). Beside an order's
 // milliseconds (BM_ConfPedido_*), compared with a build without them.
 void BM_ConfPedido_VezEPerguntaDepoisDoCommit(benchmark::State& state) {
     TGravacoesSemResposta gravacoes;
@@ -431,6 +439,10 @@ void BM_ConfPedido_VezEPerguntaDepoisDoCommit(benchmark::State& state) {
         TGravacoesSemResposta::TVez vez(gravacoes, "confpedido", campos, std::chrono::steady_clock::now());
         pollfd estado{par[0], POLLRDHUP, 0};
         benchmark::DoNotOptimize(poll(&estado, 1, 0));
+        const auto recebida = vez.AConfirmar(PedidoOK, "confpedido (garçom 1, comanda 5)");
+        int aCaminho = 0;
+        benchmark::DoNotOptimize(ioctl(par[0], SIOCOUTQ, &aCaminho));
+        recebida(aCaminho == 0);
     }
     close(par[0]);
     close(par[1]);

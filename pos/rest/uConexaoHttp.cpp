@@ -1,5 +1,6 @@
 #include "pos/rest/uConexaoHttp.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -128,6 +129,13 @@ std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequi
     return chave;
 }
 
+// The watch of a reply's receipt looks at the socket first at once, then
+// after Passo, twice as long each time up to PassoMaximo: a phone on the
+// bar's Wi-Fi acknowledges within milliseconds, and one that went quiet is
+// looked at a few times a second until its time passes.
+constexpr std::chrono::milliseconds PassoInicial{1};
+constexpr std::chrono::milliseconds PassoMaximo{50};
+
 // Pieces of a reply kept in a file go out this large.
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
@@ -166,12 +174,14 @@ TConexaoHttp::TConexaoHttp(TServidorHttp& servidor, asio::ip::tcp::socket socket
     : servidor_(servidor),
       descritor_(socket.native_handle()),
       stream_(std::move(socket)),
-      buffer_(servidor.limites_.Cabecalho + 64 * 1024) {
+      buffer_(servidor.limites_.Cabecalho + 64 * 1024),
+      vigia_(stream_.get_executor()) {
     beast::error_code ignorado;  // a client gone already is closed with its first read
     vaga_.Endereco = stream_.socket().remote_endpoint(ignorado).address();
 }
 
 TConexaoHttp::~TConexaoHttp() {
+    EncerraRecebimento();
     servidor_.vagas_.Sai(*this);
     const size_t buffers = buffer_.capacity() + (descarte_ ? descarte_->size() : 0);
     // Freed after this: counted as given back, which it is before the next count.
@@ -390,6 +400,7 @@ void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
     if (!resposta.Registro.empty())
         RegistraFalha("Servidor REST", std::to_string(resposta.Status) + " para " + vaga_.Endereco.to_string() + " " +
                                            resposta.Registro);
+    recebimento_ = std::move(resposta.Recebimento);
     resposta_ = {};
     resposta_.version(versao_);
     resposta_.result(static_cast<unsigned>(resposta.Status));
@@ -453,10 +464,73 @@ void TConexaoHttp::ArquivoEnviado(beast::error_code ec, bool continua) {
 
 void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
     RespostaTerminou();
+    if (auto recebimento = std::move(recebimento_); recebimento && !ec) {
+        aConfirmar_.push_back(std::move(recebimento));
+        if (!vigiando_) {
+            passo_ = PassoInicial;
+            ConfereRecebimento();
+        }
+    }
     if (ec || servidor_.parando_) return Fecha();
     if (continua) return EsperaPedido();
     if (descartar_) return Descarta();
+    // Closed once its client's TCP acknowledged the reply (or its time
+    // passed): closing before would leave nothing to ask.
+    if (!aConfirmar_.empty()) {
+        fechaConfirmado_ = true;
+        return;
+    }
     Fecha();
+}
+
+TConexaoHttp::TEnvio TConexaoHttp::Envio() {
+    if (!stream_.socket().is_open()) return TEnvio::Perdido;
+    const int fd = stream_.socket().native_handle();
+    // The bytes written that the client's TCP has not acknowledged (kept
+    // after a reset or a time-out of the connection).
+    int aCaminho = 0;
+    if (ioctl(fd, SIOCOUTQ, &aCaminho) != 0) return TEnvio::Perdido;
+    if (aCaminho == 0) return TEnvio::Recebido;
+    pollfd estado{fd, 0, 0};
+    if (poll(&estado, 1, 0) > 0 && (estado.revents & (POLLHUP | POLLERR)) != 0) return TEnvio::Perdido;
+    return TEnvio::ACaminho;
+}
+
+void TConexaoHttp::ConfereRecebimento() {
+    vigiando_ = false;
+    const TEnvio envio = Envio();
+    const auto agora = TRecebimentoHttp::TRelogio::now();
+    auto proximo = TRecebimentoHttp::TRelogio::time_point::max();
+    // Stopping, the server tells them all by what is known now.
+    const bool ultima = servidor_.parando_;
+    std::erase_if(aConfirmar_, [&](const std::shared_ptr<TRecebimentoHttp>& recebimento) {
+        if (envio == TEnvio::ACaminho && !ultima && agora < recebimento->Prazo()) {
+            proximo = std::min(proximo, recebimento->Prazo());
+            return false;
+        }
+        recebimento->Avisa(envio == TEnvio::Recebido);
+        return true;
+    });
+    if (aConfirmar_.empty()) {
+        if (fechaConfirmado_) Fecha();
+        return;
+    }
+    vigiando_ = true;
+    vigia_.expires_at(std::min(agora + passo_, proximo));
+    passo_ = std::min(passo_ * 2, PassoMaximo);
+    vigia_.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (!ec) self->ConfereRecebimento();
+    });
+}
+
+void TConexaoHttp::EncerraRecebimento() {
+    recebimento_.reset();  // never written
+    if (aConfirmar_.empty()) return;
+    const bool recebido = Envio() == TEnvio::Recebido;
+    for (const auto& recebimento : aConfirmar_) recebimento->Avisa(recebido);
+    aConfirmar_.clear();
+    vigia_.cancel();
+    vigiando_ = false;
 }
 
 void TConexaoHttp::Recusa(int status, const char* texto) { Recusa(TRespostaHttp::Texto(status, texto)); }
@@ -488,6 +562,7 @@ void TConexaoHttp::RespostaTerminou() {
 
 void TConexaoHttp::Fecha() {
     RespostaTerminou();
+    EncerraRecebimento();
     beast::error_code ignorado;
     stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
     std::lock_guard lock(descritorMutex_);

@@ -57,8 +57,10 @@ void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
     while (!ordem_.empty() && (agora - ordem_.front().first >= Validade || ordem_.size() > Maximo)) {
         const auto& [quando, chave] = ordem_.front();
         const auto unidade = unidades_.find(chave);
-        // A unit remembered again later keeps its later place.
-        if (unidade != unidades_.end() && unidade->second.Gravada == quando) unidades_.erase(unidade);
+        // A unit remembered again later keeps its later place; one in doubt
+        // stays, out of the order, until the doubt is settled.
+        if (unidade != unidades_.end() && unidade->second.Lembrada == quando && unidade->second.Identidade.empty())
+            unidades_.erase(unidade);
         ordem_.pop_front();
     }
 }
@@ -68,15 +70,20 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
                                   std::function<bool()> clienteEspera)
     : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
     std::unique_lock lock(gravacoes_.mutex_);
-    // Those of the same bytes whose client has left: this may be its resend.
+    // Those of the same bytes whose client has left, and those whose reply
+    // may not have reached its client: this may be its resend.
     std::vector<uint64_t> deQuemSaiu;
     for (auto [outra, fim] = gravacoes_.emCurso_.equal_range(chave_); outra != fim; ++outra)
         if (outra->second.ClienteEspera && !outra->second.ClienteEspera()) deQuemSaiu.push_back(outra->second.Numero);
-    gravacoes_.terminou_.wait(lock, [&] {
-        const auto [primeira, fim] = gravacoes_.emCurso_.equal_range(chave_);
-        return std::none_of(primeira, fim, [&](const auto& outra) {
+    for (auto [outra, fim] = gravacoes_.aConfirmar_.equal_range(chave_); outra != fim; ++outra)
+        deQuemSaiu.push_back(outra->second.Numero);
+    const auto entre = [&deQuemSaiu](const auto& outras) {
+        return std::any_of(outras.first, outras.second, [&](const auto& outra) {
             return std::find(deQuemSaiu.begin(), deQuemSaiu.end(), outra.second.Numero) != deQuemSaiu.end();
         });
+    };
+    gravacoes_.terminou_.wait(lock, [&] {
+        return !entre(gravacoes_.emCurso_.equal_range(chave_)) && !entre(gravacoes_.aConfirmar_.equal_range(chave_));
     });
     gravacoes_.Expira(TRelogio::now());
     if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
@@ -107,29 +114,70 @@ TGravacoesSemResposta::TVez::~TVez() {
     gravacoes_.terminou_.notify_all();
 }
 
-void TGravacoesSemResposta::TVez::Respondida() {
+std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
     std::string descricao;
-    TRelogio::duration desde{};
+    TRelogio::time_point gravada;
+    std::function<void(bool)> aviso;
     {
         std::lock_guard lock(gravacoes_.mutex_);
         const auto unidade = gravacoes_.unidades_.find(chave_);
-        if (unidade == gravacoes_.unidades_.end()) return;
-        const auto agora = TRelogio::now();
-        if (!unidade->second.Respondida) unidade->second.Respondida = agora;
+        if (unidade == gravacoes_.unidades_.end()) return [](bool) {};
         descricao = unidade->second.Descricao;
-        desde = agora - unidade->second.Gravada;
+        gravada = unidade->second.Gravada;
+        aviso = gravacoes_.Vigia(chave_, {numero_, std::nullopt, gravada, TRelogio::now()});
     }
     RegistraFalha("Servidor REST",
                   "reenvio de " + descricao + ", gravado há " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(desde).count()) +
+                      std::to_string(
+                          std::chrono::duration_cast<std::chrono::seconds>(TRelogio::now() - gravada).count()) +
                       " s sem que o aparelho soubesse: respondido como gravado, sem gravar de novo");
+    return aviso;
+}
+
+std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao) {
+    std::lock_guard lock(gravacoes_.mutex_);
+    return gravacoes_.Vigia(
+        chave_, {numero_, TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}}, {}, {}});
+}
+
+std::function<void(bool)> TGravacoesSemResposta::Vigia(const TChave& chave, TAConfirmar aConfirmar) {
+    const uint64_t numero = aConfirmar.Numero;
+    aConfirmar_.emplace(chave, std::move(aConfirmar));
+    return [this, chave, numero](bool recebida) {
+        {
+            std::lock_guard lock(mutex_);
+            Confirmou(chave, numero, recebida);
+        }
+        terminou_.notify_all();
+    };
+}
+
+void TGravacoesSemResposta::Confirmou(const TChave& chave, uint64_t numero, bool recebida) {
+    for (auto [esta, fim] = aConfirmar_.equal_range(chave); esta != fim; ++esta) {
+        if (esta->second.Numero != numero) continue;
+        TAConfirmar& vigiada = esta->second;
+        if (vigiada.Unidade && !recebida) Lembra(chave, std::move(*vigiada.Unidade));
+        if (!vigiada.Unidade && recebida) {
+            // Its phone was told: the same request from then on is a new
+            // one (the unit it answered, not one stored again since).
+            const auto unidade = unidades_.find(chave);
+            if (unidade != unidades_.end() && unidade->second.Gravada == vigiada.Reenviada &&
+                (!unidade->second.Respondida || vigiada.Entregue < *unidade->second.Respondida))
+                unidade->second.Respondida = vigiada.Entregue;
+        }
+        aConfirmar_.erase(esta);
+        return;
+    }
 }
 
 void TGravacoesSemResposta::TVez::Gravada() {
     std::lock_guard lock(gravacoes_.mutex_);
     const auto unidade = gravacoes_.unidades_.find(chave_);
-    if (unidade != gravacoes_.unidades_.end() && unidade->second.Identidade == duvida_)
+    if (unidade != gravacoes_.unidades_.end() && unidade->second.Identidade == duvida_) {
+        // Settled: from now on it is forgotten as any unit stored unanswered.
         unidade->second.Identidade.clear();
+        gravacoes_.Enfileira(chave_, unidade->second);
+    }
     reenvio_ = std::move(respostaSeGravada_);
     duvida_.clear();
 }
@@ -144,18 +192,23 @@ void TGravacoesSemResposta::TVez::NaoGravada() {
 
 void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), {}, std::nullopt, {}});
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, {}});
 }
 
 void TGravacoesSemResposta::TVez::EmDuvida(std::string resposta, std::string identidade, std::string descricao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), {}, std::nullopt, std::move(identidade)});
+    gravacoes_.Lembra(chave_,
+                      {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, std::move(identidade)});
 }
 
 void TGravacoesSemResposta::Lembra(const TChave& chave, TUnidade unidade) {
+    TUnidade& lembrada = unidades_[chave] = std::move(unidade);
+    Enfileira(chave, lembrada);
+}
+
+void TGravacoesSemResposta::Enfileira(const TChave& chave, TUnidade& unidade) {
     const auto agora = TRelogio::now();
-    unidade.Gravada = agora;
-    unidades_[chave] = std::move(unidade);
+    unidade.Lembrada = agora;
     ordem_.emplace_back(agora, chave);
     Expira(agora);
 }

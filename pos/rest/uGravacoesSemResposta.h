@@ -1,14 +1,19 @@
 #pragma once
-// The writes of the REST server stored for a client that left while their
-// commit was on its way (its connection closed, reset or shut its sending
-// side before the reply went out): the phone shows a failure or its
-// time-out, and the waiter sends the same request again. Each such unit is
-// remembered for a while with the reply it would have had, by the request's
-// exact bytes (its event and every field: the waiter, the tab and the lines
-// of an order, the line of a deletion...); the same request arriving within
-// that time is its resend, answered with that reply, with nothing done
-// again. Only a unit whose reply never left is remembered: the same request
-// sent after a reply was written is a new order and is done.
+// The writes of the REST server stored for a client that never got their
+// reply: it left while their commit was on its way (its connection closed,
+// reset or shut its sending side before the reply went out), or its phone's
+// TCP did not acknowledge the whole reply within the app's time-out, or its
+// connection ended with the reply unacknowledged (a phone whose Wi-Fi went
+// quiet sends no FIN or RST: its reply sits in the server's buffer). The
+// phone shows a failure or its time-out, and the waiter sends the same
+// request again. Each such unit is remembered for a while with the reply it
+// would have had, by the request's exact bytes (its event and every field:
+// the waiter, the tab and the lines of an order, the line of a deletion...);
+// the same request arriving within that time is its resend, answered with
+// that reply, with nothing done again. A unit whose reply the phone's TCP
+// acknowledged is not remembered: the same request sent after it is a new
+// order and is done. A reply written is watched until that is known
+// (AConfirmar); the same request arriving meanwhile waits for it.
 //
 // A request that arrives while another of the same bytes is still on its
 // way, whose client has left already, may be that client's resend: it waits
@@ -17,14 +22,15 @@
 // waits is not resent by anybody, and the same request beside it runs at
 // once (a round of the same items from two phones). Resends of one unit
 // arriving at once are each answered so, as is any that arrived before the
-// reply of one of them was handed to its client.
+// reply of one of them was acknowledged by its client.
 //
 // A unit whose commit stayed in doubt (its answer lost and the database out
 // of reach) is remembered too, with its identity and the reply it has when
-// stored: its client was told it is not known yet, and the same request sent
-// again is its resend. The database is asked first: stored, the resend is
-// answered so, with nothing done again; not stored, it runs as a new request;
-// still out of reach, the doubt stands.
+// stored, for as long as the doubt stands (neither its time nor the count of
+// units forgets it): its client was told it is not known yet, and the same
+// request sent again, however late, is its resend. The database is asked
+// first: stored, the resend is answered so, with nothing done again; not
+// stored, it runs as a new request; still out of reach, the doubt stands.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -43,14 +49,16 @@ class TGravacoesSemResposta {
 public:
     using TRelogio = std::chrono::steady_clock;
 
-    // How long a unit is remembered: the app's HTTP client gives up on a
+    // How long a unit is remembered once its reply is known not to have
+    // reached its client: the app's HTTP client gives up on a
     // reply within a minute, and the waiter, told the order failed, sends it
     // again from the table within a few minutes. Longer, a round of the same
     // items the same waiter sends for the same tab later in the night would
     // be taken for the resend of one stored unanswered, and not stored.
     static constexpr std::chrono::minutes Validade{5};
-    // Units remembered at most (the oldest are forgotten first): a phone
-    // that leaves during a commit is rare, and no client fills the memory.
+    // Units remembered at most, besides those in doubt (the oldest are
+    // forgotten first): a phone that leaves during a commit is rare, and no
+    // client fills the memory.
     static constexpr size_t Maximo = 1000;
 
     TGravacoesSemResposta() = default;
@@ -61,7 +69,7 @@ public:
     // which arrived whole at `chegada`, while the object lives; `clienteEspera`
     // tells whether its client still waits (empty: nobody to ask). Made on
     // the request's worker, it waits while a request of the same bytes whose
-    // client has left is running.
+    // client has left is running, and while the reply of one is watched.
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,
@@ -83,9 +91,15 @@ public:
         // It is not: forgotten, this request runs as a new one.
         void NaoGravada();
         // That reply is handed to the resend's client, still waiting: the
-        // resend is written to pdv.log, and a request arriving from now on
-        // is a new one.
-        void Respondida();
+        // resend is written to pdv.log. What is returned is told whether the
+        // client received it: then a request arriving from then on is a new
+        // one; otherwise the unit waits for the next resend.
+        std::function<void(bool recebida)> Respondida();
+        // The request stored its unit and its reply goes to its client: what
+        // is returned is told whether the client received it (then nothing
+        // is remembered); otherwise the unit is remembered with `resposta`,
+        // as by SemResposta. Until told, a request of the same bytes waits.
+        std::function<void(bool recebida)> AConfirmar(std::string resposta, std::string descricao);
         // The request stored its unit but its client is gone: remembered with
         // `resposta`, the reply it would have had; `descricao` names it in the
         // log ("confpedido do garçom 1 para a comanda 5").
@@ -110,6 +124,16 @@ private:
         TRelogio::time_point Gravada;
         std::optional<TRelogio::time_point> Respondida;  // to a resend
         std::string Identidade;  // of a unit whose commit is in doubt ("": stored)
+        TRelogio::time_point Lembrada{};  // its place in ordem_
+    };
+    // A reply watched: of a unit stored (TVez::AConfirmar), remembered when
+    // not received; or of a resend (TVez::Respondida), its unit no longer
+    // answered so once received.
+    struct TAConfirmar {
+        uint64_t Numero;
+        std::optional<TUnidade> Unidade;  // stored with this reply
+        TRelogio::time_point Reenviada{};  // of a resend: the Gravada of its unit
+        TRelogio::time_point Entregue{};   // of a resend: when its reply was handed
     };
     using TChave = std::string;  // SHA-256 of the request's event and fields
     struct TEmCurso {
@@ -120,6 +144,13 @@ private:
     static TChave Chave(const std::string& evento, const TCamposHttp::TCampos& campos);
     // Remembers the unit `chave` (under the lock).
     void Lembra(const TChave& chave, TUnidade unidade);
+    // Puts the unit `chave` last in the order of forgetting (under the lock).
+    void Enfileira(const TChave& chave, TUnidade& unidade);
+    // Watches the reply of the request `numero` (under the lock): what is
+    // returned tells whether it was received.
+    std::function<void(bool)> Vigia(const TChave& chave, TAConfirmar aConfirmar);
+    // The watch of the reply `numero` of the unit `chave` ended (under the lock).
+    void Confirmou(const TChave& chave, uint64_t numero, bool recebida);
     // Forgets the units past their time (under the lock).
     void Expira(TRelogio::time_point agora);
 
@@ -128,5 +159,6 @@ private:
     std::multimap<TChave, TEmCurso> emCurso_;
     uint64_t numerados_ = 0;
     std::map<TChave, TUnidade> unidades_;
+    std::multimap<TChave, TAConfirmar> aConfirmar_;
     std::deque<std::pair<TRelogio::time_point, TChave>> ordem_;  // of remembering, oldest first
 };

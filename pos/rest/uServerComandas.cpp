@@ -33,6 +33,14 @@ std::string LeRDW(const std::string& arquivoRota, const char* chave, const char*
 }
 
 
+// The app's time-out, rota.ini [RDW] TempoDoApp in seconds (1 to 600; the
+// default, or a value out of range: TempoDoAppPadrao).
+std::chrono::seconds TempoDoApp(const std::string& arquivoRota) {
+    const int segundos = TIniFile(arquivoRota).ReadInteger("RDW", "TempoDoApp", 0);
+    if (segundos < 1 || segundos > 600) return TServerComandas::TempoDoAppPadrao;
+    return std::chrono::seconds(segundos);
+}
+
 bool CaminhoValido(const std::string& caminho) {
     return !caminho.empty() && caminho[0] == '/' && caminho.find("..") == std::string::npos;
 }
@@ -91,6 +99,7 @@ void TServerComandas::Start(int port) {
     limites.Trabalhadores = ConexoesSimultaneas;
     limites.Construtores = ListasSimultaneas;
     limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
+    tempoDoApp_ = TempoDoApp(rota);
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
     } catch (const std::exception&) {
@@ -165,9 +174,14 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
 }
 
 TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const {
-    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, req.ClienteEspera);
-    const auto clienteEspera = [&req] { return !req.ClienteEspera || req.ClienteEspera(); };
-    TDMRestServer dm(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco});
+    // The app gives up on its reply at its time-out: its phone is gone by
+    // then, whatever its connection shows (a quiet Wi-Fi shows nothing).
+    const auto prazo = req.Chegada + tempoDoApp_;
+    const std::function<bool()> clienteEspera = [&req, prazo] {
+        return (!req.ClienteEspera || req.ClienteEspera()) && std::chrono::steady_clock::now() < prazo;
+    };
+    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, clienteEspera);
+    TDMRestServer dm(*conexoes_, esperas_, clienteEspera, {&tentativas_, req.Endereco});
     if (!vez.Duvida().empty()) {
         switch (dm.Pergunta(vez.Duvida())) {
         case dbunit::TAnswer::Stored: vez.Gravada(); break;
@@ -179,30 +193,36 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         }
     }
     if (const auto& reenvio = vez.Reenvio()) {
-        // Its reply too is for a client that waits: one gone leaves the unit
-        // remembered for its next resend.
+        // Its reply too is for a client that waits, and counts once its
+        // phone acknowledged it: otherwise the unit stays for the next resend.
         if (!clienteEspera()) throw EClienteFoiEmbora();
-        vez.Respondida();
-        return Resposta(evento, *reenvio);
+        TRespostaHttp resposta = Resposta(evento, *reenvio);
+        resposta.Recebimento = std::make_shared<TRecebimentoHttp>(prazo, vez.Respondida());
+        return resposta;
     }
     std::string resposta = dm.Atende(evento, req.Campos).Texto();
     if (!dm.EmDuvida().empty()) {
         vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos));
         return Resposta(evento, TDMRestServer::Duvida(evento));
     }
+    if (!dm.Efetivou()) return Resposta(evento, std::move(resposta));
     // Asked again once the commit is back: a client gone while it was on its
     // way never reads this reply, and the request it sends again is this one.
-    if (dm.Efetivou() && !clienteEspera()) {
+    if (!clienteEspera()) {
         vez.SemResposta(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos));
         throw EClienteFoiEmbora();
     }
-    return Resposta(evento, std::move(resposta));
+    // Nor does one whose phone never acknowledges it (its Wi-Fi went quiet).
+    TRespostaHttp escrita = Resposta(evento, resposta);
+    escrita.Recebimento = std::make_shared<TRecebimentoHttp>(
+        prazo, vez.AConfirmar(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos)));
+    return escrita;
 }
 
 TRespostaHttp TServerComandas::Resposta(const TEventoRest& evento, TCorpoHttp corpo) {
     switch (evento.Resposta) {
-    case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(std::move(corpo).Texto()), {}, {}};
-    case TEventoRest::TResposta::Json: return {200, TipoJson, std::move(corpo), {}, {}};
+    case TEventoRest::TResposta::Envelope: return {200, TipoJson, Envelope(std::move(corpo).Texto()), {}, {}, {}};
+    case TEventoRest::TResposta::Json: return {200, TipoJson, std::move(corpo), {}, {}, {}};
     case TEventoRest::TResposta::Texto: break;
     }
     return TRespostaHttp::Texto(200, std::move(corpo));

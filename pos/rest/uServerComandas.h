@@ -75,6 +75,11 @@ public:
     static constexpr int ListasSimultaneas = 2;
     // Of the workers, requests that may wait on a locked row at the same time.
     static constexpr int EsperasPorBloqueio = ConexoesSimultaneas / 4;
+    // How long the app waits for a reply before it gives up (its HTTP client
+    // gives up within a minute), unless rota.ini [RDW] TempoDoApp says
+    // otherwise: a write whose reply its phone's TCP did not acknowledge by
+    // then never reached the waiter, and the same request is its resend.
+    static constexpr std::chrono::seconds TempoDoAppPadrao{60};
 
 private:
     // The credentials and the method, from the head alone: 401 when the
@@ -91,8 +96,11 @@ private:
     // client that left before its reply is answered as that one would have
     // been, with nothing done again; a unit stored for a client gone by the
     // time its commit is back is remembered for its resend
-    // (TGravacoesSemResposta). A unit whose commit stayed in doubt is
-    // answered so, and its resend asks the database before anything is done.
+    // (TGravacoesSemResposta), as is one whose reply its phone's TCP did
+    // not acknowledge within the app's time-out (a client past that time is
+    // gone, whatever its connection shows). A unit whose commit stayed in
+    // doubt is answered so, and its resend asks the database before
+    // anything is done.
     TRespostaHttp RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const;
     // The event's text as its reply (in the envelope, as JSON or plain text).
     static TRespostaHttp Resposta(const TEventoRest& evento, TCorpoHttp corpo);
@@ -104,6 +112,7 @@ private:
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
     std::string aviso_;
+    std::chrono::seconds tempoDoApp_ = TempoDoAppPadrao;
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };

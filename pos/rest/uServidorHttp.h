@@ -54,7 +54,10 @@
 // nothing, and the request gets no reply (EClienteFoiEmbora); asked again
 // once the commit is back, for a client gone meanwhile, what the request did
 // stays and it gets no reply either (the REST server remembers it for the
-// resend, TGravacoesSemResposta). A client that
+// resend, TGravacoesSemResposta). A reply may ask whether its client
+// received it (TRecebimentoHttp): once written, it is watched until the
+// client's TCP acknowledged all of it, its time passed or its connection
+// ended, without holding the I/O thread (TConexaoHttp). A client that
 // shuts its sending side after a whole request is taken for one that left
 // (HTTP/1.1 allows it; the app's clients never do it). What the requests
 // and the connections freed goes back to the system

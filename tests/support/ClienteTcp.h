@@ -11,6 +11,11 @@ public:
     // Connects from the loopback address `origem` (any of 127.0.0.0/8);
     // Conectado() tells whether it connected.
     explicit ClienteTcp(int porta, const char* origem = "127.0.0.1");
+    // Takes a connection made elsewhere (its descriptor; -1: none).
+    struct TConectado {
+        int Descritor;
+    };
+    explicit ClienteTcp(TConectado conexao) : fd_(conexao.Descritor) {}
     ~ClienteTcp();
     ClienteTcp(const ClienteTcp&) = delete;
     ClienteTcp& operator=(const ClienteTcp&) = delete;

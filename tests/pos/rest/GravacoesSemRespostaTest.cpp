@@ -4,6 +4,10 @@
 // together are told from a request sent after a reply without a race.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,7 +40,7 @@ TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
                 TGravacoesSemResposta::TVez vez(gravacoes, "confpedido", campos, antes);
                 if (!vez.Reenvio()) return;
                 respostas[i] = *vez.Reenvio();
-                vez.Respondida();
+                vez.Respondida()(true);
             });
         }
         primeiro.SemResposta(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)");
@@ -97,12 +101,63 @@ TEST(GravacoesSemResposta, UnidadeEmDuvidaEsperaAResposta) {
         if (gravada) {
             EXPECT_EQ(reenvio.Reenvio(), R"({"resposta":"OK"})");
             EXPECT_EQ(vez().Reenvio(), R"({"resposta":"OK"})") << "nothing asked again";
-            reenvio.Respondida();
+            reenvio.Respondida()(true);
         }
         const auto depois = vez();
         EXPECT_TRUE(depois.Duvida().empty());
         EXPECT_FALSE(depois.Reenvio());
     }
+}
+
+// A unit stored and answered is remembered only when its phone did not
+// receive the reply; a request of the same bytes arriving while that is
+// not known yet waits for it. A resend's reply not received leaves the
+// unit for the next resend; received, the same request after it is new.
+TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("x");
+    const auto vez = [&] { return TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, TRelogio::now()); };
+    for (const bool recebida : {true, false}) {
+        SCOPED_TRACE(recebida ? "recebida" : "não recebida");
+        std::function<void(bool)> recebimento;
+        {
+            auto primeiro = vez();
+            ASSERT_FALSE(primeiro.Reenvio());
+            recebimento = primeiro.AConfirmar(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)");
+        }
+        std::optional<std::string> reenvio;
+        std::atomic<bool> decidido{false};
+        std::thread mesmo([&] {
+            auto segundo = vez();
+            reenvio = segundo.Reenvio();
+            decidido = true;
+        });
+        for (int i = 0; i < 20 && !decidido; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(decidido) << "espera saber se o primeiro recebeu";
+        recebimento(recebida);
+        mesmo.join();
+        EXPECT_EQ(reenvio.has_value(), !recebida);
+    }
+    // The unit not received: a resend whose reply is lost too leaves it; one received ends it.
+    vez().Respondida()(false);
+    EXPECT_TRUE(vez().Reenvio());
+    vez().Respondida()(true);
+    EXPECT_FALSE(vez().Reenvio());
+}
+
+// A unit in doubt is not forgotten among the others: only its settling ends it.
+TEST(GravacoesSemResposta, UnidadeEmDuvidaNaoEEsquecida) {
+    TGravacoesSemResposta gravacoes;
+    TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos("duvida"), TRelogio::now())
+        .EmDuvida("OK", "id1", "confpedido (garçom 1, comanda 5)");
+    for (size_t i = 0; i <= TGravacoesSemResposta::Maximo; ++i) {
+        TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos(std::to_string(i)), TRelogio::now())
+            .SemResposta(std::to_string(i), "");
+    }
+    auto reenvio = TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos("duvida"), TRelogio::now());
+    EXPECT_EQ(reenvio.Duvida(), "id1");
+    reenvio.Gravada();
+    EXPECT_EQ(reenvio.Reenvio(), "OK");
 }
 
 // Past its cap the oldest units are forgotten first.

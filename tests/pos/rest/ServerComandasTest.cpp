@@ -20,6 +20,7 @@
 #include "pos/rest/uCorpoHttp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
+#include "tests/support/AparelhoNaRede.h"
 #include "tests/support/LinhasPresas.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
@@ -1649,6 +1650,253 @@ TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
         EXPECT_EQ(Linhas(), primeiroSai ? 3 : 6);
     }
     servidor_->Stop();  // its connections let the triggers go
+}
+
+// The phones below are on the bar's Wi-Fi, each in a network namespace of
+// its own; their app gives up on a reply after 2 s (rota.ini TempoDoApp).
+// `condicao` waited for, within a generous bound.
+bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds prazo = 10s) {
+    const auto limite = std::chrono::steady_clock::now() + prazo;
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+constexpr auto TempoDoAppNoTeste = 2s;
+// How long after its last byte the phone's Wi-Fi goes quiet.
+constexpr auto SilencioDepoisDoEnvio = 150ms;
+// The phones' order of three lines, on a tab of their own (6, made so): the
+// failures' log is shared by the tests running at once, and theirs is told
+// apart.
+constexpr const char* MesaDoAparelho =
+    "update or insert into clientes (codigo, nome, tipo) values (6, 'Mesa 6', 1) matching (codigo)";
+std::string PedidoDoAparelho() {
+    std::string script;
+    for (const int produto : {10, 11, 10})
+        script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (6, 1, " +
+                  std::to_string(produto) + ", 1, '');";
+    return "POST /eventos/confpedido HTTP/1.1\r\nHost: a\r\n" + std::string(Credenciais) +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(Codifica(script).size() + 4) + "\r\n\r\nsql=" + Codifica(script);
+}
+constexpr const char* ReenvioDoAparelho = "reenvio de confpedido (garçom 1, comanda 6)";
+
+// A phone whose Wi-Fi goes quiet (no FIN, no RST) 150 ms after the last byte
+// of its order, while the order's commit is held (by a row another terminal
+// holds, or by a commit that takes its time): the order is stored while its
+// link is down, and its reply never reaches it. Past the app's time-out its
+// link comes back and the app sends the same bytes again: answered as
+// stored, with nothing stored again and one line in pdv.log. Whether its app
+// closed the first connection when it gave up (the FIN lost with the link)
+// or left it open (its TCP acknowledging the reply late) changes nothing.
+TEST_F(ServerComandas, WifiQueCalaDuranteOCommitGravaUmaVez) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
+    servidor_->Start(0);
+    AparelhoNaRede aparelho(0);
+    TravaDeTeste trava;
+    CommitDemorado commit;
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    for (const bool linhaPresa : {true, false}) {
+        for (const bool fechaAoDesistir : {true, false}) {
+            SCOPED_TRACE(std::string(linhaPresa ? "linha presa" : "commit demorado") +
+                         (fechaAoDesistir ? ", o app fecha a conexão" : ", o app a deixa aberta"));
+            Grava("delete from pedidotemp");
+            linhaPresa ? trava.Prende() : commit.Arma();
+            auto primeiro = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+            ASSERT_TRUE(primeiro->Conectado());
+            ASSERT_TRUE(primeiro->Envia(pedido));
+            const auto enviado = std::chrono::steady_clock::now();
+            // The commit cannot be done before it is let go.
+            if (!linhaPresa) {
+                ASSERT_TRUE(CommitDemorado::Comecou());
+            }
+            std::this_thread::sleep_until(enviado + SilencioDepoisDoEnvio);
+            aparelho.Cai();
+            linhaPresa ? trava.Solta() : commit.Solta();
+            ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+            // The app gives up; its link comes back after that.
+            std::this_thread::sleep_until(enviado + TempoDoAppNoTeste + 200ms);
+            if (fechaAoDesistir) primeiro.reset();
+            aparelho.Volta();
+
+            const size_t log = TamanhoArquivo(ArquivoFalhas());
+            ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+            ASSERT_TRUE(reenvio.Envia(pedido));
+            EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+            EXPECT_EQ(Linhas(), 3) << "o reenvio não grava de novo";
+            const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
+            const std::string linha = ReenvioDoAparelho;
+            EXPECT_NE(registrado.find(linha), std::string::npos) << registrado;
+            EXPECT_EQ(registrado.find(linha), registrado.rfind(linha)) << registrado;
+        }
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A phone whose Wi-Fi goes quiet while its order waits for a row another
+// terminal holds, past the app's time-out (1 s here): its app gave up, so
+// when the row is let go the order is rolled back rather than stored for
+// nobody; the same bytes sent once the link is back are stored once, as a
+// new order.
+TEST_F(ServerComandas, WifiQueCalaAntesDoCommitNaoGrava) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=1\r\n");
+    servidor_->Start(0);
+    AparelhoNaRede aparelho(0);
+    TravaDeTeste trava;
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    trava.Prende();
+    auto primeiro = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    ASSERT_TRUE(primeiro->Envia(pedido));
+    const auto enviado = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(enviado + SilencioDepoisDoEnvio);
+    aparelho.Cai();
+    // Let go after the app's time-out, within the 2 s the order waits for the row.
+    std::this_thread::sleep_until(enviado + 1s + 200ms);
+    trava.Solta();
+    ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 0; }));
+    EXPECT_EQ(Linhas(), 0) << "gravado para um aparelho que já tinha desistido";
+    primeiro.reset();
+    aparelho.Volta();
+    const size_t log = TamanhoArquivo(ArquivoFalhas());
+    ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    ASSERT_TRUE(reenvio.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 3);
+    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find(ReenvioDoAparelho), std::string::npos);
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// Three phones whose Wi-Fi goes quiet during their orders' commits (held by
+// a row of their tab another terminal holds) while eight waiters post orders
+// on loopback as fast as they are answered: each phone's order is stored
+// once, and its resend answered from memory with one line each; every order
+// of the others answered OK is stored (the same order posted again after its
+// reply is a new round each time).
+TEST_F(ServerComandas, WifiQueCalaSobCargaGravaCadaPedidoUmaVez) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
+    servidor_->Start(0);
+    constexpr int Aparelhos = 3, Carga = 8;
+    constexpr int Mesas[Aparelhos] = {6, 8, 9};
+    Grava("recreate table trava_mesas (mesa integer, x integer)");
+    for (const int mesa : Mesas) {
+        Grava("update or insert into clientes (codigo, nome, tipo) values (" + std::to_string(mesa) + ", 'Mesa " +
+              std::to_string(mesa) + "', 1) matching (codigo)");
+        Grava("insert into trava_mesas values (" + std::to_string(mesa) + ", 0)");
+    }
+    Grava("create or alter trigger trava_mesas for pedidotemp active before insert position 21 as "
+          "begin update trava_mesas set x = x where mesa = new.cliente; end");
+    const auto dosAparelhos = [] {
+        return std::stoi(Consulta("select count(*) from pedidotemp where cliente in (6, 8, 9)"));
+    };
+    std::vector<std::unique_ptr<AparelhoNaRede>> aparelhos;
+    std::vector<std::string> pedidos;
+    for (int i = 0; i < Aparelhos; ++i) {
+        aparelhos.push_back(std::make_unique<AparelhoNaRede>(i));
+        std::string script;
+        for (int l = 0; l < 3; ++l) script += Linha(10 + l % 2, "", Mesas[i]);
+        pedidos.push_back(Formulario("confpedido", Codifica(script)));
+    }
+
+    std::atomic<bool> fim{false};
+    std::atomic<int> respondidos{0}, falhas{0};
+    struct TCarga {
+        std::atomic<bool>& fim;
+        std::vector<std::thread> garcons;
+        void Para() {
+            fim = true;
+            for (auto& t : garcons)
+                if (t.joinable()) t.join();
+        }
+        ~TCarga() { Para(); }
+    } carga{fim, {}};
+    for (int g = 0; g < Carga; ++g) {
+        carga.garcons.emplace_back([&, g] {
+            ClienteTcp c(servidor_->Port());
+            const std::string pedido =
+                Formulario("confpedido", Codifica(Linha(10, "carga " + std::to_string(g)) + Linha(11) + Linha(10)));
+            while (!fim) {
+                if (!c.Envia(pedido)) break;
+                ClienteTcp::Corpo(c.Resposta()) == R"({"resposta":"OK"})" ? ++respondidos : ++falhas;
+            }
+        });
+    }
+
+    {
+        const LinhasPresas terminal(*db_, "update trava_mesas set x = x + 1");
+        std::vector<std::unique_ptr<ClienteTcp>> primeiros;
+        for (int i = 0; i < Aparelhos; ++i) {
+            primeiros.push_back(
+                std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelhos[i]->Conecta(servidor_->Port())}));
+            ASSERT_TRUE(primeiros.back()->Envia(pedidos[i]));
+        }
+        std::this_thread::sleep_for(SilencioDepoisDoEnvio);
+        for (auto& aparelho : aparelhos) aparelho->Cai();
+        // The rows go with the terminal: the orders go on, their phones quiet.
+    }
+    ASSERT_TRUE(EsperaQue([&] { return dosAparelhos() == 3 * Aparelhos; })) << "gravados com o Wi-Fi calado";
+    std::this_thread::sleep_for(TempoDoAppNoTeste + 200ms);
+    for (auto& aparelho : aparelhos) aparelho->Volta();
+
+    const size_t log = TamanhoArquivo(ArquivoFalhas());
+    for (int i = 0; i < Aparelhos; ++i) {
+        ClienteTcp reenvio(ClienteTcp::TConectado{aparelhos[i]->Conecta(servidor_->Port())});
+        ASSERT_TRUE(reenvio.Envia(pedidos[i]));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})") << i;
+    }
+    carga.Para();
+    EXPECT_EQ(dosAparelhos(), 3 * Aparelhos) << "nenhum pedido dos aparelhos gravado de novo";
+    EXPECT_EQ(falhas, 0);
+    EXPECT_GT(respondidos, 0);
+    EXPECT_EQ(Linhas() - dosAparelhos(), 3 * respondidos) << "cada pedido respondido OK gravado";
+    const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
+    for (const int mesa : Mesas)
+        EXPECT_EQ(Ocorrencias(registrado, "reenvio de confpedido (garçom 1, comanda " + std::to_string(mesa) + ")"), 1u)
+            << registrado;
+    servidor_->Stop();
+    Grava("drop trigger trava_mesas");
+    Grava("drop table trava_mesas");
+    Grava("delete from pedidotemp");
+}
+
+// A phone that read its reply and sends the same order again on purpose
+// (a second round of the same items) gets it stored again: on the same
+// connection, on a new one, and after its Wi-Fi went quiet for longer than
+// the app's time-out once the reply was read. Nothing is taken for a resend.
+TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    servidor_->Stop();
+    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
+    servidor_->Start(0);
+    AparelhoNaRede aparelho(0);
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    const size_t log = TamanhoArquivo(ArquivoFalhas());
+    ClienteTcp c(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(c.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"resposta":"OK"})") << vez;
+    }
+    {
+        ClienteTcp nova(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(nova.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(nova.Resposta()), R"({"resposta":"OK"})");
+    }
+    aparelho.Cai();
+    std::this_thread::sleep_for(TempoDoAppNoTeste + 200ms);
+    aparelho.Volta();
+    ASSERT_TRUE(c.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 12);
+    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find(ReenvioDoAparelho), std::string::npos);
 }
 
 // 32 waiters' forms of 8 MB at once: their decoded fields go back to the

@@ -28,7 +28,7 @@ protected:
     void Inicia(TLimitesHttp limites = Limites()) {
         TServidorHttp::TTratadores tratadores{
             [](const TCabecalhoHttp& c) {
-                if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}, {}}};
+                if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}, {}, {}}};
                 TAdmissao admissao;
                 if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = true;
                 return admissao;
@@ -47,7 +47,7 @@ protected:
                 if (r.Caminho == "/escreve") ++escritas_;
                 std::string eco = r.Metodo + " " + r.Caminho;
                 for (const auto& [nome, valor] : r.Campos) eco += " " + nome + "=" + valor;
-                return TRespostaHttp{200, "text/plain", eco, {}, {}};
+                return TRespostaHttp{200, "text/plain", eco, {}, {}, {}};
             },
         };
         servidor_ = std::make_unique<TServidorHttp>(0, std::move(tratadores), limites);
@@ -78,7 +78,7 @@ protected:
             corpo.Acrescenta(std::string(64 * 1024, static_cast<char>('a' + i % 26)));
             ++pedacos_;
         }
-        return TRespostaHttp{200, "text/plain", std::move(corpo), {}, {}};
+        return TRespostaHttp{200, "text/plain", std::move(corpo), {}, {}, {}};
     }
 
     std::unique_ptr<ClienteTcp> Conecta() { return std::make_unique<ClienteTcp>(servidor_->Porta()); }

@@ -1,0 +1,92 @@
+#include "tests/support/AparelhoNaRede.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+void Roda(const std::string& comando) {
+    if (std::system((comando + " >/dev/null 2>&1").c_str()) != 0)
+        throw std::runtime_error("falhou: " + comando);
+}
+
+// The n-th /30 of this process in 198.18.0.0/15: its first address.
+uint32_t Rede(int n) {
+    const uint32_t indice = static_cast<uint32_t>(getpid() % 4096) * 8 + static_cast<uint32_t>(n % 8);
+    return (198u << 24 | 18u << 16) + indice * 4;
+}
+
+std::string Texto(uint32_t endereco) {
+    return std::to_string(endereco >> 24) + "." + std::to_string(endereco >> 16 & 255) + "." +
+           std::to_string(endereco >> 8 & 255) + "." + std::to_string(endereco & 255);
+}
+
+} // namespace
+
+bool AparelhoNaRede::Possivel() { return geteuid() == 0 && std::system("ip netns list >/dev/null 2>&1") == 0; }
+
+AparelhoNaRede::AparelhoNaRede(int n) {
+    const std::string sufixo = std::to_string(getpid()) + "-" + std::to_string(n);
+    namespace_ = "pdv-aparelho-" + sufixo;
+    // Link names have 15 bytes at most.
+    const std::string curto = std::to_string(getpid() % 1000000) + std::to_string(n % 8);
+    nosso_ = "vap" + curto + "a";
+    dele_ = "vap" + curto + "b";
+    const uint32_t rede = Rede(n);
+    servidor_ = Texto(rede + 1);
+    endereco_ = Texto(rede + 2);
+    // One left by a process of the same number that did not end well.
+    std::system(("ip link del " + nosso_ + " >/dev/null 2>&1").c_str());
+    std::system(("ip netns del " + namespace_ + " >/dev/null 2>&1").c_str());
+    Roda("ip netns add " + namespace_);
+    Roda("ip link add " + nosso_ + " type veth peer name " + dele_ + " netns " + namespace_);
+    Roda("ip addr add " + servidor_ + "/30 dev " + nosso_);
+    Roda("ip link set " + nosso_ + " up");
+    Roda("ip -n " + namespace_ + " addr add " + endereco_ + "/30 dev " + dele_);
+    Roda("ip -n " + namespace_ + " link set " + dele_ + " up");
+    Roda("ip -n " + namespace_ + " link set lo up");
+}
+
+AparelhoNaRede::~AparelhoNaRede() {
+    // The pair goes with the namespace.
+    std::system(("ip link del " + nosso_ + " >/dev/null 2>&1").c_str());
+    std::system(("ip netns del " + namespace_ + " >/dev/null 2>&1").c_str());
+}
+
+int AparelhoNaRede::Conecta(int porta) const {
+    // A socket belongs to the namespace of the thread that made it: a thread
+    // enters the phone's to make it.
+    int fd = -1;
+    std::thread([&] {
+        const int ns = open(("/var/run/netns/" + namespace_).c_str(), O_RDONLY | O_CLOEXEC);
+        if (ns < 0) return;
+        if (setns(ns, CLONE_NEWNET) == 0) fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        close(ns);
+    }).join();
+    if (fd < 0) return -1;
+    sockaddr_in destino{};
+    destino.sin_family = AF_INET;
+    destino.sin_port = htons(static_cast<uint16_t>(porta));
+    inet_pton(AF_INET, servidor_.c_str(), &destino.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&destino), sizeof destino) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// This machine's side stays up (its route to the phone stays, and nothing
+// for the phone takes another way); the phone's side down drops what either
+// side sends.
+void AparelhoNaRede::Cai() { Roda("ip -n " + namespace_ + " link set " + dele_ + " down"); }
+
+void AparelhoNaRede::Volta() { Roda("ip -n " + namespace_ + " link set " + dele_ + " up"); }
