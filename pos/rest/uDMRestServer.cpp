@@ -243,7 +243,6 @@ TCorpoHttp TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRes
     parametros_ = &p;
     if (evento.Grava) responsavel_ = Responsavel();
     const auto roda = [&]() -> TCorpoHttp {
-        if (evento.Grava) Identifica();
         return evento.Corpo ? (this->*evento.Corpo)(p) : TCorpoHttp((this->*evento.Tratador)(p));
     };
     // A large list only reads, and all its queries show one moment of the
@@ -352,6 +351,7 @@ dbunit::TAnswer TDMRestServer::Pergunta(const std::string& identidade) {
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
     const auto linha = Codigo(codigo);
     if (!linha) throw Exception("Código de linha inválido: " + codigo);
+    Identifica();
     if (!comanda.Apaga(TDbValue(*linha))) throw Exception("Linha do pedido inexistente: " + codigo);
     Efetiva();
 }
@@ -403,6 +403,7 @@ bool TDMRestServer::SenhaConfere(const TSenhaGuardada& senha, const std::string&
 std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
     if (script.empty()) return "A requisição está vazia";
     try {
+        Identifica();
         qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
         Efetiva();
     } catch (const std::exception& e) {

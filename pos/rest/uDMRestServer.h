@@ -183,7 +183,8 @@ private:
     // "garçom 1, app 10.0.0.23".
     std::string Responsavel() const;
     // Names the one who asks and the terminal in the transaction, for the
-    // database's own records (a cancelled line's RESPONSAVEL and TERMINAL).
+    // database's own records (a cancelled line's RESPONSAVEL and TERMINAL):
+    // before a deletion and a script.
     void Identifica();
     void ExcluiLinha(const std::string& codigo);
     // The two delete events: "OK", "Código não informado!", or the event's

@@ -92,12 +92,10 @@ void TServerComandas::Start(int port) {
 
 std::string TServerComandas::Aviso() const {
     if (!servidor_ || TParDoApp::Visto(rota_)) return "";
-    return std::string(origem_ == TParDoApp::TOrigem::TrocouOFabrica
-                           ? "O app dos garçons não entra mais com o usuário e a senha de fábrica: o servidor do app "
-                             "gerou um usuário e uma senha desta instalação; "
-                           : "O servidor do app usa um usuário e uma senha gerados para esta instalação, ainda não "
-                             "vistos: ") +
-           OndeVerOPar + ".";
+    // Short: the status line has little room (the whole story is in pdv.log).
+    return origem_ == TParDoApp::TOrigem::TrocouOFabrica
+               ? "App: par de fábrica recusado; usuário e senha novos: Configurações > Empresa > Comanda Mobile"
+               : "App: usuário e senha novos, ainda não vistos: Configurações > Empresa > Comanda Mobile";
 }
 
 void TServerComandas::Stop() {
@@ -124,8 +122,12 @@ std::optional<TRespostaHttp> TServerComandas::RecusaCredenciais(const TCabecalho
     // factory pair, which anyone who has the app knows: it is a phone still
     // to be given the installation's pair.
     if (cabecalho.Autorizacao.empty()) return naoAutorizado();
-    static const std::string fabrica = "Basic " + TParDoApp::BasicDeFabrica();
-    if (strcasecmp(cabecalho.Autorizacao.c_str(), fabrica.c_str()) == 0) {
+    static const std::string fabrica = TParDoApp::BasicDeFabrica();
+    constexpr std::string_view esquema = "Basic ";
+    const std::string& autorizacao = cabecalho.Autorizacao;
+    if (autorizacao.size() == esquema.size() + fabrica.size() &&
+        strncasecmp(autorizacao.c_str(), esquema.data(), esquema.size()) == 0 &&
+        autorizacao.compare(esquema.size(), std::string::npos, fabrica) == 0) {
         RegistraParDeFabrica(cabecalho.Endereco);
         return naoAutorizado();
     }

@@ -535,10 +535,8 @@ TEST_F(ServerComandas, InstalacaoSemParDaCasaGanhaUmNaPartida) {
         EXPECT_EQ(log.find("no lugar do par de fábrica") != std::string::npos, caso.trocouOFabrica) << log;
         EXPECT_EQ(log.find(par->Senha), std::string::npos);
         const std::string aviso = servidor_->Aviso();
-        EXPECT_NE(aviso.find("Comanda Mobile (botão Mostrar)"), std::string::npos) << aviso;
-        EXPECT_EQ(aviso.find("não entra mais com o usuário e a senha de fábrica") != std::string::npos,
-                  caso.trocouOFabrica)
-            << aviso;
+        EXPECT_NE(aviso.find("Configurações > Empresa > Comanda Mobile"), std::string::npos) << aviso;
+        EXPECT_EQ(aviso.find("par de fábrica recusado") != std::string::npos, caso.trocouOFabrica) << aviso;
         EXPECT_EQ(aviso.find(par->Senha), std::string::npos);
 
         servidor_->Stop();
@@ -2197,7 +2195,8 @@ TEST_F(ServerComandas, InundacaoDoMesmoEnderecoNaoDerrubaPedidos) {
 // ConexoesPorEndereco.
 TEST_F(ServerComandas, ConexoesPorEnderecoDoRotaIni) {
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nConexoesPorEndereco=2\r\n");
+    EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste +
+                "\r\nConexoesPorEndereco=2\r\n");
     TDM dm(pasta_);
     TServerComandas servidor(dm);
     servidor.Start(0);
