@@ -47,6 +47,7 @@
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/mapa/uMapaPedidos.h"
 #include "pos/receb/uRecebimento.h"
+#include "pos/rest/uParDoApp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 #include "tests/support/SaidaComando.h"
@@ -173,7 +174,8 @@ public:
           sorteio_(Semente) {
         servidor_.Start(0);
         garcom_ = std::make_unique<httplib::Client>("127.0.0.1", servidor_.Port());
-        garcom_->set_basic_auth("belmor", "mavelt");
+        const TParDoApp par = *TParDoApp::Le(ambiente.Pasta() + "rota.ini");  // generated at the start
+        garcom_->set_basic_auth(par.Usuario, par.Senha);
         garcom_->set_keep_alive(true);
         principal_.vrecibo = [] { return std::string("S"); };
         principal_.DefineRecibo = [](const std::string&) {};

@@ -3,7 +3,7 @@
 its resident memory read from outside (/proc/PID/status) before each, at its
 peak, and every 10 s for a minute after it.
 
-    rest_memoria.py PID PORTA [SEQUENCIA...]
+    PDV_ROTA=.../rota.ini rest_memoria.py PID PORTA [SEQUENCIA...]
 
 Sequences (each from the memory the one before left): the catalogue of 13.7
 MB read by 8 waiters twice each (catalogo); by 64 waiters that read it
@@ -14,6 +14,8 @@ names them in the order to run (one may come more than once); without them,
 all four in this order. Target: a minute after each, the program within 10
 MiB of where it was before it ("meta atingida")."""
 import base64
+import configparser
+import os
 import resource
 import socket
 import sys
@@ -22,7 +24,17 @@ import time
 
 PID, PORTA = int(sys.argv[1]), int(sys.argv[2])
 MIB = 1 << 20
-CREDENCIAIS = "Authorization: Basic " + base64.b64encode(b"belmor:mavelt").decode() + "\r\n"
+
+
+def par_do_app():
+    """The pair the program's REST server generated at its start, from its rota.ini ([RDW] Usuario/Senha)."""
+    rota = configparser.ConfigParser(strict=False, interpolation=None)
+    with open(os.environ["PDV_ROTA"], encoding="utf-8") as f:
+        rota.read_file(f)
+    return f"{rota['RDW']['Usuario']}:{rota['RDW']['Senha']}".encode()
+
+
+CREDENCIAIS = "Authorization: Basic " + base64.b64encode(par_do_app()).decode() + "\r\n"
 ORIGENS = ["127.0.0.1", "127.0.0.3", "127.0.0.4", "127.0.0.5"]
 
 

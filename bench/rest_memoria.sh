@@ -65,4 +65,5 @@ porta_aberta() { bash -c "exec 3<> /dev/tcp/127.0.0.1/$PORTA"; }
 ate "o servidor REST não abriu a porta $PORTA" porta_aberta
 foto programa
 
-python3 "$ROOT/bench/rest_memoria.py" "$form_pid" "$PORTA" "${@:2}"
+# The pair the server generated at its start is read from rota.ini by the script.
+PDV_ROTA="$pasta/rota.ini" python3 "$ROOT/bench/rest_memoria.py" "$form_pid" "$PORTA" "${@:2}"

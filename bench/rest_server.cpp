@@ -61,6 +61,7 @@
 #include "platform/db/DbTransaction.h"
 #include "pos/rest/uDMRestServer.h"
 #include "pos/rest/uGravacoesSemResposta.h"
+#include "pos/rest/uParDoApp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 #include "tests/support/MemoriaProcesso.h"
@@ -104,9 +105,12 @@ public:
     int Porta() const { return servidor_->Port(); }
     bool Servidor() const { return modo_ == TempDatabase::TMode::Server; }
 
+    // The pair the server generated for this installation at its start.
+    const TParDoApp& Par() const { return par_; }
+
     std::unique_ptr<httplib::Client> Cliente(bool mantida) const {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", Porta());
-        c->set_basic_auth("belmor", "mavelt");
+        c->set_basic_auth(par_.Usuario, par_.Senha);
         c->set_keep_alive(mantida);
         return c;
     }
@@ -145,6 +149,7 @@ private:
         dm_ = std::make_unique<TDM>(ambiente_.Pasta());
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
+        par_ = *TParDoApp::Le(ambiente_.Pasta() + "rota.ini");
         conexoes_ = std::make_unique<TPoolConexoes>(dm_->Banco.Params, TServerComandas::ConexoesSimultaneas);
     }
 
@@ -184,6 +189,7 @@ private:
     AmbienteBench ambiente_;
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
+    TParDoApp par_;
     std::unique_ptr<TPoolConexoes> conexoes_;
     TEsperasPorBloqueio esperas_{TServerComandas::EsperasPorBloqueio};
 
@@ -239,7 +245,7 @@ double Vazao(int porta, const TRequisicao& pede, bool mantida, int clientes, std
         threads.emplace_back([&] {
             NosNucleosDosClientes();
             httplib::Client c("127.0.0.1", porta);
-            c.set_basic_auth("belmor", "mavelt");
+            c.set_basic_auth(Ambiente::Get().Par().Usuario, Ambiente::Get().Par().Senha);
             c.set_keep_alive(mantida);
             while (!fim) {
                 auto r = pede(c);

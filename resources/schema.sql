@@ -50,6 +50,7 @@ CREATE GENERATOR GEN_NFCE_IMPRESSAO;
 CREATE GENERATOR GEN_NFCE;
 CREATE GENERATOR GEN_NFCE_ITENS;
 CREATE GENERATOR GEN_ENTRADA;
+CREATE GENERATOR GEN_GRAVACOES_APP;
 
 /* ------------------------------------------------------------------------ */
 /* Settings row                                                             */
@@ -624,6 +625,9 @@ CREATE DESCENDING INDEX IX_PEDIDO_TERMINAL ON pedido_terminal (TERMINAL, PEDIDO)
 -- booking finds here a line someone cancelled since its first attempt) and
 -- TERMINAL the terminal (rota.ini [CONEXAO] TERMINAL) whose connection
 -- cancelled it; both empty on rows of earlier versions and of other writers.
+-- RESPONSAVEL names who cancelled it: the operator logged in on the
+-- terminal, or the waiter and the phone of the waiters' app ("garçom 3, app
+-- 10.0.0.23").
 CREATE TABLE pedidoscanc (
   CODIGO       INTEGER NOT NULL,
   DATA         DATE,
@@ -637,7 +641,7 @@ CREATE TABLE pedidoscanc (
   MESA         INTEGER,
   DATACANC     DATE,
   HORACANC     TIME,
-  RESPONSAVEL  VARCHAR(30),
+  RESPONSAVEL  VARCHAR(60),
   CAIXA        INTEGER,
   LANCAMENTO   VARCHAR(36),
   TERMINAL     INTEGER,
@@ -940,6 +944,20 @@ CREATE TABLE prefechamento (
   CONSTRAINT PK_PREFECHAMENTO PRIMARY KEY (CODIGO)
 );
 
+-- What the waiters' app stored: each write of the REST server (EVENTO: the
+-- event and what it names, "confpedido (garçom 1, comanda 5)") and who asked
+-- for it (RESPONSAVEL: the waiter and the phone's address, "garçom 1, app
+-- 10.0.0.23"), written in the write's own transaction: a row is here exactly
+-- when the write was stored.
+CREATE TABLE gravacoes_app (
+  CODIGO       INTEGER NOT NULL,
+  DATA         DATE DEFAULT CURRENT_DATE,
+  HORA         TIME DEFAULT CURRENT_TIME,
+  EVENTO       VARCHAR(200),
+  RESPONSAVEL  VARCHAR(60),
+  CONSTRAINT PK_GRAVACOES_APP PRIMARY KEY (CODIGO)
+);
+
 -- Paper copies of NFC-e receipts: the program writes NULL and the XML path.
 CREATE TABLE nfce_impressao (
   CODIGO  INTEGER NOT NULL,
@@ -1166,9 +1184,11 @@ END^
 
 /*
  * A deleted open line is a cancellation unless it was marked 'N' first. The
- * responsible is the operator logged in on the connection (the program sets
- * the session variable OPERADOR at log-in), else the connection's user; the
- * terminal is the session variable TERMINAL the program sets on connecting
+ * responsible is the one the deleting transaction names (the REST server
+ * names the waiter and the phone, variable OPERADOR of USER_TRANSACTION),
+ * else the operator logged in on the connection (the program sets the
+ * session variable OPERADOR at log-in), else the connection's user; the
+ * terminal is the variable TERMINAL of the transaction or of the session
  * (empty for other writers). The line keeps its booking identity.
  */
 CREATE TRIGGER pedidotemp_ad FOR pedidotemp
@@ -1182,9 +1202,11 @@ BEGIN
     VALUES (GEN_ID(GEN_PEDIDOSCANC, 1), OLD.data, OLD.hora, OLD.cliente,
             OLD.garcon, OLD.produto, OLD.quantidade, OLD.punitario, OLD.ptotal,
             OLD.mesa, CURRENT_DATE, CURRENT_TIME,
-            LEFT(COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'OPERADOR'), CURRENT_USER), 30),
+            LEFT(COALESCE(RDB$GET_CONTEXT('USER_TRANSACTION', 'OPERADOR'),
+                          RDB$GET_CONTEXT('USER_SESSION', 'OPERADOR'), CURRENT_USER), 60),
             OLD.caixa, OLD.lancamento,
-            CAST(RDB$GET_CONTEXT('USER_SESSION', 'TERMINAL') AS INTEGER));
+            CAST(COALESCE(RDB$GET_CONTEXT('USER_TRANSACTION', 'TERMINAL'),
+                          RDB$GET_CONTEXT('USER_SESSION', 'TERMINAL')) AS INTEGER));
 END^
 
 /*
@@ -2403,4 +2425,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (6);
+INSERT INTO versao_banco (VERSAO) VALUES (7);

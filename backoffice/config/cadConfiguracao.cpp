@@ -52,6 +52,7 @@
 #include "pos/core/uGuarda.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
+#include "pos/rest/uParDoApp.h"
 
 namespace fs = std::filesystem;
 
@@ -644,6 +645,31 @@ QWidget* TfcadConfiguracao::MontaMobile() {
     swAbreRDW->setObjectName("swAbreRDW");
     swAbreRDW->setAccessibleName("Abrir ao iniciar");
     Rotulo(f, "Abrir ao iniciar:", swAbreRDW);
+    edtUsuarioApp = new QLineEdit;
+    edtUsuarioApp->setObjectName("edtUsuarioApp");
+    edtUsuarioApp->setReadOnly(true);
+    edtUsuarioApp->setMaximumWidth(240);
+    Rotulo(f, "Usuário do app:", edtUsuarioApp);
+    edtSenhaApp = new QLineEdit;
+    edtSenhaApp->setObjectName("edtSenhaApp");
+    edtSenhaApp->setReadOnly(true);
+    edtSenhaApp->setEchoMode(QLineEdit::Password);
+    edtSenhaApp->setContextMenuPolicy(Qt::NoContextMenu);
+    edtSenhaApp->setMaximumWidth(240);
+    btnMostrarSenhaApp = new QPushButton("Mostrar");
+    btnMostrarSenhaApp->setObjectName("btnMostrarSenhaApp");
+    btnMostrarSenhaApp->setCheckable(true);
+    connect(btnMostrarSenhaApp, &QPushButton::toggled, this,
+            [this](bool mostra) { ExecutaComGuarda([&] { btnMostrarSenhaAppClick(mostra); }); });
+    auto* senha = new QHBoxLayout;
+    senha->addWidget(edtSenhaApp);
+    senha->addWidget(btnMostrarSenhaApp);
+    senha->addStretch();
+    Rotulo(f, "Senha do app:", senha);
+    lblParApp = new QLabel;
+    lblParApp->setObjectName("lblParApp");
+    lblParApp->setWordWrap(true);
+    f->addRow(lblParApp);
     lblIP = new QLabel("IP: ");
     lblIP->setObjectName("lblIP");
     QFont grande = lblIP->font();
@@ -677,8 +703,26 @@ void TfcadConfiguracao::LeRota() {
     ckVisualizar->setChecked(ini.ReadString("IMPRESSAO", "VISUALIZAR", "") == "S");
     swAbreRDW->setChecked(ini.ReadString("RDW", "Abre", "S") == "S");
     edtPortaRDW->setText(QString::number(ini.ReadInteger("RDW", "Porta", 8082)));
+    LeParDoApp();
     cbImpressora->clear();
     cbImpressora->setCurrentText(QString::fromStdString(ini.ReadString("IMPRESSAO", "PRINTNOME", "")));
+}
+
+void TfcadConfiguracao::LeParDoApp() {
+    const auto par = TParDoApp::Le(dm_.vcam + "rota.ini");
+    edtUsuarioApp->setText(QString::fromStdString(par ? par->Usuario : ""));
+    edtSenhaApp->setText(QString::fromStdString(par ? par->Senha : ""));
+    btnMostrarSenhaApp->setEnabled(par.has_value());
+    lblParApp->setText(par ? "Digite este usuário e esta senha nas configurações do app de cada aparelho dos garçons."
+                           : "O usuário e a senha do app são gerados para esta instalação quando o servidor do app "
+                             "(botão Server Comandas) é aberto neste terminal; o usuário e a senha de fábrica não "
+                             "abrem o servidor.");
+}
+
+void TfcadConfiguracao::btnMostrarSenhaAppClick(bool mostra) {
+    edtSenhaApp->setEchoMode(mostra ? QLineEdit::Normal : QLineEdit::Password);
+    btnMostrarSenhaApp->setText(mostra ? "Ocultar" : "Mostrar");
+    if (mostra) TParDoApp::MarcaVisto(dm_.vcam + "rota.ini");
 }
 
 void TfcadConfiguracao::FormShow() {

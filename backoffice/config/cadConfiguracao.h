@@ -97,6 +97,12 @@ public:
     QCheckBox* ckVisualizar;
     QLineEdit* edtPortaRDW;
     QCheckBox* swAbreRDW;
+    // The app's pair (TParDoApp): shown, never edited here; the password as
+    // dots until "Mostrar".
+    QLineEdit* edtUsuarioApp;
+    QLineEdit* edtSenhaApp;
+    QPushButton* btnMostrarSenhaApp;
+    QLabel* lblParApp;
     QLabel* lblIP;
     QLineEdit* edtGrupo;
     QLineEdit* edtEmpresaFidelidade;
@@ -138,6 +144,10 @@ private:
     QCheckBox* Marca(const char* nome, const char* campo, const char* texto);
     QLineEdit* Pasta(const char* nome, const char* campo, QWidget*& linha);
     void LeRota();
+    // The app's pair as rota.ini holds it now.
+    void LeParDoApp();
+    // Shows the app's password (and notes it seen), or hides it again.
+    void btnMostrarSenhaAppClick(bool mostra);
     void Gravar();
     void GravaRota();
     void ConfereObrigatorios();

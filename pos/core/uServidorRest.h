@@ -20,7 +20,7 @@ public:
     // The port of the last start (0 before any).
     virtual int Port() const = 0;
     // What the technician must be told about the running server's settings,
-    // in a sentence ("" when nothing); written to pdv.log at its start.
+    // in a sentence ("" when nothing), for the status line.
     virtual std::string Aviso() const = 0;
 };
 

@@ -403,6 +403,8 @@ void TfPrincipal::btnDashBoardClick() {
 void TfPrincipal::btnConfigClick() {
     TfMenuGerencial menu(this);
     menu.exec();
+    // The settings screen may have shown the app's pair.
+    MostraAvisoServidor();
 }
 
 // ---- print server and REST server --------------------------------------------
@@ -449,9 +451,14 @@ void TfPrincipal::AtivaServidorRDW() {
         servidor->Start(DM->rota.vPortaRDW);
         PintaBotao(btnServerComanda, CorVerde);
     }
-    // What the running server's settings call for (the factory pair), on the
-    // status line: no dialog in the way of the shift.
-    const QString aviso = QString::fromStdString(servidor->Aviso());
+    MostraAvisoServidor();
+}
+
+// What the running server's settings call for (its pair, generated and not
+// yet seen), on the status line: no dialog in the way of the shift.
+void TfPrincipal::MostraAvisoServidor() {
+    const TServidorRest* servidor = ServidorRest();
+    const QString aviso = QString::fromStdString(servidor ? servidor->Aviso() : "");
     barStatus[1]->setText(aviso);
     barStatus[1]->setToolTip(aviso);
 }

@@ -55,6 +55,7 @@ public:
     // The register `numero` was opened here: the window shows it open.
     void CaixaAberto(int numero);
     void AtivaServidorRDW();
+    void MostraAvisoServidor();
 
     void btnVendaRapidaClick();
     void btnMapaPedidosClick();

@@ -16,6 +16,7 @@
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/rest/uClienteFoiEmbora.h"
+#include "pos/rest/uGarconsDosAparelhos.h"
 #include "pos/rest/uScriptPedido.h"
 #include "pos/rest/uTentativasSenha.h"
 
@@ -170,6 +171,46 @@ std::optional<std::string_view> Script(const TParametrosRest& p) {
     return std::string_view(it->second.data(), it->second.size());
 }
 
+// The waiters a request of the event names: an order's lines, a bill's waiter.
+std::set<std::string> GarconsNomeados(const TEventoRest& evento, const TParametrosRest& p) {
+    std::set<std::string> garcons;
+    const std::string nome = evento.Nome;
+    if (const auto sql = Script(p); sql && (nome == "confpedido" || nome == "ConfirmaPedido")) {
+        const TScriptPedido script(*sql);
+        for (const TInsercaoPedido& linha : script.Insercoes())
+            for (size_t i = 0; i < linha.Colunas.size(); ++i)
+                if (linha.Colunas[i] == "GARCON") garcons.insert(linha.Valores[i].AsString());
+    } else if (const auto garcon = Parametro(p, "codgarcon"); garcon && nome == "getPreFechamento") {
+        garcons.insert(*garcon);
+    }
+    return garcons;
+}
+
+std::string Enumera(const std::set<std::string>& valores) {
+    std::string texto;
+    for (const std::string& v : valores) texto += (texto.empty() ? "" : ", ") + v;
+    return texto;
+}
+
+// The widths of gravacoes_app's EVENTO and of RESPONSAVEL (there and in pedidoscanc).
+constexpr size_t LarguraEvento = 200;
+constexpr size_t LarguraResponsavel = 60;
+
+// The text cut to `largura` characters (UTF-8), "..." ending one cut.
+std::string Corta(std::string texto, size_t largura) {
+    size_t caracteres = 0;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;
+        if (++caracteres > largura - 3) {
+            size_t resto = 0;
+            for (size_t j = i; j < texto.size(); ++j) resto += (static_cast<unsigned char>(texto[j]) & 0xC0) != 0x80;
+            if (resto <= 3) return texto;
+            return texto.substr(0, i) + "...";
+        }
+    }
+    return texto;
+}
+
 } // namespace
 
 struct TDMRestServer::TSenhaGuardada {
@@ -200,6 +241,7 @@ TCorpoHttp TDMRestServer::Atende(const TEventoRest& evento, const TParametrosRes
     if (evento.SemBanco) return evento.SemBanco(p);
     evento_ = &evento;
     parametros_ = &p;
+    if (evento.Grava) responsavel_ = Responsavel();
     const auto roda = [&]() -> TCorpoHttp {
         return evento.Corpo ? (this->*evento.Corpo)(p) : TCorpoHttp((this->*evento.Tratador)(p));
     };
@@ -258,8 +300,16 @@ void TDMRestServer::DesfazTudo() {
 
 void TDMRestServer::Efetiva() {
     if (clienteEspera_ && !clienteEspera_()) throw EClienteFoiEmbora();
+    qmuda.Close();
+    qmuda.SetSQL("insert into gravacoes_app (codigo, evento, responsavel) "
+                 "values (gen_id(gen_gravacoes_app, 1), :evento, :responsavel)");
+    const std::string descricao = Descricao(*evento_, *parametros_);
+    qmuda.ParamByName("evento").SetString(Corta(descricao, LarguraEvento));
+    qmuda.ParamByName("responsavel").SetString(responsavel_);
+    qmuda.ExecSQL();
+    qmuda.Close();
     // Told at the terminal should its commit stay in doubt.
-    const std::string qual = "A gravação \"" + Descricao(*evento_, *parametros_) + "\" do app dos garçons";
+    const std::string qual = "A gravação \"" + descricao + "\" do app dos garçons";
     transacao.DescribeUnit(qual + " chegou ao servidor antes de a conexão com o banco de dados cair: está gravada.",
                            qual + " não chegou ao servidor (a conexão com o banco de dados caiu antes): nada "
                                   "dela foi gravado; o garçom deve enviá-la de novo.");
@@ -301,6 +351,7 @@ dbunit::TAnswer TDMRestServer::Pergunta(const std::string& identidade) {
 void TDMRestServer::ExcluiLinha(const std::string& codigo) {
     const auto linha = Codigo(codigo);
     if (!linha) throw Exception("Código de linha inválido: " + codigo);
+    Identifica();
     if (!comanda.Apaga(TDbValue(*linha))) throw Exception("Linha do pedido inexistente: " + codigo);
     Efetiva();
 }
@@ -352,6 +403,7 @@ bool TDMRestServer::SenhaConfere(const TSenhaGuardada& senha, const std::string&
 std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
     if (script.empty()) return "A requisição está vazia";
     try {
+        Identifica();
         qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
         Efetiva();
     } catch (const std::exception& e) {
@@ -509,7 +561,9 @@ std::string TDMRestServer::login(const TParametrosRest& p) {
                 linhas.push_back(Objeto(qmuda, {{"codigo", true}, {"nome"}, {"foto"}}));
         }
         qmuda.Close();
-        return linhas.empty() ? Erro("Login Inválido") : Texto(linhas);
+        if (linhas.empty()) return Erro("Login Inválido");
+        if (cliente_.Garcons) cliente_.Garcons->Entrou(cliente_.Endereco, linhas.front()["codigo"].dump());
+        return Texto(linhas);
     } catch (const ESenhaEmEspera& e) {
         Desfaz(e);
         return Erro(e.Message());
@@ -614,23 +668,47 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
 std::string TDMRestServer::Descricao(const TEventoRest& evento, const TParametrosRest& p) {
     const std::string nome = evento.Nome;
     if (const auto sql = Script(p); sql && (nome == "confpedido" || nome == "ConfirmaPedido")) {
-        std::set<std::string> garcons, comandas;
+        std::set<std::string> comandas;
         const TScriptPedido script(*sql);
         for (const TInsercaoPedido& linha : script.Insercoes()) {
-            for (size_t i = 0; i < linha.Colunas.size(); ++i) {
-                if (linha.Colunas[i] == "GARCON") garcons.insert(linha.Valores[i].AsString());
+            for (size_t i = 0; i < linha.Colunas.size(); ++i)
                 if (linha.Colunas[i] == "CLIENTE") comandas.insert(linha.Valores[i].AsString());
-            }
         }
         const auto lista = [](const std::set<std::string>& valores) {
-            std::string texto;
-            for (const std::string& v : valores) texto += (texto.empty() ? "" : ", ") + v;
-            return texto.empty() ? std::string("nenhum") : texto;
+            return valores.empty() ? std::string("nenhum") : Enumera(valores);
         };
-        return nome + " (garçom " + lista(garcons) + ", comanda " + lista(comandas) + ")";
+        return nome + " (garçom " + lista(GarconsNomeados(evento, p)) + ", comanda " + lista(comandas) + ")";
     }
     if (const auto codigo = Parametro(p, "codigo")) return nome + " (linha " + *codigo + ")";
     const auto comanda = Parametro(p, "codcli"), garcon = Parametro(p, "codgarcon");
     if (comanda && garcon) return nome + " (garçom " + *garcon + ", comanda " + *comanda + ")";
     return nome;
+}
+
+std::string TDMRestServer::Responsavel() const {
+    std::set<std::string> garcons;
+    try {
+        garcons = GarconsNomeados(*evento_, *parametros_);
+    } catch (const std::exception&) {
+        // an order the event refuses names nobody; it stores nothing either
+    }
+    if (garcons.empty() && cliente_.Garcons)
+        if (std::string garcon = cliente_.Garcons->Garcon(cliente_.Endereco); !garcon.empty())
+            garcons.insert(std::move(garcon));
+    const std::string app = cliente_.Endereco.empty() ? "app" : "app " + cliente_.Endereco;
+    if (garcons.empty()) return app;
+    std::string quem = (garcons.size() == 1 ? "garçom " : "garçons ") + Enumera(garcons);
+    // The phone's address is never the part cut.
+    const size_t largura = LarguraResponsavel - app.size() - 2;
+    return Corta(std::move(quem), largura) + ", " + app;
+}
+
+void TDMRestServer::Identifica() {
+    qmuda.Close();
+    qmuda.SetSQL("select rdb$set_context('USER_TRANSACTION', 'OPERADOR', :responsavel), "
+                 "rdb$set_context('USER_TRANSACTION', 'TERMINAL', :terminal) from rdb$database");
+    qmuda.ParamByName("responsavel").SetString(responsavel_);
+    qmuda.ParamByName("terminal").SetString(cliente_.Terminal > 0 ? std::to_string(cliente_.Terminal) : "");
+    qmuda.Open();
+    qmuda.Close();
 }

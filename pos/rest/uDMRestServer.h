@@ -41,14 +41,19 @@
 #include "pos/rest/uEsperasPorBloqueio.h"
 #include "pos/rest/uPoolConexoes.h"
 
+class TGarconsDosAparelhos;
 class TScriptPedido;
 class TTentativasSenha;
 
 // The request's client address, and where the wrong answers to the passwords
-// the events check are counted (none: not counted).
+// the events check are counted (none: not counted); the waiters logged in
+// from each phone (none: not kept) and the server terminal's number, for the
+// record of the writes.
 struct TClienteRest {
     TTentativasSenha* Tentativas = nullptr;
     std::string Endereco;
+    TGarconsDosAparelhos* Garcons = nullptr;
+    int Terminal = 0;
 };
 
 // The parameters a request carried, by name (a missing one is absent).
@@ -154,6 +159,7 @@ private:
     bool bloqueado_ = false;  // the event met a row another transaction holds
     bool efetivou_ = false;
     std::string emDuvida_;
+    std::string responsavel_;  // of a write (Responsavel)
     // The request being answered, for its unit's description.
     const TEventoRest* evento_ = nullptr;
     const TParametrosRest* parametros_ = nullptr;
@@ -169,8 +175,17 @@ private:
     // Commits the request's work, the last thing it does, unless its client
     // is gone by now (it closed or reset its connection): then nothing is
     // stored (Atende rolls back) and EClienteFoiEmbora is raised, so the
-    // request the client sends again is stored once.
+    // request the client sends again is stored once. The work is recorded
+    // first in gravacoes_app, in the same transaction.
     void Efetiva();
+    // Who asks for the request's write: the waiter (named by the order, or
+    // the one logged in last from the phone) and the phone's address,
+    // "garçom 1, app 10.0.0.23".
+    std::string Responsavel() const;
+    // Names the one who asks and the terminal in the transaction, for the
+    // database's own records (a cancelled line's RESPONSAVEL and TERMINAL):
+    // before a deletion and a script.
+    void Identifica();
     void ExcluiLinha(const std::string& codigo);
     // The two delete events: "OK", "Código não informado!", or the event's
     // own failure text for the code.

@@ -8,9 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
-#include "platform/IniFile.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uDMRestServer.h"
@@ -24,14 +22,6 @@ constexpr const char* TipoJson = "application/json; charset=utf-8";
 bool IguaisEmTempoConstante(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
-
-// A setting of rota.ini [RDW], or its default when missing or empty (not
-// written back: this section is only defaulted).
-std::string LeRDW(const std::string& arquivoRota, const char* chave, const char* padrao) {
-    std::string valor = TIniFile(arquivoRota).ReadString("RDW", chave, "");
-    return valor.empty() ? padrao : valor;
-}
-
 
 // The app's time-out, rota.ini [RDW] TempoDoApp in seconds (1 to 600; the
 // default, or a value out of range: TempoDoAppPadrao).
@@ -55,19 +45,12 @@ const TEventoRest* EventoDoCaminho(const std::string& caminho) {
     return TDMRestServer::Evento(resto.substr(0, barra), resto.substr(barra + 1));
 }
 
-constexpr const char* UsuarioDeFabrica = "belmor";
-constexpr const char* SenhaDeFabrica = "mavelt";
 // The account of the Basic pair among the passwords the server checks.
 constexpr const char* ContaDoApp = "usuário do app";
 
-// What to tell while the pair is the factory one, which anyone who has the app knows.
-std::string AvisoDoPar(const std::string& usuario, const std::string& senha) {
-    if (senha != SenhaDeFabrica) return "";
-    return std::string("O servidor do app usa ") + (usuario == UsuarioDeFabrica ? "o usuário e a senha" : "a senha") +
-           " de fábrica, que qualquer um que tenha o app conhece: defina um usuário e uma senha do bar em Usuario "
-           "e Senha da seção [RDW] do rota.ini deste terminal e o mesmo par no app dos garçons, e reinicie o "
-           "servidor do app.";
-}
+// Where the manager sees the pair.
+constexpr const char* OndeVerOPar =
+    "veja-os em Configurações, Empresa, página Comanda Mobile (botão Mostrar) e digite-os no app de cada aparelho";
 
 std::string Envelope(const std::string& resposta) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -78,17 +61,23 @@ std::string Envelope(const std::string& resposta) {
 
 } // namespace
 
-TServerComandas::TServerComandas(const TDM& dm, TTentativasSenha::TRelogio relogio)
-    : dm_(dm), tentativas_(std::move(relogio)) {}
+TServerComandas::TServerComandas(const TDM& dm, TTentativasSenha::TRelogio relogio, size_t entradas)
+    : dm_(dm), tentativas_(relogio, entradas), relogio_(relogio) {}
 
 TServerComandas::~TServerComandas() { Stop(); }
 
 void TServerComandas::Start(int port) {
     if (servidor_) return;
-    const std::string rota = dm_.vcam + "rota.ini";
-    const std::string usuario = LeRDW(rota, "Usuario", UsuarioDeFabrica);
-    const std::string senha = LeRDW(rota, "Senha", SenhaDeFabrica);
-    credenciais_ = CodificarBase64(usuario + ":" + senha);
+    rota_ = dm_.vcam + "rota.ini";
+    terminal_ = dm_.rota.vTerminal;
+    credenciais_ = TParDoApp::Garante(rota_, origem_).Basic();
+    if (origem_ != TParDoApp::TOrigem::Guardado)
+        RegistraFalha("Servidor REST",
+                      std::string("usuário e senha do app dos garçons gerados para esta instalação em ") + rota_ +
+                          " [RDW] Usuario e Senha" +
+                          (origem_ == TParDoApp::TOrigem::TrocouOFabrica ? ", no lugar do par de fábrica, agora recusado"
+                                                                         : "") +
+                          ": " + OndeVerOPar);
     conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas,
                                                 [this](TDbConnection& c) { dm_.ConfereVersao(c); });
     TServidorHttp::TTratadores tratadores{
@@ -99,7 +88,7 @@ void TServerComandas::Start(int port) {
     limites.Trabalhadores = ConexoesSimultaneas;
     limites.Construtores = ListasSimultaneas;
     limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
-    tempoDoApp_ = TempoDoApp(rota);
+    tempoDoApp_ = TempoDoApp(rota_);
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
     } catch (const std::exception&) {
@@ -108,12 +97,17 @@ void TServerComandas::Start(int port) {
                         " está em uso ou não pode ser aberta.");
     }
     porta_ = servidor_->Porta();
-    aviso_ = AvisoDoPar(usuario, senha);
-    if (!aviso_.empty()) RegistraFalha("Servidor REST", aviso_);
+}
+
+std::string TServerComandas::Aviso() const {
+    if (!servidor_ || TParDoApp::Visto(rota_)) return "";
+    // Short: the status line has little room (the whole story is in pdv.log).
+    return origem_ == TParDoApp::TOrigem::TrocouOFabrica
+               ? "App: par de fábrica recusado; usuário e senha novos: Configurações > Empresa > Comanda Mobile"
+               : "App: usuário e senha novos, ainda não vistos: Configurações > Empresa > Comanda Mobile";
 }
 
 void TServerComandas::Stop() {
-    aviso_.clear();
     servidor_.reset();
     conexoes_.reset();
 }
@@ -133,8 +127,19 @@ std::optional<TRespostaHttp> TServerComandas::RecusaCredenciais(const TCabecalho
         recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
         return recusa;
     };
-    // A request without credentials guesses nothing.
+    // A request without credentials guesses nothing; nor does one with the
+    // factory pair, which anyone who has the app knows: it is a phone still
+    // to be given the installation's pair.
     if (cabecalho.Autorizacao.empty()) return naoAutorizado();
+    static const std::string fabrica = TParDoApp::BasicDeFabrica();
+    constexpr std::string_view esquema = "Basic ";
+    const std::string& autorizacao = cabecalho.Autorizacao;
+    if (autorizacao.size() == esquema.size() + fabrica.size() &&
+        strncasecmp(autorizacao.c_str(), esquema.data(), esquema.size()) == 0 &&
+        autorizacao.compare(esquema.size(), std::string::npos, fabrica) == 0) {
+        RegistraParDeFabrica(cabecalho.Endereco);
+        return naoAutorizado();
+    }
     auto tentativa = tentativas_.Tenta(cabecalho.Endereco, ContaDoApp);
     if (!tentativa) {
         TRespostaHttp recusa = TRespostaHttp::Texto(429, TTentativasSenha::Recusa(tentativa.Espera()));
@@ -149,6 +154,31 @@ std::optional<TRespostaHttp> TServerComandas::RecusaCredenciais(const TCabecalho
     return std::nullopt;
 }
 
+void TServerComandas::RegistraParDeFabrica(const std::string& endereco) const {
+    std::string linha;
+    {
+        const std::lock_guard<std::mutex> trava(fabrica_.Mutex);
+        if (fabrica_.Enderecos.Procura(endereco)) return;
+        const auto agora = relogio_();
+        if (agora - fabrica_.Minuto >= std::chrono::minutes(1)) {
+            fabrica_.Minuto = agora;
+            fabrica_.Linhas = 0;
+        }
+        if (fabrica_.Linhas >= LinhasDeFabrica) {
+            ++fabrica_.Calados;
+            return;
+        }
+        ++fabrica_.Linhas;
+        fabrica_.Enderecos.Obtem(endereco) = true;
+        linha = std::string("usuário e senha de fábrica recusados para ") + endereco +
+                ": o app desse aparelho precisa do usuário e da senha desta instalação (" + OndeVerOPar + ")";
+        if (fabrica_.Calados > 0)
+            linha += " (e mais " + std::to_string(fabrica_.Calados) + " pedidos de outros endereços sem linha)";
+        fabrica_.Calados = 0;
+    }
+    RegistraFalha("Servidor REST", linha);
+}
+
 TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
     if (auto recusa = RecusaCredenciais(cabecalho)) return {std::move(*recusa)};
     if (cabecalho.Metodo != "GET" && cabecalho.Metodo != "POST") {
@@ -161,6 +191,10 @@ TAdmissao TServerComandas::Admite(const TCabecalhoHttp& cabecalho) const {
     return {std::nullopt, evento && evento->SemBanco, evento && evento->Corpo};
 }
 
+TClienteRest TServerComandas::Cliente(const TRequisicaoHttp& req) const {
+    return {&tentativas_, req.Endereco, &garcons_, terminal_};
+}
+
 TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
     if (!CaminhoValido(req.Caminho)) return TRespostaHttp::Texto(400, "Caminho inválido");
     const TEventoRest* evento = EventoDoCaminho(req.Caminho);
@@ -169,7 +203,7 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
 
     if (evento->Grava) return RespondeGravacao(*evento, req);
     if (evento->SemBanco) return Resposta(*evento, TCorpoHttp(evento->SemBanco(req.Campos)));
-    return Resposta(*evento, TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, {&tentativas_, req.Endereco})
+    return Resposta(*evento, TDMRestServer(*conexoes_, esperas_, req.ClienteEspera, Cliente(req))
                                  .Atende(*evento, req.Campos));
 }
 
@@ -181,7 +215,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         return (!req.ClienteEspera || req.ClienteEspera()) && std::chrono::steady_clock::now() < prazo;
     };
     TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, clienteEspera);
-    TDMRestServer dm(*conexoes_, esperas_, clienteEspera, {&tentativas_, req.Endereco});
+    TDMRestServer dm(*conexoes_, esperas_, clienteEspera, Cliente(req));
     if (!vez.Duvida().empty()) {
         switch (dm.Pergunta(vez.Duvida())) {
         case dbunit::TAnswer::Stored: vez.Gravada(); break;

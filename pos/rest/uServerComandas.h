@@ -3,10 +3,11 @@
 // It listens on all interfaces on the port given at every start (the main
 // window gives TDM.vPortaRDW) through TServidorHttp (event-driven, requests
 // on a pool of workers, hostile clients bounded), checks HTTP Basic
-// authentication on every request before its body is read (credentials from
-// rota.ini [RDW] Usuario/Senha, defaults "belmor"/"mavelt", which the start
-// tells of: Aviso and pdv.log), slows down and then refuses for a while the
-// clients that answer it or the passwords the events check wrong
+// authentication on every request before its body is read (the
+// installation's own pair, TParDoApp, generated at the first start; the
+// factory pair is refused with a 401 and one line of pdv.log per address),
+// slows down and then refuses for a while the clients that answer it or the
+// passwords the events check wrong, never the phones that answered right
 // (TTentativasSenha), refuses paths
 // with "..", and hands the request to its event on a TDMRestServer made for
 // that request (with a connection of its own while it lasts, kept open
@@ -30,18 +31,23 @@
 // Start), never by the request threads.
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "pos/rest/uEsperasPorBloqueio.h"
+#include "pos/rest/uGarconsDosAparelhos.h"
 #include "pos/rest/uGravacoesSemResposta.h"
+#include "pos/rest/uParDoApp.h"
 #include "pos/rest/uPoolConexoes.h"
+#include "pos/rest/uTabelaLimitada.h"
 #include "pos/rest/uTentativasSenha.h"
 #include "pos/core/uServidorRest.h"
 
 class TCorpoHttp;
 class TDM;
 class TServidorHttp;
+struct TClienteRest;
 struct TEventoRest;
 struct TAdmissao;
 struct TCabecalhoHttp;
@@ -50,24 +56,28 @@ struct TRespostaHttp;
 
 class TServerComandas : public TServidorRest {
 public:
-    // `relogio` times the waits of wrong passwords (TTentativasSenha).
-    explicit TServerComandas(const TDM& dm, TTentativasSenha::TRelogio relogio = std::chrono::steady_clock::now);
+    // `relogio` times the waits of wrong passwords (TTentativasSenha), whose
+    // tables hold `entradas` each.
+    explicit TServerComandas(const TDM& dm, TTentativasSenha::TRelogio relogio = std::chrono::steady_clock::now,
+                             size_t entradas = TTentativasSenha::Entradas);
     ~TServerComandas() override;  // stops the server
     TServerComandas(const TServerComandas&) = delete;
     TServerComandas& operator=(const TServerComandas&) = delete;
 
-    // Takes the connection settings and the credentials, opens the port and
-    // starts listening. A port that cannot be opened (in use) raises
-    // Exception and leaves the server stopped. Port 0 takes any free port.
-    // Nothing when running.
+    // Takes the connection settings and the credentials (generating the
+    // installation's pair when it has none of its own), opens the port and
+    // starts listening. A port that cannot be opened (in use), or a pair that
+    // cannot be written, raises Exception and leaves the server stopped.
+    // Port 0 takes any free port. Nothing when running.
     void Start(int port) override;
     // Closes the port and every connection, after the requests running end.
     void Stop() override;
     bool Active() const override { return servidor_ != nullptr; }
     // The port of the last start (the one taken when 0 was given).
     int Port() const override { return porta_; }
-    // While the pair [RDW] Usuario/Senha is the factory one: that it is, and what to do.
-    std::string Aviso() const override { return aviso_; }
+    // While the running server's pair, generated for this installation, was
+    // not yet seen on the settings screen: where to see it, and what to do.
+    std::string Aviso() const override;
 
     // Requests served at the same time (workers, and database connections kept).
     static constexpr int ConexoesSimultaneas = 32;
@@ -90,6 +100,12 @@ private:
     // the address must wait).
     std::optional<TRespostaHttp> RecusaCredenciais(const TCabecalhoHttp& cabecalho) const;
     bool Autorizado(const std::string& autorizacao) const;
+    // The factory pair from `endereco`: one line of pdv.log for the address
+    // (at most LinhasDeFabrica new addresses a minute; those left out are
+    // counted in the next).
+    void RegistraParDeFabrica(const std::string& endereco) const;
+    // The request's client, as the events see it.
+    TClienteRest Cliente(const TRequisicaoHttp& req) const;
     // The event's reply; a failure that escapes it becomes the HTTP layer's 500.
     TRespostaHttp Responde(const TRequisicaoHttp& req) const;
     // The reply of an event that writes: a resend of a unit stored for a
@@ -111,8 +127,22 @@ private:
     mutable TGravacoesSemResposta gravacoes_;  // kept across stops: a resend may follow a restart
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
-    std::string aviso_;
     std::chrono::seconds tempoDoApp_ = TempoDoAppPadrao;
+    mutable TGarconsDosAparelhos garcons_;  // logged in from each phone, for the record of its writes
+    const TTentativasSenha::TRelogio relogio_;
+    // The addresses told in pdv.log to have sent the factory pair, and this minute's lines.
+    struct TParesDeFabrica {
+        std::mutex Mutex;
+        TTabelaLimitada<bool> Enderecos{TTentativasSenha::Entradas};
+        std::chrono::steady_clock::time_point Minuto{};
+        int Linhas = 0;
+        long long Calados = 0;
+    };
+    static constexpr int LinhasDeFabrica = 10;
+    mutable TParesDeFabrica fabrica_;
+    std::string rota_;  // rota.ini of the last start
+    int terminal_ = 0;  // this terminal's number (rota.ini [CONEXAO] TERMINAL), read at start
+    TParDoApp::TOrigem origem_ = TParDoApp::TOrigem::Guardado;
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };

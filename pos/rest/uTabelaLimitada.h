@@ -1,8 +1,10 @@
 #pragma once
 // A table of values by text key that holds at most a set number of entries:
-// making room for a new one drops the entry used longest ago. What a client
-// can make entries of (its addresses, the names it sends) never grows it
-// beyond that number.
+// making room for a new one (Obtem) drops the entry used longest ago. What a
+// client can make entries of (its addresses, the names it sends) never grows
+// it beyond that number. Where an entry must not be dropped for a newcomer,
+// Cheia tells that there is no room, and DescartaAntigas frees the room of
+// the entries that no longer count.
 #include <cstddef>
 #include <list>
 #include <string>
@@ -31,6 +33,15 @@ public:
         entradas_.emplace_front(chave, TValor{});
         indice_.emplace(chave, entradas_.begin());
         return entradas_.front().second;
+    }
+    bool Cheia() const { return entradas_.size() >= maximo_; }
+    // Drops the entries used longest ago while `esquecida` says of each that it no longer counts.
+    template <typename TEsquecida>
+    void DescartaAntigas(const TEsquecida& esquecida) {
+        while (!entradas_.empty() && esquecida(entradas_.back().second)) {
+            indice_.erase(entradas_.back().first);
+            entradas_.pop_back();
+        }
     }
     void Remove(const std::string& chave) {
         const auto it = indice_.find(chave);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -27,6 +28,7 @@
 #include "platform/PasswordHash.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/uServidorRest.h"
+#include "pos/rest/uParDoApp.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/support/PkiTeste.h"
 #include "tests/support/SaidaComando.h"
@@ -228,6 +230,38 @@ TEST_F(CadConfiguracaoTest, SecretsAreMaskedAndStayInTheRow) {
         EXPECT_EQ(LeRota().find(segredo), std::string::npos) << segredo;
         EXPECT_EQ(log.str().find(segredo), std::string::npos) << segredo;
     }
+}
+
+// The app's pair is shown where the app's settings are typed: the user name
+// as it is, the password as dots until "Mostrar", which notes it seen (the
+// status line stops telling of it); a save keeps it as it was. Without a pair
+// of the installation's own, the page says when it is made.
+TEST_F(CadConfiguracaoTest, TheAppsPairIsShownMaskedUntilAskedAndThenSeen) {
+    EXPECT_EQ(form_->edtUsuarioApp->text(), "");
+    EXPECT_FALSE(form_->btnMostrarSenhaApp->isEnabled());
+    EXPECT_NE(form_->lblParApp->text().toStdString().find("gerados para esta instalação"), std::string::npos)
+        << form_->lblParApp->text().toStdString();
+
+    TParDoApp::TOrigem origem{};
+    const TParDoApp par = TParDoApp::Garante(Rota(), origem);
+    form_ = std::make_unique<TfcadConfiguracao>(*dm_, nullptr);
+    form_->show();
+    EXPECT_EQ(form_->edtUsuarioApp->text().toStdString(), par.Usuario);
+    EXPECT_TRUE(form_->edtUsuarioApp->isReadOnly());
+    EXPECT_TRUE(form_->edtSenhaApp->isReadOnly());
+    EXPECT_EQ(form_->edtSenhaApp->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form_->edtSenhaApp->text().toStdString(), par.Senha);
+    EXPECT_FALSE(TParDoApp::Visto(Rota()));
+    form_->btnEditarClick();
+    form_->advglwbtnbgravarClick();
+    EXPECT_FALSE(TParDoApp::Visto(Rota())) << "gravar não é ver";
+    form_->btnMostrarSenhaApp->click();
+    EXPECT_EQ(form_->edtSenhaApp->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(TParDoApp::Visto(Rota()));
+    form_->btnMostrarSenhaApp->click();
+    EXPECT_EQ(form_->edtSenhaApp->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(TParDoApp::Le(Rota())->Senha, par.Senha);
+    EXPECT_EQ(Ini("RDW", "Usuario"), par.Usuario);
 }
 
 // A key typed back to its previous value is saved: the form is compared with

@@ -12,7 +12,8 @@
 // authority's services and with a service rate of four places. When the form
 // closes, the saved company name, city (name, state and municipality code),
 // services' state, service rate and the rota.ini keys of the REST server are
-// printed.
+// printed (of its pair, generated before the form opens, whether it is the
+// one generated and whether it was seen; never the password).
 #include <QApplication>
 #include <QWidget>
 
@@ -27,6 +28,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
+#include "pos/rest/uParDoApp.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/TempDatabase.h"
 #include "tests/e2e/BancoRunner.h"
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
                 "/resources/schemas/PL_010_V1.30', 'smtp.boamesa.com.br', 'Smtp#Segredo')");
     };
     PreparaBanco(banco, semeia, "; outro programa\r\n[OUTRO]\r\nChave=1\r\n");
+    // The app's pair, as the REST server's first start generates it.
+    TParDoApp::TOrigem origem{};
+    const TParDoApp par = TParDoApp::Garante(banco.Folder() + "/rota.ini", origem);
     {
         TDM dm(banco.Folder() + "/");
         if (dm.ConexaoFalhou()) return 1;
@@ -92,5 +97,9 @@ int main(int argc, char** argv) {
     const TIniFile rota(banco.Folder() + "/rota.ini");
     std::cout << "RDW.Porta: " << rota.ReadString("RDW", "Porta", "") << std::endl;
     std::cout << "OUTRO.Chave: " << rota.ReadString("OUTRO", "Chave", "") << std::endl;
+    std::cout << "RDW.Usuario: " << (rota.ReadString("RDW", "Usuario", "") == par.Usuario ? "o gerado" : "outro")
+              << std::endl;
+    std::cout << "RDW.Senha: " << (rota.ReadString("RDW", "Senha", "") == par.Senha ? "a gerada" : "outra") << std::endl;
+    std::cout << "par visto: " << (TParDoApp::Visto(banco.Folder() + "/rota.ini") ? "sim" : "não") << std::endl;
     return 0;
 }

@@ -8,7 +8,7 @@
 # database with the fake tax authority and tells where its controls are; the
 # script types a service rate of three places (refused, naming "% Serviço",
 # and cancelled), clicks through every page, changes the company name and the REST
-# port, picks the certificate from the store list and the city from the city
+# port, shows the app's pair ("Mostrar"), picks the certificate from the store list and the city from the city
 # lookup, types a mail port that is no number (the save refused in Qt's own
 # error box, closed with Enter) and mends it, saves (Qt's own message box,
 # answered with Enter), asks the service status (the answer window, closed
@@ -58,6 +58,11 @@ for aba in 1 2 3 4 5; do
   foto "pagina-$aba"
 done
 digita edtPortaRDW 9095
+# The app's pair the REST server generated: the password shown on request.
+foto par-oculto
+clica btnMostrarSenhaApp
+sleep 0.3
+foto par-mostrado
 clica aba1
 clica btcert1
 lista="$(espera_janela "^Selecione o Certificado\$")"
@@ -131,4 +136,7 @@ grep -qx "ws_uf: SP" <<< "$saida" || falha "UF dos serviços não gravada: $said
 grep -qx "servico: 10.1250" <<< "$saida" || falha "taxa de serviço regravada: $saida"
 grep -qx "RDW.Porta: 9095" <<< "$saida" || falha "porta não gravada: $saida"
 grep -qx "OUTRO.Chave: 1" <<< "$saida" || falha "chave de outro programa perdida: $saida"
+grep -qx "RDW.Usuario: o gerado" <<< "$saida" || falha "usuário do app mudou: $saida"
+grep -qx "RDW.Senha: a gerada" <<< "$saida" || falha "senha do app mudou: $saida"
+grep -qx "par visto: sim" <<< "$saida" || falha "o par mostrado não ficou visto: $saida"
 echo "configuracao: ok"

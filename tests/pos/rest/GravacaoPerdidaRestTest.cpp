@@ -16,6 +16,7 @@
 #include "platform/PasswordHash.h"
 #include "platform/db/DbUnitsInDoubt.h"
 #include "pos/core/udm.h"
+#include "pos/rest/uParDoApp.h"
 #include "pos/rest/uServerComandas.h"
 #include "tests/support/pos/ComRepasse.h"
 #include "tests/support/pos/PosFixtures.h"
@@ -81,6 +82,8 @@ protected:
         dm_ = std::make_unique<TDM>(pasta_);
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
+        // The pair the start generated for this installation, as the technician types it into the phone.
+        par_ = *TParDoApp::Le(pasta_ + "rota.ini");
     }
     void TearDown() override {
         servidor_.reset();
@@ -95,7 +98,7 @@ protected:
     // the plain body of excluipedido; a reply that is no 200 is a failure.
     std::string Envia() {
         httplib::Client cliente("127.0.0.1", servidor_->Port());
-        cliente.set_basic_auth("belmor", "mavelt");
+        cliente.set_basic_auth(par_.Usuario, par_.Senha);
         cliente.set_read_timeout(60);
         const auto r = cliente.Post(Escrita().caminho, Escrita().campos);
         if (!r) return "(sem resposta: " + httplib::to_string(r.error()) + ")";
@@ -110,6 +113,7 @@ protected:
 
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
+    TParDoApp par_;
 };
 
 // Stored, the answer lost, the database answering the server's question at

@@ -13,11 +13,14 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
 #include "platform/os/RegistroFalhas.h"
 #include "platform/PasswordHash.h"
 #include "pos/rest/uCorpoHttp.h"
+#include "pos/rest/uParDoApp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/udm.h"
 #include "tests/support/AparelhoNaRede.h"
@@ -33,8 +36,12 @@ namespace {
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-constexpr const char* Credenciais = "Authorization: Basic YmVsbW9yOm1hdmVsdA==\r\n";
-constexpr const char* ParDoApp = "Basic YmVsbW9yOm1hdmVsdA==";
+// The pair of the installation the tests set up in rota.ini (one of its own,
+// as the server's first start generates), and its Authorization field.
+constexpr const char* UsuarioDoTeste = "garcons-teste";
+constexpr const char* SenhaDoTeste = "Par-do-Teste-7";
+constexpr const char* Credenciais = "Authorization: Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==\r\n";
+constexpr const char* ParDoApp = "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==";
 
 // The wait a refusal after wrong passwords states ("... tente de novo em 8 s"), or 0 for any other text.
 long long EsperaDita(const std::string& texto) {
@@ -116,6 +123,8 @@ protected:
 
     void SetUp() override {
         BancoReal::SetUp();
+        rotaSemPar_ = LeRota();
+        EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste + "\r\n");
         dm_ = std::make_unique<TDM>(pasta_);
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
@@ -129,7 +138,8 @@ protected:
         BancoReal::TearDown();
     }
 
-    std::unique_ptr<httplib::Client> Cliente(const std::string& usuario = "belmor", const std::string& senha = "mavelt") {
+    std::unique_ptr<httplib::Client> Cliente(const std::string& usuario = UsuarioDoTeste,
+                                             const std::string& senha = SenhaDoTeste) {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", servidor_->Port());
         if (!usuario.empty()) c->set_basic_auth(usuario, senha);
         return c;
@@ -148,10 +158,12 @@ protected:
         return c.Resposta();
     }
     // The server started again with its waits after wrong passwords timed by
-    // a clock that moves only by Avanca.
-    void ComRelogioDoTeste() {
+    // a clock that moves only by Avanca, and tables of `entradas`.
+    void ComRelogioDoTeste(size_t entradas = TTentativasSenha::Entradas) {
+        servidor_.reset();
         servidor_ = std::make_unique<TServerComandas>(
-            *dm_, [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(agora_.load())); });
+            *dm_, [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(agora_.load())); },
+            entradas);
         servidor_->Start(0);
     }
     void Avanca(long long segundos) { agora_ += segundos; }
@@ -425,6 +437,7 @@ protected:
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
     std::atomic<long long> agora_{0};  // seconds, of the clock ComRelogioDoTeste gives
+    std::string rotaSemPar_;  // rota.ini as the fixture's database wrote it, without [RDW]
 };
 
 TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
@@ -433,13 +446,13 @@ TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
     // Each from an address of its own, whose few wrong answers are answered
     // as ever.
     const std::string autorizacoes[] = {"",
-                                        "Basic " + CodificarBase64("belmor:errada"),
-                                        "Basic " + CodificarBase64("outro:mavelt"),
+                                        "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":errada"),
+                                        "Basic " + CodificarBase64(std::string("outro:") + SenhaDoTeste),
                                         "Basic ====",
-                                        "Basic YmVsbW9yOm1hdmVsdA",
-                                        "Basic YmVsbW9yOm1hdmVsdB==",
-                                        "Basic  YmVsbW9yOm1hdmVsdA==",
-                                        "Bearer YmVsbW9yOm1hdmVsdA==",
+                                        "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw",
+                                        "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNx==",
+                                        "Basic  Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==",
+                                        "Bearer Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==",
                                         "basic"};
     int origem = 10;
     for (const std::string& autorizacao : autorizacoes) {
@@ -447,34 +460,95 @@ TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
         for (const char* caminho : {"/eventos/teste", "/eventos/getClientes", "/ExcluirPedido?codigo=1", "/nada"}) {
             const std::string resposta = De(endereco, std::string("GET ") + caminho, autorizacao);
             EXPECT_EQ(ClienteTcp::Status(resposta), 401) << autorizacao << " " << caminho;
-            EXPECT_EQ(resposta.find("mavelt"), std::string::npos);
+            EXPECT_EQ(resposta.find(SenhaDoTeste), std::string::npos);
         }
         const std::string resposta =
             De(endereco, "POST /excluipedido", autorizacao, "codigo=" + std::to_string(InsereLinha()));
         EXPECT_EQ(ClienteTcp::Status(resposta), 401) << autorizacao;
     }
     EXPECT_EQ(Linhas(), 9) << "nada foi excluído sem autenticação";
-    auto minusculo = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", "basic YmVsbW9yOm1hdmVsdA=="}});
+    auto minusculo = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", "basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw=="}});
     EXPECT_EQ(minusculo->status, 200) << "o nome do esquema não diferencia maiúsculas";
 }
 
-TEST_F(ServerComandas, CredenciaisVemDoRotaIni) {
-    EXPECT_NE(servidor_->Aviso().find("O servidor do app usa o usuário e a senha de fábrica"), std::string::npos);
-    servidor_->Stop();
-    const size_t antes = TamanhoArquivo(ArquivoFalhas());
-    const std::string rota = LeRota();
-    EscreveRota(rota + "[RDW]\r\nUsuario=app\r\nSenha=n0va\r\n");
-    servidor_->Start(0);
-    EXPECT_EQ(Cliente()->Get("/eventos/teste")->status, 401);
-    EXPECT_EQ(Cliente("app", "n0va")->Get("/eventos/teste")->body, R"({"conexao":"OK"})");
+// The installation's own pair in rota.ini opens the server, and nothing is
+// said of it; the factory pair is refused with a 401, each address that sends
+// it told once in pdv.log, and is no guess (it never makes the address wait).
+TEST_F(ServerComandas, ParDaInstalacaoAbreEParDeFabricaERecusado) {
     EXPECT_EQ(servidor_->Aviso(), "");
-    servidor_->Stop();
-    EscreveRota(rota + "[RDW]\r\nUsuario=app\r\nSenha=\r\n");
-    servidor_->Start(0);
-    EXPECT_EQ(Cliente("app", "mavelt")->Get("/eventos/teste")->status, 200);
-    EXPECT_NE(servidor_->Aviso().find("O servidor do app usa a senha de fábrica"), std::string::npos);
-    EXPECT_NE(AcrescidoDesde(ArquivoFalhas(), antes).find(servidor_->Aviso()), std::string::npos);
-    EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), antes).find("mavelt"), std::string::npos);
+    EXPECT_EQ(Cliente()->Get("/eventos/teste")->body, R"({"conexao":"OK"})");
+    const size_t antes = TamanhoArquivo(ArquivoFalhas());
+    const std::string fabrica = "Basic " + CodificarBase64("belmor:mavelt");
+    for (int vez = 0; vez < 8; ++vez)
+        for (const char* origem : {"127.0.0.31", "127.0.0.32"}) {
+            const std::string r = De(origem, "GET /eventos/teste", fabrica);
+            EXPECT_EQ(ClienteTcp::Status(r), 401) << origem << " " << vez;
+            EXPECT_NE(r.find("WWW-Authenticate: Basic"), std::string::npos);
+        }
+    const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
+    for (const char* origem : {"127.0.0.31", "127.0.0.32"})
+        EXPECT_EQ(Ocorrencias(log, std::string("usuário e senha de fábrica recusados para ") + origem + ":"), 1u)
+            << log;
+    EXPECT_EQ(log.find("senhas adivinhadas"), std::string::npos) << log;
+    EXPECT_EQ(ClienteTcp::Status(De("127.0.0.31", "GET /eventos/teste", ParDoApp)), 200);
+}
+
+// An installation without a pair of its own (none in rota.ini, an empty
+// password, or the factory pair, which anyone who has the app knows) gets
+// one at the server's start: a user name and a password of 16 letters and
+// digits, written only to rota.ini (0600) and never to pdv.log. The start
+// says so (status line and pdv.log), and the status line keeps saying where
+// to see it until the settings screen has shown it; a restart keeps the pair.
+TEST_F(ServerComandas, InstalacaoSemParDaCasaGanhaUmNaPartida) {
+    struct TCaso {
+        const char* nome;
+        std::string rdw;
+        bool trocouOFabrica;
+    };
+    const TCaso casos[] = {
+        {"sem [RDW]", "", false},
+        {"senha vazia", "[RDW]\r\nUsuario=app\r\nSenha=\r\n", false},
+        {"par de fábrica", "[RDW]\r\nUsuario=belmor\r\nSenha=mavelt\r\nPorta=8082\r\n", true},
+        {"senha de fábrica", "[RDW]\r\nUsuario=app\r\nSenha=mavelt\r\n", true},
+    };
+    std::set<std::string> senhas;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        servidor_->Stop();
+        EscreveRota(rotaSemPar_ + caso.rdw);
+        chmod(Rota().c_str(), 0644);
+        const size_t antes = TamanhoArquivo(ArquivoFalhas());
+        servidor_->Start(0);
+        const auto par = TParDoApp::Le(Rota());
+        ASSERT_TRUE(par);
+        EXPECT_EQ(par->Senha.size(), 16u);
+        EXPECT_EQ(par->Senha.find_first_not_of(TParDoApp::Alfabeto), std::string::npos) << par->Senha;
+        EXPECT_TRUE(par->Usuario.starts_with("garcons")) << par->Usuario;
+        EXPECT_TRUE(senhas.insert(par->Senha).second) << "cada instalação tem a sua";
+        struct stat st {};
+        ASSERT_EQ(stat(Rota().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(Cliente(par->Usuario, par->Senha)->Get("/eventos/teste")->status, 200);
+        EXPECT_EQ(Cliente("belmor", "mavelt")->Get("/eventos/teste")->status, 401);
+        const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
+        EXPECT_NE(log.find("usuário e senha do app dos garçons gerados para esta instalação"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("no lugar do par de fábrica") != std::string::npos, caso.trocouOFabrica) << log;
+        EXPECT_EQ(log.find(par->Senha), std::string::npos);
+        const std::string aviso = servidor_->Aviso();
+        EXPECT_NE(aviso.find("Configurações > Empresa > Comanda Mobile"), std::string::npos) << aviso;
+        EXPECT_EQ(aviso.find("par de fábrica recusado") != std::string::npos, caso.trocouOFabrica) << aviso;
+        EXPECT_EQ(aviso.find(par->Senha), std::string::npos);
+
+        servidor_->Stop();
+        EXPECT_EQ(servidor_->Aviso(), "") << "parado, nada a dizer";
+        servidor_->Start(0);
+        EXPECT_EQ(TParDoApp::Le(Rota())->Senha, par->Senha) << "o par fica";
+        EXPECT_NE(servidor_->Aviso().find("ainda não vistos"), std::string::npos) << servidor_->Aviso();
+        TParDoApp::MarcaVisto(Rota());
+        EXPECT_EQ(servidor_->Aviso(), "");
+        EXPECT_EQ(LeRota().find("ParVisto"), std::string::npos);
+    }
 }
 
 TEST_F(ServerComandas, RoteamentoMetodosECaminhos) {
@@ -774,13 +848,13 @@ TEST_F(ServerComandas, SenhaDoSupervisorAdivinhadaEsperaOTempoDaRegra) {
     Avanca(60);
     const size_t antes = TamanhoArquivo(ArquivoFalhas());
     for (int i = 0; i < 10; ++i) EXPECT_EQ(EsperaDita(executa("1234")), 840);
-    const std::string recusa = "senha de supervisor recusada sem conferir para 127.0.0.1";
-    EXPECT_EQ(Ocorrencias(AcrescidoDesde(ArquivoFalhas(), antes), recusa), 1u);
     Avanca(60);
     EXPECT_EQ(EsperaDita(executa("1234")), 780);
     const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
-    EXPECT_EQ(Ocorrencias(log, recusa), 2u) << log;
-    EXPECT_NE(log.find("e mais 9 recusas deste endereço"), std::string::npos) << log;
+    EXPECT_NE(log.find("senhas adivinhadas: 0 respostas erradas e 10 tentativas recusadas sem conferir em 0 s, "
+                       "de 1 endereço (127.0.0.1), às senhas de supervisor"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("1234"), std::string::npos);
     EXPECT_EQ(scripts(), 1);
 
@@ -789,7 +863,7 @@ TEST_F(ServerComandas, SenhaDoSupervisorAdivinhadaEsperaOTempoDaRegra) {
     Avanca(1);
     EXPECT_EQ(executa("1234"), "OK");
     EXPECT_EQ(scripts(), 2);
-    EXPECT_EQ(executa("0000"), "senha não confere") << "a senha certa zerou a conta";
+    EXPECT_EQ(executa("0000"), "senha não confere") << "a senha certa zerou a conta do endereço";
 }
 
 // A waiter's password and the app's pair follow the same rule, each an
@@ -813,7 +887,7 @@ TEST_F(ServerComandas, SenhaDoGarcomEParDoAppTambemEsperam) {
         {"par do app",
          [this](const std::string& origem, bool certa) -> std::string {
              const std::string r =
-                 De(origem, "GET /eventos/teste", certa ? ParDoApp : "Basic " + CodificarBase64("belmor:mavel"));
+                 De(origem, "GET /eventos/teste", certa ? ParDoApp : "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":Par-do-Teste-"));
              if (ClienteTcp::Status(r) == 200) return "certa";
              if (ClienteTcp::Status(r) == 401) return "errada";
              const long long espera = EsperaDita(r);
@@ -853,20 +927,261 @@ TEST_F(ServerComandas, SenhaAdivinhadaDeMuitosEnderecosOuConexoesEspera) {
     EXPECT_EQ(EsperaDita(login("127.0.0.50", "x%27y")), 1);
     EXPECT_EQ(ClienteTcp::Status(De("127.0.0.50", "GET /eventos/teste", ParDoApp)), 200);
     Avanca(1);
-    EXPECT_EQ(login("127.0.0.50", "x%27y"), R"([{"codigo":1,"nome":"Ana","foto":null}])");
+    const std::string ana = R"([{"codigo":1,"nome":"Ana","foto":null}])";
+    EXPECT_EQ(login("127.0.0.50", "x%27y"), ana);
+    // That right answer cleared nobody's count: the next guess from a new
+    // address makes every address that never answered right wait 2 s, while
+    // the phone that did is served at once.
+    EXPECT_EQ(login("127.0.0.52", "xy"), R"({"erro":"Login Inválido"})");
+    EXPECT_EQ(EsperaDita(login("127.0.0.53", "x%27y")), 2);
+    EXPECT_EQ(EsperaDita(login("127.0.0.45", "xy")), 2);
+    EXPECT_EQ(login("127.0.0.50", "x%27y"), ana);
 
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(login("127.0.0.51", "xy"), R"({"erro":"Login Inválido"})");
+    // One address's tries sent at once, past its free ones (another waiter, whose account has no run).
+    Grava("update or insert into garcon (codigo, nome, senha) values (2, 'Bia', '" + PasswordHash::Hash("b", 1000) +
+          "') matching (codigo)");
+    const auto login2 = [this](const char* senha) {
+        return ClienteTcp::Corpo(De("127.0.0.51", std::string("GET /eventos/login?codigo=2&senha=") + senha, ParDoApp));
+    };
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(login2("xy"), R"({"erro":"Login Inválido"})");
     std::vector<std::thread> juntas;
     std::atomic<int> conferidas{0}, recusadas{0};
     for (int i = 0; i < 16; ++i)
         juntas.emplace_back([&] {
-            const std::string corpo = login("127.0.0.51", "xy");
+            const std::string corpo = login2("xy");
             if (corpo == R"({"erro":"Login Inválido"})") ++conferidas;
             if (EsperaDita(corpo) > 0) ++recusadas;
         });
     for (auto& t : juntas) t.join();
     EXPECT_EQ(conferidas, 1);
     EXPECT_EQ(recusadas, 15);
+    Grava("delete from garcon where codigo = 2");
+}
+
+// Many addresses guess the app's pair, a waiter's password and the
+// supervisor's as fast as they can (the real clock), past the point where
+// every address that never answered right must wait; meanwhile a phone that
+// answered right keeps using all three and is never refused, nor is the
+// right password of an address that never answered right let in at once.
+TEST_F(ServerComandas, QuemAcertouESempreAtendidoEnquantoOutrosAdivinham) {
+    const int linha = 999999;  // none: the deletion judges the password and finds nothing
+    const std::string telefone = "127.0.0.2";
+    // One round of the phone: the pair, its waiter's login, the supervisor's password.
+    const auto rodada = [&](const std::string& origem) {
+        std::vector<std::string> recusas;
+        const std::string teste = De(origem, "GET /eventos/teste", ParDoApp);
+        if (ClienteTcp::Status(teste) != 200) recusas.push_back("par: " + teste);
+        const std::string login = ClienteTcp::Corpo(De(origem, "GET /eventos/login?codigo=1&senha=x%27y", ParDoApp));
+        if (login != R"([{"codigo":1,"nome":"Ana","foto":null}])") recusas.push_back("login: " + login);
+        const std::string del = ClienteTcp::Corpo(
+            De(origem, "GET /eventos/delpedido?codigo=" + std::to_string(linha) + "&senha=1234", ParDoApp));
+        if (del.find("Erro ao excluir pedido") == std::string::npos) recusas.push_back("supervisor: " + del);
+        return recusas;
+    };
+    ASSERT_EQ(rodada(telefone), std::vector<std::string>{});
+
+    std::atomic<bool> fim{false};
+    std::atomic<int> recusados{0};
+    std::vector<std::thread> adivinhos;
+    // Ten strangers guess the pair; ten phones that have it guess the passwords behind it.
+    for (int a = 0; a < 20; ++a)
+        adivinhos.emplace_back([&, a] {
+            const std::string origem = "127.0.0." + std::to_string(10 + a);
+            const std::string errado = "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":chute" + origem);
+            while (!fim) {
+                if (a < 10) {
+                    if (ClienteTcp::Status(De(origem, "GET /eventos/teste", errado)) == 429) ++recusados;
+                    continue;
+                }
+                if (EsperaDita(De(origem, "GET /eventos/login?codigo=1&senha=chute", ParDoApp)) > 0) ++recusados;
+                if (EsperaDita(De(origem, "GET /eventos/delpedido?codigo=1&senha=chute", ParDoApp)) > 0) ++recusados;
+            }
+        });
+    // The guess is on once even a new address (one that never answered
+    // right) with the right pair, or the waiter's right password, must wait.
+    int novo = 0;
+    const auto novoEspera = [&](const std::function<bool(const std::string&)>& espera) {
+        const auto inicio = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - inicio < 60s)
+            if (espera("127.0.1." + std::to_string(++novo % 250 + 1))) return true;
+        return false;
+    };
+    const bool parEspera = novoEspera([&](const std::string& origem) {
+        return ClienteTcp::Status(De(origem, "GET /eventos/teste", ParDoApp)) == 429;
+    });
+    std::vector<std::string> recusas;
+    for (int i = 0; i < 30 && recusas.empty(); ++i) recusas = rodada(telefone);
+    const bool loginEspera = novoEspera([&](const std::string& origem) {
+        return EsperaDita(ClienteTcp::Corpo(De(origem, "GET /eventos/login?codigo=1&senha=x%27y", ParDoApp))) > 0;
+    });
+    for (int i = 0; i < 10 && recusas.empty(); ++i) recusas = rodada(telefone);
+    fim = true;
+    for (auto& t : adivinhos) t.join();
+    EXPECT_EQ(recusas, std::vector<std::string>{});
+    EXPECT_GT(recusados, 0);
+    EXPECT_TRUE(parEspera) << "quem nunca acertou espera, mesmo com o par certo";
+    EXPECT_TRUE(loginEspera) << "quem nunca acertou espera, mesmo com a senha certa";
+}
+
+// While a phone uses the supervisor's password right every 2.5 s, twenty
+// addresses guess it at every turn for ten minutes: its right answers clear
+// none of their count, so the guesses judged are those of the rule alone (50
+// free, then one after each wait of 1 s, 2 s, 4 s...: 59 in ten minutes),
+// and the phone is never refused.
+TEST_F(ServerComandas, RespostaCertaDeOutroNaoZeraAContaDoAdivinho) {
+    ComRelogioDoTeste();
+    const auto supervisor = [this](const std::string& origem, const char* senha) {
+        return ClienteTcp::Corpo(De(origem, std::string("GET /eventos/delpedido?codigo=999999&senha=") + senha, ParDoApp));
+    };
+    int julgadas = 0, telefoneRecusado = 0;
+    for (long long decimos = 0; decimos < 6000; decimos += 25) {
+        agora_ = decimos / 10;
+        if (supervisor("127.0.0.2", "1234").find("Erro ao excluir pedido") == std::string::npos) ++telefoneRecusado;
+        for (int a = 0; a < 20; ++a)
+            julgadas += supervisor("127.0.0." + std::to_string(10 + a), "chute") == R"({"resposta":"senha não confere"})";
+    }
+    EXPECT_EQ(telefoneRecusado, 0);
+    EXPECT_EQ(julgadas, 59);
+}
+
+// A guess of one password from any number of addresses, each try sent as
+// soon as the last refusal's wait is over: judged 154 times in the first day
+// (50 free, 10 after waits of 1 s to 512 s, then one every 15 minutes) and 96
+// times in the next, whatever the addresses.
+TEST_F(ServerComandas, UmaSenhaEJulgadaNoMaximo154VezesNoPrimeiroDiaE96NosSeguintes) {
+    ComRelogioDoTeste();
+    int origem = 0;
+    const auto julgadasAte = [&](long long fim) {
+        int julgadas = 0;
+        while (agora_ < fim) {
+            const std::string endereco = "127.0.0." + std::to_string(2 + origem++ % 199);
+            const std::string corpo =
+                ClienteTcp::Corpo(De(endereco, "GET /eventos/delpedido?codigo=999999&senha=chute", ParDoApp));
+            if (corpo == R"({"resposta":"senha não confere"})") ++julgadas;
+            else if (const long long espera = EsperaDita(corpo); espera > 0) Avanca(espera);
+            else ADD_FAILURE() << corpo;
+            if (HasFailure()) break;
+        }
+        return julgadas;
+    };
+    EXPECT_EQ(julgadasAte(86400), 154);
+    EXPECT_EQ(julgadasAte(2 * 86400), 96);
+}
+
+// An address waiting after its wrong answers keeps waiting however many new
+// addresses fill the table of runs, and once it is full, new addresses share
+// one run per account: together they get the five free tries of one address.
+TEST_F(ServerComandas, TabelaCheiaNaoDevolveTentativasANinguem) {
+    constexpr size_t entradas = 64;
+    ComRelogioDoTeste(entradas);
+    const auto supervisor = [this](const std::string& origem) {
+        return ClienteTcp::Corpo(De(origem, "GET /eventos/delpedido?codigo=999999&senha=chute", ParDoApp));
+    };
+    const std::string errada = R"({"resposta":"senha não confere"})";
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(supervisor("127.0.0.2"), errada);
+    ASSERT_EQ(EsperaDita(supervisor("127.0.0.2")), 1);
+    // The rest of the table filled by runs of new addresses (32 for the pair,
+    // 31 for a waiter: below each account's own count).
+    for (int a = 0; a < 32; ++a) {
+        const std::string origem = "127.0.0." + std::to_string(10 + a);
+        ASSERT_EQ(ClienteTcp::Status(De(origem, "GET /eventos/teste", "Basic " + CodificarBase64("x:y"))), 401);
+    }
+    for (int a = 0; a < 31; ++a) {
+        const std::string origem = "127.0.0." + std::to_string(50 + a);
+        ASSERT_EQ(ClienteTcp::Corpo(De(origem, "GET /eventos/login?codigo=1&senha=chute", ParDoApp)),
+                  R"({"erro":"Login Inválido"})");
+    }
+    EXPECT_EQ(EsperaDita(supervisor("127.0.0.2")), 1) << "a espera continua";
+    int julgadas = 0, recusadas = 0;
+    for (int a = 0; a < 10; ++a) {
+        const std::string corpo = supervisor("127.0.0." + std::to_string(150 + a));
+        julgadas += corpo == errada;
+        recusadas += EsperaDita(corpo) > 0;
+    }
+    EXPECT_EQ(julgadas, 5);
+    EXPECT_EQ(recusadas, 5);
+}
+
+// Guesses go to pdv.log once a minute, with their size: twenty addresses
+// guessing the pair for five minutes leave five lines, not one per refusal.
+TEST_F(ServerComandas, AdivinhacaoVaiAoRegistroUmaVezPorMinuto) {
+    ComRelogioDoTeste();
+    const size_t antes = TamanhoArquivo(ArquivoFalhas());
+    for (int minuto = 0; minuto <= 5; ++minuto) {
+        for (int vez = 0; vez < (minuto < 5 ? 10 : 1); ++vez)
+            for (int a = 0; a < 20; ++a) {
+                const std::string origem = "127.0.0." + std::to_string(10 + a);
+                De(origem, "GET /eventos/teste", "Basic " + CodificarBase64("x:" + std::to_string(vez)));
+            }
+        Avanca(60);
+    }
+    const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
+    EXPECT_EQ(Ocorrencias(log, "senhas adivinhadas:"), 5u) << log;
+    EXPECT_EQ(Ocorrencias(log, "\n"), 5u) << log;
+    EXPECT_EQ(Ocorrencias(log, "em 0 s, de 20 endereços (127.0.0.10, 127.0.0.11, 127.0.0.12...), às senhas de "
+                               "usuário do app"),
+              5u)
+        << log;
+    EXPECT_NE(log.find("senhas adivinhadas: 50 respostas erradas e 150 tentativas recusadas"), std::string::npos)
+        << log;
+}
+
+// Every write of the app is recorded with the waiter and the phone's
+// address: a deleted line's RESPONSAVEL names them (the waiter logged in last
+// from that phone when the request names none) and TERMINAL this terminal;
+// each write stored leaves a row in gravacoes_app, none a refused one.
+TEST_F(ServerComandas, GravacoesDoAppNomeiamOGarcomEOAparelho) {
+    Grava("delete from gravacoes_app");
+    const std::string fone = "127.0.0.23", outro = "127.0.0.24";
+    ASSERT_EQ(ClienteTcp::Corpo(De(fone, "GET /eventos/login?codigo=1&senha=x%27y", ParDoApp)),
+              R"([{"codigo":1,"nome":"Ana","foto":null}])");
+    const auto cancelada = [](int linha) {
+        return Consulta("select responsavel || '|' || coalesce(terminal, 0) from pedidoscanc where produto = 11 and "
+                        "codigo = (select max(codigo) from pedidoscanc)") +
+               (Consulta("select count(*) from pedidotemp where codigo = " + std::to_string(linha)) == "0" ? ""
+                                                                                                            : " (ficou)");
+    };
+    const std::string doFone = "garçom 1, app 127.0.0.23|1";
+    int l = InsereLinha(11);
+    EXPECT_EQ(ClienteTcp::Status(De(fone, "GET /ExcluirPedido?codigo=" + std::to_string(l), ParDoApp)), 200);
+    EXPECT_EQ(cancelada(l), doFone);
+    l = InsereLinha(11);
+    EXPECT_EQ(ClienteTcp::Corpo(De(fone, "POST /excluipedido", ParDoApp, "codigo=" + std::to_string(l))), "OK");
+    EXPECT_EQ(cancelada(l), doFone);
+    l = InsereLinha(11);
+    EXPECT_EQ(ClienteTcp::Corpo(De(fone, "GET /eventos/delpedido?senha=1234&codigo=" + std::to_string(l), ParDoApp)),
+              R"({"resposta":"OK"})");
+    EXPECT_EQ(cancelada(l), doFone);
+    l = InsereLinha(11);
+    const std::string script = "delete from pedidotemp where codigo = " + std::to_string(l) + ";";
+    EXPECT_NE(ClienteTcp::Corpo(De(fone, "GET /ExecutarScript?senha=1234&sql=" + Codifica(script), ParDoApp))
+                  .find(R"("resposta":"OK")"),
+              std::string::npos);
+    EXPECT_EQ(cancelada(l), doFone);
+    l = InsereLinha(11);
+    EXPECT_EQ(ClienteTcp::Status(De(outro, "GET /ExcluirPedido?codigo=" + std::to_string(l), ParDoApp)), 200);
+    EXPECT_EQ(cancelada(l), "app 127.0.0.24|1") << "nenhum garçom entrou desse aparelho";
+    EXPECT_EQ(ClienteTcp::Corpo(De(outro, "POST /eventos/confpedido", ParDoApp, "sql=" + Codifica(Linha(10)))),
+              R"({"resposta":"OK"})");
+    EXPECT_EQ(ClienteTcp::Corpo(De(fone, "GET /eventos/getPreFechamento?codcli=5&codgarcon=1", ParDoApp)),
+              R"({"resposta":"Pré-fechamento solicitado."})");
+    // Refused: nothing stored, nothing recorded.
+    EXPECT_EQ(ClienteTcp::Corpo(De(fone, "GET /eventos/delpedido?senha=0000&codigo=1", ParDoApp)),
+              R"({"resposta":"senha não confere"})");
+    EXPECT_EQ(ClienteTcp::Corpo(De(fone, "POST /excluipedido", ParDoApp, "codigo=999999")),
+              "R1 Erro ao excluir pedido! 999999");
+
+    const std::vector<std::string> esperadas = {
+        "ExcluirPedido (linha " + std::to_string(l - 4) + ")|garçom 1, app 127.0.0.23",
+        "excluipedido (linha " + std::to_string(l - 3) + ")|garçom 1, app 127.0.0.23",
+        "delpedido (linha " + std::to_string(l - 2) + ")|garçom 1, app 127.0.0.23",
+        "ExecutarScript|garçom 1, app 127.0.0.23",
+        "ExcluirPedido (linha " + std::to_string(l) + ")|app 127.0.0.24",
+        "confpedido (garçom 1, comanda 5)|garçom 1, app 127.0.0.24",
+        "getPreFechamento (garçom 1, comanda 5)|garçom 1, app 127.0.0.23",
+    };
+    EXPECT_EQ(db_->Rows("select evento, responsavel from gravacoes_app order by codigo"), esperadas);
+    EXPECT_EQ(Consulta("select count(*) from gravacoes_app where data is null or hora is null"), "0");
 }
 
 // Sixteen first logins at once of a waiter whose password is still kept in
@@ -2128,7 +2443,8 @@ TEST_F(ServerComandas, InundacaoDoMesmoEnderecoNaoDerrubaPedidos) {
 // ConexoesPorEndereco.
 TEST_F(ServerComandas, ConexoesPorEnderecoDoRotaIni) {
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nConexoesPorEndereco=2\r\n");
+    EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste +
+                "\r\nConexoesPorEndereco=2\r\n");
     TDM dm(pasta_);
     TServerComandas servidor(dm);
     servidor.Start(0);
@@ -2164,7 +2480,7 @@ TEST_F(ServerComandas, PortaEmUsoEReinicio) {
     EXPECT_TRUE(outro.Active());
     EXPECT_EQ(outro.Port(), porta);
     auto c = std::make_unique<httplib::Client>("127.0.0.1", porta);
-    c->set_basic_auth("belmor", "mavelt");
+    c->set_basic_auth(UsuarioDoTeste, SenhaDoTeste);
     EXPECT_EQ(c->Get("/eventos/teste")->body, R"({"conexao":"OK"})");
     outro.Stop();
 }

@@ -1,0 +1,76 @@
+#include "pos/rest/uParDoApp.h"
+
+#include <openssl/rand.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "fiscal/base/FiscBase64.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+constexpr const char* Secao = "RDW";
+
+// `n` characters drawn evenly from `alfabeto` by the system's generator.
+std::string Aleatorio(const char* alfabeto, size_t n) {
+    const size_t tamanho = std::strlen(alfabeto);
+    // Bytes past the last whole multiple of the alphabet's size are drawn again (no bias).
+    const unsigned limite = 256 - 256 % tamanho;
+    std::string texto;
+    while (texto.size() < n) {
+        unsigned char bytes[32];
+        if (RAND_bytes(bytes, sizeof bytes) != 1) throw Exception("Falha ao gerar dados aleatórios");
+        for (unsigned char b : bytes)
+            if (b < limite && texto.size() < n) texto += alfabeto[b % tamanho];
+    }
+    return texto;
+}
+
+} // namespace
+
+std::optional<TParDoApp> TParDoApp::Le(const std::string& arquivoRota) {
+    const TIniFile ini(arquivoRota);
+    TParDoApp par{ini.ReadString(Secao, "Usuario", ""), ini.ReadString(Secao, "Senha", "")};
+    if (par.Senha.empty() || par.Senha == SenhaDeFabrica) return std::nullopt;
+    if (par.Usuario.empty()) par.Usuario = UsuarioDeFabrica;
+    return par;
+}
+
+TParDoApp TParDoApp::Garante(const std::string& arquivoRota, TOrigem& origem) {
+    if (auto par = Le(arquivoRota)) {
+        origem = TOrigem::Guardado;
+        return *par;
+    }
+    TIniFile ini(arquivoRota);
+    origem = ini.ReadString(Secao, "Senha", "").empty() ? TOrigem::Gerado : TOrigem::TrocouOFabrica;
+    const TParDoApp par{"garcons" + Aleatorio("23456789", 4), Aleatorio(Alfabeto, TamanhoDaSenha)};
+    try {
+        // Closed to others before the password reaches it.
+        ini.WriteString(Secao, "ParVisto", "N");
+        std::filesystem::permissions(arquivoRota, std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_write);
+        ini.WriteString(Secao, "Usuario", par.Usuario);
+        ini.WriteString(Secao, "Senha", par.Senha);
+    } catch (const std::exception& e) {
+        throw Exception("Não foi possível gravar o usuário e a senha do app dos garçons em " + arquivoRota + ": " +
+                        e.what());
+    }
+    return par;
+}
+
+bool TParDoApp::Visto(const std::string& arquivoRota) {
+    return TIniFile(arquivoRota).ReadString(Secao, "ParVisto", "S") != "N";
+}
+
+void TParDoApp::MarcaVisto(const std::string& arquivoRota) {
+    TIniFile ini(arquivoRota);
+    if (ini.ValueExists(Secao, "ParVisto")) ini.DeleteKey(Secao, "ParVisto");
+}
+
+std::string TParDoApp::Basic() const { return CodificarBase64(Usuario + ":" + Senha); }
+
+std::string TParDoApp::BasicDeFabrica() {
+    return CodificarBase64(std::string(UsuarioDeFabrica) + ":" + SenhaDeFabrica);
+}
