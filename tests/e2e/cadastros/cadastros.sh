@@ -451,7 +451,7 @@ parte_produtos() {
 
 # Goods receipt: the product code and Tab (the product is looked up), a
 # quantity and a cost typed with a decimal comma, the line processed and
-# saved. The scenario runs under LANG=C.UTF-8: 8,00 is eight whatever the
+# saved (told, and shown selected in the list). The scenario runs under LANG=C.UTF-8: 8,00 is eight whatever the
 # machine's locale.
 parte_entrada() {
   abre TfcadEntrada "Entrada de Produtos"
@@ -470,6 +470,8 @@ parte_entrada() {
   clica btnincprod
   foto processado
   clica advglwbtnbgravar
+  # The save is told, and the list shows the new entry selected.
+  fecha_caixa "^Informação\$" gravada-avisa
   ponto advglwbtnbincluir > /dev/null
   foto gravado
   fecha TfcadEntrada

@@ -218,7 +218,8 @@ TEST_F(Fidelidade, PesquisaDeCartaoComAspas) {
     const auto consulta = std::find_if(pedidos.begin(), pedidos.end(), [](const auto& p) { return p.rota == "OpenQuery"; });
     ASSERT_NE(consulta, pedidos.end());
     EXPECT_EQ(consulta->sql.find("D'"), std::string::npos);
-    EXPECT_NE(consulta->sql.find("and c.nome like cast(:filtro as varchar(300)) order by nome"), std::string::npos);
+    EXPECT_NE(consulta->sql.find("and c.nome like cast(:filtro as varchar(1000)) escape '\\' order by nome"),
+              std::string::npos);
     EXPECT_EQ(consulta->params, json::array({Param("grupo", "inteiro", "1"), Param("filtro", "texto", "%D'ÁVILA%")}));
     EXPECT_TRUE(Mensagens().empty());
 }
