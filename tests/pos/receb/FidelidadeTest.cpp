@@ -224,6 +224,27 @@ TEST_F(Fidelidade, PesquisaDeCartaoComAspas) {
     EXPECT_TRUE(Mensagens().empty());
 }
 
+// "%" and "_" typed are searched as themselves: no card holds them.
+TEST_F(Fidelidade, PesquisaDeCartaoSemCuringas) {
+    TfRecebimento& r = Abre();
+    NoProximo<TfPesqCartoes>([](TfPesqCartoes& p) {
+        for (QRadioButton* filtro : {p.rbNome, p.rbCPF})
+            for (const char* texto : {"%", "_", "D_"}) {
+                filtro->setChecked(true);
+                p.edtPesquisa->setText(texto);
+                p.btnLocalizarClick();
+                EXPECT_EQ(p.grid->rowCount(), 0) << texto;
+            }
+        p.rbNome->setChecked(true);
+        p.edtPesquisa->setText("D'Á");
+        p.btnLocalizarClick();
+        EXPECT_EQ(p.grid->rowCount(), 1);
+        p.close();
+    });
+    r.btnPesqCartaoClick();
+    EXPECT_TRUE(Mensagens().empty());
+}
+
 TEST_F(Fidelidade, PesquisaParaResgateRecusaCartaoSemDireito) {
     Terminal();
     TfRecebimento& r = Abre();
