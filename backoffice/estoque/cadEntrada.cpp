@@ -546,7 +546,8 @@ void TfcadEntrada::InsereItens() {
         codigo.clear();
         insere.Fetch(codigo);
         const int gravada = codigo.at(0).AsInteger();
-        gravadas_ = {linha == 0 ? gravada : std::min(gravadas_.first, gravada), std::max(gravadas_.second, gravada)};
+        gravadas_ = linha == 0 ? std::pair(gravada, gravada)
+                               : std::pair(std::min(gravadas_.first, gravada), std::max(gravadas_.second, gravada));
         ajustaCusto.Execute(dm_.transacao, {registro[punit], registro[codprod], registro[punit]});
     }
 }
