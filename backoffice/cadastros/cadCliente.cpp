@@ -33,7 +33,7 @@ TDescricaoCadastro DescricaoClientes(TDM& dm) {
     d.dados = &dm.qClientes;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},
-                  {"&CPF/CNPJ", "cpfcnpj", TTipoPesquisa::Literal}};
+                  {"&CPF/CNPJ", "cpfcnpj", TTipoPesquisa::Texto}};
     d.consultas = {&dm.qConvenios};
     // The client's password is not a list column.
     d.ocultasNaGrade = {"SENHA", "FOTO"};

@@ -25,7 +25,7 @@ TDescricaoCadastro DescricaoFornecedores(TDM& dm) {
     d.dados = &dm.qFornecedores;
     d.pesquisa = {{"&Código", "codigo", TTipoPesquisa::Codigo},
                   {"&Nome", "nome", TTipoPesquisa::Texto},
-                  {"&CPF/CNPJ", "cpfcnpg", TTipoPesquisa::Literal}};
+                  {"&CPF/CNPJ", "cpfcnpg", TTipoPesquisa::Texto}};
     return d;
 }
 

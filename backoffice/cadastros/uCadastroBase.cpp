@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "backoffice/pesquisas/uTextoPesquisa.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
@@ -441,7 +441,7 @@ void TfCadastroBase::ConfereAlteracaoAlheia() {
     const TDbValue codigo = codigoLido_;
     dados_.Cancel();
     lido_.clear();
-    MostraGravado(codigo);
+    MostraGravados(codigo, codigo);
     MostraGravar(false);
     const std::string inicio = descricao_.registro + " foi " + Flexiona(excluido ? "excluíd" : "alterad") +
                                " em outro terminal depois que você começou a editar; nada foi gravado.";
@@ -452,13 +452,21 @@ void TfCadastroBase::ConfereAlteracaoAlheia() {
                     " " + Flexiona("gravad") + ": faça de novo as suas alterações.");
 }
 
-void TfCadastroBase::MostraGravado(const TDbValue& codigo) {
-    dados_.Refresh();
-    if (!dados_.IsEmpty() && dados_.FieldByName("CODIGO").Value().Equals(codigo)) return;
+void TfCadastroBase::ListaDosCodigos(TDbDataSet& q) {
+    q.SetSQL("select * from " + descricao_.tabela + " where codigo between :de and :ate order by codigo");
+}
+
+void TfCadastroBase::MostraGravados(const TDbValue& de, const TDbValue& ate) {
+    if (dados_.Active()) {
+        dados_.Refresh();
+        if (dados_.Locate("CODIGO", de)) return;
+    }
     dados_.Close();
-    dados_.SetSQL("select * from " + descricao_.tabela + " where codigo = :codigo");
-    dados_.ParamByName("codigo").SetValue(codigo);
+    ListaDosCodigos(dados_);
+    dados_.ParamByName("de").SetValue(de);
+    dados_.ParamByName("ate").SetValue(ate);
     dados_.Open();
+    MostraTotal();
 }
 
 std::string TfCadastroBase::Flexiona(const std::string& radical) const {
@@ -509,8 +517,10 @@ void TfCadastroBase::Gravar() {
         gravacao_.Posta(dados_, dm_.transacao, [this] { DepoisDeGravar(); });
     });
     if (feita == TGravacao::JaEstavaGravada) {
+        // The record stored by the save in doubt, as the server holds it.
+        const TDbValue codigo = dados_.FieldByName("CODIGO").Value();
         dados_.Cancel();
-        dados_.Refresh();
+        MostraGravados(codigo, codigo);
     }
     lido_.clear();
     MostraGravar(false);
@@ -540,10 +550,6 @@ void TfCadastroBase::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& 
         break;
     case TTipoPesquisa::Texto:
         q.SetSQL(base + TextoContem(o.coluna));
-        q.ParamByName("valor").SetValue(TDbValue(Contendo(texto)));
-        break;
-    case TTipoPesquisa::Literal:
-        q.SetSQL(base + o.coluna + " like cast(:valor as varchar(1000))");
         q.ParamByName("valor").SetValue(TDbValue(Contendo(texto)));
         break;
     }

@@ -93,8 +93,7 @@ class TGradeDados;
 
 enum class TTipoPesquisa {
     Codigo,  // the text as a whole number (999999 when it is none), equal
-    Texto,   // upper(column) contains the text in capitals
-    Literal, // column contains the text as typed (CPF/CNPJ)
+    Texto,   // the column holds the text, as every search compares (TextoContem)
 };
 
 struct TOpcaoPesquisa {
@@ -193,6 +192,13 @@ protected:
     virtual void AoFechar() {}
     // Gives q (closed) the statement of the first display.
     virtual void PrimeiraLista(TDbDataSet& q);
+    // Gives q (closed) the statement of the list of the records whose codes
+    // run from :de to :ate, with the columns of the other lists.
+    virtual void ListaDosCodigos(TDbDataSet& q);
+    // The records just saved, codes `de` to `ate`, shown in the list and the
+    // first of them current: the list read again when it holds it, else
+    // those records alone (none when they were deleted since).
+    void MostraGravados(const TDbValue& de, const TDbValue& ate);
     void MostraGravar(bool visivel);
     void MostraTotal();
 
@@ -229,9 +235,6 @@ private:
     // what was read; raises, with the form back on the stored record, when
     // another terminal saved it meanwhile.
     void ConfereAlteracaoAlheia();
-    // Browsing the stored record of that code: the list read again, or the
-    // record alone when the list no longer holds it (none when deleted).
-    void MostraGravado(const TDbValue& codigo);
     // "alterado" / "alterada", as the record's noun asks.
     std::string Flexiona(const std::string& radical) const;
     std::string TextoDoValor(const std::string& campo, const TDbValue& valor) const;

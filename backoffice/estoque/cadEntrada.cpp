@@ -15,8 +15,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "backoffice/estoque/cons_produtos_entrada.h"
-#include "backoffice/pesquisas/uTextoPesquisa.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
@@ -76,6 +78,18 @@ QLineEdit* Texto(QWidget* pai, const char* nome, int tamanho = 0) {
     e->setObjectName(nome);
     if (tamanho) e->setMaxLength(tamanho);
     return e;
+}
+
+// The date searched for: a text that is no date is refused with the form
+// the date takes (the list stays as it was).
+TDateTime DataPesquisada(const std::string& texto) {
+    try {
+        return FormatBR::ParaData(texto);
+    } catch (const EConvertError&) {
+        throw Exception((texto.empty() ? std::string("Informe a data da entrada.")
+                                       : "'" + texto + "' não é uma data válida.") +
+                        " A data deve ser informada neste formato: " + FormatBR::Data(Date()));
+    }
 }
 
 double Total(const TCampoNumero* quant, const TCampoNumero* custo) {
@@ -272,6 +286,10 @@ void TfcadEntrada::PrimeiraLista(TDbDataSet& q) {
     q.SetSQL(std::string(TDM::SqlEntradas) + " where e.codigo = (select max(codigo) from entrada)");
 }
 
+void TfcadEntrada::ListaDosCodigos(TDbDataSet& q) {
+    q.SetSQL(std::string(TDM::SqlEntradas) + " where e.codigo between :de and :ate order by e.codigo");
+}
+
 void TfcadEntrada::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) {
     const std::string base = std::string(TDM::SqlEntradas) + " where ";
     switch (opcao) {
@@ -279,16 +297,10 @@ void TfcadEntrada::MontaPesquisa(TDbDataSet& q, int opcao, const std::string& te
         q.SetSQL(base + "e.codigo = :valor");
         q.ParamByName("valor").SetInteger(CodigoPesquisado(texto));
         break;
-    case 1: {
-        TDateTime dia = Date();
-        try {
-            dia = FormatBR::ParaData(texto);
-        } catch (const EConvertError&) {
-        }
+    case 1:
         q.SetSQL(base + "e.data = :valor");
-        q.ParamByName("valor").SetDate(dia);
+        q.ParamByName("valor").SetDate(DataPesquisada(texto));
         break;
-    }
     default:
         q.SetSQL(base + TextoContem(opcao == 2 ? "e.nota" : "f.nome"));
         q.ParamByName("valor").SetString(Contendo(texto));
@@ -477,14 +489,28 @@ void TfcadEntrada::GravaNovas() {
         Dialogs().ShowTyped(MessageType::Error, "Não existe ítens a serem processados!");
         return;
     }
-    const TGravacaoDe entrada = TGravacaoDe::Registro("A entrada de " + FormatBR::Moeda(TotalDosItens()), true,
+    const Currency total = TotalDosItens();
+    const TGravacaoDe entrada = TGravacaoDe::Registro("A entrada de " + FormatBR::Moeda(total), true,
                               "Os itens continuam na lista; grave de novo.");
-    GravaUmaVez(entrada, [this] { InsereItens(); }, "Erro no processo!");
+    const TGravacao feita = GravaUmaVez(entrada, [this] { InsereItens(); }, "Erro no processo!");
     VoltaAConsulta();
+    MostraNovas(total, feita == TGravacao::Gravada);
 }
 
-void TfcadEntrada::GravaUmaVez(const TGravacaoDe& de, const std::function<void()>& grava, const char* erro) {
-    entrada_.Grava(dm_.transacao, de, [&] {
+void TfcadEntrada::MostraNovas(const Currency& total, bool conta) {
+    const auto [primeira, ultima] = gravadas_;
+    MostraGravados(TDbValue(primeira), TDbValue(ultima));
+    if (!conta) return;
+    const std::string codigos = primeira == ultima ? "nº " + std::to_string(primeira)
+                                                   : "nº " + std::to_string(primeira) + " a " + std::to_string(ultima);
+    Dialogs().ShowTyped(MessageType::Information,
+                        (primeira == ultima ? "Entrada " + codigos + " gravada"
+                                            : "Entradas " + codigos + " gravadas") +
+                            " (total de " + FormatBR::Moeda(total) + "). O estoque foi atualizado.");
+}
+
+TGravacao TfcadEntrada::GravaUmaVez(const TGravacaoDe& de, const std::function<void()>& grava, const char* erro) {
+    return entrada_.Grava(dm_.transacao, de, [&] {
         try {
             grava();
         } catch (const EDbConnectionLost&) {
@@ -500,8 +526,8 @@ void TfcadEntrada::GravaUmaVez(const TGravacaoDe& de, const std::function<void()
 // of lines.
 void TfcadEntrada::InsereItens() {
     TDbStatement insere(dm_.Banco);
-    insere.Prepare(dm_.transacao,
-                   "insert into entrada (data, produto, quant, punit, nota, fornecedor) values (?, ?, ?, ?, ?, ?)");
+    insere.Prepare(dm_.transacao, "insert into entrada (data, produto, quant, punit, nota, fornecedor) "
+                                  "values (?, ?, ?, ?, ?, ?) returning codigo");
     // The stored rows are read in place: moving the table's cursor would
     // redraw the grid for every line.
     std::vector<int> campos;
@@ -512,11 +538,16 @@ void TfcadEntrada::InsereItens() {
     TDbStatement ajustaCusto(dm_.Banco);
     ajustaCusto.Prepare(dm_.transacao, "update produtos set custo = ? where codigo = ? and custo is distinct from ?");
     const int codprod = tbitens.FieldDefs().IndexOf("codprod"), punit = tbitens.FieldDefs().IndexOf("punit");
-    std::vector<TDbValue> valores(campos.size());
+    std::vector<TDbValue> valores(campos.size()), codigo;
     for (int linha = 0; linha < tbitens.RecordCount(); ++linha) {
         const TDbValue* registro = tbitens.RowAt(linha);
         for (size_t i = 0; i < campos.size(); ++i) valores[i] = registro[campos[i]];
         insere.Execute(dm_.transacao, valores);
+        codigo.clear();
+        insere.Fetch(codigo);
+        const int gravada = codigo.at(0).AsInteger();
+        gravadas_ = linha == 0 ? std::pair(gravada, gravada)
+                               : std::pair(std::min(gravadas_.first, gravada), std::max(gravadas_.second, gravada));
         ajustaCusto.Execute(dm_.transacao, {registro[punit], registro[codprod], registro[punit]});
     }
 }
@@ -544,7 +575,6 @@ void TfcadEntrada::GravaAlteracao() {
     }, "Erro ao atualizar!");
     Dialogs().ShowTyped(MessageType::Information, "Atualização realizada com sucesso!");
     VoltaAConsulta();
-    dm_.qentradas.Refresh();
-    dbgrd1->Mostra();
-    MostraTotal();
+    const TDbValue codigo(edtcodalt->text().toInt());
+    MostraGravados(codigo, codigo);
 }

@@ -68,6 +68,7 @@ public:
 
 protected:
     void PrimeiraLista(TDbDataSet& q) override;
+    void ListaDosCodigos(TDbDataSet& q) override;
     void MontaPesquisa(TDbDataSet& q, int opcao, const std::string& texto) override;
     void AoMostrar() override;
     std::string PerguntaExclusao() override { return "Confirma a exclusão da Entrada?"; }
@@ -90,10 +91,15 @@ private:
     void Altera();
     void Grava();
     void GravaNovas();
+    // Inserts the lines; their codes are kept in gravadas_.
     void InsereItens();
+    // The entries just saved shown in the list (the first one current), and
+    // told to the user when `conta` (a save in doubt found stored was told
+    // already).
+    void MostraNovas(const Currency& total, bool conta);
     // `grava` (statements) and its commit as one save, stored once; a
     // failure other than a lost connection is told as `erro`.
-    void GravaUmaVez(const TGravacaoDe& de, const std::function<void()>& grava, const char* erro);
+    TGravacao GravaUmaVez(const TGravacaoDe& de, const std::function<void()>& grava, const char* erro);
     void GravaAlteracao();
     void VoltaAConsulta();
     // The lines into their grid, and their sum under it.
@@ -103,4 +109,7 @@ private:
 
     bool duploCliqueLigado_ = false;
     TGravacaoUnica entrada_;  // the last save of new lines or of an edit
+    // The codes of the entries of the last save of new lines, first and
+    // last (also of a save in doubt found stored later).
+    std::pair<int, int> gravadas_{0, 0};
 };

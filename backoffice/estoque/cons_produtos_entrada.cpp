@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "backoffice/pesquisas/uTextoPesquisa.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uGuarda.h"

@@ -32,13 +32,13 @@ void TfPesqCEST::FormShow() {
 
 void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
     if (opcao == CestPorCodigo)
-        Consulta("select * from CEST where " + CodigoSemZeros("CEST") + " like cast(:valor as varchar(1000)) order by CEST",
+        Consulta("select * from CEST where " + TextoContem(CodigoSemZeros("CEST")) + " order by CEST",
                  Contendo(CodigoTexto(maiusculas)));
     else if (opcao == CestPorDescricao)
         Consulta("select * from CEST where " + TextoContem("DESCRICAO") + " order by descricao",
                  Contendo(maiusculas));
     else
-        Consulta("select * from CEST where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",
+        Consulta("select * from CEST where " + TextoContem("NCM") + " order by NCM",
                  Contendo(maiusculas));
 }
 

@@ -59,7 +59,7 @@ void TfPesqFiscal::Localiza(int opcao, const std::string& maiusculas, const std:
         Consulta("select * from fiscal where codigo = :valor", CodigoPesquisado(maiusculas));
         break;
     case FiscalPorNCM:
-        Consulta("select * from fiscal where upper(NCM) like cast(:valor as varchar(1000)) order by NCM",
+        Consulta("select * from fiscal where " + TextoContem("NCM") + " order by NCM",
                  Contendo(maiusculas));
         break;
     default:

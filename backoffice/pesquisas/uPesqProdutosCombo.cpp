@@ -8,7 +8,6 @@
 #include "platform/FormatBR.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/core/funcoes.h"
-#include "pos/core/funcoesBanco.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 
@@ -73,13 +72,11 @@ void TfPesqProdutosCombo::Localiza(int opcao, const std::string& maiusculas, con
         Consulta(kSelectProdutos + "where p.codigo = :valor order by p.codigo", CodigoPesquisado(maiusculas));
         break;
     case ProdutoComboPorGrupo:
-        Consulta(kSelectProdutos + "where " + NomeSemAcentos("g.nome") +
-                     " like cast(:valor as varchar(1000)) order by p.nome",
+        Consulta(kSelectProdutos + "where " + TextoContem("g.nome") + " order by p.nome",
                  Contendo(maiusculas));
         break;
     default:
-        Consulta(kSelectProdutos + "where " + NomeSemAcentos("p.nome") +
-                     " like cast(:valor as varchar(1000)) order by p.nome",
+        Consulta(kSelectProdutos + "where " + TextoContem("p.nome") + " order by p.nome",
                  Contendo(maiusculas));
     }
 }

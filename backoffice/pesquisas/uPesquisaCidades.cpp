@@ -28,13 +28,9 @@ void TfPesqCidades::FormShow() {
 // The name compares with the column's collation, without regard to case or
 // accents: "SAO PAULO" finds São Paulo.
 void TfPesqCidades::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
-    static const char* const condicao[] = {
-        "where c.ibge like cast(:valor as varchar(1000))",
-        "where c.nome like cast(:valor as varchar(1000))",
-        "where e.uf like cast(:valor as varchar(1000))",
-    };
+    static const char* const coluna[] = {"c.ibge", "c.nome", "e.uf"};
     const int o = opcao == CidadePorIBGE || opcao == CidadePorUF ? opcao : CidadePorNome;
-    Consulta(kSelectCidades + condicao[o] + " order by e.uf, c.nome",
+    Consulta(kSelectCidades + "where " + TextoContem(coluna[o]) + " order by e.uf, c.nome",
              Contendo(o == CidadePorIBGE ? CodigoTexto(maiusculas) : maiusculas));
 }
 

@@ -16,7 +16,7 @@
 
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uFormulario.h"
-#include "backoffice/pesquisas/uTextoPesquisa.h"
+#include "pos/core/uTextoPesquisa.h"
 
 class QButtonGroup;
 class QLabel;

@@ -20,7 +20,30 @@ void EDatabaseError::Raise(const TFbApi& api, const ISC_STATUS* status, const st
     if (IsLoss(status)) throw EDbConnectionLost(status[1]);
     EDatabaseError erro(Interpret(api, status, context), api.sqlcode(status), status[1]);
     erro.Codes = ChainCodes(status);
+    erro.Arguments = ChainArguments(status);
     throw erro;
+}
+
+std::vector<std::vector<std::string>> EDatabaseError::ChainArguments(const ISC_STATUS* status) {
+    std::vector<std::vector<std::string>> arguments;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds) arguments.emplace_back();
+        if (kind == isc_arg_string && !arguments.empty() && *p)
+            arguments.back().emplace_back(reinterpret_cast<const char*>(*p));
+        if (kind == isc_arg_cstring) {
+            const auto length = static_cast<size_t>(*p++);
+            if (!arguments.empty() && *p) arguments.back().emplace_back(reinterpret_cast<const char*>(*p), length);
+        }
+        ++p;
+    }
+    return arguments;
+}
+
+std::string EDatabaseError::ArgumentOf(long gdsCode) const {
+    for (size_t i = 0; i < Codes.size() && i < Arguments.size(); ++i)
+        if (Codes[i] == gdsCode && !Arguments[i].empty()) return Arguments[i].front();
+    return {};
 }
 
 std::vector<long> EDatabaseError::ChainCodes(const ISC_STATUS* status) {

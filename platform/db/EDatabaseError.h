@@ -26,6 +26,8 @@ public:
     static bool Holds(const ISC_STATUS* status, ISC_STATUS gdsCode);
     // Every GDS code of the chain of `status`, the most general first.
     static std::vector<long> ChainCodes(const ISC_STATUS* status);
+    // The text arguments of each code of the chain of `status`, as Arguments.
+    static std::vector<std::vector<std::string>> ChainArguments(const ISC_STATUS* status);
     // Whether `status` says that an established connection broke (the server
     // stopped, the network went away).
     static bool IsLoss(const ISC_STATUS* status);
@@ -43,6 +45,11 @@ public:
     // Error" is followed by what went wrong: a truncation, a character the
     // character set lacks...). Empty for errors of the layer itself.
     std::vector<long> Codes;
+    // The text arguments of each code of Codes, in the same order: a
+    // violated constraint's or index's name, then its table...
+    std::vector<std::vector<std::string>> Arguments;
+    // The first text argument of `gdsCode` in the chain; empty when none.
+    std::string ArgumentOf(long gdsCode) const;
     // For a connection that could not be made: what a person can do about it,
     // in Portuguese, without the password; empty when the cause is not one of
     // the usual ones.

@@ -25,6 +25,7 @@
 #include "platform/os/RegistroFalhas.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EsperaBanco.h"
+#include "pos/core/uChavesUnicas.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -86,8 +87,6 @@ std::string MensagemInesperada(const std::exception* e) {
 // lacks).
 std::string CausaDoCodigo(long codigo) {
     switch (codigo) {
-    case isc_unique_key_violation:
-    case isc_no_dup: return "já existe um registro com este código ou estes dados.";
     case isc_foreign_key: return "o registro está ligado a outro cadastro.";
     case isc_arith_except:
     case isc_string_truncation:
@@ -102,13 +101,27 @@ std::string CausaDoCodigo(long codigo) {
     }
 }
 
+// A value repeated in a key: the key's name (the first argument of the
+// violation) says which field or record repeats. Empty for another failure.
+std::string Repetido(const EDatabaseError& e) {
+    for (long codigo : {isc_unique_key_violation, isc_no_dup})
+        if (e.HasCode(codigo)) return ChaveRepetida(e.ArgumentOf(codigo));
+    return {};
+}
+
+// A refusal of a save says "gravar" and nothing more: what the user typed
+// stays where it was (on the form, in its editing), only the transaction's
+// work was undone.
 std::string MensagemDoBanco(const EDatabaseError& e) {
+    if (const std::string repetido = Repetido(e); !repetido.empty()) return "Não foi possível gravar: " + repetido;
     std::string causa;
     for (auto codigo = e.Codes.rbegin(); causa.empty() && codigo != e.Codes.rend(); ++codigo)
         causa = CausaDoCodigo(*codigo);
     if (causa.empty()) causa = CausaDoCodigo(e.GdsCode);
     if (causa.empty()) causa = "falha no banco de dados (código " + std::to_string(e.GdsCode) + ").";
-    return "Não foi possível gravar ou ler os dados: " + causa + " A operação foi desfeita.";
+    // Refusals only a write meets.
+    if (e.HasCode(isc_foreign_key) || e.HasCode(isc_not_valid)) return "Não foi possível gravar: " + causa;
+    return "Não foi possível gravar ou ler os dados: " + causa + " Nada foi gravado.";
 }
 
 // While the loss is being told (the held input dropped, the reason learnt,

@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/core/uGuarda.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
@@ -36,7 +37,6 @@ constexpr TColuna Colunas[] = {
     {"VLIMITE", "Min. Visitas"}, {"STATUS", "Liberado?"},
 };
 
-const std::string Filtro = "cast(:filtro as varchar(300))";
 
 const QColor Liberado(0x9B, 0xF7, 0xDD);  // the colour value 0xDDF79B (blue, green, red)
 
@@ -115,12 +115,11 @@ TfPesqCartoes::~TfPesqCartoes() = default;
 
 void TfPesqCartoes::btnLocalizarClick() {
     ExecutaComGuarda([this] {
-        // The pattern is longer than the column: the parameter gets a type of its own.
-        const std::string final = rbNome->isChecked()  ? "  and c.nome like " + Filtro + " order by nome"
-                                  : rbCPF->isChecked() ? "  and c.cpf like " + Filtro + " order by cpf"
-                                                       : " and c.codigo like " + Filtro + " order by codigo";
+        const std::string final = rbNome->isChecked()  ? " and " + PadraoContem("c.nome", "filtro") + " order by nome"
+                                  : rbCPF->isChecked() ? " and " + PadraoContem("c.cpf", "filtro") + " order by cpf"
+                                                       : " and " + PadraoContem("c.codigo", "filtro") + " order by codigo";
         TDMRest& fidelidade = ModuloFidelidade();
-        fidelidade.AbreCartoes(final, {{"filtro", TDbValue("%" + edtPesquisa->text().toStdString() + "%")}});
+        fidelidade.AbreCartoes(final, {{"filtro", TDbValue(Contendo(edtPesquisa->text().toStdString()))}});
         MostraCartoes();
         lblTotal->setText(
             QString::fromStdString("Total de Registros Encontrados = " +

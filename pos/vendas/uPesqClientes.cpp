@@ -6,6 +6,7 @@
 
 #include "pos/comum/uCampoNumerico.h"
 #include "pos/core/uGuarda.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -39,12 +40,12 @@ void TfPesqClientes::Localiza(int filtro, const std::string& texto) {
         Abre(DM->qClientes, "select * from clientes where codigo = :valor order by CODIGO", LeInteiro(texto));
         break;
     case ClientePorCpfCnpj:
-        Abre(DM->qClientes, "select * from clientes where CPFCNPJ LIKE cast(:valor as varchar(255)) order by NOME",
-             "%" + texto + "%");
+        Abre(DM->qClientes, "select * from clientes where " + TextoContem("CPFCNPJ") + " order by NOME",
+             Contendo(texto));
         break;
     default:
-        Abre(DM->qClientes, "select * from clientes where NOME LIKE cast(:valor as varchar(255)) order by NOME",
-             "%" + texto + "%");
+        Abre(DM->qClientes, "select * from clientes where " + TextoContem("NOME") + " order by NOME",
+             Contendo(texto));
     }
 }
 

@@ -5,7 +5,7 @@
 #include <QTableWidget>
 
 #include "pos/comum/uCampoNumerico.h"
-#include "pos/core/funcoesBanco.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "pos/core/udm.h"
 
 TfPesqProdutos* fPesqProdutos = nullptr;
@@ -53,14 +53,12 @@ void TfPesqProdutos::Localiza(int filtro, const std::string& texto) {
         qpesqProd.ParamByName("valor").SetInteger(LeInteiro(texto));
         break;
     case ProdutoPorGrupo:
-        qpesqProd.SetSQL(SqlBase + "where " + NomeSemAcentos("g.nome") +
-                         " like cast(:valor as varchar(255)) order by p.nome");
-        qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
+        qpesqProd.SetSQL(SqlBase + "where " + TextoContem("g.nome") + " order by p.nome");
+        qpesqProd.ParamByName("valor").SetString(Contendo(texto));
         break;
     default:
-        qpesqProd.SetSQL(SqlBase + "where " + NomeSemAcentos("p.nome") +
-                         " like cast(:valor as varchar(255)) order by p.nome");
-        qpesqProd.ParamByName("valor").SetString("%" + texto + "%");
+        qpesqProd.SetSQL(SqlBase + "where " + TextoContem("p.nome") + " order by p.nome");
+        qpesqProd.ParamByName("valor").SetString(Contendo(texto));
     }
     qpesqProd.Open();
 }

@@ -56,6 +56,25 @@ TEST_F(CadUsuarios, NewUserPasswordIsStoredAsTheHashOfWhatWasTypedInCapitals) {
         EXPECT_NE(f.dbgrd1->model()->headerData(c, Qt::Horizontal).toString().toUpper(), "SENHA");
 }
 
+// A login already taken: the refusal names the login, what was typed stays
+// in editing, and the corrected login is saved once.
+TEST_F(CadUsuarios, LoginRepetidoDitoPeloNome) {
+    Grava("insert into usuarios (codigo, login, senha) values (3, 'ANA', 'x')");
+    TfcadUsuarios f(*dm_, nullptr);
+    f.FormShow();
+    f.acoes(1);
+    Digita(f.edtLOGIN, "ana");
+    Digita(f.edtSENHA, "abc");
+    EXPECT_EQ(Gravar(f), "Não foi possível gravar: já existe um usuário com este login.");
+    EXPECT_TRUE(f.GravarVisivel());
+    EXPECT_EQ(f.edtLOGIN->text(), "ANA");
+    EXPECT_EQ(Committed("select count(*) from usuarios"), "1");
+    Digita(f.edtLOGIN, "ana maria");
+    EXPECT_EQ(Gravar(f), "");
+    EXPECT_FALSE(f.GravarVisivel());
+    EXPECT_EQ(Committed("select list(login, '|') from (select login from usuarios order by codigo)"), "ANA|ANA MARIA");
+}
+
 TEST_F(CadUsuarios, EditingKeepsThePasswordUnlessANewOneIsTyped) {
     Grava("insert into usuarios (codigo, login, senha) values (1, 'ANA', '" + PasswordHash::Hash("1234", 1000) + "')");
     const std::string antes = Senha("ANA");

@@ -239,13 +239,62 @@ TEST_F(Entrada, PesquisasEPrimeiraLista) {
         int opcao;
         std::string texto;
         int achados;
-    } casos[] = {{0, "abc", 0}, {1, FormatBR::Data(Date()), 2}, {1, "01/01/2001", 0}, {1, "não é data", 2},
+    } casos[] = {{0, "abc", 0}, {1, FormatBR::Data(Date()), 2}, {1, "01/01/2001", 0},
                  {2, "b-", 1},  {2, "'", 0},                     {3, "atacado", 2},     {3, "x' or '1'='1", 0}};
     for (const auto& c : casos) {
         Pesquisa(outra, c.opcao, c.texto);
         EXPECT_EQ(Total(outra), "Total de Registros Encontrados = " + std::to_string(c.achados))
             << c.opcao << " " << c.texto;
     }
+}
+
+// A date that is no date is refused with the reason; the list stays as it was.
+TEST_F(Entrada, DataInvalidaRecusada) {
+    f_->acoes(1);
+    f_->edtnota->setText("A-1");
+    Linha("10", "1", "3,50");
+    f_->acoes(4);
+    Pesquisa(*f_, 3, "atacado");
+    ASSERT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
+    const std::string formato = " A data deve ser informada neste formato: " + FormatBR::Data(Date());
+    for (const std::string texto : {"32/13/2026", "ontem", "31/02/2026", "15/12", ""}) {
+        dialogos_->ClearShown();
+        Pesquisa(*f_, 1, texto);
+        EXPECT_EQ(UltimoDialogo(), (texto.empty() ? std::string("Informe a data da entrada.")
+                                                  : "'" + texto + "' não é uma data válida.") + formato);
+        EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 1") << texto;
+        EXPECT_EQ(dm_->qentradas.FieldByName("NOTA").AsString(), "A-1") << texto;
+    }
+}
+
+// A save shows the entries saved in the list, the first of them selected,
+// whatever the list showed before, and says so; the stock moved once.
+TEST_F(Entrada, NovaEntradaAparecePresaENaLista) {
+    Grava("update produtos set estoque = 46 where codigo = 20");
+    Pesquisa(*f_, 3, "d'oeste");  // a search the new entries are no part of
+    ASSERT_EQ(Total(*f_), "Total de Registros Encontrados = 0");
+    f_->acoes(1);
+    f_->edtnota->setText("NF 77");
+    Linha("20", "12", "10,00");
+    EXPECT_EQ(Gravar(*f_), "Entrada nº 1 gravada (total de R$ 120,00). O estoque foi atualizado.");
+    EXPECT_EQ(Estoque(20), "58.000");
+    EXPECT_EQ(f_->pgPaginas->currentWidget(), f_->pgConsulta);
+    EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
+    EXPECT_EQ(dm_->qentradas.FieldByName("CODIGO").AsInteger(), 1);
+    EXPECT_EQ(f_->dbgrd1->currentIndex().row(), 0);
+    EXPECT_EQ(f_->dbgrd1->Modelo().Texto(0, 0), "1");
+
+    // Two lines; the list of today's entries holds them: it stays, the
+    // first new one selected.
+    Pesquisa(*f_, 1, FormatBR::Data(Date()));
+    f_->acoes(1);
+    Linha("10", "1", "3,50");
+    Linha("30", "2", "1,20");
+    EXPECT_EQ(Gravar(*f_), "Entradas nº 2 a 3 gravadas (total de R$ 5,90). O estoque foi atualizado.");
+    EXPECT_EQ(Total(*f_), "Total de Registros Encontrados = 3");
+    EXPECT_EQ(dm_->qentradas.FieldByName("CODIGO").AsInteger(), 2);
+    EXPECT_EQ(f_->dbgrd1->Modelo().Texto(f_->dbgrd1->currentIndex().row(), 0), "2");
+    EXPECT_EQ(Committed("select count(*) from entrada"), "3");
 }
 
 TEST_F(Entrada, ErrosAoProcessarEGravar) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "backoffice/estoque/cadEntrada.h"
 #include "backoffice/financeiro/cadApagar.h"
 #include "backoffice/pesquisas/uPesqProdutosCombo.h"
+#include "pos/comum/uGradeDados.h"
 #include "pos/core/uGuarda.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
 #include "tests/support/pos/ComRepasse.h"
@@ -256,6 +258,23 @@ protected:
             EXPECT_EQ(Consulta(acao.estoque), acao.estoqueUmaVez);
         }
     }
+    // After a record save in doubt found stored, a registration form's list
+    // shows the record stored, current (a record save: the count of
+    // `linhas` is of its table's rows).
+    void MostraOGravado(const TAcao& acao) {
+        static const std::set<std::string> registros = {"produto", "usuário", "forma de pagamento", "conta a pagar",
+                                                        "entrada de estoque"};
+        auto* f = dynamic_cast<TfCadastroBase*>(form_.get());
+        if (!f || !registros.contains(acao.nome)) return;
+        std::string gravado = acao.linhas;
+        gravado.replace(0, std::string("select count(*)").size(), "select max(codigo)");
+        const TModeloDados& lista = f->dbgrd1->Modelo();
+        int coluna = 0;
+        while (coluna < lista.columnCount() && lista.Colunas()[static_cast<size_t>(coluna)].campo != "CODIGO") ++coluna;
+        ASSERT_LT(coluna, lista.columnCount());
+        ASSERT_GE(f->dbgrd1->currentIndex().row(), 0);
+        EXPECT_EQ(std::stoi(lista.Texto(f->dbgrd1->currentIndex().row(), coluna)), std::stoi(Consulta(gravado)));
+    }
     bool Contou(const std::string& texto) const { return dialogos_->Showed(texto); }
     std::string Dialogos() const { return dialogos_->ShownTexts(); }
     const TAcao& Acao() const {
@@ -294,6 +313,7 @@ TEST_P(GravacaoPerdida, InDoubtTheNextClickAsksAndStoresNothingTwice) {
     if (acao.digitado) {
         EXPECT_FALSE(acao.digitado(*this)) << "still as typed, in editing";
     }
+    MostraOGravado(acao);
 }
 
 // Cut after the unit's work and before its commit: nothing stored (no stock

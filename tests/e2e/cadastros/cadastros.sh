@@ -451,7 +451,8 @@ parte_produtos() {
 
 # Goods receipt: the product code and Tab (the product is looked up), a
 # quantity and a cost typed with a decimal comma, the line processed and
-# saved. The scenario runs under LANG=C.UTF-8: 8,00 is eight whatever the
+# saved (told, and shown selected in the list); a search date that is no
+# date refused. The scenario runs under LANG=C.UTF-8: 8,00 is eight whatever the
 # machine's locale.
 parte_entrada() {
   abre TfcadEntrada "Entrada de Produtos"
@@ -470,8 +471,16 @@ parte_entrada() {
   clica btnincprod
   foto processado
   clica advglwbtnbgravar
+  # The save is told, and the list shows the new entry selected.
+  fecha_caixa "^Informação\$" gravada-avisa
   ponto advglwbtnbincluir > /dev/null
   foto gravado
+  # A search date that is no date is refused, the list left as it was.
+  clica edtValorPesquisa
+  xdotool type --delay 30 "32/13/2026"
+  xdotool key Return
+  fecha_caixa "^Erro\$" data-recusada
+  foto lista-mantida
   fecha TfcadEntrada
   entrada="$(sed -n 's/^conferido: //p' "$trabalho/saida")"
   [[ "$entrada" == "2.000|8.00|16.00" ]] || falha "entrada gravada: '$entrada'"

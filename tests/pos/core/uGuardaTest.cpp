@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <new>
 #include <regex>
@@ -21,6 +23,7 @@
 #include "platform/db/DbEspera.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "pos/core/uChavesUnicas.h"
 #include "tests/support/pos/udmFixture.h"
 #include "tests/support/qt/TeclasDoSistema.h"
 
@@ -71,7 +74,7 @@ TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
         {"logic", [] { throw std::logic_error("unexpected state"); }, "Erro inesperado: falha interna do programa."},
         {"not an exception", [] { throw 42; }, "Erro inesperado: falha desconhecida."},
         {"duplicate key", [this] { Executa("insert into acabamento (codigo, descricao) values (900, 'DE NOVO')"); },
-         "Não foi possível gravar ou ler os dados: já existe um registro com este código ou estes dados."},
+         "Não foi possível gravar: já existe um acabamento com este código."},
         {"text longer than its column",
          [this] { Executa("update acabamento set descricao = '" + std::string(61, 'X') + "' where codigo = 900"); },
          "Não foi possível gravar ou ler os dados: um texto longo demais ou um número fora do intervalo do campo."},
@@ -105,6 +108,55 @@ TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
         q.Open();
         EXPECT_EQ(q.Fields(0).AsInteger(), 0) << c.caso;
     }
+}
+
+// A value repeated in any key of the database is told by what repeats: the
+// key's name, from the database's refusal, names the field or the record.
+TEST_F(GuardaTest, ChaveRepetidaDizOCampo) {
+    const struct {
+        const char* caso;
+        std::vector<std::string> comandos;  // the last one is refused
+        std::string mensagem;
+    } casos[] = {
+        {"primary key", {"insert into acabamento (codigo, descricao) values (901, 'A')",
+                         "insert into acabamento (codigo, descricao) values (901, 'B')"},
+         "Não foi possível gravar: já existe um acabamento com este código."},
+        {"unique constraint", {"insert into usuarios (codigo, login, senha) values (901, 'BIA', 'x')",
+                               "insert into usuarios (codigo, login, senha) values (902, 'BIA', 'y')"},
+         "Não foi possível gravar: já existe um usuário com este login."},
+        {"unique index", {"insert into caixa (codigo, sit) values (901, 'A')",
+                          "insert into caixa (codigo, sit) values (902, 'A')"},
+         "Não foi possível gravar: já existe um caixa aberto."},
+        {"unique index of a column", {"insert into itenspedido (codigo, pedido, lancamento) values (901, 1, 'L-1')",
+                                      "insert into itenspedido (codigo, pedido, lancamento) values (902, 1, 'L-1')"},
+         "Não foi possível gravar: este lançamento já está gravado."},
+    };
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        ExecutaComGuarda([&] {
+            for (const std::string& sql : c.comandos) Executa(sql);
+        });
+        ASSERT_EQ(dialogos_->Shown().size(), 1u) << c.caso;
+        EXPECT_EQ(dialogos_->Shown()[0].text, c.mensagem) << c.caso;
+    }
+}
+
+// Every key of the schema (primary keys, unique constraints and unique
+// indexes) has its own sentence.
+TEST(ChavesUnicas, CadaChaveDoEsquemaTemSuaFrase) {
+    std::ifstream arquivo(std::string(PDV_SOURCE_DIR) + "/resources/schema.sql");
+    ASSERT_TRUE(arquivo);
+    const std::string esquema((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    const std::regex chave(R"((?:CONSTRAINT\s+(\w+)\s+(?:PRIMARY\s+KEY|UNIQUE))|(?:CREATE\s+UNIQUE\s+INDEX\s+(\w+)))",
+                           std::regex::icase);
+    const std::string generica = ChaveRepetida("UMA_CHAVE_QUE_NAO_EXISTE");
+    int chaves = 0;
+    for (auto m = std::sregex_iterator(esquema.begin(), esquema.end(), chave); m != std::sregex_iterator(); ++m) {
+        const std::string nome = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+        ++chaves;
+        EXPECT_NE(ChaveRepetida(nome), generica) << nome;
+    }
+    EXPECT_GT(chaves, 0);
 }
 
 // A broken connection met by a handler or by a refresh on a timer: the

@@ -218,8 +218,30 @@ TEST_F(Fidelidade, PesquisaDeCartaoComAspas) {
     const auto consulta = std::find_if(pedidos.begin(), pedidos.end(), [](const auto& p) { return p.rota == "OpenQuery"; });
     ASSERT_NE(consulta, pedidos.end());
     EXPECT_EQ(consulta->sql.find("D'"), std::string::npos);
-    EXPECT_NE(consulta->sql.find("and c.nome like cast(:filtro as varchar(300)) order by nome"), std::string::npos);
+    EXPECT_NE(consulta->sql.find("and c.nome like cast(:filtro as varchar(1000)) escape '\\' order by nome"),
+              std::string::npos);
     EXPECT_EQ(consulta->params, json::array({Param("grupo", "inteiro", "1"), Param("filtro", "texto", "%D'ÁVILA%")}));
+    EXPECT_TRUE(Mensagens().empty());
+}
+
+// "%" and "_" typed are searched as themselves: no card holds them.
+TEST_F(Fidelidade, PesquisaDeCartaoSemCuringas) {
+    TfRecebimento& r = Abre();
+    NoProximo<TfPesqCartoes>([](TfPesqCartoes& p) {
+        for (QRadioButton* filtro : {p.rbNome, p.rbCPF})
+            for (const char* texto : {"%", "_", "D_"}) {
+                filtro->setChecked(true);
+                p.edtPesquisa->setText(texto);
+                p.btnLocalizarClick();
+                EXPECT_EQ(p.grid->rowCount(), 0) << texto;
+            }
+        p.rbNome->setChecked(true);
+        p.edtPesquisa->setText("D'Á");
+        p.btnLocalizarClick();
+        EXPECT_EQ(p.grid->rowCount(), 1);
+        p.close();
+    });
+    r.btnPesqCartaoClick();
     EXPECT_TRUE(Mensagens().empty());
 }
 
