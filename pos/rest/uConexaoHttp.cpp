@@ -130,7 +130,7 @@ std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequi
 }
 
 // The watch of a reply's receipt looks at the socket first at once, then
-// after Passo, twice as long each time up to PassoMaximo: a phone on the
+// after PassoInicial, twice as long each time up to PassoMaximo: a phone on the
 // bar's Wi-Fi acknowledges within milliseconds, and one that went quiet is
 // looked at a few times a second until its time passes.
 constexpr std::chrono::milliseconds PassoInicial{1};
