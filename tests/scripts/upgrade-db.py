@@ -505,6 +505,7 @@ def with_schema(work, text):
     os.makedirs(os.path.join(root, "scripts"))
     os.makedirs(os.path.join(root, "resources"))
     shutil.copy(UPGRADE, os.path.join(root, "scripts"))
+    shutil.copy(os.path.join(ROOT, "scripts", "rota-ini.sh"), os.path.join(root, "scripts"))
     shutil.copy(os.path.join(ROOT, "resources", "municipios.sql"), os.path.join(root, "resources"))
     with open(os.path.join(root, "resources", "schema.sql"), "w", encoding="utf-8") as f:
         f.write(text)
