@@ -93,9 +93,8 @@ void TServerComandas::Start(int port) {
 std::string TServerComandas::Aviso() const {
     if (!servidor_ || TParDoApp::Visto(rota_)) return "";
     // Short: the status line has little room (the whole story is in pdv.log).
-    return origem_ == TParDoApp::TOrigem::TrocouOFabrica
-               ? "App: par de fábrica recusado; usuário e senha novos: Configurações > Empresa > Comanda Mobile"
-               : "App: usuário e senha novos, ainda não vistos: Configurações > Empresa > Comanda Mobile";
+    return origem_ == TParDoApp::TOrigem::TrocouOFabrica ? "Nova senha do app: Configurações > Empresa > Comanda Mobile"
+                                                         : "Veja a senha do app: Configurações > Empresa > Comanda Mobile";
 }
 
 void TServerComandas::Stop() {
