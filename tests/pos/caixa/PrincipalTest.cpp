@@ -79,7 +79,7 @@ TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     // The pair the start generated is told on the status line (where to see
     // it), with no dialog in the way, and again at the next start while the
     // settings screen has not shown it.
-    const QString aviso = "Veja a senha do app: Configurações > Empresa > Comanda Mobile";
+    const QString aviso = "Senha do app: Configurações > Empresa > Comanda Mobile";
     EXPECT_EQ(principal_->barStatus[1]->text(), aviso);
     EXPECT_EQ(principal_->barStatus[1]->toolTip(), aviso);
     EXPECT_EQ(dialogos_->Shown().size(), dialogos);
