@@ -70,12 +70,13 @@ void TServerComandas::Start(int port) {
     if (servidor_) return;
     rota_ = dm_.vcam + "rota.ini";
     terminal_ = dm_.rota.vTerminal;
-    credenciais_ = TParDoApp::Garante(rota_, origem_).Basic();
-    if (origem_ != TParDoApp::TOrigem::Guardado)
+    TParDoApp::TOrigem origem{};
+    credenciais_ = TParDoApp::Garante(rota_, origem).Basic();
+    if (origem != TParDoApp::TOrigem::Guardado)
         RegistraFalha("Servidor REST",
                       std::string("usuário e senha do app dos garçons gerados para esta instalação em ") + rota_ +
                           " [RDW] Usuario e Senha" +
-                          (origem_ == TParDoApp::TOrigem::TrocouOFabrica ? ", no lugar do par de fábrica, agora recusado"
+                          (origem == TParDoApp::TOrigem::TrocouOFabrica ? ", no lugar do par de fábrica, agora recusado"
                                                                          : "") +
                           ": " + OndeVerOPar);
     conexoes_ = std::make_unique<TPoolConexoes>(dm_.Banco.Params, ConexoesSimultaneas + ListasSimultaneas,
@@ -101,10 +102,9 @@ void TServerComandas::Start(int port) {
 
 std::string TServerComandas::Aviso() const {
     if (!servidor_ || TParDoApp::Visto(rota_)) return "";
-    // Short: the status line has little room (the whole story is in pdv.log).
-    return origem_ == TParDoApp::TOrigem::TrocouOFabrica
-               ? "App: par de fábrica recusado; usuário e senha novos: Configurações > Empresa > Comanda Mobile"
-               : "App: usuário e senha novos, ainda não vistos: Configurações > Empresa > Comanda Mobile";
+    // Short: the status line has little room (the whole story, the factory
+    // pair replaced too, is in pdv.log).
+    return "Senha do app: Configurações > Empresa > Comanda Mobile";
 }
 
 void TServerComandas::Stop() {

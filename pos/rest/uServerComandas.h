@@ -142,7 +142,6 @@ private:
     mutable TParesDeFabrica fabrica_;
     std::string rota_;  // rota.ini of the last start
     int terminal_ = 0;  // this terminal's number (rota.ini [CONEXAO] TERMINAL), read at start
-    TParDoApp::TOrigem origem_ = TParDoApp::TOrigem::Guardado;
     int porta_ = 0;
     std::unique_ptr<TServidorHttp> servidor_;  // after the connections its requests use
 };

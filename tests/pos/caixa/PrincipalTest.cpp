@@ -20,6 +20,7 @@
 #include "pos/caixa/uAbreCaixa.h"
 #include "pos/comum/uTeclado.h"
 #include "pos/core/uFormularios.h"
+#include "pos/rest/uParDoApp.h"
 #include "pos/rest/uServerComandas.h"
 #include "pos/core/uServidorRest.h"
 #include "tests/platform/ui/ModalDriver.h"
@@ -75,16 +76,24 @@ TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     const size_t dialogos = dialogos_->Shown().size();
     principal_->btnServerComandaClick();
     EXPECT_TRUE(rest.servidor.Active());
-    // The factory pair is told on the status line, with no dialog in the way.
-    EXPECT_TRUE(principal_->barStatus[1]->text().startsWith("O servidor do app usa o usuário e a senha de fábrica"))
-        << principal_->barStatus[1]->text().toStdString();
+    // The pair the start generated is told on the status line (where to see
+    // it), with no dialog in the way, and again at the next start while the
+    // settings screen has not shown it.
+    const QString aviso = "Senha do app: Configurações > Empresa > Comanda Mobile";
+    EXPECT_EQ(principal_->barStatus[1]->text(), aviso);
+    EXPECT_EQ(principal_->barStatus[1]->toolTip(), aviso);
     EXPECT_EQ(dialogos_->Shown().size(), dialogos);
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Vermelho);
     EXPECT_EQ(principal_->barStatus[1]->text(), "");
-    // With a pair of the bar's own there is nothing to tell.
-    EscreveRota(LeRota() + "[RDW]\r\nUsuario=bar\r\nSenha=s3gr3do\r\n");
+    principal_->btnServerComandaClick();
+    EXPECT_EQ(principal_->barStatus[1]->text(), aviso);
+    // Once the settings screen has shown it (as when the management menu closes), nothing to tell.
+    TParDoApp::MarcaVisto(Rota());
+    principal_->MostraAvisoServidor();
+    EXPECT_EQ(principal_->barStatus[1]->text(), "");
+    principal_->btnServerComandaClick();
     principal_->btnServerComandaClick();
     EXPECT_TRUE(rest.servidor.Active());
     EXPECT_EQ(principal_->barStatus[1]->text(), "");

@@ -536,15 +536,14 @@ TEST_F(ServerComandas, InstalacaoSemParDaCasaGanhaUmNaPartida) {
         EXPECT_EQ(log.find("no lugar do par de fábrica") != std::string::npos, caso.trocouOFabrica) << log;
         EXPECT_EQ(log.find(par->Senha), std::string::npos);
         const std::string aviso = servidor_->Aviso();
-        EXPECT_NE(aviso.find("Configurações > Empresa > Comanda Mobile"), std::string::npos) << aviso;
-        EXPECT_EQ(aviso.find("par de fábrica recusado") != std::string::npos, caso.trocouOFabrica) << aviso;
+        EXPECT_EQ(aviso, "Senha do app: Configurações > Empresa > Comanda Mobile");
         EXPECT_EQ(aviso.find(par->Senha), std::string::npos);
 
         servidor_->Stop();
         EXPECT_EQ(servidor_->Aviso(), "") << "parado, nada a dizer";
         servidor_->Start(0);
         EXPECT_EQ(TParDoApp::Le(Rota())->Senha, par->Senha) << "o par fica";
-        EXPECT_NE(servidor_->Aviso().find("ainda não vistos"), std::string::npos) << servidor_->Aviso();
+        EXPECT_EQ(servidor_->Aviso(), aviso) << "ainda não visto";
         TParDoApp::MarcaVisto(Rota());
         EXPECT_EQ(servidor_->Aviso(), "");
         EXPECT_EQ(LeRota().find("ParVisto"), std::string::npos);
