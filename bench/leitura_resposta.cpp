@@ -3,9 +3,15 @@
 // parsed, its result cut out and read), in the shapes that cost libxml2 most
 // within the markup MarcacaoAlemDosLimites lets through: the most elements,
 // each with the most attributes, the most namespace declarations in scope at
-// the deepest level libxml2 reads, long attribute values, and the largest
-// distribution answer's Base64. Target: each under 3 s; the counter "MB"
-// is the answer's size.
+// the deepest level libxml2 reads, long attribute values, the most comments
+// and processing instructions, and the largest distribution answer's Base64.
+// Then the shapes that cost the limit check itself most, each refused: a
+// start tag of nothing but '=' (of 100,000 and of the whole 36 MiB), tags of
+// 32 '=' each, long names and blanks before an '=', and the Body filled with
+// empty processing instructions, comments or CDATA sections. Target: each
+// under 3 s, the refusals in proportion to their size; the counter "MB" is
+// the answer's size. Peak memory: run one shape at a time under
+// `/usr/bin/time -v` (--benchmark_filter).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -81,6 +87,41 @@ std::string ValoresLongos() {
     return Envelope(r + "/>");
 }
 
+// The Body filled up to the limit with as many comments or instructions
+// (`inicio`, text, `fim`) as MarcacaoAlemDosLimites lets through, each
+// holding its share of the 36 MiB.
+std::string MaisMarcas(const std::string& inicio, const std::string& fim) {
+    constexpr size_t quantas = 199990;
+    const size_t cada = (kLimite - 4096) / quantas;
+    const std::string marca = inicio + std::string(cada - inicio.size() - fim.size(), 'A') + fim;
+    std::string r;
+    r.reserve(quantas * marca.size());
+    for (size_t i = 0; i < quantas; ++i) r += marca;
+    return kInicio + r + kFim;
+}
+std::string MaisComentarios() { return MaisMarcas("<!--", "-->"); }
+std::string MaisInstrucoes() { return MaisMarcas("<?a ", "?>"); }
+
+// The Body filled up to the limit with `marca`, over and over.
+std::string Repetida(const std::string& marca) {
+    std::string r = kInicio;
+    r.reserve(kLimite);
+    while (r.size() + marca.size() + kFim.size() <= kLimite) r += marca;
+    return r + kFim;
+}
+
+// One start tag of `n` '=' characters.
+std::string Igualdades(size_t n) { return kInicio + "<a " + std::string(n, '=') + ">" + kFim; }
+std::string Igualdades100000() { return Igualdades(100000); }
+std::string IgualdadesAteOLimite() { return Igualdades(kLimite - kInicio.size() - kFim.size() - 4); }
+std::string TagsDe32Igualdades() { return Repetida("<a " + std::string(32, '=') + ">"); }
+// One attribute whose name, then the blanks before its '=', fill the answer.
+std::string NomeLongo() { return kInicio + "<a " + std::string(kLimite - 4096, 'n') + "=\"\"/>" + kFim; }
+std::string BrancosLongos() { return kInicio + "<a n" + std::string(kLimite - 4096, ' ') + "=\"\"/>" + kFim; }
+std::string InstrucoesVazias() { return Repetida("<?a?>"); }
+std::string ComentariosVazios() { return Repetida("<!---->"); }
+std::string CDataVazios() { return Repetida("<![CDATA[]]>"); }
+
 // 50 docZip of the Base64 a document that does not pack takes.
 std::string Distribuicao() {
     std::string r = "<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe\">"
@@ -113,6 +154,16 @@ BENCHMARK_CAPTURE(Ler, MaisAtributos, MaisAtributos)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(Ler, NamespacesFundos, NamespacesFundos)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Ler, ValoresLongos, ValoresLongos)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Ler, Distribuicao, Distribuicao)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, MaisComentarios, MaisComentarios)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, MaisInstrucoes, MaisInstrucoes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, Igualdades100000, Igualdades100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Ler, IgualdadesAteOLimite, IgualdadesAteOLimite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Ler, TagsDe32Igualdades, TagsDe32Igualdades)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, NomeLongo, NomeLongo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, BrancosLongos, BrancosLongos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, InstrucoesVazias, InstrucoesVazias)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, ComentariosVazios, ComentariosVazios)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Ler, CDataVazios, CDataVazios)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -43,6 +43,11 @@ std::string FalhaDaConexao(CURLcode codigo) {
     case CURLE_COULDNT_RESOLVE_HOST: return "O nome do servidor da tabela IBPT não foi encontrado.";
     case CURLE_COULDNT_CONNECT: return "Não foi possível conectar ao servidor da tabela IBPT.";
     case CURLE_OPERATION_TIMEDOUT: return "O servidor da tabela IBPT não respondeu a tempo.";
+    // A body in a content coding that cannot be unpacked: gzip's and
+    // deflate's decoders end in a coding error, brotli's in a write error
+    // (the writer itself refuses only past the size limit, told before).
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WRITE_ERROR: return "O servidor da tabela IBPT enviou o arquivo compactado de forma ilegível.";
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
         return "A conexão segura com o servidor da tabela IBPT falhou (certificado do servidor não confiável ou TLS "

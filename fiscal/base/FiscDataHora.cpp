@@ -202,6 +202,18 @@ std::optional<int> MinutosParaUTC(std::string_view texto) {
     return f[0] == '+' ? -(horas * 60 + minutos) : horas * 60 + minutos;
 }
 
+std::optional<TDateTime> InstanteComFuso(std::string_view texto) {
+    const std::optional<int> minutos = MinutosParaUTC(texto);
+    if (!minutos) return std::nullopt;
+    try {
+        const TDateTime local = TextoISOParaDataHora(RemoverFusoHorario(texto));
+        if (local == TDateTime()) return std::nullopt;
+        return TDateTime(local.Value() + *minutos / 1440.0);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 TDateTime ConverterFusoHorario(std::string_view fuso, bool paraLocal, TDateTime dataHora) {
     if (dataHora == TDateTime()) dataHora = Now();
     const std::string offset = fuso.empty() ? FusoHorarioSistema() : std::string(fuso);

@@ -53,6 +53,10 @@ std::string RemoverFusoHorario(std::string_view texto);
 // reach UTC, by the designator it ends with: "Z", or ±hh:mm of a real offset
 // (minutes up to 59, within ±14:00). None when it ends with no such designator.
 std::optional<int> MinutosParaUTC(std::string_view texto);
+// The instant, in UTC, of an ISO date-time with its offset
+// ("2026-12-15T12:00:05-03:00", "...Z"); none when its offset does not read
+// (MinutosParaUTC) or the date-time does not read.
+std::optional<TDateTime> InstanteComFuso(std::string_view texto);
 // A zero date-time means now, an empty offset the machine's; anything but a
 // ±hh:mm offset that MinutosParaUTC reads gives 0.
 TDateTime ConverterFusoHorario(std::string_view fuso, bool paraLocal, TDateTime dataHora);

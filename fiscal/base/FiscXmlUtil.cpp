@@ -92,39 +92,62 @@ size_t Apos(std::string_view texto, size_t p, std::string_view fim) {
     return f == std::string_view::npos ? f : f + fim.size();
 }
 
-// Whether the attribute whose '=' is at `igual` declares a namespace
-// ("xmlns" or "xmlns:prefix").
-bool DeclaraNamespace(std::string_view texto, size_t igual) {
-    size_t fim = igual;
-    while (fim > 0 && std::isspace(static_cast<unsigned char>(texto[fim - 1]))) --fim;
-    size_t inicio = fim;
-    while (inicio > 0 && !std::isspace(static_cast<unsigned char>(texto[inicio - 1])) && texto[inicio - 1] != '"' &&
-           texto[inicio - 1] != '\'' && texto[inicio - 1] != '<')
-        --inicio;
-    const std::string_view nome = texto.substr(inicio, fim - inicio);
-    return nome == "xmlns" || nome.starts_with("xmlns:");
+// Whether the attribute named `nome` declares a namespace ("xmlns" or
+// "xmlns:prefix").
+bool DeclaraNamespace(std::string_view nome) { return nome == "xmlns" || nome.starts_with("xmlns:"); }
+
+// Whether `c` ends a word of a start tag outside its quoted values: a blank,
+// a quote, '=', '<' or '>'.
+bool SeparaPalavra(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>';
 }
 
-// The start tag at `p`: its attributes (each '=' outside the quoted values)
-// and namespace declarations among them; the position of its '>', npos when
-// the text ends first.
-size_t MarcaDeAbertura(std::string_view texto, size_t p, size_t& atributos, size_t& namespaces) {
-    atributos = namespaces = 0;
+// A start tag as MarcaDeAbertura reads it: its attributes (each '=' outside
+// the quoted values) and the namespace declarations among them; `fim` the
+// position of its '>', npos when the text ends first or the reading stopped
+// at the attribute past CMaximoAtributos.
+struct TMarcaDeAbertura {
+    size_t fim = std::string_view::npos;
+    size_t atributos = 0;
+    size_t namespaces = 0;
+};
+
+// The start tag at `p`, read once from left to right, never back over what
+// was read (each attribute's name is the last word before its '='): the
+// reading stops at the attribute past CMaximoAtributos, so a tag of any
+// length costs time in proportion to it.
+TMarcaDeAbertura MarcaDeAbertura(std::string_view texto, size_t p) {
+    TMarcaDeAbertura m;
     char aspa = 0;
+    size_t inicio = std::string_view::npos;  // where the word being read began
+    std::string_view nome;  // the last word read whole, the name of an '=' that follows
     for (size_t q = p + 1; q < texto.size(); ++q) {
         const char c = texto[q];
         if (aspa) {
             if (c == aspa) aspa = 0;
-        } else if (c == '"' || c == '\'') {
+            continue;
+        }
+        if (!SeparaPalavra(c)) {
+            if (inicio == std::string_view::npos) inicio = q;
+            continue;
+        }
+        if (inicio != std::string_view::npos) {
+            nome = texto.substr(inicio, q - inicio);
+            inicio = std::string_view::npos;
+        }
+        if (c == '"' || c == '\'') {
             aspa = c;
+            nome = {};
         } else if (c == '=') {
-            ++atributos;
-            if (DeclaraNamespace(texto, q)) ++namespaces;
+            if (++m.atributos > CMaximoAtributos) return m;
+            if (DeclaraNamespace(nome)) ++m.namespaces;
+            nome = {};
         } else if (c == '>') {
-            return q;
+            m.fim = q;
+            return m;
         }
     }
-    return std::string_view::npos;
+    return m;
 }
 
 } // namespace
@@ -134,6 +157,9 @@ std::string MarcacaoAlemDosLimites(std::string_view texto) {
     size_t marcas = 0, emEscopo = 0;
     for (size_t p = texto.find('<'); p != std::string_view::npos; p = texto.find('<', p)) {
         const std::string_view resto = texto.substr(p);
+        // A comment, a CDATA section, a processing instruction or a
+        // declaration is one node of libxml2's tree, as an element is.
+        size_t novas = 1;
         if (resto.starts_with("<!--")) {
             p = Apos(texto, p + 4, "-->");
         } else if (resto.starts_with(CDataInicio)) {
@@ -146,23 +172,25 @@ std::string MarcacaoAlemDosLimites(std::string_view texto) {
                 declaradas.pop_back();
             }
             p = Apos(texto, p + 2, ">");
+            novas = 0;
         } else {
-            size_t atributos = 0, namespaces = 0;
-            const size_t fim = MarcaDeAbertura(texto, p, atributos, namespaces);
-            if (fim == std::string_view::npos) break;  // an unended tag: libxml2 stops there
-            if (atributos > CMaximoAtributos)
+            const TMarcaDeAbertura m = MarcaDeAbertura(texto, p);
+            if (m.atributos > CMaximoAtributos)
                 return "tem um elemento com mais de " + std::to_string(CMaximoAtributos) + " atributos";
-            if (emEscopo + namespaces > CMaximoNamespaces)
+            if (m.fim == std::string_view::npos) break;  // an unended tag: libxml2 stops there
+            if (emEscopo + m.namespaces > CMaximoNamespaces)
                 return "tem mais de " + std::to_string(CMaximoNamespaces) + " namespaces declarados ao mesmo tempo";
-            marcas += 1 + atributos;
-            if (marcas > CMaximoMarcas)
-                return "tem mais de " + std::to_string(CMaximoMarcas) + " elementos e atributos";
-            if (texto[fim - 1] != '/') {
-                declaradas.push_back(namespaces);
-                emEscopo += namespaces;
+            if (texto[m.fim - 1] != '/') {
+                declaradas.push_back(m.namespaces);
+                emEscopo += m.namespaces;
             }
-            p = fim + 1;
+            novas = 1 + m.atributos;
+            p = m.fim + 1;
         }
+        marcas += novas;
+        if (marcas > CMaximoMarcas)
+            return "tem mais de " + std::to_string(CMaximoMarcas) +
+                   " elementos, atributos, comentários, instruções e seções CDATA";
     }
     return {};
 }

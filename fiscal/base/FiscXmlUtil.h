@@ -31,11 +31,17 @@ std::string FormaRecusada(std::string_view texto);
 // text's size to read it, in Portuguese ("" when it would not). Its time
 // grows with the square of the attributes of one element and, for each
 // element, with the namespace declarations in scope, and its tree takes a
-// few hundred bytes per element or attribute; so a text to read holds at
-// most 200,000 elements and attributes, 32 attributes on one element
-// (namespace declarations included) and 32 namespace declarations in scope
-// at once. No fiscal document or answer comes near any of them (an NF-e of
-// the 500 KB the authority takes holds some 60,000 at most).
+// few hundred bytes per node; so a text to read holds at most 200,000
+// elements, attributes, comments, processing instructions and CDATA sections
+// in all, 32 attributes on one element (namespace declarations included) and
+// 32 namespace declarations in scope at once. Comments, instructions and
+// CDATA sections are counted, not refused: an answer may carry them beside
+// its result (a server's note, a result wrapped in CDATA) and is read as it
+// is, while each one is a node as an element is. No fiscal document or
+// answer comes near any of them (an NF-e of the 500 KB the authority takes
+// holds some 60,000 at most). The text is read once, from left to right,
+// and a start tag no further than its 33rd attribute, so the check itself
+// takes a time in proportion to the text's size, whatever its shape.
 std::string MarcacaoAlemDosLimites(std::string_view texto);
 // The encoding the XML declaration at the start of the text names (after a
 // UTF-8 byte-order mark and blanks), in lower case; "" for none.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/base/FiscRelogioAutoridade.h"
 #include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/services/FiscDFe.h"
 #include "fiscal/services/FiscNFe.NotasFiscais.h"
@@ -45,6 +46,9 @@ public:
     // The disablement request object; the disablement service writes its own.
     TinutNFe& InutNFe() { return *FInutNFe; }
     TWebServices& WebServices() { return *FWebServices; }
+    // What the authority's answers say of this terminal's clock, each
+    // judged with the one read before it.
+    TRelogioAutoridade& RelogioAutoridade() { return FRelogioAutoridade; }
 
     TStatusFiscNFe Status() const { return FStatus; }
     // A new value is stored and OnStatusChange called; the same value does nothing.
@@ -147,6 +151,7 @@ private:
     std::unique_ptr<TEventoNFe> FEventoNFe;
     std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
+    TRelogioAutoridade FRelogioAutoridade;
     TStatusFiscNFe FStatus = stIdle;
     TFiscDFeDANFe* FDANFE = nullptr;
 };

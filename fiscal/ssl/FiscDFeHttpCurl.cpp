@@ -262,6 +262,10 @@ void TDFeHttpCurl::Execute() {
         Falhar({12017, "a resposta do servidor passou de " + std::to_string(CMaximoResposta / (1024 * 1024)) +
                            " MiB e foi recusada"});
     }
+    // Our writer refuses nothing short of the limit above: a write error is
+    // curl's unpacking of a content coding that cannot be read (brotli's
+    // decoder ends so, where gzip's and deflate's end in a coding error).
+    if (rc == CURLE_WRITE_ERROR) rc = CURLE_BAD_CONTENT_ENCODING;
     if (rc != CURLE_OK) {
         const std::string causa = *erro ? erro : curl_easy_strerror(rc);
         RegistraFalha("HTTPS", URL + ": " + causa);

@@ -103,9 +103,6 @@ constexpr int NFCeInexistente = 217;
 // unknown for good. Neither the issuing terminal's clock nor the time an
 // answer says it was given (an answer may be dated hours off) counts it.
 constexpr double PrazoDeRegistro = 10.0 / (24 * 60);  // days
-// How far the authority admits an emission time off its clock (703 ahead,
-// 704 behind): a terminal further off than that has its documents refused.
-constexpr double AdiantamentoAdmitido = 5.0 / (24 * 60);  // days
 // How a counter's row that the authority does not know yet, but may still
 // register, is told.
 constexpr const char* NaoRegistrada = "Ainda não registrada pela SEFAZ";
@@ -224,36 +221,37 @@ std::string SemResposta(const std::exception& e, int erroInterno, int http) {
     return "a SEFAZ não respondeu (" + Motivo(e, erroInterno) + ")";
 }
 
-// The minutes the authority's clock is ahead of this terminal's (behind
-// when negative) by the moment the answer `retorno` says it was given (its
-// dhRecbto, with its offset), when they differ by more than the authority
-// admits (AdiantamentoAdmitido); else 0, and 0 when the answer does not say
-// its moment with a real offset. Only told to the cashier: no answer's
-// moment decides what becomes of a row.
-int DiferencaDoRelogio(const std::string& retorno) {
-    std::string texto;
-    LeituraRetorno::LerRetorno(retorno, [&texto](const TFiscXmlNode& raiz) {
-        texto = LeituraRetorno::Texto(&raiz, "dhRecbto");
+// What the cashier must know of this terminal's clock by the authority's
+// answer `retorno` of status `cStat`, judged by TRelogioAutoridade with the
+// answer read before it: by how many minutes the clock is off, when that is
+// confirmed; that the answer was dated oddly and the clock is not to be
+// changed by it, when it is off by more than the authority admits without
+// being confirmed; else "". Only told to the cashier: no answer's moment
+// decides what becomes of a row.
+std::string AvisoDoRelogio(const std::string& retorno, int cStat) {
+    std::string dhRecbto;
+    LeituraRetorno::LerRetorno(retorno, [&dhRecbto](const TFiscXmlNode& raiz) {
+        dhRecbto = LeituraRetorno::Texto(&raiz, "dhRecbto");
         return true;
     });
-    const std::optional<TDateTime> momento = InstanteComFuso(texto);
-    if (!momento) return 0;
-    const double adiante = momento->Value() - AgoraUTC().Value();
-    return std::abs(adiante) > AdiantamentoAdmitido ? static_cast<int>(std::lround(adiante * 24 * 60)) : 0;
-}
-
-// What the cashier must know of this terminal's clock, `diferenca` minutes
-// off the authority's (DiferencaDoRelogio); "" when it is not off.
-std::string AvisoDoRelogio(int diferenca) {
-    if (diferenca == 0) return {};
-    return "Relógio deste terminal " + std::to_string(std::abs(diferenca)) + " min " +
-           (diferenca > 0 ? "atrasado" : "adiantado") + " em relação ao da SEFAZ, que conta o prazo: acerte-o.";
+    using TJulgamento = TRelogioAutoridade::TJulgamento;
+    const TJulgamento j = DM->NFCe.RelogioAutoridade().Julgar(dhRecbto, AgoraUTC(), cStat);
+    switch (j.tipo) {
+    case TJulgamento::Confirmado:
+        return "Relógio deste terminal " + std::to_string(std::abs(j.minutos)) + " min " +
+               (j.minutos > 0 ? "atrasado" : "adiantado") + " em relação ao da SEFAZ, que conta o prazo: acerte-o.";
+    case TJulgamento::Estranho:
+        return "Resposta da SEFAZ com data estranha" + (j.momento.empty() ? std::string() : " (" + j.momento + ")") +
+               ": não acerte o relógio por ela.";
+    case TJulgamento::Nada: break;
+    }
+    return {};
 }
 
 // `texto`, what the authority answered, followed by what the cashier must
-// know of this terminal's clock by that answer `retorno`.
-std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retorno) {
-    const std::string relogio = AvisoDoRelogio(DiferencaDoRelogio(retorno));
+// know of this terminal's clock by that answer `retorno` of status `cStat`.
+std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retorno, int cStat) {
+    const std::string relogio = AvisoDoRelogio(retorno, cStat);
     if (relogio.empty()) return texto;
     return texto + (texto.ends_with('.') ? " " : ". ") + relogio;
 }
@@ -367,7 +365,7 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         nfce.NotasFiscais().Clear();
         if (RejeicaoDefinitiva(cStat)) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.RetWS));
+            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.RetWS, cStat));
             return TEnvio::Recusada;
         }
         const std::string motivo = Motivo(e, interno);
@@ -415,13 +413,13 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
 // The authority asked for `chave`, the document kept in `arquivo` loaded
 // into the list when the file holds that key (its protocol then added to
 // it): the answer's status (0 without an answer), `motivo` what it said or
-// why there was no answer, and `diferenca` how far this terminal's clock is
-// from the authority's (DiferencaDoRelogio).
+// why there was no answer, and `relogio` what the cashier must know of this
+// terminal's clock by the answer (AvisoDoRelogio).
 struct TConsultaChave {
     int cStat = 0;
     std::string motivo;
     bool temDocumento = false;
-    int diferenca = 0;
+    std::string relogio;
 };
 TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chave) {
     TFiscNFe& nfce = DM->NFCe;
@@ -436,7 +434,7 @@ TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chav
         r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
     r.cStat = consulta.cStat;
-    if (r.cStat != 0) r.diferenca = DiferencaDoRelogio(consulta.RetWS);
+    if (r.cStat != 0) r.relogio = AvisoDoRelogio(consulta.RetWS, r.cStat);
     return r;
 }
 
@@ -496,9 +494,9 @@ struct TSituacao {
     TConsultaChave Consulta;  // that key's query (its document loaded when kept)
     bool Desconhecidas = true;  // none authorised, and each answered 217
     std::string Motivo;  // why one could not be asked; else what the first 217 said
-    // How far this terminal's clock is from the authority's, by the last
-    // answer that said its moment (TConsultaChave::diferenca).
-    int Diferenca = 0;
+    // What the cashier must know of this terminal's clock by the last
+    // answer (TConsultaChave::relogio).
+    std::string Relogio;
 };
 TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     TSituacao s;
@@ -506,7 +504,7 @@ TSituacao ConsultaEnviados(const std::vector<TDocumentoEnviado>& enviados) {
     for (const TDocumentoEnviado& d : enviados) {
         DM->NFCe.NotasFiscais().Clear();
         TConsultaChave consultada = ConsultaChave(d.Xml, d.Chave);
-        if (consultada.cStat != 0) s.Diferenca = consultada.diferenca;
+        if (consultada.cStat != 0) s.Relogio = consultada.relogio;
         if (TFiscNFe::CstatProcessado(consultada.cStat)) {
             s.Autorizada = d.Chave;
             s.Consulta = std::move(consultada);
@@ -548,11 +546,10 @@ TDateTime RegistravelAteParaOCaixa(TDbRecordSet& linha) {
 }
 
 // The row's message `mensagem`, then what the cashier must know of this
-// terminal's clock (AvisoDoRelogio), then `motivo` in brackets; the reason
-// goes when it would cut the clock's warning.
-std::string MensagemDaLinha(const std::string& mensagem, int diferenca, const std::string& motivo) {
+// terminal's clock, `relogio` (AvisoDoRelogio), then `motivo` in brackets;
+// the reason goes when it would cut the clock's warning.
+std::string MensagemDaLinha(const std::string& mensagem, const std::string& relogio, const std::string& motivo) {
     std::string texto = mensagem;
-    const std::string relogio = AvisoDoRelogio(diferenca);
     if (!relogio.empty()) texto += (texto.empty() ? "" : " ") + relogio;
     const std::string comMotivo = texto.empty() ? motivo : texto + " (" + motivo + ")";
     return utf8::Left(relogio.empty() || utf8::Length(comMotivo) <= 250 ? comMotivo : texto, 250);
@@ -598,9 +595,9 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
                                    FormatBR::DataHora(RegistravelAteParaOCaixa(linha)) +
                                    ": ela continua sendo consultada; não emita outra NFC-e para este pedido.";
         Executa(t, SqlNaoRegistrada,
-                {{"mensagem", MensagemDaLinha(espera, s.Diferenca, s.Motivo)}, {"codigo", codigo}});
+                {{"mensagem", MensagemDaLinha(espera, s.Relogio, s.Motivo)}, {"codigo", codigo}});
     } else {
-        Executa(t, SqlEspera, {{"mensagem", MensagemDaLinha("", s.Diferenca, s.Motivo)}, {"codigo", codigo}});
+        Executa(t, SqlEspera, {{"mensagem", MensagemDaLinha("", s.Relogio, s.Motivo)}, {"codigo", codigo}});
     }
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
@@ -824,7 +821,7 @@ std::string EnviaDeNovo(int codigo) {
         if (cStat == Duplicidade || cStat == DuplicidadeOutraChave)
             return ResolveDuplicada(codigo, nfce.WebServices().Enviar.xMotivo);
         if (RejeicaoDefinitiva(cStat) || interno == NomeNaoResolvido || interno == ConexaoFalhou) {
-            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.RetWS);
+            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.RetWS, cStat);
             VoltaOffLine(codigo, recusa);
             throw Exception("A NFC-e não foi autorizada: " + recusa);
         }

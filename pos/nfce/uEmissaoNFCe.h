@@ -10,8 +10,9 @@
 // - a definite rejection deletes the rows, so that the order can be issued
 //   again, and shows the authority's reason in an error box and, when the
 //   time of its answer shows this terminal's clock more than five minutes
-//   off the authority's, by how many minutes (a document dated off by more
-//   than that is refused);
+//   off the authority's, by how many minutes when that can be so, else that
+//   the answer was dated oddly (TRelogioAutoridade; a document dated off by
+//   more than that is refused);
 // - a request that never left the terminal (the authority's name not
 //   resolved, its server not reached) deletes them too;
 // - no answer (time-out, a cut connection, an answer that cannot be read,
@@ -67,7 +68,8 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 // on the server's clock, from this terminal's clock in the issuer's state
 // time) and not to issue another NFC-e for the order, with what the
 // answer tells of this terminal's clock when it is more than five minutes
-// off the authority's, and marked (NAO_REGISTRADA) so that a late authorisation
+// off the authority's (by how much, when that can be so, else that the
+// answer was dated oddly: TRelogioAutoridade), and marked (NAO_REGISTRADA) so that a late authorisation
 // is told to the cashier whatever message the row takes meanwhile. Without
 // an answer the row waits with the reason and the time of the query (a row
 // waiting for more than a day is also told to the cashier, with its

@@ -26,15 +26,3 @@ TDateTime AgoraUTC() {
 TDateTime HoraDoEmitente(TDateTime utc) {
     return ConverterFusoHorario(ObterFusoHorario(UFDoEmitente(), utc), true, utc);
 }
-
-std::optional<TDateTime> InstanteComFuso(const std::string& texto) {
-    const std::optional<int> minutos = MinutosParaUTC(texto);
-    if (!minutos) return std::nullopt;
-    try {
-        const TDateTime local = TextoISOParaDataHora(RemoverFusoHorario(texto));
-        if (local == TDateTime()) return std::nullopt;
-        return TDateTime(local.Value() + *minutos / 1440.0);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}

@@ -3,12 +3,10 @@
 // row (the cancellation's time limit, how far this terminal's clock is from
 // the authority's) gives the same answer on every terminal, whatever zone
 // each one is set to: the document's emission time with the offset its
-// dhEmi carries, the authority's answers with the offset of their dhRecbto,
-// and this terminal's clock as the documents it builds are dated. What the
-// cashier reads is shown in the issuer's state time, as the documents show
-// it. (The minutes in which the authority may still register a row go by
+// dhEmi carries, and this terminal's clock as the documents it builds are
+// dated. What the cashier reads is shown in the issuer's state time, as the
+// documents show it. (The minutes in which the authority may still register a row go by
 // the database server's clock instead, which every terminal shares.)
-#include <optional>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -24,8 +22,3 @@ TDateTime AgoraUTC();
 // The instant `utc` as the wall time of the issuer's state of the settings
 // row.
 TDateTime HoraDoEmitente(TDateTime utc);
-
-// The instant, in UTC, of an ISO date-time with its offset
-// ("2026-12-15T12:00:05-03:00", "...Z"); none when its offset does not read
-// (MinutosParaUTC) or the date-time does not read.
-std::optional<TDateTime> InstanteComFuso(const std::string& texto);

@@ -224,6 +224,12 @@ protected:
         http.Get("/cortado.csv", [](const httplib::Request&, httplib::Response& res) {
             TServidorHttpsTeste::CortarResposta(res, Nova.substr(0, 100), Nova.size());
         });
+        // The table labelled as packed, after a byte that is a whole
+        // brotli stream (empty).
+        http.Get(R"(/rotulada/(.+)\.csv)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Content-Encoding", req.matches[1].str());
+            res.set_content("\x06" + Nova, "text/csv");
+        });
         servidor_->Iniciar();
     }
     void TearDown() override {
@@ -287,6 +293,7 @@ TEST_F(DownloadNCM, DownloadQueFalhaNaoMudaNada) {
         res.set_content(Nova, "text/csv");
     });
     estranho.Iniciar();
+    const char* const ilegivel = "O servidor da tabela IBPT enviou o arquivo compactado de forma ilegível.";
     const struct {
         const char* nome;
         std::string url;
@@ -301,6 +308,8 @@ TEST_F(DownloadNCM, DownloadQueFalhaNaoMudaNada) {
         {"página que não é a tabela", servidor_->Url("/login.html"), "cabeçalho"},
         {"não encontrado", servidor_->Url("/nada.csv"), "HTTP 404"},
         {"resposta cortada", servidor_->Url("/cortado.csv"), ""},
+        {"rotulada br sem ser", servidor_->Url("/rotulada/br.csv"), ilegivel},
+        {"rotulada gzip sem ser", servidor_->Url("/rotulada/gzip.csv"), ilegivel},
     };
     TfImportaNCM f(*dm_, nullptr);
     f.FormShow();

@@ -72,11 +72,22 @@ TEST(FiscXmlUtil, MarkupPastTheParsersLinearTimeIsRefused) {
         for (int i = 1; i < n; ++i) r += "<a/>";
         return r + "</r>";
     };
+    const auto espacados = [](int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += "<e xmlns:p" + std::to_string(i) + " = 'u'>";
+        return r;
+    };
+    const auto repetida = [](const std::string& marca, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += marca;
+        return r;
+    };
     std::string fechadosPorMarca;
     for (int i = 0; i < 40; ++i) fechadosPorMarca += "<e xmlns:p='u'></e>";
     const std::string atributosDemais = "tem um elemento com mais de 32 atributos";
     const std::string namespacesDemais = "tem mais de 32 namespaces declarados ao mesmo tempo";
-    const std::string marcasDemais = "tem mais de 200000 elementos e atributos";
+    const std::string marcasDemais =
+        "tem mais de 200000 elementos, atributos, comentários, instruções e seções CDATA";
     struct Caso {
         const char* nome;
         std::string texto, motivo;
@@ -97,6 +108,15 @@ TEST(FiscXmlUtil, MarkupPastTheParsersLinearTimeIsRefused) {
         {"200.001 elementos", elementos(200001), marcasDemais},
         {"200.000 elementos e um atributo", elementos(200000).replace(1, 1, "r x='1'"), marcasDemais},
         {"marca sem fim", "<a" + atributos(10), ""},
+        {"33 atributos numa marca sem fim", "<a" + atributos(33), atributosDemais},
+        {"uma marca de 100.000 sinais de igual", "<a " + std::string(100000, '=') + ">", atributosDemais},
+        {"declarações com brancos em volta do igual", espacados(33), namespacesDemais},
+        {"200.000 marcas com um comentário, uma instrução e um CDATA",
+         elementos(199997).replace(3, 0, "<!--x--><?p?><![CDATA[y]]>"), ""},
+        {"um comentário a mais", elementos(200000).replace(3, 0, "<!---->"), marcasDemais},
+        {"instruções vazias", "<r>" + repetida("<?a?>", 200000) + "</r>", marcasDemais},
+        {"comentários vazios", "<r>" + repetida("<!---->", 200000) + "</r>", marcasDemais},
+        {"seções CDATA vazias", "<r>" + repetida("<![CDATA[]]>", 200000) + "</r>", marcasDemais},
     };
     for (const Caso& c : casos) EXPECT_EQ(MarcacaoAlemDosLimites(c.texto), c.motivo) << c.nome;
 }

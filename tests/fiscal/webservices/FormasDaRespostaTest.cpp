@@ -204,12 +204,23 @@ TEST_F(FormasDaResposta, EveryServiceReadsItsAnswerPackedByABalancer) {
         EXPECT_NE(pedido.Codificacoes.find("gzip"), std::string::npos) << pedido.Servico;
         EXPECT_NE(pedido.Codificacoes.find("deflate"), std::string::npos) << pedido.Servico;
     }
-    // A coding the transport does not unpack is refused, told in Portuguese.
-    autoridade->Codificacao = "compress";
-    EXPECT_NE(Erro([&] { nfe->WebServices().StatusServico.Executar(); })
-                  .find("a resposta do servidor veio compactada de forma ilegível"),
-              std::string::npos);
-    autoridade->Codificacao.clear();
+    // A coding the transport does not unpack, or a body that is not in the
+    // coding its label names, is refused, told in Portuguese the same way:
+    // the plain answer, or one after a byte that is a whole brotli stream
+    // (empty), which brotli's decoder refuses differently.
+    const std::string brotliVazio = "\x06";
+    for (const std::string& antes : {std::string(), brotliVazio}) {
+        for (const char* codificacao : {"compress", "br", "zstd", "gzip, br"}) {
+            SCOPED_TRACE(codificacao + std::string(antes.empty() ? "" : " após um brotli vazio"));
+            autoridade->Codificacao = codificacao;
+            autoridade->FormaDaResposta = [&antes](const std::string& corpo) { return antes + corpo; };
+            const std::string erro = Erro([&] { nfe->WebServices().StatusServico.Executar(); });
+            EXPECT_NE(erro.find("a resposta do servidor veio compactada de forma ilegível"), std::string::npos)
+                << erro;
+            autoridade->Codificacao.clear();
+            autoridade->FormaDaResposta = nullptr;
+        }
+    }
 }
 
 // The result element `elemento` of the plain envelope, whole.

@@ -594,17 +594,23 @@ TEST_F(EmissaoNFCeTest, ACounterSendRegisteredLateAfterA217KeepsItsRowUntilItCan
 // A terminal an hour behind the authority's clock (the authority an hour
 // ahead): the authority's 217, an hour ahead of the terminal, changes
 // nothing of the minutes the row waits, ten since its send on the database
-// server's clock, but its message tells the cashier that this terminal's
-// clock is an hour behind. Once those minutes have passed the row goes and
-// the order is issued again (the clock set right).
-TEST_F(EmissaoNFCeTest, AClockBehindTheAuthoritysIsToldWithTheRowsMessage) {
+// server's clock. Its first answer is only told as dated oddly (one answer
+// may be); the second, an hour ahead again, confirms it, and the row's
+// message tells the cashier that this terminal's clock is an hour behind.
+// Once those minutes have passed the row goes and the order is issued again
+// (the clock set right).
+TEST_F(EmissaoNFCeTest, AClockBehindTheAuthoritysIsToldWithTheRowsMessageOnceTwoAnswersAgree) {
     FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 0, 0), 3600);
     PedidoCartaoEDinheiro();
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
     EXPECT_TRUE(Emite());
     EnviadaHa(6);
     FixaRelogio(EncodeDateTime(2026, 12, 15, 12, 4, 0), 3600);
-    const std::string mensagem = Aguarda(30, EncodeDateTime(2026, 12, 15, 12, 4, 0), ConsultaNFCePendentes);
+    std::string mensagem = Aguarda(30, EncodeDateTime(2026, 12, 15, 12, 4, 0), ConsultaNFCePendentes);
+    EXPECT_TRUE(mensagem.ends_with(" para este pedido. Resposta da SEFAZ com data estranha (15/12/2026 "
+                                   "13:04:00 -03:00): não acerte o relógio por ela."))
+        << mensagem;
+    mensagem = Aguarda(30, EncodeDateTime(2026, 12, 15, 12, 4, 0), ConsultaNFCePendentes);
     EXPECT_TRUE(mensagem.ends_with(" para este pedido. Relógio deste terminal 60 min atrasado em relação ao da "
                                    "SEFAZ, que conta o prazo: acerte-o."))
         << mensagem;
@@ -617,14 +623,90 @@ TEST_F(EmissaoNFCeTest, AClockBehindTheAuthoritysIsToldWithTheRowsMessage) {
     ConfereAutorizacoes();
 }
 
+// The moments the authority's answers (217 to a send it lost) say, each
+// judged with the one before it, this terminal's clock right (São Paulo's
+// time, -03:00): a moment a day off, with +14:00, with the -02:00 of a
+// daylight saving that no longer exists, or of 1969 is told as dated oddly
+// and never as a clock to move, however many times it comes; the right one
+// says nothing; an hour off is dated oddly the first time and told as the
+// clock an hour behind only when the next answer agrees within two minutes,
+// and not when it does not. Each case starts after the answer that deletes
+// the previous case's row, dated right.
+TEST_F(EmissaoNFCeTest, TheClockIsToldOnlyByAnAnswersMomentThatCanBeSo) {
+    const TDateTime inicio = EncodeDateTime(2026, 12, 15, 12, 0, 0);
+    const auto as = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
+    const auto dataHora = [](TDateTime hora, const char* fuso) { return DataHoraParaISO(hora) + fuso; };
+    const auto estranha = [](const std::string& momento) {
+        return "Resposta da SEFAZ com data estranha (" + momento + "): não acerte o relógio por ela.";
+    };
+    const std::string certa = "";  // the answer as the authority dates it
+    const struct {
+        const char* caso;
+        std::vector<std::string> dhRecbto;  // of each answer in turn
+        std::vector<std::string> relogio;   // what the row's message then says of the clock ("" nothing)
+    } casos[] = {
+        {"um dia antes",
+         {dataHora(as(4 - 1440), "-03:00"), dataHora(as(4 - 1440), "-03:00")},
+         {estranha("14/12/2026 12:04:00 -03:00"), estranha("14/12/2026 12:04:00 -03:00")}},
+        {"com +14:00",
+         {dataHora(as(4), "+14:00"), dataHora(as(4), "+14:00")},
+         {estranha("15/12/2026 12:04:00 +14:00"), estranha("15/12/2026 12:04:00 +14:00")}},
+        {"com o -02:00 de um horário de verão que acabou",
+         {dataHora(as(4), "-02:00"), dataHora(as(4), "-02:00")},
+         {estranha("15/12/2026 12:04:00 -02:00"), estranha("15/12/2026 12:04:00 -02:00")}},
+        {"em 1969", {"1969-12-31T21:00:00-03:00"}, {estranha("31/12/1969 21:00:00 -03:00")}},
+        {"com um fuso que não existe", {dataHora(as(4), "-99:99")}, {"Resposta da SEFAZ com data estranha: "
+                                                                     "não acerte o relógio por ela."}},
+        {"a certa", {certa, certa}, {"", ""}},
+        {"duas que concordam",
+         {dataHora(as(64), "-03:00"), dataHora(as(65), "-03:00")},
+         {estranha("15/12/2026 13:04:00 -03:00"),
+          "Relógio deste terminal 61 min atrasado em relação ao da SEFAZ, que conta o prazo: acerte-o."}},
+        {"duas que discordam",
+         {dataHora(as(64), "-03:00"), dataHora(as(-56), "-03:00")},
+         {estranha("15/12/2026 13:04:00 -03:00"), estranha("15/12/2026 11:04:00 -03:00")}},
+    };
+    int pedido = 30;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        FixaRelogio(inicio);
+        PedidoCartaoEDinheiro(pedido);
+        autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Falha500});
+        EXPECT_TRUE(Emite(pedido));
+        EnviadaHa(6, pedido);
+        FixaRelogio(as(4));
+        for (size_t i = 0; i < c.dhRecbto.size(); ++i) {
+            SCOPED_TRACE(i);
+            autoridade_->FormaDaResposta = [dh = c.dhRecbto[i]](const std::string& corpo) {
+                const size_t d = corpo.find("<dhRecbto>");
+                if (dh.empty() || d == std::string::npos) return corpo;
+                return corpo.substr(0, d + 10) + dh + corpo.substr(corpo.find("</dhRecbto>", d));
+            };
+            const std::string mensagem = Aguarda(pedido, as(4), ConsultaNFCePendentes);
+            autoridade_->FormaDaResposta = nullptr;
+            if (c.relogio[i].empty()) {
+                EXPECT_EQ(mensagem.find("Relógio"), std::string::npos) << mensagem;
+                EXPECT_EQ(mensagem.find("estranha"), std::string::npos) << mensagem;
+            } else {
+                EXPECT_TRUE(mensagem.ends_with(" para este pedido. " + c.relogio[i])) << mensagem;
+            }
+        }
+        EnviadaHa(11, pedido);
+        ConsultaNFCePendentes();
+        EXPECT_EQ(Consulta("select count(*) from nfce where pedido = " + std::to_string(pedido)), "0");
+        ++pedido;
+    }
+}
+
 // The issuing terminal three hours ahead of the authority, its send kept by
 // the authority (HTTP 500), which refuses the document when it comes to
 // process it (dated ahead of its clock): the row waits no longer than ten
 // minutes since its send on the database server's clock, its message
-// saying that this terminal's clock is 180 minutes ahead. The next issue on
-// that clock is refused, and the cashier reads the authority's reason with
-// the same warning; so does whoever sends again an NFC-e saved for later,
-// and so does its row. With the clock set right every order is issued.
+// saying that the first answer was dated oddly, then, the second agreeing,
+// that this terminal's clock is 180 minutes ahead. The next issue on that
+// clock is refused for its time (703), which confirms it: the cashier reads
+// the authority's reason with the same warning; so does whoever sends again
+// an NFC-e saved for later, and so does its row. With the clock set right every order is issued.
 TEST_F(EmissaoNFCeTest, ATerminalHoursAheadWaitsTheServersMinutesAndIsToldWhyItIsRefused) {
     const TDateTime adiantado = EncodeDateTime(2026, 12, 15, 15, 0, 0);
     const auto depois = [&adiantado](int minutos) { return TDateTime(adiantado.Value() + minutos / 1440.0); };
@@ -640,7 +722,12 @@ TEST_F(EmissaoNFCeTest, ATerminalHoursAheadWaitsTheServersMinutesAndIsToldWhyItI
         EnviadaHa(minutos, 30);
         SCOPED_TRACE(minutos);
         const std::string mensagem = Aguarda(30, depois(minutos), ConsultaNFCePendentes);
-        EXPECT_NE(mensagem.find(relogio), std::string::npos) << mensagem;
+        // The first answer alone is only dated oddly; the second agrees.
+        EXPECT_NE(mensagem.find(minutos == 6 ? "Resposta da SEFAZ com data estranha (15/12/2026 12:06:00 -03:00): "
+                                               "não acerte o relógio por ela."
+                                             : relogio),
+                  std::string::npos)
+            << mensagem;
     }
     EXPECT_EQ(autoridade_->ProtocoloDe(chave), "");
 
@@ -677,6 +764,43 @@ TEST_F(EmissaoNFCeTest, ATerminalHoursAheadWaitsTheServersMinutesAndIsToldWhyItI
     ConfereAutorizacoes();
 }
 
+// The authority's refusal of this terminal's own NFC-e for its time (703,
+// emitted after the authority received it) confirms by itself the clock its
+// answer shows, three hours ahead, with no answer before it; an answer of
+// that refusal dated with +14:00, or dated so that the clock would be
+// behind, confirms nothing, and the cashier reads the authority's reason
+// alone.
+TEST_F(EmissaoNFCeTest, ARefusalForTheTimeConfirmsTheClockItsAnswerShows) {
+    FixaRelogio(EncodeDateTime(2026, 12, 15, 15, 0, 0), -3 * 3600);
+    const std::string recusa = "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento";
+    const struct {
+        const char* caso;
+        std::string dhRecbto;  // "" for the answer as the authority dates it
+        std::string mensagem;
+    } casos[] = {
+        {"a resposta da SEFAZ", "",
+         recusa + ". Relógio deste terminal 180 min adiantado em relação ao da SEFAZ, que conta o prazo: acerte-o."},
+        {"com +14:00", "2026-12-15T12:00:00+14:00", recusa},
+        {"com o terminal atrasado", "2026-12-15T16:00:00-03:00", recusa},
+    };
+    int pedido = 30;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PedidoCartaoEDinheiro(pedido);
+        dialogos_->ClearShown();
+        autoridade_->FormaDaResposta = [dh = c.dhRecbto](const std::string& corpo) {
+            const size_t d = corpo.find("<dhRecbto>");
+            if (dh.empty() || d == std::string::npos) return corpo;
+            return corpo.substr(0, d + 10) + dh + corpo.substr(corpo.find("</dhRecbto>", d));
+        };
+        EXPECT_FALSE(Emite(pedido));
+        autoridade_->FormaDaResposta = nullptr;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{c.mensagem});
+        EXPECT_EQ(Consulta("select count(*) from nfce where pedido = " + std::to_string(pedido)), "0");
+        ++pedido;
+    }
+}
+
 // The authority's answer in each form a server may write its envelope: the
 // authorisation is read as the plain one, and the NFC-e keeps its protocol.
 TEST_F(EmissaoNFCeTest, AnAuthorisationInAnyFormOfTheAnswerLeavesTheNFCeWithItsProtocol) {
@@ -704,30 +828,28 @@ TEST_F(EmissaoNFCeTest, AnAuthorisationInAnyFormOfTheAnswerLeavesTheNFCeWithItsP
 // (HTTP 500) and registers right after that answer. Within the ten minutes
 // since the send on the database server's clock the row is kept, whatever
 // the answer's time: its message says not to issue another NFC-e and, when
-// the answer is more than five minutes off this terminal's clock, by how
-// many minutes. The next query stores the authorisation once and the
+// the answer is more than five minutes off this terminal's clock, that it
+// was dated oddly (one answer alone never tells the clock to be moved). The next query stores the authorisation once and the
 // cashier is told; the order is never authorised twice. Through the
 // resolution of pending rows and through "Consulta NFCe".
 TEST_F(EmissaoNFCeTest, A217DatedOffNeverDeletesARowTheAuthorityThenRegisters) {
     const TDateTime inicio(Date().Value() + 0.5);  // today, as the NFC-e screen lists
     const auto as = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
     const auto dataHora = [](TDateTime hora, const char* fuso) { return DataHoraParaISO(hora) + fuso; };
-    const std::string atrasado = " min atrasado em relação ao da SEFAZ";
-    const std::string adiantado = " min adiantado em relação ao da SEFAZ";
     const struct {
         const char* caso;
         std::string dhRecbto;  // "" for the answer as the authority dates it
-        std::string relogio;   // what the row's message says of this terminal's clock ("" nothing)
+        bool estranha;         // the row's message says the answer was dated oddly (else nothing of the clock)
     } casos[] = {
-        {"um dia antes", dataHora(as(4 - 1440), "-03:00"), "1440" + adiantado},
-        {"uma hora antes, com -02:00", dataHora(as(4), "-02:00"), "60" + adiantado},
-        {"com +14:00", dataHora(as(4), "+14:00"), "1020" + adiantado},
-        {"11 min antes da emissão", dataHora(as(-11), "-03:00"), "15" + adiantado},
-        {"9 min antes da emissão", dataHora(as(-9), "-03:00"), "13" + adiantado},
-        {"um dia depois", dataHora(as(4 + 1440), "-03:00"), "1440" + atrasado},
-        {"em 2099", "2099" + dataHora(as(4), "-03:00").substr(4), atrasado},
-        {"fuso que não existe", dataHora(as(4), "-99:99"), ""},
-        {"a resposta da SEFAZ", "", ""},
+        {"um dia antes", dataHora(as(4 - 1440), "-03:00"), true},
+        {"uma hora antes, com -02:00", dataHora(as(4), "-02:00"), true},
+        {"com +14:00", dataHora(as(4), "+14:00"), true},
+        {"11 min antes da emissão", dataHora(as(-11), "-03:00"), true},
+        {"9 min antes da emissão", dataHora(as(-9), "-03:00"), true},
+        {"um dia depois", dataHora(as(4 + 1440), "-03:00"), true},
+        {"em 2099", "2099" + dataHora(as(4), "-03:00").substr(4), true},
+        {"fuso que não existe", dataHora(as(4), "-99:99"), true},
+        {"a resposta da SEFAZ", "", false},
     };
     int pedido = 30;
     for (const bool tela : {false, true}) {
@@ -755,10 +877,9 @@ TEST_F(EmissaoNFCeTest, A217DatedOffNeverDeletesARowTheAuthorityThenRegisters) {
             autoridade_->FormaDaResposta = nullptr;
             ASSERT_FALSE(autoridade_->ProtocoloDe(chave).empty()) << "a autoridade não registrou o envio";
             ASSERT_EQ(Consulta("select status" + doPedido, "(apagada)"), "R");
-            if (c.relogio.empty())
-                EXPECT_EQ(mensagem.find("Relógio"), std::string::npos) << mensagem;
-            else
-                EXPECT_NE(mensagem.find(c.relogio + ", que conta o prazo: acerte-o."), std::string::npos) << mensagem;
+            EXPECT_EQ(mensagem.find("Relógio"), std::string::npos) << mensagem;
+            EXPECT_EQ(mensagem.find("Resposta da SEFAZ com data estranha") != std::string::npos, c.estranha)
+                << mensagem;
             EXPECT_EQ(Mensagens(),
                       (tela ? std::vector<std::string>{"Motivo: " + mensagem} : std::vector<std::string>{}));
 
