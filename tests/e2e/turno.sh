@@ -141,6 +141,10 @@ inicia_tela
 # ---- the program folder ------------------------------------------------------
 
 prepara_programa
+# A closed database is a plain file: a copy made before anything opens it is
+# the second terminal's fresh demo database (banco_preso_na_partida), made
+# once instead of twice.
+cp "$banco" "$trabalho/demo.fdb"
 escreve_rota_ini
 
 # The folder's fiscal installation (certificate store, service table sent to
@@ -940,8 +944,7 @@ banco_preso_na_partida() {
   local outra="$trabalho/banco-preso" w
   mkdir -p "$outra/DADOS"
   cp "$PDV" "$outra/pdv"
-  PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$outra/DADOS/VANTORA.FDB" \
-    --demo > /dev/null
+  mv "$trabalho/demo.fdb" "$outra/DADOS/VANTORA.FDB"
   printf '[CONEXAO]\nSERVIDOR="  "\nBANCO=%s\n' "$outra/DADOS/VANTORA.FDB" > "$outra/rota.ini"
   # The holder is the process that keeps the lock (no child of it does).
   (exec 9< "$outra/DADOS/VANTORA.FDB" && flock -x 9 && exec sleep "$PRAZO") &

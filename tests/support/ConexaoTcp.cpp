@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,20 @@
 #include <cstdint>
 
 #include "platform/Exception.h"
+
+namespace {
+
+// What is sent goes at once, as the terminals and the servers the tests
+// stand for send it: without it a peer's small send after another still
+// unacknowledged waits for the other side's delayed acknowledgement (40 ms
+// on Linux), and a relay in front of the database added that to most of
+// its round trips.
+void SemEspera(int fd) {
+    const int sim = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &sim, sizeof sim);
+}
+
+}  // namespace
 
 int ConectaTcp(int porta, const char* origem) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -24,6 +39,7 @@ int ConectaTcp(int porta, const char* origem) {
     // address share the ephemeral ports as plain connects do.
     const int sim = 1;
     setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &sim, sizeof sim);
+    SemEspera(fd);
     if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         connect(fd, reinterpret_cast<sockaddr*>(&destino), sizeof destino) != 0) {
         close(fd);
@@ -36,6 +52,8 @@ TEscutaTcp EscutaTcp(const std::string& endereco, int porta, int fila) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int sim = 1;  // the port of a server gone may still have its connections closing
     if (fd >= 0 && porta > 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    // The connections accepted take it from the listening socket.
+    if (fd >= 0) SemEspera(fd);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(porta));

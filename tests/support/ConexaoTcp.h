@@ -1,5 +1,7 @@
 #pragma once
-// TCP sockets of the tests on this machine's loopback addresses.
+// TCP sockets of the tests on this machine's loopback addresses; what they
+// send goes at once (TCP_NODELAY), on the connections a listening socket
+// accepts too.
 #include <string>
 #include <string_view>
 

@@ -119,7 +119,7 @@ protected:
         Entra(1);
         AbreCaixa(5);
         repasse_->CortaQuando([] {
-            if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+            if (Agora("select count(*) from caixa where codigo = 5 and sit = 'F'") == "0") return false;
             repasse_->RecusaNovas(true);
             return true;
         });
@@ -208,7 +208,7 @@ TEST_F(FechamentoCortado, AfterTheLossOnlyTheRegisterAskedToCloseIsAskedAbout) {
     Entra(1);
     AbreCaixa(5);
     repasse_->CortaQuando([] {
-        if (Consulta("select count(*) from caixa where codigo = 5 and sit = 'F'", "0") == "0") return false;
+        if (Agora("select count(*) from caixa where codigo = 5 and sit = 'F'") == "0") return false;
         Grava("insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) values (6, "
               "current_date, current_time, 2, 'A', 0)");
         return true;
@@ -314,11 +314,10 @@ TEST_F(FechamentoCortado, AClosingNotStoredWhileTheServerWasAwayIsToldOpenAtTheF
     AbreCaixa(5);
     LinhasAbertas();
     repasse_->CortaQuando([] {
-        if (Consulta("select count(*) from mon$attachments a join mon$table_stats s on s.mon$stat_id = "
-                     "a.mon$stat_id join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id where "
-                     "a.mon$attachment_id <> current_connection and s.mon$table_name = 'PERDAS' and "
-                     "r.mon$record_inserts > 1",
-                     "0") == "0")
+        if (Agora("select count(*) from mon$attachments a join mon$table_stats s on s.mon$stat_id = "
+                  "a.mon$stat_id join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id where "
+                  "a.mon$attachment_id <> current_connection and s.mon$table_name = 'PERDAS' and "
+                  "r.mon$record_inserts > 1") == "0")
             return false;
         repasse_->RecusaNovas(true);
         return true;

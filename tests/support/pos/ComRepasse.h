@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
 #include "pos/core/udm.h"
 #include "pos/core/uGuarda.h"
 #include "tests/support/RepasseTcp.h"
@@ -18,12 +21,14 @@ protected:
     static void SetUpTestSuite() {
         if (!F::CriaBancoNoServidor()) return;
         if constexpr (requires { F::GravaCadastros(); }) F::GravaCadastros();
+        vigia_ = F::db_->Connect();
         repasse_ = std::make_unique<RepasseTcp>(std::stoi(F::db_->Params().Port));
         F::portaTerminal_ = repasse_->Porta();
     }
     static void TearDownTestSuite() {
         F::portaTerminal_ = 0;
         repasse_.reset();
+        vigia_.reset();
         F::TearDownTestSuite();
     }
     void SetUp() override {
@@ -37,10 +42,23 @@ protected:
         if (repasse_) F::TearDown();
     }
 
-    // The next answer the server sends while `sql` (asked on a connection of
-    // the test's own) counts rows is dropped with the terminal's connection.
+    // The first column of `sql` as the server holds it now (what is
+    // committed, the monitoring tables as they are), `vazio` when there is no
+    // row: asked for a condition of the relay, which asks before every answer
+    // the server sends, on a connection the suite keeps to the server (not
+    // through the relay), in a transaction of its own each time.
+    static std::string Agora(const std::string& sql, const std::string& vazio = "0") {
+        TDbTransaction t(*vigia_);
+        TDbQuery q(*vigia_, &t);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? vazio : q.Fields(0).AsString();
+    }
+
+    // The next answer the server sends while `sql` counts rows is dropped
+    // with the terminal's connection.
     static void CortaQuandoGravado(const std::string& sql) {
-        repasse_->CortaQuando([sql] { return F::Consulta(sql, "0") != "0"; });
+        repasse_->CortaQuando([sql] { return Agora(sql) != "0"; });
     }
 
     // The same, and the server then stays out of reach for the terminal's
@@ -48,7 +66,7 @@ protected:
     // finds no server, and the unit stays in doubt until the next action.
     static void CortaQuandoGravadoEmDuvida(const std::string& sql) {
         repasse_->CortaQuando([sql] {
-            if (F::Consulta(sql, "0") == "0") return false;
+            if (Agora(sql) == "0") return false;
             repasse_->RecusaProximas(1);
             return true;
         });
@@ -69,7 +87,7 @@ protected:
     // connection: a break after all the unit's work (the layer does not run
     // it again) and before its commit.
     static void CortaNaIdentidade() {
-        repasse_->CortaQuando(DepoisDaUltimaGravacao([](const std::string& sql) { return F::Consulta(sql, "0"); }));
+        repasse_->CortaQuando(DepoisDaUltimaGravacao([](const std::string& sql) { return Agora(sql); }));
     }
 
     // The program started again once the server answers, its data module
@@ -90,4 +108,5 @@ protected:
     }
 
     inline static std::unique_ptr<RepasseTcp> repasse_;
+    inline static std::unique_ptr<TDbConnection> vigia_;  // Agora's connection
 };
