@@ -5,6 +5,7 @@
 #include "platform/db/DbEspera.h"
 #include "platform/db/DbRoutineNames.h"
 #include "platform/db/DbStatement.h"
+#include "platform/db/DbTerminalConnections.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
@@ -252,6 +253,7 @@ std::string TDbConnection::ParamBlock() const {
     // time-out as a refusal of the server.
     if (!Params.Server.empty() && Params.ConnectTimeout > 0)
         AddDpbInteger(dpb, isc_dpb_connect_timeout, Params.ConnectTimeout + FolgaDaBiblioteca);
+    if (!Params.Terminal.empty()) AddDpbString(dpb, isc_dpb_process_name, dbterminal::ProcessName(Params.Terminal));
     return dpb;
 }
 
@@ -279,7 +281,61 @@ void TDbConnection::Connect() {
     sockets_ = attempt->sockets;
     if (Params.ConnectTimeout > 0) sockets_->Deadline(Params.ConnectTimeout);
     lost_ = false;
+    attachment_ = AskAttachment();
+    // A connection of this terminal the server still holds (a link gone
+    // silent, a run switched off) holds its transaction's rows until the
+    // system gives it up, hours later: ended now.
+    if (!Params.Terminal.empty()) EndEarlierConnections();
     if (AfterConnect) AfterConnect(*this);
+}
+
+void TDbConnection::EndEarlierConnections() {
+    try {
+        dbterminal::EndEarlier(*this);
+    } catch (const EDbConnectionLost&) {
+        throw;
+    } catch (const EDatabaseError&) {
+        // A server that will not list or end them (a user without the
+        // right) leaves them to the system; this connection works all the same.
+    }
+}
+
+std::int64_t TDbConnection::AskAttachment() {
+    const char item = isc_info_attachment_id;
+    char buffer[32];
+    ISC_STATUS_ARRAY status;
+    if (Api().database_info(status, &handle_, 1, &item, sizeof buffer, buffer)) Raise(status);
+    if (buffer[0] != isc_info_attachment_id) return 0;
+    const auto length = static_cast<short>(Api().vax_integer(buffer + 1, 2));
+    return length > 0 && length <= 8 ? Api().portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), length)
+                                     : 0;
+}
+
+std::uint64_t TDbConnection::NextTransaction() {
+    // A transaction started now has a number no earlier transaction of this
+    // database had (the header's counter, which isc_info_next_transaction
+    // reads, may lag behind the server's own).
+    isc_db_handle* db = Handle();
+    const std::string tpb{isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                          isc_tpb_nowait};
+    struct {
+        isc_db_handle* db;
+        long tpbLength;
+        const char* tpb;
+    } teb{db, static_cast<long>(tpb.size()), tpb.data()};
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle probe = 0;
+    if (Api().start_multiple(status, &probe, 1, &teb)) Raise(status);
+    const char item = isc_info_tra_id;
+    char buffer[32];
+    const bool asked = Api().transaction_info(status, &probe, 1, &item, sizeof buffer, buffer) == 0;
+    ISC_STATUS_ARRAY ended;
+    Api().commit_transaction(ended, &probe);
+    if (!asked) Raise(status);
+    const auto length = buffer[0] == isc_info_tra_id ? Api().vax_integer(buffer + 1, 2) : 0;
+    if (length < 1 || length > 8) throw EDatabaseError("O servidor não informou o número da transação");
+    return static_cast<std::uint64_t>(
+        Api().portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), static_cast<short>(length)));
 }
 
 void TDbConnection::RaiseConnectFailure(const ISC_STATUS* status, bool timedOut) {
@@ -317,6 +373,7 @@ void TDbConnection::Disconnect() {
     isc_db_handle handle = handle_;
     handle_ = 0;
     stamp_.clear();
+    attachment_ = 0;
     // A connection that broke meanwhile is as closed as it gets.
     const bool failed = api_->detach_database(status, &handle) && !EDatabaseError::IsLoss(status);
     sockets_.reset();
@@ -327,9 +384,12 @@ void TDbConnection::DropLost() {
     if (!Connected()) return;
     ++losses_;
     lost_ = true;
+    // The server may still hold it (a link gone silent tells it nothing).
+    dbterminal::NoteLost(ConnectString(), attachment_);
     isc_db_handle handle = handle_;
     handle_ = 0;
     stamp_.clear();
+    attachment_ = 0;
     TellClients(&TDbConnectionClient::ConnectionLost);
     ISC_STATUS_ARRAY status;
     api_->detach_database(status, &handle);  // frees the client's side only: the server is gone

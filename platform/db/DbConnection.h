@@ -14,6 +14,7 @@
 #include <ibase.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -51,6 +52,11 @@ struct TDbConnectionParams {
     // Where the units whose commit stays in doubt are kept to be told when
     // the server answers again, even after a restart; none: only raised.
     std::shared_ptr<TDbUnitsInDoubt> UnitsInDoubt;
+    // Who this terminal is (a token of its own, never another terminal's):
+    // when set, each connection made carries it in its process name, and
+    // ends the connections of this terminal the server still holds for a run
+    // that is over or for a link this program lost (DbTerminalConnections).
+    std::string Terminal;
 };
 
 class TDbConnection {
@@ -112,11 +118,19 @@ public:
     // restored from a copy, say): its creation instant as the server keeps
     // it, in hexadecimal. Asked once per connection made.
     const std::string& DatabaseStamp();
+    // The server's number of the connection made last (CURRENT_CONNECTION),
+    // asked when it was made; 0 while not connected.
+    std::int64_t Attachment() const { return attachment_; }
+    // A number no transaction of this database had before now: the one
+    // the server gives a transaction started for the question.
+    std::uint64_t NextTransaction();
 
 private:
     // Whether the server still answers for the attachment; when it does not,
     // `status` holds why (a loss).
     bool Answers(ISC_STATUS* status);
+    std::int64_t AskAttachment();
+    void EndEarlierConnections();
     std::string ParamBlock() const;
     [[noreturn]] void RaiseConnectFailure(const ISC_STATUS* status, bool timedOut);
     void TellClients(void (TDbConnectionClient::*message)());
@@ -127,6 +141,7 @@ private:
     bool lost_ = false;
     int losses_ = 0;
     std::string stamp_;  // DatabaseStamp of the attachment made last
+    std::int64_t attachment_ = 0;
     std::vector<TDbConnectionClient*> clients_;
     std::shared_ptr<TServerSockets> sockets_;  // the ones the library opened for this connection
     TDbTransaction* defaultTransaction_ = nullptr;

@@ -2,10 +2,12 @@
 
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbEspera.h"
+#include "platform/db/DbTerminalConnections.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/FbApi.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -16,23 +18,36 @@ namespace dbunit {
 namespace {
 
 // How long the question waits for a transaction of the broken connection
-// that the server has not ended yet, asking again every AskPause.
+// that the server has not ended yet (ended by this terminal, or about to be
+// noticed broken), asking again every AskPause.
 constexpr auto AskWait = std::chrono::seconds(5);
 constexpr auto AskPause = std::chrono::milliseconds(100);
 
-// An identity: "<transaction number>@<database stamp>".
+// An identity: "<transaction number>@<database stamp>@<connection>", the
+// connection being the server's number of the one the unit was made on (a
+// unit kept by the program of the version before has none: 0).
 struct TIdentity {
     std::uint64_t Number = 0;
     std::string Stamp;
+    std::int64_t Attachment = 0;
 };
+
+bool Digits(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
 
 bool Parse(const std::string& identity, TIdentity& unit) {
     const size_t at = identity.find('@');
-    if (at == 0 || at == std::string::npos || at > 19 || at + 1 == identity.size()) return false;
-    for (size_t i = 0; i < at; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(identity[i]))) return false;
+    if (at == std::string::npos || !Digits(identity.substr(0, at))) return false;
+    const size_t second = identity.find('@', at + 1);
+    unit.Stamp = identity.substr(at + 1, second == std::string::npos ? std::string::npos : second - at - 1);
+    if (unit.Stamp.empty()) return false;
+    if (second != std::string::npos) {
+        if (!Digits(identity.substr(second + 1))) return false;
+        unit.Attachment = std::stoll(identity.substr(second + 1));
+    }
     unit.Number = std::stoull(identity.substr(0, at));
-    unit.Stamp = identity.substr(at + 1);
     return true;
 }
 
@@ -84,15 +99,20 @@ std::string IdentityOf(TDbTransaction& transaction) {
     if (length < 1 || length > 8) throw EDatabaseError("O servidor não informou o número da transação");
     std::uint64_t number = 0;
     for (int i = length; i-- > 0;) number = (number << 8) | static_cast<unsigned char>(buffer[3 + i]);
-    return std::to_string(number) + "@" + stamp;
+    return std::to_string(number) + "@" + stamp + "@" + std::to_string(connection.Attachment());
 }
 
-TAnswer Ask(TDbConnection& connection, const std::string& identity, std::string& reason) {
+TAnswer Ask(TDbConnection& connection, const std::string& identity, std::string& reason, bool patient) {
     TIdentity unit;
     if (!Parse(identity, unit)) return TAnswer::Unknowable;
     try {
         if (connection.DatabaseStamp() != unit.Stamp) return TAnswer::Unknowable;
+        // A database put back from a copy keeps its stamp: a number it has
+        // not given yet is another history's (and would be another unit's
+        // later).
+        if (unit.Number >= connection.NextTransaction()) return TAnswer::Unknowable;
         const auto limit = std::chrono::steady_clock::now() + AskWait;
+        bool ended = false;
         for (;;) {
             switch (StateOf(connection, unit.Number)) {
             case TState::Committed:
@@ -104,7 +124,11 @@ TAnswer Ask(TDbConnection& connection, const std::string& identity, std::string&
             case TState::Active:
                 break;
             }
-            if (std::chrono::steady_clock::now() >= limit) return TAnswer::Unknown;
+            // Still alive on the connection it was made on, which the server
+            // holds for a link gone silent: this terminal's own is ended.
+            if (!ended && unit.Attachment != 0 && unit.Attachment != connection.Attachment())
+                ended = dbterminal::EndIfOver(connection, unit.Attachment);
+            if ((!patient && !ended) || std::chrono::steady_clock::now() >= limit) return TAnswer::Unknown;
             TDbEspera::Chama([] { std::this_thread::sleep_for(AskPause); });
         }
     } catch (const EDatabaseError& e) {

@@ -22,18 +22,24 @@ namespace dbunit {
 enum class TAnswer {
     Stored,      // the server holds the unit
     NotStored,   // it does not, and never will: the unit's transaction ended undone
-    Unknown,     // out of reach, or the broken connection's transaction not ended there yet
-    Unknowable,  // the identity is not one this layer can ask (another database now, or of an older program)
+    Unknown,     // out of reach, or the unit's transaction not ended there yet
+    Unknowable,  // the identity is not one this layer can ask (another database now, or another history
+                 // of it put back from a copy, or of an older program)
 };
 
 // The identity of the unit `transaction` holds now, asked of the server.
 std::string IdentityOf(TDbTransaction& transaction);
 
 // Asks the server, on `connection` (connected again when it broke), what
-// became of the unit `identity`; a transaction still alive there (the broken
-// connection's, not ended by the server yet) is waited for a few seconds.
-// `reason`, when Unknown because the server could not be reached, is set to
-// why (left as it was when the library did not tell).
-TAnswer Ask(TDbConnection& connection, const std::string& identity, std::string& reason);
+// became of the unit `identity`. A transaction still alive there on the
+// connection the unit was made on (a link gone silent: the server still
+// holds it) has that connection ended when it is this terminal's
+// (DbTerminalConnections), and its end is waited for a few seconds; one on
+// a connection it cannot end is waited for as long only when `patient`.
+// A number the database has not given yet (a database put back from a copy
+// of it) is Unknowable. `reason`, when Unknown because the server could not
+// be reached, is set to why (left as it was when the library did not tell);
+// the server answered when the connection is connected after an Unknown.
+TAnswer Ask(TDbConnection& connection, const std::string& identity, std::string& reason, bool patient = true);
 
 } // namespace dbunit

@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/db/DbConnection.h"
 #include "platform/db/DbStoredUnit.h"
 #include "platform/db/EDatabaseError.h"
 
@@ -119,8 +120,11 @@ std::vector<std::string> TDbUnitsInDoubt::Settle(TDbConnection& connection) {
     std::vector<std::string> told;
     for (const TUnit& unit : asked) {
         std::string reason;
-        const dbunit::TAnswer answer = dbunit::Ask(connection, unit.Identity, reason);
+        // Only the screen that made a unit waits for it: here a unit still
+        // alive on a connection this terminal cannot end is left for later.
+        const dbunit::TAnswer answer = dbunit::Ask(connection, unit.Identity, reason, false);
         if (answer == dbunit::TAnswer::Unknown) {
+            if (connection.Connected()) continue;
             if (!told.empty()) break;  // the ones answered are told now; the rest at the next ask
             throw EDbConnectionLost(0, reason);
         }

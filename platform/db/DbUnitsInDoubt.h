@@ -38,8 +38,10 @@ public:
     bool Waiting() const;
 
     // Asks the server, on `connection`, for each unit not held: the texts of
-    // those it answered for (told now, and forgotten). A connection lost
-    // again raises EDbConnectionLost with the units kept.
+    // those it answered for (told now, and forgotten). A unit whose
+    // transaction is still alive on a connection this terminal cannot end is
+    // kept, without waiting for it. A server out of reach raises
+    // EDbConnectionLost with the units kept.
     std::vector<std::string> Settle(TDbConnection& connection);
 
 private:

@@ -60,6 +60,7 @@ void TFbApi::BindAll() {
     Bind(close_blob, "isc_close_blob");
     Bind(cancel_blob, "isc_cancel_blob");
     Bind(vax_integer, "isc_vax_integer");
+    Bind(portable_integer, "isc_portable_integer");
     Bind(sqlcode, "isc_sqlcode");
     Bind(interpret, "fb_interpret");
 }

@@ -60,6 +60,7 @@ public:
     TFbEspera<decltype(&::isc_close_blob)> close_blob;
     TFbEspera<decltype(&::isc_cancel_blob)> cancel_blob;
     decltype(&::isc_vax_integer) vax_integer = nullptr;
+    decltype(&::isc_portable_integer) portable_integer = nullptr;
     decltype(&::isc_sqlcode) sqlcode = nullptr;
     decltype(&::fb_interpret) interpret = nullptr;
 

@@ -529,6 +529,9 @@ void Tfrel_caixa::btnEmailClick() {
 void Tfrel_caixa::InsereImpressaoCaixa(int tipo, int caixa) {
     Executa(dm_, "insert into prefechamento(garcon,tipo,pedido) values (0," + std::to_string(tipo) + ",:ncaixa)",
             {{"ncaixa", caixa}});
+    TGravacaoDe::Registro("O pedido de impressão do relatório do caixa " + std::to_string(caixa), false,
+                          "Peça a impressão de novo.")
+        .Descreve(dm_.transacao);
     dm_.transacao.CommitRetaining();
 }
 
@@ -589,6 +592,8 @@ void Tfrel_caixa::btnExcluirVendaClick() {
         if (!PedeSenhaMaster("Excluir venda nº " + std::to_string(pedido))) return;
         try {
             exclusao.Exclui(pedido);
+            TGravacaoDe::Registro("A exclusão da venda nº " + std::to_string(pedido), true, "Exclua-a de novo.")
+                .Descreve(dm_.transacao);
             dm_.transacao.CommitRetaining();
         } catch (const Exception&) {
             // Nothing of the sale is deleted here; the grid shows the sales as they are.
@@ -782,6 +787,9 @@ void Tfrel_caixa::PedeEstoqueBobina(int caixa, const std::string& filtro) {
     Executa(dm_,
             "insert into prefechamento(tipo, pedido, filtro) values (" + std::to_string(tipo) + ", :caixa, :filtro)",
             {{"caixa", caixa}, {"filtro", filtro}});
+    TGravacaoDe::Registro("O pedido de impressão do estoque do caixa " + std::to_string(caixa), false,
+                          "Peça a impressão de novo.")
+        .Descreve(dm_.transacao);
     dm_.transacao.CommitRetaining();
     Dialogs().ShowMessage("Solicitação enviada para a impressora!");
 }
@@ -945,6 +953,9 @@ void Tfrel_caixa::btnImprimirSangriaClick() {
     ExecutaComGuarda([this] {
         if (Editando()) return;
         Executa(dm_, "insert into prefechamento(garcon,tipo,pedido) values (0,8,:ncaixa)", {{"ncaixa", CaixaAtual()}});
+        TGravacaoDe::Registro("O pedido de impressão das entradas e saídas do caixa " + std::to_string(CaixaAtual()),
+                              false, "Peça a impressão de novo.")
+            .Descreve(dm_.transacao);
         dm_.transacao.CommitRetaining();
         Mensagem(3, "Impressão solicitada!");
     });

@@ -58,7 +58,9 @@ void TGravacaoUnica::Confirma(TDbTransaction& transacao) const {
     transacao.CommitRetaining();
 }
 
-void TGravacaoUnica::Descreve(TDbTransaction& transacao) const { transacao.DescribeUnit(de_.Gravada, de_.NaoGravada); }
+void TGravacaoDe::Descreve(TDbTransaction& transacao) const { transacao.DescribeUnit(Gravada, NaoGravada); }
+
+void TGravacaoUnica::Descreve(TDbTransaction& transacao) const { de_.Descreve(transacao); }
 
 void TGravacaoUnica::Posta(TDbRecordSet& dados, TDbTransaction& transacao, const std::function<void()>& depois) const {
     const TDbEvent antes = dados.AfterPost;

@@ -37,6 +37,9 @@ struct TGravacaoDe {
     // when nothing was stored.
     static TGravacaoDe Registro(const std::string& oQue, bool feminino,
                                 const std::string& mantido = "O que foi digitado continua na tela; grave de novo.");
+    // The save so described to `transacao`, for its commit's answer lost
+    // (what the layer tells, also once the screen is gone).
+    void Descreve(TDbTransaction& transacao) const;
 };
 
 // A save whose connection was lost: its message says what became of it.

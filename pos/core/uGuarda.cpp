@@ -185,19 +185,11 @@ void Executa(const std::function<void()>& acao, bool insistir) {
         acao();
     } catch (const EDbConnectionLost& e) {
         AvisaPerda(e, insistir);
-    } catch (const EDatabaseError& e) {
-        Desfaz();
-        if (e.GdsCode == 0) return Dialogs().ShowTyped(MessageType::Error, e.Message());
-        Registra(&e);
-        // A connection refused has its reason in Portuguese already.
-        Dialogs().ShowTyped(MessageType::Error, e.Reason.empty() ? MensagemDoBanco(e) : e.Reason);
-    } catch (const Exception& e) {
-        Desfaz();
-        Dialogs().ShowTyped(MessageType::Error, e.Message());
     } catch (const std::exception& e) {
         Desfaz();
-        Registra(&e);
-        Dialogs().ShowTyped(MessageType::Error, MensagemInesperada(&e));
+        const auto* banco = dynamic_cast<const EDatabaseError*>(&e);
+        if (banco ? banco->GdsCode != 0 : !dynamic_cast<const Exception*>(&e)) Registra(&e);
+        Dialogs().ShowTyped(MessageType::Error, TextoDaFalha(e));
     } catch (...) {
         Desfaz();
         Registra(nullptr);
@@ -206,6 +198,17 @@ void Executa(const std::function<void()>& acao, bool insistir) {
 }
 
 } // namespace
+
+std::string TextoDaFalha(const std::exception& e) {
+    if (const auto* perda = dynamic_cast<const EDbConnectionLost*>(&e)) return perda->Message();
+    if (const auto* banco = dynamic_cast<const EDatabaseError*>(&e)) {
+        if (banco->GdsCode == 0) return banco->Message();
+        // A connection refused has its reason in Portuguese already.
+        return banco->Reason.empty() ? MensagemDoBanco(*banco) : banco->Reason;
+    }
+    if (const auto* nosso = dynamic_cast<const Exception*>(&e)) return nosso->Message();
+    return MensagemInesperada(&e);
+}
 
 void ExecutaComGuarda(const std::function<void()>& acao) { Executa(acao, true); }
 

@@ -2,6 +2,7 @@
 // The guard every form handler runs in: an Exception that escapes the
 // handler rolls the shared transaction back (rollback-retaining) and is
 // shown as an error dialog, so no failure ever ends the program.
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,10 @@ void ExecutaSemInsistir(const std::function<void()>& acao);
 // doubt once the server answers, and nothing else. A connection still
 // broken is told as by work on a timer, once.
 void ContaDuvidasSemAcao();
+
+// What the guard tells the user of a failure `e` (in Portuguese: a
+// database's refusal by its cause, an unexpected failure as such).
+std::string TextoDaFalha(const std::exception& e);
 
 // The message of a broken connection: with the reason it lasts, learnt by
 // connecting again at once when the failure did not tell it (a statement

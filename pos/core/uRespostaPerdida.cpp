@@ -37,7 +37,13 @@ bool TRespostaPerdida::Gravada() {
     if (!banco_) return false;
     std::string motivo;
     const dbunit::TAnswer resposta = dbunit::Ask(*banco_, identidade_, motivo);
-    if (resposta == dbunit::TAnswer::Unknown) throw EDbConnectionLost(0, motivo);
+    if (resposta == dbunit::TAnswer::Unknown) {
+        if (!banco_->Connected()) throw EDbConnectionLost(0, motivo);
+        // The server answers, and still runs it on a connection this
+        // terminal cannot end.
+        throw Exception("Não se sabe ainda se a gravação anterior chegou ao servidor: ela continua em andamento "
+                        "nele. Tente de novo em instantes; nada será gravado duas vezes.");
+    }
     Resolvida();
     if (resposta == dbunit::TAnswer::Unknowable)
         throw Exception("Não é mais possível saber se a gravação chegou ao servidor (o banco de dados não é mais o "

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/uIdentidadeTerminal.h"
 #include "pos/core/uStatus.h"
 
 TDM* DM = nullptr;
@@ -237,6 +238,7 @@ void TDM::ConfiguraBanco() {
     p.ConnectTimeout = rota.vTempoConexao;
     p.SettlesLostCommits = true;
     p.UnitsInDoubt = unidadesEmDuvida_;
+    p.Terminal = IdentidadeDoTerminal(vcam);
     Banco.Params = p;
 }
 

@@ -1,5 +1,7 @@
 #include "pos/nfce/uRegistroNFCe.h"
 
+#include "pos/core/uGravacaoUnica.h"
+
 #include <random>
 
 #include "platform/DateTime.h"
@@ -94,6 +96,10 @@ TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDe
         GravaTaxas();
         GravaPagamentos();
         GravaNFCe();
+        TGravacaoDe::Registro("A NFC-e nº " + std::to_string(nfce_.Numero.Numero) + " (série " +
+                                  std::to_string(nfce_.Numero.Serie) + ") do pedido " + std::to_string(pedido_),
+                              true, "Nenhuma NFC-e foi emitida para o pedido; emita-a de novo pela consulta do caixa.")
+            .Descreve(DM->transacao);
         DM->transacao.CommitRetaining();
     } catch (...) {
         DM->transacao.RollbackRetaining();

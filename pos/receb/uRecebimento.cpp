@@ -26,6 +26,7 @@
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/comum/uGradeBotoes.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
 #include "pos/receb/uPagPontos.h"
 #include "pos/receb/uPagamento.h"
@@ -448,10 +449,10 @@ void TfRecebimento::btnConfirmarClick() {
             // broke: the form stays open with its payments, and Confirmar (or
             // Cancelar), once the server is back, finds the order if it was stored.
             if (const std::optional<std::string> perda = fechamento_.Falhou(DM->transacao, e)) {
-                Mensagem(1, "Erro ao Finalizar Recebimento\r" + *perda);
+                Mensagem(1, "Erro ao Finalizar Recebimento\r" + *perda + DepoisDaPerda(e));
                 return;
             }
-            AvisaFalha(e);
+            if (AvisaFalha(e)) return;
         }
         // A printing failure is shown and the form still closes: the order is stored.
         if (vImpressao) ExecutaComGuarda([this] { ImprimeRecibo(vPedido); });
@@ -476,7 +477,7 @@ void TfRecebimento::FechamentoPedido() {
     tentado_ = true;
     if (const auto caixa = fechamento_.Pergunta<std::optional<int>>([this] { return CaixaDoPedidoGravado(); })) {
         vCaixa = *caixa;
-        Dialogs().ShowMessage("O recebimento já estava gravado (pedido " + std::to_string(vPedido) +
+        Dialogs().ShowMessage(Descricao() + " já estava gravado (pedido " + std::to_string(vPedido) +
                               "): a conexão caiu depois de o servidor gravá-lo. Nada foi gravado em dobro.");
     } else {
         // Not stored: a number someone else has stored meanwhile is not this close-out's.
@@ -527,13 +528,32 @@ int TfRecebimento::NumeroDoPedido() {
     return CodigoGerado(DM->Banco, "pedido", "COD_PEDIDO");
 }
 
+// "O recebimento de R$ 19,80 da comanda 1": what the cashier is told of
+// this close-out.
+std::string TfRecebimento::Descricao() const {
+    return "O recebimento de " + FormatBR::Moeda(vTotalBruto) + " da comanda " + std::to_string(vCliente);
+}
+
+// What became of the close-out after its connection was lost (`e`): unknown
+// until the server answers, or nothing stored when the connection broke
+// before the commit; a commit the server answered "not stored" says so
+// itself, as described to the transaction.
+std::string TfRecebimento::DepoisDaPerda(const std::exception& e) const {
+    if (dynamic_cast<const EDbNotStored*>(&e)) return {};
+    if (fechamento_.EmDuvida())
+        return "\r" + Descricao() + " pode ter sido gravado. Os pagamentos continuam na tela: Confirmar, assim que o "
+               "servidor responder, confere antes e não grava duas vezes.";
+    return "\r" + Descricao() + " não foi gravado. Os pagamentos continuam na tela; confirme de novo.";
+}
+
 // A close-out refused: the register closed, the tab paid on another
 // terminal meanwhile (which one, and how much; and who deleted that sale
-// since, where and when), or the failure itself.
-void TfRecebimento::AvisaFalha(const std::exception& e) {
+// since, where and when), or the failure itself, told with its reason while
+// the form stays for another try. Whether the form stays.
+bool TfRecebimento::AvisaFalha(const std::exception& e) {
     if (RecusaCaixaFechado(e)) {
         Mensagem(1, "Não existe caixa aberto! Abra o caixa! O recebimento não foi gravado.");
-        return;
+        return false;
     }
     std::optional<TPedidoFechado> outro;
     std::string exclusao;
@@ -542,8 +562,9 @@ void TfRecebimento::AvisaFalha(const std::exception& e) {
         if (outro && outro->Excluida) exclusao = MotivoVendaAusente(DM->Banco, DM->transacao, outro->Pedido) + " ";
     });
     if (!outro) {
-        Mensagem(1, "Erro ao Finalizar Recebimento");
-        return;
+        Mensagem(1, "Erro ao Finalizar Recebimento\r" + Descricao() + " não foi gravado: " + TextoDaFalha(e) +
+                        "\rOs pagamentos continuam na tela; confirme de novo.");
+        return true;
     }
     const std::string onde =
         outro->Terminal > 0 ? "no terminal " + std::to_string(outro->Terminal) : "em outro terminal";
@@ -551,6 +572,7 @@ void TfRecebimento::AvisaFalha(const std::exception& e) {
                     std::to_string(outro->Pedido) + ", " + FormatBR::Moeda(outro->Apagar) + ". " + exclusao +
                     (outro->Excluida ? "Este recebimento não foi gravado e nada foi cobrado."
                                      : "Este recebimento não foi gravado."));
+    return false;
 }
 
 void TfRecebimento::GravaFechamento() {
@@ -565,6 +587,9 @@ void TfRecebimento::GravaFechamento() {
     GravaPagamentos();
     Passo("Processando: Apagando pedidos temporários...");
     ApagaItens();
+    TGravacaoDe::Registro(Descricao() + " (pedido " + std::to_string(vPedido) + ")", false,
+                          "A comanda continua aberta; receba-a de novo.")
+        .Descreve(DM->transacao);
     DM->transacao.CommitRetaining();
 }
 
@@ -651,6 +676,9 @@ void TfRecebimento::Recibo() {
     q.ParamByName("tipo").SetInteger(2);
     q.ParamByName("pedido").SetInteger(vPedido);
     q.ExecSQL();
+    TGravacaoDe::Registro("O pedido de impressão do recibo do pedido " + std::to_string(vPedido), false,
+                          "Peça o recibo de novo.")
+        .Descreve(DM->transacao);
     DM->transacao.CommitRetaining();
 }
 

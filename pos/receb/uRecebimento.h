@@ -154,7 +154,9 @@ private:
     std::optional<int> CaixaDoPedidoGravado();
     bool PedidoExiste(int pedido);
     int NumeroDoPedido();
-    void AvisaFalha(const std::exception& e);
+    bool AvisaFalha(const std::exception& e);
+    std::string Descricao() const;
+    std::string DepoisDaPerda(const std::exception& e) const;
     // The order, its lines and payments and the tab's lines deleted, in one commit.
     void GravaFechamento();
     void GravaItens();

@@ -40,6 +40,7 @@
 #include "pos/vendas/uCancelamento.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/comum/uSenhaMaster.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
 #include "pos/core/uLancaVenda.h"
 #include "pos/vendas/uPesqClientes.h"
@@ -828,6 +829,11 @@ TVendaLancada TfVendaRapida::GravaItens(const std::vector<TLinhaVenda>& linhas) 
     const TDestinoLinha destino{vcodcli, vCodGarcon, LeInteiro(Texto(edtMesa)), LeInteiro(Texto(edtpessoas))};
     TVendaLancada lancada = LancaVenda(comanda, linhas, destino, envio_);
     ConfereUnitarios(lancada.Novas);
+    const std::string itens = linhas.size() == 1 ? "do item " + linhas.front().Cupom
+                                                  : "de " + std::to_string(linhas.size()) + " itens";
+    TGravacaoDe::Registro("A venda " + itens + " na comanda " + std::to_string(vcodcli), true,
+                          "Processe a venda de novo: os itens já gravados não o serão duas vezes.")
+        .Descreve(DM->transacao);
     DM->transacao.CommitRetaining();
     return lancada;
 }
@@ -943,6 +949,9 @@ bool TfVendaRapida::CancelaGravados(const std::vector<int>& itens) {
     ExibeModal(senha);
     if (!senha.Confirmada()) return false;
     ::CancelaGravados(comanda, gravados.Gravadas);
+    TGravacaoDe::Registro("O cancelamento na comanda " + std::to_string(vcodcli) + " dos itens gravados da venda",
+                          false, "Cancele-os de novo.")
+        .Descreve(DM->transacao);
     DM->transacao.CommitRetaining();
     return true;
 }

@@ -14,11 +14,17 @@
 
 namespace {
 
-// A terminal's connection and the one made for it to the server.
+// A terminal's connection and the one made for it to the server; a silent
+// one is neither read nor closed until the relay stops.
 struct TPar {
     int terminal;
     int servidor;
+    bool calado = false;
 };
+
+// What the relay's pipe says.
+constexpr char Parar = 0;
+constexpr char Calar = 1;
 
 }  // namespace
 
@@ -34,8 +40,7 @@ RepasseTcp::RepasseTcp(int portaDestino) : destino_(portaDestino) {
 }
 
 RepasseTcp::~RepasseTcp() {
-    const char fim = 0;
-    (void)!write(aviso_[1], &fim, 1);
+    (void)!write(aviso_[1], &Parar, 1);
     fio_.join();
     close(escuta_);
     close(aviso_[0]);
@@ -45,15 +50,34 @@ RepasseTcp::~RepasseTcp() {
 void RepasseTcp::CortaQuando(std::function<bool()> condicao) {
     std::lock_guard<std::mutex> t(trava_);
     condicao_ = std::move(condicao);
+    aoCalar_ = nullptr;
+    calaNaCondicao_ = false;
     cortou_ = false;
 }
 
-bool RepasseTcp::DeveCortar() {
+void RepasseTcp::CalaQuando(std::function<bool()> condicao, std::function<void()> aoCalar) {
     std::lock_guard<std::mutex> t(trava_);
-    if (!condicao_ || !condicao_()) return false;
+    condicao_ = std::move(condicao);
+    aoCalar_ = std::move(aoCalar);
+    calaNaCondicao_ = true;
+    cortou_ = false;
+}
+
+void RepasseTcp::CalaAgora() {
+    const int antes = caladas_;
+    (void)!write(aviso_[1], &Calar, 1);
+    while (caladas_ == antes) std::this_thread::yield();
+}
+
+RepasseTcp::TAcao RepasseTcp::AcaoNaResposta() {
+    std::lock_guard<std::mutex> t(trava_);
+    if (!condicao_ || !condicao_()) return TAcao::Passa;
     condicao_ = nullptr;
     cortou_ = true;
-    return true;
+    if (!calaNaCondicao_) return TAcao::Corta;
+    if (aoCalar_) aoCalar_();
+    aoCalar_ = nullptr;
+    return TAcao::Cala;
 }
 
 void RepasseTcp::Repassa() {
@@ -63,14 +87,24 @@ void RepasseTcp::Repassa() {
         close(pares[i].servidor);
         pares.erase(pares.begin() + static_cast<std::ptrdiff_t>(i));
     };
+    auto cala = [&pares, this] {
+        for (TPar& p : pares) p.calado = true;
+        ++caladas_;
+    };
     for (;;) {
         std::vector<pollfd> fds{{aviso_[0], POLLIN, 0}, {escuta_, POLLIN, 0}};
+        // A silent pair is polled for nothing: its place kept, its events none.
         for (const TPar& p : pares) {
-            fds.push_back({p.terminal, POLLIN, 0});
-            fds.push_back({p.servidor, POLLIN, 0});
+            fds.push_back({p.calado ? -1 : p.terminal, POLLIN, 0});
+            fds.push_back({p.calado ? -1 : p.servidor, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
-        if (fds[0].revents) break;
+        if (fds[0].revents) {
+            char aviso = Parar;
+            if (read(aviso_[0], &aviso, 1) != 1 || aviso == Parar) break;
+            cala();
+            continue;
+        }
         // A pair accepted now was not polled: it is read from the next round.
         const size_t vistos = pares.size();
         if (fds[1].revents & POLLIN) {
@@ -100,7 +134,12 @@ void RepasseTcp::Repassa() {
             }
             if (doServidor.revents) {
                 const ssize_t n = recv(pares[i].servidor, dados, sizeof dados, 0);
-                if (n <= 0 || DeveCortar() ||
+                const TAcao acao = n <= 0 ? TAcao::Corta : AcaoNaResposta();
+                if (acao == TAcao::Cala) {
+                    cala();
+                    break;  // every pair is silent now
+                }
+                if (acao == TAcao::Corta ||
                     !EnviaTudo(pares[i].terminal, std::string_view(dados, static_cast<size_t>(n))))
                     fecha(i);
             }

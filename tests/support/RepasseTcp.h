@@ -5,8 +5,8 @@
 // answer from the server arrives while the condition holds: the answer is
 // dropped and both sides are closed, as a network that fails after the
 // server has done the work (a commit made whose answer never reaches the
-// terminal). Connections made after the cut pass again. Stopped with the
-// object.
+// terminal). Connections made after the cut pass again. Or it goes silent
+// (CalaQuando). Stopped with the object.
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -34,9 +34,21 @@ public:
     // Whether the condition given last has cut its connection.
     bool Cortou() const { return cortou_; }
 
+    // A link that goes silent: the first answer that arrives while
+    // `condicao` holds is dropped, `aoCalar` runs (on the relay's thread,
+    // before anything else passes: it may take the network down), and the
+    // connections made so far hear nothing more either way, nor are they
+    // closed (no FIN, no RST: the server keeps its side open, and a terminal
+    // that ends meanwhile is not heard of either). Connections made after
+    // pass again.
+    void CalaQuando(std::function<bool()> condicao, std::function<void()> aoCalar = {});
+    // The connections made so far go silent so now; returns once they have.
+    void CalaAgora();
+
 private:
+    enum class TAcao { Passa, Corta, Cala };
     void Repassa();
-    bool DeveCortar();
+    TAcao AcaoNaResposta();
 
     int destino_;
     int porta_ = 0;
@@ -44,7 +56,10 @@ private:
     int aviso_[2] = {-1, -1};  // wakes the thread up to stop
     std::mutex trava_;
     std::function<bool()> condicao_;
+    std::function<void()> aoCalar_;
+    bool calaNaCondicao_ = false;
     std::atomic<bool> cortou_{false};
+    std::atomic<int> caladas_{0};  // times the connections went silent
     std::atomic<bool> recusa_{false};
     std::atomic<int> recusaProximas_{0};
     std::thread fio_;

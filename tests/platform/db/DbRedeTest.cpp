@@ -20,6 +20,7 @@
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
+#include "tests/support/NamespaceDeRede.h"
 #include "tests/support/PeerCalado.h"
 #include "tests/support/RepasseTcp.h"
 #include "tests/support/ServidorFirebirdRede.h"
@@ -343,33 +344,6 @@ TEST(DbRede, BrokenConnectionIsMadeAgainAndUnfinishedWorkIsUndone) {
     EXPECT_FALSE(c->Lost());
 }
 
-namespace {
-
-// Set in the process that runs the cut in a network namespace of its own.
-constexpr const char* NoNamespace = "PDV_TESTE_CORTE_NA_REDE";
-
-// Whether this is the copy of the program that runs `teste` in a network
-// namespace of its own (and of processes: whatever it starts ends with it,
-// even when killed at the deadline). Otherwise the copy is run here and its
-// result checked, and false returned.
-bool NumNamespaceProprio(const std::string& teste) {
-    if (std::getenv(NoNamespace) != nullptr) return system("ip link set lo up") == 0;
-    const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string comando = std::string("env ") + NoNamespace +
-                                "=1 timeout -s KILL 120 unshare --net --pid --fork --kill-child -- " + programa +
-                                " --gtest_filter=" + teste;
-    EXPECT_EQ(std::system(comando.c_str()), 0);
-    return false;
-}
-
-// Whether a test can run in a network namespace of its own: this copy runs
-// in one already, or root may make one here.
-bool NamespacePossivel() {
-    if (std::getenv(NoNamespace) != nullptr) return true;
-    return geteuid() == 0 && std::system("unshare --net --pid --fork --kill-child -- ip link set lo up 2>/dev/null") == 0;
-}
-
-}  // namespace
 
 // The network is cut (the link goes down) under an open connection: the
 // next statement fails as a lost connection within the connection time plus
@@ -379,8 +353,8 @@ bool NamespacePossivel() {
 TEST(DbRede, NetworkCutBreaksTheConnectionWithinItsTime) {
     if (!ServidorFirebirdRede::Disponivel() || geteuid() != 0)
         GTEST_SKIP() << "precisa de root e do servidor Firebird";
-    if (!NamespacePossivel()) GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
-    if (!NumNamespaceProprio("DbRede.NetworkCutBreaksTheConnectionWithinItsTime")) return;
+    if (!NamespaceDeRedePossivel()) GTEST_SKIP() << "este sistema não permite um namespace de rede próprio";
+    if (!NoNamespaceProprio("DbRede.NetworkCutBreaksTheConnectionWithinItsTime")) return;
     ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
     // Two cuts: the only link of the namespace goes down (what is sent is
     // dropped), or the server's address goes out of reach (what is sent
@@ -467,8 +441,8 @@ int SocketsConectando() {
 // attempt is told at its deadline and leaves neither a thread nor a socket
 // behind it, however many are made (a terminal retrying through a long cut).
 TEST(DbRede, AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind) {
-    if (!NamespacePossivel()) GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
-    if (!NumNamespaceProprio("DbRede.AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind")) return;
+    if (!NamespaceDeRedePossivel()) GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
+    if (!NoNamespaceProprio("DbRede.AttemptsBeyondANetworkThatDropsEverythingLeaveNothingBehind")) return;
     // Addresses routed out of the namespace's only link, where nothing answers.
     ASSERT_EQ(std::system("ip route add 10.77.0.0/24 dev lo"), 0);
     const int threads = ThreadsComAsDaBiblioteca("127.0.0.1");

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -198,7 +199,17 @@ TEST_F(DbUnidadeGravada, TheQuestionWaitsForTheUnitsTransactionToEnd) {
     Insere(viva, 1);
     const std::string primeira = dbunit::IdentityOf(viva);
     EXPECT_EQ(Pergunta(primeira), dbunit::TAnswer::Unknown);
+    // Told at the first action of any screen: there it is not waited for
+    // (a connection that is not this terminal's is never ended), and the
+    // action goes on.
+    duvidas_->Keep({primeira, "gravada", "não gravada"});
+    const auto antes = std::chrono::steady_clock::now();
+    EXPECT_TRUE(duvidas_->Settle(conexao_).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::seconds(2));
+    EXPECT_TRUE(duvidas_->Waiting());
+    EXPECT_EQ(outra->Losses(), 0) << "another's connection is never ended";
     viva.Commit();
+    EXPECT_EQ(duvidas_->Settle(conexao_), std::vector<std::string>{"gravada"});
     EXPECT_EQ(Pergunta(primeira), dbunit::TAnswer::Stored);
     Insere(viva, 2);
     const std::string segunda = dbunit::IdentityOf(viva);

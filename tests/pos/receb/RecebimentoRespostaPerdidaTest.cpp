@@ -74,7 +74,8 @@ protected:
         dialogos_->ClearShown();
         botao(r);
         ASSERT_EQ(Mensagens().size(), 1u);
-        const std::string gravado = "O recebimento já estava gravado (pedido " + std::to_string(r.vPedido) + ")";
+        const std::string gravado =
+            "O recebimento de R$ 70,50 da comanda 10 já estava gravado (pedido " + std::to_string(r.vPedido) + ")";
         EXPECT_EQ(Mensagens()[0].rfind(gravado, 0), 0u) << Mensagens()[0];
         EXPECT_EQ(r.result(), QDialog::Accepted);
         PassosDepoisUmaVez(r.vPedido);
@@ -133,6 +134,11 @@ TEST_F(RecebimentoRespostaPerdida, ACloseOutWhoseAnswerWasLostIsNotStoredAgain) 
                   "Erro ao Finalizar Recebimento\rConexão com o banco de dados perdida; tentando novamente…", 0),
               0u)
         << Mensagens()[0];
+    // What became of it: not known yet, and the form waits for Confirmar.
+    EXPECT_NE(Mensagens()[0].find("\rO recebimento de R$ 70,50 da comanda 10 pode ter sido gravado. Os pagamentos "
+                                  "continuam na tela"),
+              std::string::npos)
+        << Mensagens()[0];
     EXPECT_EQ(dialogos_->Shown()[0].kind, DialogKind::Error);
     const int pedido = r.vPedido;
     const std::vector<std::string> gravado{std::to_string(pedido) + "|10|70.50|70.50"};
@@ -145,7 +151,7 @@ TEST_F(RecebimentoRespostaPerdida, ACloseOutWhoseAnswerWasLostIsNotStoredAgain) 
 
     dialogos_->ClearShown();
     r.btnConfirmarClick();
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"O recebimento já estava gravado (pedido " +
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"O recebimento de R$ 70,50 da comanda 10 já estava gravado (pedido " +
                                                      std::to_string(pedido) +
                                                      "): a conexão caiu depois de o servidor gravá-lo. Nada foi "
                                                      "gravado em dobro."}));

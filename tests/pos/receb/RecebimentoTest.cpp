@@ -195,7 +195,12 @@ TEST_F(Recebimento, LinhaLidaQueSumiuDesfazTudo) {
              "delete from pedidotemp where cliente = 10 and produto = 2"});
     Paga(1, "70,50");
     r.btnConfirmarClick();
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento"}));
+    // Told which payment was not stored and why; the form stays for another try.
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento\rO recebimento de R$ 70,50 da "
+                                                     "comanda 10 não foi gravado: Item da comanda alterado durante o "
+                                                     "recebimento\rOs pagamentos continuam na tela; confirme de novo."}));
+    EXPECT_NE(r.result(), QDialog::Accepted);
+    EXPECT_TRUE(r.btnConfirmar->isEnabled());
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
@@ -208,7 +213,13 @@ TEST_F(Recebimento, FalhaDesfazTudoEAvisa) {
     Paga(1, "57,37");
     r.edtfidelidade->setText(CartaoLiberado);
     r.btnConfirmarClick();
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento"}));
+    ASSERT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens()[0].rfind("Erro ao Finalizar Recebimento\rO recebimento de R$ 70,50 da comanda 10 não foi "
+                                   "gravado: Não foi possível gravar ou ler os dados: ",
+                                   0),
+              0u)
+        << Mensagens()[0];
+    EXPECT_NE(r.result(), QDialog::Accepted);
     EXPECT_EQ(dialogos_->Shown().front().kind, DialogKind::Error);
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));

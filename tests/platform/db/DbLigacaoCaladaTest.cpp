@@ -1,0 +1,356 @@
+// A link between the terminal and the server that goes silent in the middle
+// of a save (a cable cut, a switch rebooted, the terminal switched off): no
+// FIN, no RST, the server keeps the terminal's connection and its live
+// transaction. The terminal reaches the server through a relay that stops
+// passing anything, both ways, at the moment chosen, and takes the network
+// down with it (the test runs in a network namespace of its own): the
+// terminal notices the silence at its connection time. Once the network is
+// back, the layer ends the old connection (this terminal's own, never
+// another's), so what became of the save is known within seconds and the
+// rows it held are free, rather than in the two hours the system's TCP
+// keepalive takes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbStoredUnit.h"
+#include "platform/db/DbTransaction.h"
+#include "platform/db/DbUnitsInDoubt.h"
+#include "platform/db/EDatabaseError.h"
+#include "tests/support/NamespaceDeRede.h"
+#include "tests/support/RepasseTcp.h"
+#include "tests/support/ServidorFirebirdRede.h"
+#include "tests/support/TempDatabase.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+constexpr int Tempo = 2;  // the terminal's connection time, in seconds
+// What a loaded machine may take past it to notice a silence or to end a
+// connection: a bound, never a wait.
+constexpr auto Folga = std::chrono::seconds(20);
+
+const char* const TerminalA = "0123456789abcdef0123456789abcdef";
+const char* const TerminalB = "fedcba9876543210fedcba9876543210";
+
+// ---- a terminal switched off: a copy of this program -------------------------
+
+// Set, with what it needs, for the copy of this program that plays a
+// terminal switched off in the middle of a save.
+constexpr const char* VarTerminal = "PDV_TESTE_TERMINAL_DESLIGADO";
+
+// In that copy, before any test runs: it connects as TerminalA to the port
+// it is given, changes row 1 without committing, says so on its standard
+// output and waits to be killed.
+class TerminalDesligado : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* porta = std::getenv(VarTerminal);
+        if (!porta) return;
+        TDbConnection c;
+        c.Params.Server = "127.0.0.1";
+        c.Params.Port = porta;
+        c.Params.Database = std::getenv("PDV_TESTE_BANCO");
+        c.Params.Password = std::getenv("PDV_TESTE_SENHA");
+        c.Params.ConnectTimeout = Tempo;
+        c.Params.SettlesLostCommits = true;
+        c.Params.Terminal = TerminalA;
+        TDbTransaction t(c);
+        TDbQuery q(c, &t);
+        q.SetSQL("update t set n = n + 100 where id = 1");
+        q.ExecSQL();
+        std::cout << "gravando" << std::endl;
+        for (;;) pause();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const terminalDesligado =
+    ::testing::AddGlobalTestEnvironment(new TerminalDesligado);
+
+// ---- the fixture -----------------------------------------------------------------
+
+// Waits for `condicao` (asked every 20 ms) at most Folga; whether it held.
+bool Espera(const std::function<bool()>& condicao) {
+    const auto limite = Relogio::now() + Folga;
+    while (!condicao()) {
+        if (Relogio::now() > limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class DbLigacaoCalada : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+        if (!NamespaceDeRedePossivel()) GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
+    }
+
+    // Whether this copy runs the test (in its namespace, with a server).
+    bool Prepara() {
+        const auto* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!NoNamespaceProprio(std::string(teste->test_suite_name()) + "." + teste->name())) return false;
+        servidor_ = std::make_unique<ServidorFirebirdRede>("127.0.0.1");
+        db_ = std::make_unique<TempDatabase>(servidor_->Acesso());
+        db_->ExecuteAll({"create table t (id integer primary key, n integer)"});
+        db_->ExecuteAll({"insert into t values (1, 0)", "insert into t values (2, 0)"});
+        repasse_ = std::make_unique<RepasseTcp>(std::stoi(db_->Params().Port));
+        duvidas_ = std::make_shared<TDbUnitsInDoubt>(std::filesystem::path(pasta_.Path()) / "duvidas");
+        return true;
+    }
+
+    // A terminal's connection, through the relay.
+    TDbConnectionParams DoTerminal(const std::string& terminal) const {
+        TDbConnectionParams p = db_->Params();
+        p.Server = "127.0.0.1";
+        p.Port = std::to_string(repasse_->Porta());
+        p.ConnectTimeout = Tempo;
+        p.SettlesLostCommits = true;
+        p.UnitsInDoubt = duvidas_;
+        p.Terminal = terminal;
+        return p;
+    }
+
+    std::string Valor(const std::string& sql) const { return db_->Value(sql, "0"); }
+    int N(int id) const { return std::stoi(Valor("select n from t where id = " + std::to_string(id))); }
+
+    // Connections the server holds for `terminal`.
+    int ConexoesDe(const std::string& terminal) const {
+        return std::stoi(Valor("select count(*) from mon$attachments where mon$remote_process containing '" +
+                               terminal + "'"));
+    }
+
+    // Another terminal (on a connection of the test's own) changes row `id`
+    // and commits, waiting at most 1 s for a row another holds: whether it
+    // went through.
+    bool OutroGrava(int id) const {
+        auto c = db_->Connect();
+        TDbTransaction t(*c);
+        t.LockTimeout = 1;
+        TDbQuery q(*c, &t);
+        q.SetSQL("update t set n = n + 1000 where id = " + std::to_string(id));
+        try {
+            q.ExecSQL();
+            t.Commit();
+            return true;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    }
+
+    static void Muda(TDbTransaction& t, int id) {
+        TDbQuery q(t.Connection(), &t);
+        q.SetSQL("update t set n = n + 1 where id = " + std::to_string(id));
+        q.ExecSQL();
+    }
+
+    // The network goes down when the relay falls silent.
+    static std::function<void()> DerrubaARede() {
+        return [] { LigaRede(false); };
+    }
+
+    TempDir pasta_;
+    std::unique_ptr<ServidorFirebirdRede> servidor_;
+    std::unique_ptr<TempDatabase> db_;
+    std::unique_ptr<RepasseTcp> repasse_;
+    std::shared_ptr<TDbUnitsInDoubt> duvidas_;
+};
+
+// The link goes silent just after the server committed: the terminal is
+// told at its connection time that the save is in doubt (the server out of
+// reach). With the network back, the server still holds the old connection;
+// the first question ends it and tells the save stored, within seconds; the
+// next save stores once, and another terminal writes the same row.
+TEST_F(DbLigacaoCalada, SilentJustAfterTheCommitIsToldStoredOnceTheServerAnswers) {
+    if (!Prepara()) return;
+    TDbConnection c;
+    c.Params = DoTerminal(TerminalA);
+    TDbTransaction t(c);
+    Muda(t, 1);
+    t.DescribeUnit("A entrada de R$ 50,00 foi gravada.", "A entrada de R$ 50,00 não foi gravada.");
+    repasse_->CalaQuando([this] { return N(1) == 1; }, DerrubaARede());
+    const auto inicio = Relogio::now();
+    EXPECT_THROW(t.Commit(), EDbCommitInDoubt);
+    std::cout << "a dúvida foi dita em "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio).count() << " ms\n";
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(3 * Tempo) + Folga);
+    t.Rollback();
+    ASSERT_TRUE(duvidas_->Waiting());
+
+    LigaRede(true);
+    EXPECT_EQ(ConexoesDe(TerminalA), 1) << "the server still holds the silent connection";
+    const auto volta = Relogio::now();
+    EXPECT_EQ(duvidas_->Settle(c), std::vector<std::string>{"A entrada de R$ 50,00 foi gravada."});
+    EXPECT_LT(Relogio::now() - volta, Folga);
+    EXPECT_FALSE(duvidas_->Waiting());
+    EXPECT_TRUE(Espera([this] { return ConexoesDe(TerminalA) == 1; })) << "only the new one is left";
+    EXPECT_TRUE(OutroGrava(1));
+    Muda(t, 1);
+    t.Commit();
+    EXPECT_EQ(N(1), 1 + 1000 + 1);
+}
+
+// The link goes silent after all the unit's work and before its commit
+// reaches the server: the terminal is told the connection broke (nothing
+// was stored). The server still holds the unit's transaction, and its row;
+// the terminal's next connection ends it, so the unit asked by its identity
+// is "not stored" within seconds, another terminal writes the row, and the
+// save done again stores once.
+TEST_F(DbLigacaoCalada, SilentJustBeforeTheCommitFreesTheRowsAtTheNextConnection) {
+    if (!Prepara()) return;
+    TDbConnection c;
+    c.Params = DoTerminal(TerminalA);
+    TDbTransaction t(c);
+    Muda(t, 1);
+    const std::string identidade = dbunit::IdentityOf(t);
+    Muda(t, 2);
+    // The next answer is to what the layer asks before the commit: the
+    // unit's two changes are still uncommitted.
+    repasse_->CalaQuando(
+        [this] {
+            return Valor("select count(*) from mon$transactions t join mon$record_stats r on r.mon$stat_id = "
+                         "t.mon$stat_id where t.mon$attachment_id <> current_connection and "
+                         "r.mon$record_updates = 2") == "1";
+        },
+        DerrubaARede());
+    EXPECT_THROW(t.Commit(), EDbConnectionLost);
+    ASSERT_TRUE(repasse_->Cortou());
+    t.Rollback();
+    EXPECT_FALSE(duvidas_->Waiting());
+
+    LigaRede(true);
+    EXPECT_EQ(Valor("select count(*) from mon$transactions t join mon$attachments a on a.mon$attachment_id = "
+                    "t.mon$attachment_id where a.mon$remote_process containing '" +
+                    std::string(TerminalA) + "'"),
+              "1")
+        << "the server still runs the unit";
+    EXPECT_FALSE(OutroGrava(1)) << "its row is held";
+    const auto volta = Relogio::now();
+    std::string motivo;
+    EXPECT_EQ(dbunit::Ask(c, identidade, motivo), dbunit::TAnswer::NotStored);
+    EXPECT_LT(Relogio::now() - volta, Folga);
+    EXPECT_TRUE(Espera([this] { return ConexoesDe(TerminalA) == 1; }));
+    EXPECT_TRUE(OutroGrava(1));
+    EXPECT_TRUE(OutroGrava(2));
+    Muda(t, 1);
+    Muda(t, 2);
+    t.Commit();
+    EXPECT_EQ(N(1), 1000 + 1);
+    EXPECT_EQ(N(2), 1000 + 1);
+}
+
+// A terminal switched off in the middle of a save (its program killed while
+// its link is silent) leaves its connection and the row it changed on the
+// server. Started again, its first connection ends that one: the row is
+// free. Never ended: another terminal's connection (another token, on the
+// same relay, so from the same address) and a connection of a program of
+// this terminal that still runs.
+TEST_F(DbLigacaoCalada, ATerminalSwitchedOffMidSaveHasItsConnectionEndedWhenStartedAgain) {
+    if (!Prepara()) return;
+    // Straight to the server, from the same address as the relay's: they
+    // stay out of the silence.
+    TDbConnection outro;
+    outro.Params = DoTerminal(TerminalB);
+    outro.Params.Port = db_->Params().Port;
+    TDbTransaction doOutro(outro);
+    Muda(doOutro, 2);
+    TDbConnection vivo;  // the back office of the same terminal, say
+    vivo.Params = DoTerminal(TerminalA);
+    vivo.Params.Port = db_->Params().Port;
+    vivo.Connect();
+
+    int saida[2];
+    ASSERT_EQ(pipe(saida), 0);
+    const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
+    const pid_t filho = fork();
+    if (filho == 0) {
+        dup2(saida[1], STDOUT_FILENO);
+        close(saida[0]);
+        setenv(VarTerminal, std::to_string(repasse_->Porta()).c_str(), 1);
+        setenv("PDV_TESTE_BANCO", db_->Params().Database.c_str(), 1);
+        setenv("PDV_TESTE_SENHA", db_->Params().Password.c_str(), 1);
+        // Any test, so that the environment is set up: it never returns.
+        execl(programa.c_str(), programa.c_str(), "--gtest_filter=DbLigacaoCalada.*", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(saida[1]);
+    // What the copy writes, up to its word (gtest writes first).
+    std::string lido;
+    char letra = 0;
+    while (lido.find("gravando\n") == std::string::npos && read(saida[0], &letra, 1) == 1) lido += letra;
+    close(saida[0]);
+    ASSERT_NE(lido.find("gravando\n"), std::string::npos) << "the terminal did not start its save: " << lido;
+
+    // Its FIN reaches the relay, which passes nothing any more.
+    repasse_->CalaAgora();
+    kill(filho, SIGKILL);
+    waitpid(filho, nullptr, 0);
+    EXPECT_EQ(ConexoesDe(TerminalA), 2) << "the server still holds the one switched off";
+    EXPECT_FALSE(OutroGrava(1));
+
+    TDbConnection deNovo;
+    deNovo.Params = DoTerminal(TerminalA);
+    deNovo.Connect();
+    EXPECT_TRUE(Espera([this] { return ConexoesDe(TerminalA) == 2; })) << "the live one and the new one";
+    EXPECT_TRUE(OutroGrava(1));
+    EXPECT_EQ(N(1), 1000);
+    EXPECT_EQ(ConexoesDe(TerminalB), 1);
+    EXPECT_TRUE(vivo.Connected());
+    doOutro.Commit();  // the other terminal's work went on
+    EXPECT_EQ(N(2), 1);
+    TDbQuery q(vivo);
+    q.SetSQL("select count(*) from t");
+    EXPECT_NO_THROW(q.Open()) << "the program still running kept its connection";
+}
+
+// A database put back from a copy of its file keeps its creation stamp: a
+// unit left in doubt before, whose transaction the copy never had, would be
+// answered later by whatever unit the database gives that number to. Asked
+// at the first question after the restore, its number is one the database
+// has not given yet: told as one that can no longer be known.
+TEST_F(DbLigacaoCalada, AUnitAskedAfterARestoreFromACopyIsNoLongerKnowable) {
+    if (!Prepara()) return;
+    const std::string copia = db_->Path() + ".copia";
+    servidor_->Parar();
+    std::filesystem::copy_file(db_->Path(), copia);
+    servidor_->Iniciar();
+    TDbConnection c;
+    c.Params = DoTerminal(TerminalA);
+    TDbTransaction t(c);
+    for (int i = 0; i < 3; ++i) {
+        Muda(t, 1);
+        t.Commit();
+    }
+    Muda(t, 1);
+    const std::string identidade = dbunit::IdentityOf(t);
+    t.Commit();
+    duvidas_->Keep({identidade, "gravada", "não gravada"});
+    c.Disconnect();
+
+    servidor_->Parar();
+    std::filesystem::copy_file(copia, db_->Path(), std::filesystem::copy_options::overwrite_existing);
+    servidor_->Iniciar();
+    ASSERT_EQ(N(1), 0) << "the copy is back";
+    const std::vector<std::string> contadas = duvidas_->Settle(c);
+    ASSERT_EQ(contadas.size(), 1u);
+    EXPECT_EQ(contadas[0].rfind("Não é mais possível saber se a gravação feita em ", 0), 0u) << contadas[0];
+    EXPECT_FALSE(duvidas_->Waiting());
+}
+
+} // namespace
