@@ -121,10 +121,16 @@ protected:
         t.Commit();
     }
 
+    // rota.ini with the test's pair in its [RDW] section, and `mais` there too
+    // (one section: a second [RDW] would not be read).
+    void EscreveRDW(const std::string& mais) {
+        EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste + "\r\n" + mais);
+    }
+
     void SetUp() override {
         BancoReal::SetUp();
         rotaSemPar_ = LeRota();
-        EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste + "\r\n");
+        EscreveRDW("");
         dm_ = std::make_unique<TDM>(pasta_);
         servidor_ = std::make_unique<TServerComandas>(*dm_);
         servidor_->Start(0);
@@ -2007,7 +2013,7 @@ constexpr const char* ReenvioDoAparelho = "reenvio de confpedido (garçom 1, com
 TEST_F(ServerComandas, WifiQueCalaDuranteOCommitGravaUmaVez) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
+    EscreveRDW("TempoDoApp=2\r\n");
     servidor_->Start(0);
     AparelhoNaRede aparelho(0);
     TravaDeTeste trava;
@@ -2059,7 +2065,7 @@ TEST_F(ServerComandas, WifiQueCalaDuranteOCommitGravaUmaVez) {
 TEST_F(ServerComandas, WifiQueCalaAntesDoCommitNaoGrava) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=1\r\n");
+    EscreveRDW("TempoDoApp=1\r\n");
     servidor_->Start(0);
     AparelhoNaRede aparelho(0);
     TravaDeTeste trava;
@@ -2096,7 +2102,7 @@ TEST_F(ServerComandas, WifiQueCalaAntesDoCommitNaoGrava) {
 TEST_F(ServerComandas, WifiQueCalaSobCargaGravaCadaPedidoUmaVez) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
+    EscreveRDW("TempoDoApp=2\r\n");
     servidor_->Start(0);
     constexpr int Aparelhos = 3, Carga = 8;
     constexpr int Mesas[Aparelhos] = {6, 8, 9};
@@ -2188,7 +2194,7 @@ TEST_F(ServerComandas, WifiQueCalaSobCargaGravaCadaPedidoUmaVez) {
 TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     servidor_->Stop();
-    EscreveRota(LeRota() + "[RDW]\r\nTempoDoApp=2\r\n");
+    EscreveRDW("TempoDoApp=2\r\n");
     servidor_->Start(0);
     AparelhoNaRede aparelho(0);
     Grava(MesaDoAparelho);
@@ -2442,8 +2448,7 @@ TEST_F(ServerComandas, InundacaoDoMesmoEnderecoNaoDerrubaPedidos) {
 // ConexoesPorEndereco.
 TEST_F(ServerComandas, ConexoesPorEnderecoDoRotaIni) {
     servidor_->Stop();
-    EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste +
-                "\r\nConexoesPorEndereco=2\r\n");
+    EscreveRDW("ConexoesPorEndereco=2\r\n");
     TDM dm(pasta_);
     TServerComandas servidor(dm);
     servidor.Start(0);
