@@ -11,6 +11,7 @@
 set -euo pipefail
 
 readonly TELAS="$1" FOTOS="$2"
+readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly PRAZO=90
 
 # shellcheck source=tests/e2e/comum.sh
