@@ -41,7 +41,7 @@ inicia_tela
 # abre CLASSE TITULO: starts the form on its database and waits for its
 # window, which must fit the screen.
 abre() {
-  local classe="$1" titulo="$2"
+  local classe="$1" titulo="$2" janela
   nome_foto="$classe"
   passo=0
   abre_runner "$classe" "$titulo"
