@@ -215,7 +215,7 @@ TEST_F(Recebimento, FalhaDesfazTudoEAvisa) {
     r.btnConfirmarClick();
     ASSERT_EQ(Mensagens().size(), 1u);
     EXPECT_EQ(Mensagens()[0].rfind("Erro ao Finalizar Recebimento\rO recebimento de R$ 70,50 da comanda 10 não foi "
-                                   "gravado: Não foi possível gravar ou ler os dados: ",
+                                   "gravado: Não foi possível gravar: ",
                                    0),
               0u)
         << Mensagens()[0];
