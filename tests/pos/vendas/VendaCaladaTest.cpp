@@ -1,0 +1,57 @@
+// The quick sale ("Processar") whose link to the server goes silent (no
+// FIN, no RST: the server keeps the terminal's connection) just before its
+// commit and just after it, in a network namespace of the test's own. The
+// cashier is told within seconds and the lines stay on the screen; every
+// other action acts once the network is back; "Processar" again books the
+// lines once; another terminal's write to them and the register's closing
+// go through.
+#include <string>
+#include <vector>
+
+#include "tests/pos/vendas/VendaFixture.h"
+#include "tests/support/pos/ComLigacaoCalada.h"
+
+namespace {
+
+const char* const Lancadas = "select count(*) from pedidotemp where cliente = 5";
+
+class VendaCalada : public ComLigacaoCalada<VendaFixture> {
+protected:
+    void TearDown() override {
+        if (!NaCopia()) Grava("update caixa set sit = 'A' where codigo = 7");
+        ComLigacaoCalada<VendaFixture>::TearDown();
+    }
+};
+
+TEST_P(VendaCalada, ToldWithinSecondsThenBookedOnceAndNothingElseWaits) {
+    if (NaCopia()) return;
+    tipoVenda_ = 1;
+    venda_->edtCodCli->setText("5");
+    Digita("10");
+    Digita("20");
+    dialogos_->ClearShown();
+    CalaNoCommit(Lancadas);
+    const auto dito = Cronometra([&] { venda_->btnProcessarClick(); });
+    ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_LT(dito, 2 * TempoConexao + Folga);
+    EXPECT_FALSE(Erros().empty()) << "the cashier is told";
+    EXPECT_EQ(Itens().size(), 2u) << "the lines stay on the screen";
+    EXPECT_TRUE(recebimentos_.empty());
+
+    VoltaEOutraAcaoAge();
+
+    venda_->btnProcessarClick();
+    EXPECT_EQ(db_->Rows("select cliente, produto, quantidade from pedidotemp order by codigo"),
+              (std::vector<std::string>{"5|10|1.000", "5|20|1.000"}))
+        << dialogos_->ShownTexts();
+    EXPECT_TRUE(Itens().empty());
+    EXPECT_EQ(recebimentos_, std::vector<int>{5});
+    EXPECT_FALSE(dialogos_->Showed("Conexão com o banco de dados perdida")) << dialogos_->ShownTexts();
+    EXPECT_TRUE(OutroGrava("update pedidotemp set quantidade = 2 where cliente = 5"));
+    EXPECT_TRUE(OutroGrava("update caixa set sit = 'F' where codigo = 7"));
+}
+
+// Silent just before the commit reached the server, and just after.
+INSTANTIATE_TEST_SUITE_P(Venda, VendaCalada, ::testing::Values(false, true));
+
+}  // namespace

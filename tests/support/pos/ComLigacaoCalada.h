@@ -1,0 +1,125 @@
+#pragma once
+// A fixture F (a BancoReal: a point-of-sale one) whose terminal reaches a
+// Firebird server of the suite's own through a relay that can fall silent
+// (no FIN, no RST: the server keeps the terminal's connection) and take the
+// network down with it. The test runs in a copy of its program inside a
+// network namespace of its own, so nothing else of the machine loses its
+// network; it is skipped, with the reason, where that cannot be (not root,
+// no Firebird server installed). F's static GravaCadastros, when it has
+// one, writes the suite's records first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+#include "pos/core/uGuarda.h"
+#include "tests/support/CorteAntesDoCommit.h"
+#include "tests/support/NamespaceDeRede.h"
+#include "tests/support/RepasseTcp.h"
+#include "tests/support/ServidorFirebirdRede.h"
+
+template <class F>
+class ComLigacaoCalada : public F, public ::testing::WithParamInterface<bool> {
+protected:
+    using Relogio = std::chrono::steady_clock;
+    // The program's connection time (its default) and what a loaded machine
+    // may take past it: a bound, never a wait.
+    static constexpr auto TempoConexao = std::chrono::seconds(5);
+    static constexpr auto Folga = std::chrono::seconds(20);
+
+    static void SetUpTestSuite() {
+        if (!DentroDoNamespace()) return;
+        LigaRede(true);
+        servidorBanco_ = std::make_unique<ServidorFirebirdRede>("127.0.0.1");
+        F::CriaBanco(std::make_unique<TempDatabase>(servidorBanco_->Acesso(), TempDatabase::TContents::Schema));
+        if constexpr (requires { F::GravaCadastros(); }) F::GravaCadastros();
+        repasse_ = std::make_unique<RepasseTcp>(std::stoi(F::db_->Params().Port));
+        F::portaTerminal_ = repasse_->Porta();
+    }
+    static void TearDownTestSuite() {
+        F::portaTerminal_ = 0;
+        if (!repasse_) return;
+        repasse_.reset();
+        F::TearDownTestSuite();
+        servidorBanco_.reset();
+    }
+    void SetUp() override {
+        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+        if (!NamespaceDeRedePossivel()) GTEST_SKIP() << "precisa de root e de um namespace de rede próprio";
+        if (!DentroDoNamespace()) {
+            const auto* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+            NoNamespaceProprio(std::string(teste->test_suite_name()) + "." + teste->name());
+            naCopia_ = true;
+            return;
+        }
+        F::SetUp();
+    }
+    void TearDown() override {
+        if (!naCopia_) F::TearDown();
+    }
+
+    // Whether the test ran in the copy in its namespace (nothing left to do here).
+    bool NaCopia() const { return naCopia_; }
+    // Whether the link goes silent just after the commit reached the server
+    // (the test's parameter), or just before.
+    static bool DepoisDoCommit() { return ComLigacaoCalada::GetParam(); }
+
+    // The link goes silent with the network when the server answers the
+    // terminal's commit (once `gravado`, a select of one count, is no longer
+    // 0), or, before the commit, when it answers the last thing the unit asks
+    // once all its work is done.
+    static void CalaNoCommit(const std::string& gravado) {
+        if (DepoisDoCommit())
+            repasse_->CalaQuando([gravado] { return F::Consulta(gravado, "0") != "0"; }, [] { LigaRede(false); });
+        else
+            repasse_->CalaQuando(
+                DepoisDaUltimaGravacao([](const std::string& sql) { return F::Consulta(sql, "0"); }),
+                [] { LigaRede(false); });
+    }
+    // How long `acao` took, printed.
+    static Relogio::duration Cronometra(const std::function<void()>& acao) {
+        const auto inicio = Relogio::now();
+        acao();
+        const auto r = Relogio::now() - inicio;
+        std::cout << "dito em " << std::chrono::duration_cast<std::chrono::milliseconds>(r).count() << " ms\n";
+        return r;
+    }
+    // The network back, an action of another screen acts at once, and
+    // nothing is said.
+    void VoltaEOutraAcaoAge() {
+        LigaRede(true);
+        this->dialogos_->ClearShown();
+        bool agiu = false;
+        const auto volta = Relogio::now();
+        ExecutaComGuarda([&agiu] { agiu = true; });
+        EXPECT_TRUE(agiu);
+        EXPECT_TRUE(this->dialogos_->Shown().empty()) << this->dialogos_->ShownTexts();
+        EXPECT_LT(Relogio::now() - volta, Folga);
+    }
+
+    // Another terminal's write, waiting at most 1 s for a row held.
+    static bool OutroGrava(const std::string& sql) {
+        auto c = F::db_->Connect();
+        TDbTransaction t(*c);
+        t.LockTimeout = 1;
+        TDbQuery q(*c, &t);
+        q.SetSQL(sql);
+        try {
+            q.ExecSQL();
+            t.Commit();
+            return true;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    }
+
+    inline static std::unique_ptr<ServidorFirebirdRede> servidorBanco_;
+    inline static std::unique_ptr<RepasseTcp> repasse_;
+
+private:
+    bool naCopia_ = false;
+};
