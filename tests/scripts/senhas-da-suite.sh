@@ -46,18 +46,27 @@ check() {
   if "$@"; then echo "ok: $what"; else echo "FALHOU: $what" >&2; failures=$((failures + 1)); fi
 }
 
-# The Debian server of this machine: its processes (those without a
-# FIREBIRD of their own), read without a new process.
+# The Debian server of this machine: its guard, the fbguard that keeps
+# Debian's pid file (/run/firebird3.0/firebird.pid), and the server that
+# guard runs, read without a new process. The private servers the tests
+# start and stop meanwhile keep their pid files elsewhere.
 bar_pids() {
-  local d comm variable own
+  local d comm argumentos guarda="" pid rest ppid
   for d in /proc/[0-9]*; do
     read -r comm 2>/dev/null <"$d/comm" || continue
-    [ "$comm" = firebird ] || [ "$comm" = fbguard ] || continue
-    own=0
-    while IFS= read -r -d '' variable; do
-      case "$variable" in FIREBIRD=*) own=1 ;; esac
-    done 2>/dev/null <"$d/environ"
-    [ "$own" = 1 ] || echo "${d#/proc/}"
+    [ "$comm" = fbguard ] || continue
+    argumentos="$(tr '\0' ' ' 2>/dev/null <"$d/cmdline")" || continue
+    case "$argumentos" in *" /run/firebird3.0/firebird.pid"*) guarda="${d#/proc/}" ;; *) continue ;; esac
+    echo "$guarda"
+  done
+  [ -n "$guarda" ] || return 0
+  for d in /proc/[0-9]*; do
+    read -r comm 2>/dev/null <"$d/comm" || continue
+    [ "$comm" = firebird ] || continue
+    read -r pid rest 2>/dev/null <"$d/stat" || continue
+    rest="${rest##*) }"
+    read -r _ ppid _ <<<"$rest"
+    [ "$ppid" = "$guarda" ] && echo "$pid"
   done
 }
 
