@@ -43,18 +43,8 @@ server_env=(PDV_FB_CONF="$work/fb/firebird.conf" PDV_FB_SECURITY_DB="$work/fb/se
 # Refused before it is opened: any file will do.
 : >"$work/antigo.fdb"
 
-failures=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FALHOU: $what" >&2
-    [ -z "${out:-}" ] || sed 's/^/    | /' <<<"$out" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/scripts/verificacoes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/verificacoes.sh"
 contains() { grep -qF -- "$2" <<<"$1"; }
 
 # Each script with the lock folder of the test: its output in `out`, its

@@ -39,12 +39,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FALHOU: $what" >&2; failures=$((failures + 1)); fi
-}
+# shellcheck source=tests/scripts/verificacoes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/verificacoes.sh"
 
 # The Debian server of this machine: its guard, the fbguard that keeps
 # Debian's pid file (/run/firebird3.0/firebird.pid), and the server that

@@ -99,19 +99,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FALHOU: $what" >&2
-    # What the last run of the script said, to tell why.
-    [ -z "${out:-}" ] || sed 's/^/    | /' <<<"$out" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/scripts/verificacoes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/verificacoes.sh"
 
 # Logs in as SYSDBA through the services manager; $3: the client's own
 # firebird.conf folder (the server's by default, so WireCrypt as the server's).

@@ -4,6 +4,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbScript.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/db/EDatabaseError.h"
 #include "tests/support/PortasLocais.h"
 
 #include <sys/stat.h>
@@ -93,6 +94,21 @@ void TempDatabase::ExecuteAll(const std::vector<std::string>& statements) const 
         q.ExecSQL();
     }
     transaction.Commit();
+}
+
+bool TempDatabase::TryExecute(const std::string& sql, int lockTimeout) const {
+    auto connection = Connect();
+    TDbTransaction transaction(*connection);
+    transaction.LockTimeout = lockTimeout;
+    TDbQuery q(*connection, &transaction);
+    q.SetSQL(sql);
+    try {
+        q.ExecSQL();
+        transaction.Commit();
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
 }
 
 std::vector<std::string> TempDatabase::Rows(const std::string& sql) const {

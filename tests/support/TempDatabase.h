@@ -48,6 +48,10 @@ public:
     std::unique_ptr<TDbConnection> Connect() const;
     // Runs the statements on a connection of their own and commits them together.
     void ExecuteAll(const std::vector<std::string>& statements) const;
+    // Another terminal's write: the statement on a connection of its own,
+    // committed, waiting at most `lockTimeout` s for a row another holds.
+    // Whether the database took it.
+    bool TryExecute(const std::string& sql, int lockTimeout = 1) const;
     // Every row of a select, its columns joined by "|", as another connection
     // sees them (what is committed).
     std::vector<std::string> Rows(const std::string& sql) const;

@@ -140,18 +140,7 @@ protected:
     // and commits, waiting at most 1 s for a row another holds: whether it
     // went through.
     bool OutroGrava(int id) const {
-        auto c = db_->Connect();
-        TDbTransaction t(*c);
-        t.LockTimeout = 1;
-        TDbQuery q(*c, &t);
-        q.SetSQL("update t set n = n + 1000 where id = " + std::to_string(id));
-        try {
-            q.ExecSQL();
-            t.Commit();
-            return true;
-        } catch (const EDatabaseError&) {
-            return false;
-        }
+        return db_->TryExecute("update t set n = n + 1000 where id = " + std::to_string(id));
     }
 
     static void Muda(TDbTransaction& t, int id) {

@@ -102,20 +102,7 @@ protected:
     }
 
     // Another terminal's write, waiting at most 1 s for a row held.
-    static bool OutroGrava(const std::string& sql) {
-        auto c = F::db_->Connect();
-        TDbTransaction t(*c);
-        t.LockTimeout = 1;
-        TDbQuery q(*c, &t);
-        q.SetSQL(sql);
-        try {
-            q.ExecSQL();
-            t.Commit();
-            return true;
-        } catch (const EDatabaseError&) {
-            return false;
-        }
-    }
+    static bool OutroGrava(const std::string& sql) { return F::db_->TryExecute(sql); }
 
     inline static std::unique_ptr<ServidorFirebirdRede> servidorBanco_;
     inline static std::unique_ptr<RepasseTcp> repasse_;
