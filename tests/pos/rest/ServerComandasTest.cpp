@@ -1395,7 +1395,8 @@ TEST_F(ServerComandas, ParadaComPedidosACaminhoRespondeOQueGravou) {
             }
         });
     }
-    std::this_thread::sleep_for(1s);
+    // stopped once every waiter had an order through, the next ones on their way
+    for (int i = 0; i < 5000 && confirmados < Clientes; ++i) std::this_thread::sleep_for(2ms);
     servidor_->Stop();
     for (auto& t : garcons) t.join();
     EXPECT_GT(confirmados, 0);

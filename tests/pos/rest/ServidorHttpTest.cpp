@@ -66,6 +66,10 @@ protected:
     // every `pausa` milliseconds (query "pausa", default 0), each counted.
     TRespostaHttp Lista(const TRequisicaoHttp& r) {
         ++construcoes_;
+        struct Fim {
+            std::atomic<int>& n;
+            ~Fim() { ++n; }
+        } fim{encerradas_};  // counted however the build ends
         const auto campo = [&r](const char* nome, int padrao) {
             auto it = r.Campos.find(std::string_view(nome));
             return it == r.Campos.end() ? padrao : std::stoi(std::string(it->second.data(), it->second.size()));
@@ -106,6 +110,7 @@ protected:
     std::unique_ptr<TServidorHttp> servidor_;
     std::atomic<int> construcoes_{0};  // of large replies begun
     std::atomic<int> pedacos_{0};      // of them written
+    std::atomic<int> encerradas_{0};   // of them ended, finished or stopped
     std::atomic<int> demoras_{0};      // requests of /demora begun
     std::atomic<int> travados_{0};     // requests of /trava holding their worker until solta_
     std::atomic<bool> solta_{false};
@@ -473,9 +478,15 @@ TEST_F(ServidorHttp, ListaNaoEConstruidaParaQuemFoiEmbora) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(construcoes_, 2) << "a lista foi construída para clientes que já tinham ido embora";
 
+    const int encerradas = encerradas_;
+    auto sai = Conecta();
+    ASSERT_TRUE(sai->Envia(Get("/lista4?mb=16&pausa=20")));  // 256 pieces, 5 s or more
+    for (int i = 0; i < 3000 && construcoes_ < 3; ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(construcoes_, 3);
     const int antes = pedacos_;
-    Conecta()->Envia(Get("/lista4?mb=16&pausa=20"));  // 256 pieces, 5 s or more
-    std::this_thread::sleep_for(3s);
+    sai.reset();  // leaves during the build
+    for (int i = 0; i < 3000 && encerradas_ == encerradas; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(encerradas_, encerradas + 1) << "a construção não terminou";
     EXPECT_LT(pedacos_ - antes, 60) << "a construção seguiu depois que o cliente foi embora";
 }
 
