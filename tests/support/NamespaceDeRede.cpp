@@ -33,10 +33,19 @@ bool NoNamespaceProprio(const std::string& filtro) {
         return true;
     }
     const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string comando = std::string("env ") + NoNamespace +
-                                "=1 timeout -s KILL 240 unshare --net --pid --fork --kill-child -- " + programa +
+    // The copy's engine gets a lock folder of its own: Firebird knows the
+    // processes that share one by their numbers, which mean other processes
+    // in a namespace of its own, and a copy killed at the end of its time
+    // could leave the folder's shared mutexes held for every other engine
+    // of the run.
+    char travas[] = "/tmp/pdv-travas-namespace-XXXXXX";
+    if (!mkdtemp(travas)) throw Exception("sem pasta de travas para o namespace");
+    const std::string comando = std::string("env ") + NoNamespace + "=1 FIREBIRD_LOCK=" + travas +
+                                " timeout -s KILL 240 unshare --net --pid --fork --kill-child -- " + programa +
                                 " --gtest_filter='" + filtro + "'";
     EXPECT_EQ(std::system(comando.c_str()), 0);
+    std::error_code erro;
+    std::filesystem::remove_all(travas, erro);
     return false;
 }
 

@@ -1122,7 +1122,9 @@ TEST_F(ServerComandas, AdivinhacaoVaiAoRegistroUmaVezPorMinuto) {
     }
     const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
     EXPECT_EQ(Ocorrencias(log, "senhas adivinhadas:"), 5u) << log;
-    EXPECT_EQ(Ocorrencias(log, "\n"), 5u) << log;
+    // Nothing else of the REST server (the log is shared with the tests
+    // running beside this one, whose lines may come between).
+    EXPECT_EQ(Ocorrencias(log, "Servidor REST:"), 5u) << log;
     EXPECT_EQ(Ocorrencias(log, "em 0 s, de 20 endereços (127.0.0.10, 127.0.0.11, 127.0.0.12...), às senhas de "
                                "usuário do app"),
               5u)
