@@ -17,6 +17,7 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscMail.h"
 #include "printing/receipt/FiscNFeDANFCeReport.h"
+#include "pos/core/uRespostaPerdida.h"
 #include "pos/core/uRota.h"
 
 class TDMRest;
@@ -75,6 +76,17 @@ public:
     // evening hold no row versions back.
     TDbTransaction transacao{Banco};
     TDbScript qScriptSQL{Banco, &transacao};
+    // The NFC-e issue this terminal broke off when its connection was lost:
+    // its order, its row's code, whether its document may have left for the
+    // authority, and its commit while in doubt. The next issue of that order
+    // takes it up (pos/nfce).
+    struct TEmissaoInterrompida {
+        int Pedido = 0;
+        int Codigo = 0;
+        bool Enviada = false;
+        TRespostaPerdida Resposta;
+    };
+    TEmissaoInterrompida EmissaoInterrompida;
     TDbScript fdsConfirmarPedido{Banco, &transacao};
 
     TDbDataSet qConfig{Banco};

@@ -24,6 +24,8 @@
 #include "platform/db/DbTransaction.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/uGravacaoUnica.h"
+#include "pos/core/uGuarda.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uConfiguraNFCe.h"
 #include "pos/nfce/uDonoNFCe.h"
@@ -136,6 +138,28 @@ long long Executa(TDbTransaction& t, const std::string& sql,
     return q.RowsAffected();
 }
 
+// The row `codigo` as the cashier knows it (NomeDaNFCe), as `t` sees it.
+std::string NFCeNomeada(TDbTransaction& t, int codigo) {
+    TDbQuery q(t.Connection(), &t);
+    q.SetSQL("select numero, serie, pedido from nfce where codigo = :codigo");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.Open();
+    if (q.IsEmpty()) return "NFC-e " + std::to_string(codigo);
+    return NomeDaNFCe(q.FieldByName("NUMERO").AsInteger(), q.FieldByName("SERIE").AsInteger(),
+                      q.FieldByName("PEDIDO").AsInteger());
+}
+
+// The unit now on `t`, `oQue` ("O descarte da", with the gender of its
+// noun) done to the row `codigo`, described for its commit's answer lost:
+// named by the NFC-e's number, series and order, and what becomes of the
+// NFC-e when it was not stored (`mantido`).
+void DescreveNFCe(TDbTransaction& t, int codigo, const std::string& oQue, bool feminino, const std::string& mantido) {
+    TGravacaoDe::Registro(oQue + " " + NFCeNomeada(t, codigo), feminino, mantido).Descreve(t);
+}
+
+// What becomes of a row's change not stored, for DescreveNFCe.
+constexpr const char* ConsultadaDeNovo = "Ela será consultada de novo.";
+
 // The row dated as the document `nota`, not committed: the instant of its
 // emission (written in the issuer's state time, with that state's offset),
 // and that moment on this machine's clock for the list's period.
@@ -165,6 +189,7 @@ void Confirma(int codigo, const std::string& chave) {
 // An NFC-e not authorised: its rows go, the keys it sent before with them,
 // and the order can be issued again.
 void ApagaNFCe(TDbTransaction& t, int codigo) {
+    DescreveNFCe(t, codigo, "O descarte da", false, ConsultadaDeNovo);
     Executa(t, "delete from NFCE_ANTERIORES where nfce = :codigo", {{"codigo", codigo}});
     Executa(t, "delete from nfce_itens where codnfe = :codigo", {{"codigo", codigo}});
     Executa(t, "delete from NFCE_PAGCAIXA where NFCE = :codigo", {{"codigo", codigo}});
@@ -199,6 +224,7 @@ void GravaAutorizacao(TDbTransaction& t, int codigo, NotaFiscal& nota, const std
                         " não aguarda mais a resposta; a autorização não foi gravada.");
     DataDoDocumento(t, codigo, nota);
     if (enfileirarCupom) Executa(t, SqlImpressao, {{"xml", nota.NomeArq}});
+    DescreveNFCe(t, codigo, "A autorização da", true, ConsultadaDeNovo);
     t.CommitRetaining();
 }
 
@@ -322,6 +348,9 @@ NotaFiscal& Monta(int codigo) {
         nota.GravarXML();  // the row's file, also where the settings save no documents
         Executa(DM->transacao, SqlEnvio, {{"chave", nota.NumID()}, {"xml", nota.NomeArq}, {"codigo", codigo}});
         DataDoDocumento(DM->transacao, codigo, nota);
+    } catch (const EDbConnectionLost&) {
+        lista.Clear();
+        throw;
     } catch (const std::exception& e) {
         const std::string detalhes = nota.ErroValidacaoCompleto.empty()
                                          ? ""
@@ -333,17 +362,21 @@ NotaFiscal& Monta(int codigo) {
 }
 
 // The issue's document, its key and signed XML kept (committed) before
-// sending; a failure here sends nothing, so the rows go.
+// sending; a failure here sends nothing, so the rows go (a lost connection
+// leaves them to the issue taken up again).
 NotaFiscal& Prepara(const TNFCeGravada& gravada) {
     NotaFiscal* nota = nullptr;
     try {
         nota = &Monta(gravada.Codigo);
+    } catch (const EDbConnectionLost&) {
+        throw;
     } catch (const std::exception&) {
         DM->transacao.RollbackRetaining();
         ApagaNFCe(DM->transacao, gravada.Codigo);
         throw;
     }
     // A row changed under the issue is not this issue's to delete.
+    DescreveNFCe(DM->transacao, gravada.Codigo, "A", true, "Emita-a de novo pela consulta do caixa.");
     Confirma(gravada.Codigo, nota->NumID());
     return *nota;
 }
@@ -354,10 +387,11 @@ enum class TEnvio { Autorizada, Recusada, NaoEnviada, SemResposta };
 // Sends the document and stores the answer, saying what the cashier must
 // know: a refusal (by the authority, or a request that never left the
 // terminal) deletes the rows; no answer leaves them 'R' for the protocol
-// query, with the reason.
-TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom) {
+// query, with the reason. `enviada` is set as the document may leave.
+TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom, bool& enviada) {
     TFiscNFe& nfce = DM->NFCe;
     try {
+        enviada = true;
         nfce.Enviar(gravada.Numero.Lote, false, true, false);
     } catch (const std::exception& e) {
         const int cStat = nfce.WebServices().Enviar.cStat;
@@ -376,6 +410,7 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
             return TEnvio::NaoEnviada;
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", gravada.Codigo}});
+        DescreveNFCe(DM->transacao, gravada.Codigo, "O resultado do envio da", false, ConsultadaDeNovo);
         DM->transacao.CommitRetaining();
         Mensagem(2, "A NFC-e foi enviada e " + SemResposta(e, interno, nfce.SSL().HTTPResultCode()) +
                         ". Ela será consultada automaticamente nas próximas emissões.");
@@ -407,6 +442,7 @@ void Descarta(TDbTransaction& t, TDbRecordSet& linha, const std::string& motivo)
         return;
     }
     Executa(t, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+    DescreveNFCe(t, codigo, "A volta para envio posterior da", true, ConsultadaDeNovo);
     t.CommitRetaining();
 }
 
@@ -459,6 +495,7 @@ void GravaConsultada(TDbTransaction& t, int codigo, const std::string& chave, co
              {"xml", ""},
              {"mensagem", "Autorizada; o arquivo XML desta NFC-e não foi encontrado neste terminal."},
              {"codigo", codigo}});
+    DescreveNFCe(t, codigo, "A autorização da", true, ConsultadaDeNovo);
     t.CommitRetaining();
 }
 
@@ -599,6 +636,7 @@ std::string Resolve(TDbTransaction& t, TDbRecordSet& linha) {
     } else {
         Executa(t, SqlEspera, {{"mensagem", MensagemDaLinha("", s.Relogio, s.Motivo)}, {"codigo", codigo}});
     }
+    DescreveNFCe(t, codigo, "O resultado da consulta da", false, ConsultadaDeNovo);
     t.CommitRetaining();
     if (linha.FieldByName("ATRASADA").AsInteger() == 0) return {};
     return qual + " aguarda a resposta da SEFAZ desde " + FormatBR::DataHora(AguardaDesde(linha)) + " (" + s.Motivo +
@@ -653,6 +691,7 @@ void VoltaAguardar(int codigo, const std::string& chave) {
             "update nfce set status = 'R', adiada = 'S', criado = current_timestamp where codigo = :codigo "
             "and status = 'O'",
             {{"codigo", codigo}});
+    DescreveNFCe(DM->transacao, codigo, "O reenvio da", false, "Envie-a de novo.");
     Confirma(codigo, chave);
 }
 
@@ -660,6 +699,7 @@ void VoltaAguardar(int codigo, const std::string& chave) {
 // with why, and committed.
 void VoltaOffLine(int codigo, const std::string& motivo) {
     Executa(DM->transacao, SqlOffLine, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+    DescreveNFCe(DM->transacao, codigo, "A volta para envio posterior da", true, ConsultadaDeNovo);
     DM->transacao.CommitRetaining();
 }
 
@@ -750,6 +790,7 @@ std::string ResolveDuplicada(int codigo, const std::string& motivo) {
         throw Exception("A NFC-e não foi autorizada: " + motivo);
     }
     Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(s.Motivo, 250)}, {"codigo", codigo}});
+    DescreveNFCe(DM->transacao, codigo, "O resultado da consulta da", false, ConsultadaDeNovo);
     DM->transacao.CommitRetaining();
     throw Exception("A SEFAZ respondeu que esta NFC-e já consta nela (" + motivo +
                     "), e a consulta não teve resposta (" + s.Motivo +
@@ -826,6 +867,7 @@ std::string EnviaDeNovo(int codigo) {
             throw Exception("A NFC-e não foi autorizada: " + recusa);
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", codigo}});
+        DescreveNFCe(DM->transacao, codigo, "O resultado do reenvio da", false, ConsultadaDeNovo);
         DM->transacao.CommitRetaining();
         throw Exception("A NFC-e foi enviada e " + SemResposta(e, interno, nfce.SSL().HTTPResultCode()) +
                         ". Ela aparece como Rascunho: use \"Consulta NFCe\" para saber a resposta.");
@@ -863,12 +905,113 @@ bool EnviaNFCeGuardada() {
             DM->NFCe.NotasFiscais().Clear();
             // Still never sent: it waits behind the others, with why.
             Executa(DM->transacao, SqlNaoEnviada, {{"mensagem", utf8::Left(e.what(), 250)}, {"codigo", codigo}});
+            DescreveNFCe(DM->transacao, codigo, "O motivo de não envio da", false,
+                         "Ela continua guardada para envio.");
             DM->transacao.CommitRetaining();
             Mensagem(2, qual + e.what());
         }
         return true;
     }
     return false;
+}
+
+// The issue of `pedido` this terminal broke off when its connection was
+// lost, when there is one: nothing when none, else what became of it.
+struct TRetomada {
+    bool Houve = false;
+    TEnvio Envio = TEnvio::SemResposta;
+};
+
+// The issue this terminal broke off (DM->EmissaoInterrompida), forgotten.
+void EsqueceInterrompida() {
+    TDM::TEmissaoInterrompida& i = DM->EmissaoInterrompida;
+    i.Resposta.Resolvida();
+    i.Pedido = i.Codigo = 0;
+    i.Enviada = false;
+}
+
+// An issue of `pedido` broken off on this terminal by a lost connection,
+// taken up where it stopped, its row owned by `dono` and read into
+// `gravada`, `enviada` set as the document may have left: its commit asked
+// first when it was left in doubt (the connection lost again raises, still
+// in doubt), then the row as the server holds it. Gone (nothing of it was
+// stored) or no longer this issue's: not taken up, the order issued as any.
+// Authorised already: told. Waiting with a document that never left: built
+// and sent now. Waiting with a document that may have left: asked to the
+// authority by its key, never sent twice; authorised, stored; otherwise it
+// waits for the protocol query, told so.
+TRetomada Retoma(int pedido, TDonoNFCe& dono, bool enfileirarCupom, TNFCeGravada& gravada, bool& enviada) {
+    TDM::TEmissaoInterrompida& interrompida = DM->EmissaoInterrompida;
+    if (interrompida.Codigo == 0 || interrompida.Pedido != pedido) return {};
+    interrompida.Resposta.Gravada();
+    const int codigo = interrompida.Codigo;
+    if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select status, chave, xml, numero, serie, lote from nfce where codigo = :codigo and pedido = :pedido");
+    q.ParamByName("codigo").SetInteger(codigo);
+    q.ParamByName("pedido").SetInteger(pedido);
+    q.Open();
+    const std::string status = q.IsEmpty() ? "" : q.FieldByName("STATUS").AsString();
+    if (status != "A" && status != "R") {
+        EsqueceInterrompida();
+        return {};
+    }
+    const std::string chave = q.FieldByName("CHAVE").AsString(), xml = q.FieldByName("XML").AsString();
+    gravada.Codigo = codigo;
+    gravada.Numero.Numero = q.FieldByName("NUMERO").AsInteger();
+    gravada.Numero.Serie = q.FieldByName("SERIE").AsInteger();
+    gravada.Numero.Lote = q.FieldByName("LOTE").AsInteger();
+    q.Close();
+    const std::string qual = "A " + NomeDaNFCe(gravada.Numero.Numero, gravada.Numero.Serie, pedido);
+    if (status == "A") {
+        EsqueceInterrompida();
+        Mensagem(2, qual + " já estava autorizada e gravada (a conexão caiu depois da gravação).");
+        return {true, TEnvio::Autorizada};
+    }
+    enviada = interrompida.Enviada;
+    if (!enviada) {
+        const TEnvio envio = Envia(gravada, Prepara(gravada), enfileirarCupom, enviada);
+        EsqueceInterrompida();
+        return {true, envio};
+    }
+    DM->NFCe.NotasFiscais().Clear();
+    TConsultaChave consultada = ConsultaChave(xml, chave);
+    EsqueceInterrompida();
+    if (TFiscNFe::CstatProcessado(consultada.cStat)) {
+        GravaConsultada(DM->transacao, codigo, chave, consultada);
+        return {true, TEnvio::Autorizada};
+    }
+    DM->NFCe.NotasFiscais().Clear();
+    Mensagem(2, qual + " foi enviada à SEFAZ antes de a conexão com o banco de dados cair, e a consulta não a "
+                       "encontrou autorizada (" + consultada.motivo +
+                    "). Ela será consultada automaticamente nas próximas emissões; não emita outra.");
+    return {true, TEnvio::SemResposta};
+}
+
+// What the cashier is told of an issue broken off by the lost connection
+// `e`, the row `gravada` drawn for it (a failure before one was drawn is
+// told as it is: nullopt), and the issue kept to be taken up by the next
+// issue of the order; an issue of another order kept before is given up
+// (its doubt told by the handler guard once the server answers).
+std::optional<std::string> Interrompe(const std::exception& e, int pedido, const TNFCeGravada& gravada,
+                                      bool enviada) {
+    if (!dynamic_cast<const EDbConnectionLost*>(&e) || gravada.Codigo == 0) return std::nullopt;
+    DM->NFCe.NotasFiscais().Clear();
+    TDM::TEmissaoInterrompida& i = DM->EmissaoInterrompida;
+    if (i.Codigo != gravada.Codigo) i.Resposta.Solta();
+    i.Pedido = pedido;
+    i.Codigo = gravada.Codigo;
+    i.Enviada = enviada;
+    const std::optional<std::string> perda = i.Resposta.Falhou(DM->transacao, e);
+    const std::string qual = gravada.Numero.Numero > 0
+        ? "A " + NomeDaNFCe(gravada.Numero.Numero, gravada.Numero.Serie, pedido)
+        : "A NFC-e do pedido " + std::to_string(pedido);
+    return perda.value_or(e.what()) + "\r" + qual +
+           (i.Resposta.EmDuvida()
+                ? " pode ter sido gravada. Emita-a de novo assim que o servidor responder: a emissão confere antes "
+                  "e não a envia à SEFAZ duas vezes."
+                : " não foi concluída. Emita-a de novo: a emissão continua de onde parou e não a envia à SEFAZ "
+                  "duas vezes.");
 }
 
 } // namespace
@@ -918,6 +1061,8 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
                 const TCartaoNFCe& cartao, bool emitirAgora, bool enfileirarCupom) {
     TTravaEntrada trava;
     TEnvio envio = TEnvio::SemResposta;
+    TNFCeGravada gravada;
+    bool enviada = false;
     try {
         if (!emitirAgora) {
             TRegistroNFCe(pedido, cpf, nome, desconto, cartao).ParaEnviarDepois().Grava();
@@ -935,11 +1080,30 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
         }
         // The row is this terminal's from before its first commit to its answer.
         TDonoNFCe dono(DM->Banco);
-        const TNFCeGravada gravada = TRegistroNFCe(pedido, cpf, nome, desconto, cartao).Grava([&dono](int codigo) {
-            if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
-        });
-        Confirma(gravada.Codigo, "");
-        envio = Envia(gravada, Prepara(gravada), enfileirarCupom);
+        try {
+            if (const TRetomada retomada = Retoma(pedido, dono, enfileirarCupom, gravada, enviada); retomada.Houve) {
+                envio = retomada.Envio;
+            } else {
+                TRegistroNFCe registro(pedido, cpf, nome, desconto, cartao);
+                try {
+                    gravada = registro.Grava([&dono](int codigo) {
+                        if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);
+                    });
+                } catch (const std::exception&) {
+                    gravada = registro.Gravada();
+                    throw;
+                }
+                Confirma(gravada.Codigo, "");
+                envio = Envia(gravada, Prepara(gravada), enfileirarCupom, enviada);
+            }
+        } catch (const std::exception& e) {
+            // Broken off by the connection: told with the NFC-e, taken up by its next issue.
+            if (const auto interrompida = Interrompe(e, pedido, gravada, enviada)) {
+                Mensagem(1, *interrompida);
+                return false;
+            }
+            throw;
+        }
     } catch (const std::exception& e) {
         DM->transacao.RollbackRetaining();
         Mensagem(1, e.what());

@@ -96,9 +96,8 @@ TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDe
         GravaTaxas();
         GravaPagamentos();
         GravaNFCe();
-        TGravacaoDe::Registro("A NFC-e nº " + std::to_string(nfce_.Numero.Numero) + " (série " +
-                                  std::to_string(nfce_.Numero.Serie) + ") do pedido " + std::to_string(pedido_),
-                              true, "Nenhuma NFC-e foi emitida para o pedido; emita-a de novo pela consulta do caixa.")
+        TGravacaoDe::Registro("A " + NomeDaNFCe(nfce_.Numero.Numero, nfce_.Numero.Serie, pedido_), true,
+                              "Nenhuma NFC-e foi emitida para o pedido; emita-a de novo pela consulta do caixa.")
             .Descreve(DM->transacao);
         DM->transacao.CommitRetaining();
     } catch (...) {

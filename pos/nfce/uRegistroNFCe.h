@@ -53,6 +53,9 @@ public:
     // and before anything is written (the issue takes the row's ownership
     // there); what it raises stops the writing.
     TNFCeGravada Grava(const std::function<void(int codigo)>& antesDeGravar = {});
+    // The row as far as it was drawn (its code, then its number), also
+    // after Grava failed.
+    const TNFCeGravada& Gravada() const { return nfce_; }
 
 private:
     void TravaPedido();

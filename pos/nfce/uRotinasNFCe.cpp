@@ -16,6 +16,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/uGravacaoUnica.h"
 
 namespace {
 
@@ -85,6 +86,11 @@ std::string Barras(const std::string& texto) {
 
 } // namespace
 
+std::string NomeDaNFCe(int numero, int serie, int pedido) {
+    return "NFC-e nº " + std::to_string(numero) + " (série " + std::to_string(serie) + ") do pedido " +
+           std::to_string(pedido);
+}
+
 TNumeroNFCe ProximaNFCe(TDbTransaction& transacao) {
     TDbQuery q(transacao.Connection(), &transacao);
     q.SetSQL(SqlProximaNFCe);
@@ -99,6 +105,10 @@ TNumeroNFCe ProximaNFCe(TDbTransaction& transacao) {
     }
     const TNumeroNFCe n = LeNumero(q);
     q.Close();
+    TGravacaoDe::Registro("A reserva do número " + std::to_string(n.Numero) + " (série " +
+                              std::to_string(n.Serie) + ") de NFC-e",
+                          true, "Emita a NFC-e de novo.")
+        .Descreve(transacao);
     transacao.CommitRetaining();
     return n;
 }

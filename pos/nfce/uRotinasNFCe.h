@@ -21,6 +21,9 @@ struct TNumeroNFCe {
     int Ambiente = 0;  // 1 production, 2 homologation
 };
 
+// "NFC-e nº 42 (série 2) do pedido 1357": an NFC-e as the cashier knows it.
+std::string NomeDaNFCe(int numero, int serie, int pedido);
+
 // Advances the settings row's last number and last batch by one in a single
 // update that returns the new values, and commits (commit-retaining) at once:
 // the row is locked from the update to the commit, so two terminals never

@@ -16,6 +16,10 @@ class NFCeFixture : public BancoReal {
 protected:
     static void SetUpTestSuite() {
         BancoReal::SetUpTestSuite();
+        GravaCadastros();
+    }
+    // The products and payment forms of the suite, on its database.
+    static void GravaCadastros() {
         GravaTodos({
             // barcode 13 / 12 characters; NCM kept as a number (leading zero lost), zero and none.
             "insert into produtos (codigo, barras, nome, ncm, cest, cfop, csosn, und, ipfederal, venda) "

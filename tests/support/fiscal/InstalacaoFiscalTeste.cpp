@@ -1,9 +1,13 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/fiscal/InstalacaoFiscalTeste.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 #include <iterator>
 
 #include "fiscal/services/FiscNFe.h"
@@ -25,8 +29,13 @@ std::string SecaoSP(const std::string& nome) {
 }  // namespace
 
 TInstalacaoFiscalTeste::TInstalacaoFiscalTeste(const std::string& nome) : FPki(TPkiTeste::Padrao()) {
-    FPasta = fs::temp_directory_path() / ("fiscws_" + std::to_string(::getpid()) + "_" + nome);
-    fs::remove_all(FPasta);
+    // A folder of its own: copies of a test program in namespaces of their
+    // own share one process number, and a parameterised test's name holds "/".
+    std::string pasta = nome;
+    std::replace(pasta.begin(), pasta.end(), '/', '_');
+    pasta = (fs::temp_directory_path() / ("fiscws_" + pasta + "_XXXXXX")).string();
+    if (!::mkdtemp(pasta.data())) throw std::system_error(errno, std::generic_category(), pasta);
+    FPasta = pasta;
     fs::create_directories(FPasta / "store" / "ca");
     fs::copy_file(FPki.CaCert, FPasta / "store" / "ca" / "teste.pem");
     FAutoridade = std::make_unique<TAutoridadeFiscalTeste>(FPki);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,29 @@ protected:
             repasse_->CalaQuando(
                 DepoisDaUltimaGravacao([](const std::string& sql) { return F::Consulta(sql, "0"); }),
                 [] { LigaRede(false); });
+    }
+    // The same for a unit whose transaction writes to other rows as well
+    // (an owner's row held open meanwhile): before the commit, the link goes
+    // silent at the first answer that brings the terminal's transactions no
+    // more writes to `tabela` once they wrote `minimo` of its rows (counted
+    // in the server's monitoring tables, the writes of this transaction
+    // only: a unit committed before it counts no more).
+    static void CalaNoCommitDe(const std::string& tabela, long long minimo, const std::string& gravado) {
+        if (DepoisDoCommit()) return CalaNoCommit(gravado);
+        auto anterior = std::make_shared<long long>(0);
+        repasse_->CalaQuando(
+            [tabela, minimo, anterior] {
+                const long long agora = std::stoll(F::Consulta(
+                    "select coalesce(sum(r.mon$record_inserts + r.mon$record_updates + r.mon$record_deletes), 0) "
+                    "from mon$transactions t join mon$table_stats s on s.mon$stat_id = t.mon$stat_id "
+                    "join mon$record_stats r on r.mon$stat_id = s.mon$record_stat_id "
+                    "where t.mon$attachment_id <> current_connection and s.mon$table_name = '" + tabela + "'",
+                    "0"));
+                const bool parou = agora >= minimo && agora == *anterior;
+                *anterior = agora;
+                return parou;
+            },
+            [] { LigaRede(false); });
     }
     // How long `acao` took, printed.
     static Relogio::duration Cronometra(const std::function<void()>& acao) {
