@@ -70,20 +70,6 @@ cores() {
   convert "$trabalho/recorte.png" -format %k info:
 }
 
-# The tab's number typed, then each product code with Enter.
-lanca_na_comanda() {
-  local codigo
-  clica 120 118  # the tab's number
-  tecla ctrl+a
-  digita "$1"
-  tecla Tab
-  for codigo in "${@:2}"; do
-    clica 905 148
-    digita "$codigo"
-    tecla Return
-  done
-}
-
 # Waits for the relay to say it cut the answer to WHAT ("da entrada").
 espera_corte() {
   local cortou
