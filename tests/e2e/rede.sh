@@ -3,8 +3,8 @@
 # the scenario skipped, where none can), the terminal's namespace, the
 # relays that bring the server into it, its rota.ini, the program started in
 # it, a command run inside it, the waits for the program's windows and for
-# the program waiting on the network, the clock in ms, the cleanup, and the
-# cashier's start of the shift.
+# the program waiting on the network, the clock in ms, the cleanup, the
+# cashier's start of the shift and lines typed on the quick sale.
 
 # Exits unless every tool named is there and a network namespace can be made.
 rede_requisitos() {
@@ -164,4 +164,18 @@ inicia_terminal() {
     exec nsenter --net="/proc/$rede_pid/ns/net" -- ./pdv
   ) > "$trabalho/pdv.log" 2>&1 &
   form_pid=$!
+}
+
+# On the quick sale: the tab's number typed, then each product code with Enter.
+lanca_na_comanda() {
+  local codigo
+  clica 120 118  # the tab's number
+  tecla ctrl+a
+  digita "$1"
+  tecla Tab
+  for codigo in "${@:2}"; do
+    clica 905 148
+    digita "$codigo"
+    tecla Return
+  done
 }

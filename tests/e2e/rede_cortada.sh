@@ -70,20 +70,6 @@ cores() {
   convert "$trabalho/recorte.png" -format %k info:
 }
 
-# The tab's number typed, then each product code with Enter.
-lanca_na_comanda() {
-  local codigo
-  clica 120 118  # the tab's number
-  tecla ctrl+a
-  digita "$1"
-  tecla Tab
-  for codigo in "${@:2}"; do
-    clica 905 148
-    digita "$codigo"
-    tecla Return
-  done
-}
-
 # Waits for the relay to say it cut the answer to WHAT ("da entrada").
 espera_corte() {
   local cortou
@@ -112,7 +98,7 @@ prepara_programa
 
 cria_rede
 # The relay that can drop the answer of a commit, in front of the server.
-coproc CORTE { ISC_PASSWORD="$SENHA_FB" "$REPASSE_CORTE" "$PORTA_FB" "$banco" 2> "$trabalho/corte.log"; }
+coproc CORTE { ISC_PASSWORD="$SENHA_FB" exec "$REPASSE_CORTE" "$PORTA_FB" "$banco" 2> "$trabalho/corte.log"; }
 avulsos+=("$CORTE_PID")
 read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou (corte.log)"
 liga_ponte "$porta_corte" 127.0.0.1
