@@ -76,17 +76,11 @@ void ServidorFirebirdRede::TrocarSenha(const std::string& senha) {
 
 void ServidorFirebirdRede::Parar() {
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > limite) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        // Killed: its clients see their connections closed as on any stop,
+        // and Firebird's own shutdown on SIGTERM may wait for its threads
+        // for minutes.
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
 }

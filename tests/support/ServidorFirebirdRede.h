@@ -22,8 +22,9 @@ public:
     // A folder for the server's databases.
     const std::string& Pasta() const { return pasta_; }
 
-    // Stops the server program, as the server terminal's technician (or a
-    // power cut) would, and starts it again on the same address and port.
+    // Stops the server program at once (killed: the system closes its
+    // clients' connections, as on any stop of the program), and starts it
+    // again on the same address and port.
     void Parar();
     void Iniciar();
     // Stops the server, gives SYSDBA a new password and starts it again, as

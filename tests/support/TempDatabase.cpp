@@ -30,6 +30,10 @@ std::string ValorDoServidorDeTeste(const std::string& chave) {
     return "";
 }
 
+// Seconds the kept connection to a server may go unanswered before it is
+// given up: one whose server or network went away is never waited on longer.
+constexpr int KeptConnectionDeadline = 10;
+
 }  // namespace
 
 TempDatabase::TempDatabase(TMode mode, TContents contents)
@@ -59,6 +63,7 @@ void TempDatabase::CopySchema() const {
 }
 
 TempDatabase::~TempDatabase() {
+    Release();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
@@ -85,52 +90,97 @@ std::unique_ptr<TDbConnection> TempDatabase::Connect() const {
     return connection;
 }
 
-void TempDatabase::ExecuteAll(const std::vector<std::string>& statements) const {
-    auto connection = Connect();
-    TDbTransaction transaction(*connection);
-    TDbQuery q(*connection, &transaction);
-    for (const auto& sql : statements) {
-        q.SetSQL(sql);
-        q.ExecSQL();
+void TempDatabase::Release() const {
+    std::lock_guard lock(keptMutex_);
+    kept_.reset();  // a connection that broke is only let go of
+}
+
+std::unique_ptr<TDbConnection> TempDatabase::ConnectKept() const {
+    auto connection = std::make_unique<TDbConnection>();
+    connection->Params = Params();
+    if (mode_ == TMode::Server) connection->Params.ConnectTimeout = KeptConnectionDeadline;
+    connection->Connect();
+    return connection;
+}
+
+void TempDatabase::OnKept(const std::function<void(TDbTransaction&)>& work, int lockTimeout) const {
+    std::lock_guard lock(keptMutex_);
+    if (!kept_) kept_ = ConnectKept();
+    auto transaction = std::make_unique<TDbTransaction>(*kept_);
+    transaction->LockTimeout = lockTimeout;
+    try {
+        transaction->StartTransaction();
+    } catch (const EDbConnectionLost&) {
+        // Broken while idle (its server stopped, say), before any work: a
+        // new connection does the call.
+        transaction.reset();
+        kept_ = ConnectKept();
+        transaction = std::make_unique<TDbTransaction>(*kept_);
+        transaction->LockTimeout = lockTimeout;
     }
-    transaction.Commit();
+    try {
+        work(*transaction);
+        transaction->Commit();
+    } catch (const EDbConnectionLost&) {
+        transaction.reset();
+        kept_.reset();
+        throw;
+    }
+}
+
+void TempDatabase::ExecuteAll(const std::vector<std::string>& statements) const {
+    OnKept([&](TDbTransaction& transaction) {
+        TDbQuery q(transaction.Connection(), &transaction);
+        for (const auto& sql : statements) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        }
+    });
 }
 
 bool TempDatabase::TryExecute(const std::string& sql, int lockTimeout) const {
-    auto connection = Connect();
-    TDbTransaction transaction(*connection);
-    transaction.LockTimeout = lockTimeout;
-    TDbQuery q(*connection, &transaction);
-    q.SetSQL(sql);
-    try {
-        q.ExecSQL();
-        transaction.Commit();
-        return true;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
+    bool stored = true;
+    OnKept(
+        [&](TDbTransaction& transaction) {
+            TDbQuery q(transaction.Connection(), &transaction);
+            q.SetSQL(sql);
+            try {
+                q.ExecSQL();
+            } catch (const EDbConnectionLost&) {
+                throw;
+            } catch (const EDatabaseError&) {
+                stored = false;
+                transaction.Rollback();
+            }
+        },
+        lockTimeout);
+    return stored;
 }
 
 std::vector<std::string> TempDatabase::Rows(const std::string& sql) const {
-    auto connection = Connect();
-    TDbQuery q(*connection);
-    q.SetSQL(sql);
-    q.Open();
     std::vector<std::string> rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::string row;
-        for (size_t i = 0; i < q.FieldCount(); ++i) row += (i ? "|" : "") + q.Fields(i).AsString();
-        rows.push_back(row);
-    }
+    OnKept([&](TDbTransaction& transaction) {
+        TDbQuery q(transaction.Connection(), &transaction);
+        q.SetSQL(sql);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            std::string row;
+            for (size_t i = 0; i < q.FieldCount(); ++i) row += (i ? "|" : "") + q.Fields(i).AsString();
+            rows.push_back(row);
+        }
+    });
     return rows;
 }
 
 std::string TempDatabase::Value(const std::string& sql, const std::string& none) const {
-    auto connection = Connect();
-    TDbQuery q(*connection);
-    q.SetSQL(sql);
-    q.Open();
-    return q.IsEmpty() ? none : q.Fields(0).AsString();
+    std::string value;
+    OnKept([&](TDbTransaction& transaction) {
+        TDbQuery q(transaction.Connection(), &transaction);
+        q.SetSQL(sql);
+        q.Open();
+        value = q.IsEmpty() ? none : q.Fields(0).AsString();
+    });
+    return value;
 }
 
 void TempDatabase::RunScriptFile(const std::string& file) const {
@@ -138,10 +188,7 @@ void TempDatabase::RunScriptFile(const std::string& file) const {
     if (!in) throw Exception("Script não encontrado: " + file);
     std::stringstream text;
     text << in.rdbuf();
-    auto connection = Connect();
-    TDbTransaction transaction(*connection);
-    TDbScript(*connection, &transaction).Execute(text.str());
-    transaction.Commit();
+    OnKept([&](TDbTransaction& transaction) { TDbScript(transaction.Connection(), &transaction).Execute(text.str()); });
 }
 
 bool TempDatabase::WaitForStatement(const std::string& start, const std::function<bool()>& done) const {

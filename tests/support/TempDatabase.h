@@ -14,10 +14,19 @@
 // is killed loses nothing the system had been handed. Its page cache is 512
 // pages, enough for a test's database, set up at each first attach in far
 // less time than the default 2048.
+//
+// Value, Rows, ExecuteAll, TryExecute and RunScriptFile run on one
+// connection the object keeps, made at the first of them: each call is a
+// transaction of its own, committed, so it sees what others committed. A
+// kept connection found broken (its server stopped or restarted) is dropped
+// and the call made once more on a new one, unless it broke at the commit.
+// Release closes it, for whatever needs the database free (a copy of its
+// file, another program opening it, gfix); the destructor does too.
 #include "platform/db/DbConnection.h"
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +74,8 @@ public:
     // every few milliseconds; gives up when `done` holds first or after half
     // a minute. True when the statement was seen running.
     bool WaitForStatement(const std::string& start, const std::function<bool()>& done) const;
+    // Closes the kept connection; the next call makes another.
+    void Release() const;
 
     // Whether the test server listens.
     static bool ServerListening();
@@ -80,9 +91,16 @@ public:
 
 private:
     void CopySchema() const;
+    // Runs `work` in a transaction of its own on the kept connection
+    // (waiting at most `lockTimeout` s for a row another holds) and commits.
+    std::unique_ptr<TDbConnection> ConnectKept() const;
+    void OnKept(const std::function<void(TDbTransaction&)>& work, int lockTimeout = 10) const;
 
     TMode mode_;
     TServidorBanco servidor_;
     std::string folder_;
     std::string path_;
+    // The calls may come from another thread (a relay's condition, say).
+    mutable std::mutex keptMutex_;
+    mutable std::unique_ptr<TDbConnection> kept_;
 };

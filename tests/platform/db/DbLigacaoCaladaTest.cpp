@@ -316,6 +316,7 @@ TEST_F(DbLigacaoCalada, ATerminalSwitchedOffMidSaveHasItsConnectionEndedWhenStar
 TEST_F(DbLigacaoCalada, AUnitAskedAfterARestoreFromACopyIsNoLongerKnowable) {
     if (!Prepara()) return;
     const std::string copia = db_->Path() + ".copia";
+    db_->Release();
     servidor_->Parar();
     std::filesystem::copy_file(db_->Path(), copia);
     servidor_->Iniciar();
@@ -332,6 +333,7 @@ TEST_F(DbLigacaoCalada, AUnitAskedAfterARestoreFromACopyIsNoLongerKnowable) {
     duvidas_->Keep({identidade, "gravada", "não gravada"});
     c.Disconnect();
 
+    db_->Release();
     servidor_->Parar();
     std::filesystem::copy_file(copia, db_->Path(), std::filesystem::copy_options::overwrite_existing);
     servidor_->Iniciar();

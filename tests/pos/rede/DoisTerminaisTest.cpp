@@ -353,6 +353,7 @@ TEST_F(DoisTerminais, DatabaseServerStoppedAndStartedAgainUnderRunningTerminals)
     ASSERT_EQ(venda->tabItens.RecordCount(), 2);
     dialogos_->ClearShown();
 
+    db_->Release();
     rede_->Parar();
     const std::string perdida = "Conexão com o banco de dados perdida; tentando novamente…";
     bool pagamentoAberto = false;

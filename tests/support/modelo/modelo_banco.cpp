@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     try {
         TempDatabase banco;
         for (int i = 1; i < argc - 1; ++i) banco.RunScriptFile(argv[i]);
+        banco.Release();  // gfix and the copy need the file free
         Gfix(banco.Path(), "-write", "async");
         // A test's database is a few megabytes: a cache of 512 pages (4 MB)
         // holds it, where the server's default of 2048 is set up and torn
