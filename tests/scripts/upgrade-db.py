@@ -26,6 +26,7 @@ import hashlib
 import importlib.machinery
 import importlib.util
 import os
+import pwd
 import re
 import random
 import shlex
@@ -57,9 +58,72 @@ def fail(message):
     sys.exit(1)
 
 
+def suite_server():
+    """(port, password) of the suite's Firebird server (scripts/servidor-teste), or None outside it."""
+    path = os.environ.get("PDV_FB_TESTE")
+    if not path:
+        return None
+    with open(path, encoding="utf-8") as f:
+        lines = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    return lines["PORTA"], lines["SENHA"]
+
+
+# What the test reads and writes itself goes through the suite's server where it can: an engine embedded in
+# each isql-fb takes seconds to start on a busy machine, a query to the server a fraction of one. The server
+# opens the files of its own user (the folders of the test are its user's); a database that must stay another
+# user's is read from a copy (snapshot). scripts/create-db and scripts/upgrade-db embed the engine as ever.
+SERVER = suite_server()
+SERVER_USER = pwd.getpwnam("firebird") if SERVER else None
+SERVER_ENV = dict(ENV, ISC_PASSWORD=SERVER[1]) if SERVER else None
+
+
+def server_owned(path):
+    """The file or folder given to the server's user (where the suite has a server)."""
+    if SERVER:
+        os.chown(path, SERVER_USER.pw_uid, SERVER_USER.pw_gid)
+    return path
+
+
+def through_server(database):
+    """The server's name for a database file of its user, or None (no server, another owner, a remote name)."""
+    if not SERVER or not os.path.isabs(database):
+        return None
+    try:
+        owner = os.stat(database).st_uid
+    except OSError:
+        return None
+    return f"127.0.0.1/{SERVER[0]}:{database}" if owner == SERVER_USER.pw_uid else None
+
+
+def released(database):
+    """Waits until no engine holds the file (the server closes it as its last connection ends)."""
+    deadline = time.monotonic() + 60
+    while True:
+        fd = os.open(database, os.O_RDONLY)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return
+        except BlockingIOError:
+            if time.monotonic() > deadline:
+                fail(f"o servidor de teste não soltou {database} em 60 s")
+        finally:
+            os.close(fd)
+        time.sleep(0.05)
+
+
+def isql_run(database, arguments, script=None, env=None):
+    """isql-fb with the arguments on `database`: through the suite's server where it can, the file released
+    again before it returns; else embedded (or with the environment given)."""
+    remote = None if env else through_server(database)
+    result = subprocess.run(["isql-fb"] + arguments + [remote or database], input=script, capture_output=True,
+                            text=True, env=SERVER_ENV if remote else env or ENV)
+    if remote:
+        released(database)
+    return result
+
+
 def isql(database, script, check=True, env=None):
-    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8", database], input=script,
-                            capture_output=True, text=True, env=env or ENV)
+    result = isql_run(database, ["-q", "-bail", "-ch", "UTF8"], script, env)
     if check and result.returncode != 0:
         fail(f"isql em {database}: {result.stderr}\n{script[:2000]}")
     return result
@@ -77,8 +141,7 @@ def upgrade(database, env=None):
 
 
 def structure(database):
-    out = subprocess.run(["isql-fb", "-x", "-ch", "UTF8", database], capture_output=True, text=True,
-                         env=ENV).stdout
+    out = isql_run(database, ["-x", "-ch", "UTF8"]).stdout
     return "\n".join(line for line in out.splitlines()
                      if not line.startswith(("/*", "CREATE DATABASE", "SET SQL DIALECT")))
 
@@ -88,9 +151,20 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def copy_of(source, path):
+    """A copy of a database no engine holds, the server's user's file."""
+    shutil.copyfile(source, path)
+    return server_owned(path)
+
+
 def snapshot(database):
-    """The structure and every row: what a database holds (reading it rewrites its header page)."""
-    return structure(database), dump(database, columns(database))
+    """The structure and every row: what a database holds (reading it rewrites its header page). A file of
+    another user is read from a copy the server opens."""
+    if not SERVER or through_server(database):
+        return structure(database), dump(database, columns(database))
+    with tempfile.TemporaryDirectory(dir="/dev/shm") as folder:
+        copy = copy_of(database, os.path.join(server_owned(folder), "retrato.fdb"))
+        return structure(copy), dump(copy, columns(copy))
 
 
 # ---------------------------------------------------------------------------
@@ -116,15 +190,19 @@ def schemas():
 
 
 def create(path, schema_text, towns):
-    script = (f"SET NAMES UTF8;\nCREATE DATABASE '{path}' USER 'SYSDBA' PAGE_SIZE 8192 "
+    """A database of the schema's text made where it is to be (by the suite's server, its user's file)."""
+    target = f"127.0.0.1/{SERVER[0]}:{path}" if SERVER else path
+    script = (f"SET NAMES UTF8;\nCREATE DATABASE '{target}' USER 'SYSDBA' PAGE_SIZE 8192 "
               f"DEFAULT CHARACTER SET WIN1252;\n{schema_text}\nCOMMIT;\n")
     if towns:
         with open(os.path.join(ROOT, "resources", "municipios.sql"), encoding="utf-8") as f:
             script += f.read()
     result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"], input=script, capture_output=True,
-                            text=True, env=ENV)
+                            text=True, env=SERVER_ENV or ENV)
     if result.returncode != 0:
         fail(f"criar {path}: {result.stderr}")
+    if SERVER:
+        released(path)
 
 
 COLUMNS = """SET HEADING OFF;
@@ -185,7 +263,7 @@ SKIPPED = {"CAIXA_MARCA", "CAIXA_ABERTO", "VERSAO_BANCO"}
 
 
 def fill(database, extra=""):
-    """A row in every table, as the program of that version could have written it."""
+    """A row in every table, as the program of that version could have written it: the tables' columns."""
     tables = columns(database)
     order = [t for t in FIRST_TABLES if t in tables] + sorted(t for t in tables if t not in FIRST_TABLES)
     script = "SET AUTODDL OFF;\n"
@@ -196,6 +274,7 @@ def fill(database, extra=""):
         script += (f"INSERT INTO {table} ({', '.join(c[0] for c in cols)}) "
                    f"VALUES ({', '.join(literal(table, *c) for c in cols)});\n")
     isql(database, script + extra + "COMMIT;\n")
+    return tables
 
 
 def dump(database, tables):
@@ -295,7 +374,7 @@ def new_database(work):
     path = os.path.join(work, "novo.fdb")
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), path], check=True,
                    capture_output=True, env=ENV)
-    return path, structure(path)
+    return server_owned(path), structure(path)
 
 
 def versions(first, last):
@@ -312,8 +391,7 @@ def versions(first, last):
         index, (label, text) = index_and_schema
         database = os.path.join(work, label + ".fdb")
         create(database, text, first + index >= towns_from)
-        fill(database)
-        tables = columns(database)
+        tables = fill(database)
         waiting = any(c[0] == "MENSAGEM" for c in tables.get("NFCE", [])) and "NAO_REGISTRADA" not in [
             c[0] for c in tables.get("NFCE", [])]
         if waiting:
@@ -353,24 +431,38 @@ def versions(first, last):
 def work_dir():
     # Databases are written with forced writes: on tmpfs they take seconds, not minutes.
     base = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
-    return tempfile.mkdtemp(prefix="pdv-upgrade-db-", dir=base)
+    return server_owned(tempfile.mkdtemp(prefix="pdv-upgrade-db-", dir=base))
+
+
+def sub_dir(work):
+    return server_owned(tempfile.mkdtemp(dir=work))
 
 
 # ---------------------------------------------------------------------------
 # Kills at each step, refusals, the held file, the schema reader
 
 # Stands in for isql-fb: counts the calls and, at the one asked, kills the
-# upgrade before the call, while it runs, or after it; fills the disk before
-# it; or types Ctrl-C (SIGINT to the whole process group) while it runs.
+# upgrade before the call, while it runs (once its engine has written the
+# database it was given, its last argument), or after it; fills the disk
+# before it; or types Ctrl-C (SIGINT to the whole process group) while it runs.
 KILLER = """#!/bin/bash
+written() {  # process, database: waits until the process wrote the database or ended (30 s at most)
+  local was i
+  was="$(stat -c %y "$2")"
+  for ((i = 0; i < 600; i++)); do
+    [ "$(stat -c %y "$2")" != "$was" ] && return 0
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
 n=$(( $(cat "$PARADA_CONTA") + 1 )); echo $n > "$PARADA_CONTA"
 if [ "$n" -eq "$PARADA_EM" ]; then
   case "$PARADA_QUANDO" in
     antes) kill -9 $PPID; exit 137 ;;
-    durante) /usr/bin/isql-fb "$@" <&0 & sleep "$PARADA_ESPERA"; kill -9 $PPID $!; exit 137 ;;
+    durante) /usr/bin/isql-fb "$@" <&0 & written $! "${@: -1}"; kill -9 $PPID $!; exit 137 ;;
     depois) /usr/bin/isql-fb "$@"; rc=$?; kill -9 $PPID; exit $rc ;;
     enche) dd if=/dev/zero of="$PARADA_ENCHE" bs=1M 2>/dev/null ;;
-    ctrl-c) ( sleep "$PARADA_ESPERA"; kill -INT 0 ) & ;;
+    ctrl-c) ( written $$ "${@: -1}"; kill -INT 0 ) & ;;
   esac
 fi
 exec /usr/bin/isql-fb "$@"
@@ -389,7 +481,7 @@ def killer_env(work, at, when, **extra):
     with open(counter, "w") as f:
         f.write("0")
     return dict(ENV, PATH=bin_dir + os.pathsep + ENV["PATH"], PARADA_CONTA=counter, PARADA_EM=str(at),
-                PARADA_QUANDO=when, PARADA_ESPERA="3", **extra)
+                PARADA_QUANDO=when, **extra)
 
 
 def killed_runs(work, database, new_structure):
@@ -432,6 +524,7 @@ def refusals(work, oldest_text):
     with a blank) quoted wherever it is told."""
     folder = os.path.join(work, "dados do bar")
     os.makedirs(folder)
+    server_owned(folder)
     database = os.path.join(folder, "recusado.fdb")
     create(database, oldest_text, False)
     fill(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
@@ -477,7 +570,7 @@ def unusable(work, new_db):
     empty = os.path.join(work, "vazio.fdb")
     open(empty, "w").close()
     held = os.path.join(work, "preso.fdb")
-    shutil.copyfile(new_db, held)
+    copy_of(new_db, held)
     isql(held, "DELETE FROM versao_banco;\nCOMMIT;\n")
     fd = os.open(held, os.O_RDWR)
     fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -524,7 +617,7 @@ def schema_reader(work, new_db):
     newer += ('\nCREATE TABLE "NOTA;FISCAL" (X VARCHAR(10) DEFAULT \'))\');\n'
               "CREATE INDEX IX_CAIXA_MARCOU_DEPOIS ON caixa_marcou (DEPOIS)")
     database = os.path.join(work, "leitor.fdb")
-    shutil.copyfile(new_db, database)
+    copy_of(new_db, database)
     script = with_schema(work, newer)
     result = subprocess.run([sys.executable, script, database], capture_output=True, text=True, env=ENV)
     if result.returncode != 0:
@@ -538,7 +631,7 @@ SELECT 'indice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME =
     # An unterminated quote: refused clearly, nothing changed.
     broken = with_schema(work, current + "\nCREATE TABLE quebrada (A VARCHAR(5) DEFAULT 'abc);\n")
     database = os.path.join(work, "leitor2.fdb")
-    shutil.copyfile(new_db, database)
+    copy_of(new_db, database)
     isql(database, "DELETE FROM versao_banco;\nCOMMIT;\n")
     before = snapshot(database)
     result = subprocess.run([sys.executable, broken, database], capture_output=True, text=True, env=ENV)
@@ -577,7 +670,7 @@ class Mount:
 def older(source, path, padding=0):
     """A database of the schema's previous version, made dense `padding` bytes larger at its end (the room a
     Firebird file keeps), owned by a user of its own with mode 0640."""
-    shutil.copyfile(source, path)
+    copy_of(source, path)
     isql(path, "UPDATE versao_banco SET VERSAO = VERSAO - 1;\nCOMMIT;\n")
     with open(path, "ab") as f:
         for _ in range(padding // MB):
@@ -770,7 +863,6 @@ def ctrl_c(work, new_db):
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp)
     env = killer_env(work, 4, "ctrl-c", TMPDIR=tmp)
-    env["PARADA_ESPERA"] = "0.3"
     result = subprocess.run([sys.executable, UPGRADE, database], capture_output=True, text=True, env=env,
                             start_new_session=True)
     if result.returncode != 128 + signal.SIGINT or "KeyboardInterrupt" in result.stderr:
@@ -838,7 +930,7 @@ def disks():
                      lambda d: refused_with_room_left(d, new_db),
                      lambda d: no_inode_left(d, new_db), lambda d: disk_fills_during_the_changes(d, oldest_text),
                      lambda d: ctrl_c(d, new_db), lambda d: read_only_folder(d, new_db), lambda d: syncs(d, new_db)):
-            sub = tempfile.mkdtemp(dir=work)
+            sub = sub_dir(work)
             step(sub)
             shutil.rmtree(sub)
     finally:
@@ -851,10 +943,10 @@ def stops_and_refusals():
     new_db, new_structure = new_database(work)
     for step in (lambda d: unusable(d, new_db), lambda d: schema_reader(d, new_db),
                  lambda d: refusals(d, all_schemas[0][1])):
-        sub = tempfile.mkdtemp(dir=work)
+        sub = sub_dir(work)
         step(sub)
         shutil.rmtree(sub)
-    sub = tempfile.mkdtemp(dir=work)
+    sub = sub_dir(work)
     database = os.path.join(sub, "parado.fdb")
     create(database, all_schemas[0][1], False)
     fill(database)
