@@ -12,6 +12,7 @@ set -uo pipefail
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 readonly SKIP=77
 readonly LIMITE=60  # seconds a refusal may take on a loaded machine; more is a hang
+readonly PRAZO=400  # seconds a server start or a database's creation may take on a loaded machine
 
 if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/fbguard ] || ! command -v setpriv >/dev/null; then
   echo "Teste pulado: precisa de root, setpriv e do servidor Firebird 3 instalado."
@@ -45,12 +46,15 @@ server_env=(PDV_FB_CONF="$work/fb/firebird.conf" PDV_FB_SECURITY_DB="$work/fb/se
 
 # shellcheck source=tests/scripts/verificacoes.sh
 source "$(dirname "${BASH_SOURCE[0]}")/verificacoes.sh"
+system_python "$work/python"
 contains() { grep -qF -- "$2" <<<"$1"; }
 
 # Each script with the lock folder of the test: its output in `out`, its
-# exit in `status` (124: still waiting after LIMITE seconds).
+# exit in `status` (124: still waiting after `limite` seconds, LIMITE while
+# a refusal is awaited).
+limite="$LIMITE"
 run() {
-  out="$(timeout -k 5 "$LIMITE" env "${server_env[@]}" "$@" 2>&1 </dev/null)"
+  out="$(timeout -k 5 "$limite" env "${server_env[@]}" "$@" 2>&1 </dev/null)"
   status=$?
 }
 
@@ -100,6 +104,7 @@ refused_by_all "link" "é um link"
 rm -f "$lock"
 
 echo "== não existe: feita do usuário firebird, o servidor e o isql-fb a usam"
+limite="$PRAZO"
 run bash "$ROOT/scripts/start-firebird" start
 check "servidor iniciado" test "$status" -eq 0
 check "pasta do firebird, 0770" test "$(stat -c '%U %G %a' "$lock" 2>/dev/null)" = "firebird firebird 770"

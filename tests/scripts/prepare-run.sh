@@ -26,6 +26,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 0700 "$work/travas"
 export PDV_FB_LOCK="$work/travas" FIREBIRD_LOCK="$work/travas"
 export ISC_USER=SYSDBA
+# shellcheck source=tests/scripts/verificacoes.sh
+source "$ROOT/tests/scripts/verificacoes.sh"
+system_python "$work/python"
 
 falha() {
   echo "FALHA: $*" >&2
@@ -34,9 +37,11 @@ falha() {
 
 versao() { isql-fb -q "$1" <<<"SET HEADING OFF; SELECT VERSAO FROM versao_banco;" | tr -d '[:space:]'; }
 
-# A database of the schema, current or one version older.
+# A database of the schema, current or one version older: a copy of the demo
+# database made first (each creation takes seconds; what these cases need is
+# a database at the name, not a new one).
 banco() {
-  bash "$ROOT/scripts/create-db" "$1" >/dev/null
+  cp -- "$work/demo2/bin/DADOS/VANTORA.FDB" "$1"
   [ "${2:-}" != anterior ] || isql-fb -q "$1" <<<"UPDATE versao_banco SET VERSAO = VERSAO - 1; COMMIT;"
 }
 
@@ -122,8 +127,11 @@ for grafia in "$refeito" "$work/refeito/bin/./DADOS//VANTORA.FDB" "$work/refeito
   "$work/refeito/bin/../bin/DADOS/VANTORA.FDB" "${refeito//\//\\}"; do
   rm -f "$refeito"
   printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nBANCO=%s\r\n' "$grafia" >"$work/refeito/bin/rota.ini"
+  inicio="$(date +%s%N)"
   (cd "$work/refeito" && PDV_ADMIN_PASSWORD=REFEITO-123 bash "$ROOT/scripts/prepare-run" bin) </dev/null \
     >"$work/saida" 2>&1 || falha "BANCO=$grafia, banco apagado: $(cat "$work/saida")"
+  # How long a creation takes here, for the stops below.
+  duracao_ms=$((($(date +%s%N) - inicio) / 1000000))
   [ "$(versao "$refeito")" = "$atual" ] || falha "BANCO=$grafia: o banco apagado não foi feito de novo: $(cat "$work/saida")"
 done
 echo "prepare-run: o banco de demonstração apagado é feito de novo, como quer que o rota.ini escreva o caminho"
@@ -136,9 +144,6 @@ echo "prepare-run: o banco de demonstração apagado é feito de novo, como quer
 program_folder "$work/parado/bin"
 parado="$work/parado/bin/DADOS/VANTORA.FDB"
 touch "$work/marca"
-inicio="$(date +%s%N)"
-PDV_BIN="$work/parado/bin" PDV_ADMIN_PASSWORD=PARADO-123 bash "$ROOT/scripts/create-db" "$parado" --demo >/dev/null
-duracao_ms=$((($(date +%s%N) - inicio) / 1000000))
 semente="${SEMENTE_PARADAS:-$RANDOM}"
 RANDOM="$semente"
 echo "prepare-run: paradas da criação, semente $semente (SEMENTE_PARADAS), criação de ${duracao_ms} ms"
