@@ -238,6 +238,14 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     t.Save(fileName_);
 }
 
+void TIniFile::WriteStrings(const std::vector<TValue>& values) {
+    if (values.empty()) return;
+    for (const TValue& v : values) CheckWritable(v.Section, v.Key, v.Value);
+    IniText t = IniText::Load(fileName_);
+    for (const TValue& v : values) t.Write(v.Section, v.Key, Quoted(v.Value));
+    t.Save(fileName_);
+}
+
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
     WriteString(section, key, std::to_string(value));
 }

@@ -40,6 +40,12 @@ public:
     // them; "=" or a leading "[" or ";" in a key; "]" in a section name).
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
+    // Several keys in one save, in this order: all of them or, when one of
+    // them is refused, none.
+    struct TValue {
+        std::string Section, Key, Value;
+    };
+    void WriteStrings(const std::vector<TValue>& values);
 
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;

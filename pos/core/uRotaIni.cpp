@@ -31,6 +31,8 @@ void TRotaIni::GravaPadroes(const std::vector<std::string>& ordemSecoes) {
     };
     std::stable_sort(pendentes_.begin(), pendentes_.end(),
                      [&](const TPadrao& a, const TPadrao& b) { return posicao(a) < posicao(b); });
-    for (const TPadrao& p : pendentes_) ini_.WriteString(p.secao, p.chave, p.valor);
+    std::vector<TIniFile::TValue> valores;
+    for (const TPadrao& p : pendentes_) valores.push_back({p.secao, p.chave, p.valor});
+    ini_.WriteStrings(valores);  // one save: a first start writes the file once
     pendentes_.clear();
 }

@@ -100,6 +100,8 @@ void TServerComandas::Start(int port) {
     porta_ = servidor_->Porta();
 }
 
+size_t TServerComandas::Conexoes() const { return servidor_ ? servidor_->Conexoes() : 0; }
+
 std::string TServerComandas::Aviso() const {
     if (!servidor_ || TParDoApp::Visto(rota_)) return "";
     // Short: the status line has little room (the whole story, the factory

@@ -75,6 +75,8 @@ public:
     bool Active() const override { return servidor_ != nullptr; }
     // The port of the last start (the one taken when 0 was given).
     int Port() const override { return porta_; }
+    // Client connections open now (none while stopped).
+    size_t Conexoes() const;
     // While the running server's pair, generated for this installation, was
     // not yet seen on the settings screen: where to see it, and what to do.
     std::string Aviso() const override;

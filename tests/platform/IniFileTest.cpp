@@ -100,6 +100,20 @@ TEST_F(IniFileTest, NewFileIsPrivateWithSectionsInWriteOrder) {
     EXPECT_EQ(ini.ReadInteger("servidores", "tempo_status", 0), 10);
 }
 
+// Several keys written together land as one by one would put them, in one
+// save; one of them refused, none is written.
+TEST_F(IniFileTest, SeveralKeysInOneSaveAllOrNone) {
+    Put("[GRIDMAPA]\nColunas = 0\n");
+    TIniFile ini(path_);
+    ini.WriteStrings({{"ESTILO", "TEMA", "Windows"}, {"gridmapa", "COLUNAS", "4"}, {"GRIDMAPA", "LINHAS", "6"},
+                      {"ESTILO", "OUTRA", " x "}});
+    EXPECT_EQ(Get(), "[GRIDMAPA]\r\nColunas=4\r\nLINHAS=6\r\n[ESTILO]\r\nTEMA=Windows\r\nOUTRA=\" x \"\r\n");
+    EXPECT_EQ(ini.ReadString("ESTILO", "OUTRA", ""), " x ");
+    const std::string antes = Get();
+    EXPECT_THROW(ini.WriteStrings({{"A", "K", "1"}, {"A", "K2", "x\r\nSENHA=y"}}), Exception);
+    EXPECT_EQ(Get(), antes);
+}
+
 TEST_F(IniFileTest, WritingChangesOnlyTheLineOfTheKey) {
     Put("; topo\n[GRIDMAPA]\nColunas = 0\n  ; nota\nTEMPO=0\n\n[CONEXAO]\nUSUARIO=   \nbanco = \"x y\"\n");
     ::chmod(path_.c_str(), 0640);

@@ -54,6 +54,16 @@ long long EsperaDita(const std::string& texto) {
 // for the first four, then 1 s, twice as long after each next one, at most 15 minutes.
 long long EsperaDaRegra(int n) { return n < 5 ? 0 : std::min(900LL, 1LL << std::min(n - 5, 20)); }
 
+// `condicao` waited for, within a generous bound.
+bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds prazo = 10s) {
+    const auto limite = std::chrono::steady_clock::now() + prazo;
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 size_t Ocorrencias(const std::string& texto, const std::string& parte) {
     size_t n = 0;
     for (size_t i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
@@ -119,6 +129,13 @@ protected:
         q.ExecSQL();
         executa("insert into garcon (codigo, nome) values (0, 'Balcão')");
         t.Commit();
+        // Kept open while the suite runs: the database stays open in the
+        // engine between tests, instead of being opened again by each one.
+        aberta_ = std::move(c);
+    }
+    static void TearDownTestSuite() {
+        aberta_.reset();
+        BancoReal::TearDownTestSuite();
     }
 
     // rota.ini with the test's pair in its [RDW] section, and `mais` there too
@@ -173,6 +190,10 @@ protected:
         servidor_->Start(0);
     }
     void Avanca(long long segundos) { agora_ += segundos; }
+    // Waits until the server holds at least `n` client connections (accepted, not just queued by the system).
+    bool EsperaConexoes(size_t n) {
+        return EsperaQue([&] { return servidor_->Conexoes() >= n; }, 30s);
+    }
     // The body of a GET with the parameters encoded by the client.
     std::string Get(const std::string& caminho, const httplib::Params& p = {}) {
         auto r = Cliente()->Get(caminho, p, httplib::Headers{});
@@ -440,6 +461,7 @@ protected:
         return std::stoi(Consulta("select max(codigo) from pedidotemp"));
     }
 
+    inline static std::unique_ptr<TDbConnection> aberta_;  // the suite's, idle
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
     std::atomic<long long> agora_{0};  // seconds, of the clock ComRelogioDoTeste gives
@@ -1587,7 +1609,7 @@ TEST_F(ServerComandas, DuasMilConexoesOciosasNaoParamOAtendimento) {
             std::this_thread::sleep_for(300ms);
         }
     });
-    std::this_thread::sleep_for(500ms);  // every connection accepted and waiting
+    ASSERT_TRUE(EsperaConexoes(2000 + 32)) << "as conexões aceitas";
     const std::function<httplib::Result()> pedidos[] = {
         [this] { return Cliente()->Get("/eventos/teste"); },
         [this] { return Cliente()->Get("/eventos/getGarcons"); },
@@ -1825,7 +1847,8 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
             if (r && evento.resposta(r->body) == evento.recusa(codigo)) ++recusadas;
         });
     }
-    std::this_thread::sleep_for(300ms);  // the requests sent
+    // The requests sent: some of them wait for the rows the other terminal holds.
+    ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::Esperando() > 0; }));
     auto c = Cliente();
     for (const char* evento : {"/eventos/teste", "/eventos/getGarcons", "/eventos/getpedidos"}) {
         const auto pedido = std::chrono::steady_clock::now();
@@ -1977,15 +2000,6 @@ TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
 
 // The phones below are on the bar's Wi-Fi, each in a network namespace of
 // its own; their app gives up on a reply after 2 s (rota.ini TempoDoApp).
-// `condicao` waited for, within a generous bound.
-bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds prazo = 10s) {
-    const auto limite = std::chrono::steady_clock::now() + prazo;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 constexpr auto TempoDoAppNoTeste = 2s;
 // How long after its last byte the phone's Wi-Fi goes quiet.
 constexpr auto SilencioDepoisDoEnvio = 150ms;
@@ -2388,7 +2402,8 @@ TEST_F(ServerComandas, InundacaoDeConexoesNaoBarraOGarcom) {
     ASSERT_EQ(ClienteTcp::Status(mantida.Resposta()), 200);
 
     InundacaoTcp inundacao(servidor_->Port(), 5000);
-    std::this_thread::sleep_for(500ms);
+    // The server full of the flood's connections (at most 4,096: the flood makes room for itself).
+    ASSERT_TRUE(EsperaConexoes(4000)) << "as conexões da inundação aceitas";
     for (int i = 0; i < 10; ++i) {
         auto inicio = std::chrono::steady_clock::now();
         ASSERT_TRUE(mantida.Envia(pedido));
@@ -2424,7 +2439,7 @@ TEST_F(ServerComandas, InundacaoDoMesmoEnderecoNaoDerrubaPedidos) {
             std::this_thread::sleep_for(200ms);
         }
     });
-    std::this_thread::sleep_for(500ms);  // the flood's connections accepted and waiting
+    ASSERT_TRUE(EsperaConexoes(2000 + 64)) << "as conexões da inundação aceitas";
 
     constexpr int Garcons = 4, PedidosPorGarcom = 55;
     std::atomic<int> aceitos{0};

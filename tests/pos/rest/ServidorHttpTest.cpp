@@ -88,8 +88,12 @@ protected:
     std::unique_ptr<ClienteTcp> Conecta() { return std::make_unique<ClienteTcp>(servidor_->Porta()); }
     // Waits (a little) until the server holds `n` connections.
     bool EsperaConexoes(size_t n) {
-        for (int i = 0; i < 200 && servidor_->Conexoes() != n; ++i) std::this_thread::sleep_for(10ms);
-        return servidor_->Conexoes() == n;
+        return EsperaQue([&] { return servidor_->Conexoes() == n; });
+    }
+    // Waits, within a generous bound, until `pronto` holds.
+    static bool EsperaQue(const std::function<bool()>& pronto) {
+        for (int i = 0; i < 3000 && !pronto(); ++i) std::this_thread::sleep_for(5ms);
+        return pronto();
     }
 
     // A client of address `origem` that sent a GET of `alvo` and reads nothing yet.
@@ -386,13 +390,13 @@ TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
         ocupadas.push_back(Conecta());
         ASSERT_TRUE(ocupadas.back()->Envia(Get("/demora")));
     }
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(EsperaQue([&] { return demoras_ == 4; }));
     for (int i = 0; i < 2; ++i) {
         naFila.push_back(Conecta());
         ASSERT_TRUE(naFila.back()->Envia(Get("/demora")));
     }
     auto ociosa = Conecta();
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(EsperaConexoes(7));
     servidor_.reset();
     for (auto& c : ocupadas) {
         EXPECT_EQ(ClienteTcp::Corpo(c->Resposta(2s)), "GET /demora");
@@ -415,7 +419,7 @@ TEST_F(ServidorHttp, ListaGrandeCompartilhadaNaoTomaOsTrabalhadores) {
         leitores.push_back(Conecta());
         ASSERT_TRUE(leitores.back()->Envia(Get("/lista?pausa=40")));
     }
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(EsperaQue([&] { return construcoes_ > 0 && servidor_->Conexoes() == 20; }));
     auto garcom = Conecta();
     for (int i = 0; i < 3; ++i) {
         const auto inicio = std::chrono::steady_clock::now();
@@ -441,7 +445,7 @@ TEST_F(ServidorHttp, ListaCompartilhadaSoPorPedidosIguais) {
     auto ocupa2 = Conecta();
     ASSERT_TRUE(ocupa1->Envia(Get("/lista1?mb=1&pausa=20")));
     ASSERT_TRUE(ocupa2->Envia(Get("/lista2?mb=1&pausa=20")));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(EsperaQue([&] { return construcoes_ == 2; })) << "os dois construtores ocupados";
     const struct {
         std::string Pedido;
         size_t Mb;
@@ -471,7 +475,7 @@ TEST_F(ServidorHttp, ListaNaoEConstruidaParaQuemFoiEmbora) {
     auto ocupa2 = Conecta();
     ASSERT_TRUE(ocupa1->Envia(Get("/lista1?mb=1&pausa=50")));
     ASSERT_TRUE(ocupa2->Envia(Get("/lista2?mb=1&pausa=50")));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(EsperaQue([&] { return construcoes_ == 2; })) << "os dois construtores ocupados";
     for (int i = 0; i < 10; ++i) Conecta()->Envia(Get("/lista3"));  // closed at once
     EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
     EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
@@ -550,14 +554,14 @@ TEST_F(ServidorHttp, SemEspacoParaARespostaRecusaSemOcuparMemoria) {
     Inicia(limites);
     auto lento = Conecta();
     ASSERT_TRUE(lento->Envia(Get("/lista?mb=4")));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(EsperaQue([] { return TCorpoHttp::EmArquivos() == 4 * MB; })) << "a lista do lento montada";
     auto outro = Conecta();
     ASSERT_TRUE(outro->Envia(Get("/lista-outra?mb=4")));
     const std::string recusa = outro->Resposta(30s);
     EXPECT_EQ(ClienteTcp::Status(recusa), 503);
     EXPECT_EQ(ClienteTcp::Corpo(recusa), SemEspaco);
     EXPECT_EQ(ClienteTcp::Status(lento->Resposta(30s)), 200);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(EsperaQue([] { return TCorpoHttp::EmArquivos() == 0; })) << "o lento levou a sua lista";
     outro = Conecta();
     ASSERT_TRUE(outro->Envia(Get("/lista-outra?mb=4")));
     EXPECT_EQ(ClienteTcp::Status(outro->Resposta(30s)), 200);
@@ -574,7 +578,7 @@ TEST_F(ServidorHttp, ArquivosDeUmEnderecoDeixamAParteDosOutros) {
     limites.Arquivos = 12 * MB;
     Inicia(limites);
     auto lento = Pede("127.0.0.2", "/lista-a1?mb=4");  // 4 of its 6 MB, held
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(EsperaQue([] { return TCorpoHttp::EmArquivos() == 4 * MB; })) << "a lista do lento montada";
     for (const char* alvo : {"/lista-a2?mb=4", "/lista-a3?mb=4"})
         EXPECT_EQ(ClienteTcp::Status(Pede("127.0.0.2", alvo)->Resposta(30s)), 503) << alvo;
     // Another address, with a third of the limit now.
@@ -790,7 +794,7 @@ TEST_F(ServidorHttp, ParaSemEsperarOQueNaoComecou) {
     }
     clientes.push_back(Conecta());
     ASSERT_TRUE(clientes.back()->Envia(Get("/lista?mb=16&pausa=20")));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(EsperaQue([&] { return demoras_ == 4 && construcoes_ == 1; }));
     const auto inicio = std::chrono::steady_clock::now();
     servidor_.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms);
