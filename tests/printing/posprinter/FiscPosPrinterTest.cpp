@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "platform/Utf8.h"
 #include "printing/posprinter/FiscPosPrinter.h"
@@ -335,6 +337,13 @@ TEST(FiscPosPrinter, StatusOverTcpAndWriteOnlyPorts) {
     falsa.DefinirStatus(1, 0x10);  // bit 2 clear: drawer open
     falsa.DefinirStatus(2, 0x20);  // paper end
     falsa.DefinirStatus(4, 0x00);
+    // It tells who it is as a TM-T20 does (a cutter, no cheque unit), so no
+    // read waits for an answer that never comes.
+    for (const auto& [pedido, resposta] : std::map<std::string, std::string>{
+             {"\x1D\x49\x42", std::string("EPSON\0", 6)}, {"\x1D\x49\x41", std::string("_1.01\0", 6)},
+             {"\x1D\x49\x43", std::string("TM-T20\0", 7)}, {"\x1D\x49\x44", std::string(":X123\0", 6)},
+             {"\x1D\x49\x32", "\x02"}})
+        falsa.DefinirResposta(pedido, resposta);
     TFiscPosPrinter p;
     p.SetModelo(M::ppEscPosEpson);
     p.SetPorta(falsa.PortaTexto());
