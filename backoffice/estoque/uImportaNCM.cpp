@@ -20,6 +20,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "platform/ui/BotaoOcupado.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/funcoesBanco.h"
@@ -156,10 +157,11 @@ void TfImportaNCM::keyPressEvent(QKeyEvent* evento) {
 void TfImportaNCM::BtnAtualizaNCMClick() {
     if (!BtnAtualizaNCM->isEnabled()) return;
     lblAguarde->setVisible(true);
-    BtnAtualizaNCM->setEnabled(false);
-    ExecutaComGuarda([this] { Importa(); });
+    {
+        const BotaoOcupado ocupado(BtnAtualizaNCM);
+        ExecutaComGuarda([this] { Importa(); });
+    }
     lblAguarde->setVisible(false);
-    BtnAtualizaNCM->setEnabled(true);
 }
 
 std::string TfImportaNCM::ArquivoParaImportar() {

@@ -20,12 +20,13 @@
 #include "platform/IniFile.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/ui/BotaoOcupado.h"
 #include "platform/ui/Dialogs.h"
-#include "pos/core/funcoesSistema.h"
+#include "pos/comum/uTeclado.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
+#include "pos/core/funcoesSistema.h"
 #include "pos/core/uGuarda.h"
-#include "pos/comum/uTeclado.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -206,9 +207,8 @@ void TfLogin::btncancelarClick() {
 }
 
 void TfLogin::btnacessarClick() {
-    btnacessar->setEnabled(false);
+    const BotaoOcupado ocupado(btnacessar);
     ExecutaComGuarda([this] { Acessa(); });
-    btnacessar->setEnabled(true);
 }
 
 void TfLogin::Acessa() {

@@ -23,28 +23,29 @@
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/EDatabaseError.h"
-#include "platform/os/RegistroFalhas.h"
 #include "platform/os/CommandLine.h"
+#include "platform/os/RegistroFalhas.h"
+#include "platform/ui/BotaoOcupado.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InputLock.h"
 #include "platform/ui/ProcessMessages.h"
 #include "pos/caixa/FechamentoCaixa.h"
+#include "pos/caixa/uAbreCaixa.h"
 #include "pos/caixa/uFechamentoEnviado.h"
-#include "pos/core/uRespostaPerdida.h"
 #include "pos/comum/uRotuloElidido.h"
+#include "pos/comum/uTeclado.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/caixa/uAbreCaixa.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
+#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uServidorRest.h"
+#include "pos/core/udm.h"
 #include "pos/principal/uLogin.h"
 #include "pos/principal/uMenuGerencial.h"
 #include "pos/rest/uServerComandas.h"
-#include "pos/core/uServidorRest.h"
-#include "pos/comum/uTeclado.h"
-#include "pos/core/udm.h"
 
 TfPrincipal* fPrincipal = nullptr;
 
@@ -488,16 +489,16 @@ void TfPrincipal::btnCaixaClick() {
         return;
     }
     fechando_ = true;
-    btnCaixa->setEnabled(false);
-    try {
-        FechaCaixa();
-    } catch (...) {
-        fechando_ = false;
-        btnCaixa->setEnabled(true);
-        throw;
+    {
+        const BotaoOcupado ocupado(btnCaixa);
+        try {
+            FechaCaixa();
+        } catch (...) {
+            fechando_ = false;
+            throw;
+        }
     }
     fechando_ = false;
-    btnCaixa->setEnabled(true);
 }
 
 void TfPrincipal::FechaCaixa() {

@@ -7,9 +7,10 @@
 #include <QVBoxLayout>
 
 #include "platform/FormatBR.h"
+#include "platform/ui/BotaoOcupado.h"
 #include "platform/ui/Dialogs.h"
-#include "pos/core/uGuarda.h"
 #include "pos/comum/uSenhaMaster.h"
+#include "pos/core/uGuarda.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ TfPagamento::TfPagamento(TFormaPagto forma, TSituacaoPagamento situacao, std::fu
 }
 
 void TfPagamento::pagar(int tipo) {
-    QPushButton* botao = tipo == 1 ? btnConfirmarPercento : btnConfirmarValor;
-    botao->setEnabled(false);
+    const BotaoOcupado ocupado(tipo == 1 ? btnConfirmarPercento : btnConfirmarValor);
     ExecutaComGuarda([this, tipo] {
         if (forma_.nfce == "S") vEnviarNFCE = true;
         const Currency digitado = FormatBR::ParaMoeda(edtValor->text().toStdString());
@@ -63,7 +63,6 @@ void TfPagamento::pagar(int tipo) {
         if (!Autorizado()) return;
         if (Registra(valor)) accept();
     });
-    botao->setEnabled(true);
 }
 
 bool TfPagamento::Autorizado() {

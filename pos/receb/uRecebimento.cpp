@@ -18,20 +18,21 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/ui/BotaoOcupado.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProcessMessages.h"
+#include "pos/comum/uGradeBotoes.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
-#include "pos/nfce/uEmissaoNFCe.h"
-#include "pos/receb/uDMRest.h"
-#include "pos/comum/uGradeBotoes.h"
 #include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
+#include "pos/core/udm.h"
+#include "pos/nfce/uEmissaoNFCe.h"
+#include "pos/receb/uDMRest.h"
 #include "pos/receb/uPagPontos.h"
 #include "pos/receb/uPagamento.h"
 #include "pos/receb/uPesqCartoes.h"
-#include "pos/core/udm.h"
 #include "pos/relatorios/udmrel.h"
 #include "pos/relatorios/urCupom.h"
 
@@ -428,11 +429,7 @@ void TfRecebimento::btnPesqCartaoClick() {
 void TfRecebimento::btnConfirmarClick() {
     if (!btnConfirmar->isEnabled()) return;  // a second click while it runs
     ExecutaComGuarda([this] {
-        btnConfirmar->setEnabled(false);
-        struct TReabilita {
-            QPushButton* b;
-            ~TReabilita() { b->setEnabled(true); }
-        } reabilita{btnConfirmar};
+        const BotaoOcupado ocupado(btnConfirmar);
         // The order number is the close-out's identity: drawn before its first
         // attempt and kept for the next ones while the form is open.
         if (vPedido == 0) {

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/ui/InputLock.h"
 #include "pos/comum/uGradeBotoes.h"
@@ -194,13 +196,19 @@ TEST_F(Recebimento, LinhaLidaQueSumiuDesfazTudo) {
     GravaTodos({"update pedidotemp set cancelamento = 'N' where cliente = 10 and produto = 2",
              "delete from pedidotemp where cliente = 10 and produto = 2"});
     Paga(1, "70,50");
+    r.show();
+    r.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&r));
+    r.btnConfirmar->setFocus();  // clicked
     r.btnConfirmarClick();
-    // Told which payment was not stored and why; the form stays for another try.
+    // Told which payment was not stored and why; the form stays for another try,
+    // Confirmar keeping the focus (a Space on "Cancelar" would give it up).
     EXPECT_EQ(Mensagens(), (std::vector<std::string>{"Erro ao Finalizar Recebimento\rO recebimento de R$ 70,50 da "
                                                      "comanda 10 não foi gravado: Item da comanda alterado durante o "
                                                      "recebimento\rOs pagamentos continuam na tela; confirme de novo."}));
     EXPECT_NE(r.result(), QDialog::Accepted);
     EXPECT_TRUE(r.btnConfirmar->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), r.btnConfirmar);
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Linhas("select count(*) from itenspedido"), (std::vector<std::string>{"0"}));
     EXPECT_EQ(Linhas("select count(*) from pagcaixa"), (std::vector<std::string>{"0"}));
