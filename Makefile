@@ -5,6 +5,12 @@ BIN := $(BUILD)/bin
 
 .PHONY: deps configure build firebird test run bench clean
 
+# Every command runs with the system's own programs, as under sudo, whatever
+# the calling shell puts first in PATH: Debian's Python, with the modules
+# install-deps installs, never a version manager's shim (pyenv's starts a
+# dozen shells before each Python and lacks those modules).
+export PATH := /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+
 deps:
 	@bash scripts/install-deps.sh
 

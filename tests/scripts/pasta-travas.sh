@@ -46,7 +46,6 @@ server_env=(PDV_FB_CONF="$work/fb/firebird.conf" PDV_FB_SECURITY_DB="$work/fb/se
 
 # shellcheck source=tests/scripts/verificacoes.sh
 source "$(dirname "${BASH_SOURCE[0]}")/verificacoes.sh"
-system_python "$work/python"
 contains() { grep -qF -- "$2" <<<"$1"; }
 
 # Each script with the lock folder of the test: its output in `out`, its

@@ -28,7 +28,6 @@ export PDV_FB_LOCK="$work/travas" FIREBIRD_LOCK="$work/travas"
 export ISC_USER=SYSDBA
 # shellcheck source=tests/scripts/verificacoes.sh
 source "$ROOT/tests/scripts/verificacoes.sh"
-system_python "$work/python"
 
 falha() {
   echo "FALHA: $*" >&2

@@ -101,7 +101,6 @@ trap cleanup EXIT
 
 # shellcheck source=tests/scripts/verificacoes.sh
 source "$(dirname "${BASH_SOURCE[0]}")/verificacoes.sh"
-system_python "$work/python"
 
 # Logs in as SYSDBA through the services manager; $3: the client's own
 # firebird.conf folder (the server's by default, so WireCrypt as the server's).

@@ -165,6 +165,9 @@ protected:
                                              const std::string& senha = SenhaDoTeste) {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", servidor_->Port());
         if (!usuario.empty()) c->set_basic_auth(usuario, senha);
+        // The app waits for its reply as long as rota.ini's TempoDoApp says (60 s
+        // by default), not the library's 5 s, which a loaded machine can pass.
+        c->set_read_timeout(60s);
         return c;
     }
     // The reply to `linha` ("GET /eventos/teste") sent from the loopback
@@ -1813,7 +1816,9 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(json::parse(Get("/eventos/delpedido", {{"codigo", primeira}, {"senha", "1234"}}))["resposta"],
               "Erro ao excluir pedido " + primeira + emUso);
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4s);
+    // A bound, not a figure: without its limit the request would wait for the
+    // other terminal, which lets go only at the end of the test.
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 60s);
 
     // Each event as the app reads its answer, and the refusal it must give.
     const struct {
@@ -1842,20 +1847,19 @@ TEST_F(ServerComandas, EsperaPorLinhaBloqueadaTemLimite) {
             const auto& evento = eventos[i % std::size(eventos)];
             const std::string codigo = std::to_string(codigos[i]);
             auto c = Cliente();
-            c->set_read_timeout(60s);
             auto r = evento.envia(*c, codigo);
             if (r && evento.resposta(r->body) == evento.recusa(codigo)) ++recusadas;
         });
     }
     // The requests sent: some of them wait for the rows the other terminal holds.
     ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::Esperando() > 0; }));
+    // Other events are answered while those requests still wait on the rows.
     auto c = Cliente();
     for (const char* evento : {"/eventos/teste", "/eventos/getGarcons", "/eventos/getpedidos"}) {
-        const auto pedido = std::chrono::steady_clock::now();
         auto r = c->Get(evento);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
-        EXPECT_LT(std::chrono::steady_clock::now() - pedido, 1s) << evento;
+        EXPECT_GT(TravaDeTeste::Esperando(), 0) << evento;
     }
     for (auto& t : exclusoes) t.join();
     EXPECT_EQ(recusadas, 40);
@@ -2361,7 +2365,6 @@ TEST_F(ServerComandas, LeitoresDoCatalogoNaoParamOsGarcons) {
         ASSERT_TRUE(leitores.back()->Envia(sincroniza));
     }
     auto garcom = Cliente();
-    garcom->set_read_timeout(60s);
     for (int i = 0; i < 5; ++i) {
         const auto inicio = std::chrono::steady_clock::now();
         auto r = garcom->Get("/eventos/getGarcons");
