@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "pos/core/uTextoPesquisa.h"
@@ -528,11 +529,37 @@ void TfCadastroBase::Gravar() {
 
 void TfCadastroBase::ConfereObrigatorios() { udm::ConfereObrigatorios(dados_, descricao_.obrigatorios); }
 
+// A delete whose answer was lost is asked about at the next "Excluir"
+// (stored, the list is read again; never deleted twice).
 void TfCadastroBase::Excluir() {
+    if (gravacao_.JaGravada(TGravacaoDe{})) {
+        dados_.Refresh();
+        return;
+    }
     if (!dados_.Active() || dados_.IsEmpty() || !PodeExcluir()) return;  // nothing to delete
     if (!Dialogs().Ask(PerguntaExclusao(), "Exclusão")) return;
-    dados_.Delete();
-    dm_.transacao.CommitRetaining();
+    const TGravacaoDe exclusao = TGravacaoDe::Registro("A exclusão " + RegistroAtual(), true,
+                                                       descricao_.feminino ? "Exclua-a de novo." : "Exclua-o de novo.");
+    gravacao_.Grava(dm_.transacao, exclusao, [this] {
+        dados_.Delete();
+        gravacao_.Confirma(dm_.transacao);
+    });
+}
+
+std::string TfCadastroBase::RegistroAtual() const {
+    const std::string& r = descricao_.registro;
+    std::string nome = "d" + std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(r[0])))) +
+                       r.substr(1);
+    for (const char* campo : {"NOME", "DESCRICAO", "LOGIN", "NOMEFOR"}) {
+        const TDbField* f = dados_.FindField(campo);
+        if (f && !f->IsNull()) {
+            nome += " " + f->AsString();
+            break;
+        }
+    }
+    const TDbField* codigo = dados_.FindField("CODIGO");
+    if (codigo && !codigo->IsNull()) nome += " (código " + codigo->AsString() + ")";
+    return nome;
 }
 
 void TfCadastroBase::Localizar() {

@@ -237,6 +237,9 @@ private:
     void ConfereAlteracaoAlheia();
     // "alterado" / "alterada", as the record's noun asks.
     std::string Flexiona(const std::string& radical) const;
+    // "do cliente JOSÉ DA SILVA (código 12)": the record shown, as a lost
+    // delete names it.
+    std::string RegistroAtual() const;
     std::string TextoDoValor(const std::string& campo, const TDbValue& valor) const;
     void EnterPassaAdiante();
 

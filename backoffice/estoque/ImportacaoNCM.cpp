@@ -4,6 +4,7 @@
 #include "platform/db/DbStatement.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
+#include "pos/core/uGravacaoUnica.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ TResultadoImportacaoNCM SubstituiTabelaNCM(TDbConnection& banco, const TTabelaIB
         }
         if (progresso) progresso(++indice);
     }
+    const std::string qual = tabela.versao.empty() ? "" : " (versão " + tabela.versao + ")";
+    TGravacaoDe::Registro("A importação da tabela NCM" + qual, true,
+                          "A tabela anterior continua valendo; importe a nova de novo.")
+        .Descreve(t);
     t.Commit();
     return r;
 }

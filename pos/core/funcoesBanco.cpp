@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
@@ -123,6 +124,13 @@ bool TrocaSenhaAntiga(TDbConnection& banco, const std::string& tabela, const std
         q.ExecSQL();
         const bool trocou = q.RowsAffected() > 0;
         q.Close();
+        const std::string de = tabela == "configuracao" ? " da configuração"
+                               : tabela == "usuarios"   ? " do usuário (código " + valor.AsString() + ")"
+                               : tabela == "garcon"     ? " do garçom (código " + valor.AsString() + ")"
+                                                        : " do registro " + valor.AsString() + " de " + tabela;
+        TGravacaoDe::Registro("A troca da senha" + de + " pela forma protegida", true,
+                              "A senha continua a mesma; a troca é feita de novo no próximo acesso.")
+            .Descreve(troca);
         troca.Commit();
         return trocou;
     } catch (const EDatabaseError& e) {

@@ -1,3 +1,4 @@
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/udm.h"
 
 #include <algorithm>
@@ -287,6 +288,7 @@ std::string TDM::executascript(const std::string& script) {
     if (script.empty()) return "A requisição está vazia";
     try {
         qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
+        TGravacaoDe::Registro("O script recebido pela rede", false, "Envie-o de novo.").Descreve(transacao);
         transacao.CommitRetaining();
     } catch (...) {
         try {

@@ -4,6 +4,9 @@
 #include "pos/core/udm.h"
 #include "pos/core/udmRegras.h"
 
+#include <memory>
+#include <optional>
+
 #include "platform/DateTime.h"
 #include "platform/FormatBR.h"
 #include "platform/PasswordHash.h"
@@ -15,6 +18,11 @@
 namespace {
 
 using namespace udm;
+
+// "BACON (código 3)": a group's complement as a lost commit names it.
+std::string Complemento(TDbRecordSet& r) {
+    return r.FieldByName("DESCRICAO").AsString() + " (código " + r.FieldByName("CODIGO").AsString() + ")";
+}
 
 // The NCM of a product or a tax profile: none yet, or the 8 digits of the code.
 void ConfereNCM(TDbRecordSet& r) {
@@ -90,7 +98,12 @@ void TDM::LigaCadastros() {
     qComplementos.BeforePost = [](TDbRecordSet& r) { NovoCodigo(r, "Complementos", false); };
     ExigePreenchidos(qComplementos.BeforePost, {{"GRUPO", "Grupo"}, {"DESCRICAO", "Descrição"}, {"ATIVO", "Ativo"}});
     ExigeFaixas(qComplementos.BeforePost, {{"VALOR", "Valor", 0, ValorMaximo}});
-    ConfirmaAoGravar(qComplementos, transacao);
+    ConfirmaAoGravar(qComplementos, transacao,
+                     {[](TDbRecordSet& r) { return TGravacaoDe::Registro("O complemento " + Complemento(r), false); },
+                      [](TDbRecordSet& r) {
+                          return TGravacaoDe::Registro("A exclusão do complemento " + Complemento(r), true,
+                                                       "Exclua-o de novo.");
+                      }});
 }
 
 // "código - nome" of another row of the table whose column `campo` holds the
@@ -272,9 +285,22 @@ void ExigeFaixas(TDbEvent& antesDeGravar, std::vector<TFaixa> faixas) {
     };
 }
 
-void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao) {
-    q.AfterPost = [&transacao](TDbRecordSet&) { transacao.CommitRetaining(); };
-    q.AfterDelete = [&transacao](TDbRecordSet&) { transacao.CommitRetaining(); };
+void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao, TDescricaoDoRegistro descricao) {
+    q.AfterPost = [&transacao, gravacao = descricao.gravacao](TDbRecordSet& r) {
+        if (gravacao) gravacao(r).Descreve(transacao);
+        transacao.CommitRetaining();
+    };
+    // The record deleted is named before its row leaves the dataset.
+    auto excluido = std::make_shared<std::optional<TGravacaoDe>>();
+    q.BeforeDelete = [excluido, exclusao = descricao.exclusao, antes = std::move(q.BeforeDelete)](TDbRecordSet& r) {
+        if (antes) antes(r);
+        excluido->reset();
+        if (exclusao) *excluido = exclusao(r);
+    };
+    q.AfterDelete = [&transacao, excluido](TDbRecordSet&) {
+        if (*excluido) (*excluido)->Descreve(transacao);
+        transacao.CommitRetaining();
+    };
 }
 
 } // namespace udm

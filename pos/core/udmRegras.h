@@ -2,11 +2,13 @@
 // Pieces the record rules of TDM's datasets share (udmRegras*.cpp): default
 // values of a new record, the next code of a new record, required fields,
 // chaining a rule after another, and committing a dataset's own writes.
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "platform/db/DbRecordSet.h"
 #include "platform/db/DbValue.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class TDbTransaction;
 
@@ -56,8 +58,16 @@ inline constexpr double ValorMaximo = 999999999.99;
 // the fields is out of its range: EDatabaseError naming the field and the range.
 void ExigeFaixas(TDbEvent& antesDeGravar, std::vector<TFaixa> faixas);
 
+// How a commit whose answer was lost names the record: its save and its
+// delete, from the record (an empty one: the caller describes it itself).
+struct TDescricaoDoRegistro {
+    std::function<TGravacaoDe(TDbRecordSet&)> gravacao;
+    std::function<TGravacaoDe(TDbRecordSet&)> exclusao;
+};
+
 // Commits (commit-retaining) the shared transaction after every post and
-// every delete of the dataset, so its rows do not wait for other work.
-void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao);
+// every delete of the dataset, so its rows do not wait for other work; each
+// commit described as `descricao` names its record.
+void ConfirmaAoGravar(TDbRecordSet& q, TDbTransaction& transacao, TDescricaoDoRegistro descricao);
 
 } // namespace udm

@@ -1,6 +1,7 @@
 // Datasets of the cash register: supplies and withdrawals with their record
 // rules, and the consultation of past registers with its summaries.
 #include "platform/DateTime.h"
+#include "platform/FormatBR.h"
 #include "platform/Exception.h"
 #include "pos/core/udm.h"
 #include "pos/core/funcoes.h"
@@ -45,7 +46,15 @@ void TDM::LigaCaixa() {
         NovoCodigo(r, "sangria", false);
     };
     qSangria.BeforeDelete = [this](TDbRecordSet& r) { ConfereCaixaAberto(r); };
-    ConfirmaAoGravar(qSangria, transacao);
+    // Its save is described by the register's screen.
+    ConfirmaAoGravar(qSangria, transacao, {nullptr, [](TDbRecordSet& r) {
+                                               return TGravacaoDe::Registro(
+                                                   std::string("A exclusão da ") +
+                                                       (r.FieldByName("TIPO").AsString() == "E" ? "entrada" : "saída") +
+                                                       " de " + FormatBR::Moeda(r.FieldByName("VALOR").AsCurrency()) +
+                                                       " (" + r.FieldByName("DESCRICAO").AsString() + ")",
+                                                   true, "Exclua-a de novo.");
+                                           }});
 
     qConsCaixas.SetSQL("select c.*, (select u.login from usuarios u where u.codigo = c.operador) as nomeoperador "
                        "from caixa c where c.dataabertura between :ini and :fim "

@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesSistema.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -85,6 +87,10 @@ void TDMRest::GravaPendente(const std::string& cartao, int empresa, Currency val
     q.ParamByName("valor").SetCurrency(valor);
     q.ParamByName("tipo").SetString(tipo);
     q.ExecSQL();
+    TGravacaoDe::Registro("O lançamento dos pontos de fidelidade do cartão " + cartao + " (" + FormatBR::Moeda(valor) +
+                              ") na fila de envio",
+                          false, "Lance-o de novo.")
+        .Descreve(transacao_);
     transacao_.CommitRetaining();
 }
 
@@ -95,6 +101,10 @@ int TDMRest::RegistraConsumoFidelidade(const std::string& cartao, int empresa, C
     ticket.ParamByName("valor").SetCurrency(valor);
     ticket.ParamByName("tipo").SetInteger(4);
     ticket.ExecSQL();
+    TGravacaoDe::Registro("O pedido de impressão do tíquete de fidelidade do cartão " + cartao + " (" +
+                              FormatBR::Moeda(valor) + ")",
+                          false, "Registre o consumo de novo.")
+        .Descreve(transacao_);
     transacao_.CommitRetaining();
 
     bool enviado = false;
@@ -145,6 +155,11 @@ void TDMRest::Timer1Timer() {
         apaga.ParamByName("codigo").SetInteger(codigo);
         apaga.ExecSQL();
     }
+    if (!enviados.empty())
+        TGravacaoDe::Registro("A baixa de " + std::to_string(enviados.size()) +
+                                  " lançamento(s) de pontos de fidelidade já enviados ao servidor de fidelidade",
+                              true, "Eles continuam na fila de envio.")
+            .Descreve(transacao);
     transacao.Commit();
 }
 

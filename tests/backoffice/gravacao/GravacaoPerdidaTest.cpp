@@ -1,8 +1,8 @@
 // The back office's writes with the answer to their commit lost on the way
 // back (the terminal reaches the server through a relay that cuts the
 // connection once the server has done the work): a product, a user, a
-// payment form and a bill through the registration base, a bill paid, a
-// goods receipt with its stock moves, a stock adjustment, a combo item and
+// payment form and a bill through the registration base, a product's
+// delete, a bill paid, a goods receipt with its stock moves, a stock adjustment, a combo item and
 // the settings.
 // Whatever became of the write, the user is told, the screen shows what the
 // server holds, and the next click stores nothing twice (stock counted once).
@@ -18,9 +18,11 @@
 #include "backoffice/cadastros/cadProdutos.h"
 #include "backoffice/cadastros/cadUsuarios.h"
 #include "backoffice/config/cadConfiguracao.h"
+#include "backoffice/estoque/ImportacaoNCM.h"
 #include "backoffice/estoque/cadEntrada.h"
 #include "backoffice/financeiro/cadApagar.h"
 #include "backoffice/pesquisas/uPesqProdutosCombo.h"
+#include "platform/db/EDatabaseError.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/uGuarda.h"
 #include "tests/backoffice/cadastros/CadastroFixture.h"
@@ -198,6 +200,19 @@ protected:
                         t.Form<TfcadConfiguracao>().findChild<QLineEdit*>("edtEMPRESA")->text() == "BAR NOVO";
              },
              "", ""},
+            // A delete names the record it removes.
+            {"exclusão de produto",
+             [](GravacaoPerdida& t) {
+                 auto& f = t.Abre<TfcadProdutos>();
+                 Pesquisa(f, 0, "10");
+             },
+             [](GravacaoPerdida& t) {
+                 t.dialogos_->QueueAnswer(DialogResult::Yes);
+                 t.Form<TfCadastroBase>().acoes(5);
+             },
+             "select count(*) from rdb$database where not exists (select 1 from produtos where codigo = 10)",
+             "A exclusão do produto CERVEJA GARRAFA (código 10) foi gravada (a conexão caiu depois da gravação).",
+             nullptr, "", ""},
         };
     }
 
@@ -342,7 +357,7 @@ TEST_P(GravacaoPerdida, CutBeforeTheCommitKeepsWhatWasTypedAndTheNextClickStores
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AcoesDoBackOffice, GravacaoPerdida, ::testing::Range(0, 9));
+INSTANTIATE_TEST_SUITE_P(AcoesDoBackOffice, GravacaoPerdida, ::testing::Range(0, 10));
 
 using EntradaEmDuvidaReinicio = GravacaoPerdida;
 
@@ -359,6 +374,25 @@ TEST_F(EntradaEmDuvidaReinicio, AnEntryInDoubtIsToldOnceAfterARestart) {
 
     ReiniciaEContaUmaVez(entrada.gravada);
     UmaVez(entrada);
+}
+
+using ImportacaoNCMEmDuvida = GravacaoPerdida;
+
+// The NCM table's import in doubt when the program ends: once the server
+// answers, the first action names the import it stored.
+TEST_F(ImportacaoNCMEmDuvida, AnImportInDoubtIsToldByNameAfterARestart) {
+    Grava("delete from ncm");
+    TTabelaIBPT tabela;
+    tabela.versao = "25.2.F";
+    tabela.linhas = {{"01012100", 0, 0, "Cavalos", 0.1, 0.2, 0.3, 0}, {"01019000", 0, 0, "Asininos", 0.1, 0.2, 0.3, 0}};
+    repasse_->RecusaNovas(true);
+    CortaQuandoGravado("select count(*) from ncm where codigo = '01019000'");
+    EXPECT_THROW(SubstituiTabelaNCM(dm_->Banco, tabela), EDbCommitInDoubt);
+    ASSERT_TRUE(repasse_->Cortou());
+    dm_.reset();  // the program ends while the server is away
+
+    ReiniciaEContaUmaVez("A importação da tabela NCM (versão 25.2.F) foi gravada (a conexão caiu depois da gravação).");
+    EXPECT_EQ(Consulta("select count(*) from ncm"), "2");
 }
 
 } // namespace
