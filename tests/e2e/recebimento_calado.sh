@@ -133,10 +133,7 @@ prepara_programa
 cria_rede
 # The relay that can fall silent in front of the server, and take the
 # terminal's network down with it.
-coproc CORTE { ISC_PASSWORD="$SENHA_FB" exec "$REPASSE_CORTE" "$PORTA_FB" "$banco" "$rede_pid"; }
-avulsos+=("$CORTE_PID")
-read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou"
-liga_ponte "$porta_corte" 127.0.0.1
+inicia_corte "$rede_pid"
 
 escreve_rota 127.0.0.1 "$TEMPO"
 inicia_terminal

@@ -179,3 +179,14 @@ lanca_na_comanda() {
     tecla Return
   done
 }
+
+# The relay REPASSE_CORTE (tests/e2e/repasse_corte) in front of the test
+# server, run as the coprocess CORTE (its orders on ${CORTE[1]}, its words on
+# ${CORTE[0]}, what it says of itself in corte.log), and the terminal's
+# bridge led to it. Its further arguments go to the relay.
+inicia_corte() {
+  coproc CORTE { ISC_PASSWORD="$SENHA_FB" exec "$REPASSE_CORTE" "$PORTA_FB" "$banco" "$@" 2>"$trabalho/corte.log"; }
+  avulsos+=("$CORTE_PID")
+  read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou (corte.log)"
+  liga_ponte "$porta_corte" 127.0.0.1
+}

@@ -98,10 +98,7 @@ prepara_programa
 
 cria_rede
 # The relay that can drop the answer of a commit, in front of the server.
-coproc CORTE { ISC_PASSWORD="$SENHA_FB" exec "$REPASSE_CORTE" "$PORTA_FB" "$banco" 2> "$trabalho/corte.log"; }
-avulsos+=("$CORTE_PID")
-read -r -t "$PRAZO" -u "${CORTE[0]}" porta_corte || falha "o repasse de corte não começou (corte.log)"
-liga_ponte "$porta_corte" 127.0.0.1
+inicia_corte
 
 escreve_rota 127.0.0.1 "$TEMPO"
 inicia_terminal
