@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
@@ -150,6 +151,7 @@ bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
 
 bool TravaRegistro(TDbQuery& trava) {
     for (int tentativa = 0;; ++tentativa) {
+        const auto inicio = std::chrono::steady_clock::now();
         try {
             trava.Open();
             break;
@@ -157,7 +159,14 @@ bool TravaRegistro(TDbQuery& trava) {
             if (e.HasCode(isc_lock_timeout) || e.HasCode(isc_lock_conflict)) throw EPedidoEmUso();
             const bool mudou = e.GdsCode == isc_deadlock || e.HasCode(isc_update_conflict);
             if (!mudou) throw;
-            if (tentativa > 0) throw EPedidoEmUso();
+            // Firebird 3 reports a lock wait that ran out in these same words:
+            // only a conflict that came before the wait ran out is a holder that
+            // committed meanwhile; one that came after it still holds the row,
+            // and asking again would only make the cashier wait once more. The
+            // server counts the wait in whole seconds, from within the first.
+            const auto esperou = std::chrono::steady_clock::now() - inicio;
+            const auto espera = std::chrono::seconds(trava.Transaction().LockTimeout - 1);
+            if (tentativa > 0 || esperou >= espera) throw EPedidoEmUso();
             trava.Close();
         }
     }

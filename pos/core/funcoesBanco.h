@@ -69,7 +69,8 @@ public:
 // before reading anything of the order. A holder that changed the row and
 // committed while this waited is waited past once: the lock is asked again
 // on the row as it left it. False when the order no longer exists; raises
-// EPedidoEmUso when another terminal still holds it.
+// EPedidoEmUso when another terminal still holds it once the transaction's
+// lock wait ran out (one wait, not two).
 bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido);
 // Opens `trava`, a "select ... with lock" of one row, as TravaPedido locks
 // the order's: a holder that changed the row and committed while this
