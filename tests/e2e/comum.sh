@@ -9,18 +9,17 @@
 # window manager. `inicia_trabalho PREFIXO` makes the work folder and sets
 # the trap; `inicia_tela` starts the display (on
 # :$PDV_XVFB_DISPLAY when set, else a free one). `nome_foto` (optional) names
-# each screenshot's series. When the script sets FOTOGRAFO (the program
-# tests/e2e/fotografo.cpp), one process of it takes the screenshots.
+# each screenshot's series.
 
 for ferramenta in Xvfb openbox xdotool scrot; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
 done
 
-xvfb_pid="" wm_pid="" form_pid="" nome_foto="" passo=0 camera_PID=""
+xvfb_pid="" wm_pid="" form_pid="" nome_foto="" passo=0
 
 encerra() {
   local rc=$? pid
-  for pid in "$form_pid" "$camera_PID" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$form_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
   done
   wait 2> /dev/null || true
@@ -37,38 +36,13 @@ inicia_trabalho() {
 
 foto() {
   passo=$((passo + 1))
-  tira_foto "$(printf '%s/%s%02d-%s.png' "$FOTOS" "${nome_foto:+$nome_foto-}" "$passo" "$1")"
-}
-
-# The screen into the PNG file $1, complete once this returns.
-tira_foto() {
-  local resposta=""
-  if [[ -z "$camera_PID" ]]; then
-    scrot --overwrite "$1"
-    return
-  fi
-  echo "$1" >&"${camera[1]}"
-  read -r -t "$PRAZO" resposta <&"${camera[0]}" || true
-  [[ "$resposta" == ok ]] || { echo "FALHOU: a foto $1 não foi gravada" >&2; exit 1; }
+  scrot --overwrite "$(printf '%s/%s%02d-%s.png' "$FOTOS" "${nome_foto:+$nome_foto-}" "$passo" "$1")"
 }
 
 falha() {
   echo "FALHOU${nome_foto:+ ($nome_foto)}: $*" >&2
   foto falha || true
   exit 1
-}
-
-# Until the screen has settled (alike over two looks 50 ms apart); without
-# the screenshots' process, a fifth of a second.
-tela_quieta() {
-  local resposta=""
-  if [[ -z "$camera_PID" ]]; then
-    sleep 0.2
-    return
-  fi
-  echo quieta >&"${camera[1]}"
-  read -r -t "$PRAZO" resposta <&"${camera[0]}" || true
-  [[ "$resposta" == ok ]] || falha "a tela não parou de mudar"
 }
 
 # Until the command given (its output dropped) succeeds; past PRAZO seconds
@@ -105,6 +79,17 @@ espera_sumir() {
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
 
+# fecha_caixa TITULO FOTO: the message box of that title, once on screen and
+# drawn, is photographed and closed with Enter; until it is gone.
+fecha_caixa() {
+  local caixa
+  caixa="$(espera_janela "$1")"
+  sleep 0.5
+  foto "$2"
+  xdotool windowactivate --sync "$caixa" key Return
+  espera_sumir "$1"
+}
+
 # The window fits the 1366x768 screen.
 cabe_na_tela() {
   local X Y WIDTH HEIGHT
@@ -129,7 +114,4 @@ inicia_tela() {
   wm_pid=$!
   ate "o gerenciador de janelas não começou" test -e "$trabalho/wm-pronto"
   unset QT_QPA_PLATFORM
-  if [[ -n "${FOTOGRAFO:-}" && -x "$FOTOGRAFO" ]]; then
-    coproc camera { exec "$FOTOGRAFO" 2> "$trabalho/fotografo.log"; }
-  fi
 }

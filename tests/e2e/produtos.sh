@@ -20,33 +20,23 @@ inicia_trabalho pdv-produtos
 
 # shellcheck source=tests/e2e/programa.sh
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
-# The runner tells how far it has got: `processado` and `pintada`.
-# shellcheck source=tests/e2e/controles.sh
-source "$(dirname "${BASH_SOURCE[0]}")/controles.sh"
 
-# Clicks at a point of the window's client area; until the click is handled.
+# Clicks at a point of the window's client area.
 clica() {
   local w="$1" x="$2" y="$3" X Y
   eval "$(xdotool getwindowgeometry --shell "$w")"
   xdotool mousemove $((X + x)) $((Y + y)) click 1
-  processado
+  sleep 0.2
 }
-tecla() { xdotool key --clearmodifiers "$@"; processado; }
-digita() { xdotool type --delay 40 "$1"; processado; }
+tecla() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
+digita() { xdotool type --delay 40 "$1"; sleep 0.2; }
 
-# A window of the runner active and drawn.
-ativa_pintada() {
-  ativa "$1" 0
-  pintada "$1"
-}
-
-# Starts TELAS with a window class and sets `janela` to its window, active.
+# Starts TELAS with a window class and returns its window, active.
 abre() {
-  rm -f "$trabalho/posicoes"
-  "$TELAS" "$1" "$trabalho/posicoes" > "$trabalho/$1.log" 2>&1 &
+  "$TELAS" "$1" > "$trabalho/$1.log" 2>&1 &
   form_pid=$!
   janela="$(espera_janela "$2")"
-  ativa_pintada "$janela"
+  ativa "$janela" 0.3
 }
 
 # The program ended by itself (its window closed) with success.
@@ -60,7 +50,6 @@ terminou() {
   form_pid=""
 }
 
-FOTOGRAFO="$(dirname "$TELAS")/fotografo"  # the screenshots, built beside it
 inicia_tela
 
 # ---- lookups ---------------------------------------------------------------
@@ -109,7 +98,7 @@ tecla Down
 tecla Down
 tecla Return
 q="$(espera_janela "^Informe a quantidade")"
-ativa_pintada "$q"
+ativa "$q" 0.3
 foto combo-quantidade
 digita "2"
 tecla Return
@@ -129,23 +118,23 @@ terminou TfPesqCidades
 abre TfcadProdutos "^Produtos$"
 foto produtos-consulta
 clica "$janela" 86 62      # page "Cadastro"
-clica_na "$janela" -97 135; processado  # "Alterar"
+clica_na "$janela" -97 135; sleep 0.2  # "Alterar"
 clica "$janela" 433 268    # "% Lucro": the sale price follows
 tecla ctrl+a
 digita "50"
 clica "$janela" 41 537     # "Produto tipo Pizza": the size prices appear
 foto produtos-preco-e-pizza
-clica_na "$janela" -97 95; processado   # "Gravar"
-clica_na "$janela" -97 255; espera_expostas 2  # "Relatórios": its menu
+clica_na "$janela" -97 95; sleep 0.2   # "Gravar"
+clica_na "$janela" -97 255; sleep 0.2  # "Relatórios"
 foto produtos-relatorios
 tecla Down
 tecla Return               # "Listagem do Estoque"
 previa="$(espera_janela "^LISTAGEM DE PRODUTOS")"
-ativa_pintada "$previa"
+ativa "$previa" 0.3
 foto produtos-listagem
 tecla Escape
-ativa_pintada "$janela"
-clica_na "$janela" -60 37; processado   # "Fechar"
+ativa "$janela" 0.3
+clica_na "$janela" -60 37; sleep 0.2   # "Fechar"
 terminou TfcadProdutos
 
 abre Tfcad_fiscal "^Dados Fiscais$"

@@ -48,8 +48,8 @@ clica_na() {
   xdotool mousemove --window "$janela" "$x" "$y" click 1
 }
 
-# A window is shown, has the input focus and has painted (the screen
-# settled, or the seconds given).
+# A window is shown, has the input focus and has painted (after its first
+# paint, 0.2 s unless given).
 ativa() {
   local w="$1" fim=$((SECONDS + PRAZO))
   while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
@@ -57,7 +57,7 @@ ativa() {
     xdotool windowactivate "$w" 2> /dev/null || true
     sleep 0.1
   done
-  if [[ -n "${2:-}" ]]; then sleep "$2"; else tela_quieta; fi  # the first paint after mapping
+  sleep "${2:-0.2}"  # the first paint after mapping
 }
 
 # Until no pop-up of the program other than the given windows is on screen.

@@ -1,13 +1,11 @@
 // Opens one back-office window on a fresh database with the demo rows, for
 // the real-display scenario tests/e2e/produtos.sh: the window named on the
 // command line is shown modally (real Qt dialogs, real input) and the
-// program ends when it closes. While it is open, ARQUIVO_POSICOES tells the
-// script how far the window has got (tests/e2e/PosicoesControles.h).
+// program ends when it closes.
 //
-//   telas_produtos NOME_DA_CLASSE ARQUIVO_POSICOES
+//   telas_produtos NOME_DA_CLASSE
 #include <QApplication>
 #include <QDialog>
-#include <QString>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,11 +27,10 @@
 #include "pos/core/udm.h"
 #include "pos/relatorios/udmrel.h"
 #include "tests/support/TempDatabase.h"
-#include "tests/e2e/PosicoesControles.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "uso: telas_produtos NOME_DA_CLASSE ARQUIVO_POSICOES\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "uso: telas_produtos NOME_DA_CLASSE\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -63,6 +60,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<QDialog> d = janela->second();
-    ExecutaMostrandoPosicoes(*d, QString::fromLocal8Bit(argv[2]));
+    d->exec();
     return 0;
 }

@@ -40,13 +40,13 @@ trabalho="$(mktemp -d /tmp/pdv-turno.XXXXXX)"
 chmod 755 "$trabalho"  # the database server reads the database in it
 rm -rf "$FOTOS"
 mkdir -p "$FOTOS"
-xvfb_pid="" wm_pid="" pdv_pid="" autoridade_pid="" camera_PID=""
+xvfb_pid="" wm_pid="" pdv_pid="" autoridade_pid=""
 
 encerra() {
   local rc=$?
   # The authority leaves on SIGTERM, taking its temporary folder with it.
   [[ -n "$autoridade_pid" ]] && kill -TERM "$autoridade_pid" 2> /dev/null || true
-  for pid in "$pdv_pid" "$camera_PID" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$pdv_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
   done
   wait 2> /dev/null || true
@@ -61,7 +61,7 @@ trap encerra EXIT
 passo=0
 foto() {
   passo=$((passo + 1))
-  tira_foto "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
+  scrot --overwrite "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
 }
 
 falha() {
@@ -136,7 +136,6 @@ responde_sim() {
 
 # ---- the display -------------------------------------------------------------
 
-FOTOGRAFO="$(dirname "$AUTORIDADE")/fotografo"  # the screenshots, built beside it
 inicia_tela
 
 # ---- the program folder ------------------------------------------------------

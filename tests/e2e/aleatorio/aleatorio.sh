@@ -20,7 +20,6 @@ readonly PASSOS="${PDV_PASSOS:-120}"
 # shellcheck source=tests/e2e/comum.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../comum.sh"
 inicia_trabalho pdv-aleatorio
-FOTOGRAFO="$(dirname "$RUNNER")/fotografo"  # the screenshots, built beside it
 inicia_tela
 
 echo "semente: $SEMENTE (repita com PDV_SEMENTE=$SEMENTE)"

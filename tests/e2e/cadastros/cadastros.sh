@@ -34,7 +34,6 @@ inicia_trabalho pdv-cadastros
 
 # ---- the display ---------------------------------------------------------------
 
-FOTOGRAFO="$(dirname "$ABRE")/fotografo"  # the screenshots, built beside it
 inicia_tela
 
 # ---- one form ------------------------------------------------------------------
@@ -42,7 +41,7 @@ inicia_tela
 # abre CLASSE TITULO: starts the form on its database and waits for its
 # window, which must fit the screen.
 abre() {
-  local classe="$1" titulo="$2"
+  local classe="$1" titulo="$2" janela
   nome_foto="$classe"
   passo=0
   abre_runner "$classe" "$titulo"
@@ -91,17 +90,17 @@ cenario() {
     xy="$(ponto dbimgFOTO)"
     # shellcheck disable=SC2086
     xdotool mousemove $xy click 3
-    espera_expostas 2  # the image's menu
+    sleep 0.5
     foto menu-imagem
     xdotool key Escape
-    processado
+    sleep 0.3
     clica dbedtCODIGO  # back on the record: the field after the code gets the text
     xdotool key Tab
   fi
   for _ in $(seq "$enters"); do xdotool key Return; done
   xdotool type --delay 30 "teste e2e"
   xdotool key Return  # to the next control
-  processado
+  sleep 0.3
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null  # the button column is back
@@ -114,7 +113,7 @@ cenario() {
   clica edtValorPesquisa
   xdotool type --delay 30 "e2e"
   xdotool key Return
-  processado
+  sleep 0.5
   foto pesquisa
   pergunta_exclusao
   fecha "$classe"
@@ -129,7 +128,7 @@ pesquisa() {
   xdotool key ctrl+a BackSpace
   xdotool type --delay 30 "$2"
   xdotool key Return
-  processado
+  sleep 0.5
   foto pesquisa
 }
 
@@ -145,7 +144,7 @@ clica_duplo() {
   xy="$(ponto "$1")"
   # shellcheck disable=SC2086
   xdotool mousemove $xy click --repeat 2 --delay 80 1
-  processado
+  sleep 0.4
 }
 
 # Payment forms: a new one saved with a double click on "Gravar" (saved
@@ -191,7 +190,7 @@ parte_formas() {
   clica dbspnVEZES
   xdotool key ctrl+a
   xdotool type --delay 30 "120"
-  processado
+  sleep 0.3
   foto vezes-120
   clica advglwbtnbgravar
   fecha_caixa "^Erro\$" vezes-120-fora-da-faixa
@@ -200,7 +199,7 @@ parte_formas() {
   clica advglwbtnbalterar
   clica dbspnVEZES
   xdotool key Down
-  processado
+  sleep 0.3
   foto vezes-para-a-faixa
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
@@ -210,7 +209,7 @@ parte_formas() {
   clica dbspnVEZES
   xdotool key ctrl+a
   xdotool type --delay 30 "200"
-  processado
+  sleep 0.3
   foto vezes-200
   clica advglwbtnbgravar
   fecha_caixa "^Erro\$" vezes-fora-da-faixa
@@ -223,6 +222,7 @@ parte_formas() {
   # the edit made from there renames it alone.
   pesquisa 1 "cart"
   clica btnlast
+  sleep 0.5
   foto segunda-de-duas
   clica advglwbtnbalterar
   clica dbedtDESCRICAO
@@ -258,7 +258,7 @@ parte_usuarios() {
   for direito in dbchkVENDAS dbchkOPERACIONAL dbchkPEDIDOS; do
     clica "$direito"  # the box itself: the control is only as wide as its text
   done
-  processado
+  sleep 0.3
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
@@ -272,6 +272,7 @@ parte_usuarios() {
   # the save is refused saying why; cancelled, he stays as he was.
   clica advglwbtnbalterar
   clica dbchkBLOQUEIO
+  sleep 0.3
   foto sem-master
   clica advglwbtnbgravar
   fecha_caixa "^Erro\$" ultimo-master-gravado
@@ -299,12 +300,14 @@ parte_grupos() {
   xdotool type --delay 30 "4,50"
   foto complemento
   clica btGravaComp
+  sleep 0.5
   foto complemento-gravado
   pesquisa 1 "porc"
   pergunta_exclusao
   # A search that finds nothing leaves nothing to change: "Alterar" rests.
   pesquisa 1 "nada assim"
   clica advglwbtnbalterar
+  sleep 0.5
   ! grep -q "^advglwbtnbgravar " "$trabalho/posicoes" || falha "Alterar abriu um registro que a pesquisa não achou"
   foto alterar-sem-registro
   fecha TfcadGrupos
@@ -339,9 +342,9 @@ parte_clientes() {
   xdotool key Home
   xdotool type --delay 30 "11444777000161"
   clica dblkcbbCONVENIO
-  espera_expostas 2  # its list
+  sleep 0.3
   xdotool key Down Return
-  processado
+  sleep 0.3
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
@@ -351,6 +354,7 @@ parte_clientes() {
   clica edtValorPesquisa
   xdotool type --delay 30 "444777"
   clica btnLocalizar
+  sleep 0.5
   foto pesquisa
   pergunta_exclusao
   # A search the database refuses leaves the form usable: a new client is
@@ -361,7 +365,7 @@ parte_clientes() {
   xdotool key ctrl+a BackSpace
   xdotool key --delay 100 Greek_OMEGA  # a letter the database's character set has not
   xdotool type --delay 30 "maria"
-  processado
+  sleep 0.3
   foto omega-digitado
   xdotool key Return
   fecha_caixa "^Erro\$" pesquisa-recusada
@@ -382,7 +386,7 @@ parte_fornecedores() {
   clica edtCPFCNPG
   xdotool key Home
   xdotool type --delay 30 "11444777000161"
-  processado
+  sleep 0.3
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
@@ -407,9 +411,9 @@ parte_produtos() {
   xdotool type --delay 30 "porcao de calabresa acebolada"
   for lista in dblkcbbGRUPO dblkcbbFORNECEDOR; do
     clica "$lista"
-    espera_expostas 2  # its list
+    sleep 0.3
     xdotool key Down Return
-    processado
+    sleep 0.3
   done
   foto digitado
   clica advglwbtnbgravar
@@ -456,13 +460,13 @@ parte_entrada() {
   clica edtprod
   xdotool type --delay 30 "10"
   xdotool key Tab
-  processado
+  sleep 0.3
   for campo_valor in edtquant:2 edtcusto:8,00; do
     clica "${campo_valor%%:*}"
     xdotool key ctrl+a
     xdotool type --delay 30 "${campo_valor#*:}"
   done
-  processado
+  sleep 0.3
   foto digitado
   clica btnincprod
   foto processado

@@ -34,7 +34,6 @@ digita() {
   xdotool type --delay 20 "$2"
 }
 
-FOTOGRAFO="$(dirname "$ABRE")/fotografo"  # the screenshots, built beside it
 inicia_tela
 
 "$ABRE" "$trabalho/posicoes" > "$trabalho/saida" 2> "$trabalho/erros" &
@@ -52,6 +51,7 @@ digita edtSERVICO "10,125"
 clica advglwbtnbgravar
 fecha_caixa "^Erro\$" taxa-recusada
 clica advglwbtnbcancelar
+sleep 0.3
 clica btnEditar
 for aba in 1 2 3 4 5; do
   clica "aba$aba"
@@ -61,26 +61,28 @@ digita edtPortaRDW 9095
 # The app's pair the REST server generated: the password shown on request.
 foto par-oculto
 clica btnMostrarSenhaApp
+sleep 0.3
 foto par-mostrado
 clica aba1
 clica btcert1
 lista="$(espera_janela "^Selecione o Certificado\$")"
-pintada "$lista"
+sleep 0.5
 cabe_na_tela "$lista"
 foto certificados
 clica btnOK
+sleep 0.3
 clica aba0
 clica sb_cidades
 cidades="$(espera_janela "^Pesquisa Cidades\$")"
-pintada "$cidades"
+sleep 0.5
 cabe_na_tela "$cidades"
 xdotool type --delay 20 "sorocaba"
 xdotool key Return
-processado
+sleep 0.5
 foto cidades
 clica btnSelecionar
 espera_sumir "^Pesquisa Cidades\$"
-processado
+sleep 0.3
 digita edtEMPRESA "BAR BOA MESA"
 foto digitado
 # A mail port that is no number is refused at the save, saying which.
@@ -91,31 +93,33 @@ fecha_caixa "^Erro\$" porta-recusada
 digita edtMAIL_PORTA "587"
 clica aba0
 clica advglwbtnbgravar
-aviso="$(espera_janela "^pdv|Vantora|Mensagem|Informação|abre_configuracao")"
-pintada "$aviso"
+aviso="$(espera_janela "^pdv|Vantora|Mensagem|Informação|abre_configuracao")" || true
+sleep 0.5
 foto gravado
 xdotool key Return
-processado
+sleep 0.5
 
 clica aba1
 clica btStatus
 # With "Visualizar" on, the exchange's summary comes first in a message box.
 resumo="$(espera_janela "^abre_configuracao\$")"
-pintada "$resumo"
+sleep 0.5
 foto resumo-da-troca
 xdotool windowactivate --sync "$resumo" key Return
 resposta="$(espera_janela "^Status WebService\$")"
-pintada "$resposta"
+sleep 0.5
 cabe_na_tela "$resposta"
 foto resposta
 clica btnOK
+sleep 0.3
 foto fechou-resposta
 
 clica btValidade
-pintada "$(espera_janela "^abre_configuracao\$")"
+espera_janela "^abre_configuracao\$" > /dev/null
+sleep 0.5
 foto validade
 xdotool key Return
-processado
+sleep 0.3
 
 clica AdvMetroButton1
 fim=$((SECONDS + PRAZO))

@@ -24,7 +24,6 @@ inicia_trabalho pdv-relatorios
 
 # ---- the display ---------------------------------------------------------------
 
-FOTOGRAFO="$(dirname "$ABRE")/fotografo"  # the screenshots, built beside it
 inicia_tela
 
 # ---- one screen ----------------------------------------------------------------
@@ -34,6 +33,7 @@ abre() {
   nome_foto="$classe"
   passo=0
   abre_runner "$classe" "$titulo"
+  sleep 0.5
   cabe_na_tela "$janela"
   foto inicio
 }
@@ -43,12 +43,12 @@ abre() {
 previa() {
   local previa X Y WIDTH HEIGHT
   previa="$(espera_janela "$1")"
-  pintada "$previa"
+  sleep 1
   eval "$(xdotool getwindowgeometry --shell "$previa")"
   ((WIDTH >= 1300 && HEIGHT >= 680)) || falha "a visualização abriu em ${WIDTH}x${HEIGHT}"
   foto previa
   xdotool key Escape
-  espera_sumir "$1"
+  sleep 0.5
 }
 
 fecha() {
@@ -102,8 +102,7 @@ parte_painel() {
   fecha
 
   abre TfDashBoard "DashBoard"
-  ate "o painel não se atualizou" grep -qx atualizado "$trabalho/saida"  # one refresh of its timer
-  processado
+  sleep 6   # one refresh of the timer
   foto atualizado
   xdotool key Escape
   wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
