@@ -193,29 +193,17 @@ TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
 // waits for it: the deletion goes on with the row as it was left and deletes
 // the sale, nothing said.
 TEST_F(ConsultaFixture, ASaleReleasedWhileTheDeletionWaitsIsDeleted) {
-    auto outro = db_->Connect();
-    TDbTransaction trabalho(*outro);
-    TDbQuery trava(*outro, &trabalho);
-    trava.SetSQL("update pedido set pessoas = 3 where codigo = 501");
-    trava.ExecSQL();
-    std::thread solta([&trabalho] {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Consulta("select count(*) from mon$statements where mon$state = 1 and mon$sql_text starting "
-                        "with 'select codigo from pedido where codigo'") == "0" &&
-               std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // Time for the statement to reach the row and wait on it, far short
-        // of the 10 s the terminal waits at most.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        trabalho.Commit();
-    });
-
     Caixa7Aberto();
     Abre();
     VaiParaPedido(501);
     RespondeSenha("4321");
-    form_->btnExcluirVendaClick();
-    solta.join();
+    const auto altera = [](TDbConnection& outro, TDbTransaction& unidade) {
+        TDbQuery q(outro, &unidade);
+        q.SetSQL("update pedido set pessoas = 3 where codigo = 501");
+        q.ExecSQL();
+    };
+    EXPECT_TRUE(NoOutroTerminalDurante(*db_, 2, altera, "select codigo from pedido where codigo",
+                                       [this] { form_->btnExcluirVendaClick(); }));
     EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->ShownTexts();
     EXPECT_EQ(Consulta("select count(*) from pedido where codigo = 501"), "0");
     EXPECT_EQ(Consulta("select count(*) from itenspedido where pedido = 501"), "0");
