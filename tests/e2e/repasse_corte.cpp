@@ -30,12 +30,14 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/db/DbConnection.h"
@@ -91,11 +93,18 @@ bool Comando(std::string& linha, const std::string& comando) {
 
 int main(int argc, char** argv) {
     const char* senha = std::getenv("ISC_PASSWORD");
-    if (argc < 3 || argc > 4 || !senha) {
+    // REDE: the pid of a process in the terminal's network namespace.
+    int rede = 0;
+    const bool redeLida =
+        argc != 4 || [&] {
+            const std::string_view texto(argv[3]);
+            const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), rede);
+            return erro == std::errc() && fim == texto.data() + texto.size() && rede > 0;
+        }();
+    if (argc < 3 || argc > 4 || !senha || !redeLida) {
         std::cerr << "uso: ISC_PASSWORD=SENHA repasse_corte PORTA BANCO [REDE]\n";
         return 2;
     }
-    const int rede = argc == 4 ? std::stoi(argv[3]) : 0;
     TDbConnection banco;
     banco.Params.Server = "127.0.0.1";
     banco.Params.Port = argv[1];
