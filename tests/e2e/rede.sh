@@ -143,12 +143,17 @@ escreve_rota() {
   )
 }
 
-# Until the terminal has sent the server something it does not acknowledge,
+# Whether the terminal has sent the server something it does not acknowledge,
 # or is connecting to it: it waits on the cut network. (A connection being
 # made has its SYN unacknowledged, 1 in Send-Q, so either case is the other.)
+esperando_na_rede() {
+  na_rede ss -tn "( dport = :3050 )" | awk 'NR > 1 && ($1 == "SYN-SENT" || $3 > 0) { achou = 1 } END { exit !achou }'
+}
+
+# Until the terminal waits on the cut network.
 espera_na_rede() {
   local fim=$((SECONDS + PRAZO))
-  until na_rede ss -tn "( dport = :3050 )" | awk 'NR > 1 && ($1 == "SYN-SENT" || $3 > 0) { achou = 1 } END { exit !achou }'; do
+  until esperando_na_rede; do
     ((SECONDS < fim)) || falha "o programa não esperou pelo servidor em ${PRAZO}s"
     sleep 0.05
   done

@@ -116,21 +116,34 @@ cores_antes="$(cores "$principal")"
 
 na_rede ip link set lo down
 corte=$(agora_ms)
-clica 906 725  # (F12) Processar Pedido
-processa=$(agora_ms)
-# Until the terminal's statement waits on the cut network (sent, not acknowledged).
-espera_na_rede
 # Hidden and shown again while it waits: drawn again from the program, which
-# the X server does not keep for it.
-desenhada=""
-while [[ -z "$desenhada" ]] && ! xdotool search --onlyvisible --class pdv 2> /dev/null | grep -qvx "$principal"; do
-  xdotool windowminimize --sync "$principal"
-  xdotool windowactivate --sync "$principal" 2> /dev/null || true
-  cores_agora="$(cores "$principal")"
-  ((cores_agora * 2 >= cores_antes)) && desenhada="$cores_agora"
-  (($(agora_ms) - processa < (TEMPO + FOLGA) * 1000)) || break
+# the X server does not keep for it. A look counts when, after it, the
+# terminal still waits on the network and shows nothing else: the wait is the
+# terminal's own TEMPO seconds, which a look may outlast on a loaded machine;
+# the sale is then processed again on the network still cut, a wait anew.
+desenhada="" cores_agora=0
+for tentativa in 1 2 3 4 5; do
+  clica 906 725  # (F12) Processar Pedido
+  processa=$(agora_ms)
+  # Until the terminal's statement waits on the cut network (sent, not acknowledged).
+  espera_na_rede
+  while [[ -z "$desenhada" ]] && esperando_na_rede; do
+    xdotool windowminimize --sync "$principal"
+    xdotool windowactivate --sync "$principal" 2> /dev/null || true
+    cores_agora="$(cores "$principal")"
+    if ((cores_agora * 2 >= cores_antes)) && esperando_na_rede &&
+      ! xdotool search --onlyvisible --class pdv 2> /dev/null | grep -qvx "$principal"; then
+      desenhada="$cores_agora"
+    fi
+    (($(agora_ms) - processa < (TEMPO + FOLGA) * 1000)) || break
+  done
+  [[ -n "$desenhada" ]] && break
+  echo "a espera $tentativa acabou antes de a janela ser vista desenhada (cores: $cores_agora de $cores_antes)"
+  ativa "$(janela_do_programa '^Erro$')"
+  tecla Return
+  espera_sem_popup "$principal"
 done
-[[ -n "$desenhada" ]] || falha "a janela não foi desenhada durante a espera (cores: $cores_agora de $cores_antes)"
+[[ -n "$desenhada" ]] || falha "a janela não foi desenhada durante a espera em $tentativa tentativas (cores: $cores_agora de $cores_antes)"
 foto janela-desenhada-durante-a-espera
 
 w="$(janela_do_programa '^Erro$')"
