@@ -17,7 +17,7 @@ PACKAGES=(
   poppler-utils zbar-tools unzip
   fonts-liberation2 fonts-dejavu-core
   locales procps iproute2 ccache mold python3 python3-openpyxl socat strace
-  xvfb openbox xdotool scrot imagemagick
+  xvfb openbox xdotool scrot imagemagick libx11-dev
 )
 
 missing=()

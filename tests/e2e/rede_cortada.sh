@@ -2,7 +2,7 @@
 # A terminal whose network to the database server is cut in the middle of a
 # sale, played on the real program with real input events.
 #
-#   tests/e2e/rede_cortada.sh PDV PDVSENHA PASTA_DAS_FOTOS REPASSE_CORTE
+#   tests/e2e/rede_cortada.sh PDV PDVSENHA PASTA_DAS_FOTOS REPASSE_CORTE OLHA_JANELA
 #
 # The terminal runs in a network namespace of its own and reaches the
 # test server (scripts/servidor-teste) on 127.0.0.1 through relays (socat, then
@@ -43,7 +43,7 @@
 # exits 77 (skipped) where a network namespace cannot be made.
 set -euo pipefail
 
-readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4"
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4" OLHA_JANELA="$5"
 readonly ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly PRAZO=90     # seconds any one window may take to appear
 readonly TEMPO=3      # TEMPO_CONEXAO of the terminal
@@ -54,21 +54,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 # shellcheck source=tests/e2e/rede.sh
 source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
-rede_requisitos socat setsid unshare nsenter ip ss isql-fb convert
+rede_requisitos socat setsid unshare nsenter ip ss isql-fb
 
 inicia_trabalho pdv-rede
 trap encerra_rede EXIT
 chmod 755 "$trabalho"  # the database server reads the database in it
 inicia_tela
-
-# Colours in the screen's area of the window (a window not drawn is one
-# flat colour).
-cores() {
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$trabalho/recorte.png"
-  convert "$trabalho/recorte.png" -format %k info:
-}
 
 # Waits for the relay to say it cut the answer to WHAT ("da entrada").
 espera_corte() {
@@ -110,34 +101,24 @@ entra_e_abre_caixa
 
 lanca_na_comanda 1 3 9
 foto venda-com-duas-linhas
-cores_antes="$(cores "$principal")"
+cores_antes="$("$OLHA_JANELA" "$principal")"  # a window not drawn is one flat colour
 
 # ---- the network cut under the sale being processed -----------------------------
 
 na_rede ip link set lo down
 corte=$(agora_ms)
 # Hidden and shown again while it waits: drawn again from the program, which
-# the X server does not keep for it. A look counts when, after it, the
-# terminal still waits on the network and shows nothing else: the wait is the
-# terminal's own TEMPO seconds, which a look may outlast on a loaded machine;
-# the sale is then processed again on the network still cut, a wait anew.
-desenhada="" cores_agora=0
+# the X server does not keep for it (OLHA_JANELA looks while the terminal
+# still waits on the network). The wait is the terminal's own TEMPO seconds,
+# which even a quick look may outlast on a loaded machine; the sale is then
+# processed again on the network still cut, a wait anew.
+desenhada=""
 for tentativa in 1 2 3 4 5; do
   clica 906 725  # (F12) Processar Pedido
   processa=$(agora_ms)
   # Until the terminal's statement waits on the cut network (sent, not acknowledged).
   espera_na_rede
-  while [[ -z "$desenhada" ]] && esperando_na_rede; do
-    xdotool windowminimize --sync "$principal"
-    xdotool windowactivate --sync "$principal" 2> /dev/null || true
-    cores_agora="$(cores "$principal")"
-    if ((cores_agora * 2 >= cores_antes)) && esperando_na_rede &&
-      ! xdotool search --onlyvisible --class pdv 2> /dev/null | grep -qvx "$principal"; then
-      desenhada="$cores_agora"
-    fi
-    (($(agora_ms) - processa < (TEMPO + FOLGA) * 1000)) || break
-  done
-  [[ -n "$desenhada" ]] && break
+  cores_agora="$("$OLHA_JANELA" "$principal" "$rede_pid" "$cores_antes")" && desenhada="$cores_agora" && break
   echo "a espera $tentativa acabou antes de a janela ser vista desenhada (cores: $cores_agora de $cores_antes)"
   ativa "$(janela_do_programa '^Erro$')"
   tecla Return

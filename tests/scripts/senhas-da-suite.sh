@@ -10,7 +10,7 @@
 # sees what it should. This installation's server is untouched: the same
 # processes, firebird.conf and kept password, still answering with it.
 #
-#   senhas-da-suite.sh PDV PDVSENHA PASTA_DAS_FOTOS REPASSE_CORTE TESTE_DO_SERVIDOR
+#   senhas-da-suite.sh PDV PDVSENHA PASTA_DAS_FOTOS REPASSE_CORTE TESTE_DO_SERVIDOR OLHA_JANELA
 #
 # Run by hand outside `make test`, it starts a test server of its own first.
 set -uo pipefail
@@ -26,7 +26,7 @@ if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || [ ! -x /usr/sbin/f
   exit "$SKIP"
 fi
 [ -n "${PDV_FB_TESTE:-}" ] || exec bash "$ROOT/scripts/servidor-teste" bash "$0" "$@"
-readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4" SUITE_SERVIDOR="$5"
+readonly PDV="$1" PDVSENHA="$2" FOTOS="$3" REPASSE_CORTE="$4" SUITE_SERVIDOR="$5" OLHA_JANELA="$6"
 
 work="$(mktemp -d /tmp/pdv-senhas-da-suite-XXXXXX)"
 isca=""
@@ -117,7 +117,7 @@ wait_rounds 1
 
 echo "== cenário da rede cortada (repasse_corte)"
 e2e=0
-bash "$ROOT/tests/e2e/rede_cortada.sh" "$PDV" "$PDVSENHA" "$FOTOS" "$REPASSE_CORTE" >"$work/e2e.log" 2>&1 || e2e=$?
+bash "$ROOT/tests/e2e/rede_cortada.sh" "$PDV" "$PDVSENHA" "$FOTOS" "$REPASSE_CORTE" "$OLHA_JANELA" >"$work/e2e.log" 2>&1 || e2e=$?
 case "$e2e" in
   0) echo "ok: cenário da rede cortada" ;;
   77) echo "cenário da rede cortada pulado (sem namespace de rede)" ;;
