@@ -79,17 +79,6 @@ espera_sumir() {
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
 
-# fecha_caixa TITULO FOTO: the message box of that title, once on screen and
-# drawn, is photographed and closed with Enter; until it is gone.
-fecha_caixa() {
-  local caixa
-  caixa="$(espera_janela "$1")"
-  sleep 0.5
-  foto "$2"
-  xdotool windowactivate --sync "$caixa" key Return
-  espera_sumir "$1"
-}
-
 # The window fits the 1366x768 screen.
 cabe_na_tela() {
   local X Y WIDTH HEIGHT

@@ -3,8 +3,9 @@
 # it may read under /tmp and /dev/shm while a part of the suite that hands
 # passwords around runs on the test server of scripts/servidor-teste: the
 # real-display scenario with the relay that cuts the link (root and a network
-# namespace; skipped inside it otherwise) and a server suite of the database
-# layer. Neither the test server's password nor this installation's (its
+# namespace; skipped inside it otherwise), every check of it (the suite
+# runs that scenario only here), and a server suite of the database layer.
+# Neither the test server's password nor this installation's (its
 # pdv-senha-sysdba) is ever among what nobody saw, while a word planted in a
 # file open to all and one planted in a process's arguments are: the sampler
 # sees what it should. This installation's server is untouched: the same
@@ -118,10 +119,12 @@ wait_rounds 1
 echo "== cenário da rede cortada (repasse_corte)"
 e2e=0
 bash "$ROOT/tests/e2e/rede_cortada.sh" "$PDV" "$PDVSENHA" "$FOTOS" "$REPASSE_CORTE" "$OLHA_JANELA" >"$work/e2e.log" 2>&1 || e2e=$?
+# The scenario's own run (it runs only here in the suite): its log whole.
+cat "$work/e2e.log"
 case "$e2e" in
   0) echo "ok: cenário da rede cortada" ;;
   77) echo "cenário da rede cortada pulado (sem namespace de rede)" ;;
-  *) check "cenário da rede cortada" false; tail -n 30 "$work/e2e.log" >&2 ;;
+  *) check "cenário da rede cortada" false ;;
 esac
 
 echo "== suíte do servidor"

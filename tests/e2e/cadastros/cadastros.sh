@@ -41,7 +41,7 @@ inicia_tela
 # abre CLASSE TITULO: starts the form on its database and waits for its
 # window, which must fit the screen.
 abre() {
-  local classe="$1" titulo="$2" janela
+  local classe="$1" titulo="$2"
   nome_foto="$classe"
   passo=0
   abre_runner "$classe" "$titulo"
@@ -90,17 +90,17 @@ cenario() {
     xy="$(ponto dbimgFOTO)"
     # shellcheck disable=SC2086
     xdotool mousemove $xy click 3
-    sleep 0.5
+    espera_expostas 2  # the image's menu
     foto menu-imagem
     xdotool key Escape
-    sleep 0.3
+    processado
     clica dbedtCODIGO  # back on the record: the field after the code gets the text
     xdotool key Tab
   fi
   for _ in $(seq "$enters"); do xdotool key Return; done
   xdotool type --delay 30 "teste e2e"
   xdotool key Return  # to the next control
-  sleep 0.3
+  processado
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null  # the button column is back
@@ -113,7 +113,7 @@ cenario() {
   clica edtValorPesquisa
   xdotool type --delay 30 "e2e"
   xdotool key Return
-  sleep 0.5
+  processado
   foto pesquisa
   pergunta_exclusao
   fecha "$classe"
@@ -128,7 +128,7 @@ pesquisa() {
   xdotool key ctrl+a BackSpace
   xdotool type --delay 30 "$2"
   xdotool key Return
-  sleep 0.5
+  processado
   foto pesquisa
 }
 
@@ -143,8 +143,12 @@ clica_duplo() {
   local xy
   xy="$(ponto "$1")"
   # shellcheck disable=SC2086
+  fora_do_duplo $xy
+  # shellcheck disable=SC2086
   xdotool mousemove $xy click --repeat 2 --delay 80 1
-  sleep 0.4
+  processado
+  # shellcheck disable=SC2086
+  clicou $xy
 }
 
 # Payment forms: a new one saved with a double click on "Gravar" (saved
@@ -190,7 +194,7 @@ parte_formas() {
   clica dbspnVEZES
   xdotool key ctrl+a
   xdotool type --delay 30 "120"
-  sleep 0.3
+  processado
   foto vezes-120
   clica advglwbtnbgravar
   fecha_caixa "^Erro\$" vezes-120-fora-da-faixa
@@ -199,7 +203,7 @@ parte_formas() {
   clica advglwbtnbalterar
   clica dbspnVEZES
   xdotool key Down
-  sleep 0.3
+  processado
   foto vezes-para-a-faixa
   clica advglwbtnbcancelar
   ponto advglwbtnbalterar > /dev/null
@@ -209,7 +213,7 @@ parte_formas() {
   clica dbspnVEZES
   xdotool key ctrl+a
   xdotool type --delay 30 "200"
-  sleep 0.3
+  processado
   foto vezes-200
   clica advglwbtnbgravar
   fecha_caixa "^Erro\$" vezes-fora-da-faixa
@@ -222,7 +226,6 @@ parte_formas() {
   # the edit made from there renames it alone.
   pesquisa 1 "cart"
   clica btnlast
-  sleep 0.5
   foto segunda-de-duas
   clica advglwbtnbalterar
   clica dbedtDESCRICAO
@@ -258,7 +261,7 @@ parte_usuarios() {
   for direito in dbchkVENDAS dbchkOPERACIONAL dbchkPEDIDOS; do
     clica "$direito"  # the box itself: the control is only as wide as its text
   done
-  sleep 0.3
+  processado
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
@@ -272,7 +275,6 @@ parte_usuarios() {
   # the save is refused saying why; cancelled, he stays as he was.
   clica advglwbtnbalterar
   clica dbchkBLOQUEIO
-  sleep 0.3
   foto sem-master
   clica advglwbtnbgravar
   fecha_caixa "^Erro\$" ultimo-master-gravado
@@ -300,14 +302,12 @@ parte_grupos() {
   xdotool type --delay 30 "4,50"
   foto complemento
   clica btGravaComp
-  sleep 0.5
   foto complemento-gravado
   pesquisa 1 "porc"
   pergunta_exclusao
   # A search that finds nothing leaves nothing to change: "Alterar" rests.
   pesquisa 1 "nada assim"
   clica advglwbtnbalterar
-  sleep 0.5
   ! grep -q "^advglwbtnbgravar " "$trabalho/posicoes" || falha "Alterar abriu um registro que a pesquisa não achou"
   foto alterar-sem-registro
   fecha TfcadGrupos
@@ -342,9 +342,9 @@ parte_clientes() {
   xdotool key Home
   xdotool type --delay 30 "11444777000161"
   clica dblkcbbCONVENIO
-  sleep 0.3
+  espera_expostas 2  # its list
   xdotool key Down Return
-  sleep 0.3
+  processado
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
@@ -354,7 +354,6 @@ parte_clientes() {
   clica edtValorPesquisa
   xdotool type --delay 30 "444777"
   clica btnLocalizar
-  sleep 0.5
   foto pesquisa
   pergunta_exclusao
   # A search the database refuses leaves the form usable: a new client is
@@ -365,7 +364,7 @@ parte_clientes() {
   xdotool key ctrl+a BackSpace
   xdotool key --delay 100 Greek_OMEGA  # a letter the database's character set has not
   xdotool type --delay 30 "maria"
-  sleep 0.3
+  processado
   foto omega-digitado
   xdotool key Return
   fecha_caixa "^Erro\$" pesquisa-recusada
@@ -386,7 +385,7 @@ parte_fornecedores() {
   clica edtCPFCNPG
   xdotool key Home
   xdotool type --delay 30 "11444777000161"
-  sleep 0.3
+  processado
   foto digitado
   clica advglwbtnbgravar
   ponto advglwbtnbincluir > /dev/null
@@ -411,9 +410,9 @@ parte_produtos() {
   xdotool type --delay 30 "porcao de calabresa acebolada"
   for lista in dblkcbbGRUPO dblkcbbFORNECEDOR; do
     clica "$lista"
-    sleep 0.3
+    espera_expostas 2  # its list
     xdotool key Down Return
-    sleep 0.3
+    processado
   done
   foto digitado
   clica advglwbtnbgravar
@@ -460,13 +459,13 @@ parte_entrada() {
   clica edtprod
   xdotool type --delay 30 "10"
   xdotool key Tab
-  sleep 0.3
+  processado
   for campo_valor in edtquant:2 edtcusto:8,00; do
     clica "${campo_valor%%:*}"
     xdotool key ctrl+a
     xdotool type --delay 30 "${campo_valor#*:}"
   done
-  sleep 0.3
+  processado
   foto digitado
   clica btnincprod
   foto processado

@@ -51,7 +51,6 @@ digita edtSERVICO "10,125"
 clica advglwbtnbgravar
 fecha_caixa "^Erro\$" taxa-recusada
 clica advglwbtnbcancelar
-sleep 0.3
 clica btnEditar
 for aba in 1 2 3 4 5; do
   clica "aba$aba"
@@ -61,28 +60,26 @@ digita edtPortaRDW 9095
 # The app's pair the REST server generated: the password shown on request.
 foto par-oculto
 clica btnMostrarSenhaApp
-sleep 0.3
 foto par-mostrado
 clica aba1
 clica btcert1
 lista="$(espera_janela "^Selecione o Certificado\$")"
-sleep 0.5
+pintada "$lista"
 cabe_na_tela "$lista"
 foto certificados
 clica btnOK
-sleep 0.3
 clica aba0
 clica sb_cidades
 cidades="$(espera_janela "^Pesquisa Cidades\$")"
-sleep 0.5
+pintada "$cidades"
 cabe_na_tela "$cidades"
 xdotool type --delay 20 "sorocaba"
 xdotool key Return
-sleep 0.5
+processado
 foto cidades
 clica btnSelecionar
 espera_sumir "^Pesquisa Cidades\$"
-sleep 0.3
+processado
 digita edtEMPRESA "BAR BOA MESA"
 foto digitado
 # A mail port that is no number is refused at the save, saying which.
@@ -93,33 +90,31 @@ fecha_caixa "^Erro\$" porta-recusada
 digita edtMAIL_PORTA "587"
 clica aba0
 clica advglwbtnbgravar
-aviso="$(espera_janela "^pdv|Vantora|Mensagem|Informação|abre_configuracao")" || true
-sleep 0.5
+aviso="$(espera_janela "^pdv|Vantora|Mensagem|Informação|abre_configuracao")"
+pintada "$aviso"
 foto gravado
 xdotool key Return
-sleep 0.5
+processado
 
 clica aba1
 clica btStatus
 # With "Visualizar" on, the exchange's summary comes first in a message box.
 resumo="$(espera_janela "^abre_configuracao\$")"
-sleep 0.5
+pintada "$resumo"
 foto resumo-da-troca
 xdotool windowactivate --sync "$resumo" key Return
 resposta="$(espera_janela "^Status WebService\$")"
-sleep 0.5
+pintada "$resposta"
 cabe_na_tela "$resposta"
 foto resposta
 clica btnOK
-sleep 0.3
 foto fechou-resposta
 
 clica btValidade
-espera_janela "^abre_configuracao\$" > /dev/null
-sleep 0.5
+pintada "$(espera_janela "^abre_configuracao\$")"
 foto validade
 xdotool key Return
-sleep 0.3
+processado
 
 clica AdvMetroButton1
 fim=$((SECONDS + PRAZO))

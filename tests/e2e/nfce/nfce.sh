@@ -35,7 +35,7 @@ responde_aviso() {
   ate "o aviso $1 não apareceu" ha_aviso
   w="$(aviso)"
   xdotool windowactivate --sync "$w" 2> /dev/null || true
-  sleep 0.3  # its first paint
+  pintada "$w"
   foto "$1"
   xdotool key Return
   ate "o aviso $1 não fechou" sem_aviso
@@ -48,17 +48,16 @@ inicia_tela
 nome_foto="TfPesqNFCe"
 abre_runner TfPesqNFCe "Pesquisa NFCe's"
 ponto btnPrint > /dev/null
-sleep 0.5
 foto lista
 cabe_na_tela "$janela"
 clica gridNFCe
 xdotool key ctrl+Home  # the first NFC-e: authorised
-sleep 0.3
+processado
 clica btnPrint
 responde_aviso impressao
 clica gridNFCe
 xdotool key ctrl+Home Down Down Down Down  # the fifth: cancelled
-sleep 0.3
+processado
 foto cancelada
 clica btnPrint
 responde_aviso status-recusado
@@ -66,7 +65,7 @@ clica btnCancelar
 responde_aviso prazo-cancelamento
 clica gridNFCe
 xdotool key ctrl+Home
-sleep 0.3
+processado
 clica AdvGlowButton1
 responde_aviso email-sem-conta
 xdotool key Escape
@@ -80,14 +79,11 @@ echo "ok: TfPesqNFCe"
 nome_foto="Tfenvioemail"
 abre_runner Tfenvioemail "Enviar NFCE's por email"
 ponto btfiltrar > /dev/null
-sleep 0.5
 foto inicio
 cabe_na_tela "$janela"
 clica btfiltrar
-sleep 0.5
 foto filtrado
 clica BitBtn3
-sleep 0.5
 foto anexos
 clica BitBtn1
 responde_aviso sem-conta

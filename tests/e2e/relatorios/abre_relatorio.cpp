@@ -8,9 +8,11 @@
 // default period lists something; a second, closed register has nothing (the
 // empty dashboard, TfDashBoardVazio). While the window is open,
 // ARQUIVO_POSICOES holds one line per visible named control (its object
-// name and the screen point at its centre). The dialogs are Qt's own.
+// name and the screen point at its centre). The dialogs are Qt's own. The
+// dashboard's refreshes by its timer are printed, "atualizado" each.
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -145,6 +147,10 @@ int main(int argc, char** argv) {
         if (dm.ConexaoFalhou()) return 1;
         Tdmrel rel(dm);
         auto tela = Telas().at(argv[1])(dm, rel);
+        // Each refresh of the dashboard by its timer is told ("atualizado"),
+        // after the refresh's own slot has run.
+        if (auto* relogio = tela->findChild<QTimer*>("Trelod"))
+            QObject::connect(relogio, &QTimer::timeout, [] { std::cout << "atualizado" << std::endl; });
         const QString posicoes = QString::fromLocal8Bit(argv[2]);
         ExecutaMostrandoPosicoes(static_cast<QDialog&>(*tela), posicoes);
     }

@@ -33,7 +33,6 @@ abre() {
   nome_foto="$classe"
   passo=0
   abre_runner "$classe" "$titulo"
-  sleep 0.5
   cabe_na_tela "$janela"
   foto inicio
 }
@@ -43,12 +42,12 @@ abre() {
 previa() {
   local previa X Y WIDTH HEIGHT
   previa="$(espera_janela "$1")"
-  sleep 1
+  pintada "$previa"
   eval "$(xdotool getwindowgeometry --shell "$previa")"
   ((WIDTH >= 1300 && HEIGHT >= 680)) || falha "a visualização abriu em ${WIDTH}x${HEIGHT}"
   foto previa
   xdotool key Escape
-  sleep 0.5
+  espera_sumir "$1"
 }
 
 fecha() {
@@ -102,7 +101,8 @@ parte_painel() {
   fecha
 
   abre TfDashBoard "DashBoard"
-  sleep 6   # one refresh of the timer
+  ate "o painel não se atualizou" grep -qx atualizado "$trabalho/saida"  # one refresh of its timer
+  processado
   foto atualizado
   xdotool key Escape
   wait "$form_pid" || falha "o programa terminou com erro: $(cat "$trabalho/erros")"
