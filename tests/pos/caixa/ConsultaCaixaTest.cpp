@@ -164,7 +164,11 @@ TEST_F(ConsultaFixture, DeletingASaleRemovesExactlyItsRowsAndReturnsTheStock) {
 
 TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
     // Another terminal holds the order's row past the lock wait: the
-    // deletion says so, and nothing of the sale (lines, stock) moves.
+    // deletion says so, and nothing of the sale (lines, stock) moves. The
+    // wait is 2 s here rather than the default 10: the row is held
+    // throughout, so its length changes only how soon that is said.
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 2;
     auto outro = db_->Connect();
     TDbTransaction trabalho(*outro);
     TDbQuery trava(*outro, &trabalho);

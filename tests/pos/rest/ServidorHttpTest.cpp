@@ -27,10 +27,13 @@ class ServidorHttp : public ::testing::Test {
 protected:
     void Inicia(TLimitesHttp limites = Limites()) {
         TServidorHttp::TTratadores tratadores{
-            [](const TCabecalhoHttp& c) {
+            [this](const TCabecalhoHttp& c) {
                 if (c.Autorizacao != "ok") return TAdmissao{TRespostaHttp{401, "text/plain", "nao", {}, {}, {}}};
                 TAdmissao admissao;
-                if (c.Caminho.starts_with("/lista")) admissao.Compartilhada = true;
+                if (c.Caminho.starts_with("/lista")) {
+                    admissao.Compartilhada = true;
+                    ++listasAdmitidas_;
+                }
                 return admissao;
             },
             [this](const TRequisicaoHttp& r) {
@@ -63,7 +66,9 @@ protected:
         return l;
     }
     // A reply of `mb` megabytes (query "mb", default 4) built a piece of 64 KB
-    // every `pausa` milliseconds (query "pausa", default 0), each counted.
+    // every `pausa` milliseconds (query "pausa", default 0), each counted;
+    // with the query "segura=1" its build holds after its first piece until
+    // solta_.
     TRespostaHttp Lista(const TRequisicaoHttp& r) {
         ++construcoes_;
         struct Fim {
@@ -77,10 +82,12 @@ protected:
         const int pedacos = campo("mb", 4) * 16;
         const auto pausa = std::chrono::milliseconds(campo("pausa", 0));
         TCorpoHttp corpo;
+        const bool segura = campo("segura", 0) != 0;
         for (int i = 0; i < pedacos; ++i) {
             std::this_thread::sleep_for(pausa);
             corpo.Acrescenta(std::string(64 * 1024, static_cast<char>('a' + i % 26)));
             ++pedacos_;
+            while (segura && !solta_) std::this_thread::sleep_for(1ms);
         }
         return TRespostaHttp{200, "text/plain", std::move(corpo), {}, {}, {}};
     }
@@ -119,6 +126,7 @@ protected:
     std::atomic<int> travados_{0};     // requests of /trava holding their worker until solta_
     std::atomic<bool> solta_{false};
     std::atomic<int> escritas_{0};     // requests of /escreve done (an event that writes)
+    std::atomic<int> listasAdmitidas_{0};  // heads of large replies read and let go on
 };
 
 // A refused one ends the connection: what was sent after it is not answered.
@@ -408,25 +416,30 @@ TEST_F(ServidorHttp, ParaComPedidoEmAndamento) {
 }
 
 // Readers of a large reply, however many and however slow, share its build
-// and never take the workers: a short request is answered at once while 20
-// clients wait for a list that takes seconds to build, 20 readers that
-// arrive together cause at most a build per builder and one more, and each
-// reads the same whole reply.
+// and never take the workers: while 20 clients wait for a list whose build is
+// held unfinished, a short request is answered three times over (a reader
+// that held a worker meanwhile would leave none of the four for it); 20
+// readers that arrive together cause at most a build per builder and one
+// more, and each reads the same whole reply once the build is let go.
 TEST_F(ServidorHttp, ListaGrandeCompartilhadaNaoTomaOsTrabalhadores) {
     Inicia();
+    const struct Solta {
+        std::atomic<bool>& solta;
+        ~Solta() { solta = true; }  // the held build ends with the test, however it ends
+    } solta{solta_};
     std::vector<std::unique_ptr<ClienteTcp>> leitores;
     for (int i = 0; i < 20; ++i) {
         leitores.push_back(Conecta());
-        ASSERT_TRUE(leitores.back()->Envia(Get("/lista?pausa=40")));
+        ASSERT_TRUE(leitores.back()->Envia(Get("/lista?segura=1")));
     }
-    ASSERT_TRUE(EsperaQue([&] { return construcoes_ > 0 && servidor_->Conexoes() == 20; }));
+    ASSERT_TRUE(EsperaQue([&] { return listasAdmitidas_ == 20 && pedacos_ > 0; }));
     auto garcom = Conecta();
     for (int i = 0; i < 3; ++i) {
-        const auto inicio = std::chrono::steady_clock::now();
         ASSERT_TRUE(garcom->Envia(Get("/eco")));
-        EXPECT_EQ(ClienteTcp::Corpo(garcom->Resposta(5s)), "GET /eco");
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms) << "pedido " << i;
+        EXPECT_EQ(ClienteTcp::Corpo(garcom->Resposta(30s)), "GET /eco") << "pedido " << i;
     }
+    EXPECT_EQ(encerradas_, 0) << "a lista terminou antes das respostas curtas";
+    solta_ = true;
     for (auto& leitor : leitores) {
         const std::string resposta = leitor->Resposta(60s);
         ASSERT_EQ(ClienteTcp::Status(resposta), 200);

@@ -27,9 +27,11 @@ template <class F>
 class ComLigacaoCalada : public F, public ::testing::WithParamInterface<bool> {
 protected:
     using Relogio = std::chrono::steady_clock;
-    // The program's connection time (its default) and what a loaded machine
-    // may take past it: a bound, never a wait.
-    static constexpr auto TempoConexao = std::chrono::seconds(5);
+    // The terminal's connection time (TEMPO_CONEXAO, shorter than the
+    // default 5 s: the cut is found by the system's own TCP deadlines, which a
+    // loaded machine does not delay, and the server it reaches is its own)
+    // and what a loaded machine may take past it: a bound, never a wait.
+    static constexpr auto TempoConexao = std::chrono::seconds(3);
     static constexpr auto Folga = std::chrono::seconds(20);
 
     static void SetUpTestSuite() {
@@ -40,9 +42,11 @@ protected:
         if constexpr (requires { F::GravaCadastros(); }) F::GravaCadastros();
         repasse_ = std::make_unique<RepasseTcp>(std::stoi(F::db_->Params().Port));
         F::portaTerminal_ = repasse_->Porta();
+        F::tempoConexao_ = static_cast<int>(TempoConexao.count());
     }
     static void TearDownTestSuite() {
         F::portaTerminal_ = 0;
+        F::tempoConexao_ = 0;
         if (!repasse_) return;
         repasse_.reset();
         F::TearDownTestSuite();

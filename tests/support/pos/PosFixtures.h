@@ -81,7 +81,8 @@ protected:
         else
             EscreveRota("[CONEXAO]\r\nSERVIDOR=" + p.Server + "\r\nPORTA=" +
                         (portaTerminal_ ? std::to_string(portaTerminal_) : p.Port) + "\r\nBANCO=" + p.Database +
-                        "\r\nSENHA=" + p.Password + "\r\n");
+                        "\r\nSENHA=" + p.Password + "\r\n" +
+                        (tempoConexao_ ? "TEMPO_CONEXAO=" + std::to_string(tempoConexao_) + "\r\n" : ""));
     }
     // Rows of acabamento as another connection sees them.
     static int Acabamentos() { return std::stoi(db_->Value("select count(*) from acabamento")); }
@@ -99,4 +100,6 @@ protected:
     // The port on the server's address that the terminal reaches the server
     // through, when a test puts a relay in front of it; 0: the server's own.
     inline static int portaTerminal_ = 0;
+    // The terminal's TEMPO_CONEXAO in rota.ini, on a server; 0: the program's default.
+    inline static int tempoConexao_ = 0;
 };
