@@ -48,8 +48,10 @@ run: build firebird
 	bash scripts/prepare-run $(BIN)
 	$(BIN)/pdv
 
-# On a server of its own too, as make test.
+# On a server of its own too, as make test. The benchmark programs are built
+# here only (`all` leaves them out).
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/servidor-teste bash -c 'for b in "$$0"/bench/bench_*; do echo "== $$b"; "$$b"; done; \
 	  echo "== bench/rest_memoria.sh"; bash bench/rest_memoria.sh "$$1/pdv"' $(BUILD) $(BIN)
 
