@@ -34,14 +34,35 @@ falha() {
   exit 1
 }
 
-versao() { isql-fb -q "$1" <<<"SET HEADING OFF; SELECT VERSAO FROM versao_banco;" | tr -d '[:space:]'; }
+# Each isql-fb embeds an engine, whose start costs seconds on a busy machine:
+# the checks read what they need in one session, of one database or of many.
+# The answers (trimmed, no heading) of a query on each database in turn, in
+# one session that stops at the first failure: the answers read are those of
+# the databases before it.
+em_cada() {
+  local sql="$1" script="SET HEADING OFF;" banco
+  shift
+  for banco in "$@"; do
+    # isql's CONNECT reads the name between quotes as it is: none inside.
+    [[ "$banco" != *"'"* ]] || falha "um caminho com aspas não vai a CONNECT: $banco"
+    script+=" CONNECT '$banco'; $sql COMMIT;"
+  done
+  isql-fb -q -bail <<<"$script" | awk 'NF { print $1 }'
+}
 
 # A database of the schema, current or one version older: a copy of the demo
 # database made first (each creation takes seconds; what these cases need is
 # a database at the name, not a new one).
+# With `anterior`, each database given (the rest of the arguments) one version older.
 banco() {
-  cp -- "$work/demo2/bin/DADOS/VANTORA.FDB" "$1"
-  [ "${2:-}" != anterior ] || isql-fb -q "$1" <<<"UPDATE versao_banco SET VERSAO = VERSAO - 1; COMMIT;"
+  local arquivo
+  if [ "$1" = anterior ]; then
+    shift
+    for arquivo in "$@"; do cp -- "$work/demo2/bin/DADOS/VANTORA.FDB" "$arquivo"; done
+    em_cada "UPDATE versao_banco SET VERSAO = VERSAO - 1; COMMIT;" "$@" >/dev/null
+  else
+    cp -- "$work/demo2/bin/DADOS/VANTORA.FDB" "$1"
+  fi
 }
 
 # Whether a command's processes (traced by strace in $1) had $2 in their arguments.
@@ -72,12 +93,12 @@ demo="$work/demo/bin/DADOS/VANTORA.FDB"
 for pergunta in "Senha do usuário ADMIN (Enter sozinho: gerar uma): " "Senha master (supervisor) (Enter sozinho: gerar uma): "; do
   grep -qF "$pergunta" "$work/saida" || falha "não perguntou '$pergunta': $(cat "$work/saida")"
 done
-stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHA FROM usuarios WHERE LOGIN = 'ADMIN';" | tr -d '[:space:]')" \
-  SENHA-DO-ADMIN-7 || falha "a senha do ADMIN não é a digitada"
-stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHAMASTER FROM configuracao;" | tr -d '[:space:]')" \
-  MASTER-DO-BAR-8 || falha "a senha master não é a digitada"
-[ "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT MON\$FORCED_WRITES FROM MON\$DATABASE;" | tr -d '[:space:]')" = 1 ] ||
-  falha "o banco de demonstração ficou sem forced writes"
+mapfile -t lidos < <(em_cada "SELECT SENHA FROM usuarios WHERE LOGIN = 'ADMIN';
+  SELECT 'master:' || SENHAMASTER FROM configuracao; SELECT 'fw:' || MON\$FORCED_WRITES FROM MON\$DATABASE;" "$demo")
+[ "${#lidos[@]}" -eq 3 ] || falha "o banco de demonstração não respondeu às consultas: ${lidos[*]}"
+stored_is "${lidos[0]}" SENHA-DO-ADMIN-7 || falha "a senha do ADMIN não é a digitada"
+stored_is "${lidos[1]#master:}" MASTER-DO-BAR-8 || falha "a senha master não é a digitada"
+[ "${lidos[2]}" = fw:1 ] || falha "o banco de demonstração ficou sem forced writes"
 for senha in SENHA-DO-ADMIN-7 MASTER-DO-BAR-8; do
   ! in_arguments "$work/trace" "$senha" || falha "a senha $senha apareceu nos argumentos de um processo: $(grep -F "$senha" "$work/trace")"
   ! grep -qF "$senha" "$work/saida" || falha "a senha $senha apareceu na tela"
@@ -91,8 +112,11 @@ PDV_ADMIN_PASSWORD=DO-AMBIENTE-9 strace -f -qq -s 4096 -e trace=execve -o "$work
   bash "$ROOT/scripts/prepare-run" "$work/demo2/bin" </dev/null >"$work/saida" 2>&1 ||
   falha "banco de demonstração sem terminal: $(cat "$work/saida")"
 demo="$work/demo2/bin/DADOS/VANTORA.FDB"
-stored_is "$(isql-fb -q "$demo" <<<"SET HEADING OFF; SELECT SENHA FROM usuarios WHERE LOGIN = 'ADMIN';" | tr -d '[:space:]')" \
-  DO-AMBIENTE-9 || falha "a senha do ADMIN não é a do ambiente"
+mapfile -t lidos < <(em_cada "SELECT SENHA FROM usuarios WHERE LOGIN = 'ADMIN'; SELECT VERSAO FROM versao_banco;" "$demo")
+[ "${#lidos[@]}" -eq 2 ] || falha "o banco de demonstração sem terminal não respondeu às consultas: ${lidos[*]}"
+stored_is "${lidos[0]}" DO-AMBIENTE-9 || falha "a senha do ADMIN não é a do ambiente"
+# The schema's version, of every database made here.
+atual="${lidos[1]}"
 ! in_arguments "$work/trace" DO-AMBIENTE-9 || falha "a senha do ambiente apareceu nos argumentos de um processo"
 gerada="$(sed -n 's/^Senha master (supervisor), gerada (anote, não será mostrada de novo): //p' "$work/saida")"
 [ -n "$gerada" ] || falha "a senha master não foi gerada e mostrada: $(cat "$work/saida")"
@@ -102,7 +126,6 @@ echo "prepare-run: sem terminal, a senha do ambiente ou uma gerada, fora dos arg
 # ---- a database already there: never created again, the schemas laid down --
 mkdir -p "$work/bin/DADOS"
 banco "$work/bin/DADOS/VANTORA.FDB"
-atual="$(versao "$work/bin/DADOS/VANTORA.FDB")"
 antes="$(stat -c %i "$work/bin/DADOS/VANTORA.FDB")"
 bash "$ROOT/scripts/prepare-run" "$work/bin"
 
@@ -122,6 +145,10 @@ echo "prepare-run: pasta do programa completa, o banco existente mantido"
 program_folder "$work/refeito/bin"
 ln -s "$work/refeito/bin" "$work/refeito/atalho"
 refeito="$work/refeito/bin/DADOS/VANTORA.FDB"
+# Each database made is kept under a name of its own (a hard link) and all
+# are read after the loop, in one session.
+mkdir "$work/refeitos"
+feitos=() grafias=()
 for grafia in "$refeito" "$work/refeito/bin/./DADOS//VANTORA.FDB" "$work/refeito/atalho/DADOS/VANTORA.FDB" \
   "$work/refeito/bin/../bin/DADOS/VANTORA.FDB" "${refeito//\//\\}"; do
   rm -f "$refeito"
@@ -131,8 +158,18 @@ for grafia in "$refeito" "$work/refeito/bin/./DADOS//VANTORA.FDB" "$work/refeito
     >"$work/saida" 2>&1 || falha "BANCO=$grafia, banco apagado: $(cat "$work/saida")"
   # How long a creation takes here, for the stops below.
   duracao_ms=$((($(date +%s%N) - inicio) / 1000000))
-  [ "$(versao "$refeito")" = "$atual" ] || falha "BANCO=$grafia: o banco apagado não foi feito de novo: $(cat "$work/saida")"
+  [ -e "$refeito" ] || falha "BANCO=$grafia: o banco apagado não foi feito de novo: $(cat "$work/saida")"
+  feitos+=("$work/refeitos/${#feitos[@]}.fdb")
+  grafias+=("$grafia")
+  ln -- "$refeito" "${feitos[-1]}"
+  cp -- "$work/saida" "${feitos[-1]}.saida"
 done
+mapfile -t lidos < <(em_cada "SELECT VERSAO FROM versao_banco;" "${feitos[@]}")
+for i in "${!feitos[@]}"; do
+  [ "${lidos[i]:-}" = "$atual" ] ||
+    falha "BANCO=${grafias[i]}: o banco apagado não foi feito de novo: $(cat "${feitos[i]}.saida")"
+done
+rm -rf "$work/refeitos"
 echo "prepare-run: o banco de demonstração apagado é feito de novo, como quer que o rota.ini escreva o caminho"
 
 # ---- the first creation stopped at any moment: the next make run creates it -
@@ -143,13 +180,19 @@ echo "prepare-run: o banco de demonstração apagado é feito de novo, como quer
 program_folder "$work/parado/bin"
 parado="$work/parado/bin/DADOS/VANTORA.FDB"
 touch "$work/marca"
+# What each stop left at the name is kept aside (a hard link) and read with
+# the database of the make run that follows them.
+mkdir "$work/deixados"
+deixados=() paradas=()
 semente="${SEMENTE_PARADAS:-$RANDOM}"
 RANDOM="$semente"
 echo "prepare-run: paradas da criação, semente $semente (SEMENTE_PARADAS), criação de ${duracao_ms} ms"
 while read -r sinal alvo; do
   rm -f "$parado"
-  PDV_BIN="$work/parado/bin" PDV_ADMIN_PASSWORD=PARADO-123 setsid bash "$ROOT/scripts/create-db" "$parado" --demo \
-    >/dev/null 2>&1 </dev/null &
+  # With SIGINT as a terminal's Ctrl-C finds it: a command put in the
+  # background by a script starts with it ignored.
+  PDV_BIN="$work/parado/bin" PDV_ADMIN_PASSWORD=PARADO-123 setsid env --default-signal=INT \
+    bash "$ROOT/scripts/create-db" "$parado" --demo >/dev/null 2>&1 </dev/null &
   pid=$!
   momento=$(((RANDOM * 32768 + RANDOM) % (duracao_ms + 1)))
   sleep "$((momento / 1000)).$(printf '%03d' $((momento % 1000)))"
@@ -157,7 +200,9 @@ while read -r sinal alvo; do
   if [ "$alvo" = grupo ]; then kill -"$sinal" -- "-$pid"; else kill -"$sinal" "$pid"; fi 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   if [ -e "$parado" ]; then
-    [ "$(versao "$parado")" = "$atual" ] || falha "SIG$sinal ($alvo) a $momento ms: um banco pela metade ficou no nome"
+    deixados+=("$work/deixados/${#deixados[@]}.fdb")
+    paradas+=("SIG$sinal ($alvo) a $momento ms")
+    ln -- "$parado" "${deixados[-1]}"
   fi
   echo "  SIG$sinal ($alvo) a $momento ms: $([ -e "$parado" ] && echo "banco inteiro" || echo "nada no nome")"
 done <<'PARADAS'
@@ -171,7 +216,12 @@ PARADAS
 rm -f "$parado"
 PDV_ADMIN_PASSWORD=PARADO-123 bash "$ROOT/scripts/prepare-run" "$work/parado/bin" </dev/null >"$work/saida" 2>&1 ||
   falha "make run depois das paradas: $(cat "$work/saida")"
-[ "$(versao "$parado")" = "$atual" ] || falha "make run depois das paradas não criou o banco: $(cat "$work/saida")"
+mapfile -t lidos < <(em_cada "SELECT VERSAO FROM versao_banco;" "$parado" "${deixados[@]}")
+[ "${lidos[0]:-}" = "$atual" ] || falha "make run depois das paradas não criou o banco: $(cat "$work/saida")"
+for i in "${!deixados[@]}"; do
+  [ "${lidos[i + 1]:-}" = "$atual" ] || falha "${paradas[i]}: um banco pela metade ficou no nome"
+done
+rm -rf "$work/deixados"
 [ -z "$(ls -A "$work/parado/bin/DADOS" | grep -v '^VANTORA.FDB$')" ] ||
   falha "sobrou algo ao lado do banco: $(ls -A "$work/parado/bin/DADOS")"
 sobras="$(find /tmp -maxdepth 1 -type f -newer "$work/marca" -exec grep -lF "$parado" {} + 2>/dev/null || true)"
@@ -193,17 +243,20 @@ echo "prepare-run: um banco vazio para make run com o motivo"
 # ---- BANCO elsewhere (a folder with a blank): that database is upgraded ----
 mkdir -p "$work/outro/dados do bar" "$work/outro/bin"
 outro="$work/outro/dados do bar/BAR.FDB"
-banco "$outro" anterior
+# The database of the next case too (written the Windows way), both made
+# older in one session.
+barras="$work/outro/dados do bar/BARRAS.FDB"
+banco anterior "$outro" "$barras"
 printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nBANCO="%s"\r\n' "$outro" >"$work/outro/bin/rota.ini"
 PDV_ADMIN_PASSWORD=nova-senha-123 bash "$ROOT/scripts/prepare-run" "$work/outro/bin" >"$work/saida" 2>&1 ||
   falha "BANCO em outra pasta: $(cat "$work/saida")"
-[ "$(versao "$outro")" = "$atual" ] || falha "o banco de BANCO não foi atualizado: $(cat "$work/saida")"
+# Its version is read with the next case's database.
+cp -- "$work/saida" "$work/saida-outro"
 [ ! -e "$work/outro/bin/DADOS/VANTORA.FDB" ] || falha "um banco de demonstração foi criado ao lado de BANCO"
 grep -qF "PDV_ADMIN_PASSWORD e PDV_MASTER_PASSWORD só valem quando o banco é criado" "$work/saida" ||
   falha "a senha dada para um banco que já existe não foi dita ignorada: $(cat "$work/saida")"
 quoted="$(python3 -c 'import shlex, sys; print(shlex.quote(sys.argv[1]))' "$outro")"
 grep -qF "o banco $quoted já existe" "$work/saida" || falha "o caminho com espaço não foi dito entre aspas: $(cat "$work/saida")"
-echo "prepare-run: o banco de BANCO é o atualizado, as senhas dadas ditas ignoradas"
 
 # ---- BANCO read as the program reads it: the table of the program's test ----
 while IFS= read -r linha; do
@@ -217,11 +270,12 @@ while IFS= read -r linha; do
 done <"$ROOT/tests/fixtures/rota-banco.txt"
 # Written the Windows way, in a folder with a blank: that database is upgraded.
 mkdir -p "$work/barras/bin"
-barras="$work/outro/dados do bar/BARRAS.FDB"
-banco "$barras" anterior
 printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\nBANCO=%s\r\n' "${barras//\//\\}" >"$work/barras/bin/rota.ini"
 bash "$ROOT/scripts/prepare-run" "$work/barras/bin" >"$work/saida" 2>&1 || falha "BANCO com barras invertidas: $(cat "$work/saida")"
-[ "$(versao "$barras")" = "$atual" ] || falha "o banco de BANCO com barras invertidas não foi atualizado: $(cat "$work/saida")"
+mapfile -t lidos < <(em_cada "SELECT VERSAO FROM versao_banco;" "$outro" "$barras")
+[ "${lidos[0]:-}" = "$atual" ] || falha "o banco de BANCO não foi atualizado: $(cat "$work/saida-outro")"
+echo "prepare-run: o banco de BANCO é o atualizado, as senhas dadas ditas ignoradas"
+[ "${lidos[1]:-}" = "$atual" ] || falha "o banco de BANCO com barras invertidas não foi atualizado: $(cat "$work/saida")"
 [ ! -e "$work/barras/bin/DADOS/VANTORA.FDB" ] || falha "um banco de demonstração foi criado ao lado de BANCO"
 echo "prepare-run: BANCO lido como o programa lê (barras invertidas), o banco dele atualizado"
 
