@@ -49,15 +49,27 @@ clica_na() {
 }
 
 # A window is shown, has the input focus and has painted (after its first
-# paint, 0.2 s unless given).
+# paint, 0.2 s unless given). With PINTURA_NA_FOTO set, the script's
+# screenshot waits for that paint (espera_pintura) instead: the keys and
+# clicks that follow need none, the program reads them in order after it.
+pintura_us=0
 ativa() {
-  local w="$1" fim=$((SECONDS + PRAZO))
+  local w="$1" fim=$((SECONDS + PRAZO)) pausa="${2:-0.2}" frac
   while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
     xdotool windowactivate "$w" 2> /dev/null || true
     sleep 0.1
   done
-  sleep "${2:-0.2}"  # the first paint after mapping
+  frac="${pausa#*.}000000"
+  [[ "$pausa" == *.* ]] || frac=000000
+  pintura_us=$((${EPOCHREALTIME/[.,]/} + 10#${pausa%%.*} * 1000000 + 10#${frac:0:6}))
+  [[ -n "${PINTURA_NA_FOTO:-}" ]] || espera_pintura
+}
+
+# Until the first paint of the window last activated is done.
+espera_pintura() {
+  local falta=$((pintura_us - ${EPOCHREALTIME/[.,]/}))
+  ((falta <= 0)) || sleep "$(printf '%d.%06d' $((falta / 1000000)) $((falta % 1000000)))"
 }
 
 # Until no pop-up of the program other than the given windows is on screen.
