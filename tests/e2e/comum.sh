@@ -45,6 +45,11 @@ falha() {
   exit 1
 }
 
+# Microseconds since the epoch, whatever the locale's decimal mark (pt_BR
+# writes EPOCHREALTIME with a comma, which arithmetic reads as its comma
+# operator: the seconds would be lost).
+agora_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
 # Until the command given (its output dropped) succeeds; past PRAZO seconds
 # the scenario fails saying what did not happen.
 ate() {

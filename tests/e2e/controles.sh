@@ -106,7 +106,7 @@ duplo_ms=400 duplo_px=5 ultimo_xy="" ultimo_us=0
 # clicou X Y: a click at X Y was handled just now.
 clicou() {
   ultimo_xy="$1 $2"
-  ultimo_us="${EPOCHREALTIME/./}"
+  ultimo_us="$(agora_us)"
 }
 
 # fora_do_duplo X Y: until a press at X Y is no double click of the last.
@@ -115,7 +115,7 @@ fora_do_duplo() {
   [[ -n "$ultimo_xy" ]] || return 0
   local dx=$(($1 - ux)) dy=$(($2 - uy))
   ((${dx#-} + ${dy#-} > duplo_px)) && return 0
-  falta=$(((duplo_ms + 50) * 1000 - (${EPOCHREALTIME/./} - ultimo_us)))
+  falta=$(((duplo_ms + 50) * 1000 - ($(agora_us) - ultimo_us)))
   ((falta <= 0)) || sleep "$(printf '%d.%06d' $((falta / 1000000)) $((falta % 1000000)))"
 }
 

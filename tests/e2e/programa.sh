@@ -62,13 +62,13 @@ ativa() {
   done
   frac="${pausa#*.}000000"
   [[ "$pausa" == *.* ]] || frac=000000
-  pintura_us=$((${EPOCHREALTIME/[.,]/} + 10#${pausa%%.*} * 1000000 + 10#${frac:0:6}))
+  pintura_us=$(($(agora_us) + 10#${pausa%%.*} * 1000000 + 10#${frac:0:6}))
   [[ -n "${PINTURA_NA_FOTO:-}" ]] || espera_pintura
 }
 
 # Until the first paint of the window last activated is done.
 espera_pintura() {
-  local falta=$((pintura_us - ${EPOCHREALTIME/[.,]/}))
+  local falta=$((pintura_us - $(agora_us)))
   ((falta <= 0)) || sleep "$(printf '%d.%06d' $((falta / 1000000)) $((falta % 1000000)))"
 }
 
