@@ -686,12 +686,17 @@ TEST_F(ServerComandas, CatalogoEUmMomentoDoBanco) {
     const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
     std::atomic<bool> fim{false};
     std::atomic<int> commits{0};
+    // The writer writes while a catalogue is being read, and waits while the
+    // test checks one: its commits in between would only leave versions for
+    // the database to clean.
+    std::atomic<bool> lendo{false};
     std::thread escritor([&] {
         auto c = db_->Connect();
         TDbTransaction t(*c);
         TDbQuery q(*c, &t);
         q.SetSQL("update produtos set venda = :v where codigo between 2000 and 2099");
         for (int preco = 2; !fim; ++preco) {
+            lendo.wait(false);
             q.ParamByName("v").SetInteger(preco);
             q.ExecSQL();
             t.Commit();
@@ -700,7 +705,11 @@ TEST_F(ServerComandas, CatalogoEUmMomentoDoBanco) {
     });
     int misturadas = 0;
     for (int i = 0; i < 25; ++i) {
-        const json d = json::parse(Get("/eventos/sincronizardados"));
+        lendo = true;
+        lendo.notify_all();
+        const std::string corpo = Get("/eventos/sincronizardados");
+        lendo = false;
+        const json d = json::parse(corpo);
         std::set<std::string> precos;
         for (const auto& produto : d["produtos"])
             if (std::stoi(produto["CODIGO"].get<std::string>()) >= 2000) precos.insert(produto["VENDA"]);
@@ -708,6 +717,8 @@ TEST_F(ServerComandas, CatalogoEUmMomentoDoBanco) {
         if (precos.size() != 1) ++misturadas;
     }
     fim = true;
+    lendo = true;
+    lendo.notify_all();
     escritor.join();
     EXPECT_GT(commits, 25);
     EXPECT_EQ(misturadas, 0) << "de 25 respostas";
