@@ -83,10 +83,11 @@ program_folder() {
 
 # ---- the demo database's passwords: typed at make run's terminal, never on a
 # command line (every process prepare-run starts traced) ----------------------
+# (--seccomp-bpf: only execve stops a process; the engines run at full speed)
 program_folder "$work/demo/bin"
 rc=0
 TERMINAL_RESPOSTAS=$'SENHA-DO-ADMIN-7\nSENHA-DO-ADMIN-7\nMASTER-DO-BAR-8\nMASTER-DO-BAR-8' \
-  python3 "$ROOT/tests/scripts/terminal.py" strace -f -qq -s 4096 -e trace=execve -o "$work/trace" \
+  python3 "$ROOT/tests/scripts/terminal.py" strace -f --seccomp-bpf -qq -s 4096 -e trace=execve -o "$work/trace" \
   bash "$ROOT/scripts/prepare-run" "$work/demo/bin" >"$work/saida" 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || falha "banco de demonstração com senhas digitadas: saída $rc: $(cat "$work/saida")"
 demo="$work/demo/bin/DADOS/VANTORA.FDB"
@@ -108,7 +109,7 @@ echo "prepare-run: as senhas do banco de demonstração digitadas no terminal, f
 
 # Without a terminal (CI): from the environment, or generated and printed once.
 program_folder "$work/demo2/bin"
-PDV_ADMIN_PASSWORD=DO-AMBIENTE-9 strace -f -qq -s 4096 -e trace=execve -o "$work/trace" \
+PDV_ADMIN_PASSWORD=DO-AMBIENTE-9 strace -f --seccomp-bpf -qq -s 4096 -e trace=execve -o "$work/trace" \
   bash "$ROOT/scripts/prepare-run" "$work/demo2/bin" </dev/null >"$work/saida" 2>&1 ||
   falha "banco de demonstração sem terminal: $(cat "$work/saida")"
 demo="$work/demo2/bin/DADOS/VANTORA.FDB"

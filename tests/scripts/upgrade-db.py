@@ -810,7 +810,7 @@ def refused_with_room_left(work, new_db):
     message says the room is there and never asks to free space."""
     database = older(new_db, os.path.join(work, "reserva.fdb"), 64 * MB)
     before = snapshot(database)
-    result = subprocess.run(["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=sendfile",
+    result = subprocess.run(["strace", "-f", "--seccomp-bpf", "-qq", "-o", os.devnull, "-e", "trace=sendfile",
                              "-e", "inject=sendfile:error=ENOSPC:when=2", sys.executable, UPGRADE, database],
                             capture_output=True, text=True, env=ENV)
     check_refused("o disco recusa a cópia tendo espaço", result, database, before,
@@ -896,7 +896,7 @@ def syncs(work, new_db):
     """Traced: the copy is synced after its last change and before the rename, the folder after the rename."""
     database = older(new_db, os.path.join(work, "sincronia.fdb"))
     trace = os.path.join(work, "strace.txt")
-    result = subprocess.run(["strace", "-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,rename",
+    result = subprocess.run(["strace", "-f", "--seccomp-bpf", "-qq", "-o", trace, "-e", "trace=openat,fsync,rename",
                              sys.executable, UPGRADE, database], capture_output=True, text=True, env=ENV)
     if result.returncode != 0:
         fail(f"sob strace: {result.stderr}")
@@ -1055,9 +1055,11 @@ def cut_connection(target, server_side, port):
 
 
 def traced(command, env, trace):
-    """The command run with every program it starts traced (their arguments written to `trace`)."""
-    return subprocess.run(["strace", "-f", "-qq", "-s", "65536", "-e", "trace=execve", "-o", trace] + command,
-                          capture_output=True, text=True, env=env)
+    """The command run with every program it starts traced (their arguments written to `trace`). With --seccomp-bpf,
+    here and in the other traces, only the calls traced stop a process: the engine's thousands of other calls run at
+    full speed."""
+    return subprocess.run(["strace", "-f", "--seccomp-bpf", "-qq", "-s", "65536", "-e", "trace=execve", "-o", trace]
+                          + command, capture_output=True, text=True, env=env)
 
 
 def held_by_a_cut_connection():
