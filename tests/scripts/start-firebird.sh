@@ -163,13 +163,14 @@ run() {
   status=$?
 }
 
-# The run with every process it starts traced: their arguments in $work/trace.
+# The run with every process it starts traced: their arguments in $work/trace
+# (only execve stops them, by seccomp: an engine start makes many calls).
 # The server the script starts is traced too and stays: strace lets every
 # process go once the script itself has ended.
 traced_run() {
   local tracer first=""
   : >"$work/trace"
-  strace -f -q -I 1 -s 65536 -e trace=execve -o "$work/trace" bash "$SCRIPT" "$@" >"$work/saida" 2>&1 <&0 &
+  strace -f --seccomp-bpf -q -I 1 -s 65536 -e trace=execve -o "$work/trace" bash "$SCRIPT" "$@" >"$work/saida" 2>&1 <&0 &
   tracer=$!
   while kill -0 "$tracer" 2>/dev/null; do
     [ -n "$first" ] || first="$(head -n 1 "$work/trace" | cut -d ' ' -f 1)"
