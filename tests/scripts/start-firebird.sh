@@ -166,7 +166,8 @@ run() {
 # The run with every process it starts traced: their arguments in $work/trace
 # (only execve stops them, by seccomp: an engine start makes many calls).
 # The server the script starts is traced too and stays: strace lets every
-# process go once the script itself has ended.
+# process go once the script itself has ended (the filter stays with them, so
+# that server could start no program after: none of these checks asks it to).
 traced_run() {
   local tracer first=""
   : >"$work/trace"
