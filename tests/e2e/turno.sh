@@ -148,7 +148,11 @@ prepara_programa
 # the second terminal's fresh demo database (banco_preso_na_partida), made
 # once instead of twice.
 cp "$banco" "$trabalho/demo.fdb"
-escreve_rota_ini
+# The orders map is refreshed by what the cashier does on it, never by its
+# timer during the shift: a tick between another terminal's change and the
+# click that meets it would show the change before the click (the timer's
+# refresh is played by rede_padrao.sh).
+escreve_rota_ini $'[GRIDMAPA]\nTEMPO=3600'
 
 # The folder's fiscal installation (certificate store, service table sent to
 # the fake tax authority, the NFC-e settings in the database), made before the
