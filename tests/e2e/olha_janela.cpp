@@ -47,9 +47,9 @@ bool EsperaNaRede(const std::string& pid) {
         campos >> sl >> local >> remoto >> estado >> filas;
         const auto doisPontos = remoto.find(':');
         if (doisPontos == std::string::npos) continue;
-        if (std::stoul(remoto.substr(doisPontos + 1), nullptr, 16) != PortaServidor) continue;
+        if (std::strtoul(remoto.c_str() + doisPontos + 1, nullptr, 16) != PortaServidor) continue;
         const bool conectando = estado == "02";
-        const bool pendente = std::stoul(filas.substr(0, filas.find(':')), nullptr, 16) > 0;
+        const bool pendente = std::strtoul(filas.c_str(), nullptr, 16) > 0;  // tx_queue, before the ':'
         if (conectando || pendente) return true;
     }
     return false;

@@ -32,12 +32,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 # shellcheck source=tests/e2e/rede.sh
 source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
-rede_requisitos socat setsid unshare nsenter ip ss isql-fb
-
-inicia_trabalho pdv-recebimento-calado
-trap encerra_rede EXIT
-chmod 755 "$trabalho"  # the database server reads the database in it
-inicia_tela
+inicia_cenario_de_rede pdv-recebimento-calado
 
 # The deletes of the tab's lines in the terminal's open transactions: the
 # last writes of a payment, after which only its commit is left.

@@ -35,6 +35,17 @@ encerra_rede() {
   encerra
 }
 
+# The start of a network scenario: its tools checked, its work folder under
+# /tmp named NOME (open to the database server, which reads the database in
+# it), the network's clean-up at exit and the display.
+inicia_cenario_de_rede() {
+  rede_requisitos socat setsid unshare nsenter ip ss isql-fb
+  inicia_trabalho "$1"
+  trap encerra_rede EXIT
+  chmod 755 "$trabalho"
+  inicia_tela
+}
+
 # The time now, in milliseconds.
 agora_ms() { echo $(($(date +%s%N) / 1000000)); }
 

@@ -54,12 +54,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 # shellcheck source=tests/e2e/rede.sh
 source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
-rede_requisitos socat setsid unshare nsenter ip ss isql-fb
-
-inicia_trabalho pdv-rede
-trap encerra_rede EXIT
-chmod 755 "$trabalho"  # the database server reads the database in it
-inicia_tela
+inicia_cenario_de_rede pdv-rede
 
 # Waits for the relay to say it cut the answer to WHAT ("da entrada").
 espera_corte() {

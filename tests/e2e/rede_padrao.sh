@@ -32,12 +32,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/comum.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
 # shellcheck source=tests/e2e/rede.sh
 source "$(dirname "${BASH_SOURCE[0]}")/rede.sh"
-rede_requisitos socat setsid unshare nsenter ip ss isql-fb
-
-inicia_trabalho pdv-rede-padrao
-trap encerra_rede EXIT
-chmod 755 "$trabalho"  # the database server reads the database in it
-inicia_tela
+inicia_cenario_de_rede pdv-rede-padrao
 
 # The loss message, on screen at TEMPO_CONEXAO after `desde` (ms), not when
 # the system gives the connection up (minutes later): within FOLGA seconds of
