@@ -11,6 +11,7 @@
 
 #include "backoffice/nfce/uPesqNFCe.h"
 #include "tests/backoffice/nfce/GestaoNFCeFixture.h"
+#include "tests/support/RelogioDoTerminal.h"
 #include "tests/support/pos/ComRepasse.h"
 
 namespace {
@@ -20,8 +21,9 @@ protected:
     void SetUp() override {
         ComRepasse::SetUp();
         if (IsSkipped()) return;
-        GravaTodos({"delete from nfce", "insert into nfce (codigo, numero, serie, data, hora, status, xml) values "
-                                        "(1, 41, 2, current_date, current_time, 'A', '/pasta/41.xml')"});
+        GravaTodos({"delete from nfce",
+                    NoRelogioDoTerminal("insert into nfce (codigo, numero, serie, data, hora, status, xml) values "
+                                        "(1, 41, 2, current_date, current_time, 'A', '/pasta/41.xml')")});
         tela_ = std::make_unique<TfPesqNFCe>(*dm_, nullptr);
         tela_->FormShow();
         ASSERT_TRUE(dm_->qconsNFCe.Locate("CODIGO", TDbValue(1)));

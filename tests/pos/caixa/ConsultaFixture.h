@@ -33,6 +33,7 @@
 #include "pos/relatorios/udmrel.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/LeituraPdf.h"
+#include "tests/support/RelogioDoTerminal.h"
 #include "tests/support/pos/OutroTerminal.h"
 #include "tests/support/pos/PosFixtures.h"
 
@@ -49,7 +50,7 @@ protected:
             comandos.push_back(std::string("delete from ") + tabela);
         comandos.push_back("update configuracao set estoque = 'N', senhamaster = '" +
                            PasswordHash::Hash("4321", 1000) + "', servico = 10");
-        for (const char* sql : kDados) comandos.push_back(sql);
+        for (const std::string& sql : Dados()) comandos.push_back(sql);
         comandos.push_back("update configuracao set estoque = 'S'");
         GravaTodos(comandos);
 
@@ -157,6 +158,12 @@ protected:
     std::vector<TReportDocument> visualizados_;
     std::vector<std::string> titulosSenha_;
 
+    // The data, its days counted back from this terminal's day.
+    static std::vector<std::string> Dados() {
+        std::vector<std::string> r;
+        for (const char* sql : kDados) r.push_back(NoRelogioDoTerminal(sql));
+        return r;
+    }
     static constexpr const char* kDados[] = {
         "update configuracao set empresa = 'Bar do Zé Ltda', cnpj = '12.345.678/0001-90'",
         "insert into usuarios (codigo, login, senha) values (1, 'ana', 'x')",

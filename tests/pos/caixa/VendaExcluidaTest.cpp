@@ -36,7 +36,7 @@ protected:
                           "delete from vendaexcluida", "delete from prefechamento", "delete from nfce where pedido = 601",
                           "delete from itenspedido where pedido = 601", "delete from pagcaixa where pedido = 601",
                           "delete from pedido where codigo = 601"};
-        for (const std::string sql : kDados)
+        for (const std::string& sql : Dados())
             for (const char* tabela : {"insert into pedido ", "insert into itenspedido ", "insert into pagcaixa "})
                 if (sql.rfind(tabela, 0) == 0 && sql.find("601") != std::string::npos) comandos.push_back(sql);
         GravaTodos(comandos);
