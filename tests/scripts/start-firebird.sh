@@ -133,7 +133,10 @@ refused_to_nobody() {
 kept() { cat "$fbroot/pdv-senha-sysdba"; }
 rota_senha() { PROGRAM_DIR="$work/bin" bash -c 'source "$1"; rota_value SENHA' rota "$ROOT/scripts/rota-ini.sh"; }
 root_only() { [ "$(stat -c '%U %a' "$1")" = "root 600" ] && ! as_nobody cat "$1" >/dev/null 2>&1; }
-# Kept, in the terminal's rota.ini and taken by the server on $1: $2.
+# Kept, in the terminal's rota.ini and taken by the server on $1: $2. It
+# ends on a login taken, which clears the server's count of wrong passwords
+# from this address: from the fourth in a row Firebird holds up its answers
+# for seconds, and the cases after give wrong ones of their own.
 kept_everywhere() {
   check "guardada só para o root" root_only "$fbroot/pdv-senha-sysdba"
   check "o arquivo guardado tem a senha" test "$(kept)" = "$2"
@@ -141,6 +144,7 @@ kept_everywhere() {
   check "SENHA do rota.ini é a senha" test "$(rota_senha)" = "$2"
   check "a senha padrão e nenhuma senha recusadas a um usuário comum" refused_to_nobody "$1" "$2"
   check "a senha padrão recusada" refused "$1" pondwrift
+  check "a senha guardada aceita" login "$1" "$2"
 }
 
 # A server of an earlier installation that takes the program's default, with
@@ -152,6 +156,9 @@ old_server() {
   FIREBIRD="$fbroot" FIREBIRD_LOCK="$work/lock" setsid setpriv --reuid=firebird --regid=firebird --init-groups \
     /usr/sbin/fbguard -forever -pidfile "$work/run/firebird.pid" </dev/null >/dev/null 2>&1 &
   echo $! >"$work/run/fbguard.pid"
+  # Its port first, looked at without a new process; then its login.
+  local end=$((SECONDS + 60))
+  until answers "$1" || [ "$SECONDS" -ge "$end" ]; do sleep 0.05; done
   for _ in $(seq 1 100); do login "$1" pondwrift && return; sleep 0.2; done
   echo "o servidor antigo não iniciou" >&2
   exit 1
@@ -173,9 +180,10 @@ traced_run() {
   : >"$work/trace"
   strace -f --seccomp-bpf -q -I 1 -s 65536 -e trace=execve -o "$work/trace" bash "$SCRIPT" "$@" >"$work/saida" 2>&1 <&0 &
   tracer=$!
+  # The trace read by the shell itself, without a program started for each look.
   while kill -0 "$tracer" 2>/dev/null; do
-    [ -n "$first" ] || first="$(head -n 1 "$work/trace" | cut -d ' ' -f 1)"
-    [ -n "$first" ] && grep -Eq "^$first +\+\+\+ exited with" "$work/trace" && break
+    [ -n "$first" ] || read -r first _ <"$work/trace" || first=""
+    [ -n "$first" ] && [[ $'\n'"$(<"$work/trace")" =~ $'\n'$first\ +\+\+\+\ exited\ with ]] && break
     sleep 0.1
   done
   kill "$tracer" 2>/dev/null
