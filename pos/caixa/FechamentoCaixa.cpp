@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "platform/ArquivoAtomico.h"
 #include "platform/ArquivoPrivado.h"
@@ -368,6 +369,11 @@ TCriaImpressoraFechamento& CriaImpressora() {
     return cria;
 }
 
+std::chrono::milliseconds& PausaImpressao() {
+    static std::chrono::milliseconds pausa{1500};
+    return pausa;
+}
+
 std::string Junta(const std::vector<std::string>& linhas, const char* fimDeLinha) {
     std::string texto;
     for (const std::string& l : linhas) texto += l + fimDeLinha;
@@ -387,7 +393,7 @@ void Imprime(const TDadosFechamento& d) {
             std::string texto = Junta(TextoFechamento(d, true), "\n");
             for (int i = 0; i < d.impressora.vias; ++i) impressora->Imprimir(texto);
         }
-        ProcessMessagesFor(std::chrono::milliseconds(1500));
+        ProcessMessagesFor(PausaImpressao());
         impressora->Desativar();
     } catch (const Exception& e) {
         Mensagem(1, e.Message());
@@ -463,5 +469,9 @@ TCriaImpressoraFechamento DefineImpressoraFechamento(TCriaImpressoraFechamento c
     TCriaImpressoraFechamento anterior = std::move(CriaImpressora());
     CriaImpressora() = std::move(cria);
     return anterior;
+}
+
+std::chrono::milliseconds DefinePausaImpressaoFechamento(std::chrono::milliseconds pausa) {
+    return std::exchange(PausaImpressao(), pausa);
 }
 

@@ -11,6 +11,7 @@
 // its own uncommitted changes. Reading and laying out are separate steps:
 // the same data give the file text and the printer text, in which every text
 // that comes from the database is kept from being read as printer tags.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,4 +127,10 @@ using TCriaImpressoraFechamento = std::function<std::unique_ptr<TImpressoraFecha
 // Replaces the printer maker and returns the previous one; an empty maker
 // puts back the default (a TFiscPosPrinter set up by ConfiguraImpressora).
 TCriaImpressoraFechamento DefineImpressoraFechamento(TCriaImpressoraFechamento cria);
+
+// The pause between the last copy and the printer's deactivation (1,500 ms,
+// the time a printer takes to print what it was sent): sets it and returns
+// the previous one. A test whose printer is a file or a peer that has
+// everything once it was sent sets it to 0.
+std::chrono::milliseconds DefinePausaImpressaoFechamento(std::chrono::milliseconds pausa);
 

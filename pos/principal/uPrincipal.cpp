@@ -671,7 +671,7 @@ void TfPrincipal::MarcaCaixaFechado() {
 void TfPrincipal::EmiteFechamento() {
     DM->qConfig.Open();
     std::string impcaixa = DM->qConfig.IsEmpty() ? "" : DM->qConfig.FieldByName("IMPCAIXA").AsString();
-    ProcessMessagesFor(std::chrono::milliseconds(1500));
+    ProcessMessagesFor(EsperaFechamento);
     FechamentoCaixa(vncaixa, impcaixa);
     DM->transacao.CommitRetaining();
     DM->qConfig.Close();

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ public:
     std::string vlogado = "N";       // "S" once a login succeeded
     int vtipovenda = 1;              // 1 quick sale, 2 orders map
     std::string vrecibo = "S";       // "S": a receipt is wanted
+    // The pause before the closing report is made, once the closing is confirmed.
+    std::chrono::milliseconds EsperaFechamento{1500};
 
     // Colours of the state buttons (Delphi BGR values).
     static constexpr int CorVerde = 3587207;

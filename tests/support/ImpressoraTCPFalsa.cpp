@@ -45,6 +45,15 @@ bool TImpressoraTCPFalsa::Aguardar(size_t n, int ms) const {
     return Recebido().size() >= n;
 }
 
+bool TImpressoraTCPFalsa::AguardarDesconexao(int ms) const {
+    auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (aceitas_ == 0 || abertas_ > 0) {
+        if (std::chrono::steady_clock::now() >= fim) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void TImpressoraTCPFalsa::Atender() {
     std::vector<pollfd> fds{{escuta_, POLLIN, 0}};
     std::string pendente;  // what may still hold the start of a request
@@ -52,7 +61,11 @@ void TImpressoraTCPFalsa::Atender() {
         if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
         if (fds[0].revents & POLLIN) {
             int c = ::accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0) fds.push_back({c, POLLIN, 0});
+            if (c >= 0) {
+                fds.push_back({c, POLLIN, 0});
+                ++abertas_;
+                ++aceitas_;
+            }
         }
         for (size_t i = 1; i < fds.size(); ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -61,6 +74,7 @@ void TImpressoraTCPFalsa::Atender() {
             if (n <= 0) {
                 ::close(fds[i].fd);
                 fds.erase(fds.begin() + long(i--));
+                --abertas_;
                 continue;
             }
             std::string respostas;

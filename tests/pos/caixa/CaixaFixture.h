@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/PasswordHash.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/ShellOpen.h"
+#include "pos/caixa/FechamentoCaixa.h"
 #include "pos/principal/uPrincipal.h"
 #include "pos/core/udm.h"
 #include "tests/support/pos/PosFixtures.h"
@@ -35,8 +37,13 @@ protected:
         });
         principal_ = std::make_unique<TfPrincipal>();
         principal_->statusServer->stop();
+        // The pauses a real printer is given are waited for by the case
+        // about them only: the report here goes to a file or a fake printer.
+        principal_->EsperaFechamento = std::chrono::milliseconds(0);
+        pausaImpressao_ = DefinePausaImpressaoFechamento(std::chrono::milliseconds(0));
     }
     void TearDown() override {
+        DefinePausaImpressaoFechamento(pausaImpressao_);
         principal_.reset();
         SetShellOpenHandler(anteriorShell_);
         dm_.reset();
@@ -112,6 +119,7 @@ protected:
 
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TfPrincipal> principal_;
+    std::chrono::milliseconds pausaImpressao_{0};  // the printing pause before the case
     std::vector<std::string> abertos_;
     ShellOpenHandler anteriorShell_;
 };

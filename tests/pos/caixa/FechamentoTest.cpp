@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -27,18 +28,25 @@ struct TImpressoraGravada : TImpressoraFechamento {
         std::vector<std::string> chamadas;
         std::vector<std::string> textos;
         bool configura = true;
+        // When it was set up, given its last copy, and deactivated.
+        std::chrono::steady_clock::time_point configurada, ultimaCopia, desativada;
     };
     explicit TImpressoraGravada(Registro& r) : r_(r) {}
     bool Configura(const TImpressoraCaixa& i) override {
         r_.chamadas.push_back("Configura " + i.fabricante + " " + std::to_string(i.colunas));
+        r_.configurada = std::chrono::steady_clock::now();
         return r_.configura;
     }
     void Ativar() override { r_.chamadas.push_back("Ativar"); }
     void Imprimir(const std::string& texto) override {
         r_.chamadas.push_back("Imprimir");
         r_.textos.push_back(texto);
+        r_.ultimaCopia = std::chrono::steady_clock::now();
     }
-    void Desativar() override { r_.chamadas.push_back("Desativar"); }
+    void Desativar() override {
+        r_.chamadas.push_back("Desativar");
+        r_.desativada = std::chrono::steady_clock::now();
+    }
     Registro& r_;
 };
 
@@ -630,6 +638,24 @@ void ConfereImpressaoEscPos(const std::string& b) {
     EXPECT_EQ(b.find('\r'), std::string::npos);
 }
 
+// A real printer is given its time: the closing confirmed, a moment passes
+// before the report is made, and the printer prints its copy for 1.5 s
+// before it is deactivated.
+TEST_F(FechamentoTeste, ThePrinterIsGivenItsTimeBeforeAndAfterTheReport) {
+    principal_->EsperaFechamento = std::chrono::milliseconds(1500);
+    DefinePausaImpressaoFechamento(std::chrono::milliseconds(1500));
+    Entra(1);
+    AbreCaixa(5);
+    Executa("update configuracao set impcaixa = 'S'");
+    TImpressoraGravada::Registro impresso;
+    DefineImpressoraFechamento([&] { return std::make_unique<TImpressoraGravada>(impresso); });
+    const auto confirmado = std::chrono::steady_clock::now();
+    Fecha(DialogResult::Yes);
+    ASSERT_EQ(impresso.chamadas.back(), "Desativar");
+    EXPECT_GE(impresso.configurada - confirmado, std::chrono::milliseconds(1500));
+    EXPECT_GE(impresso.desativada - impresso.ultimaCopia, std::chrono::milliseconds(1500));
+}
+
 TEST_F(FechamentoTeste, ReportPrintsThroughAFilePort) {
     PreencheCaixa(12);
     std::string saida = pasta_ + "caixa.prn";
@@ -673,6 +699,7 @@ TEST_F(FechamentoTeste, ReportPrintsOnANetworkPrinterOncePerCopy) {
     Executa("update impressoras set vias = 2, porta = '" + impressora.PortaTexto() + "'");
     FechamentoCaixa(12, "S");
     EXPECT_TRUE(dialogos_->Shown().empty());
+    ASSERT_TRUE(impressora.AguardarDesconexao()) << "a impressora não foi desconectada";
     std::string b = impressora.Recebido();
     ConfereImpressaoEscPos(b);
     size_t cortes = 0;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -106,6 +107,8 @@ protected:
         t.dm = std::make_unique<TDM>(pasta);
         EXPECT_FALSE(t.dm->ConexaoFalhou()) << nome;
         t.principal = std::make_unique<TfPrincipal>();
+        // A closing's report goes to no printer here: nothing to give time to.
+        t.principal->EsperaFechamento = std::chrono::milliseconds(0);
         return t;
     }
 
