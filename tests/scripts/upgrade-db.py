@@ -592,8 +592,9 @@ def killed_runs(work, database, new_structure):
     os.makedirs(tmp)
     original = snapshot(database)
     # isql calls of an upgrade: the catalog of the original, the catalog of
-    # the copy, the checks of its rows, the changes, the copy's version.
-    points = [(n, "antes") for n in range(1, 6)] + [(4, "durante"), (5, "depois")]
+    # the copy, the checks of its rows, the changes (and the copy's version
+    # read after them); killed after the last one, it has not swapped yet.
+    points = [(n, "antes") for n in range(1, 5)] + [(4, "durante"), (4, "depois")]
     for at, when in points:
         result = upgrade(database, killer_env(work, at, when, TMPDIR=tmp))
         if result.returncode != -9:
