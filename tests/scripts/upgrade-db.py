@@ -25,6 +25,7 @@ import fcntl
 import hashlib
 import importlib.machinery
 import importlib.util
+import json
 import os
 import pwd
 import re
@@ -157,14 +158,19 @@ def copy_of(source, path):
     return server_owned(path)
 
 
-def snapshot(database):
-    """The structure and every row: what a database holds (reading it rewrites its header page). A file of
-    another user is read from a copy the server opens."""
+def snapshot(database, like=None):
+    """The structure, every row and the tables' columns: what a database holds (reading it rewrites its header
+    page). Where its structure is that of `like` (a snapshot of it taken before), the columns are those of `like`.
+    A file of another user is read from a copy the server opens."""
+    def read(path):
+        got = structure(path)
+        tables = like[2] if like and got == like[0] else columns(path)
+        return got, dump(path, tables), tables
+
     if not SERVER or through_server(database):
-        return structure(database), dump(database, columns(database))
+        return read(database)
     with tempfile.TemporaryDirectory(dir="/dev/shm") as folder:
-        copy = copy_of(database, os.path.join(server_owned(folder), "retrato.fdb"))
-        return structure(copy), dump(copy, columns(copy))
+        return read(copy_of(database, os.path.join(server_owned(folder), "retrato.fdb")))
 
 
 # ---------------------------------------------------------------------------
@@ -190,19 +196,21 @@ def schemas():
 
 
 def create(path, schema_text, towns):
-    """A database of the schema's text made where it is to be (by the suite's server, its user's file)."""
+    """A database of the schema's text made where it is to be (by the suite's server, its user's file): its
+    tables' columns (as columns() gives them), read in the same session."""
     target = f"127.0.0.1/{SERVER[0]}:{path}" if SERVER else path
     script = (f"SET NAMES UTF8;\nCREATE DATABASE '{target}' USER 'SYSDBA' PAGE_SIZE 8192 "
               f"DEFAULT CHARACTER SET WIN1252;\n{schema_text}\nCOMMIT;\n")
     if towns:
         with open(os.path.join(ROOT, "resources", "municipios.sql"), encoding="utf-8") as f:
             script += f.read()
-    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"], input=script, capture_output=True,
+    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"], input=script + COLUMNS, capture_output=True,
                             text=True, env=SERVER_ENV or ENV)
     if result.returncode != 0:
         fail(f"criar {path}: {result.stderr}")
     if SERVER:
         released(path)
+    return parsed_columns(result.stdout)
 
 
 COLUMNS = """SET HEADING OFF;
@@ -216,13 +224,18 @@ SELECT 'C ' || TRIM(RF.RDB$RELATION_NAME) || ' ' || TRIM(RF.RDB$FIELD_NAME) || '
 """
 
 
-def columns(database):
-    """{table: [(column, type, sub_type, length, precision, scale)]} in column order."""
+def parsed_columns(output):
+    """{table: [(column, type, sub_type, length, precision, scale)]} in column order, from COLUMNS' answer."""
     tables = {}
-    for line in values(database, COLUMNS):
-        _, table, column, *numbers = line.split()
-        tables.setdefault(table, []).append((column, *(int(x) for x in numbers)))
+    for line in output.splitlines():
+        if line.startswith("C "):
+            _, table, column, *numbers = line.split()
+            tables.setdefault(table, []).append((column, *(int(x) for x in numbers)))
     return tables
+
+
+def columns(database):
+    return parsed_columns(isql(database, COLUMNS).stdout)
 
 
 TEXT = "Ação (mesa 3; 'canto')"
@@ -262,9 +275,9 @@ FIRST_TABLES = ["CAIXA", "PEDIDO"]
 SKIPPED = {"CAIXA_MARCA", "CAIXA_ABERTO", "VERSAO_BANCO"}
 
 
-def fill(database, extra=""):
-    """A row in every table, as the program of that version could have written it: the tables' columns."""
-    tables = columns(database)
+def fill(database, tables, extra=""):
+    """A row in every table of `tables` (its columns), as the program of that version could have written it, and
+    what the database then holds: its rows (as dump() gives them), read in the same session."""
     order = [t for t in FIRST_TABLES if t in tables] + sorted(t for t in tables if t not in FIRST_TABLES)
     script = "SET AUTODDL OFF;\n"
     for table in order:
@@ -273,12 +286,11 @@ def fill(database, extra=""):
         cols = tables[table]
         script += (f"INSERT INTO {table} ({', '.join(c[0] for c in cols)}) "
                    f"VALUES ({', '.join(literal(table, *c) for c in cols)});\n")
-    isql(database, script + extra + "COMMIT;\n")
-    return tables
+    return parsed_dump(isql(database, script + extra + "COMMIT;\n" + dump_script(tables)).stdout, tables)
 
 
-def dump(database, tables):
-    """{table: sorted rows} of the given columns of each table, every value as text."""
+def dump_script(tables, tag=""):
+    """The queries of dump(), in list mode: each row's table (after `tag`) as TABELA, its values as LINHA."""
     script = "SET LIST ON;\n"
     for table, cols in tables.items():
         exprs = []
@@ -286,15 +298,25 @@ def dump(database, tables):
             value = f"CAST(SUBSTRING({column} FROM 1 FOR 200) AS VARCHAR(200))" if ftype == 261 else column
             exprs.append(f"COALESCE(CAST({value} AS VARCHAR(300)), '<nulo>')")
         line = " || '|' || ".join(exprs)
-        script += f"SELECT '{table}' AS TABELA, {line} AS LINHA FROM {table};\n"
-    out = isql(database, script).stdout
+        script += f"SELECT '{tag}{table}' AS TABELA, {line} AS LINHA FROM {table};\n"
+    return script
+
+
+def parsed_dump(output, tables, tag=""):
+    """{table: sorted rows} of dump_script's answer (of the tables of `tag`)."""
     rows, table = {t: [] for t in tables}, None
-    for line in out.splitlines():
+    for line in output.splitlines():
         if line.startswith("TABELA"):
-            table = line.split(None, 1)[1].strip()
+            name = line.split(None, 1)[1].strip()
+            table = name[len(tag):] if name.startswith(tag) and name[len(tag):] in rows else None
         elif line.startswith("LINHA") and table:
             rows[table].append(line[5:].strip())
     return {t: sorted(r) for t, r in rows.items()}
+
+
+def dump(database, tables):
+    """{table: sorted rows} of the given columns of each table, every value as text."""
+    return parsed_dump(isql(database, dump_script(tables)).stdout, tables)
 
 
 # ---------------------------------------------------------------------------
@@ -308,34 +330,23 @@ def upgrade_module():
     return script
 
 
-def check_upgraded(label, database, before, seeds, new_structure):
-    got = structure(database)
-    if got != new_structure:
-        diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
-        fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
-    # The tables the upgrade retires go with their rows.
-    retired = {what for kind, what, _ in upgrade_module().RETIRED if kind == "T"}
-    kept = {table: cols for table, cols in before["columns"].items() if table not in retired}
-    after = dump(database, kept)
-    for table, rows in before["rows"].items():
-        # The version is raised (a new database's seed row, checked below).
-        if table == "VERSAO_BANCO" or table in retired:
-            continue
-        # Towns are only added; every other table keeps exactly its rows.
-        changed = set(rows) - set(after[table]) if table == "CIDADES" else set(rows) ^ set(after[table])
-        if changed:
-            fail(f"{label}: linhas de {table} mudaram: {sorted(changed)[:5]}")
-    # The seed rows of a new database are there too.
-    rows_now = dump(database, seeds["columns"])
-    for table, rows in seeds["rows"].items():
-        missing = set(rows) - set(rows_now[table])
-        if missing:
-            fail(f"{label}: faltam em {table} linhas de um banco novo: {sorted(missing)[:5]}")
-    facts = values(database, """
-SELECT 'aberto ' || LIST(CAIXA) FROM caixa_aberto;
-SELECT 'cidade ' || NOME FROM cidades WHERE NOME = 'sao paulo';
+RETIRED_TABLES = None
+
+
+def retired_tables():
+    """The tables the upgrade retires (its list RETIRED)."""
+    global RETIRED_TABLES
+    if RETIRED_TABLES is None:
+        RETIRED_TABLES = {what for kind, what, _ in upgrade_module().RETIRED if kind == "T"}
+    return RETIRED_TABLES
+
+
+# What an upgraded database tells of itself, in list mode (each answer a FATO): the open register in
+# caixa_aberto, the town found without its accent, each generator behind its table's highest code.
+FACTS = """SELECT CAST('aberto ' || LIST(CAIXA) AS VARCHAR(1000)) AS FATO FROM caixa_aberto;
+SELECT 'cidade ' || NOME AS FATO FROM cidades WHERE NOME = 'sao paulo';
 SET TERM ^ ;
-EXECUTE BLOCK RETURNS (atrasado VARCHAR(80)) AS
+EXECUTE BLOCK RETURNS (FATO VARCHAR(80)) AS
 DECLARE m BIGINT; DECLARE v BIGINT; DECLARE g VARCHAR(40); DECLARE t VARCHAR(40);
 BEGIN
   FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :g DO
@@ -345,12 +356,58 @@ BEGIN
     BEGIN
       EXECUTE STATEMENT 'SELECT MAX(CODIGO) FROM ' || t INTO :m;
       EXECUTE STATEMENT 'SELECT GEN_ID(' || g || ', 0) FROM RDB$DATABASE' INTO :v;
-      IF (m > v) THEN BEGIN atrasado = 'atrasado ' || g; SUSPEND; END
+      IF (m > v) THEN BEGIN FATO = 'atrasado ' || g; SUSPEND; END
     END
   END
 END^
 SET TERM ; ^
-""")
+"""
+# The open register takes bookings and the tax table a 9-digit service code (both undone); then, the last
+# statement, a second register must not open beside the open one: the session ends on its error.
+BOOKINGS = f"""SET AUTODDL OFF;
+INSERT INTO sangria (CODIGO, CAIXA, VALOR, TIPO) VALUES (GEN_ID(GEN_SANGRIA, 1), {CODE}, 10, 'S');
+INSERT INTO NCM (CODIGO, DESCRICAO) VALUES ('123456789', 'serviço');
+ROLLBACK;
+SELECT 'reservas desfeitas' AS FATO FROM RDB$DATABASE;
+INSERT INTO caixa (CODIGO, SIT) VALUES (1, 'A');
+ROLLBACK;
+"""
+
+
+def check_upgraded(label, database, before, seeds, new_structure, flags=""):
+    """The upgraded database against a new one: its structure, the rows it had, the seed rows, the open register,
+    the towns and the generators; read in two sessions (the structure; the rest). The answers of the query
+    `flags` (list mode, each a BANDEIRA) are returned."""
+    got = structure(database)
+    if got != new_structure:
+        diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
+        fail(f"{label}: a estrutura difere da de um banco novo:\n{diff}")
+    # The tables the upgrade retires go with their rows.
+    retired = retired_tables()
+    kept = {table: cols for table, cols in before["columns"].items() if table not in retired}
+    read = isql(database, dump_script(kept, "A ") + dump_script(seeds["columns"], "N ") + FACTS + flags + BOOKINGS,
+                check=False)
+    facts = [line.split(None, 1)[1].strip() for line in read.stdout.splitlines()
+             if line.startswith("FATO ")]
+    if "reservas desfeitas" not in facts:
+        fail(f"{label}: a conferência do banco atualizado falhou: {read.stderr}")
+    if read.returncode == 0:
+        fail(f"{label}: um segundo caixa abriu ao lado do aberto")
+    after = parsed_dump(read.stdout, kept, "A ")
+    for table, rows in before["rows"].items():
+        # The version is raised (a new database's seed row, checked below).
+        if table == "VERSAO_BANCO" or table in retired:
+            continue
+        # Towns are only added; every other table keeps exactly its rows.
+        changed = set(rows) - set(after[table]) if table == "CIDADES" else set(rows) ^ set(after[table])
+        if changed:
+            fail(f"{label}: linhas de {table} mudaram: {sorted(changed)[:5]}")
+    # The seed rows of a new database are there too.
+    rows_now = parsed_dump(read.stdout, seeds["columns"], "N ")
+    for table, rows in seeds["rows"].items():
+        missing = set(rows) - set(rows_now[table])
+        if missing:
+            fail(f"{label}: faltam em {table} linhas de um banco novo: {sorted(missing)[:5]}")
     if f"aberto {CODE}" not in facts:
         fail(f"{label}: o caixa aberto não está em caixa_aberto: {facts}")
     if "cidade São Paulo" not in facts:
@@ -358,48 +415,91 @@ SET TERM ; ^
     late = [f for f in facts if f.startswith("atrasado")]
     if late:
         fail(f"{label}: geradores atrás do maior código: {late}")
-    # The open register takes bookings; a second one is not opened beside it;
-    # the tax table takes a 9-digit service code.
-    isql(database, f"""SET AUTODDL OFF;
-INSERT INTO sangria (CODIGO, CAIXA, VALOR, TIPO) VALUES (GEN_ID(GEN_SANGRIA, 1), {CODE}, 10, 'S');
-INSERT INTO NCM (CODIGO, DESCRICAO) VALUES ('123456789', 'serviço');
-ROLLBACK;""")
-    second = isql(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (1, 'A');\nROLLBACK;", check=False)
-    if second.returncode == 0:
-        fail(f"{label}: um segundo caixa abriu ao lado do aberto")
+    return [line.split(None, 1)[1].strip() for line in read.stdout.splitlines() if line.startswith("BANDEIRA ")]
+
+
+# A folder where the entries of the suite keep the new database they all start from (CTest names one in the
+# build tree): made once by the first entry that needs it, copied by the others.
+SAVED = os.environ.get("PDV_UPGRADE_DB_NOVO")
+# What the new database and what the test reads of it come from: a change of any makes it again.
+MADE_FROM = [os.path.join(ROOT, "scripts", "create-db"), os.path.join(ROOT, "scripts", "rota-ini.sh"),
+             os.path.join(ROOT, "resources", "schema.sql"), os.path.join(ROOT, "resources", "municipios.sql"),
+             os.path.abspath(__file__)]
+FIREBIRD_FILES = [shutil.which("isql-fb") or "/usr/bin/isql-fb",
+                  "/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins/libEngine12.so"]
+
+
+def made_from():
+    """A digest of the files the new database and its reading come from, and of the Firebird it is made with."""
+    h = hashlib.sha256()
+    for path in MADE_FROM:
+        with open(path, "rb") as f:
+            h.update(hashlib.sha256(f.read()).digest())
+    for path in FIREBIRD_FILES:
+        with contextlib.suppress(OSError):
+            info = os.stat(path)
+            h.update(f"{path} {info.st_size} {info.st_mtime_ns}".encode())
+    return h.hexdigest()
+
+
+def made_new(path, keep=None):
+    """create-db's database at `path` (the server's user's file), a copy of it at `keep` when given (made before
+    any engine opened it), its structure and its rows {"columns", "rows"}."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), path], check=True,
+                   capture_output=True, env=ENV)
+    if keep:
+        shutil.copyfile(path, keep + ".novo")
+        os.replace(keep + ".novo", keep)
+    server_owned(path)
+    cols = columns(path)
+    return structure(path), {"columns": cols, "rows": dump(path, cols)}
 
 
 def new_database(work):
-    """A database as create-db makes it today, and its structure."""
+    """A database as create-db makes it today (novo.fdb in `work`, the server's user's file), its structure and
+    its rows {"columns", "rows"}. Where the suite keeps one (SAVED) made from the same files, it is a copy of
+    that one; else it is made (and kept there for the next entries, untouched by any engine)."""
     path = os.path.join(work, "novo.fdb")
-    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), path], check=True,
-                   capture_output=True, env=ENV)
-    return server_owned(path), structure(path)
+    if not SAVED:
+        return (path, *made_new(path))
+    os.makedirs(SAVED, exist_ok=True)
+    kept, facts_path, key = os.path.join(SAVED, "novo.fdb"), os.path.join(SAVED, "novo.json"), made_from()
+    with open(os.path.join(SAVED, "trava"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        facts = None
+        with contextlib.suppress(OSError, ValueError):
+            with open(facts_path, encoding="utf-8") as f:
+                facts = json.load(f)
+        if facts and facts.get("feito_de") == key and os.path.isfile(kept):
+            copy_of(kept, path)
+            return path, facts["estrutura"], facts["linhas"]
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(facts_path)
+        new_structure, rows = made_new(path, kept)
+        with open(facts_path + ".novo", "w", encoding="utf-8") as f:
+            json.dump({"feito_de": key, "estrutura": new_structure, "linhas": rows}, f)
+        os.replace(facts_path + ".novo", facts_path)
+        return path, new_structure, rows
 
 
 def versions(first, last):
     all_schemas = schemas()
     chosen = all_schemas[first:last + 1]
     work = work_dir()
-    new_db, new_structure = new_database(work)
-    seed_columns = columns(new_db)
-    seeds = {"columns": seed_columns, "rows": dump(new_db, seed_columns)}
+    new_db, new_structure, seeds = new_database(work)
     names = [n for n, _ in all_schemas]
     towns_from = next(i for i, n in enumerate(names) if n.endswith(FIRST_WITH_TOWNS))
 
     def one(index_and_schema):
         index, (label, text) = index_and_schema
         database = os.path.join(work, label + ".fdb")
-        create(database, text, first + index >= towns_from)
-        tables = fill(database)
+        tables = create(database, text, first + index >= towns_from)
         waiting = any(c[0] == "MENSAGEM" for c in tables.get("NFCE", [])) and "NAO_REGISTRADA" not in [
             c[0] for c in tables.get("NFCE", [])]
-        if waiting:
-            # A draft the authority did not know yet, told only by its message.
-            isql(database, "INSERT INTO NFCE (CODIGO, STATUS, MENSAGEM) VALUES (987654, 'R', "
-                           "'Ainda não registrada pela SEFAZ, que pode registrá-la até 15/12/2026 12:10:00');\n"
-                           "COMMIT;\n")
-        before = {"columns": tables, "rows": dump(database, tables)}
+        # A draft the authority did not know yet, told only by its message.
+        draft = ("INSERT INTO NFCE (CODIGO, STATUS, MENSAGEM) VALUES (987654, 'R', "
+                 "'Ainda não registrada pela SEFAZ, que pode registrá-la até 15/12/2026 12:10:00');\n")
+        before = {"columns": tables, "rows": fill(database, tables, draft if waiting else "")}
         result = upgrade(database)
         if result.returncode != 0:
             fail(f"{label}: saída {result.returncode}: {result.stderr}")
@@ -408,9 +508,10 @@ def versions(first, last):
         backup = shlex.split(result.stdout.rsplit("ficou em ", 1)[1])[0]
         if dump(backup, tables) != before["rows"]:
             fail(f"{label}: a cópia de antes não tem as linhas de antes")
-        check_upgraded(label, database, before, seeds, new_structure)
+        flags = check_upgraded(label, database, before, seeds, new_structure,
+                               "SELECT CODIGO || ' ' || NAO_REGISTRADA AS BANDEIRA FROM NFCE ORDER BY CODIGO;\n"
+                               if waiting else "")
         if waiting:
-            flags = values(database, "SELECT CODIGO || ' ' || NAO_REGISTRADA FROM NFCE ORDER BY CODIGO;")
             if "987654 S" not in flags or any(f.endswith(" S") for f in flags if not f.startswith("987654 ")):
                 fail(f"{label}: o rascunho ainda não registrado não ficou marcado, ou outro ficou: {flags}")
         # Run again: nothing to do, no copy made.
@@ -491,14 +592,15 @@ def killed_runs(work, database, new_structure):
     os.makedirs(tmp)
     original = snapshot(database)
     # isql calls of an upgrade: the catalog of the original, the catalog of
-    # the copy, the checks of its rows, the changes, the copy's version.
-    points = [(n, "antes") for n in range(1, 6)] + [(4, "durante"), (5, "depois")]
+    # the copy, the checks of its rows, the changes (and the copy's version
+    # read after them); killed after the last one, it has not swapped yet.
+    points = [(n, "antes") for n in range(1, 5)] + [(4, "durante"), (4, "depois")]
     for at, when in points:
         result = upgrade(database, killer_env(work, at, when, TMPDIR=tmp))
         if result.returncode != -9:
             fail(f"parada {when} da chamada {at}: a atualização não foi parada ({result.returncode}): "
                  f"{result.stdout} {result.stderr}")
-        if snapshot(database) != original:
+        if snapshot(database, original) != original:
             fail(f"parada {when} da chamada {at}: o banco original mudou")
         if os.listdir(tmp):
             fail(f"parada {when} da chamada {at}: ficaram arquivos temporários: {os.listdir(tmp)}")
@@ -526,9 +628,8 @@ def refusals(work, oldest_text):
     os.makedirs(folder)
     server_owned(folder)
     database = os.path.join(folder, "recusado.fdb")
-    create(database, oldest_text, False)
-    fill(database, "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
-                   "UPDATE garcon SET COMISSAO = 150 WHERE CODIGO = 900001;\n")
+    fill(database, create(database, oldest_text, False), "INSERT INTO caixa (CODIGO, SIT) VALUES (900002, 'A');\n"
+                                                         "UPDATE garcon SET COMISSAO = 150 WHERE CODIGO = 900001;\n")
     original = snapshot(database)
     result = upgrade(database)
     if result.returncode != 1:
@@ -545,7 +646,7 @@ def refusals(work, oldest_text):
         result.stderr.find("UPDATE caixa SET SIT = 'F'")
     if not 0 <= close < statement or "sem relatório de fechamento" not in result.stderr:
         fail(f"recusa: fechar no programa anterior não vem antes do UPDATE sem relatório: {result.stderr}")
-    if "Traceback" in result.stderr or snapshot(database) != original:
+    if "Traceback" in result.stderr or snapshot(database, original) != original:
         fail(f"recusa: o banco mudou ou o script quebrou: {result.stderr}")
     if os.listdir(folder) != ["recusado.fdb"]:
         fail(f"recusa: ficaram arquivos: {os.listdir(folder)}")
@@ -636,7 +737,7 @@ SELECT 'indice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME =
     before = snapshot(database)
     result = subprocess.run([sys.executable, broken, database], capture_output=True, text=True, env=ENV)
     if (result.returncode != 1 or "texto aberto na linha" not in result.stderr or "Traceback" in result.stderr
-            or snapshot(database) != before):
+            or snapshot(database, before) != before):
         fail(f"aspas sem fechamento: {result.returncode} {result.stderr}")
     print("upgrade-db: o leitor do esquema lê parênteses e ; em textos e nomes e o último comando sem ;")
 
@@ -695,7 +796,7 @@ def check_refused(label, result, database, before, wanted):
             fail(f"{label}: a mensagem não diz '{text}': {result.stderr}")
     if os.path.lexists(database + ".atualizando"):
         fail(f"{label}: a cópia ficou no disco")
-    if snapshot(database) != before:
+    if snapshot(database, before) != before:
         fail(f"{label}: o banco original mudou")
 
 
@@ -842,8 +943,7 @@ def disk_fills_during_the_changes(work, oldest_text):
     with what to free, the copy removed, the original as it was."""
     with Mount(work, "mudancas", f"size={MARGIN + 48 * MB}") as disk:
         database = os.path.join(disk.path, "VANTORA.FDB")
-        create(database, oldest_text, False)
-        fill(database)
+        fill(database, create(database, oldest_text, False))
         before = snapshot(database)
         filler = os.path.join(disk.path, "enchimento")
         result = upgrade(database, killer_env(work, 4, "enche", PARADA_ENCHE=filler))
@@ -870,7 +970,7 @@ def ctrl_c(work, new_db):
     if (f"interrompido (SIGINT); {shlex.quote(database)} não foi atualizado e nada nele mudou"
             not in result.stderr):
         fail(f"Ctrl-C não dito em português, com o caminho como se cola no shell: {result.stderr}")
-    if os.path.lexists(database + ".atualizando") or os.listdir(tmp) or snapshot(database) != before:
+    if os.path.lexists(database + ".atualizando") or os.listdir(tmp) or snapshot(database, before) != before:
         fail(f"Ctrl-C deixou a cópia ({os.path.lexists(database + '.atualizando')}), temporários "
              f"({os.listdir(tmp)}) ou mudou o banco")
     print("upgrade-db: Ctrl-C dito em português, nada ficou para trás")
@@ -923,7 +1023,7 @@ def syncs(work, new_db):
 def disks():
     free_space_figures()
     work = work_dir()
-    new_db, _ = new_database(work)
+    new_db, _, _ = new_database(work)
     oldest_text = schemas()[0][1]
     try:
         for step in (lambda d: leftover_on_a_nearly_full_disk(d, new_db), lambda d: copy_while_written(d, new_db),
@@ -940,7 +1040,7 @@ def disks():
 def stops_and_refusals():
     work = work_dir()
     all_schemas = schemas()
-    new_db, new_structure = new_database(work)
+    new_db, new_structure, _ = new_database(work)
     for step in (lambda d: unusable(d, new_db), lambda d: schema_reader(d, new_db),
                  lambda d: refusals(d, all_schemas[0][1])):
         sub = sub_dir(work)
@@ -948,8 +1048,7 @@ def stops_and_refusals():
         shutil.rmtree(sub)
     sub = sub_dir(work)
     database = os.path.join(sub, "parado.fdb")
-    create(database, all_schemas[0][1], False)
-    fill(database)
+    fill(database, create(database, all_schemas[0][1], False))
     killed_runs(sub, database, new_structure)
     shutil.rmtree(work)
 
@@ -1077,7 +1176,7 @@ def held_by_a_cut_connection():
     folder = os.path.join(work, "dados do bar")
     os.makedirs(program_dir)
     os.makedirs(folder)
-    new_db, _ = new_database(work)
+    new_db, _, _ = new_database(work)
     database = older(new_db, os.path.join(folder, "VANTORA.FDB"))
     subprocess.run(["chown", "firebird:firebird", database], check=True)
     relays = []
