@@ -422,9 +422,9 @@ def check_upgraded(label, database, before, seeds, new_structure, flags=""):
 # build tree): made once by the first entry that needs it, copied by the others.
 SAVED = os.environ.get("PDV_UPGRADE_DB_NOVO")
 # What the new database and what the test reads of it come from: a change of any makes it again.
-MADE_FROM = [os.path.join(ROOT, "scripts", "create-db"), os.path.join(ROOT, "scripts", "rota-ini.sh"),
-             os.path.join(ROOT, "resources", "schema.sql"), os.path.join(ROOT, "resources", "municipios.sql"),
-             os.path.abspath(__file__)]
+MADE_FROM = [os.path.join(ROOT, "scripts", "create-db"), os.path.join(ROOT, "scripts", "create-db-engine.py"),
+             os.path.join(ROOT, "scripts", "rota-ini.sh"), os.path.join(ROOT, "resources", "schema.sql"),
+             os.path.join(ROOT, "resources", "municipios.sql"), os.path.abspath(__file__)]
 FIREBIRD_FILES = [shutil.which("isql-fb") or "/usr/bin/isql-fb",
                   "/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins/libEngine12.so"]
 
