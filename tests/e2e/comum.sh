@@ -34,7 +34,11 @@ inicia_trabalho() {
   trap encerra EXIT
 }
 
+# Before a screenshot (programa.sh waits there for a window's first paint).
+antes_da_foto() { :; }
+
 foto() {
+  antes_da_foto
   passo=$((passo + 1))
   scrot --overwrite "$(printf '%s/%s%02d-%s.png' "$FOTOS" "${nome_foto:+$nome_foto-}" "$passo" "$1")"
 }
@@ -82,6 +86,41 @@ espera_sumir() {
     sleep 0.1
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
+}
+
+# What a program without the runners' report (tests/e2e/controles.sh) has
+# drawn is read off the screen: REGIAO is "X,Y,W,H" on it.
+# regiao REGIAO ARQUIVO: that part of the screen into the file.
+regiao() { scrot --overwrite -a "$1" "$2"; }
+
+# espera_mudar REGIAO ANTES O_QUE: until the region shows something other
+# than the file ANTES; O_QUE says what did not happen otherwise.
+espera_mudar() {
+  local fim=$((SECONDS + PRAZO))
+  while regiao "$1" "$trabalho/agora.png" && cmp -s "$2" "$trabalho/agora.png"; do
+    ((SECONDS < fim)) || falha "$3 em ${PRAZO}s"
+    sleep 0.1
+  done
+}
+
+# espera_parada REGIAO: until the region holds still (drawn whole): two
+# screenshots of it in a row alike, the last left in $trabalho/parada.png.
+espera_parada() {
+  local fim=$((SECONDS + PRAZO))
+  regiao "$1" "$trabalho/parada.png"
+  until regiao "$1" "$trabalho/agora.png" && cmp -s "$trabalho/parada.png" "$trabalho/agora.png"; do
+    ((SECONDS < fim)) || falha "a tela não parou de mudar em ${PRAZO}s"
+    mv "$trabalho/agora.png" "$trabalho/parada.png"
+  done
+}
+
+# desenha_ao_clicar X Y O_QUE: a click at X Y that changes the whole screen
+# (a view of the main window), once its change is drawn whole.
+desenha_ao_clicar() {
+  regiao 0,0,1366,768 "$trabalho/antes.png"
+  xdotool mousemove "$1" "$2" click 1
+  espera_mudar 0,0,1366,768 "$trabalho/antes.png" "$3"
+  espera_parada 0,0,1366,768
 }
 
 # The window fits the 1366x768 screen.

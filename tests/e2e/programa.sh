@@ -71,6 +71,7 @@ espera_pintura() {
   local falta=$((pintura_us - $(agora_us)))
   ((falta <= 0)) || sleep "$(printf '%d.%06d' $((falta / 1000000)) $((falta % 1000000)))"
 }
+antes_da_foto() { espera_pintura; }
 
 # Until no pop-up of the program other than the given windows is on screen.
 espera_sem_popup() {

@@ -18,6 +18,10 @@ rede_requisitos() {
   fi
 }
 
+# A window activated waits for its first paint only before a screenshot: the
+# keys and clicks that follow are read in order after it (programa.sh).
+PINTURA_NA_FOTO=1
+
 # The relays run each in a process group of its own (their pids in
 # `relays`), with the connections they forked: the group goes with them.
 # Other helpers the scenario starts are in `avulsos`.

@@ -445,12 +445,22 @@ reabre_com_venda_rapida() {
   tecla Escape
   espera_sumir '^Ajuste da Tela'
   # "DashBoard" answers too: the open register's dashboard in the main
-  # window, refreshed by its timer without an error.
+  # window. A line cancelled once it is drawn shows on its cancellations'
+  # grid at the timer's next refresh, without an error.
+  local grade=4,652,1358,92  # the cancellations' grid
+  regiao "$grade" "$trabalho/antes.png"
   clica 601 58
-  sleep 6
+  espera_mudar "$grade" "$trabalho/antes.png" "o DashBoard não apareceu"
+  espera_parada "$grade"
+  sql "insert into pedidoscanc (codigo, data, hora, cliente, garcon, produto, quantidade, punitario, ptotal, mesa,
+         datacanc, horacanc, responsavel, caixa, terminal)
+       select 9001, current_date, current_time, 5, 1, 3, 1, 12, 12, 0, current_date, current_time, 'ADMIN',
+         max(codigo), 1 from caixa where sit = 'A';
+       commit;" > /dev/null
+  espera_mudar "$grade" "$trabalho/parada.png" "o DashBoard não mostrou o cancelamento novo"
   foto dashboard
   xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1 && falha "o DashBoard mostrou um erro"
-  true
+  sql "delete from pedidoscanc where codigo = 9001; commit;" > /dev/null
 }
 
 # F12 on the quick sale processes the order: the tab's payment follows.
