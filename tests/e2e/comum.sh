@@ -49,6 +49,19 @@ falha() {
   exit 1
 }
 
+# The polls pause without a process of their own (a `sleep` each time costs
+# a process start, which a loaded machine pays dearly): a read that waits on
+# a pipe nobody writes to until its time is up.
+exec {pausa_fd}<> <(:)
+pausa() { read -r -t "$1" -u "$pausa_fd" _ || true; }
+
+# pausa_us N: N microseconds.
+pausa_us() {
+  local s
+  printf -v s '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
+  pausa "$s"
+}
+
 # Microseconds since the epoch, whatever the locale's decimal mark (pt_BR
 # writes EPOCHREALTIME with a comma, which arithmetic reads as its comma
 # operator: the seconds would be lost).
@@ -61,7 +74,7 @@ ate() {
   shift
   until "$@" > /dev/null 2>&1; do
     ((SECONDS < fim)) || falha "$oque em ${PRAZO}s"
-    sleep 0.1
+    pausa 0.1
   done
 }
 
@@ -73,7 +86,7 @@ espera_janela() {
     w="$(xdotool search --limit 1 --onlyvisible --name "$padrao" 2> /dev/null)" || true
     [[ -n "$w" ]] && { echo "$w"; return 0; }
     [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
@@ -83,7 +96,7 @@ espera_sumir() {
   local padrao="$1" fim=$((SECONDS + PRAZO))
   while ((SECONDS < fim)); do
     xdotool search --onlyvisible --name "$padrao" > /dev/null 2>&1 || return 0
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
@@ -99,7 +112,7 @@ espera_mudar() {
   local fim=$((SECONDS + PRAZO))
   while regiao "$1" "$trabalho/agora.png" && cmp -s "$2" "$trabalho/agora.png"; do
     ((SECONDS < fim)) || falha "$3 em ${PRAZO}s"
-    sleep 0.1
+    pausa 0.1
   done
 }
 

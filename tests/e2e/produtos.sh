@@ -87,7 +87,7 @@ terminou() {
   local fim=$((SECONDS + PRAZO))
   while kill -0 "$form_pid" 2> /dev/null; do
     ((SECONDS < fim)) || falha "a janela de $1 não fechou"
-    sleep 0.1
+    pausa 0.1
   done
   wait "$form_pid" || falha "$1 terminou com erro: $(cat "$trabalho/$1.log")"
   form_pid=""

@@ -85,7 +85,7 @@ espera() {
       [[ "$w" != "$exceto" ]] && { echo "$w"; return 0; }
     done
     [[ -n "$pdv_pid" ]] && ! kill -0 "$pdv_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
@@ -99,7 +99,7 @@ espera_sumir() {
       [[ "$w" != "$exceto" ]] && resta="$w"
     done
     [[ -z "$resta" ]] && return 0
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
@@ -109,7 +109,7 @@ espera_altura() {
   local fim=$((SECONDS + PRAZO))
   until xdotool getwindowgeometry --shell "$1" | grep -qx "HEIGHT=$2"; do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$1") não ficou com altura $2"
-    sleep 0.1
+    pausa 0.1
   done
 }
 
@@ -163,7 +163,7 @@ fim=$((SECONDS + PRAZO))
 until grep -qx pronto "$trabalho/autoridade.log"; do
   kill -0 "$autoridade_pid" 2> /dev/null || falha "a autoridade fiscal terminou: $(cat "$trabalho/autoridade.log")"
   ((SECONDS < fim)) || falha "a autoridade fiscal não ficou pronta em ${PRAZO}s"
-  sleep 0.1
+  pausa 0.1
 done
 
 # Whether the process $1 has ended.
@@ -616,7 +616,7 @@ espera_popup() {
     for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
       [[ " $* " != *" $w "* ]] && return 0
     done
-    sleep 0.1
+    pausa 0.1
   done
   falha "o menu não abriu em ${PRAZO}s"
 }
