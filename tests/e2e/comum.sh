@@ -34,7 +34,11 @@ inicia_trabalho() {
   trap encerra EXIT
 }
 
+# Before a screenshot (programa.sh waits there for a window's first paint).
+antes_da_foto() { :; }
+
 foto() {
+  antes_da_foto
   passo=$((passo + 1))
   scrot --overwrite "$(printf '%s/%s%02d-%s.png' "$FOTOS" "${nome_foto:+$nome_foto-}" "$passo" "$1")"
 }
@@ -43,6 +47,19 @@ falha() {
   echo "FALHOU${nome_foto:+ ($nome_foto)}: $*" >&2
   foto falha || true
   exit 1
+}
+
+# The polls pause without a process of their own (a `sleep` each time costs
+# a process start, which a loaded machine pays dearly): a read that waits on
+# a pipe nobody writes to until its time is up.
+exec {pausa_fd}<> <(:)
+pausa() { read -r -t "$1" -u "$pausa_fd" _ || true; }
+
+# pausa_us N: N microseconds.
+pausa_us() {
+  local s
+  printf -v s '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000))
+  pausa "$s"
 }
 
 # Microseconds since the epoch, whatever the locale's decimal mark (pt_BR
@@ -57,7 +74,7 @@ ate() {
   shift
   until "$@" > /dev/null 2>&1; do
     ((SECONDS < fim)) || falha "$oque em ${PRAZO}s"
-    sleep 0.1
+    pausa 0.1
   done
 }
 
@@ -69,7 +86,7 @@ espera_janela() {
     w="$(xdotool search --limit 1 --onlyvisible --name "$padrao" 2> /dev/null)" || true
     [[ -n "$w" ]] && { echo "$w"; return 0; }
     [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
@@ -79,9 +96,44 @@ espera_sumir() {
   local padrao="$1" fim=$((SECONDS + PRAZO))
   while ((SECONDS < fim)); do
     xdotool search --onlyvisible --name "$padrao" > /dev/null 2>&1 || return 0
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
+}
+
+# What a program without the runners' report (tests/e2e/controles.sh) has
+# drawn is read off the screen: REGIAO is "X,Y,W,H" on it.
+# regiao REGIAO ARQUIVO: that part of the screen into the file.
+regiao() { scrot --overwrite -a "$1" "$2"; }
+
+# espera_mudar REGIAO ANTES O_QUE: until the region shows something other
+# than the file ANTES; O_QUE says what did not happen otherwise.
+espera_mudar() {
+  local fim=$((SECONDS + PRAZO))
+  while regiao "$1" "$trabalho/agora.png" && cmp -s "$2" "$trabalho/agora.png"; do
+    ((SECONDS < fim)) || falha "$3 em ${PRAZO}s"
+    pausa 0.1
+  done
+}
+
+# espera_parada REGIAO: until the region holds still (drawn whole): two
+# screenshots of it in a row alike, the last left in $trabalho/parada.png.
+espera_parada() {
+  local fim=$((SECONDS + PRAZO))
+  regiao "$1" "$trabalho/parada.png"
+  until regiao "$1" "$trabalho/agora.png" && cmp -s "$trabalho/parada.png" "$trabalho/agora.png"; do
+    ((SECONDS < fim)) || falha "a tela não parou de mudar em ${PRAZO}s"
+    mv "$trabalho/agora.png" "$trabalho/parada.png"
+  done
+}
+
+# desenha_ao_clicar X Y O_QUE: a click at X Y that changes the whole screen
+# (a view of the main window), once its change is drawn whole.
+desenha_ao_clicar() {
+  regiao 0,0,1366,768 "$trabalho/antes.png"
+  xdotool mousemove "$1" "$2" click 1
+  espera_mudar 0,0,1366,768 "$trabalho/antes.png" "$3"
+  espera_parada 0,0,1366,768
 }
 
 # The window fits the 1366x768 screen.

@@ -10,7 +10,7 @@ ponto() {
   while ((SECONDS < fim)); do
     linha="$(grep -m1 "^$nome " "$trabalho/posicoes" 2> /dev/null || true)"
     [[ -n "$linha" ]] && { echo "${linha#* }"; return 0; }
-    sleep 0.1
+    pausa 0.1
   done
   falha "o controle '$nome' não ficou visível"
 }
@@ -52,7 +52,7 @@ processado() {
       fi
     fi
     [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && return 0
-    sleep 0.02
+    pausa 0.02
   done
   falha "o formulário não atendeu em ${PRAZO}s"
 }
@@ -62,7 +62,7 @@ pintada() {
   local fim=$((SECONDS + PRAZO))
   until le_estado && [[ "$expostas" == *" $(($1)) "* ]]; do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$1") não foi desenhada em ${PRAZO}s"
-    sleep 0.02
+    pausa 0.02
   done
   processado
 }
@@ -77,7 +77,7 @@ espera_expostas() {
       ((${#n} - 1 >= $1)) && break
     fi
     ((SECONDS < fim)) || falha "esperava $1 janelas desenhadas em ${PRAZO}s"
-    sleep 0.02
+    pausa 0.02
   done
   processado
 }
@@ -116,7 +116,7 @@ fora_do_duplo() {
   local dx=$(($1 - ux)) dy=$(($2 - uy))
   ((${dx#-} + ${dy#-} > duplo_px)) && return 0
   falta=$(((duplo_ms + 50) * 1000 - ($(agora_us) - ultimo_us)))
-  ((falta <= 0)) || sleep "$(printf '%d.%06d' $((falta / 1000000)) $((falta % 1000000)))"
+  ((falta <= 0)) || pausa_us "$falta"
 }
 
 clica() {

@@ -20,23 +20,66 @@ inicia_trabalho pdv-produtos
 
 # shellcheck source=tests/e2e/programa.sh
 source "$(dirname "${BASH_SOURCE[0]}")/programa.sh"
+# The runner tells how far it has got (processado, pintada): the script waits
+# on that, never for a fixed time.
+# shellcheck source=tests/e2e/controles.sh
+source "$(dirname "${BASH_SOURCE[0]}")/controles.sh"
+
+# A click at the screen point X Y, once handled; a click at the last click's
+# spot waits out the double-click interval first (the rule in controles.sh).
+clica_em() {
+  fora_do_duplo "$1" "$2"
+  xdotool mousemove "$1" "$2" click 1
+  processado
+  clicou "$1" "$2"
+}
 
 # Clicks at a point of the window's client area.
 clica() {
-  local w="$1" x="$2" y="$3" X Y
+  local w="$1" x="$2" y="$3" WINDOW X Y WIDTH HEIGHT SCREEN
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  xdotool mousemove $((X + x)) $((Y + y)) click 1
-  sleep 0.2
+  clica_em $((X + x)) $((Y + y))
 }
-tecla() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
-digita() { xdotool type --delay 40 "$1"; sleep 0.2; }
 
-# Starts TELAS with a window class and returns its window, active.
+# Clicks at a point of the window's inside (xdotool's --window), X from its
+# right edge when negative (the registration forms open as wide as their
+# lists need).
+clica_na() {
+  local janela="$1" x="$2" y="$3" WINDOW X Y WIDTH HEIGHT SCREEN
+  if ((x < 0)); then
+    eval "$(xdotool getwindowgeometry --shell "$janela")"
+    x=$((WIDTH + x))
+  fi
+  eval "$(xdotool mousemove --window "$janela" "$x" "$y" getmouselocation --shell)"
+  fora_do_duplo "$X" "$Y"
+  xdotool click 1
+  processado
+  clicou "$X" "$Y"
+}
+
+# The keys are read in order after what came before: only a screenshot waits
+# for them to be handled and drawn.
+mostra() {
+  processado
+  foto "$1"
+}
+
+# A window of the runner other than the form, once focused and drawn.
+espera_dialogo() {
+  local w
+  w="$(espera_janela "$1")"
+  ativa "$w" 0
+  pintada "$w"
+}
+
+# Starts TELAS with a window class and returns its window, active and drawn.
 abre() {
-  "$TELAS" "$1" > "$trabalho/$1.log" 2>&1 &
+  rm -f "$trabalho/posicoes"
+  "$TELAS" "$1" "$trabalho/posicoes" > "$trabalho/$1.log" 2>&1 &
   form_pid=$!
   janela="$(espera_janela "$2")"
-  ativa "$janela" 0.3
+  ativa "$janela" 0
+  pintada "$janela"
 }
 
 # The program ended by itself (its window closed) with success.
@@ -44,7 +87,7 @@ terminou() {
   local fim=$((SECONDS + PRAZO))
   while kill -0 "$form_pid" 2> /dev/null; do
     ((SECONDS < fim)) || falha "a janela de $1 não fechou"
-    sleep 0.1
+    pausa 0.1
   done
   wait "$form_pid" || falha "$1 terminou com erro: $(cat "$trabalho/$1.log")"
   form_pid=""
@@ -56,50 +99,49 @@ inicia_tela
 # Points are given from the window position xdotool reports.
 
 abre TfPesqNCM "^Pesquisa NCM"
-foto ncm-aberta
+mostra ncm-aberta
 clica "$janela" 426 97
 digita "água"
 tecla Return
-foto ncm-agua
+mostra ncm-agua
 clica "$janela" 659 124  # the title "Federal": ascending, then descending
 clica "$janela" 659 124
 tecla Down
-foto ncm-ordenada-desc
+mostra ncm-ordenada-desc
 clica "$janela" 947 97  # "Teclado"
-foto ncm-teclado
+mostra ncm-teclado
 clica "$janela" 861 97  # "Selecionar"
 terminou TfPesqNCM
 
 abre TfPesqCEST "^Pesquisa CEST"
-foto cest-aberta-com-ncm
+mostra cest-aberta-com-ncm
 tecla alt+d              # option "Descrição"
 clica "$janela" 426 97
 tecla ctrl+a
 digita "cerveja"
 tecla Return
-foto cest-cerveja
+mostra cest-cerveja
 tecla Escape
 terminou TfPesqCEST
 
 abre TfPesqCFOP "^Pesquisa CFOP"
-foto cfop-aberta
+mostra cfop-aberta
 tecla Escape
 terminou TfPesqCFOP
 
 abre TfPesqFiscal "^Pesquisa Base Fiscal"
-foto fiscal-aberta
+mostra fiscal-aberta
 tecla Escape
 terminou TfPesqFiscal
 
 abre TfPesqProdutosCombo "^Pesquisa Produtos"
 tecla Return  # every product; stock 0 or less in red
-foto combo-todos
+mostra combo-todos
 tecla Down
 tecla Down
 tecla Return
-q="$(espera_janela "^Informe a quantidade")"
-ativa "$q" 0.3
-foto combo-quantidade
+espera_dialogo "^Informe a quantidade"
+mostra combo-quantidade
 digita "2"
 tecla Return
 terminou TfPesqProdutosCombo
@@ -107,7 +149,7 @@ terminou TfPesqProdutosCombo
 abre TfPesqCidades "^Pesquisa Cidades"
 digita "maca"
 tecla Return
-foto cidades-maca
+mostra cidades-maca
 tecla Escape
 terminou TfPesqCidades
 
@@ -116,31 +158,31 @@ terminou TfPesqCidades
 # window's right edge.
 
 abre TfcadProdutos "^Produtos$"
-foto produtos-consulta
+mostra produtos-consulta
 clica "$janela" 86 62      # page "Cadastro"
-clica_na "$janela" -97 135; sleep 0.2  # "Alterar"
+clica_na "$janela" -97 135  # "Alterar"
 clica "$janela" 433 268    # "% Lucro": the sale price follows
 tecla ctrl+a
 digita "50"
 clica "$janela" 41 537     # "Produto tipo Pizza": the size prices appear
-foto produtos-preco-e-pizza
-clica_na "$janela" -97 95; sleep 0.2   # "Gravar"
-clica_na "$janela" -97 255; sleep 0.2  # "Relatórios"
-foto produtos-relatorios
+mostra produtos-preco-e-pizza
+clica_na "$janela" -97 95   # "Gravar"
+clica_na "$janela" -97 255  # "Relatórios": its menu
+espera_expostas 2
+mostra produtos-relatorios
 tecla Down
 tecla Return               # "Listagem do Estoque"
-previa="$(espera_janela "^LISTAGEM DE PRODUTOS")"
-ativa "$previa" 0.3
-foto produtos-listagem
+espera_dialogo "^LISTAGEM DE PRODUTOS"
+mostra produtos-listagem
 tecla Escape
-ativa "$janela" 0.3
-clica_na "$janela" -60 37; sleep 0.2   # "Fechar"
+ativa "$janela" 0
+clica_na "$janela" -60 37   # "Fechar"
 terminou TfcadProdutos
 
 abre Tfcad_fiscal "^Dados Fiscais$"
-foto fiscal-consulta
+mostra fiscal-consulta
 clica "$janela" 86 62
-foto fiscal-cadastro
+mostra fiscal-cadastro
 tecla Escape
 terminou Tfcad_fiscal
 

@@ -58,7 +58,7 @@ ativa() {
   while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
     xdotool windowactivate "$w" 2> /dev/null || true
-    sleep 0.1
+    pausa 0.1
   done
   frac="${pausa#*.}000000"
   [[ "$pausa" == *.* ]] || frac=000000
@@ -69,8 +69,9 @@ ativa() {
 # Until the first paint of the window last activated is done.
 espera_pintura() {
   local falta=$((pintura_us - $(agora_us)))
-  ((falta <= 0)) || sleep "$(printf '%d.%06d' $((falta / 1000000)) $((falta % 1000000)))"
+  ((falta <= 0)) || pausa_us "$falta"
 }
+antes_da_foto() { espera_pintura; }
 
 # Until no pop-up of the program other than the given windows is on screen.
 espera_sem_popup() {
@@ -81,7 +82,7 @@ espera_sem_popup() {
       [[ " $* " != *" $w "* ]] && resta="$w"
     done
     [[ -z "$resta" ]] && return 0
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela $(xdotool getwindowname "$resta") não fechou em ${PRAZO}s"
 }
@@ -101,6 +102,6 @@ confere() {
     obtido="$(sql "$1")"
     [[ "$obtido" == "$2" ]] && return 0
     ((SECONDS < fim)) || falha "$1 => '$obtido', esperado '$2'"
-    sleep 0.2
+    pausa 0.2
   done
 }

@@ -153,7 +153,6 @@ foto outra-comanda-continua-aberta
 tecla Return
 espera_sem_popup "$principal"
 confere "select cliente, produto, quantidade from pedidotemp;" "3 3 1.000"
-clica 1073 58  # Mapa de Pedidos
-sleep 1  # drawn (for the photograph only)
+desenha_ao_clicar 1073 58 "o mapa de pedidos não apareceu"  # Mapa de Pedidos, drawn for the photograph
 foto mapa-so-com-a-comanda-aberta
 echo "recebimento calado: $passo fotos em $FOTOS"

@@ -18,6 +18,10 @@ rede_requisitos() {
   fi
 }
 
+# A window activated waits for its first paint only before a screenshot: the
+# keys and clicks that follow are read in order after it (programa.sh).
+PINTURA_NA_FOTO=1
+
 # The relays run each in a process group of its own (their pids in
 # `relays`), with the connections they forked: the group goes with them.
 # Other helpers the scenario starts are in `avulsos`.
@@ -60,7 +64,7 @@ janela_do_programa() {
       [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
     done
     kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando '$1'"
-    sleep 0.05
+    pausa 0.05
   done
   falha "a janela '$1' não apareceu em ${PRAZO}s"
 }
@@ -73,7 +77,7 @@ ativa_titulo() {
     w="$(espera_janela "$1")"
     xdotool windowactivate "$w" 2> /dev/null || true
     (($(xdotool getactivewindow 2> /dev/null || echo 0) == w)) && { echo "$w"; return 0; }
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$1' não recebeu o foco"
 }
@@ -112,7 +116,7 @@ cria_rede() {
   rede_pid=$!
   until [[ "$(readlink "/proc/$rede_pid/ns/net" 2> /dev/null)" != "$(readlink /proc/self/ns/net)" ]]; do
     kill -0 "$rede_pid" 2> /dev/null || falha "o namespace de rede não foi criado"
-    sleep 0.05
+    pausa 0.05
   done
   na_rede ip link set lo up
 }
@@ -123,7 +127,7 @@ espera_escuta() {
   local fim=$((SECONDS + PRAZO))
   until na_rede ss -ltn 'sport = :3050' | grep -q "$1"; do
     ((SECONDS < fim)) || falha "o repasse não escutou em ${PRAZO}s"
-    sleep 0.05
+    pausa 0.05
   done
 }
 
@@ -166,7 +170,7 @@ espera_na_rede() {
   local fim=$((SECONDS + PRAZO))
   until esperando_na_rede; do
     ((SECONDS < fim)) || falha "o programa não esperou pelo servidor em ${PRAZO}s"
-    sleep 0.05
+    pausa 0.05
   done
 }
 

@@ -293,8 +293,7 @@ ultima="$(sql "select max(pedido) from pedido_terminal where terminal = 1;")"
 [[ -n "$ultima" ]] || falha "o terminal não tem venda fechada"
 sql "delete from prefechamento where tipo = 2; commit;" > /dev/null
 ativa "$principal"
-clica 1073 58  # Mapa de Pedidos
-sleep 1
+desenha_ao_clicar 1073 58 "o mapa de pedidos não apareceu"  # Mapa de Pedidos, drawn for the photograph
 foto mapa-antes-do-ultimo-comprovante
 echo "duvida select count(*) from prefechamento where tipo = 2" >&"${CORTE[1]}"
 clica 1088 695  # Último Comprovante

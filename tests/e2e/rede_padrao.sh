@@ -50,7 +50,7 @@ perda_dita() {
   tecla Return
   while xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1; do
     (($(agora_ms) - ok < TEMPO * 1000)) || falha "$nome: o OK não respondeu em ${TEMPO}s"
-    sleep 0.05
+    pausa 0.05
   done
   echo "$nome: o OK fechou a mensagem em $(($(agora_ms) - ok)) ms"
 }

@@ -1,9 +1,10 @@
 // Opens one back-office window on a fresh database with the demo rows, for
 // the real-display scenario tests/e2e/produtos.sh: the window named on the
 // command line is shown modally (real Qt dialogs, real input) and the
-// program ends when it closes.
+// program ends when it closes. While it runs, ARQUIVO_POSICOES tells the
+// script how far it has got (tests/e2e/PosicoesControles.h).
 //
-//   telas_produtos NOME_DA_CLASSE
+//   telas_produtos NOME_DA_CLASSE ARQUIVO_POSICOES
 #include <QApplication>
 #include <QDialog>
 
@@ -26,11 +27,12 @@
 #include "platform/ui/TraducoesQt.h"
 #include "pos/core/udm.h"
 #include "pos/relatorios/udmrel.h"
+#include "tests/e2e/PosicoesControles.h"
 #include "tests/support/TempDatabase.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: telas_produtos NOME_DA_CLASSE\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: telas_produtos NOME_DA_CLASSE ARQUIVO_POSICOES\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -60,6 +62,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<QDialog> d = janela->second();
-    d->exec();
+    ExecutaMostrandoPosicoes(*d, QString::fromLocal8Bit(argv[2]));
     return 0;
 }

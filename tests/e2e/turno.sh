@@ -85,7 +85,7 @@ espera() {
       [[ "$w" != "$exceto" ]] && { echo "$w"; return 0; }
     done
     [[ -n "$pdv_pid" ]] && ! kill -0 "$pdv_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
@@ -99,7 +99,7 @@ espera_sumir() {
       [[ "$w" != "$exceto" ]] && resta="$w"
     done
     [[ -z "$resta" ]] && return 0
-    sleep 0.1
+    pausa 0.1
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
@@ -109,7 +109,7 @@ espera_altura() {
   local fim=$((SECONDS + PRAZO))
   until xdotool getwindowgeometry --shell "$1" | grep -qx "HEIGHT=$2"; do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$1") não ficou com altura $2"
-    sleep 0.1
+    pausa 0.1
   done
 }
 
@@ -163,7 +163,7 @@ fim=$((SECONDS + PRAZO))
 until grep -qx pronto "$trabalho/autoridade.log"; do
   kill -0 "$autoridade_pid" 2> /dev/null || falha "a autoridade fiscal terminou: $(cat "$trabalho/autoridade.log")"
   ((SECONDS < fim)) || falha "a autoridade fiscal não ficou pronta em ${PRAZO}s"
-  sleep 0.1
+  pausa 0.1
 done
 
 # Whether the process $1 has ended.
@@ -445,12 +445,22 @@ reabre_com_venda_rapida() {
   tecla Escape
   espera_sumir '^Ajuste da Tela'
   # "DashBoard" answers too: the open register's dashboard in the main
-  # window, refreshed by its timer without an error.
+  # window. A line cancelled once it is drawn shows on its cancellations'
+  # grid at the timer's next refresh, without an error.
+  local grade=4,652,1358,92  # the cancellations' grid
+  regiao "$grade" "$trabalho/antes.png"
   clica 601 58
-  sleep 6
+  espera_mudar "$grade" "$trabalho/antes.png" "o DashBoard não apareceu"
+  espera_parada "$grade"
+  sql "insert into pedidoscanc (codigo, data, hora, cliente, garcon, produto, quantidade, punitario, ptotal, mesa,
+         datacanc, horacanc, responsavel, caixa, terminal)
+       select 9001, current_date, current_time, 5, 1, 3, 1, 12, 12, 0, current_date, current_time, 'ADMIN',
+         max(codigo), 1 from caixa where sit = 'A';
+       commit;" > /dev/null
+  espera_mudar "$grade" "$trabalho/parada.png" "o DashBoard não mostrou o cancelamento novo"
   foto dashboard
   xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1 && falha "o DashBoard mostrou um erro"
-  true
+  sql "delete from pedidoscanc where codigo = 9001; commit;" > /dev/null
 }
 
 # F12 on the quick sale processes the order: the tab's payment follows.
@@ -606,7 +616,7 @@ espera_popup() {
     for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
       [[ " $* " != *" $w "* ]] && return 0
     done
-    sleep 0.1
+    pausa 0.1
   done
   falha "o menu não abriu em ${PRAZO}s"
 }

@@ -120,7 +120,7 @@ clica AdvMetroButton1
 fim=$((SECONDS + PRAZO))
 while kill -0 "$form_pid" 2> /dev/null; do
   ((SECONDS < fim)) || falha "o formulário não fechou"
-  sleep 0.1
+  pausa 0.1
 done
 wait "$form_pid" || falha "o formulário terminou com erro: $(cat "$trabalho/erros")"
 form_pid=""
