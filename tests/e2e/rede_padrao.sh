@@ -79,7 +79,7 @@ abre_venda_no_corte() {
         espera_sem_popup "$principal"
         continue 2
       fi
-      sleep 0.1
+      pausa 0.1
     done
     falha "a venda rápida não abriu em ${PRAZO}s"
   done
