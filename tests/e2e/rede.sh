@@ -51,7 +51,7 @@ inicia_cenario_de_rede() {
 }
 
 # The time now, in milliseconds.
-agora_ms() { echo $(($(date +%s%N) / 1000000)); }
+agora_ms() { echo $(($(agora_us) / 1000)); }
 
 # Runs a command in the terminal's network namespace (the process rede_pid).
 na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }

@@ -55,23 +55,21 @@ perda_dita() {
   echo "$nome: o OK fechou a mensagem em $(($(agora_ms) - ok)) ms"
 }
 
-# The colour of the screen's point X Y ("#RRGGBB").
-cor_em() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $3 }'; }
-
 # From the orders map to the quick sale while the server is away. The map's
 # refresh may meet the cut again before the click reaches the program: the
 # program waits on the network, tells the loss, and the click that came
 # meanwhile is dropped under the message. Then the message is answered and
-# the click made again. The quick sale is shown when the title bar takes a
-# colour other than the map's.
+# the click made again. The quick sale is shown when the title bar's point
+# takes a colour other than the map's.
 abre_venda_no_corte() {
-  local mapa tentativa fim
-  mapa="$(cor_em 100 58)"
+  local titulo=100,58,1,1 tentativa fim
+  regiao "$titulo" "$trabalho/mapa.png"
   for tentativa in 1 2 3 4 5; do
     clica 956 58  # Venda Rápida
     fim=$((SECONDS + PRAZO))
     while ((SECONDS < fim)); do
-      [[ "$(cor_em 100 58)" != "$mapa" ]] && return 0
+      regiao "$titulo" "$trabalho/agora.png"
+      cmp -s "$trabalho/mapa.png" "$trabalho/agora.png" || return 0
       if xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1; then
         echo "venda: a atualização do mapa encontrou o corte antes do clique ($tentativa)"
         ativa "$(janela_do_programa '^Erro$')"

@@ -58,14 +58,9 @@ trap encerra EXIT
 
 # ---- steps and screenshots ---------------------------------------------------
 
-passo=0
-# A screenshot after the first paint of the window last activated (ativa).
+# A screenshot (comum.sh) waits for the first paint of the window last
+# activated (ativa); the keys and clicks do not.
 PINTURA_NA_FOTO=1
-foto() {
-  espera_pintura
-  passo=$((passo + 1))
-  scrot --overwrite "$(printf '%s/%02d-%s.png' "$FOTOS" "$passo" "$1")"
-}
 
 falha() {
   echo "FALHOU: $*" >&2

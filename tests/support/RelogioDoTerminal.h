@@ -5,19 +5,18 @@
 // that opens on "today" would list nothing a fixture wrote with them. The
 // terminal writes its own clock, as the program does.
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "platform/DateTime.h"
+#include "platform/db/DbValue.h"
 
 // `sql` with every CURRENT_DATE and CURRENT_TIME (CURRENT_TIMESTAMP left as
 // it stands) read at this terminal's clock, as literals.
 inline std::string NoRelogioDoTerminal(std::string sql) {
-    const TDateParts agora = DecodeDateTime(Now());
-    char dia[24], hora[24];
-    std::snprintf(dia, sizeof dia, "date '%04d-%02d-%02d'", agora.year, agora.month, agora.day);
-    std::snprintf(hora, sizeof hora, "time '%02d:%02d:%02d'", agora.hour, agora.minute, agora.second);
+    const TDateTime agora = Now();
+    const std::string dia = "date '" + TDbValue::DateValue(agora).AsString() + "'";
+    const std::string hora = "time '" + TDbValue::TimeValue(agora).AsString() + "'";
     for (const auto& [palavra, literal] : {std::pair<std::string, std::string>{"current_date", dia},
                                            std::pair<std::string, std::string>{"current_time", hora}}) {
         for (std::size_t p = sql.find(palavra); p != std::string::npos; p = sql.find(palavra, p)) {
