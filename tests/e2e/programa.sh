@@ -21,7 +21,8 @@ prepara_programa() {
   chmod 710 "$pasta"
   cp "$PDV" "$pasta/pdv"
   banco="$pasta/DADOS/VANTORA.FDB"
-  PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 "$ROOT/scripts/create-db" "$banco" --demo > /dev/null
+  PDV_BIN="$(dirname "$PDVSENHA")" PDV_ADMIN_PASSWORD=1234 \
+    python3 "$ROOT/tests/scripts/guardado.py" "${PDV_BANCOS_GUARDADOS:-$trabalho/guardado}" "$banco" --demo
   chmod 755 "$pasta/DADOS"
 }
 

@@ -22,10 +22,10 @@ import concurrent.futures
 import contextlib
 import difflib
 import fcntl
+import functools
 import hashlib
 import importlib.machinery
 import importlib.util
-import json
 import os
 import pwd
 import re
@@ -39,6 +39,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import guardado
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 UPGRADE = os.path.join(ROOT, "scripts", "upgrade-db")
@@ -202,8 +204,9 @@ def create(path, schema_text, towns):
     script = (f"SET NAMES UTF8;\nCREATE DATABASE '{target}' USER 'SYSDBA' PAGE_SIZE 8192 "
               f"DEFAULT CHARACTER SET WIN1252;\n{schema_text}\nCOMMIT;\n")
     if towns:
-        with open(os.path.join(ROOT, "resources", "municipios.sql"), encoding="utf-8") as f:
-            script += f.read()
+        # resources/municipios.sql's rows, sent as the upgrade sends the towns it adds.
+        script += "SET TERM ^ ;\n" + "".join(b + "^\n" for b in upgrade_module().missing_towns(set())) + \
+            "SET TERM ; ^\nCOMMIT;\n"
     result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"], input=script + COLUMNS, capture_output=True,
                             text=True, env=SERVER_ENV or ENV)
     if result.returncode != 0:
@@ -322,6 +325,7 @@ def dump(database, tables):
 # ---------------------------------------------------------------------------
 # What an upgraded database must be
 
+@functools.cache
 def upgrade_module():
     """scripts/upgrade-db loaded as a module, to read its tables."""
     loader = importlib.machinery.SourceFileLoader("upgrade_db", UPGRADE)
@@ -419,67 +423,26 @@ def check_upgraded(label, database, before, seeds, new_structure, flags=""):
 
 
 # A folder where the entries of the suite keep the new database they all start from (CTest names one in the
-# build tree): made once by the first entry that needs it, copied by the others.
-SAVED = os.environ.get("PDV_UPGRADE_DB_NOVO")
-# What the new database and what the test reads of it come from: a change of any makes it again.
-MADE_FROM = [os.path.join(ROOT, "scripts", "create-db"), os.path.join(ROOT, "scripts", "create-db-engine.py"),
-             os.path.join(ROOT, "scripts", "rota-ini.sh"), os.path.join(ROOT, "resources", "schema.sql"),
-             os.path.join(ROOT, "resources", "municipios.sql"), os.path.abspath(__file__)]
-FIREBIRD_FILES = [shutil.which("isql-fb") or "/usr/bin/isql-fb",
-                  "/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins/libEngine12.so"]
+# build tree): made once by the first entry that needs it, copied by the others (tests/scripts/guardado.py).
+SAVED = os.environ.get("PDV_BANCOS_GUARDADOS")
 
 
-def made_from():
-    """A digest of the files the new database and its reading come from, and of the Firebird it is made with."""
-    h = hashlib.sha256()
-    for path in MADE_FROM:
-        with open(path, "rb") as f:
-            h.update(hashlib.sha256(f.read()).digest())
-    for path in FIREBIRD_FILES:
-        with contextlib.suppress(OSError):
-            info = os.stat(path)
-            h.update(f"{path} {info.st_size} {info.st_mtime_ns}".encode())
-    return h.hexdigest()
-
-
-def made_new(path, keep=None):
-    """create-db's database at `path` (the server's user's file), a copy of it at `keep` when given (made before
-    any engine opened it), its structure and its rows {"columns", "rows"}."""
-    subprocess.run(["bash", os.path.join(ROOT, "scripts", "create-db"), path], check=True,
-                   capture_output=True, env=ENV)
-    if keep:
-        shutil.copyfile(path, keep + ".novo")
-        os.replace(keep + ".novo", keep)
+def read_new(path):
+    """The structure of a new database (the server's user's file) and its rows {"columns", "rows"}."""
     server_owned(path)
     cols = columns(path)
-    return structure(path), {"columns": cols, "rows": dump(path, cols)}
+    return [structure(path), {"columns": cols, "rows": dump(path, cols)}]
 
 
 def new_database(work):
     """A database as create-db makes it today (novo.fdb in `work`, the server's user's file), its structure and
-    its rows {"columns", "rows"}. Where the suite keeps one (SAVED) made from the same files, it is a copy of
-    that one; else it is made (and kept there for the next entries, untouched by any engine)."""
+    its rows {"columns", "rows"}: a copy of the one the suite keeps (SAVED) when made from the same files and
+    read by this same test, else made (and kept there for the next entries). By hand, without SAVED, it is
+    made in `work`."""
     path = os.path.join(work, "novo.fdb")
-    if not SAVED:
-        return (path, *made_new(path))
-    os.makedirs(SAVED, exist_ok=True)
-    kept, facts_path, key = os.path.join(SAVED, "novo.fdb"), os.path.join(SAVED, "novo.json"), made_from()
-    with open(os.path.join(SAVED, "trava"), "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        facts = None
-        with contextlib.suppress(OSError, ValueError):
-            with open(facts_path, encoding="utf-8") as f:
-                facts = json.load(f)
-        if facts and facts.get("feito_de") == key and os.path.isfile(kept):
-            copy_of(kept, path)
-            return path, facts["estrutura"], facts["linhas"]
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(facts_path)
-        new_structure, rows = made_new(path, kept)
-        with open(facts_path + ".novo", "w", encoding="utf-8") as f:
-            json.dump({"feito_de": key, "estrutura": new_structure, "linhas": rows}, f)
-        os.replace(facts_path + ".novo", facts_path)
-        return path, new_structure, rows
+    new_structure, rows = guardado.banco_do_create_db(SAVED or os.path.join(work, "guardado"), path,
+                                                      fontes=[os.path.abspath(__file__)], le=read_new, env=ENV)
+    return server_owned(path), new_structure, rows
 
 
 def versions(first, last):

@@ -42,6 +42,11 @@ protected:
         NFCeFixture::TearDown();
         instalacao_.reset();
     }
+    // Order 1357: two lines (2 × R$ 10,00 and 1 × R$ 30,00) paid R$ 50,00;
+    // its NFC-e is nº 42 of series 2 (the settings row's last is 41).
+    static constexpr int Pedido1357 = 1357;
+    static void GravaPedido1357() { Pedido(Pedido1357, {{1, "2", "10", "20"}, {2, "1", "30", "30"}}, {{1, "50"}}); }
+
     // The company's fiscal settings as a shop in São Paulo keeps them.
     void ConfiguraEmpresa() const { Grava(SqlEmpresa(instalacao_->Pasta(), instalacao_->Pki(), 2)); }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int Pedido1357 = 1357;
 // The number the issue draws (the settings row's last is 41) and its series.
 const char* const Qual = "A NFC-e nº 42 (série 2) do pedido 1357";
 
@@ -29,7 +28,7 @@ protected:
         ComLigacaoCalada::SetUp();
         if (NaCopia() || IsSkipped()) return;
         Grava("delete from nfce_impressao");
-        Pedido(Pedido1357, {{1, "2", "10", "20"}, {2, "1", "30", "30"}}, {{1, "50"}});
+        GravaPedido1357();
     }
 
     // The cashier issues the order's NFC-e (from the close-out, under the

@@ -23,9 +23,6 @@ namespace {
 
 using TModo = TAutoridadeFiscalTeste::TModo;
 
-// An order of 1357 with an authorised NFC-e, nº 42 of series 2.
-constexpr int Pedido1357 = 1357;
-
 struct TCaso {
     const char* nome;
     // The NFC-e written to be sent later (not issued at once), then sent
@@ -51,7 +48,7 @@ protected:
         ComRepasse::SetUp();
         if (IsSkipped()) return;
         GravaTodos({"delete from nfce_impressao"});
-        Pedido(Pedido1357, {{1, "2", "10", "20"}, {2, "1", "30", "30"}}, {{1, "50"}});
+        GravaPedido1357();
     }
 };
 
