@@ -127,11 +127,23 @@ espera_parada() {
   done
 }
 
+# clique [MOUSEMOVE_ARGS]: one left click, the pointer first moved as xdotool's
+# mousemove is told (nothing given: where it is). xdotool's click sleeps its
+# --delay, 100 ms, after the last click too; none here: what follows a click
+# waits for what the click does, never for time.
+clique() {
+  if (($#)); then
+    xdotool mousemove "$@" click --delay 0 1
+  else
+    xdotool click --delay 0 1
+  fi
+}
+
 # desenha_ao_clicar X Y O_QUE: a click at X Y that changes the whole screen
 # (a view of the main window), once its change is drawn whole.
 desenha_ao_clicar() {
   regiao 0,0,1366,768 "$trabalho/antes.png"
-  xdotool mousemove "$1" "$2" click 1
+  clique "$1" "$2"
   espera_mudar 0,0,1366,768 "$trabalho/antes.png" "$3"
   espera_parada 0,0,1366,768
 }

@@ -125,7 +125,7 @@ clica() {
   # shellcheck disable=SC2086
   fora_do_duplo $xy
   # shellcheck disable=SC2086
-  xdotool mousemove $xy click 1
+  clique $xy
   processado
   # shellcheck disable=SC2086
   clicou $xy

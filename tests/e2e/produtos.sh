@@ -29,7 +29,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/controles.sh"
 # spot waits out the double-click interval first (the rule in controles.sh).
 clica_em() {
   fora_do_duplo "$1" "$2"
-  xdotool mousemove "$1" "$2" click 1
+  clique "$1" "$2"
   processado
   clicou "$1" "$2"
 }
@@ -52,7 +52,7 @@ clica_na() {
   fi
   eval "$(xdotool mousemove --window "$janela" "$x" "$y" getmouselocation --shell)"
   fora_do_duplo "$X" "$Y"
-  xdotool click 1
+  clique
   processado
   clicou "$X" "$Y"
 }

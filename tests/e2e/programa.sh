@@ -33,7 +33,7 @@ escreve_rota_ini() {
     > "$pasta/rota.ini")
 }
 
-clica() { xdotool mousemove "$1" "$2" click 1; }
+clica() { clique "$1" "$2"; }
 tecla() { xdotool key --clearmodifiers "$@"; }
 digita() { xdotool type --delay 40 "$1"; }
 
@@ -46,7 +46,7 @@ clica_na() {
     eval "$(xdotool getwindowgeometry --shell "$janela")"
     x=$((WIDTH + x))
   fi
-  xdotool mousemove --window "$janela" "$x" "$y" click 1
+  clique --window "$janela" "$x" "$y"
 }
 
 # A window is shown, has the input focus and has painted (after its first

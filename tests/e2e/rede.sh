@@ -87,7 +87,7 @@ ativa_titulo() {
 entra_e_abre_caixa() {
   local w
   w="$(ativa_titulo '^Acesso ao Sistema')"
-  xdotool mousemove --window "$w" 380 191 click 1  # Usuário
+  clique --window "$w" 380 191  # Usuário
   digita admin
   tecla Return
   digita 1234

@@ -322,19 +322,19 @@ confere "select count(*) from prefechamento where tipo = 2;" "1"
 ativa "$principal"
 clica 1306 58  # Configurações
 menu="$(ativa_titulo '^Menu Gerencial')"
-xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
+clique --window "$menu" 107 362  # Caixas
 caixas="$(ativa_titulo '^Caixas$')"
-xdotool mousemove --window "$caixas" 1122 53 click 1  # Sangria/Suprimento
-xdotool mousemove --window "$caixas" 59 189 click 1  # Novo
-xdotool mousemove --window "$caixas" 1130 116 click 1  # Entrada
-xdotool mousemove --window "$caixas" 577 125 click 1  # Descrição
+clique --window "$caixas" 1122 53  # Sangria/Suprimento
+clique --window "$caixas" 59 189  # Novo
+clique --window "$caixas" 1130 116  # Entrada
+clique --window "$caixas" 577 125  # Descrição
 digita reforco
-xdotool mousemove --window "$caixas" 677 152 click 1  # Valor
+clique --window "$caixas" 677 152  # Valor
 tecla ctrl+a
 digita 50,00
 foto entrada-digitada
 echo "select count(*) from sangria where descricao = 'REFORCO'" >&"${CORTE[1]}"
-xdotool mousemove --window "$caixas" 59 189 click 1  # Gravar
+clique --window "$caixas" 59 189  # Gravar
 w="$(janela_do_programa '^PDV Vantora$')"  # "A entrada de R$ 50,00 foi gravada (a conexão caiu depois da gravação)."
 espera_corte "da entrada"
 ativa "$w"

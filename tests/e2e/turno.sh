@@ -214,7 +214,7 @@ read -r x y < <(canto "$w")
 ((y >= 0 && y + 535 <= 768)) || falha "o login com o teclado sai da tela (y = $y)"
 tecla Return  # on the focused "Teclado": the keyboard goes away
 espera_altura "$w" 300
-xdotool mousemove --window "$w" 380 191 click 1  # Usuário
+clique --window "$w" 380 191  # Usuário
 digita admin
 tecla Return
 digita 1234
@@ -626,7 +626,7 @@ abre_caixas() {
   clica 1306 58
   menu="$(espera '^Menu Gerencial')"
   ativa "$menu"
-  xdotool mousemove --window "$menu" 107 362 click 1  # Caixas
+  clique --window "$menu" 107 362  # Caixas
   caixas="$(espera '^Caixas$')"
   ativa "$caixas"
 }
@@ -652,8 +652,8 @@ cancelamentos_inteiros() {
        insert into vendaexcluida_itens (venda, produto, punitario, quantidade, ptotal, garcon) values (1, 99, 6, 2, 12, 0);
        commit;" > /dev/null
   abre_caixas
-  xdotool mousemove --window "$caixas" 760 53 click 1  # Resumo dos Cancelamentos
-  xdotool mousemove --window "$caixas" 60 330 click 1  # the deleted sale
+  clique --window "$caixas" 760 53  # Resumo dos Cancelamentos
+  clique --window "$caixas" 60 330  # the deleted sale
   foto cancelamentos-colunas-inteiras
   fecha_caixas
 }
@@ -662,12 +662,12 @@ dialogo_do_qt_em_portugues() {
   local w previa
   abre_caixas
   foto caixas
-  xdotool mousemove --window "$caixas" 409 100 click 1  # Imprimir: its menu
+  clique --window "$caixas" 409 100  # Imprimir: its menu
   espera_popup "$principal" "$menu" "$caixas"
-  xdotool mousemove --window "$caixas" 429 145 click 1  # Relatório A4 of the selected register
+  clique --window "$caixas" 429 145  # Relatório A4 of the selected register
   previa="$(espera '^Relatório do Caixa$')"
   ativa "$previa"
-  xdotool mousemove --window "$previa" 637 17 click 1  # the preview's printer
+  clique --window "$previa" 637 17  # the preview's printer
   w="$(espera '^Imprimir$')"
   ativa "$w"
   foto dialogo-imprimir-do-qt
@@ -869,7 +869,7 @@ exclui_venda_recusada() {
   local w
   # Refused: its error answered, the consultation still on screen.
   recusa() {
-    xdotool mousemove --window "$caixas" 262 396 click 1  # Excluir Venda
+    clique --window "$caixas" 262 396  # Excluir Venda
     w="$(espera '^Erro$')"
     ativa "$w"
     foto "$1"
@@ -878,13 +878,13 @@ exclui_venda_recusada() {
     ativa "$caixas"
   }
   abre_caixas
-  xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas: register 1's sale
+  clique --window "$caixas" 451 53  # Resumo das Vendas: register 1's sale
   recusa excluir-venda-do-caixa-fechado  # "Caixa já fechado!"
   confere "select count(*), max(c.total) from pedido p join caixa c on c.codigo = p.caixa where c.codigo = 1;" "1 33.00"
-  xdotool mousemove --window "$caixas" 60 53 click 1  # Consulta
-  xdotool mousemove --window "$caixas" 60 234 click 1  # register 4, open
-  xdotool mousemove --window "$caixas" 451 53 click 1  # Resumo das Vendas
-  xdotool mousemove --window "$caixas" 76 197 click 1  # tab 2's order (after the water's), its NFC-e authorised
+  clique --window "$caixas" 60 53  # Consulta
+  clique --window "$caixas" 60 234  # register 4, open
+  clique --window "$caixas" 451 53  # Resumo das Vendas
+  clique --window "$caixas" 76 197  # tab 2's order (after the water's), its NFC-e authorised
   foto vendas-do-caixa-aberto
   recusa excluir-venda-com-nfce-autorizada  # "… tem a NFC-e nº 1 autorizada. Cancele a NFC-e …"
   confere "select count(*) from pedido p join nfce n on n.pedido = p.codigo where n.status = 'A';" "1"

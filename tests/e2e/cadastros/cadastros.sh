@@ -89,7 +89,7 @@ cenario() {
     local xy
     xy="$(ponto dbimgFOTO)"
     # shellcheck disable=SC2086
-    xdotool mousemove $xy click 3
+    xdotool mousemove $xy click --delay 0 3
     espera_expostas 2  # the image's menu
     foto menu-imagem
     xdotool key Escape
