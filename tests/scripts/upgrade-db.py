@@ -378,10 +378,11 @@ ROLLBACK;
 """
 
 
-def check_upgraded(label, database, before, seeds, new_structure, flags=""):
+def check_upgraded(label, database, backup, before, seeds, new_structure, flags=""):
     """The upgraded database against a new one: its structure, the rows it had, the seed rows, the open register,
-    the towns and the generators; read in two sessions (the structure; the rest). The answers of the query
-    `flags` (list mode, each a BANDEIRA) are returned."""
+    the towns and the generators; and the database of before (`backup`) against the rows it had. Read in two
+    sessions: the structure; the rest, from the backup on, then connected to the database. The answers of the
+    query `flags` (list mode, each a BANDEIRA) are returned."""
     got = structure(database)
     if got != new_structure:
         diff = "\n".join(list(difflib.unified_diff(got.splitlines(), new_structure.splitlines(), lineterm=""))[:60])
@@ -389,14 +390,19 @@ def check_upgraded(label, database, before, seeds, new_structure, flags=""):
     # The tables the upgrade retires go with their rows.
     retired = retired_tables()
     kept = {table: cols for table, cols in before["columns"].items() if table not in retired}
-    read = isql(database, dump_script(kept, "A ") + dump_script(seeds["columns"], "N ") + FACTS + flags + BOOKINGS,
-                check=False)
+    upgraded = through_server(database) or database
+    read = isql(backup, dump_script(before["columns"], "B ") + f"CONNECT '{upgraded}';\n" + dump_script(kept, "A ")
+                + dump_script(seeds["columns"], "N ") + FACTS + flags + BOOKINGS, check=False)
+    if upgraded != database:
+        released(database)
     facts = [line.split(None, 1)[1].strip() for line in read.stdout.splitlines()
              if line.startswith("FATO ")]
     if "reservas desfeitas" not in facts:
         fail(f"{label}: a conferência do banco atualizado falhou: {read.stderr}")
     if read.returncode == 0:
         fail(f"{label}: um segundo caixa abriu ao lado do aberto")
+    if parsed_dump(read.stdout, before["columns"], "B ") != before["rows"]:
+        fail(f"{label}: a cópia de antes não tem as linhas de antes")
     after = parsed_dump(read.stdout, kept, "A ")
     for table, rows in before["rows"].items():
         # The version is raised (a new database's seed row, checked below).
@@ -469,9 +475,7 @@ def versions(first, last):
         if "o banco de antes ficou em" not in result.stdout:
             fail(f"{label}: não disse onde ficou a cópia: {result.stdout}")
         backup = shlex.split(result.stdout.rsplit("ficou em ", 1)[1])[0]
-        if dump(backup, tables) != before["rows"]:
-            fail(f"{label}: a cópia de antes não tem as linhas de antes")
-        flags = check_upgraded(label, database, before, seeds, new_structure,
+        flags = check_upgraded(label, database, backup, before, seeds, new_structure,
                                "SELECT CODIGO || ' ' || NAO_REGISTRADA AS BANDEIRA FROM NFCE ORDER BY CODIGO;\n"
                                if waiting else "")
         if waiting:
@@ -507,8 +511,10 @@ def sub_dir(work):
 
 # Stands in for isql-fb: counts the calls and, at the one asked, kills the
 # upgrade before the call, while it runs (once its engine has written the
-# database it was given, its last argument), or after it; fills the disk
-# before it; or types Ctrl-C (SIGINT to the whole process group) while it runs.
+# database it was given, its last argument), or after it; changes that
+# database after it, as another program would (the script PARADA_MUDA); fills
+# the disk before it; or types Ctrl-C (SIGINT to the whole process group) while
+# it runs.
 KILLER = """#!/bin/bash
 written() {  # process, database: waits until the process wrote the database or ended (30 s at most)
   local was i
@@ -525,6 +531,8 @@ if [ "$n" -eq "$PARADA_EM" ]; then
     antes) kill -9 $PPID; exit 137 ;;
     durante) /usr/bin/isql-fb "$@" <&0 & written $! "${@: -1}"; kill -9 $PPID $!; exit 137 ;;
     depois) /usr/bin/isql-fb "$@"; rc=$?; kill -9 $PPID; exit $rc ;;
+    muda) /usr/bin/isql-fb "$@"; rc=$?
+          /usr/bin/isql-fb -q -bail -ch UTF8 -user SYSDBA "${@: -1}" < "$PARADA_MUDA" || exit 1; exit $rc ;;
     enche) dd if=/dev/zero of="$PARADA_ENCHE" bs=1M 2>/dev/null ;;
     ctrl-c) ( written $$ "${@: -1}"; kill -INT 0 ) & ;;
   esac
@@ -554,10 +562,11 @@ def killed_runs(work, database, new_structure):
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp)
     original = snapshot(database)
-    # isql calls of an upgrade: the catalog of the original, the catalog of
-    # the copy, the checks of its rows, the changes (and the copy's version
+    # isql calls of an upgrade: the catalog of the original (with the
+    # generators of a database already of the schema's version), the catalog of
+    # the copy with the checks of its rows, the changes (and the copy's version
     # read after them); killed after the last one, it has not swapped yet.
-    points = [(n, "antes") for n in range(1, 5)] + [(4, "durante"), (4, "depois")]
+    points = [(n, "antes") for n in range(1, 4)] + [(n, "durante") for n in range(1, 4)] + [(3, "depois")]
     for at, when in points:
         result = upgrade(database, killer_env(work, at, when, TMPDIR=tmp))
         if result.returncode != -9:
@@ -576,12 +585,45 @@ def killed_runs(work, database, new_structure):
     if os.path.exists(database + ".atualizando"):
         fail("a cópia de trabalho de uma execução parada ficou no disco")
     # A generator left behind its table (a stop of an earlier upgrade between
-    # its creation and its setting): the next run moves it past the highest code.
+    # its creation and its setting): the next run moves it past the highest code,
+    # in the session that reads the catalog. Killed before, during or after that
+    # session, the database keeps its rows and structure, the generator is
+    # behind or past (never in between), and a later run moves it.
     isql(database, "SET GENERATOR GEN_NFCE TO 0;\nCOMMIT;\n")
+    behind = values(database, "SELECT GEN_ID(GEN_NFCE, 0) - MAX(CODIGO) FROM nfce;")
+    current = snapshot(database)
+    for when in ("antes", "durante", "depois"):
+        result = upgrade(database, killer_env(work, 1, when, TMPDIR=tmp))
+        gap = values(database, "SELECT GEN_ID(GEN_NFCE, 0) - MAX(CODIGO) FROM nfce;")
+        if result.returncode != -9 or gap not in (behind, ["0"]) or snapshot(database, current) != current:
+            fail(f"parada {when} da conferência dos geradores: saída {result.returncode}, gerador {gap} (antes "
+                 f"{behind}), o banco {'mudou' if snapshot(database, current) != current else 'ficou'}")
+        if os.listdir(tmp) or os.path.exists(database + ".atualizando"):
+            fail(f"parada {when} da conferência dos geradores: ficaram arquivos: {os.listdir(tmp)}")
+        print(f"upgrade-db: parada {when} da conferência dos geradores: o banco ficou inteiro, gerador {gap}")
     result = upgrade(database)
     moved = values(database, "SELECT GEN_ID(GEN_NFCE, 0) - MAX(CODIGO) FROM nfce;")
     if result.returncode != 0 or moved != ["0"]:
         fail(f"o gerador atrasado não passou do maior código: {moved} {result.stderr}")
+
+
+def changed_before_the_hold(work, oldest_text, new_structure):
+    """Another program changes the structure between the upgrade's first read of the file and its hold (here a
+    table of the schema created by hand): the upgrade plans from what the copy has, and ends as a new database."""
+    database = os.path.join(work, "mudado.fdb")
+    tables = create(database, oldest_text, False)
+    script = upgrade_module()
+    made = next(stmt for stmt in script.read_schema().stmts
+                if (m := script.CREATE_TABLE.match(stmt)) and script.name(m.group(1)) not in tables
+                and "REFERENCES" not in stmt.upper())
+    change = os.path.join(work, "mudanca.sql")
+    with open(change, "w", encoding="utf-8") as f:
+        f.write(f"{made};\nCOMMIT;\n")
+    result = upgrade(database, killer_env(work, 1, "muda", PARADA_MUDA=change))
+    if result.returncode != 0 or structure(database) != new_structure:
+        fail(f"estrutura mudada entre a leitura e a trava ({' '.join(made.split()[:3])}): saída "
+             f"{result.returncode}: {result.stderr}")
+    print(f"upgrade-db: {' '.join(made.split()[:3])} feito por outro programa antes da trava: o plano veio da cópia")
 
 
 def refusals(work, oldest_text):
@@ -909,7 +951,7 @@ def disk_fills_during_the_changes(work, oldest_text):
         fill(database, create(database, oldest_text, False))
         before = snapshot(database)
         filler = os.path.join(disk.path, "enchimento")
-        result = upgrade(database, killer_env(work, 4, "enche", PARADA_ENCHE=filler))
+        result = upgrade(database, killer_env(work, 3, "enche", PARADA_ENCHE=filler))
         os.unlink(filler)
         check_refused("disco cheio nas mudanças", result, database, before,
                       ["o disco encheu durante as mudanças na cópia, que foi apagada", "libere pelo menos"])
@@ -925,7 +967,7 @@ def ctrl_c(work, new_db):
     before = snapshot(database)
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp)
-    env = killer_env(work, 4, "ctrl-c", TMPDIR=tmp)
+    env = killer_env(work, 3, "ctrl-c", TMPDIR=tmp)
     result = subprocess.run([sys.executable, UPGRADE, database], capture_output=True, text=True, env=env,
                             start_new_session=True)
     if result.returncode != 128 + signal.SIGINT or "KeyboardInterrupt" in result.stderr:
@@ -1005,7 +1047,8 @@ def stops_and_refusals():
     all_schemas = schemas()
     new_db, new_structure, _ = new_database(work)
     for step in (lambda d: unusable(d, new_db), lambda d: schema_reader(d, new_db),
-                 lambda d: refusals(d, all_schemas[0][1])):
+                 lambda d: refusals(d, all_schemas[0][1]),
+                 lambda d: changed_before_the_hold(d, all_schemas[0][1], new_structure)):
         sub = sub_dir(work)
         step(sub)
         shutil.rmtree(sub)
