@@ -138,11 +138,11 @@ void MataCancelamentos(const TLoja& loja, int quantas, std::mt19937& sorteio,
                 // machine) makes this a plain round; one that hangs fails it.
                 ASSERT_TRUE(terminal.Terminou() || !autoridade.CancelamentoDe(chave).empty())
                     << "a autoridade não registrou a tempo";
-                std::this_thread::sleep_for(std::chrono::milliseconds(
-                    std::uniform_int_distribution<long long>(0, autoridade.Atraso.count() * 3 / 4)(sorteio)));
+                terminal.EsperaAte(Relogio::now() + std::chrono::milliseconds(std::uniform_int_distribution<long long>(
+                                                         0, autoridade.Atraso.count() * 3 / 4)(sorteio)));
             } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(
-                    std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio)));
+                terminal.EsperaAte(Relogio::now() + std::chrono::microseconds(std::uniform_int_distribution<long long>(
+                                                         0, vida.count() * 3 / 2)(sorteio)));
             }
             terminal.Mata();
         }
@@ -235,7 +235,7 @@ TEST_F(QuedaNFCeTest, RandomKillsNeverLoseNorRepeatAnAuthorisation) {
                 std::uniform_int_distribution<long long>(0, vida.count() * 3 / 2)(sorteio));
             TTerminal terminal("QuedaNFCeTerminal.DISABLED_EmiteAte2", ambiente, Fusos[i % 2]);
             ASSERT_TRUE(terminal.Iniciou()) << terminal.Erro();
-            std::this_thread::sleep_for(momento);
+            terminal.EsperaAte(Relogio::now() + momento);
             terminal.Mata();
             loja.Envelhece();
         }

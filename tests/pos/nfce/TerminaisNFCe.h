@@ -20,9 +20,14 @@
 //   any key it sent, and an off-line order keeps its row and number
 //   whatever happened.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +116,24 @@ public:
     bool Terminou() const {
         siginfo_t info{};
         return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+    }
+    // Waits until `momento` or until it ends, whichever comes first, without
+    // collecting it: a kill at `momento` of a terminal that has ended meets
+    // what one at its end meets, and the wait past its end is spared.
+    void EsperaAte(std::chrono::steady_clock::time_point momento) const {
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+        if (fd < 0) {
+            std::this_thread::sleep_until(momento);
+            return;
+        }
+        pollfd p{fd, POLLIN, 0};
+        for (auto falta = momento - std::chrono::steady_clock::now(); falta.count() > 0;
+             falta = momento - std::chrono::steady_clock::now()) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(falta).count();
+            const timespec espera{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            if (ppoll(&p, 1, &espera, nullptr) > 0) break;
+        }
+        close(fd);
     }
 
 private:
