@@ -54,8 +54,10 @@ long long EsperaDita(const std::string& texto) {
 // for the first four, then 1 s, twice as long after each next one, at most 15 minutes.
 long long EsperaDaRegra(int n) { return n < 5 ? 0 : std::min(900LL, 1LL << std::min(n - 5, 20)); }
 
-// `condicao` waited for, within a generous bound.
-bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds prazo = 10s) {
+// `condicao` waited for, within a bound that only a hang meets: a two-core
+// machine running the whole suite took more than ten seconds for what a quiet
+// one does in a fraction of one.
+bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds prazo = 120s) {
     const auto limite = std::chrono::steady_clock::now() + prazo;
     while (!condicao()) {
         if (std::chrono::steady_clock::now() > limite) return false;
@@ -195,7 +197,7 @@ protected:
     void Avanca(long long segundos) { agora_ += segundos; }
     // Waits until the server holds at least `n` client connections (accepted, not just queued by the system).
     bool EsperaConexoes(size_t n) {
-        return EsperaQue([&] { return servidor_->Conexoes() >= n; }, 30s);
+        return EsperaQue([&] { return servidor_->Conexoes() >= n; });
     }
     // The body of a GET with the parameters encoded by the client.
     std::string Get(const std::string& caminho, const httplib::Params& p = {}) {
