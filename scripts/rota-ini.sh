@@ -21,16 +21,17 @@ own_address() {
 # matching quotes removed.
 rota_value() {
   [ -f "$PROGRAM_DIR/rota.ini" ] || return 0
-  tr -d '\r' <"$PROGRAM_DIR/rota.ini" |
-    awk -F= -v key="$1" '
+  # Carriage returns dropped by awk itself (gsub on $0 splits it again).
+  awk -F= -v key="$1" '
       function trim(t) { gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
+      { gsub(/\r/, "") }
       /^[ \t]*\[/ { s = toupper(trim($0)); next }
       s == "[CONEXAO]" && NF > 1 && toupper(trim($1)) == key {
         v = trim(substr($0, index($0, "=") + 1))
         q = substr(v, 1, 1)
         if (length(v) >= 2 && (q == "\"" || q == "\047") && substr(v, length(v), 1) == q) v = substr(v, 2, length(v) - 2)
         print v; exit
-      }'
+      }' <"$PROGRAM_DIR/rota.ini"
 }
 
 # The SYSDBA password this terminal connects with: SENHA, or the program's
@@ -78,7 +79,8 @@ server_port() {
 
 # Whether this terminal is a client of another terminal's server (MODULO=CLIENTE):
 # its SERVIDOR and SENHA are that server's, not of the one here.
-client_terminal() { [ "$(rota_value MODULO | tr '[:lower:]' '[:upper:]')" = CLIENTE ]; }
+# (CLIENTE in any case of its ASCII letters.)
+client_terminal() { [[ "$(rota_value MODULO)" =~ ^[Cc][Ll][Ii][Ee][Nn][Tt][Ee]$ ]]; }
 
 # The database this terminal uses: BANCO of its rota.ini, or the default,
 # with a path written the Windows way (\srv\dados\VANTORA.FDB) read as the

@@ -110,12 +110,17 @@ login() {
 }
 refused() { ! login "$@"; }
 not_answering() { ! answers "$1"; }
-one_server() { [ "$(private_pids /usr/sbin/firebird | wc -l)" -eq 1 ]; }
+one_server() {
+  local servers
+  servers="$(private_pids /usr/sbin/firebird)"
+  [ -n "$servers" ] && [ "$servers" = "${servers%%$'\n'*}" ]
+}
 wirecrypt() { grep -Eq "^[[:space:]]*WireCrypt[[:space:]]*=[[:space:]]*$1[[:space:]]*$" "$fbroot/firebird.conf"; }
 # Local: WireCrypt = Enabled, or left at Firebird's default (Enabled).
 wirecrypt_local() { wirecrypt Enabled || ! grep -Eq "^[[:space:]]*WireCrypt[[:space:]]*=" "$fbroot/firebird.conf"; }
-contains() { grep -qF -- "$2" <<<"$1"; }
-lacks() { ! grep -qF -- "$2" <<<"$1"; }
+# Looked for by the shell itself: there are many checks.
+contains() { [[ "$1" == *"$2"* ]]; }
+lacks() { ! contains "$@"; }
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 # The server asked by a plain user: with the program's default, and with no
 # password at all (with the right one it lets the user in: the refusal is the
@@ -229,7 +234,7 @@ local="$(kept)"
 check "uma senha gerada para a instalação" test "${#local}" -ge 20
 state 127.0.0.1 "$local"
 kept_everywhere 127.0.0.1 "$local"
-check "a senha gerada fora dos argumentos" lacks "$(cat "$work/trace")" "$local"
+check "a senha gerada fora dos argumentos" lacks "$(<"$work/trace")" "$local"
 check "a senha gerada não aparece" lacks "$out" "$local"
 check "o rota.ini mantém o que tinha" test "$(cat "$work/bin/rota.ini")" = $'[CONEXAO]\r\nSENHA='"$local"$'\r\nSERVIDOR=LOCALHOST\r'
 check "WireCrypt local" wirecrypt_local
@@ -292,13 +297,13 @@ echo "== senhas pela entrada padrão e pelo ambiente, fora dos argumentos de qua
 traced_run senha <<<"Senha-Entrada-6"
 check "senha pela entrada padrão: sucesso" test "$status" -eq 0
 state 127.0.0.3 Senha-Entrada-6
-check "senha pela entrada padrão: fora dos argumentos" lacks "$(cat "$work/trace")" Senha-Entrada-6
-check "o rastro viu o isql-fb" contains "$(cat "$work/trace")" isql-fb
-check "o rastro viu o fbsvcmgr" contains "$(cat "$work/trace")" fbsvcmgr
+check "senha pela entrada padrão: fora dos argumentos" lacks "$(<"$work/trace")" Senha-Entrada-6
+check "o rastro viu o isql-fb" contains "$(<"$work/trace")" isql-fb
+check "o rastro viu o fbsvcmgr" contains "$(<"$work/trace")" fbsvcmgr
 PDV_FB_PASSWORD=Senha-Rede-3 traced_run senha </dev/null
 check "senha pelo ambiente: sucesso" test "$status" -eq 0
 state 127.0.0.3 Senha-Rede-3
-check "senha pelo ambiente: fora dos argumentos" lacks "$(cat "$work/trace")" Senha-Rede-3
+check "senha pelo ambiente: fora dos argumentos" lacks "$(<"$work/trace")" Senha-Rede-3
 traced_run senha </dev/null
 check "entrada padrão vazia: falha" test "$status" -ne 0
 check "entrada padrão vazia: diz como dar a senha" contains "$out" "lida da primeira linha da entrada padrão"
