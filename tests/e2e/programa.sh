@@ -56,9 +56,9 @@ clica_na() {
 pintura_us=0
 ativa() {
   local w="$1" fim=$((SECONDS + PRAZO)) pausa="${2:-0.2}" frac
-  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
+  while pergunta ativa; ((${resposta[0]:-0} != w)); do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
-    xdotool windowactivate "$w" 2> /dev/null || true
+    pergunta ativar "$w"
     pausa 0.1
   done
   frac="${pausa#*.}000000"
@@ -79,11 +79,12 @@ espera_sem_popup() {
   local fim=$((SECONDS + PRAZO)) w resta
   while ((SECONDS < fim)); do
     resta=""
-    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+    pergunta classe pdv
+    for w in "${resposta[@]}"; do
       [[ " $* " != *" $w "* ]] && resta="$w"
     done
     [[ -z "$resta" ]] && return 0
-    pausa 0.1
+    pausa 0.02
   done
   falha "a janela $(xdotool getwindowname "$resta") não fechou em ${PRAZO}s"
 }
