@@ -65,13 +65,16 @@ pausa_us() {
 # The questions about the windows on screen (those a title or class matches,
 # the active one) go to one helper (tests/e2e/janelas.cpp) holding its
 # connection to the display, started with the display: a poll costs no process
-# start. It answers each line with its lines and a dot.
+# start. It answers each line with its lines and a dot, through two named
+# pipes in the work folder (the scenarios' own coprocess stays free).
 JANELAS="${PDV_JANELAS:-$(dirname "${BASH_SOURCE[0]}")/../../build/tests/janelas}"
 [[ -x "$JANELAS" ]] || { echo "falta o ajudante janelas ($JANELAS): compile os testes" >&2; exit 1; }
 
 inicia_janelas() {
-  coproc XQ { exec "$JANELAS"; }
-  xq_pid=$XQ_PID
+  mkfifo "$trabalho/janelas.pergunta" "$trabalho/janelas.resposta"
+  "$JANELAS" < "$trabalho/janelas.pergunta" > "$trabalho/janelas.resposta" &
+  xq_pid=$!
+  exec {xq_escreve}> "$trabalho/janelas.pergunta" {xq_le}< "$trabalho/janelas.resposta"
 }
 
 # pergunta PERGUNTA...: its answer's lines in `resposta`; the scenario ends
@@ -79,8 +82,8 @@ inicia_janelas() {
 pergunta() {
   local linha
   resposta=()
-  [[ -n "${XQ[1]:-}" ]] && printf '%s\n' "$*" >&"${XQ[1]}" || falha "o ajudante janelas terminou"
-  while read -r -u "${XQ[0]}" linha; do
+  kill -0 "$xq_pid" 2> /dev/null && printf '%s\n' "$*" >&"$xq_escreve" || falha "o ajudante janelas terminou"
+  while read -r -u "$xq_le" linha; do
     [[ "$linha" == . ]] && return 0
     resposta+=("$linha")
   done
