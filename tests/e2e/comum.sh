@@ -62,8 +62,8 @@ pausa_us() {
   pausa "$s"
 }
 
-# The questions about the windows on screen (those a title or class matches,
-# the active one) go to one helper (tests/e2e/janelas.cpp) holding its
+# The questions about the windows on screen (those a title or class matches)
+# go to one helper (tests/e2e/janelas.cpp) holding its
 # connection to the display, started with the display: a poll costs no process
 # start. It answers each line with its lines and a dot, through two named
 # pipes in the work folder (the scenarios' own coprocess stays free).

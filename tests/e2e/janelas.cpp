@@ -5,21 +5,18 @@
 //
 //   nome PADRAO     the visible windows whose title (WM_NAME) matches
 //   classe PADRAO   the visible windows whose class (WM_CLASS) matches
-//   ativa           the active window (_NET_ACTIVE_WINDOW), if any
-//   ativar JANELA   asks the window manager to activate the window
 //
 // PADRAO, the rest of the line, is an extended regular expression matched
-// without regard to case; windows are listed as xdotool's search lists them
-// (each level of the tree before the levels under it), in decimal. A window
-// gone while asked about is skipped: the display's errors are not fatal.
-// The windows are read over a connection of XCB, the rest over Xlib's.
-#include <X11/Xatom.h>
+// without regard to case in the C locale, as xdotool matches it (ASCII
+// letters only: "Comissão" is not "COMISSÃO"); windows are listed a level of
+// the tree before the levels under it, in decimal. A window gone while asked
+// about is skipped: the display's errors are not fatal.
+// The windows are read over a connection of XCB; Xlib's decodes their titles.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <regex.h>
 #include <xcb/xcb.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -140,43 +137,9 @@ void Procura(Display* tela, xcb_connection_t* conexao, const std::string& padrao
     }
 }
 
-void Ativa(Display* tela) {
-    const Atom ativa = XInternAtom(tela, "_NET_ACTIVE_WINDOW", False);
-    Atom tipo = 0;
-    int formato = 0;
-    unsigned long quantos = 0;
-    unsigned long resto = 0;
-    unsigned char* dados = nullptr;
-    if (XGetWindowProperty(tela, DefaultRootWindow(tela), ativa, 0, 1, False, XA_WINDOW, &tipo, &formato, &quantos,
-                           &resto, &dados) == Success &&
-        dados != nullptr) {
-        if (quantos == 1 && formato == 32) {
-            const Window janela = *reinterpret_cast<Window*>(dados);
-            if (janela != 0) std::cout << janela << '\n';
-        }
-        XFree(dados);
-    }
-}
-
-// As a pager asks it (source 2), so that the window manager obeys.
-void Ativar(Display* tela, const std::string& id) {
-    const Window janela = std::strtoul(id.c_str(), nullptr, 0);
-    if (janela == 0) return;
-    XEvent evento{};
-    evento.xclient.type = ClientMessage;
-    evento.xclient.display = tela;
-    evento.xclient.window = janela;
-    evento.xclient.message_type = XInternAtom(tela, "_NET_ACTIVE_WINDOW", False);
-    evento.xclient.format = 32;
-    evento.xclient.data.l[0] = 2;
-    evento.xclient.data.l[1] = CurrentTime;
-    XSendEvent(tela, DefaultRootWindow(tela), False, SubstructureNotifyMask | SubstructureRedirectMask, &evento);
-}
-
 }  // namespace
 
 int main() {
-    std::setlocale(LC_ALL, "");
     Display* tela = XOpenDisplay(nullptr);
     if (tela == nullptr) {
         std::cerr << "janelas: sem tela (DISPLAY)\n";
@@ -195,10 +158,6 @@ int main() {
         const std::string resto = espaco == std::string::npos ? std::string() : linha.substr(espaco + 1);
         if (comando == "nome" || comando == "classe") {
             Procura(tela, conexao, resto, comando == "classe");
-        } else if (comando == "ativa") {
-            Ativa(tela);
-        } else if (comando == "ativar") {
-            Ativar(tela, resto);
         } else {
             std::cerr << "janelas: comando desconhecido: " << comando << '\n';
         }

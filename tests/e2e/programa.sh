@@ -56,9 +56,9 @@ clica_na() {
 pintura_us=0
 ativa() {
   local w="$1" fim=$((SECONDS + PRAZO)) pausa="${2:-0.2}" frac
-  while pergunta ativa; ((${resposta[0]:-0} != w)); do
+  while (($(xdotool getactivewindow 2> /dev/null || echo 0) != w)); do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$w") não recebeu o foco"
-    pergunta ativar "$w"
+    xdotool windowactivate "$w" 2> /dev/null || true
     pausa 0.1
   done
   frac="${pausa#*.}000000"

@@ -60,8 +60,7 @@ na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
 janela_do_programa() {
   local fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
-    pergunta nome "$1"
-    for w in "${resposta[@]}"; do
+    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
       [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
     done
     kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando '$1'"
@@ -76,9 +75,8 @@ ativa_titulo() {
   local fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
     w="$(espera_janela "$1")"
-    pergunta ativar "$w"
-    pergunta ativa
-    ((${resposta[0]:-0} == w)) && { echo "$w"; return 0; }
+    xdotool windowactivate "$w" 2> /dev/null || true
+    (($(xdotool getactivewindow 2> /dev/null || echo 0) == w)) && { echo "$w"; return 0; }
     pausa 0.1
   done
   falha "a janela '$1' não recebeu o foco"
