@@ -53,7 +53,8 @@ run: build firebird
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/servidor-teste bash -c 'for b in "$$0"/bench/bench_*; do echo "== $$b"; "$$b"; done; \
-	  echo "== bench/rest_memoria.sh"; bash bench/rest_memoria.sh "$$1/pdv"' $(BUILD) $(BIN)
+	  echo "== bench/rest_memoria.sh"; PDV_JANELAS="$$0/tests/janelas" bash bench/rest_memoria.sh "$$1/pdv"' \
+	  $(BUILD) $(BIN)
 
 clean:
 	rm -rf $(BUILD)

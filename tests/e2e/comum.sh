@@ -15,11 +15,11 @@ for ferramenta in Xvfb openbox xdotool scrot; do
   command -v "$ferramenta" > /dev/null || { echo "falta $ferramenta: rode scripts/install-deps.sh" >&2; exit 1; }
 done
 
-xvfb_pid="" wm_pid="" form_pid="" nome_foto="" passo=0
+xvfb_pid="" wm_pid="" form_pid="" nome_foto="" passo=0 xq_pid=""
 
 encerra() {
   local rc=$? pid
-  for pid in "$form_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$form_pid" "$xq_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
   done
   wait 2> /dev/null || true
@@ -62,6 +62,34 @@ pausa_us() {
   pausa "$s"
 }
 
+# The questions about the windows on screen (those a title or class matches)
+# go to one helper (tests/e2e/janelas.cpp) holding its
+# connection to the display, started with the display: a poll costs no process
+# start. It answers each line with its lines and a dot, through two named
+# pipes in the work folder (the scenarios' own coprocess stays free).
+JANELAS="${PDV_JANELAS:-$(dirname "${BASH_SOURCE[0]}")/../../build/tests/janelas}"
+[[ -x "$JANELAS" ]] || { echo "falta o ajudante janelas ($JANELAS): compile os testes" >&2; exit 1; }
+
+inicia_janelas() {
+  mkfifo "$trabalho/janelas.pergunta" "$trabalho/janelas.resposta"
+  "$JANELAS" < "$trabalho/janelas.pergunta" > "$trabalho/janelas.resposta" &
+  xq_pid=$!
+  exec {xq_escreve}> "$trabalho/janelas.pergunta" {xq_le}< "$trabalho/janelas.resposta"
+}
+
+# pergunta PERGUNTA...: its answer's lines in `resposta`; the scenario ends
+# should the helper have gone (the display with it).
+pergunta() {
+  local linha
+  resposta=()
+  kill -0 "$xq_pid" 2> /dev/null && printf '%s\n' "$*" >&"$xq_escreve" || falha "o ajudante janelas terminou"
+  while read -r -u "$xq_le" linha; do
+    [[ "$linha" == . ]] && return 0
+    resposta+=("$linha")
+  done
+  falha "o ajudante janelas terminou"
+}
+
 # Microseconds since the epoch, whatever the locale's decimal mark (pt_BR
 # writes EPOCHREALTIME with a comma, which arithmetic reads as its comma
 # operator: the seconds would be lost).
@@ -81,12 +109,15 @@ ate() {
 # The id of a visible window whose title matches, once it is on screen; the
 # program under test must stay alive meanwhile.
 espera_janela() {
-  local padrao="$1" fim=$((SECONDS + PRAZO)) w
+  local padrao="$1" fim=$((SECONDS + PRAZO))
   while ((SECONDS < fim)); do
-    w="$(xdotool search --limit 1 --onlyvisible --name "$padrao" 2> /dev/null)" || true
-    [[ -n "$w" ]] && { echo "$w"; return 0; }
+    pergunta nome "$padrao"
+    if ((${#resposta[@]})); then
+      echo "${resposta[0]}"
+      return 0
+    fi
     [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    pausa 0.1
+    pausa 0.02
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
@@ -95,8 +126,9 @@ espera_janela() {
 espera_sumir() {
   local padrao="$1" fim=$((SECONDS + PRAZO))
   while ((SECONDS < fim)); do
-    xdotool search --onlyvisible --name "$padrao" > /dev/null 2>&1 || return 0
-    pausa 0.1
+    pergunta nome "$padrao"
+    ((${#resposta[@]})) || return 0
+    pausa 0.02
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
@@ -171,5 +203,6 @@ inicia_tela() {
   openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
   wm_pid=$!
   ate "o gerenciador de janelas não começou" test -e "$trabalho/wm-pronto"
+  inicia_janelas
   unset QT_QPA_PLATFORM
 }

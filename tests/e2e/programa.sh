@@ -79,11 +79,12 @@ espera_sem_popup() {
   local fim=$((SECONDS + PRAZO)) w resta
   while ((SECONDS < fim)); do
     resta=""
-    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+    pergunta classe pdv
+    for w in "${resposta[@]}"; do
       [[ " $* " != *" $w "* ]] && resta="$w"
     done
     [[ -z "$resta" ]] && return 0
-    pausa 0.1
+    pausa 0.02
   done
   falha "a janela $(xdotool getwindowname "$resta") não fechou em ${PRAZO}s"
 }

@@ -46,7 +46,7 @@ encerra() {
   local rc=$?
   # The authority leaves on SIGTERM, taking its temporary folder with it.
   [[ -n "$autoridade_pid" ]] && kill -TERM "$autoridade_pid" 2> /dev/null || true
-  for pid in "$pdv_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$pdv_pid" "$xq_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
   done
   wait 2> /dev/null || true
@@ -76,11 +76,12 @@ falha() {
 espera() {
   local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
-    for w in $(xdotool search --onlyvisible --name "$padrao" 2> /dev/null); do
+    pergunta nome "$padrao"
+    for w in "${resposta[@]}"; do
       [[ "$w" != "$exceto" ]] && { echo "$w"; return 0; }
     done
     [[ -n "$pdv_pid" ]] && ! kill -0 "$pdv_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    pausa 0.1
+    pausa 0.02
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
@@ -90,11 +91,12 @@ espera_sumir() {
   local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w resta
   while ((SECONDS < fim)); do
     resta=""
-    for w in $(xdotool search --onlyvisible --name "$padrao" 2> /dev/null); do
+    pergunta nome "$padrao"
+    for w in "${resposta[@]}"; do
       [[ "$w" != "$exceto" ]] && resta="$w"
     done
     [[ -z "$resta" ]] && return 0
-    pausa 0.1
+    pausa 0.02
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"
 }
@@ -102,7 +104,7 @@ espera_sumir() {
 # Until the window is that tall.
 espera_altura() {
   local fim=$((SECONDS + PRAZO))
-  until xdotool getwindowgeometry --shell "$1" | grep -qx "HEIGHT=$2"; do
+  until [[ $'\n'"$(xdotool getwindowgeometry --shell "$1" 2> /dev/null)"$'\n' == *$'\nHEIGHT='"$2"$'\n'* ]]; do
     ((SECONDS < fim)) || falha "a janela $(xdotool getwindowname "$1") não ficou com altura $2"
     pausa 0.1
   done
@@ -195,7 +197,11 @@ inicia_pdv "$pasta" "$trabalho/pdv.log"
 # ---- the shift -------------------------------------------------------------------
 
 # The top-left corner of a window on the screen.
-canto() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}'; }
+canto() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y"
+}
 
 # Login: the on-screen keyboard keeps the dialog on screen; Enter in each
 # field moves on, Enter on "Acessar" logs in.
@@ -344,7 +350,8 @@ ativa "$w"
 foto cancelar-item-cancelado-em-outro-terminal
 tecla Return
 espera_sumir '^Erro$'
-if xdotool search --onlyvisible --name '^Senha' > /dev/null 2>&1; then falha "a senha foi pedida para um item que não existe mais"; fi
+pergunta nome '^Senha'
+if ((${#resposta[@]})); then falha "a senha foi pedida para um item que não existe mais"; fi
 confere "select count(*) from pedidoscanc where cliente = 77;" "1"
 foto mapa-sem-a-comanda-77
 
@@ -454,7 +461,8 @@ reabre_com_venda_rapida() {
        commit;" > /dev/null
   espera_mudar "$grade" "$trabalho/parada.png" "o DashBoard não mostrou o cancelamento novo"
   foto dashboard
-  xdotool search --onlyvisible --name '^Erro$' > /dev/null 2>&1 && falha "o DashBoard mostrou um erro"
+  pergunta nome '^Erro$'
+  ((${#resposta[@]} == 0)) || falha "o DashBoard mostrou um erro"
   sql "delete from pedidoscanc where codigo = 9001; commit;" > /dev/null
 }
 
@@ -608,10 +616,11 @@ comanda_inexistente() {
 espera_popup() {
   local fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
-    for w in $(xdotool search --onlyvisible --class pdv 2> /dev/null); do
+    pergunta classe pdv
+    for w in "${resposta[@]}"; do
       [[ " $* " != *" $w "* ]] && return 0
     done
-    pausa 0.1
+    pausa 0.02
   done
   falha "o menu não abriu em ${PRAZO}s"
 }
