@@ -25,17 +25,11 @@
 #include "pos/core/uServidorRest.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/caixa/CaixaFixture.h"
+#include "tests/support/EsperaQue.h"
 
 using PrincipalTeste = CaixaTeste;
 
 namespace {
-
-// Waits up to two seconds for the condition.
-template <class F>
-bool Aguarda(F condicao) {
-    for (int i = 0; i < 100 && !condicao(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return condicao();
-}
 
 // The real REST server registered for the test's lifetime.
 struct ServidorRegistrado {
@@ -125,7 +119,7 @@ TEST_F(PrincipalTeste, PrintServerButtonStartsWatchesAndClosesTheProgram) {
 
     dialogos_->QueueAnswer(DialogResult::Yes);
     EXPECT_TRUE(principal_->FormCloseQuery());
-    EXPECT_TRUE(Aguarda([&] { return !ProgramaAtivo(nome); }));
+    EXPECT_TRUE(EsperaQue([&] { return !ProgramaAtivo(nome); }));
     for (pid_t p : FindProcesses(nome)) kill(p, SIGKILL);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/os/Spawn.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "printing/posprinter/FiscPosPrinter.h"
+#include "tests/support/EsperaQue.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ TEST(funcoes, PrintServerProcessIsFoundAndAskedToClose) {
     std::filesystem::copy_file("/bin/sleep", exe, std::filesystem::copy_options::overwrite_existing);
     SpawnResult r = SpawnProgram({exe.string(), "30"});
     ASSERT_TRUE(r) << r.error;
-    for (int i = 0; i < 100 && !ProgramaAtivo(nome); ++i) usleep(10000);
-    EXPECT_TRUE(ProgramaAtivo(nome));
+    EXPECT_TRUE(EsperaQue([&] { return ProgramaAtivo(nome); }));
     EXPECT_TRUE(ProgramaAtivo("servidordeimpressaodorestaurante"));  // case does not matter
     FechaJanela(nome);
     int status = WaitProgram(r.pid);

@@ -27,6 +27,7 @@
 #include "tests/support/LinhasPresas.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
+#include "tests/support/EsperaQue.h"
 #include "tests/support/InundacaoTcp.h"
 #include "tests/support/MemoriaProcesso.h"
 #include "tests/support/pos/PosFixtures.h"
@@ -53,18 +54,6 @@ long long EsperaDita(const std::string& texto) {
 // The rule's wait after the n-th wrong answer in a row of an address: none
 // for the first four, then 1 s, twice as long after each next one, at most 15 minutes.
 long long EsperaDaRegra(int n) { return n < 5 ? 0 : std::min(900LL, 1LL << std::min(n - 5, 20)); }
-
-// `condicao` waited for, within a bound that only a hang meets: a two-core
-// machine running the whole suite took more than ten seconds for what a quiet
-// one does in a fraction of one.
-bool EsperaQue(const std::function<bool()>& condicao, std::chrono::milliseconds prazo = 120s) {
-    const auto limite = std::chrono::steady_clock::now() + prazo;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 size_t Ocorrencias(const std::string& texto, const std::string& parte) {
     size_t n = 0;

@@ -16,6 +16,7 @@
 #include "platform/os/RegistroFalhas.h"
 #include "pos/rest/uServidorHttp.h"
 #include "tests/support/ClienteTcp.h"
+#include "tests/support/EsperaQue.h"
 #include "tests/support/MemoriaProcesso.h"
 #include "tests/support/TempDir.h"
 
@@ -93,14 +94,9 @@ protected:
     }
 
     std::unique_ptr<ClienteTcp> Conecta() { return std::make_unique<ClienteTcp>(servidor_->Porta()); }
-    // Waits (a little) until the server holds `n` connections.
+    // Waits until the server holds `n` connections.
     bool EsperaConexoes(size_t n) {
         return EsperaQue([&] { return servidor_->Conexoes() == n; });
-    }
-    // Waits, within a generous bound, until `pronto` holds.
-    static bool EsperaQue(const std::function<bool()>& pronto) {
-        for (int i = 0; i < 3000 && !pronto(); ++i) std::this_thread::sleep_for(5ms);
-        return pronto();
     }
 
     // A client of address `origem` that sent a GET of `alvo` and reads nothing yet.
@@ -666,10 +662,6 @@ TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
     limites.Arquivos = 48 * MB;
     limites.ConexoesPorEndereco = 8;
     Inicia(limites);
-    const auto espera = [](const std::function<bool()>& pronto) {
-        for (int i = 0; i < 3000 && !pronto(); ++i) std::this_thread::sleep_for(5ms);
-        return pronto();
-    };
     // Reads each reply whole: a list of `mb` megabytes.
     const auto leTodas = [](std::vector<std::unique_ptr<ClienteTcp>>& clientes, size_t mb) {
         for (size_t i = 0; i < clientes.size(); ++i) {
@@ -686,37 +678,37 @@ TEST_F(ServidorHttp, MuitosEnderecosLendoDevagarNaoSaoRecusados) {
         const int antes = construcoes_;
         auto ocupa1 = Pede("127.0.0.51", "/lista-ocupa1?mb=1&pausa=40&r=" + std::to_string(rodada));
         auto ocupa2 = Pede("127.0.0.51", "/lista-ocupa2?mb=1&pausa=40&r=" + std::to_string(rodada));
-        ASSERT_TRUE(espera([&] { return construcoes_ == antes + 2; }));
+        ASSERT_TRUE(EsperaQue([&] { return construcoes_ == antes + 2; }));
         for (int i = 0; i < 15; ++i)
             lentos.push_back(Pede("127.0.0." + std::to_string(60 + i), "/lista?mb=6&r=" + std::to_string(rodada)));
         EXPECT_EQ(ClienteTcp::Status(ocupa1->Resposta(30s)), 200);
         EXPECT_EQ(ClienteTcp::Status(ocupa2->Resposta(30s)), 200);
         const size_t total = (rodada + 1) * 6 * MB;
-        EXPECT_TRUE(espera([&] { return TCorpoHttp::EmArquivos() == total; }))
+        EXPECT_TRUE(EsperaQue([&] { return TCorpoHttp::EmArquivos() == total; }))
             << TCorpoHttp::EmArquivos() / MB << " MB em arquivos: a lista da rodada foi recusada";
         EXPECT_EQ(construcoes_, antes + 3) << "a lista da rodada foi construída uma vez";
-        EXPECT_TRUE(espera([] { return TCorpoHttp::EmArquivosDe("127.0.0.60") == 0; }))
+        EXPECT_TRUE(EsperaQue([] { return TCorpoHttp::EmArquivosDe("127.0.0.60") == 0; }))
             << "a cópia de uma lista de muitos não conta";
     }
     leTodas(lentos, 6);
-    ASSERT_TRUE(espera([] { return TCorpoHttp::EmArquivos() == 0; }));
+    ASSERT_TRUE(EsperaQue([] { return TCorpoHttp::EmArquivos() == 0; }));
 
     for (int i = 0; i < 3; ++i) {
         const std::string origem = "127.0.0." + std::to_string(80 + i);
         lentos.push_back(Pede(origem, "/lista-" + std::to_string(i) + "?mb=6"));
-        ASSERT_TRUE(espera([&] { return TCorpoHttp::EmArquivosDe(origem) == 6 * MB; })) << origem;
+        ASSERT_TRUE(EsperaQue([&] { return TCorpoHttp::EmArquivosDe(origem) == 6 * MB; })) << origem;
     }
     auto quarto = Pede("127.0.0.83", "/lista-quarto?mb=12");
     size_t tamanho = 0;
     EXPECT_EQ(ClienteTcp::Status(quarto->RespostaDescartada(tamanho, 30s)), 200);
     EXPECT_EQ(tamanho, 12 * MB);
     leTodas(lentos, 6);
-    ASSERT_TRUE(espera([] { return TCorpoHttp::EmArquivos() == 0; }));
+    ASSERT_TRUE(EsperaQue([] { return TCorpoHttp::EmArquivos() == 0; }));
 
     const std::string so = "127.0.0.95";
     for (int i = 0; i < 4; ++i) {
         lentos.push_back(Pede(so, "/lista-so" + std::to_string(i) + "?mb=6"));
-        ASSERT_TRUE(espera([&] { return TCorpoHttp::EmArquivosDe(so) == (i + 1) * 6 * MB; })) << i;
+        ASSERT_TRUE(EsperaQue([&] { return TCorpoHttp::EmArquivosDe(so) == (i + 1) * 6 * MB; })) << i;
     }
     EXPECT_EQ(ClienteTcp::Status(Pede(so, "/lista-so4?mb=6")->Resposta(30s)), 503);
     leTodas(lentos, 6);

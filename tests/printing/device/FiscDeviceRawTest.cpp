@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "printing/device/FiscDevice.h"
+#include "tests/support/EsperaQue.h"
 
 namespace fs = std::filesystem;
 
@@ -69,8 +70,7 @@ protected:
             ::execl(cupsd.c_str(), "cupsd", "-f", "-c", c.c_str(), "-s", s.c_str(), nullptr);
             ::_exit(127);
         }
-        for (int i = 0; i < 300 && !Responde("127.0.0.1", porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(Responde("127.0.0.1", porta_)) << LerArquivo(pasta_ / "error_log");
+        ASSERT_TRUE(EsperaQue([&] { return Responde("127.0.0.1", porta_); })) << LerArquivo(pasta_ / "error_log");
         cupsSetServer(("127.0.0.1:" + std::to_string(porta_)).c_str());
     }
     void TearDown() override {

@@ -29,6 +29,7 @@
 #include "tests/support/Plantio.h"
 #include "tests/support/ImpressoraTCPFalsa.h"
 #include "tests/support/SysfsFalso.h"
+#include "tests/support/EsperaQue.h"
 
 namespace fs = std::filesystem;
 using T = TFiscDeviceType;
@@ -230,9 +231,7 @@ protected:
             ::execlp("socat", "socat", l1.c_str(), l2.c_str(), nullptr);
             ::_exit(127);
         }
-        for (int i = 0; i < 200 && !(fs::exists(a_) && fs::exists(b_)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(fs::exists(a_) && fs::exists(b_));
+        ASSERT_TRUE(EsperaQue([&] { return fs::exists(a_) && fs::exists(b_); }));
         outro_ = ::open(b_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(outro_, 0);
     }
