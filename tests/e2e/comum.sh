@@ -106,28 +106,39 @@ ate() {
   done
 }
 
-# The id of a visible window whose title matches, once it is on screen; the
-# program under test must stay alive meanwhile.
+# visivel PADRAO: whether a visible window's title matches (its ids in
+# `resposta`).
+visivel() {
+  pergunta nome "$1"
+  ((${#resposta[@]}))
+}
+
+# espera_janela PADRAO [EXCETO]: the id of a visible window whose title
+# matches (other than the window EXCETO), once it is on screen; the program
+# under test must stay alive meanwhile.
 espera_janela() {
-  local padrao="$1" fim=$((SECONDS + PRAZO))
+  local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w
   while ((SECONDS < fim)); do
-    pergunta nome "$padrao"
-    if ((${#resposta[@]})); then
-      echo "${resposta[0]}"
-      return 0
-    fi
+    visivel "$padrao" || true
+    for w in "${resposta[@]}"; do
+      [[ "$w" != "$exceto" ]] && { echo "$w"; return 0; }
+    done
     [[ -n "$form_pid" ]] && ! kill -0 "$form_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
     pausa 0.02
   done
   falha "a janela '$padrao' não apareceu em ${PRAZO}s"
 }
 
-# Until no visible window matches.
+# espera_sumir PADRAO [EXCETO]: until no visible window but EXCETO matches.
 espera_sumir() {
-  local padrao="$1" fim=$((SECONDS + PRAZO))
+  local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w resta
   while ((SECONDS < fim)); do
-    pergunta nome "$padrao"
-    ((${#resposta[@]})) || return 0
+    resta=""
+    visivel "$padrao" || true
+    for w in "${resposta[@]}"; do
+      [[ "$w" != "$exceto" ]] && resta="$w"
+    done
+    [[ -z "$resta" ]] && return 0
     pausa 0.02
   done
   falha "a janela '$padrao' não fechou em ${PRAZO}s"

@@ -57,17 +57,7 @@ agora_ms() { echo $(($(agora_us) / 1000)); }
 na_rede() { nsenter --net="/proc/$rede_pid/ns/net" -- "$@"; }
 
 # The program's window titled so, other than the main one, once on screen.
-janela_do_programa() {
-  local fim=$((SECONDS + PRAZO)) w
-  while ((SECONDS < fim)); do
-    for w in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
-      [[ "$w" != "$principal" ]] && { echo "$w"; return 0; }
-    done
-    kill -0 "$form_pid" 2> /dev/null || falha "o programa terminou esperando '$1'"
-    pausa 0.05
-  done
-  falha "a janela '$1' não apareceu em ${PRAZO}s"
-}
+janela_do_programa() { espera_janela "$1" "$principal"; }
 
 # The window titled so, shown and with the input focus (found again should
 # the program make its window anew meanwhile); its id.

@@ -48,7 +48,7 @@ perda_dita() {
   foto "$nome"
   ok=$(agora_ms)
   tecla Return
-  while pergunta nome '^Erro$'; ((${#resposta[@]})); do
+  while visivel '^Erro$'; do
     (($(agora_ms) - ok < TEMPO * 1000)) || falha "$nome: o OK não respondeu em ${TEMPO}s"
     pausa 0.05
   done
@@ -70,8 +70,7 @@ abre_venda_no_corte() {
     while ((SECONDS < fim)); do
       regiao "$titulo" "$trabalho/agora.png"
       cmp -s "$trabalho/mapa.png" "$trabalho/agora.png" || return 0
-      pergunta nome '^Erro$'
-      if ((${#resposta[@]})); then
+      if visivel '^Erro$'; then
         echo "venda: a atualização do mapa encontrou o corte antes do clique ($tentativa)"
         ativa "$(janela_do_programa '^Erro$')"
         tecla Return
@@ -159,8 +158,7 @@ w="$(janela_do_programa '^PDV Vantora$')"  # "A comanda 1 (…) continua aberta 
 ativa "$w"
 tecla Return
 espera_sem_popup "$principal"
-pergunta nome '^Pesquisa Produtos'
-((${#resposta[@]} == 0)) ||
+! visivel '^Pesquisa Produtos' ||
   falha "uma tecla digitada durante a espera abriu a pesquisa de produtos"
 confere "select cliente, produto, quantidade from pedidotemp;" "1 3 1.000"
 foto fim

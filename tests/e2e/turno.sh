@@ -40,13 +40,13 @@ trabalho="$(mktemp -d /tmp/pdv-turno.XXXXXX)"
 chmod 755 "$trabalho"  # the database server reads the database in it
 rm -rf "$FOTOS"
 mkdir -p "$FOTOS"
-xvfb_pid="" wm_pid="" pdv_pid="" autoridade_pid=""
+xvfb_pid="" wm_pid="" form_pid="" autoridade_pid=""
 
 encerra() {
   local rc=$?
   # The authority leaves on SIGTERM, taking its temporary folder with it.
   [[ -n "$autoridade_pid" ]] && kill -TERM "$autoridade_pid" 2> /dev/null || true
-  for pid in "$pdv_pid" "$xq_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$form_pid" "$xq_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n "$pid" ]] && kill -KILL "$pid" 2> /dev/null || true
   done
   wait 2> /dev/null || true
@@ -71,36 +71,6 @@ falha() {
   exit 1
 }
 
-# The id of a visible window whose title matches the pattern (other than
-# the window `$2`), once it is on screen.
-espera() {
-  local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w
-  while ((SECONDS < fim)); do
-    pergunta nome "$padrao"
-    for w in "${resposta[@]}"; do
-      [[ "$w" != "$exceto" ]] && { echo "$w"; return 0; }
-    done
-    [[ -n "$pdv_pid" ]] && ! kill -0 "$pdv_pid" 2> /dev/null && falha "o programa terminou esperando '$padrao'"
-    pausa 0.02
-  done
-  falha "a janela '$padrao' não apareceu em ${PRAZO}s"
-}
-
-# Until no visible window other than `$2` matches the pattern.
-espera_sumir() {
-  local padrao="$1" exceto="${2:-}" fim=$((SECONDS + PRAZO)) w resta
-  while ((SECONDS < fim)); do
-    resta=""
-    pergunta nome "$padrao"
-    for w in "${resposta[@]}"; do
-      [[ "$w" != "$exceto" ]] && resta="$w"
-    done
-    [[ -z "$resta" ]] && return 0
-    pausa 0.02
-  done
-  falha "a janela '$padrao' não fechou em ${PRAZO}s"
-}
-
 # Until the window is that tall.
 espera_altura() {
   local fim=$((SECONDS + PRAZO))
@@ -115,7 +85,7 @@ espera_altura() {
 # answered with OK.
 responde_mensagem() {
   local w
-  w="$(espera '^PDV Vantora$' "$principal")"
+  w="$(espera_janela '^PDV Vantora$' "$principal")"
   ativa "$w"
   foto "$1"
   tecla Return
@@ -125,7 +95,7 @@ responde_mensagem() {
 # A Yes/No question (No is the default): Yes.
 responde_sim() {
   local w
-  w="$(espera "$1")"
+  w="$(espera_janela "$1")"
   ativa "$w"
   tecla Left
   foto "$2"
@@ -167,7 +137,7 @@ done
 terminou() { ! kill -0 "$1" 2> /dev/null; }
 
 # Starts the real program of the folder $1 on the display, its output in $2;
-# its pid in pdv_pid.
+# its pid in form_pid.
 inicia_pdv() {
   (
     cd "$1"
@@ -175,7 +145,7 @@ inicia_pdv() {
     export XDG_RUNTIME_DIR="$trabalho"
     exec ./pdv
   ) > "$2" 2>&1 &
-  pdv_pid=$!
+  form_pid=$!
 }
 
 # What a program killed while writing leaves: a first start killed by a file
@@ -205,8 +175,8 @@ canto() {
 
 # Login: the on-screen keyboard keeps the dialog on screen; Enter in each
 # field moves on, Enter on "Acessar" logs in.
-w="$(espera '^Acesso ao Sistema')"
-principal="$(espera '^PDV Vantora$')"
+w="$(espera_janela '^Acesso ao Sistema')"
+principal="$(espera_janela '^PDV Vantora$')"
 for sobra in "${sobras[@]}"; do [[ ! -e "$sobra" ]] || falha "o temporário $sobra ficou depois do início"; done
 for copia in "${copias[@]}"; do
   [[ "$(cat "$pasta/$copia")" == copia ]] || falha "o início apagou ou mudou $copia, que não é temporário do programa"
@@ -236,7 +206,7 @@ responde_mensagem sem-caixa-aberto
 abre_caixa() {
   local w x y
   clica 1190 58
-  w="$(espera '^Abertura de Caixa')"
+  w="$(espera_janela '^Abertura de Caixa')"
   ativa "$w"
   read -r x y < <(canto "$w")
   clica $((x + 90)) $((y + 370))
@@ -263,7 +233,7 @@ digita 3
 tecla Return
 foto venda-rapida
 clica 906 725  # (F12) Processar Pedido: the payment follows at once
-w="$(espera '^Recebimento')"
+w="$(espera_janela '^Recebimento')"
 ativa "$w"
 foto recebimento-da-venda
 clica 1124 676  # Cancelar: the tab stays open
@@ -279,7 +249,7 @@ clica 1088 725  # Pré-Fechamento
 foto pre-fechamento
 confere "select count(*) from prefechamento where cliente = 1;" "1"
 xdotool mousemove 1000 145 click --repeat 2 1  # a line's details
-w="$(espera '^Dados do Pedido')"
+w="$(espera_janela '^Dados do Pedido')"
 ativa "$w"
 foto dados-do-pedido
 tecla Escape
@@ -290,16 +260,16 @@ sql "insert into pedidotemp (cliente, produto, quantidade, pessoas) values (77, 
 
 # Receiving: 20,00 by debit card, 20,00 cash, 7,00 change.
 clica 906 725  # (F12) Receber Finalizar
-w="$(espera '^Recebimento')"
+w="$(espera_janela '^Recebimento')"
 ativa "$w"
 clica 507 126
-w="$(espera 'DÉBITO')"
+w="$(espera_janela 'DÉBITO')"
 ativa "$w"
 digita 20
 tecla Return
 espera_sumir 'DÉBITO'
 clica 293 256
-w="$(espera '^DINHEIRO')"
+w="$(espera_janela '^DINHEIRO')"
 ativa "$w"
 digita 20
 tecla Return
@@ -308,7 +278,7 @@ foto pagamentos
 clica 1027 676  # Confirmar (F12)
 # The debit card asks for the NFC-e: its data dialog. The cashier cancels it
 # and the order stays without NFC-e.
-w="$(espera '^Dados para a NFCe')"
+w="$(espera_janela '^Dados para a NFCe')"
 ativa "$w"
 foto dados-nfce
 tecla Escape
@@ -337,7 +307,7 @@ sql "delete from prefechamento where tipo = 2; delete from pedido where codigo =
 # nothing more.
 impressoes="$(sql "select count(*) from impressao;")"
 clica 1270 695  # Reimprimir Selecionados
-w="$(espera '^Aviso$')"
+w="$(espera_janela '^Aviso$')"
 ativa "$w"
 foto reimprimir-sem-selecao
 tecla Return
@@ -345,19 +315,18 @@ espera_sumir '^Aviso$'
 confere "select count(*) from impressao;" "$impressoes"
 sql "delete from pedidotemp where cliente = 77; commit;" > /dev/null
 clica 1270 725  # Cancelar Item
-w="$(espera '^Erro$')"
+w="$(espera_janela '^Erro$')"
 ativa "$w"
 foto cancelar-item-cancelado-em-outro-terminal
 tecla Return
 espera_sumir '^Erro$'
-pergunta nome '^Senha'
-if ((${#resposta[@]})); then falha "a senha foi pedida para um item que não existe mais"; fi
+if visivel '^Senha'; then falha "a senha foi pedida para um item que não existe mais"; fi
 confere "select count(*) from pedidoscanc where cliente = 77;" "1"
 foto mapa-sem-a-comanda-77
 
 # The management menu fits the screen.
 clica 1306 58
-w="$(espera '^Menu Gerencial')"
+w="$(espera_janela '^Menu Gerencial')"
 ativa "$w"
 foto menu-gerencial
 read -r x y < <(canto "$w")
@@ -399,7 +368,7 @@ foto fim-do-turno
 caixa_fechado_na_venda() {
   clica 1190 58
   local w x y
-  w="$(espera '^Abertura de Caixa')"
+  w="$(espera_janela '^Abertura de Caixa')"
   ativa "$w"
   read -r x y < <(canto "$w")
   clica $((x + 120)) $((y + 82))
@@ -441,7 +410,7 @@ reabre_com_venda_rapida() {
   # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela".
   clica 1073 58
   clica 906 665  # Ajustes
-  w="$(espera '^Ajuste da Tela')"
+  w="$(espera_janela '^Ajuste da Tela')"
   ativa "$w"
   foto ajuste-da-tela
   tecla Escape
@@ -461,8 +430,7 @@ reabre_com_venda_rapida() {
        commit;" > /dev/null
   espera_mudar "$grade" "$trabalho/parada.png" "o DashBoard não mostrou o cancelamento novo"
   foto dashboard
-  pergunta nome '^Erro$'
-  ((${#resposta[@]} == 0)) || falha "o DashBoard mostrou um erro"
+  ! visivel '^Erro$' || falha "o DashBoard mostrou um erro"
   sql "delete from pedidoscanc where codigo = 9001; commit;" > /dev/null
 }
 
@@ -474,7 +442,7 @@ f12_na_venda_rapida() {
   digita 3
   tecla Return
   tecla F12
-  w="$(espera '^Recebimento')"
+  w="$(espera_janela '^Recebimento')"
   ativa "$w"
   foto f12-recebimento
   clica 1124 676  # Cancelar: the tab stays open
@@ -486,11 +454,11 @@ f12_na_venda_rapida() {
 # Paid in cash with 100,00 on the payment form on screen.
 paga_em_dinheiro() {
   local w
-  w="$(espera '^Recebimento')"
+  w="$(espera_janela '^Recebimento')"
   ativa "$w"
   foto "$1"
   clica 293 256  # DINHEIRO
-  w="$(espera '^DINHEIRO')"
+  w="$(espera_janela '^DINHEIRO')"
   ativa "$w"
   digita 100
   tecla Return
@@ -516,7 +484,7 @@ consumidor_sai_sem_pagar() {
   tecla Return
   foto consumidor-balde
   tecla F12
-  w="$(espera '^Recebimento')"
+  w="$(espera_janela '^Recebimento')"
   ativa "$w"
   foto consumidor-recebimento
   tecla Escape
@@ -562,10 +530,10 @@ preco_mudado_no_cadastro() {
   ativa "$principal"
   foto agua-antes-do-cadastro
   clica 1306 58
-  menu="$(espera '^Menu Gerencial')"
+  menu="$(espera_janela '^Menu Gerencial')"
   ativa "$menu"
   clica 328 122  # Produtos
-  produtos="$(espera '^Produtos$')"
+  produtos="$(espera_janela '^Produtos$')"
   ativa "$produtos"
   clica_na "$produtos" 561 191  # Valor da pesquisa (by name, the form's first option)
   digita "AGUA"
@@ -633,10 +601,10 @@ espera_popup() {
 abre_caixas() {
   ativa "$principal"
   clica 1306 58
-  menu="$(espera '^Menu Gerencial')"
+  menu="$(espera_janela '^Menu Gerencial')"
   ativa "$menu"
   clique --window "$menu" 107 362  # Caixas
-  caixas="$(espera '^Caixas$')"
+  caixas="$(espera_janela '^Caixas$')"
   ativa "$caixas"
 }
 
@@ -674,10 +642,10 @@ dialogo_do_qt_em_portugues() {
   clique --window "$caixas" 409 100  # Imprimir: its menu
   espera_popup "$principal" "$menu" "$caixas"
   clique --window "$caixas" 429 145  # Relatório A4 of the selected register
-  previa="$(espera '^Relatório do Caixa$')"
+  previa="$(espera_janela '^Relatório do Caixa$')"
   ativa "$previa"
   clique --window "$previa" 637 17  # the preview's printer
-  w="$(espera '^Imprimir$')"
+  w="$(espera_janela '^Imprimir$')"
   ativa "$w"
   foto dialogo-imprimir-do-qt
   tecla Escape
@@ -710,10 +678,10 @@ escolhe() {
 cadastra_produto() {
   local w menu produtos
   clica 1306 58
-  menu="$(espera '^Menu Gerencial')"
+  menu="$(espera_janela '^Menu Gerencial')"
   ativa "$menu"
   clica 328 122  # Produtos
-  produtos="$(espera '^Produtos$')"
+  produtos="$(espera_janela '^Produtos$')"
   ativa "$produtos"
   foto produtos
   clica_na "$produtos" -97 95  # Incluir
@@ -730,7 +698,7 @@ cadastra_produto() {
   foto produto-dados-cadastrais
   clica 325 122  # .:: Dados Fiscais ::.
   clica 155 153  # Buscar Padrão
-  w="$(espera '^Pesquisa Base Fiscal Padrão')"
+  w="$(espera_janela '^Pesquisa Base Fiscal Padrão')"
   ativa "$w"
   digita "REFEI"
   tecla Return
@@ -739,7 +707,7 @@ cadastra_produto() {
   espera_sumir '^Pesquisa Base Fiscal Padrão'
   ativa "$produtos"
   clica_na "$produtos" -238 214  # the CFOP's "..." (the field grows with the form)
-  w="$(espera '^Pesquisa CFOP')"
+  w="$(espera_janela '^Pesquisa CFOP')"
   ativa "$w"
   clica 606 139
   digita "PRODU"
@@ -778,10 +746,10 @@ vende_com_nfce() {
   tecla Return
   foto venda-do-produto-novo
   clica 906 725  # (F12) Processar Pedido
-  w="$(espera '^Recebimento')"
+  w="$(espera_janela '^Recebimento')"
   ativa "$w"
   clica 293 256  # DINHEIRO
-  w="$(espera '^DINHEIRO')"
+  w="$(espera_janela '^DINHEIRO')"
   ativa "$w"
   digita 40
   tecla Return
@@ -789,7 +757,7 @@ vende_com_nfce() {
   clica 845 649  # NFCe
   foto recebimento-com-nfce
   clica 1027 676  # Confirmar (F12)
-  w="$(espera '^Dados para a NFCe')"
+  w="$(espera_janela '^Dados para a NFCe')"
   ativa "$w"
   digita 12345678909
   tecla Return
@@ -835,10 +803,10 @@ confere_nfce() {
   # payment's windows have given it the focus back).
   ativa "$principal"
   clica 1306 58
-  menu="$(espera '^Menu Gerencial')"
+  menu="$(espera_janela '^Menu Gerencial')"
   ativa "$menu"
   clica 860 452  # NFCe
-  w="$(espera "^Pesquisa NFCe's")"
+  w="$(espera_janela "^Pesquisa NFCe's")"
   ativa "$w"
   foto nfce-na-pesquisa
   tecla Escape
@@ -861,7 +829,7 @@ fecha_com_comanda_aberta() {
   local w
   ativa "$principal"
   clica 1190 58  # Caixa
-  w="$(espera '^Fecha Caixa$')"
+  w="$(espera_janela '^Fecha Caixa$')"
   ativa "$w"
   foto fecha-com-comanda-aberta
   tecla Return
@@ -879,7 +847,7 @@ exclui_venda_recusada() {
   # Refused: its error answered, the consultation still on screen.
   recusa() {
     clique --window "$caixas" 262 396  # Excluir Venda
-    w="$(espera '^Erro$')"
+    w="$(espera_janela '^Erro$')"
     ativa "$w"
     foto "$1"
     tecla Return
@@ -915,11 +883,11 @@ cancelamentos_inteiros
 fecha_com_comanda_aberta
 
 # SIGTERM ends the program cleanly, releasing its lock.
-kill -TERM "$pdv_pid"
-ate "o programa não terminou com SIGTERM" terminou "$pdv_pid"
+kill -TERM "$form_pid"
+ate "o programa não terminou com SIGTERM" terminou "$form_pid"
 status=0
-wait "$pdv_pid" || status=$?
-pdv_pid=""
+wait "$form_pid" || status=$?
+form_pid=""
 ((status == 0)) || falha "o programa terminou com o código $status"
 
 # ---- a terminal with the wrong database password -----------------------------
@@ -944,13 +912,13 @@ senha_errada_do_banco() {
     if grep -qF -- "$proibido" <<< "$texto"; then falha "o erro de conexão mostra '$proibido'"; fi
   done
   inicia_pdv "$outra" "$trabalho/pdv-senha-errada.log"
-  w="$(espera '^Erro$')"
+  w="$(espera_janela '^Erro$')"
   ativa "$w"
   foto senha-errada-do-banco
   tecla Return
-  ate "o programa não terminou depois do erro de conexão" terminou "$pdv_pid"
-  wait "$pdv_pid" || status=$?
-  pdv_pid=""
+  ate "o programa não terminou depois do erro de conexão" terminou "$form_pid"
+  wait "$form_pid" || status=$?
+  form_pid=""
   ((status != 0)) || falha "o programa terminou com sucesso sem banco"
 }
 senha_errada_do_banco
@@ -972,18 +940,18 @@ banco_preso_na_partida() {
   local preso=$!
   ate "o banco não ficou preso" bash -c '! flock -n "$1" true' _ "$outra/DADOS/VANTORA.FDB"
   inicia_pdv "$outra" "$trabalho/pdv-banco-preso.log"
-  w="$(espera '^Banco de dados em uso$')"
+  w="$(espera_janela '^Banco de dados em uso$')"
   ativa "$w"
   foto banco-em-uso-tentar-de-novo
   kill "$preso"
   wait "$preso" 2> /dev/null || true
   tecla Return
-  w="$(espera '^Acesso ao Sistema')"
+  w="$(espera_janela '^Acesso ao Sistema')"
   foto banco-liberado-login
-  kill -TERM "$pdv_pid"
-  ate "o programa não terminou com SIGTERM" terminou "$pdv_pid"
-  wait "$pdv_pid" 2> /dev/null || true
-  pdv_pid=""
+  kill -TERM "$form_pid"
+  ate "o programa não terminou com SIGTERM" terminou "$form_pid"
+  wait "$form_pid" 2> /dev/null || true
+  form_pid=""
 }
 banco_preso_na_partida
 
