@@ -73,8 +73,9 @@ def main():
     call("criação do banco", fb.isc_create_database, len(path), path, ctypes.byref(handle), len(dpb), dpb, 0)
     call("criação do banco", fb.isc_detach_database, ctypes.byref(handle))
 
-    # isql-fb holds what this process was given too (create-db's lock on the folder).
-    filled = subprocess.run(["isql-fb", "-q", "-bail"], stdout=subprocess.DEVNULL, close_fds=False,
+    # isql-fb holds what this process was given too (create-db's lock on the folder). It reads the script as
+    # its input file, in blocks: from standard input it reads a byte a call (about a second for the towns).
+    filled = subprocess.run(["isql-fb", "-q", "-bail", "-i", "/dev/stdin"], stdout=subprocess.DEVNULL, close_fds=False,
                             env=dict(os.environ, ISC_USER="SYSDBA"))
     if filled.returncode != 0:
         fb.fb_shutdown(0, 0)

@@ -125,8 +125,12 @@ def isql_run(database, arguments, script=None, env=None):
     return result
 
 
+# A script goes to isql-fb as its input file: from its standard input it reads a byte a call.
+SCRIPT_IN = ["-i", "/dev/stdin"]
+
+
 def isql(database, script, check=True, env=None):
-    result = isql_run(database, ["-q", "-bail", "-ch", "UTF8"], script, env)
+    result = isql_run(database, ["-q", "-bail", "-ch", "UTF8"] + SCRIPT_IN, script, env)
     if check and result.returncode != 0:
         fail(f"isql em {database}: {result.stderr}\n{script[:2000]}")
     return result
@@ -207,8 +211,8 @@ def create(path, schema_text, towns):
         # resources/municipios.sql's rows, sent as the upgrade sends the towns it adds.
         script += "SET TERM ^ ;\n" + "".join(b + "^\n" for b in upgrade_module().missing_towns(set())) + \
             "SET TERM ; ^\nCOMMIT;\n"
-    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"], input=script + COLUMNS, capture_output=True,
-                            text=True, env=SERVER_ENV or ENV)
+    result = subprocess.run(["isql-fb", "-q", "-bail", "-ch", "UTF8"] + SCRIPT_IN, input=script + COLUMNS,
+                            capture_output=True, text=True, env=SERVER_ENV or ENV)
     if result.returncode != 0:
         fail(f"criar {path}: {result.stderr}")
     if SERVER:
