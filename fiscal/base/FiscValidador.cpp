@@ -24,7 +24,7 @@ std::string SemPontuacao(std::string_view s) {
     return r;
 }
 
-std::string ValidarCNPJ(std::string_view valor) {
+std::string ErroCNPJ(std::string_view valor) {
     if (fiscstr::Trim(valor).empty()) return "CNPJ não informado";
     const std::string d = SemPontuacao(valor);
     if (d.size() != 14) return "CNPJ deve ter 14 dígitos";
@@ -35,7 +35,7 @@ std::string ValidarCNPJ(std::string_view valor) {
     return {};
 }
 
-std::string ValidarCPF(std::string_view valor) {
+std::string ErroCPF(std::string_view valor) {
     if (fiscstr::Trim(valor).empty()) return "CPF não informado";
     const std::string d = SemPontuacao(valor);
     if (d.size() != 11) return "CPF deve ter 11 dígitos";
@@ -57,7 +57,7 @@ int DigitoGTIN(std::string_view corpo) {
     return (10 - soma % 10) % 10;
 }
 
-std::string ValidarGTIN(std::string_view valor) {
+std::string ErroGTIN(std::string_view valor) {
     const std::string g = fiscstr::Trim(valor);
     if (g.empty()) return "GTIN não informado";
     if (!fiscstr::SoNumeros(g)) return "GTIN deve conter somente dígitos";
@@ -71,8 +71,8 @@ std::string ValidarGTIN(std::string_view valor) {
 // GS1 prefixes that never identify a trade item: restricted circulation
 // (02, 04, 2), coupons (05, 981-984, 99) and refund receipts (980). A GTIN-8
 // starting with 0 or 2 is for restricted circulation too.
-std::string ValidarPrefixoGTIN(std::string_view valor) {
-    const std::string erro = ValidarGTIN(valor);
+std::string ErroPrefixoGTIN(std::string_view valor) {
+    const std::string erro = ErroGTIN(valor);
     if (!erro.empty()) return erro;
     const std::string g = fiscstr::Trim(valor);
     const char* restrito = "Prefixo do GTIN de uso restrito, cupom ou vale: não identifica mercadoria";
@@ -99,11 +99,11 @@ int DigitoModulo11(std::string_view digitos, int pesoInicial, int pesoFinal) {
 
 std::string ValidarDocumento(TFiscTipoDocumento tipo, std::string_view documento, std::string_view complemento) {
     switch (tipo) {
-    case TFiscTipoDocumento::docCNPJ: return ValidarCNPJ(documento);
-    case TFiscTipoDocumento::docCPF: return ValidarCPF(documento);
+    case TFiscTipoDocumento::docCNPJ: return ErroCNPJ(documento);
+    case TFiscTipoDocumento::docCPF: return ErroCPF(documento);
     case TFiscTipoDocumento::docInscEstadual: return ValidarInscricaoEstadual(documento, complemento);
-    case TFiscTipoDocumento::docGTIN: return ValidarGTIN(documento);
-    case TFiscTipoDocumento::docPrefixoGTIN: return ValidarPrefixoGTIN(documento);
+    case TFiscTipoDocumento::docGTIN: return ErroGTIN(documento);
+    case TFiscTipoDocumento::docPrefixoGTIN: return ErroPrefixoGTIN(documento);
     }
     return "Tipo de documento desconhecido";
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::string_view CDataInicio = "<![CDATA[";
-constexpr std::string_view CDataFim = "]]>";
-
 // Entities of fiscal texts, decoded in this order ("&amp;" first, so an
 // escaped entity such as "&amp;lt;" ends as "<").
 const std::pair<const char*, const char*> EntidadesXml[] = {

@@ -9,6 +9,10 @@
 // The declaration every stored or sent fiscal document starts with.
 inline constexpr const char* CDeclaracaoXMLUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
+// The marks around a CDATA section.
+inline constexpr std::string_view CDataInicio = "<![CDATA[";
+inline constexpr std::string_view CDataFim = "]]>";
+
 // Every occurrence of `pattern` replaced; the text unchanged when it does not occur.
 std::string SubstituirSeExiste(std::string_view texto, std::string_view pattern, std::string_view replacement);
 

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const char* kSemGTIN = "SEM GTIN";
-constexpr const char* kDescNumeroItem = "Numero do item";
 constexpr const char* kDescNDraw = "Número do Drawback";
 
 // From layout 4.00 an item without a bar code says so, for documents issued

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kCodigoANPGLP = 210203001;
-constexpr const char* kDescNumeroItem = "Numero do item";
 constexpr const char* kDescUFCons = "Sigla da UF de consumo";
 
 

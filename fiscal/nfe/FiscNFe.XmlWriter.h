@@ -80,6 +80,8 @@ private:
     static void AnexarTodos(TFiscXmlNode& pai, TFiscXmlNodes nos);
     void AlertaLimite(int quantidade, int maximo, const std::string& ID, const std::string& TAG,
                       const std::string& Descricao);
+    // The description of the limit alerts of an item's lists.
+    static constexpr const char* kDescNumeroItem = "Numero do item";
 
     // ---- identification
     TFiscXmlNodePtr GerarIde();

@@ -7,6 +7,7 @@
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscExceptions.h"
 #include "fiscal/base/FiscStrUtil.h"
+#include "fiscal/base/FiscXmlUtil.h"
 #include "fiscal/xml/FiscXmlAttribute.h"
 #include "fiscal/xml/FiscXmlChar.h"
 #include "fiscal/xml/FiscXmlDocument.h"
@@ -14,9 +15,6 @@
 #include "platform/Utf8.h"
 
 namespace {
-
-constexpr std::string_view CDataInicio = "<![CDATA[";
-constexpr std::string_view CDataFim = "]]>";
 
 struct DocTemporario {
     xmlDocPtr d;

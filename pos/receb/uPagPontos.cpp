@@ -25,11 +25,11 @@ namespace {
 constexpr int AlturaSemTeclado = 295;
 constexpr int AlturaComTeclado = 650;
 
-std::string Texto(const QLineEdit* campo) { return campo->text().toStdString(); }
+std::string TextoDoCampo(const QLineEdit* campo) { return campo->text().toStdString(); }
 
 // A typed amount; an empty field is 0.
 Currency LeValor(const QLineEdit* campo) {
-    const std::string texto = Texto(campo);
+    const std::string texto = TextoDoCampo(campo);
     return texto.empty() ? Currency() : FormatBR::ParaMoeda(texto);
 }
 
@@ -118,7 +118,7 @@ std::string TfPagPontos::FormataCartao(const std::string& texto) {
 }
 
 void TfPagPontos::edtcartaoChange() {
-    edtcartao->setText(QString::fromStdString(FormataCartao(Texto(edtcartao))));
+    edtcartao->setText(QString::fromStdString(FormataCartao(TextoDoCampo(edtcartao))));
     edtcartao->setCursorPosition(edtcartao->text().size());
 }
 
@@ -126,7 +126,7 @@ void TfPagPontos::edtcartaoEnter() {
     ExecutaComGuarda([this] {
         TDMRest& fidelidade = ModuloFidelidade();
         fidelidade.AbreCartoes(" and c.codigo = :codigo order by codigo",
-                               {{"codigo", TDbValue(SoNumeros(Texto(edtcartao)))}});
+                               {{"codigo", TDbValue(SoNumeros(TextoDoCampo(edtcartao)))}});
         TDbRecordSet& q = fidelidade.qRDWCartoes;
         if (q.IsEmpty())
             Dialogs().ShowMessage("Cartão Inválido ou não localizado!");
@@ -180,7 +180,7 @@ void TfPagPontos::btnConfirmarClick() {
             edtvalor->setFocus();
             return;
         }
-        resultado_ = TResgatePontos{valor, SoNumeros(Texto(edtcartao))};
+        resultado_ = TResgatePontos{valor, SoNumeros(TextoDoCampo(edtcartao))};
         accept();
     });
 }
