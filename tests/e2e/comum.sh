@@ -17,6 +17,10 @@ done
 
 xvfb_pid="" wm_pid="" form_pid="" nome_foto="" passo=0 xq_pid=""
 
+# The window manager's settings (tests/e2e/openbox.xml): nothing bound on the
+# inside of a window, so a click goes to the program when it is made.
+OPENBOX_RC="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/openbox.xml"
+
 encerra() {
   local rc=$? pid
   for pid in "$form_pid" "$xq_pid" "$wm_pid" "$xvfb_pid"; do
@@ -211,7 +215,7 @@ inicia_tela() {
   ate "o Xvfb não começou" test -s "$trabalho/display"
   export DISPLAY=":$(head -n1 "$trabalho/display")"
   ate "o Xvfb não atendeu" xdotool getmouselocation
-  openbox --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
+  openbox --config-file "$OPENBOX_RC" --startup "touch $trabalho/wm-pronto" > "$trabalho/openbox.log" 2>&1 &
   wm_pid=$!
   ate "o gerenciador de janelas não começou" test -e "$trabalho/wm-pronto"
   inicia_janelas
