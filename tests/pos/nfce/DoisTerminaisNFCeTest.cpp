@@ -375,7 +375,7 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
     auto anteriores = SetDialogs(std::move(gravados));
     {
         TDM dm(partes[0]);
-        ASSERT_FALSE(dm.ConexaoFalhou());
+        ASSERT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
         Instala(dm, partes[1], std::stoi(partes[2]));
         for (int rodada = 0; rodada < rodadas; ++rodada) {
             const int pedido = primeiro + rodada;

@@ -168,9 +168,12 @@ public:
             "insert into formapagto (codigo, descricao, tipo, nfce, fpag_nfce) values (1, 'DINHEIRO', 0, 'N', '0')",
         });
         guarda_ = banco_->Connect();
+        // The shops' terminals connect all at once, beside other tests: no
+        // server here goes silent, so a connection waits as long as the test
+        // would, not a bar's few seconds.
         std::ofstream(pasta_ + "rota.ini") << "[CONEXAO]\r\nSERVIDOR=" << servidor.Host << "\r\nPORTA=" << servidor.Porta
                                            << "\r\nBANCO=" << banco_->Path() << "\r\nSENHA=" << servidor.Senha
-                                           << "\r\n";
+                                           << "\r\nTEMPO_CONEXAO=60\r\n";
     }
     ~TLoja() {
         for (const std::string& erro : instalacao_->Autoridade().ErrosInternos()) ADD_FAILURE() << erro;
