@@ -1,6 +1,11 @@
 # The two set-up commands of the README: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Tests at a time: half as many again as processors. A test spends part of its
+# time waiting (on a silent link's time-out, a window, the database server, a
+# terminal it started): at one per processor, a quarter of two processors'
+# time was idle.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 / 2 )))
 BIN := $(BUILD)/bin
 
 .PHONY: deps configure build firebird test run bench clean
@@ -26,7 +31,7 @@ build: configure
 # all times after every run, passed or not.
 test: build
 	status=0; bash scripts/servidor-teste bash -c 'cd "$$0" && ctest --output-on-failure -j "$$1" --timeout 600' \
-	  $(BUILD) $(JOBS) || status=$$?; \
+	  $(BUILD) $(TEST_JOBS) || status=$$?; \
 	bash scripts/ci-tempo $(BUILD); exit $$status
 
 # The server as this terminal left it: one opened to the bar's network keeps
