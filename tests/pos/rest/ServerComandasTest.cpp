@@ -2421,7 +2421,11 @@ TEST_F(ServerComandas, InundacaoDeConexoesNaoBarraOGarcom) {
         EXPECT_EQ(ClienteTcp::Corpo(nova.Resposta(1s)), R"({"conexao":"OK"})") << "conexão nova, pedido " << i;
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
     }
-    EXPECT_GT(inundacao.Abertas(), 5000u) << "o servidor fechou conexões ociosas e elas foram reabertas";
+    // The server closes the flood's idle connections (the oldest make room
+    // past 4,096; the rest at their idle time), and the flood reopens them,
+    // on its own thread, in its own time.
+    EXPECT_TRUE(EsperaQue([&] { return inundacao.Abertas() > 5000u; }))
+        << "o servidor fechou conexões ociosas e elas foram reabertas";
 }
 
 // A waiter behind the same address as a connection flood (a bar's shared
