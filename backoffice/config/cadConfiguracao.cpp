@@ -42,6 +42,7 @@
 #include "platform/ui/DbImagem.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EscCancela.h"
+#include "platform/ui/TextoDoCampo.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/SSLTipos.h"
 #include "printing/device/FiscDevice.h"
@@ -99,9 +100,7 @@ QFormLayout* Formulario() {
 void Rotulo(QFormLayout* f, const char* rotulo, QWidget* controle) { f->addRow(QString::fromUtf8(rotulo), controle); }
 void Rotulo(QFormLayout* f, const char* rotulo, QLayout* controles) { f->addRow(QString::fromUtf8(rotulo), controles); }
 
-std::string Texto(const QLineEdit* e) { return e->text().toStdString(); }
-
-int PortaRDW(const QLineEdit* e) { return LePorta(Texto(e), 8082, "Porta do servidor de comandas"); }
+int PortaRDW(const QLineEdit* e) { return LePorta(TextoDoCampo(e), 8082, "Porta do servidor de comandas"); }
 
 // The machine's first IPv4 address that is not the loopback's; empty when none.
 std::string IPLocal() {
@@ -851,8 +850,8 @@ void TfcadConfiguracao::Gravar() {
     ConfereContas();
     UFDosServicos();
     const int porta = PortaRDW(edtPortaRDW);
-    const int grupo = LeInteiro(Texto(edtGrupo));
-    const int empresa = LeInteiro(Texto(edtEmpresaFidelidade));
+    const int grupo = LeInteiro(TextoDoCampo(edtGrupo));
+    const int empresa = LeInteiro(TextoDoCampo(edtEmpresaFidelidade));
     const fs::path arquivo = dm_.vcam + "rota.ini";
     const TCopiaArquivo copia(arquivo);
     try {
@@ -893,9 +892,9 @@ void TfcadConfiguracao::GravaRota() {
     auto gravaInteiro = [&ini](const char* secao, const char* chave, int novo, int padrao) {
         if (novo != ini.ReadInteger(secao, chave, padrao)) ini.WriteInteger(secao, chave, novo);
     };
-    grava("CONEXAO", "BANCO", Texto(edtBanco));
-    grava("CONEXAO", "SERVIDOR", Texto(edtServidor));
-    grava("CONEXAO", "PORTA", Texto(edtPorta));
+    grava("CONEXAO", "BANCO", TextoDoCampo(edtBanco));
+    grava("CONEXAO", "SERVIDOR", TextoDoCampo(edtServidor));
+    grava("CONEXAO", "PORTA", TextoDoCampo(edtPorta));
     grava("CONEXAO", "MODULO", cbComportamento->currentText().toStdString());
     grava("IMPRESSAO", "CAIXA", ckImpLocal->isChecked() ? "Local" : "Servidor");
     grava("IMPRESSAO", "PRINTNOME", cbImpressora->currentText().toStdString());
@@ -904,8 +903,8 @@ void TfcadConfiguracao::GravaRota() {
     // Any value but "S" keeps the server closed: only a change of meaning is written.
     if (swAbreRDW->isChecked() != (ini.ReadString("RDW", "Abre", "S") == "S"))
         ini.WriteString("RDW", "Abre", swAbreRDW->isChecked() ? "S" : "N");
-    gravaInteiro("FIDELIDADE", "GRUPO", LeInteiro(Texto(edtGrupo)), 0);
-    gravaInteiro("FIDELIDADE", "EMPRESA", LeInteiro(Texto(edtEmpresaFidelidade)), 0);
+    gravaInteiro("FIDELIDADE", "GRUPO", LeInteiro(TextoDoCampo(edtGrupo)), 0);
+    gravaInteiro("FIDELIDADE", "EMPRESA", LeInteiro(TextoDoCampo(edtEmpresaFidelidade)), 0);
     grava("FIDELIDADE", "ATIVO", vckFidelidade, "N");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/FormatBR.h"
 #include "platform/db/DbRecordSet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TextoDoCampo.h"
 #include "pos/core/funcoes.h"
 #include "pos/receb/uDMRest.h"
 #include "pos/core/uGuarda.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int AlturaSemTeclado = 295;
 constexpr int AlturaComTeclado = 650;
-
-std::string TextoDoCampo(const QLineEdit* campo) { return campo->text().toStdString(); }
 
 // A typed amount; an empty field is 0.
 Currency LeValor(const QLineEdit* campo) {

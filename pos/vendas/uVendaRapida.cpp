@@ -30,6 +30,7 @@
 #include "platform/FormatBR.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TextoDoCampo.h"
 #include "pos/core/funcoes.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
@@ -80,8 +81,6 @@ std::optional<int> ComoInteiro(const std::string& texto) {
         return std::nullopt;
     }
 }
-
-std::string Texto(const QLineEdit* campo) { return campo->text().toStdString(); }
 
 QLineEdit* CampoDigitos(int maximo, const char* padrao) {
     auto* campo = new QLineEdit(padrao);
@@ -464,7 +463,7 @@ void TfVendaRapida::gridProdutosClick(int indice) {
             return;
         }
         TfseleComplementos dialogo(this);
-        dialogo.vquant = TextoParaValor(Texto(edtquant));
+        dialogo.vquant = TextoParaValor(TextoDoCampo(edtquant));
         dialogo.vValor = vtipo == "V" ? vvalor : 0;
         dialogo.vNomeProd = qProdGrid.FieldByName("nome").AsString();
         dialogo.vCupom = cupom;
@@ -478,7 +477,7 @@ void TfVendaRapida::gridProdutosClick(int indice) {
 }
 
 double TfVendaRapida::QuantidadeEntrada(double punit) const {
-    if (vtipo != "V") return QuantidadeValida(TextoParaValor(Texto(edtquant)));
+    if (vtipo != "V") return QuantidadeValida(TextoParaValor(TextoDoCampo(edtquant)));
     if (vvalor <= 0) throw Exception("O valor deve ser maior que zero!");
     if (punit <= 0) throw Exception("Produto sem preço não pode ser lançado por valor! Informe a quantidade.");
     return QuantidadeValida(Arredonda(3, vvalor / punit));
@@ -591,7 +590,7 @@ void TfVendaRapida::edtcodprodKeyUp(int Key) {
     if (Key != TeclaMultiplicar && Key != TeclaSomar) return;
     const bool quantidade = Key == TeclaMultiplicar;
     // The key's own "*" or "+" is already in the field, after the number.
-    std::string texto = Texto(edtcodprod);
+    std::string texto = TextoDoCampo(edtcodprod);
     if (texto.ends_with(quantidade ? '*' : '+')) texto.pop_back();
     double valor = 0;
     try {
@@ -638,7 +637,7 @@ void TfVendaRapida::edtcodprodKeyPress(char& Key) {
 }
 
 void TfVendaRapida::ConsultaProduto() {
-    const std::string texto = Texto(edtcodprod);
+    const std::string texto = TextoDoCampo(edtcodprod);
     qpesqProd.Close();
     qpesqProd.ParamByName("codigo").SetInteger(ComoInteiro(texto).value_or(CodigoInexistente));
     qpesqProd.ParamByName("barras").SetString(texto);
@@ -657,7 +656,7 @@ void TfVendaRapida::edtCodCliExit() { LeCliente(true); }
 
 void TfVendaRapida::LeCliente(bool saindo) {
     try {
-        const std::string texto = Texto(edtCodCli);
+        const std::string texto = TextoDoCampo(edtCodCli);
         const std::optional<int> codigo = ComoInteiro(texto);
         std::optional<std::string> nome;
         if (codigo && *codigo != 0) nome = NomeDoCliente(*codigo);
@@ -707,7 +706,7 @@ std::optional<std::string> TfVendaRapida::NomeDoCliente(int codigo) {
 // typing may have failed with the connection, or the client been removed
 // since. A number no client has is refused before anything is sent.
 void TfVendaRapida::ConfereComanda() {
-    const std::string texto = Texto(edtCodCli);
+    const std::string texto = TextoDoCampo(edtCodCli);
     const int codigo = texto.empty() ? 0 : LeInteiro(texto);
     if (codigo == 0) {
         vcodcli = 0;
@@ -826,7 +825,7 @@ std::vector<TLinhaVenda> TfVendaRapida::IdentificaLinhas() {
 TVendaLancada TfVendaRapida::GravaItens(const std::vector<TLinhaVenda>& linhas) {
     // A sale goes only to a register open now (another terminal may have closed it).
     CaixaParaLancamento(DM->Banco, DM->transacao);
-    const TDestinoLinha destino{vcodcli, vCodGarcon, LeInteiro(Texto(edtMesa)), LeInteiro(Texto(edtpessoas))};
+    const TDestinoLinha destino{vcodcli, vCodGarcon, LeInteiro(TextoDoCampo(edtMesa)), LeInteiro(TextoDoCampo(edtpessoas))};
     TVendaLancada lancada = LancaVenda(comanda, linhas, destino, envio_);
     ConfereUnitarios(lancada.Novas);
     const std::string itens = linhas.size() == 1 ? "do item " + linhas.front().Cupom
@@ -991,7 +990,7 @@ void TfVendaRapida::btnPesqCliClick() {
 }
 
 void TfVendaRapida::btnPesqProdClick() {
-    ExecutaComGuarda([this] { AbrePesquisaProdutos(Texto(edtcodprod)); });
+    ExecutaComGuarda([this] { AbrePesquisaProdutos(TextoDoCampo(edtcodprod)); });
 }
 
 // The product search made at start-up is kept for the run; without one
