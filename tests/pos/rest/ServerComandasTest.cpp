@@ -1114,7 +1114,8 @@ TEST_F(ServerComandas, UmaSenhaEJulgadaNoMaximo154VezesNoPrimeiroDiaE96NosSeguin
 
 // An address waiting after its wrong answers keeps waiting however many new
 // addresses fill the table of runs, and once it is full, new addresses share
-// one run per account: together they get the five free tries of one address.
+// one run per account: together they get the five free tries of one address
+// (of the generated pair too, whose right answer still passes).
 TEST_F(ServerComandas, TabelaCheiaNaoDevolveTentativasANinguem) {
     constexpr size_t entradas = 64;
     ComRelogioDoTeste(entradas);
@@ -1144,6 +1145,13 @@ TEST_F(ServerComandas, TabelaCheiaNaoDevolveTentativasANinguem) {
     }
     EXPECT_EQ(julgadas, 5);
     EXPECT_EQ(recusadas, 5);
+    // So do wrong pairs; the right pair from a new address is served all the same.
+    int parRecusado = 0;
+    for (int a = 0; a < 10; ++a)
+        parRecusado += ClienteTcp::Status(De("127.0.0." + std::to_string(170 + a), "GET /eventos/teste",
+                                             "Basic " + CodificarBase64("x:y"))) == 429;
+    EXPECT_EQ(parRecusado, 5);
+    EXPECT_EQ(ClienteTcp::Status(De("127.0.0.190", "GET /eventos/teste", ParDoApp)), 200);
 }
 
 // Guesses go to pdv.log once a minute, with their size: twenty addresses
