@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -45,7 +46,11 @@ TParDoApp TParDoApp::Garante(const std::string& arquivoRota, TOrigem& origem) {
     }
     TIniFile ini(arquivoRota);
     origem = ini.ReadString(Secao, "Senha", "").empty() ? TOrigem::Gerado : TOrigem::TrocouOFabrica;
-    const TParDoApp par{"garcons" + Aleatorio("23456789", 4), Aleatorio(Alfabeto, TamanhoDaSenha)};
+    TParDoApp par{"garcons" + Aleatorio("23456789", 4), ""};
+    // Drawn again in the rare case it mixes too few kinds of characters
+    // (about one in eleven lacks digits, which still passes).
+    do par.Senha = Aleatorio(Alfabeto, TamanhoDaSenha);
+    while (!par.Forte());
     try {
         // Closed to others before the password reaches it.
         ini.WriteString(Secao, "ParVisto", "N");
@@ -68,6 +73,20 @@ void TParDoApp::MarcaVisto(const std::string& arquivoRota) {
     TIniFile ini(arquivoRota);
     if (ini.ValueExists(Secao, "ParVisto")) ini.DeleteKey(Secao, "ParVisto");
 }
+
+double TParDoApp::Bits(const std::string& senha) {
+    bool minusculas = false, maiusculas = false, digitos = false, outros = false;
+    for (const unsigned char c : senha) {
+        if (c >= 'a' && c <= 'z') minusculas = true;
+        else if (c >= 'A' && c <= 'Z') maiusculas = true;
+        else if (c >= '0' && c <= '9') digitos = true;
+        else outros = true;
+    }
+    const int caracteres = 26 * minusculas + 26 * maiusculas + 10 * digitos + 33 * outros;
+    return caracteres == 0 ? 0 : static_cast<double>(senha.size()) * std::log2(caracteres);
+}
+
+bool TParDoApp::Forte() const { return Senha.size() >= TamanhoDaSenha && Bits(Senha) >= BitsMinimos; }
 
 std::string TParDoApp::Basic() const { return CodificarBase64(Usuario + ":" + Senha); }
 
