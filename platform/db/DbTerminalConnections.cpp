@@ -104,7 +104,7 @@ std::optional<TRun> ReadRun(const std::string& text) {
 }
 
 // Whether the connection of `run`, held by the server for this terminal
-// (its token and its machine's name), is one of this machine's that is
+// (its token, its machine's name and id), is one of this machine's that is
 // over: a run of this boot, in this namespace of processes, whose process
 // is gone (whatever address the machine has now: no other machine writes
 // this boot's id); or one of an earlier boot of this machine seen from the
@@ -112,7 +112,6 @@ std::optional<TRun> ReadRun(const std::string& text) {
 // processes (a container with a copy of the folder) cannot be looked at:
 // it is left alone.
 bool Over(const TRun& run, bool sameAddress) {
-    if (run.machineId != MachineId()) return false;
     if (run.boot != Boot()) return sameAddress;
     if (run.processSpace != ProcessSpace()) return false;
     const std::string start = StartOf(run.process);
