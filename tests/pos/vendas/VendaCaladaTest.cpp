@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/pos/vendas/VendaFixture.h"
+#include "tests/support/EsperaQue.h"
 #include "tests/support/pos/ComLigacaoCalada.h"
 
 namespace {
@@ -49,6 +50,30 @@ TEST_P(VendaCalada, ToldWithinSecondsThenBookedOnceAndNothingElseWaits) {
     EXPECT_FALSE(dialogos_->Showed("Conexão com o banco de dados perdida")) << dialogos_->ShownTexts();
     EXPECT_TRUE(OutroGrava("update pedidotemp set quantidade = 2 where cliente = 5"));
     EXPECT_TRUE(OutroGrava("update caixa set sit = 'F' where codigo = 7"));
+}
+
+// The cashier, told of the loss, closes the program while the server still
+// holds the lost connection (the network back, nothing asked of it since):
+// the program ends that connection as it closes, rather than leave it, with
+// whatever its transaction held, for the system to give up.
+TEST_P(VendaCalada, AProgramClosedAfterTheLossEndsTheConnectionItLost) {
+    if (NaCopia()) return;
+    const std::string doTerminal = "select count(*) from mon$attachments where mon$remote_process containing '[pdv '";
+    tipoVenda_ = 1;
+    venda_->edtCodCli->setText("5");
+    Digita("10");
+    CalaNoCommit(Lancadas);
+    venda_->btnProcessarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_FALSE(Erros().empty()) << "the cashier is told";
+    LigaRede(true);
+    ASSERT_EQ(Consulta(doTerminal, "0"), "1") << "the server still holds the lost connection";
+
+    venda_.reset();
+    dm_.reset();
+    EXPECT_TRUE(EsperaQue([&] { return Consulta(doTerminal, "0") == "0"; }, Folga));
+    EXPECT_EQ(Consulta(Lancadas, "0"), DepoisDoCommit() ? "1" : "0");
+    dm_ = std::make_unique<TDM>(pasta_);
 }
 
 // Silent just before the commit reached the server, and just after.
