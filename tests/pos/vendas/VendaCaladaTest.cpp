@@ -76,6 +76,35 @@ TEST_P(VendaCalada, AProgramClosedAfterTheLossEndsTheConnectionItLost) {
     dm_ = std::make_unique<TDM>(pasta_);
 }
 
+// The cashier, told of the loss, closes the program while the server is
+// still out of reach: the program does not hang on it (it gives up ending
+// the lost connection within its connection time), and the terminal's next
+// start ends that connection once the server answers. Closed again while
+// idle with the server away, it ends as soon.
+TEST_P(VendaCalada, AProgramClosedWhileTheServerIsAwayEndsWithinItsConnectionTime) {
+    if (NaCopia()) return;
+    const std::string doTerminal = "select count(*) from mon$attachments where mon$remote_process containing '[pdv '";
+    tipoVenda_ = 1;
+    venda_->edtCodCli->setText("5");
+    Digita("10");
+    CalaNoCommit(Lancadas);
+    venda_->btnProcessarClick();
+    ASSERT_TRUE(repasse_->Cortou());
+    ASSERT_FALSE(Erros().empty()) << "the cashier is told";
+
+    venda_.reset();
+    EXPECT_LT(Cronometra([&] { dm_.reset(); }), TempoConexao + Folga) << "closed after the loss";
+    LigaRede(true);
+    dm_ = std::make_unique<TDM>(pasta_);
+    EXPECT_TRUE(EsperaQue([&] { return Consulta(doTerminal, "0") == "1"; }, Folga)) << "only the new start's";
+    EXPECT_EQ(Consulta(Lancadas, "0"), DepoisDoCommit() ? "1" : "0");
+
+    LigaRede(false);
+    EXPECT_LT(Cronometra([&] { dm_.reset(); }), TempoConexao + Folga) << "closed idle";
+    LigaRede(true);
+    dm_ = std::make_unique<TDM>(pasta_);
+}
+
 // Silent just before the commit reached the server, and just after.
 INSTANTIATE_TEST_SUITE_P(Venda, VendaCalada, ::testing::Values(false, true));
 
