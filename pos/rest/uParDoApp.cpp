@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
@@ -48,7 +49,8 @@ TParDoApp TParDoApp::Garante(const std::string& arquivoRota, TOrigem& origem) {
     origem = ini.ReadString(Secao, "Senha", "").empty() ? TOrigem::Gerado : TOrigem::TrocouOFabrica;
     TParDoApp par{"garcons" + Aleatorio("23456789", 4), ""};
     // Drawn again in the rare case it mixes too few kinds of characters
-    // (about one in eleven lacks digits, which still passes).
+    // (about one in eleven lacks digits, which still passes) or repeats too
+    // many (about one in fifty).
     do par.Senha = Aleatorio(Alfabeto, TamanhoDaSenha);
     while (!par.Forte());
     try {
@@ -86,7 +88,10 @@ double TParDoApp::Bits(const std::string& senha) {
     return caracteres == 0 ? 0 : static_cast<double>(senha.size()) * std::log2(caracteres);
 }
 
-bool TParDoApp::Forte() const { return Senha.size() >= TamanhoDaSenha && Bits(Senha) >= BitsMinimos; }
+bool TParDoApp::Forte() const {
+    const std::set<char> diferentes(Senha.begin(), Senha.end());
+    return Senha.size() >= TamanhoDaSenha && diferentes.size() >= DiferentesMinimos && Bits(Senha) >= BitsMinimos;
+}
 
 std::string TParDoApp::Basic() const { return CodificarBase64(Usuario + ":" + Senha); }
 

@@ -26,6 +26,11 @@ struct TParDoApp {
     static constexpr size_t TamanhoDaSenha = 16;  // about 93 bits
     // The least estimate (Bits) of a password as strong as a generated one.
     static constexpr double BitsMinimos = 90;
+    // The least count of different characters in a password as strong as a
+    // generated one (about one generated in fifty has fewer, and is drawn
+    // again): a repeated character or pattern ("aaaaaaaaaaaaaaaaA1",
+    // "Aa1Aa1Aa1Aa1Aa1A") adds length, not strength.
+    static constexpr size_t DiferentesMinimos = 12;
 
     // How the pair Garante gives came to be.
     enum class TOrigem { Guardado, Gerado, TrocouOFabrica };
@@ -42,11 +47,12 @@ struct TParDoApp {
     // The estimate of a password's strength in bits: its length times log2 of
     // the count of the kinds of characters it uses (26 lower-case letters,
     // 26 upper-case, 10 digits, 33 for any other byte). An upper bound: words
-    // and repeats are not seen.
+    // and repeats are not seen (Forte counts the different characters apart).
     static double Bits(const std::string& senha);
     // Whether the password is as strong as a generated one: at least
-    // TamanhoDaSenha characters, and BitsMinimos or more. A generated one
-    // always is (it is drawn again when not).
+    // TamanhoDaSenha characters, DiferentesMinimos of them different, and
+    // BitsMinimos or more. A generated one always is (it is drawn again when
+    // not). Words are not seen.
     bool Forte() const;
     // The pair in an Authorization field's Basic form ("usuario:senha" in Base64).
     std::string Basic() const;

@@ -95,9 +95,9 @@ void TServerComandas::Start(int port) {
         RegistraFalha("Servidor REST",
                       "usuário e senha do app dos garçons em " + rota_ +
                           " [RDW] fracos: a senha tem menos de " + std::to_string(TParDoApp::TamanhoDaSenha) +
-                          " caracteres ou mistura poucos tipos (minúsculas, maiúsculas, dígitos, outros), e as "
-                          "senhas erradas de muitos endereços fazem esperar também os aparelhos novos; para um par "
-                          "forte, apague [RDW] Senha e inicie o servidor REST de novo, que gera um");
+                          " caracteres, repete caracteres ou mistura poucos tipos (minúsculas, maiúsculas, dígitos, "
+                          "outros), e as senhas erradas de muitos endereços fazem esperar também os aparelhos novos; "
+                          "para um par forte, apague [RDW] Senha e inicie o servidor REST de novo, que gera um");
     if (origem != TParDoApp::TOrigem::Guardado)
         RegistraFalha("Servidor REST",
                       std::string("usuário e senha do app dos garçons gerados para esta instalação em ") + rota_ +

@@ -1262,7 +1262,8 @@ TEST_F(ServerComandas, PedidoSemSenhaNaoEContado) {
 }
 
 // A password typed by hand into rota.ini weaker than a generated one (under
-// 16 characters, or under 90 bits by the kinds of characters it mixes) is
+// 16 characters, under 12 different ones, or under 90 bits by the kinds of
+// characters it mixes) is
 // said weak in pdv.log at the start, never shown there, and keeps the
 // protection of a person's password: once ten addresses gave 50 wrong
 // answers, a new address waits even with the right pair, and so does an
@@ -1276,6 +1277,10 @@ TEST_F(ServerComandas, ParDigitadoMaisFracoQueOGeradoVaiAoRegistroEContinuaProte
         {"TqmWxPaLzRvNeKbY", false},       // 16 of 52: 91 bits
         {"Tq7mW2xPa9LzR4vNe", false},      // 17 of 62: 101 bits
         {"qzxwvtsrpnmkjhgfdcba", false},   // 20 of 26: 94 bits
+        {"aaaaaaaaaaaaaaaaA1", true},      // 18 of 62 (107 bits), 3 different
+        {"Aa1Aa1Aa1Aa1Aa1A", true},        // 16 of 62 (95 bits), 3 different
+        {"Tq7mW2xPa9Tq7mW2xPa9", true},    // 20 of 62 (119 bits), 10 different
+        {"Tq7mW2xPa9LzTq7mW2", false},     // 18 of 62 (107 bits), 12 different
     };
     for (const auto& [senha, fraca] : senhas) {
         SCOPED_TRACE(senha);
