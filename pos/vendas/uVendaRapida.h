@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
@@ -134,6 +135,15 @@ protected:
     bool event(QEvent* evento) override;
 
 private:
+    // The tab typed is no client's: nothing goes to any tab.
+    class EComandaInexistente : public Exception {
+    public:
+        explicit EComandaInexistente(int cliente)
+            : Exception("A comanda " + std::to_string(cliente) +
+                        " não existe. Informe o número de uma comanda cadastrada (ou 0 para CONSUMIDOR); os itens "
+                        "continuam na tela.") {}
+    };
+
     void MontaTela();
     void DefineItens();
     void CarregaGrupos();
