@@ -20,7 +20,7 @@
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uLancaVenda.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uFormulario.h"
 
 class QDialog;
@@ -183,5 +183,5 @@ private:
     int proximoItem_ = 1;
     std::unique_ptr<TfPesqProdutos> pesqPropria_;  // when start-up made none
     // The last send whose answer was lost, while its lines are on screen.
-    TRespostaPerdida envio_;
+    TGravacaoUnica envio_;
 };
