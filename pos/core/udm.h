@@ -17,7 +17,7 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscMail.h"
 #include "printing/receipt/FiscNFeDANFCeReport.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uRota.h"
 
 class TDMRest;
@@ -86,7 +86,7 @@ public:
         int Pedido = 0;
         int Codigo = 0;
         bool Enviada = false;
-        TRespostaPerdida Resposta;
+        TGravacaoUnica Resposta;
     };
     TEmissaoInterrompida EmissaoInterrompida;
     TDbScript fdsConfirmarPedido{Banco, &transacao};

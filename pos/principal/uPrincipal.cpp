@@ -39,8 +39,8 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uFormularios.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
-#include "pos/core/uRespostaPerdida.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
 #include "pos/principal/uLogin.h"
@@ -548,7 +548,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     bool falhou = false;
     // A closing in doubt is told by the handler guard once the server
     // answers (the unit is given up here, unsettled).
-    TRespostaPerdida envio;
+    TGravacaoUnica envio;
     fechamento_->Envia(vncaixa);
     try {
         // Nothing is committed until the report is done: no click may reach
