@@ -219,6 +219,52 @@ std::string ConverterXMLParaUTF8(std::string_view texto) {
     return r;
 }
 
+namespace {
+
+// Each byte a character of Latin-1 (ISO-8859-1), in UTF-8.
+std::string DeLatin1(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size() + texto.size() / 2);
+    for (const char c : texto) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            r += c;
+        } else {
+            r += static_cast<char>(0xC0 | (b >> 6));
+            r += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return r;
+}
+
+// The text past its byte-order mark and its XML declaration, when it opens
+// with one (after blanks); as it is otherwise.
+std::string_view SemDeclaracaoInicial(std::string_view texto) {
+    if (ComecaComBOMUTF8(texto)) texto.remove_prefix(3);
+    const size_t inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string_view::npos || fiscstr::Lower(texto.substr(inicio, 5)) != "<?xml") return texto;
+    const size_t fim = texto.find("?>", inicio);
+    if (fim == std::string_view::npos) return texto;
+    // "<?xml-stylesheet …?>" is another instruction, not the declaration.
+    const unsigned char depois = inicio + 5 < texto.size() ? static_cast<unsigned char>(texto[inicio + 5]) : ' ';
+    if (!std::isspace(depois) && depois != '?') return texto;
+    return texto.substr(fim + 2);
+}
+
+}  // namespace
+
+std::string XmlEmUTF8(std::string_view texto) {
+    const std::string codificacao = CodificacaoDeclarada(texto);
+    const std::string_view corpo = SemDeclaracaoInicial(texto);
+    if (codificacao == "iso-8859-1") return CDeclaracaoXMLUTF8 + DeLatin1(corpo);
+    if (codificacao.empty() || codificacao == "utf-8") return CDeclaracaoXMLUTF8 + utf8::FromWin1252(corpo);
+    return TextoOmitido(texto.size());
+}
+
+std::string TextoOmitido(size_t bytes) {
+    return "[conteúdo omitido: " + std::to_string(bytes) + " bytes que não formam um XML legível]";
+}
+
 std::string ObterDeclaracaoXML(std::string_view texto) {
     size_t b = texto.find("<?");
     if (b == std::string_view::npos) return {};

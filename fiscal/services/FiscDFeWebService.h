@@ -98,6 +98,6 @@ private:
     void ExecutarTroca(bool& resultado);
     void LerComoWindows1252SeNaoForUTF8();
     void EnviarUmaVez();
-    void Salvar(const std::string& nome, const std::string& conteudo, bool utf8);
+    void Salvar(const std::string& nome, const std::string& conteudo);
     void NaoImplementado(const char* passo);
 };
