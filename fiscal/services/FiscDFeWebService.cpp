@@ -293,6 +293,7 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     }
     if (resultados.size() == 1) RetWS = ConteudoDoElemento(documento, resultados.front());
     VerificarSemResposta();
+    RetornoExtraido();
 }
 
 // Authorities have sent answers declared in UTF-8 (or declaring nothing,

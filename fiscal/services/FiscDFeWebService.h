@@ -64,6 +64,8 @@ protected:
     virtual void SalvarResposta();
     virtual void FinalizarServico() {}
     virtual void VerificarSemResposta();
+    // The result element taken out of the answer (RetWS), before it is read.
+    virtual void RetornoExtraido() {}
     virtual std::string GerarPrefixoWsdl();
     virtual std::string GerarMsgLog() { return {}; }
     virtual std::string GerarMsgErro(const std::exception&) { return {}; }

@@ -11,7 +11,6 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscStrUtil.h"
-#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscErroHttp.h"
@@ -247,21 +246,15 @@ std::string SemResposta(const std::exception& e, int erroInterno, int http) {
     return "a SEFAZ não respondeu (" + Motivo(e, erroInterno) + ")";
 }
 
-// What the cashier must know of this terminal's clock by the authority's
-// answer `retorno` of status `cStat`, judged by TRelogioAutoridade with the
-// answer read before it: by how many minutes the clock is off, when that is
-// confirmed; that the answer was dated oddly and the clock is not to be
-// changed by it, when it is off by more than the authority admits without
-// being confirmed; else "". Only told to the cashier: no answer's moment
-// decides what becomes of a row.
-std::string AvisoDoRelogio(const std::string& retorno, int cStat) {
-    std::string dhRecbto;
-    LeituraRetorno::LerRetorno(retorno, [&dhRecbto](const TFiscXmlNode& raiz) {
-        dhRecbto = LeituraRetorno::Texto(&raiz, "dhRecbto");
-        return true;
-    });
+// What the cashier must know of this terminal's clock by an answer of the
+// authority, as the fiscal component judged it when it was read
+// (TRelogioAutoridade, with the answers read before it): by how many
+// minutes the clock is off, when that is confirmed; that the answer was
+// dated oddly and the clock is not to be changed by it, when it is off by
+// more than the authority admits without being confirmed; else "". Only
+// told to the cashier: no answer's moment decides what becomes of a row.
+std::string AvisoDoRelogio(const TRelogioAutoridade::TJulgamento& j) {
     using TJulgamento = TRelogioAutoridade::TJulgamento;
-    const TJulgamento j = DM->NFCe.RelogioAutoridade().Julgar(dhRecbto, AgoraUTC(), cStat);
     switch (j.tipo) {
     case TJulgamento::Confirmado:
         return "Relógio deste terminal " + std::to_string(std::abs(j.minutos)) + " min " +
@@ -275,9 +268,9 @@ std::string AvisoDoRelogio(const std::string& retorno, int cStat) {
 }
 
 // `texto`, what the authority answered, followed by what the cashier must
-// know of this terminal's clock by that answer `retorno` of status `cStat`.
-std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retorno, int cStat) {
-    const std::string relogio = AvisoDoRelogio(retorno, cStat);
+// know of this terminal's clock by that answer (AvisoDoRelogio).
+std::string ComAvisoDoRelogio(const std::string& texto, const TRelogioAutoridade::TJulgamento& j) {
+    const std::string relogio = AvisoDoRelogio(j);
     if (relogio.empty()) return texto;
     return texto + (texto.ends_with('.') ? " " : ". ") + relogio;
 }
@@ -399,7 +392,7 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         nfce.NotasFiscais().Clear();
         if (RejeicaoDefinitiva(cStat)) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.RetWS, cStat));
+            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.Relogio));
             return TEnvio::Recusada;
         }
         const std::string motivo = Motivo(e, interno);
@@ -470,7 +463,7 @@ TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chav
         r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
     r.cStat = consulta.cStat;
-    if (r.cStat != 0) r.relogio = AvisoDoRelogio(consulta.RetWS, r.cStat);
+    if (r.cStat != 0) r.relogio = AvisoDoRelogio(consulta.Relogio);
     return r;
 }
 
@@ -862,7 +855,7 @@ std::string EnviaDeNovo(int codigo) {
         if (cStat == Duplicidade || cStat == DuplicidadeOutraChave)
             return ResolveDuplicada(codigo, nfce.WebServices().Enviar.xMotivo);
         if (RejeicaoDefinitiva(cStat) || interno == NomeNaoResolvido || interno == ConexaoFalhou) {
-            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.RetWS, cStat);
+            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.Relogio);
             VoltaOffLine(codigo, recusa);
             throw Exception("A NFC-e não foi autorizada: " + recusa);
         }
