@@ -238,7 +238,9 @@ std::string DeLatin1(std::string_view texto) {
 }
 
 // The text past its byte-order mark and its XML declaration, when it opens
-// with one (after blanks); as it is otherwise.
+// with one (after blanks) that holds only what a declaration may (printable
+// ASCII, no markup); as it is otherwise, so that nothing but a declaration
+// is ever dropped.
 std::string_view SemDeclaracaoInicial(std::string_view texto) {
     if (ComecaComBOMUTF8(texto)) texto.remove_prefix(3);
     const size_t inicio = texto.find_first_not_of(" \t\r\n");
@@ -248,6 +250,11 @@ std::string_view SemDeclaracaoInicial(std::string_view texto) {
     // "<?xml-stylesheet …?>" is another instruction, not the declaration.
     const unsigned char depois = inicio + 5 < texto.size() ? static_cast<unsigned char>(texto[inicio + 5]) : ' ';
     if (!std::isspace(depois) && depois != '?') return texto;
+    for (const char c : texto.substr(inicio + 5, fim - inicio - 5)) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b > 0x7E || c == '<' || c == '>' || c == '&')
+            return texto;
+    }
     return texto.substr(fim + 2);
 }
 
@@ -255,9 +262,9 @@ std::string_view SemDeclaracaoInicial(std::string_view texto) {
 
 std::string XmlEmUTF8(std::string_view texto) {
     const std::string codificacao = CodificacaoDeclarada(texto);
-    const std::string_view corpo = SemDeclaracaoInicial(texto);
-    if (codificacao == "iso-8859-1") return CDeclaracaoXMLUTF8 + DeLatin1(corpo);
-    if (codificacao.empty() || codificacao == "utf-8") return CDeclaracaoXMLUTF8 + utf8::FromWin1252(corpo);
+    if (codificacao == "utf-8") return std::string(texto);
+    if (codificacao.empty()) return CDeclaracaoXMLUTF8 + std::string(texto);
+    if (codificacao == "iso-8859-1") return CDeclaracaoXMLUTF8 + DeLatin1(SemDeclaracaoInicial(texto));
     return TextoOmitido(texto.size());
 }
 

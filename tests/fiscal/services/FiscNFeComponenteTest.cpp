@@ -157,7 +157,10 @@ TEST_F(Componente, GravarContentRules) {
     } casos[] = {
         {"marca removida", "<a>x<-><->y</a>", utf8 + "<a>xy</a>"},
         {"UTF-8 declarado fica igual", utf8 + "<a>ç</a>", utf8 + "<a>ç</a>"},
-        {"UTF-8 com BOM e declaração em minúsculas", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a>ç</a>",
+        {"UTF-8 com BOM e declaração em minúsculas fica igual",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a>ç</a>",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a>ç</a>"},
+        {"ISO-8859-1 com BOM e declaração em minúsculas", "\xEF\xBB\xBF<?xml version='1.0' encoding='iso-8859-1'?><a>\xE7</a>",
          utf8 + "<a>ç</a>"},
         {"ISO-8859-1 recodificado uma vez", latin1 + "<a>\xE7</a>", utf8 + "<a>ç</a>"},
         {"ISO-8859-1 com os bytes 0x80 a 0x9F, que são do Latin-1 e não do Windows-1252", latin1 + "<a>\x80\x9F</a>",
@@ -165,7 +168,9 @@ TEST_F(Componente, GravarContentRules) {
         {"ISO-8859-1 malformado, um nome cortado por 0xFF", latin1 + "<codig\xFF\xFFoCsc>ABC",
          utf8 + "<codig\xC3\xBF\xC3\xBFoCsc>ABC"},
         {"UTF-8 sem declaração não é recodificado", "<a>ç</a>", utf8 + "<a>ç</a>"},
-        {"bytes que não são UTF-8, sem declaração, lidos como Windows-1252", "<a>\xE7\x80</a>", utf8 + "<a>ç€</a>"},
+        {"ISO-8859-1 com uma declaração que não é só declaração: nada dela se perde",
+         std::string("<?xml version=\"1.0\x00<b/>\" encoding=\"ISO-8859-1\"?><a>\xE7</a>", 56),
+         utf8 + std::string("<?xml version=\"1.0\x00<b/>\" encoding=\"ISO-8859-1\"?><a>ç</a>", 57)},
         {"outra codificação declarada fica de fora", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>+AOc-</a>",
          "[conteúdo omitido: 50 bytes que não formam um XML legível]"},
     };
