@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -238,24 +239,23 @@ std::string DeLatin1(std::string_view texto) {
 }
 
 // The text past its byte-order mark and its XML declaration, when it opens
-// with one (after blanks) that holds only what a declaration may (printable
-// ASCII, no markup); as it is otherwise, so that nothing but a declaration
-// is ever dropped.
+// with one (after blanks) that holds only what a declaration may: a
+// version, an encoding and a standalone, in that order; as it is otherwise,
+// so that nothing but a declaration is ever dropped.
 std::string_view SemDeclaracaoInicial(std::string_view texto) {
+    static const std::regex declaracao(
+        R"re(<\?xml\s+version\s*=\s*("[0-9.]+"|'[0-9.]+'))re"
+        R"re((\s+encoding\s*=\s*("[A-Za-z0-9._-]+"|'[A-Za-z0-9._-]+'))?)re"
+        R"re((\s+standalone\s*=\s*("(yes|no)"|'(yes|no)'))?\s*\?>)re");
+    // Longer than any declaration: never handed to the expression.
+    constexpr size_t MaiorDeclaracao = 200;
     if (ComecaComBOMUTF8(texto)) texto.remove_prefix(3);
     const size_t inicio = texto.find_first_not_of(" \t\r\n");
-    if (inicio == std::string_view::npos || fiscstr::Lower(texto.substr(inicio, 5)) != "<?xml") return texto;
+    if (inicio == std::string_view::npos) return texto;
     const size_t fim = texto.find("?>", inicio);
-    if (fim == std::string_view::npos) return texto;
-    // "<?xml-stylesheet …?>" is another instruction, not the declaration.
-    const unsigned char depois = inicio + 5 < texto.size() ? static_cast<unsigned char>(texto[inicio + 5]) : ' ';
-    if (!std::isspace(depois) && depois != '?') return texto;
-    for (const char c : texto.substr(inicio + 5, fim - inicio - 5)) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b > 0x7E || c == '<' || c == '>' || c == '&')
-            return texto;
-    }
-    return texto.substr(fim + 2);
+    if (fim == std::string_view::npos || fim + 2 - inicio > MaiorDeclaracao) return texto;
+    const std::string candidata(texto.substr(inicio, fim + 2 - inicio));
+    return std::regex_match(candidata, declaracao) ? texto.substr(fim + 2) : texto;
 }
 
 }  // namespace
