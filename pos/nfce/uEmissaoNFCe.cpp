@@ -65,7 +65,7 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         nfce.NotasFiscais().Clear();
         if (RejeicaoDefinitiva(cStat)) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.RetWS, cStat));
+            Mensagem(1, ComAvisoDoRelogio(e.what(), nfce.WebServices().Enviar.Relogio));
             return TEnvio::Recusada;
         }
         const std::string motivo = Motivo(e, interno);

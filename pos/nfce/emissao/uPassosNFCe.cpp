@@ -8,7 +8,6 @@
 
 #include "platform/ArquivoPrivado.h"
 #include "fiscal/base/FiscDataHora.h"
-#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "fiscal/ssl/FiscErroHttp.h"
@@ -78,21 +77,15 @@ void DataDoDocumento(TDbTransaction& t, int codigo, NotaFiscal& nota) {
              {"emitida", TDbValue(utc)}, {"codigo", codigo}});
 }
 
-// What the cashier must know of this terminal's clock by the authority's
-// answer `retorno` of status `cStat`, judged by TRelogioAutoridade with the
-// answer read before it: by how many minutes the clock is off, when that is
-// confirmed; that the answer was dated oddly and the clock is not to be
-// changed by it, when it is off by more than the authority admits without
-// being confirmed; else "". Only told to the cashier: no answer's moment
-// decides what becomes of a row.
-std::string AvisoDoRelogio(const std::string& retorno, int cStat) {
-    std::string dhRecbto;
-    LeituraRetorno::LerRetorno(retorno, [&dhRecbto](const TFiscXmlNode& raiz) {
-        dhRecbto = LeituraRetorno::Texto(&raiz, "dhRecbto");
-        return true;
-    });
+// What the cashier must know of this terminal's clock by an answer of the
+// authority, as the fiscal component judged it when it was read
+// (TRelogioAutoridade, with the answers read before it): by how many
+// minutes the clock is off, when that is confirmed; that the answer was
+// dated oddly and the clock is not to be changed by it, when it is off by
+// more than the authority admits without being confirmed; else "". Only
+// told to the cashier: no answer's moment decides what becomes of a row.
+std::string AvisoDoRelogio(const TRelogioAutoridade::TJulgamento& j) {
     using TJulgamento = TRelogioAutoridade::TJulgamento;
-    const TJulgamento j = DM->NFCe.RelogioAutoridade().Julgar(dhRecbto, AgoraUTC(), cStat);
     switch (j.tipo) {
     case TJulgamento::Confirmado:
         return "Relógio deste terminal " + std::to_string(std::abs(j.minutos)) + " min " +
@@ -202,8 +195,8 @@ std::string SemResposta(const std::exception& e, int erroInterno, int http) {
     return "a SEFAZ não respondeu (" + Motivo(e, erroInterno) + ")";
 }
 
-std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retorno, int cStat) {
-    const std::string relogio = AvisoDoRelogio(retorno, cStat);
+std::string ComAvisoDoRelogio(const std::string& texto, const TRelogioAutoridade::TJulgamento& j) {
+    const std::string relogio = AvisoDoRelogio(j);
     if (relogio.empty()) return texto;
     return texto + (texto.ends_with('.') ? " " : ". ") + relogio;
 }
@@ -280,7 +273,7 @@ TConsultaChave ConsultaChave(const std::string& arquivo, const std::string& chav
         r.motivo = Motivo(e, nfce.SSL().InternalErrorCode());
     }
     r.cStat = consulta.cStat;
-    if (r.cStat != 0) r.relogio = AvisoDoRelogio(consulta.RetWS, r.cStat);
+    if (r.cStat != 0) r.relogio = AvisoDoRelogio(consulta.Relogio);
     return r;
 }
 

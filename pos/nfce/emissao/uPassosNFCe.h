@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fiscal/base/FiscRelogioAutoridade.h"
 #include "platform/db/DbValue.h"
 
 class NotaFiscal;
@@ -72,8 +73,8 @@ std::string Motivo(const std::exception& e, int erroInterno);
 std::string SemResposta(const std::exception& e, int erroInterno, int http);
 
 // `texto`, what the authority answered, followed by what the cashier must
-// know of this terminal's clock by that answer `retorno` of status `cStat`.
-std::string ComAvisoDoRelogio(const std::string& texto, const std::string& retorno, int cStat);
+// know of this terminal's clock by that answer (AvisoDoRelogio).
+std::string ComAvisoDoRelogio(const std::string& texto, const TRelogioAutoridade::TJulgamento& j);
 
 // What an issue needs before a number is drawn: a certificate that opens
 // and is valid today, the document's schema in the schema folder and the

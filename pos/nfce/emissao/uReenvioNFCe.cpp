@@ -216,7 +216,7 @@ std::string EnviaDeNovo(int codigo) {
         if (cStat == Duplicidade || cStat == DuplicidadeOutraChave)
             return ResolveDuplicada(codigo, nfce.WebServices().Enviar.xMotivo);
         if (RejeicaoDefinitiva(cStat) || interno == NomeNaoResolvido || interno == ConexaoFalhou) {
-            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.RetWS, cStat);
+            const std::string recusa = ComAvisoDoRelogio(motivo, nfce.WebServices().Enviar.Relogio);
             VoltaOffLine(codigo, recusa);
             throw Exception("A NFC-e não foi autorizada: " + recusa);
         }
