@@ -151,8 +151,10 @@ TDateTime ParaData(std::string_view text) {
     std::string t(text);
     if (std::sscanf(t.c_str(), "%d/%d/%n%d%n%c", &d, &m, &inicioAno, &y, &fimAno, &tail) != 3)
         throw EConvertError("'" + t + "' não é uma data válida");
-    if (fimAno - inicioAno == 2 && y >= 0) y += 2000;  // "16/12/26": this century
-    if (!IsValidDate(y, m, d)) throw EConvertError("'" + t + "' não é uma data válida");
+    const int digitosDoAno = fimAno - inicioAno;
+    if (digitosDoAno == 2) y += 2000;  // "16/12/26": this century
+    if ((digitosDoAno != 2 && digitosDoAno != 4) || !IsValidDate(y, m, d))
+        throw EConvertError("'" + t + "' não é uma data válida");
     return EncodeDate(y, m, d);
 }
 
