@@ -106,16 +106,15 @@ responde_sim() {
 # A hurried double click on a Yes/No question's "Sim" ($3 = nao: on "Não"),
 # as a double tap on a touch screen gives it: the first click answers and
 # closes the question, the second press must reach nothing under it. The
-# buttons keep their place from the question's bottom right corner (Qt's
-# button box: "Sim" then "Não").
+# buttons sit centred at the question's foot, "Sim" then "Não".
 duplo_na_pergunta() {
-  local w dx=169 WINDOW X Y WIDTH HEIGHT SCREEN
+  local w dx=-41 WINDOW X Y WIDTH HEIGHT SCREEN
   w="$(espera_janela "$1")"
   ativa "$w"
   foto "$2"
-  [[ "${3:-sim}" == nao ]] && dx=86
+  [[ "${3:-sim}" == nao ]] && dx=42
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  xdotool mousemove --window "$w" $((WIDTH - dx)) $((HEIGHT - 25)) click --repeat 2 --delay 80 1
+  xdotool mousemove --window "$w" $((WIDTH / 2 + dx)) $((HEIGHT - 25)) click --repeat 2 --delay 80 1
   espera_sumir "$1"
 }
 
@@ -432,20 +431,30 @@ reabre_com_venda_rapida() {
   # then finds only its own line in the tab).
   abre_caixa reabertura-com-venda-rapida "" duplo
   foto botoes-apos-reabrir
-  # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela".
+  # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela". Twelve
+  # tabs of different sums on it, three rows of four tiles, the last one
+  # under the closing question's "Não".
+  local tab
+  for tab in {81..92}; do
+    sql "insert into pedidotemp (cliente, produto, quantidade, pessoas) values ($tab, 9, $((tab - 80)), 1);
+         commit;" > /dev/null
+  done
   clica 1073 58
-  # Over the map, the closing declined with a double click on "Não": the
-  # map under it gets no press (it looks as it did, no window opens), the
-  # register stays open.
-  espera_parada 0,0,1366,768
-  regiao 0,0,1366,768 "$trabalho/mapa-antes.png"
+  # The closing (told the tabs still open) declined with a double click on
+  # "Não": the tile under it
+  # gets no press (the tab's lines on the right stay as they were, no window
+  # opens), the register stays open.
+  local linhas=820,108,537,445  # the lines of the tab chosen on the map
+  espera_parada "$linhas"
+  regiao "$linhas" "$trabalho/mapa-antes.png"
   clica 1190 58
   duplo_na_pergunta '^Fecha Caixa$' fecha-caixa-duplo-nao nao
-  espera_parada 0,0,1366,768
-  regiao 0,0,1366,768 "$trabalho/mapa-depois.png"
+  espera_parada "$linhas"
+  regiao "$linhas" "$trabalho/mapa-depois.png"
   foto mapa-depois-do-duplo-clique
-  cmp -s "$trabalho/mapa-antes.png" "$trabalho/mapa-depois.png" || falha "o duplo clique em Não mudou o mapa"
+  cmp -s "$trabalho/mapa-antes.png" "$trabalho/mapa-depois.png" || falha "o duplo clique em Não escolheu uma comanda no mapa"
   confere "select count(*) from caixa where sit = 'A';" "1"
+  sql "delete from pedidotemp where cliente between 81 and 92; commit;" > /dev/null
   clica 906 665  # Ajustes
   w="$(espera_janela '^Ajuste da Tela')"
   ativa "$w"

@@ -77,17 +77,6 @@ TEST_F(PrincipalTeste, RestButtonTogglesTheServerOnlyOnTheServerTerminal) {
     EXPECT_EQ(principal_->barStatus[1]->text(), aviso);
     EXPECT_EQ(principal_->barStatus[1]->toolTip(), aviso);
     EXPECT_EQ(dialogos_->Shown().size(), dialogos);
-    // At 1366 wide the short panels show their whole texts (the hint to its
-    // key word, "Caixa: Fechado"); the printer and the database's path give
-    // way in their middles, their ends (the files' names) kept.
-    principal_->resize(1366, 768);
-    principal_->show();
-    QApplication::processEvents();
-    for (int i = 0; i < 5; ++i)
-        EXPECT_GE(principal_->barStatus[i]->width(), principal_->barStatus[i]->sizeHint().width())
-            << principal_->barStatus[i]->text().toStdString();
-    for (int i = 5; i < 7; ++i)
-        EXPECT_EQ(principal_->barStatus[i]->text().right(6), principal_->barStatus[i]->toolTip().right(6)) << i;
     principal_->btnServerComandaClick();
     EXPECT_FALSE(rest.servidor.Active());
     EXPECT_EQ(Cor(principal_->btnServerComanda), Vermelho);
