@@ -188,7 +188,7 @@ void TfcadConfiguracao::advglwbtnbcancelarClick() {
 void TfcadConfiguracao::advglwbtnbgravarClick() {
     ExecutaComGuarda([this] {
         Gravar();
-        Dialogs().ShowMessage("As configurações só terã efeito depois da reinicialização do sistema!");
+        Dialogs().ShowMessage("As configurações só terão efeito depois da reinicialização do sistema!");
     });
 }
 

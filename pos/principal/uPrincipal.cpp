@@ -192,17 +192,21 @@ void TfPrincipal::MontaBarra() {
 }
 
 void TfPrincipal::MontaStatus() {
-    // The widths are the least each panel takes; a panel grows to its text,
-    // and the database's path takes what is left, shortened in the middle.
-    const int larguras[7] = {120, 160, 80, 80, 200, 200, 200};
+    // The widths are the least each panel takes; a panel grows to its text.
+    // The printer and the database's path are long: they share what is
+    // left, shortened in the middle (their ends name the file), and the
+    // short panels never give way (the register's state, the hint's key word).
+    const int larguras[7] = {120, 160, 80, 80, 200, 0, 0};
+    rotuloImpressora_ = new TRotuloElidido(this);
     rotuloBanco_ = new TRotuloElidido(this);
     for (int i = 0; i < 7; ++i) {
-        barStatus[i] = i == 6 ? rotuloBanco_ : new QLabel(this);
+        barStatus[i] = i == 5 ? rotuloImpressora_ : i == 6 ? rotuloBanco_ : new QLabel(this);
         barStatus[i]->setObjectName(QString("barStatus%1").arg(i));
         barStatus[i]->setMinimumWidth(larguras[i]);
         barStatus[i]->setFrameShape(QFrame::Panel);
         barStatus[i]->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(barStatus[i], i == 6 ? 1 : 0);
+        if (i < 5) barStatus[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        statusBar()->addWidget(barStatus[i], i >= 5 ? 1 : 0);
     }
     barStatus[0]->setText("PDV Vantora");
     barStatus[3]->setText(QString(" PDV: %1").arg(DM->rota.vTerminal, 4, 10, QChar('0')));
@@ -252,7 +256,7 @@ void TfPrincipal::AposLogin() {
     MostraCaixa();
     tmCaixa->start();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
-    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
+    rotuloImpressora_->DefineTexto(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
     rotuloBanco_->DefineTexto(QString::fromStdString(DM->rota.vserver + ":" + DM->rota.vporta + ":" + DM->rota.vbanco));
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Não existe caixa aberto!");

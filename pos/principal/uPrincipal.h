@@ -143,7 +143,8 @@ private:
     bool fechando_ = false;
     // The last closing sent.
     std::unique_ptr<TFechamentoEnviado> fechamento_;
-    TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
+    TRotuloElidido* rotuloImpressora_ = nullptr;  // status panel 5
+    TRotuloElidido* rotuloBanco_ = nullptr;      // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;
 };
 
