@@ -2339,6 +2339,9 @@ BEGIN
     INSERT INTO caixa_marca (caixa) VALUES (:caixa) RETURNING RDB$DB_KEY INTO :marca;
     DELETE FROM caixa_marca WHERE RDB$DB_KEY = :marca;
     INSERT INTO caixa_marcou (caixa, transacao) VALUES (:caixa, CURRENT_TRANSACTION);
+    -- Seen by the monitoring tables while this transaction lives: a closing
+    -- that waited for it in vain names the terminal whose booking it is.
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CAIXA_MARCADO', :caixa);
     WHEN GDSCODE foreign_key DO
       EXCEPTION CAIXA_FECHADO;
   END
@@ -2425,4 +2428,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (7);
+INSERT INTO versao_banco (VERSAO) VALUES (8);

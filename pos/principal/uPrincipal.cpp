@@ -40,6 +40,7 @@
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uFormularios.h"
 #include "pos/core/uGuarda.h"
+#include "pos/nfce/uPedidosSemNFCe.h"
 #include "pos/core/uRespostaPerdida.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
@@ -258,6 +259,7 @@ void TfPrincipal::AposLogin() {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;
     }
+    AvisaPedidosSemNFCe();
     ExecutaComGuarda([this] { btnVendaRapidaClick(); });
     if (IniciaServidorRDWNaAbertura(*DM)) ExecutaComGuarda([this] { AtivaServidorRDW(); });
 }
@@ -320,6 +322,15 @@ void TfPrincipal::MostraCaixa() {
 void TfPrincipal::tmCaixaTimer() {
     if (fechando_ || DM->Banco.Lost()) return;
     ExecutaSemInsistir([this] { MostraCaixa(); });
+}
+
+// Paid orders of the open register left without an NFC-e (a terminal that
+// went away between a payment and its issue), told at the start and at the
+// closing.
+void TfPrincipal::AvisaPedidosSemNFCe() {
+    if (DM->vMEI != "N") return;
+    const std::string aviso = AvisoPedidosSemNFCe(PedidosSemNFCe(DM->transacao, vncaixa));
+    if (!aviso.empty()) Dialogs().ShowTyped(MessageType::Warning, aviso);
 }
 
 void TfPrincipal::Iniciar() {
@@ -510,6 +521,7 @@ void TfPrincipal::FechaCaixa() {
         return;
     }
     vncaixa = *aberto;
+    AvisaPedidosSemNFCe();
     // The open lines are read once: the question names their sum, and
     // exactly these lines are written off.
     const std::vector<TLinhaAberta> linhas = LeLinhasAbertas();
@@ -545,6 +557,7 @@ void TfPrincipal::FechaSemPedidosAbertos() {
 
 void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     std::optional<std::string> perda;  // a lost connection, told with its reason
+    std::string motivo;                // why the closing was refused
     bool falhou = false;
     // A closing in doubt is told by the handler guard once the server
     // answers (the unit is given up here, unsettled).
@@ -559,6 +572,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
         falhou = true;
         DM->qConfig.Close();
         perda = envio.Falhou(DM->transacao, e);
+        motivo = TextoDaFalha(e);
         RegistraFalha("fechamento do caixa", perda ? *perda : std::string(typeid(e).name()) + ": " + e.what());
     }
     if (!falhou)
@@ -569,7 +583,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     else if (perda)
         ConfereFechamentoPerdido(*perda);
     else
-        ConfereFechamentoRecusado();
+        ConfereFechamentoRecusado(motivo);
 }
 
 void TfPrincipal::Fechado(const std::string& aviso) {
@@ -581,7 +595,7 @@ void TfPrincipal::Fechado(const std::string& aviso) {
 // The closing failed and was undone. Another terminal may have closed the
 // register while this one asked the cashier: that closing stays as it was
 // and is told, not shown as an error of this one.
-void TfPrincipal::ConfereFechamentoRecusado() {
+void TfPrincipal::ConfereFechamentoRecusado(const std::string& motivo) {
     TSituacaoFechamento situacao;
     try {
         situacao = fechamento_->Confere();
@@ -591,7 +605,7 @@ void TfPrincipal::ConfereFechamentoRecusado() {
     if (situacao.Qual != TSituacaoFechamento::TQual::Aberto)
         Fechado(situacao.Aviso);
     else
-        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+        Dialogs().ShowMessage("Erro ao fechar o caixa: o caixa continua aberto.\r" + motivo);
 }
 
 // The connection broke during the closing and this closing was not stored

@@ -21,6 +21,7 @@
 
 #include "platform/Exception.h"
 #include "platform/db/DbEspera.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/core/uChavesUnicas.h"
@@ -108,6 +109,27 @@ TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
         q.Open();
         EXPECT_EQ(q.Fields(0).AsInteger(), 0) << c.caso;
     }
+}
+
+// A record held by a save in progress on another connection (a terminal
+// switched off in the middle of it holds it until the server drops its
+// connection): the refusal says who holds it and what to do, never
+// Firebird's "deadlock" nor that something was stored.
+TEST_F(GuardaTest, RegistroPresoPorOutraGravacaoDizQuemSeguraEOQueFazer) {
+    Executa("insert into acabamento (codigo, descricao) values (903, 'PRESO')");
+    dm_->transacao.CommitRetaining();
+    auto outra = db_->Connect();
+    TDbTransaction segura(*outra);
+    TDbQuery q(*outra, &segura);
+    q.SetSQL("update acabamento set descricao = 'OUTRO' where codigo = 903");
+    q.ExecSQL();
+    ExecutaComGuarda([&] { Executa("update acabamento set descricao = 'ESTE' where codigo = 903"); });
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Não foi possível gravar: o registro está preso por uma gravação em andamento no computador do "
+              "servidor. Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a "
+              "rede, o servidor desfaz a gravação dele em cerca de 2 minutos. Nada foi gravado.");
+    segura.Rollback();
 }
 
 // A value repeated in any key of the database is told by what repeats: the
