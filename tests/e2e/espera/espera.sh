@@ -30,7 +30,7 @@ responde() {
   xdotool windowactivate --sync "$w" 2> /dev/null || true
   pausa 0.5  # its first paint, after the map
   foto "$2"
-  xdotool key --window "$w" Return
+  xdotool windowactivate --sync "$w" key Return
   espera_sumir "$1"
 }
 
