@@ -25,6 +25,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/core/uChavesUnicas.h"
+#include "pos/core/uGravacaoAlheia.h"
 #include "tests/support/pos/udmFixture.h"
 #include "tests/support/qt/TeclasDoSistema.h"
 
@@ -130,6 +131,23 @@ TEST_F(GuardaTest, RegistroPresoPorOutraGravacaoDizQuemSeguraEOQueFazer) {
               "servidor. Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a "
               "rede, o servidor desfaz a gravação dele em cerca de 2 minutos. Nada foi gravado.");
     segura.Rollback();
+}
+
+// The holder of a save as the cashier reads it: a terminal by its address,
+// the server's own machine by name, one the server no longer runs without
+// an address.
+TEST(GravacaoAlheia, QuemSeguraPeloEndereco) {
+    const struct {
+        dblock::THolder dono;
+        const char* texto;
+    } casos[] = {
+        {{true, "10.0.0.5"}, "uma gravação em andamento no terminal 10.0.0.5"},
+        {{true, "fe80::1"}, "uma gravação em andamento no terminal fe80::1"},
+        {{true, "127.0.0.1"}, "uma gravação em andamento no computador do servidor"},
+        {{true, ""}, "uma gravação em andamento no computador do servidor"},
+        {{false, ""}, "uma gravação em andamento em outro terminal"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(GravacaoDe(c.dono), c.texto) << c.dono.Address;
 }
 
 // A value repeated in any key of the database is told by what repeats: the
