@@ -2326,6 +2326,9 @@ BEGIN
   DELETE FROM caixa_marcou WHERE caixa = OLD.codigo;
 END^
 
+-- A booking's mark also sets CAIXA_MARCADO in its transaction's context:
+-- the monitoring tables show it while the transaction lives, so a closing
+-- that waited for it in vain names the terminal whose booking it is.
 CREATE PROCEDURE confere_caixa_aberto (CAIXA INTEGER)
 AS
   DECLARE VARIABLE marca CHAR(8) CHARACTER SET OCTETS;
@@ -2339,8 +2342,6 @@ BEGIN
     INSERT INTO caixa_marca (caixa) VALUES (:caixa) RETURNING RDB$DB_KEY INTO :marca;
     DELETE FROM caixa_marca WHERE RDB$DB_KEY = :marca;
     INSERT INTO caixa_marcou (caixa, transacao) VALUES (:caixa, CURRENT_TRANSACTION);
-    -- Seen by the monitoring tables while this transaction lives: a closing
-    -- that waited for it in vain names the terminal whose booking it is.
     RDB$SET_CONTEXT('USER_TRANSACTION', 'CAIXA_MARCADO', :caixa);
     WHEN GDSCODE foreign_key DO
       EXCEPTION CAIXA_FECHADO;
