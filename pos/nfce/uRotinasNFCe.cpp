@@ -96,19 +96,25 @@ TNumeroNFCe ProximaNFCe(TDbTransaction& transacao, const std::function<void(cons
     q.SetSQL(SqlProximaNFCe);
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(EsperaMaximaNumeracao);
     for (;;) {
+        const auto inicio = std::chrono::steady_clock::now();
         try {
             q.Open();
             break;
         } catch (const EDatabaseError& e) {
             if (!e.IsLockConflict()) throw;
+            const auto agora = std::chrono::steady_clock::now();
             const dblock::THolder dono = dblock::HolderOf(transacao.Connection(), e.ConcurrentTransaction());
-            if (!dono.Running) {
+            // Waited the whole try: held (by whom, when the server says).
+            const bool presa = dono.Running || agora - inicio >= std::chrono::seconds(EsperaPorTentativa) -
+                                                                    std::chrono::milliseconds(500);
+            // One more try would end past the bound.
+            const bool esgotada = agora + std::chrono::seconds(EsperaPorTentativa) > limite;
+            if (!presa && !esgotada) {
                 PausaAleatoria();
                 continue;
             }
             const std::string quem = "A numeração da NFC-e está presa por " + GravacaoDe(dono);
-            // One more try would end past the bound.
-            if (std::chrono::steady_clock::now() + std::chrono::seconds(EsperaPorTentativa) > limite)
+            if (esgotada)
                 throw Exception(quem + " há " + std::to_string(EsperaMaximaNumeracao / 60) +
                                 " minutos: nenhuma NFC-e foi emitida. " + EsperaPelaGravacao() +
                                 " Depois, emita a NFC-e pela consulta do caixa.");
