@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QThread>
 #include <QVBoxLayout>
 
 TAvisoEspera::TAvisoEspera(QWidget* pai) : pai_(pai ? pai : QApplication::activeWindow()) {}
@@ -10,6 +11,9 @@ TAvisoEspera::TAvisoEspera(QWidget* pai) : pai_(pai ? pai : QApplication::active
 TAvisoEspera::~TAvisoEspera() = default;
 
 void TAvisoEspera::Mostra(const std::string& texto) {
+    // Windows only from the screen's thread of a program that has them.
+    const auto* tela = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!tela || QThread::currentThread() != tela->thread()) return;
     if (!janela_) {
         janela_ = std::make_unique<QDialog>(pai_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         janela_->setWindowTitle("Aguarde");

@@ -17,7 +17,8 @@ public:
     TAvisoEspera(const TAvisoEspera&) = delete;
     TAvisoEspera& operator=(const TAvisoEspera&) = delete;
 
-    // Shows `texto` (the window is made at the first call) and paints it.
+    // Shows `texto` (the window is made at the first call) and paints it;
+    // nothing off the screen's thread or without a QApplication.
     void Mostra(const std::string& texto);
 
 private:
