@@ -7,6 +7,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/ui/AvisoEspera.h"
 #include "pos/core/funcoesBanco.h"
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/udm.h"
@@ -196,9 +197,12 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
     TEnvio envio = TEnvio::SemResposta;
     TNFCeGravada gravada;
     bool enviada = false;
+    // On screen while the number draw waits on another terminal's.
+    TAvisoEspera aviso;
+    const auto avisa = [&aviso](const std::string& texto) { aviso.Mostra(texto); };
     try {
         if (!emitirAgora) {
-            TRegistroNFCe(pedido, cpf, nome, desconto, cartao).ParaEnviarDepois().Grava();
+            TRegistroNFCe(pedido, cpf, nome, desconto, cartao).ParaEnviarDepois().AvisandoEspera(avisa).Grava();
             return true;
         }
         std::string erro;
@@ -218,6 +222,7 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
                 envio = retomada.Envio;
             } else {
                 TRegistroNFCe registro(pedido, cpf, nome, desconto, cartao);
+                registro.AvisandoEspera(avisa);
                 try {
                     gravada = registro.Grava([&dono](int codigo) {
                         if (!dono.Toma(codigo)) throw Exception(EmOutroTerminal);

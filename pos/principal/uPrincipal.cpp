@@ -43,6 +43,7 @@
 #include "pos/core/uGuarda.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uPedidosSemNFCe.h"
 #include "pos/principal/uLogin.h"
 #include "pos/principal/uMenuGerencial.h"
 #include "pos/rest/uServerComandas.h"
@@ -262,6 +263,7 @@ void TfPrincipal::AposLogin() {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;
     }
+    AvisaPedidosSemNFCe();
     ExecutaComGuarda([this] { btnVendaRapidaClick(); });
     if (IniciaServidorRDWNaAbertura(*DM)) ExecutaComGuarda([this] { AtivaServidorRDW(); });
 }
@@ -324,6 +326,15 @@ void TfPrincipal::MostraCaixa() {
 void TfPrincipal::tmCaixaTimer() {
     if (fechando_ || DM->Banco.Lost()) return;
     ExecutaSemInsistir([this] { MostraCaixa(); });
+}
+
+// Paid orders of the open register left without an NFC-e (a terminal that
+// went away between a payment and its issue), told at the start and at the
+// closing.
+void TfPrincipal::AvisaPedidosSemNFCe() {
+    if (DM->vMEI != "N") return;
+    const std::string aviso = AvisoPedidosSemNFCe(PedidosSemNFCe(DM->transacao, vncaixa));
+    if (!aviso.empty()) Dialogs().ShowTyped(MessageType::Warning, aviso);
 }
 
 void TfPrincipal::Iniciar() {
@@ -514,6 +525,7 @@ void TfPrincipal::FechaCaixa() {
         return;
     }
     vncaixa = *aberto;
+    AvisaPedidosSemNFCe();
     // The open lines are read once: the question names their sum, and
     // exactly these lines are written off.
     const std::vector<TLinhaAberta> linhas = LeLinhasAbertas();
@@ -549,6 +561,7 @@ void TfPrincipal::FechaSemPedidosAbertos() {
 
 void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     std::optional<std::string> perda;  // a lost connection, told with its reason
+    std::string motivo;                // why the closing was refused
     bool falhou = false;
     // A closing in doubt is told by the handler guard once the server
     // answers (the unit is given up here, unsettled).
@@ -563,6 +576,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
         falhou = true;
         DM->qConfig.Close();
         perda = envio.Falhou(DM->transacao, e);
+        motivo = TextoDaFalha(e);
         RegistraFalha("fechamento do caixa", perda ? *perda : std::string(typeid(e).name()) + ": " + e.what());
     }
     if (!falhou)
@@ -573,7 +587,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     else if (perda)
         ConfereFechamentoPerdido(*perda);
     else
-        ConfereFechamentoRecusado();
+        ConfereFechamentoRecusado(motivo);
 }
 
 void TfPrincipal::Fechado(const std::string& aviso) {
@@ -585,7 +599,7 @@ void TfPrincipal::Fechado(const std::string& aviso) {
 // The closing failed and was undone. Another terminal may have closed the
 // register while this one asked the cashier: that closing stays as it was
 // and is told, not shown as an error of this one.
-void TfPrincipal::ConfereFechamentoRecusado() {
+void TfPrincipal::ConfereFechamentoRecusado(const std::string& motivo) {
     TSituacaoFechamento situacao;
     try {
         situacao = fechamento_->Confere();
@@ -595,7 +609,7 @@ void TfPrincipal::ConfereFechamentoRecusado() {
     if (situacao.Qual != TSituacaoFechamento::TQual::Aberto)
         Fechado(situacao.Aviso);
     else
-        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+        Dialogs().ShowMessage("Erro ao fechar o caixa: o caixa continua aberto.\r" + motivo);
 }
 
 // The connection broke during the closing and this closing was not stored
