@@ -86,6 +86,7 @@ def corpus():
 
 
 TEXT = corpus()
+FILE_NAMES = {os.path.basename(rel) for rel in tree_files()}
 with open(os.path.join(ROOT, "Makefile"), encoding="utf-8") as f:
     MAKE_TARGETS = set(re.findall(r"^([A-Za-z0-9_.-]+)\s*:(?!=)", f.read(), re.M))
 
@@ -198,6 +199,14 @@ def check_span(span):
     span = span.strip()
     if not span or span in ALLOWED:
         return None
+    if span.startswith("/") and " " not in span:
+        return None  # the system's path
+    if span in FILE_NAMES:
+        return None
+    m = re.fullmatch(r"(?:[A-Za-z_]\w*::)+([A-Za-z_~]\w*)(?:\(.*\))?", span)
+    if m:
+        missing = [n for n in re.findall(r"[A-Za-z_~]\w*", span.split("(")[0]) if not in_tree(n)]
+        return f"nome desconhecido: {missing[0]} (de {span})" if missing else None
     if PLACEHOLDER.search(span):
         missing = [f for f in PLACEHOLDER.split(span) if f.strip() and not in_tree(f.strip())]
         return f"não aparece em nenhum arquivo da árvore: {missing[0]} (de {span})" if missing else None
