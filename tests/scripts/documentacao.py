@@ -16,11 +16,17 @@ found in ROOT (the repository's folder by default). The convention:
   in that script.
 - `[SECTION] KEY`, `[SECTION]`, `KEY=VALUE`: a setting, read by the code as
   "SECTION", "KEY" (or named in a script); the same in the lines of fenced
-  blocks.
+  blocks marked `sh` or `ini` (a shell line is checked as a command, each
+  of its commands between `&&`, `||`, `;` and `|`). Blocks marked otherwise
+  (`text`, `sql`, `json`, `cpp`) are examples and are not checked.
 - a path with a slash: relative paths are files or folders of the tree (or
   of the build, `build/...`: the rest of the path must be named by the tree's
-  build files or scripts); absolute paths are the system's and are not
-  checked.
+  build files or scripts; or of the program's folder, `Certificados/ca/`:
+  the code names it); absolute paths are the system's and are not checked.
+- a file's name alone (`udm.cpp`): a file of that name in the tree.
+- a qualified name (`TDM::ConfereVersao`): each of its names in the tree.
+- `<something>`, `*` and `…` stand for a value: each literal piece around
+  them must appear in the tree (`VANTORA-antes-da-atualizacao-<data>.FDB`).
 - any other span, one word or more (a table, a column, a variable, a
   statement, a test's name): it appears word for word in a file of the tree
   other than the three documents, or is in ALLOWED.
