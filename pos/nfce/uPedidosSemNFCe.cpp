@@ -40,6 +40,7 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
                  FormatBR::Moeda(p.Valor) + ", pago às " + p.Hora;
     }
     if (pedidos.size() > Listados) texto += "\r  e mais " + std::to_string(pedidos.size() - Listados);
-    return texto + "\rO terminal que os recebeu pode ter sido desligado antes de emitir a NFC-e. Emita a NFC-e de "
-                   "cada um em Gerencial › Caixas: selecione o pedido e clique em \"Gerar NFCe\".";
+    return texto + "\rA emissão foi cancelada na tela de dados da NFC-e, ou o terminal que recebeu o pagamento foi "
+                   "desligado antes de emiti-la. Emita a NFC-e de cada um em Gerencial › Caixas: selecione o pedido e "
+                   "clique em \"Gerar NFCe\".";
 }

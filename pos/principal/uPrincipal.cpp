@@ -328,9 +328,9 @@ void TfPrincipal::tmCaixaTimer() {
     ExecutaSemInsistir([this] { MostraCaixa(); });
 }
 
-// Paid orders of the open register left without an NFC-e (a terminal that
-// went away between a payment and its issue), told at the start and at the
-// closing.
+// Paid orders of the open register left without an NFC-e (its data dialog
+// cancelled, or a terminal that went away between a payment and its issue),
+// told at the start and at the closing.
 void TfPrincipal::AvisaPedidosSemNFCe() {
     if (DM->vMEI != "N") return;
     const std::string aviso = AvisoPedidosSemNFCe(PedidosSemNFCe(DM->transacao, vncaixa));

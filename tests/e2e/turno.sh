@@ -360,6 +360,13 @@ espera_sumir '^Menu Gerencial'
 # Closing: the report goes to the cashier printer (the demo's prints into a
 # file beside the program) and to its file.
 clica 1190 58
+# The debit card's order went without its NFC-e (its data dialog cancelled
+# above): the closing tells it first, with where to issue it.
+w="$(espera_janela '^Aviso$')"
+ativa "$w"
+foto pedido-sem-nfce
+tecla Return
+espera_sumir '^Aviso$'
 responde_sim '^Fecha Caixa$' confirma-fechamento
 responde_mensagem caixa-fechado
 confere "select count(*) from caixa where sit = 'A';" "0"
