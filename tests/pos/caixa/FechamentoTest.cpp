@@ -466,8 +466,8 @@ TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
 }
 
 // Orders of the register paid with a form that issues an NFC-e and left
-// without one (the terminal went away between the payment's commit and the
-// issue) are listed at the closing, with where to issue them; an order paid
+// without one (its data dialog cancelled, or the terminal went away between
+// the payment's commit and the issue) are listed at the closing, with where to issue them; an order paid
 // in cash, and one whose NFC-e row exists (kept to be sent later), are not.
 TEST_F(FechamentoTeste, PaidOrdersLeftWithoutTheirNFCeAreToldAtTheClosing) {
     Entra(1);
@@ -487,9 +487,9 @@ TEST_F(FechamentoTeste, PaidOrdersLeftWithoutTheirNFCeAreToldAtTheClosing) {
     Fecha(DialogResult::No);
     EXPECT_EQ(Conta(DialogKind::Warning,
                     "2 pedidos pagos deste caixa estão sem NFC-e:\r  pedido 7, comanda 1, R$ 39,60, pago às 14:02\r"
-                    "  pedido 10, comanda 4, R$ 1.250,00, pago às 15:45\rO terminal que os recebeu pode ter sido "
-                    "desligado antes de emitir a NFC-e. Emita a NFC-e de cada um em Gerencial › Caixas: selecione o "
-                    "pedido e clique em \"Gerar NFCe\"."),
+                    "  pedido 10, comanda 4, R$ 1.250,00, pago às 15:45\rA emissão foi cancelada na tela de dados "
+                    "da NFC-e, ou o terminal que recebeu o pagamento foi desligado antes de emiti-la. Emita a NFC-e "
+                    "de cada um em Gerencial › Caixas: selecione o pedido e clique em \"Gerar NFCe\"."),
               1);
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
     Executa("delete from nfce");
