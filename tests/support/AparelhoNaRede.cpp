@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -20,9 +21,18 @@ void Roda(const std::string& comando) {
         throw std::runtime_error("falhou: " + comando);
 }
 
+// This process's number as the machine knows it: in a namespace of
+// processes of its own (a test run in one) its own number is another's too,
+// while the names of network namespaces are the machine's.
+int Processo() {
+    std::error_code erro;
+    const std::string proprio = std::filesystem::read_symlink("/proc/self", erro).string();
+    return erro ? getpid() : std::stoi(proprio);
+}
+
 // The n-th /30 of this process in 198.18.0.0/15: its first address.
 uint32_t Rede(int n) {
-    const uint32_t indice = static_cast<uint32_t>(getpid() % 4096) * 8 + static_cast<uint32_t>(n % 8);
+    const uint32_t indice = static_cast<uint32_t>(Processo() % 4096) * 8 + static_cast<uint32_t>(n % 8);
     return (198u << 24 | 18u << 16) + indice * 4;
 }
 
@@ -36,10 +46,10 @@ std::string Texto(uint32_t endereco) {
 bool AparelhoNaRede::Possivel() { return geteuid() == 0 && std::system("ip netns list >/dev/null 2>&1") == 0; }
 
 AparelhoNaRede::AparelhoNaRede(int n) {
-    const std::string sufixo = std::to_string(getpid()) + "-" + std::to_string(n);
+    const std::string sufixo = std::to_string(Processo()) + "-" + std::to_string(n);
     namespace_ = "pdv-aparelho-" + sufixo;
     // Link names have 15 bytes at most.
-    const std::string curto = std::to_string(getpid() % 1000000) + std::to_string(n % 8);
+    const std::string curto = std::to_string(Processo() % 1000000) + std::to_string(n % 8);
     nosso_ = "vap" + curto + "a";
     dele_ = "vap" + curto + "b";
     const uint32_t rede = Rede(n);

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-// A TCP connection to 127.0.0.1:`porta` from the loopback address `origem`
-// (any of 127.0.0.0/8, so a test can play clients of different addresses):
-// its descriptor, or -1 when it could not connect.
-int ConectaTcp(int porta, const char* origem = "127.0.0.1");
+// A TCP connection to `destino`:`porta` (127.0.0.1 unless given) from the
+// address `origem` (any of 127.0.0.0/8, so a test can play clients of
+// different addresses; or one of a network namespace the test made): its
+// descriptor, or -1 when it could not connect.
+int ConectaTcp(int porta, const char* origem = "127.0.0.1", const char* destino = "127.0.0.1");
 
 // A socket listening on `endereco`:`porta` (0: a free port the system
 // picks), with `fila` connections waiting at most: its descriptor and its

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "platform/Exception.h"
 
@@ -62,4 +64,12 @@ void LigaRede(bool ligada) {
     const bool feito = lido && ioctl(fd, SIOCSIFFLAGS, &pedido) == 0;
     close(fd);
     if (!feito) throw Exception(ligada ? "a rede não voltou" : "a rede não caiu");
+}
+
+void Keepalive(int silencio, int intervalo, int sondas) {
+    if (!DentroDoNamespace()) throw Exception("o keepalive só muda no namespace de rede do próprio teste");
+    for (const auto& [chave, valor] : {std::pair{"tcp_keepalive_time", silencio},
+                                       std::pair{"tcp_keepalive_intvl", intervalo},
+                                       std::pair{"tcp_keepalive_probes", sondas}})
+        std::ofstream("/proc/sys/net/ipv4/" + std::string(chave)) << valor << "\n";
 }

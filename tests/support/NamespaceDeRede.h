@@ -21,3 +21,10 @@ bool NoNamespaceProprio(const std::string& filtro);
 // The namespace's only link (its loopback) goes down, as a cable cut: what
 // is sent is dropped, nothing is closed; or up again.
 void LigaRede(bool ligada);
+
+// The system's TCP keepalive of this namespace (the machine's are
+// untouched): a connection silent `silencio` seconds is probed, `sondas`
+// probes `intervalo` seconds apart; unanswered, it is given up. As
+// scripts/start-firebird sets it on a server terminal, in seconds. Only in
+// the copy that runs in the namespace of its own.
+void Keepalive(int silencio, int intervalo, int sondas);

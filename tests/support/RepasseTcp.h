@@ -1,5 +1,6 @@
 #pragma once
-// A TCP relay on 127.0.0.1 in front of a server on 127.0.0.1, as the network
+// A TCP relay on 127.0.0.1 in front of a server (on 127.0.0.1, or at the
+// address given: from a network namespace the test made), as the network
 // between a terminal and the database server: what each side sends reaches
 // the other as it came. Armed with a condition, it cuts the connection whose
 // answer from the server arrives while the condition holds: the answer is
@@ -15,9 +16,10 @@
 
 class RepasseTcp {
 public:
-    // `origem`: the address (of 127.0.0.0/8) the server sees the relay's
-    // connections come from.
-    explicit RepasseTcp(int portaDestino, std::string origem = "127.0.0.1");
+    // `origem`: the address (of 127.0.0.0/8, or of the namespace the relay
+    // is made in) the server sees the relay's connections come from;
+    // `destino`: the server's.
+    explicit RepasseTcp(int portaDestino, std::string origem = "127.0.0.1", std::string destino = "127.0.0.1");
     ~RepasseTcp();
     RepasseTcp(const RepasseTcp&) = delete;
     RepasseTcp& operator=(const RepasseTcp&) = delete;
@@ -55,6 +57,7 @@ private:
 
     int destino_;
     std::string origem_;
+    std::string enderecoDestino_;
     int porta_ = 0;
     int escuta_ = -1;
     int aviso_[2] = {-1, -1};  // wakes the thread up to stop

@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -405,16 +404,6 @@ TEST_F(DbLigacaoCalada, AProgramEndingEndsTheConnectionsItLost) {
     TDbQuery q(vivo);
     q.SetSQL("select count(*) from t");
     EXPECT_NO_THROW(q.Open()) << "the program still running kept its connection";
-}
-
-// The system's TCP keepalive of this test's own network (the namespace's:
-// the machine's are untouched) set to `silencio` seconds of silence and
-// `sondas` probes `intervalo` seconds apart.
-void Keepalive(int silencio, int intervalo, int sondas) {
-    for (const auto& [chave, valor] : {std::pair{"tcp_keepalive_time", silencio},
-                                       std::pair{"tcp_keepalive_intvl", intervalo},
-                                       std::pair{"tcp_keepalive_probes", sondas}})
-        std::ofstream("/proc/sys/net/ipv4/" + std::string(chave)) << valor << "\n";
 }
 
 // A terminal cut off (its link down: nothing closed, nothing answered) in

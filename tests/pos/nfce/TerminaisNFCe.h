@@ -20,11 +20,7 @@
 //   any key it sent, and an off-line order keeps its row and number
 //   whatever happened.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,7 +39,6 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
-#include "platform/os/Spawn.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/support/Arquivos.h"
@@ -53,22 +48,11 @@
 #include "tests/support/fiscal/NFeValidacao.h"
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/pos/PosFixtures.h"
+#include "tests/support/pos/ProcessoTerminal.h"
 
 namespace terminais {
 
 namespace fs = std::filesystem;
-
-// What a terminal process reads: its program folder, the installation
-// folder and the component's time-out, joined by "|".
-constexpr const char* VariavelDoTerminal = "PDV_NFCE_TERMINAL";
-
-inline std::vector<std::string> Partes(const std::string& texto) {
-    std::vector<std::string> partes;
-    size_t i = 0;
-    for (size_t j; (j = texto.find('|', i)) != std::string::npos; i = j + 1) partes.push_back(texto.substr(i, j - i));
-    partes.push_back(texto.substr(i));
-    return partes;
-}
 
 // The terminal's own settings that an installation keeps beside the program.
 inline void Instala(TDM& dm, const fs::path& instalacao, int tempo) {
@@ -76,70 +60,6 @@ inline void Instala(TDM& dm, const fs::path& instalacao, int tempo) {
     dm.NFCe.Configuracoes().Arquivos().SetIniServicos((instalacao / "FiscNFeServicos.ini").string());
     dm.NFCe.Configuracoes().WebServices().SetTimeOut(tempo);
 }
-
-// A terminal process, killed and collected on every way out of the test.
-class TTerminal {
-public:
-    // This program run on the disabled test `filtro`, reading `ambiente`,
-    // its clock in the time zone `fuso` (the test's own when empty).
-    TTerminal(const std::string& filtro, const std::string& ambiente, const std::string& fuso = "") {
-        std::vector<std::string> comando{"env", std::string(VariavelDoTerminal) + "=" + ambiente};
-        if (!fuso.empty()) comando.push_back("TZ=" + fuso);
-        for (const std::string& a : {fs::read_symlink("/proc/self/exe").string(),
-                                     std::string("--gtest_also_run_disabled_tests"), "--gtest_filter=" + filtro})
-            comando.push_back(a);
-        const SpawnResult r = SpawnProgram(comando);
-        pid_ = r.pid;
-        erro_ = r.error;
-    }
-    ~TTerminal() {
-        if (pid_ > 0) Mata();
-    }
-    TTerminal(const TTerminal&) = delete;
-    TTerminal& operator=(const TTerminal&) = delete;
-
-    bool Iniciou() const { return pid_ > 0; }
-    const std::string& Erro() const { return erro_; }
-    pid_t Pid() const { return pid_; }
-    // SIGKILL and the status it left.
-    int Mata() {
-        kill(pid_, SIGKILL);
-        return Espera();
-    }
-    int Espera() {
-        const int status = WaitProgram(pid_);
-        pid_ = -1;
-        return status;
-    }
-    // Whether it has ended, without waiting and without collecting it (its
-    // process id stays its own until Espera).
-    bool Terminou() const {
-        siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
-    }
-    // Waits until `momento` or until it ends, whichever comes first, without
-    // collecting it: a kill at `momento` of a terminal that has ended meets
-    // what one at its end meets, and the wait past its end is spared.
-    void EsperaAte(std::chrono::steady_clock::time_point momento) const {
-        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-        if (fd < 0) {
-            std::this_thread::sleep_until(momento);
-            return;
-        }
-        pollfd p{fd, POLLIN, 0};
-        for (auto falta = momento - std::chrono::steady_clock::now(); falta.count() > 0;
-             falta = momento - std::chrono::steady_clock::now()) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(falta).count();
-            const timespec espera{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-            if (ppoll(&p, 1, &espera, nullptr) > 0) break;
-        }
-        close(fd);
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string erro_;
-};
 
 inline std::string Schemas() { return PDV_SOURCE_DIR "/resources/schemas/PL_010_V1.30"; }
 
@@ -185,7 +105,9 @@ public:
     TInstalacaoFiscalTeste& Instalacao() const { return *instalacao_; }
     TAutoridadeFiscalTeste& Autoridade() const { return instalacao_->Autoridade(); }
 
-    // What a terminal of this shop reads (VariavelDoTerminal), `extra` appended.
+    // What a terminal of this shop reads (VariavelDoTerminal): its program
+    // folder, the installation folder and the component's time-out, joined by
+    // "|", `extra` appended.
     std::string AmbienteTerminal(int tempo, const std::string& extra = "") const {
         return pasta_ + "|" + instalacao_->Pasta().string() + "|" + std::to_string(tempo) + extra;
     }
@@ -195,6 +117,8 @@ public:
     void Grava(const std::string& sql) const { GravaTodos({sql}); }
     std::vector<std::string> Linhas(const std::string& sql) const { return banco_->Rows(sql); }
     std::string Consulta(const std::string& sql) const { return banco_->Value(sql); }
+    // A connection of the test's own to the shop's database.
+    std::unique_ptr<TDbConnection> Conecta() const { return banco_->Connect(); }
 
     // Closed orders `primeiro` .. `primeiro + n - 1`: two beers paid in cash.
     void Pedidos(int primeiro, int n) const {
