@@ -370,13 +370,7 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
     const int rodadas = std::stoi(partes[6]);
     std::optional<std::ofstream> relato;
     if (partes.size() > 7) relato.emplace(partes[7]);
-    auto gravados = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& dialogos = *gravados;
-    auto anteriores = SetDialogs(std::move(gravados));
-    {
-        TDM dm(partes[0]);
-        ASSERT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
-        Instala(dm, partes[1], std::stoi(partes[2]));
+    TerminalDaLoja(partes, [&](ScriptedDialogs& dialogos) {
         for (int rodada = 0; rodada < rodadas; ++rodada) {
             const int pedido = primeiro + rodada;
             ASSERT_TRUE(Escreve(pronto) && Le(vai));
@@ -392,8 +386,7 @@ TEST(DoisTerminaisNFCeTerminal, DISABLED_Emite) {
             dialogos.ClearShown();
         }
         Escreve(pronto);
-    }
-    SetDialogs(std::move(anteriores));
+    });
     close(pronto);
     close(vai);
 }

@@ -33,16 +33,6 @@ namespace {
 using namespace terminais;
 using Relogio = std::chrono::steady_clock;
 
-// The server's keepalive in this test's namespace: a silent connection
-// probed after 5 s, then 3 probes 10 s apart. A link that goes down is
-// given up 30 to 35 s later: longer than one try of the draw with room for
-// a loaded machine, so the waiting terminal is told at least once.
-constexpr int Silencio = 5, Intervalo = 10, Sondas = 3;
-// What a loaded machine may add to a bound: never a wait.
-constexpr auto Folga = std::chrono::seconds(20);
-
-long long Ms(Relogio::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
-
 // One line of a report: its fields joined by "|" (line breaks of a message
 // written as "\r").
 std::string Linha(const std::vector<std::string>& campos) {
@@ -54,15 +44,8 @@ std::string Linha(const std::vector<std::string>& campos) {
     return linha;
 }
 
-class NumeracaoPresa : public PastaPrograma {
+class NumeracaoPresa : public ComTerminalCalado {
 protected:
-    void SetUp() override {
-        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
-        if (!NamespaceDeRedePossivel() || !AparelhoNaRede::Possivel())
-            GTEST_SKIP() << "precisa de root e de namespaces de rede";
-        PastaPrograma::SetUp();
-    }
-
     // The terminal on machine `n` cut off inside its draw (and switched
     // off, with `desligado`) while the other terminal issues; what was
     // measured, for the test's output.
@@ -116,7 +99,7 @@ protected:
         const auto corte = Relogio::now();
         if (desligado) calado->Mata();
 
-        const auto limite = std::chrono::seconds(Silencio + Intervalo * Sondas) + Folga;
+        const auto limite = Abandono + Folga;
         EXPECT_TRUE(EsperaQue([&] { return outro.Terminou(); }, std::chrono::seconds(EsperaMaximaNumeracao) + Folga));
         const int status = outro.Espera();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -172,13 +155,7 @@ TEST(NumeracaoPresaTerminal, DISABLED_Emite) {
     ASSERT_NE(valor, nullptr);
     const auto partes = Partes(valor);
     const TSinaisDoTerminal sinais(partes[3], partes[4]);
-    auto gravados = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& dialogos = *gravados;
-    auto anteriores = SetDialogs(std::move(gravados));
-    {
-        TDM dm(partes[0]);
-        ASSERT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
-        Instala(dm, partes[1], std::stoi(partes[2]));
+    TerminalDaLoja(partes, [&](ScriptedDialogs& dialogos) {
         std::ofstream relato(partes[6]);
         std::string ultimo;
         QTimer vigia;
@@ -199,11 +176,10 @@ TEST(NumeracaoPresaTerminal, DISABLED_Emite) {
         const bool emitida = EmitirNFCe(std::stoi(partes[5]), "", "", Currency(), {});
         const auto fim = Relogio::now();
         relato << Linha({"fim", std::to_string(fim.time_since_epoch().count()), emitida ? "emitida" : "recusada",
-                         std::to_string(Ms(fim - inicio))})
+                         std::to_string(ComTerminalCalado::Ms(fim - inicio))})
                << std::endl;
         for (const auto& d : dialogos.Shown()) relato << Linha({"dialogo", d.text}) << std::endl;
-    }
-    SetDialogs(std::move(anteriores));
+    });
 }
 
 }  // namespace

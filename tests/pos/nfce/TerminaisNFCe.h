@@ -39,6 +39,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 #include "tests/support/Arquivos.h"
@@ -59,6 +60,26 @@ inline void Instala(TDM& dm, const fs::path& instalacao, int tempo) {
     dm.NFCe.SSL().PastaCertificados = (instalacao / "store").string();
     dm.NFCe.Configuracoes().Arquivos().SetIniServicos((instalacao / "FiscNFeServicos.ini").string());
     dm.NFCe.Configuracoes().WebServices().SetTimeOut(tempo);
+}
+
+// The body of a terminal process of a shop: `partes` (what it read,
+// VariavelDoTerminal) give its program folder, installation and time-out;
+// `trabalho` runs with its data module up and the messages it is shown
+// recorded in `dialogos`.
+inline void TerminalDaLoja(const std::vector<std::string>& partes,
+                           const std::function<void(ScriptedDialogs& dialogos)>& trabalho) {
+    auto gravados = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& dialogos = *gravados;
+    auto anteriores = SetDialogs(std::move(gravados));
+    {
+        TDM dm(partes[0]);
+        EXPECT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
+        if (!dm.ConexaoFalhou()) {
+            Instala(dm, partes[1], std::stoi(partes[2]));
+            trabalho(dialogos);
+        }
+    }
+    SetDialogs(std::move(anteriores));
 }
 
 inline std::string Schemas() { return PDV_SOURCE_DIR "/resources/schemas/PL_010_V1.30"; }

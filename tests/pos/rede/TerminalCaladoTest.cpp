@@ -10,9 +10,13 @@
 // program in another namespace of processes keeps its own. Every terminal
 // is a process of its own that starts as the program does; the one cut off
 // is on a machine of its own (TerminalCalado.h).
-#include <QCoreApplication>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QTabWidget>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,11 +27,14 @@
 #include "app/uRegistro.h"
 #include "platform/PasswordHash.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "pos/caixa/urel_caixa.h"
+#include "pos/comum/uGradeDados.h"
 #include "pos/core/udm.h"
 #include "pos/principal/uLogin.h"
 #include "pos/principal/uPrincipal.h"
 #include "pos/receb/uPagamento.h"
 #include "pos/receb/uRecebimento.h"
+#include "pos/relatorios/udmrel.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/support/EsperaQue.h"
 #include "tests/support/NamespaceDeRede.h"
@@ -40,16 +47,6 @@ namespace {
 
 using namespace terminais;
 using Relogio = std::chrono::steady_clock;
-
-// The server's keepalive in the namespace of the first test: a silent
-// connection probed after 5 s, then 3 probes 10 s apart. A link that goes
-// down is given up 30 to 35 s later: longer than a save's lock wait (10 s)
-// with room for a loaded machine, so the terminals are told what holds the
-// tab before it is let go.
-constexpr int Silencio = 5, Intervalo = 10, Sondas = 3;
-constexpr auto Folga = std::chrono::seconds(20);
-
-long long Ms(Relogio::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 // Words of Firebird's own text that a cashier must never read.
 bool Ingles(const std::string& texto) {
@@ -103,6 +100,10 @@ public:
         return !linhas.empty();
     }
 
+    // The open register marked by a booking of another transaction (its
+    // closing would wait for it).
+    static bool CaixaPreso(TDbConnection& sonda) { return Presa(sonda, "delete from caixa_aberto where caixa = 1"); }
+
     const TempDatabase& Banco() const { return banco_; }
 
 private:
@@ -133,15 +134,8 @@ std::vector<TRodada> LeRelato(const std::string& arquivo) {
     return rodadas;
 }
 
-class TerminalCalado : public PastaPrograma {
+class TerminalCalado : public ComTerminalCalado {
 protected:
-    void SetUp() override {
-        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
-        if (!NamespaceDeRedePossivel() || !AparelhoNaRede::Possivel())
-            GTEST_SKIP() << "precisa de root e de namespaces de rede";
-        PastaPrograma::SetUp();
-    }
-
     // Client terminal on machine `n` cut off in the middle of its payment of
     // tab 10 (and switched off, with `desligado`), while another client
     // terminal pays the tab and the server terminal closes the register;
@@ -198,7 +192,7 @@ protected:
 
         // Both refused, told what holds the tab.
         EXPECT_TRUE(sinaisCliente.Pronto(cliente) && sinaisServidor.Pronto(caixa));
-        const auto limite = std::chrono::seconds(Silencio + Intervalo * Sondas) + Folga;
+        const auto limite = Abandono + Folga;
         EXPECT_TRUE(EsperaQue([&] { return ConexoesDe(*sonda, maquina.Endereco()) == 0; }, limite))
             << "o servidor não largou a conexão do terminal";
         const auto largou = Relogio::now() - corte;
@@ -243,17 +237,86 @@ protected:
                " ms e feito em " + std::to_string(pagamentos[1].Ms) + " ms; fechamento recusado em " +
                std::to_string(fechamentos[0].Ms) + " ms e feito em " + std::to_string(fechamentos[1].Ms) + " ms";
     }
+
+    // Client terminal on machine `n` switched off in the middle of a supply
+    // typed on the register consultation, the register marked by it, while
+    // the server terminal closes the register; what was measured.
+    std::string CasoDaEntrada(int n) {
+        SCOPED_TRACE("entrada");
+        const std::string pasta = pasta_ + "entrada/";
+        std::filesystem::create_directories(pasta);
+        AparelhoNaRede maquina(n);
+        ServidorFirebirdRede servidor(maquina.Servidor());
+        const Bar bar(servidor.Acesso());
+        const int porta = std::stoi(servidor.Acesso().Porta);
+        const auto repasse = RepasseNaMaquina(maquina, porta);
+        const TSinais sinaisCalado(pasta, "calado"), sinaisServidor(pasta, "servidor");
+        const auto calado = TerminalNaMaquina(
+            maquina, "TerminalCaladoTerminal.DISABLED_Entrada",
+            bar.Terminal(pasta + "calado/", "CLIENTE", 3, "127.0.0.1", repasse->Porta()) + "|" +
+                sinaisCalado.Ambiente() + "|0|");
+        terminais::TTerminal caixa("TerminalCaladoTerminal.DISABLED_FechaOCaixa",
+                                   bar.Terminal(pasta + "servidor/", "SERVIDOR", 1, maquina.Servidor(), porta) + "|" +
+                                       sinaisServidor.Ambiente() + "|0|" + pasta + "relato-servidor");
+        if (!calado->Iniciou() || !caixa.Iniciou()) {
+            ADD_FAILURE() << calado->Erro() << caixa.Erro();
+            return {};
+        }
+        if (!sinaisCalado.Pronto(*calado) || !sinaisServidor.Pronto(caixa)) {
+            ADD_FAILURE() << "um terminal não iniciou";
+            return {};
+        }
+        const auto sonda = bar.Banco().Connect();
+        repasse->CalaQuando([&] { return Bar::CaixaPreso(*sonda); });
+        sinaisCalado.Vai();
+        if (!EsperaQue([&] { return repasse->Cortou(); })) {
+            ADD_FAILURE() << "o terminal não chegou a gravar a entrada";
+            return {};
+        }
+        sinaisServidor.Vai();
+        EXPECT_TRUE(EsperaQue([&] { return Rodando(*sonda, caixa.Pid(), "update caixa"); }));
+        EXPECT_TRUE(EsperaQue([&] { return TudoConfirmadoPara(maquina.Endereco()); }));
+        maquina.Cai();
+        const auto corte = Relogio::now();
+        calado->Mata();
+        EXPECT_TRUE(sinaisServidor.Pronto(caixa));
+        EXPECT_TRUE(EsperaQue([&] { return ConexoesDe(*sonda, maquina.Endereco()) == 0; }, Abandono + Folga))
+            << "o servidor não largou a conexão do terminal";
+        const auto largou = Relogio::now() - corte;
+        sinaisServidor.Vai();
+        EXPECT_TRUE(sinaisServidor.Pronto(caixa));
+
+        const auto fechamentos = LeRelato(pasta + "relato-servidor");
+        EXPECT_EQ(fechamentos.size(), 2u);
+        if (fechamentos.size() != 2) return {};
+        EXPECT_EQ(fechamentos[0].Fim, "aberto");
+        EXPECT_EQ(fechamentos[0].Dialogos,
+                  std::vector<std::string>{"Erro ao fechar o caixa: o caixa continua aberto. Não foi possível gravar: o "
+                                           "caixa está preso por uma gravação em andamento no terminal " +
+                                           maquina.Endereco() +
+                                           ". Espere essa gravação terminar e tente de novo; se aquele terminal foi "
+                                           "desligado ou perdeu a rede, o servidor desfaz a gravação dele em cerca de "
+                                           "2 minutos. Nada foi gravado."});
+        EXPECT_EQ(fechamentos[1].Fim, "fechado");
+        EXPECT_EQ(fechamentos[1].Dialogos, std::vector<std::string>{"Caixa Fechado com sucesso!"});
+        EXPECT_EQ(bar.Banco().Value("select sit from caixa where codigo = 1"), "F");
+        EXPECT_EQ(bar.Banco().Value("select count(*) from sangria"), "0") << "the supply of the dead terminal";
+        return "entrada: o servidor largou o terminal " + std::to_string(Ms(largou)) +
+               " ms depois do corte; fechamento recusado em " + std::to_string(fechamentos[0].Ms) +
+               " ms e feito em " + std::to_string(fechamentos[1].Ms) + " ms";
+    }
 };
 
-// Cut off and switched off, side by side (each on a machine, server and bar
-// of its own).
+// Cut off and switched off inside a payment, and switched off inside a
+// supply, side by side (each on a machine, server and bar of its own).
 TEST_F(TerminalCalado, APaymentAndTheClosingGoThroughOnceTheServerDropsATerminalDeadInsideAPayment) {
     if (!NoNamespaceProprio("TerminalCalado.APaymentAndTheClosingGoThroughOnceTheServerDropsATerminalDeadInsideAPayment"))
         return;
     Keepalive(Silencio, Intervalo, Sondas);
-    std::vector<std::string> medidas(2);
+    std::vector<std::string> medidas(3);
     std::vector<std::thread> casos;
     for (int i = 0; i < 2; ++i) casos.emplace_back([&, i] { medidas[i] = Caso(i, i == 1); });
+    casos.emplace_back([&] { medidas[2] = CasoDaEntrada(2); });
     for (std::thread& c : casos) c.join();
     for (const std::string& m : medidas) std::cout << "[          ] " << m << std::endl;
 }
@@ -353,14 +416,14 @@ void Relata(const TAmbiente& a, ScriptedDialogs& dialogos, const std::string& fi
             if (c == '\r' || c == '\n') c = ' ';
         relato << "dialogo|" << texto << "\n";
     }
-    relato << "fim|" << fim << "|" << Ms(tempo) << std::endl;
+    relato << "fim|" << fim << "|" << ComTerminalCalado::Ms(tempo) << std::endl;
     dialogos.ClearShown();
 }
 
-// A client terminal paying its tab in cash (R$ 100,00): once its payment
-// form is open it says so and waits; let go, it confirms, reports, and says
-// so again, until it is killed or its payment went through.
-TEST(TerminalCaladoTerminal, DISABLED_Recebe) {
+// The body of a terminal process: `trabalho` runs with its data module up,
+// its signals open and the messages it is shown recorded.
+void ComoTerminal(
+    const std::function<void(const TAmbiente&, const TSinaisDoTerminal&, ScriptedDialogs&)>& trabalho) {
     const TAmbiente a = Ambiente();
     ASSERT_FALSE(a.Pasta.empty());
     const TSinaisDoTerminal sinais(a.Pronto, a.Vai);
@@ -369,7 +432,17 @@ TEST(TerminalCaladoTerminal, DISABLED_Recebe) {
     auto anteriores = SetDialogs(std::move(gravados));
     {
         TDM dm(a.Pasta);
-        ASSERT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
+        EXPECT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
+        if (!dm.ConexaoFalhou()) trabalho(a, sinais, dialogos);
+    }
+    SetDialogs(std::move(anteriores));
+}
+
+// A client terminal paying its tab in cash (R$ 100,00): once its payment
+// form is open it says so and waits; let go, it confirms, reports, and says
+// so again, until it is killed or its payment went through.
+TEST(TerminalCaladoTerminal, DISABLED_Recebe) {
+    ComoTerminal([](const TAmbiente& a, const TSinaisDoTerminal& sinais, ScriptedDialogs& dialogos) {
         TRecebimentoPrincipal principal;
         std::string recibo = "N";
         principal.vrecibo = [&] { return recibo; };
@@ -393,23 +466,14 @@ TEST(TerminalCaladoTerminal, DISABLED_Recebe) {
                    Relogio::now() - inicio);
         }
         sinais.Espera();
-    }
-    SetDialogs(std::move(anteriores));
+    });
 }
 
 // The server terminal: logged in as ADMIN, it says so and waits; let go, it
 // closes the register ("Sim" to each question), reports, and says so again,
 // until it is killed or the register is closed.
 TEST(TerminalCaladoTerminal, DISABLED_FechaOCaixa) {
-    const TAmbiente a = Ambiente();
-    ASSERT_FALSE(a.Pasta.empty());
-    const TSinaisDoTerminal sinais(a.Pronto, a.Vai);
-    auto gravados = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& dialogos = *gravados;
-    auto anteriores = SetDialogs(std::move(gravados));
-    {
-        TDM dm(a.Pasta);
-        ASSERT_FALSE(dm.ConexaoFalhou()) << dialogos.ShownTexts();
+    ComoTerminal([](const TAmbiente& a, const TSinaisDoTerminal& sinais, ScriptedDialogs& dialogos) {
         TfPrincipal principal;
         principal.EsperaFechamento = std::chrono::milliseconds(0);
         RegistraVisoesEFormularios(principal);
@@ -432,29 +496,44 @@ TEST(TerminalCaladoTerminal, DISABLED_FechaOCaixa) {
         }
         sinais.Espera();
         principal.hide();
-    }
-    SetDialogs(std::move(anteriores));
+    });
+}
+
+// A client terminal typing a supply of R$ 50,00 on the register
+// consultation: once it is typed it says so and waits; let go, it saves it.
+TEST(TerminalCaladoTerminal, DISABLED_Entrada) {
+    ComoTerminal([](const TAmbiente&, const TSinaisDoTerminal& sinais, ScriptedDialogs& dialogos) {
+        Tdmrel rel(*DM);
+        Tfrel_caixa consulta(*DM, rel);
+        consulta.show();
+        QApplication::processEvents();
+        TModeloDados& caixas = consulta.gridCaixas->Modelo();
+        for (int l = 0; l < caixas.rowCount(); ++l)
+            if (caixas.Texto(l, 0) == "1") consulta.gridCaixas->SelecionaLinha(l);
+        consulta.PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+        consulta.btnNovoClick();
+        consulta.rgTipoSangria->button(0)->setChecked(true);
+        consulta.edtDescricao->setText("reforço");
+        consulta.edtValor->setText("50,00");
+        ASSERT_TRUE(consulta.Editando()) << dialogos.ShownTexts();
+        ASSERT_TRUE(sinais.Espera());
+        consulta.btnNovoClick();
+        sinais.Espera();
+    });
 }
 
 // A terminal in the middle of a save of its own: started as the program
 // starts, it marks the lines of its tab as a payment does, on its data
 // module's transaction, says so and waits; let go, it commits and ends.
 TEST(TerminalCaladoTerminal, DISABLED_Marca) {
-    const TAmbiente a = Ambiente();
-    ASSERT_FALSE(a.Pasta.empty());
-    const TSinaisDoTerminal sinais(a.Pronto, a.Vai);
-    auto dialogos = SetDialogs(std::make_unique<ScriptedDialogs>());
-    {
-        TDM dm(a.Pasta);
-        ASSERT_FALSE(dm.ConexaoFalhou());
-        TDbQuery marca(dm.Banco, &dm.transacao);
+    ComoTerminal([](const TAmbiente& a, const TSinaisDoTerminal& sinais, ScriptedDialogs&) {
+        TDbQuery marca(DM->Banco, &DM->transacao);
         marca.SetSQL("update pedidotemp set cancelamento = 'N' where cliente = :cliente");
         marca.ParamByName("cliente").SetInteger(a.Comanda);
         marca.ExecSQL();
         ASSERT_TRUE(sinais.Espera());
-        dm.transacao.CommitRetaining();
-    }
-    SetDialogs(std::move(dialogos));
+        DM->transacao.CommitRetaining();
+    });
 }
 
 }  // namespace

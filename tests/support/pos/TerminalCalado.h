@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ibase.h>
+
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -25,8 +27,11 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/AparelhoNaRede.h"
+#include "tests/support/NamespaceDeRede.h"
 #include "tests/support/RepasseTcp.h"
 #include "tests/support/SaidaComando.h"
+#include "tests/support/ServidorFirebirdRede.h"
+#include "tests/support/pos/PosFixtures.h"
 #include "tests/support/pos/ProcessoTerminal.h"
 
 namespace terminais {
@@ -47,17 +52,21 @@ inline std::unique_ptr<TTerminal> TerminalNaMaquina(const AparelhoNaRede& maquin
     return terminal;
 }
 
-// Whether `sql` (a select ... with lock) meets a row another transaction
-// holds: asked on `conexao` without waiting, and undone.
+// Whether `sql` (a select ... with lock, or a change) meets what another
+// transaction holds, a row it changed or a key of a row it has not
+// committed: asked on `conexao` without waiting, and undone.
 inline bool Presa(TDbConnection& conexao, const std::string& sql) {
     TDbTransaction t(conexao);
     t.LockTimeout = 0;
     TDbQuery q(conexao, &t);
     q.SetSQL(sql);
     try {
-        q.Open();
+        if (sql.starts_with("select"))
+            q.Open();
+        else
+            q.ExecSQL();
     } catch (const EDatabaseError& e) {
-        if (e.IsLockConflict()) return true;
+        if (e.IsLockConflict() || e.HasCode(isc_foreign_key)) return true;
         throw;
     }
     return false;
@@ -156,6 +165,36 @@ public:
 
 private:
     int pronto_, vai_;
+};
+
+// The fixture of these tests, each run in a network namespace of its own
+// (NoNamespaceProprio): skipped where a Firebird server of the test's own or
+// network namespaces cannot be had.
+class ComTerminalCalado : public PastaPrograma {
+public:
+    static long long Ms(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    }
+
+protected:
+    // The server's keepalive in the test's namespace (Keepalive): a silent
+    // connection probed after 5 s, then 3 probes 10 s apart. A link that goes
+    // down is given up 30 to 35 s later (the next probe within 5 s, then
+    // three unanswered): longer than a save's lock wait (10 s; a try of the
+    // NFC-e draw, 5 s) with room for a loaded machine, so the terminals that
+    // wait are told what holds them before it is let go.
+    static constexpr int Silencio = 5, Intervalo = 10, Sondas = 3;
+    // What a loaded machine may add to a bound: never a wait.
+    static constexpr auto Folga = std::chrono::seconds(20);
+    // Until the server gives up a terminal whose link went down, at most.
+    static constexpr auto Abandono = std::chrono::seconds(Silencio + Intervalo * Sondas);
+
+    void SetUp() override {
+        if (!ServidorFirebirdRede::Disponivel()) GTEST_SKIP() << "servidor Firebird não instalado";
+        if (!NamespaceDeRedePossivel() || !AparelhoNaRede::Possivel())
+            GTEST_SKIP() << "precisa de root e de namespaces de rede";
+        PastaPrograma::SetUp();
+    }
 };
 
 }  // namespace terminais
