@@ -82,22 +82,15 @@ protected:
             return {};
         }
 
-        // Stopped with the settings row locked by its draw.
+        // Stopped with the settings row locked by its draw; the other's draw
+        // waits on it.
         const auto sonda = loja.Conecta();
-        repasse->CalaQuando([&] { return Presa(*sonda, "select codigo from configuracao with lock"); });
-        sinaisCalado.Vai();
-        if (!EsperaQue([&] { return repasse->Cortou(); })) {
-            ADD_FAILURE() << "o terminal não chegou ao sorteio do número";
-            return {};
-        }
-        // The other's draw waits on it; then the link goes down (all the
-        // server sent it acknowledged: the keepalive decides).
-        sinaisOutro.Vai();
-        EXPECT_TRUE(EsperaQue([&] { return Rodando(*sonda, outro.Pid(), "update configuracao"); }));
-        EXPECT_TRUE(EsperaQue([&] { return TudoConfirmadoPara(maquina.Endereco()); }));
-        maquina.Cai();
-        const auto corte = Relogio::now();
-        if (desligado) calado->Mata();
+        const auto cortado = CortaNaGravacao(
+            maquina, *repasse, *calado, sinaisCalado, *sonda,
+            [&] { return Presa(*sonda, "select codigo from configuracao with lock"); }, [&] { sinaisOutro.Vai(); },
+            {{outro.Pid(), "update configuracao"}}, desligado);
+        if (!cortado) return {};
+        const auto corte = *cortado;
 
         const auto limite = Abandono + Folga;
         EXPECT_TRUE(EsperaQue([&] { return outro.Terminou(); }, std::chrono::seconds(EsperaMaximaNumeracao) + Folga));

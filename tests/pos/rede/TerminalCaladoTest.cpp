@@ -111,6 +111,22 @@ private:
     TempDatabase banco_;
 };
 
+// A bar whose server terminal is this machine, with a client's machine
+// `n` on its network whose connections pass the machine's relay.
+struct TRedeDoBar {
+    explicit TRedeDoBar(int n)
+        : maquina(n),
+          servidor(maquina.Servidor()),
+          bar(servidor.Acesso()),
+          porta(std::stoi(servidor.Acesso().Porta)),
+          repasse(RepasseNaMaquina(maquina, porta)) {}
+    AparelhoNaRede maquina;
+    ServidorFirebirdRede servidor;
+    Bar bar;
+    int porta;
+    std::unique_ptr<RepasseTcp> repasse;
+};
+
 // "dialogo|text" and "fim|accepted or not|ms" lines of a terminal's report, per round.
 struct TRodada {
     std::vector<std::string> Dialogos;
@@ -145,16 +161,15 @@ protected:
         SCOPED_TRACE(caso);
         const std::string pasta = pasta_ + caso + "/";
         std::filesystem::create_directories(pasta);
-        AparelhoNaRede maquina(n);
-        ServidorFirebirdRede servidor(maquina.Servidor());
-        const Bar bar(servidor.Acesso());
-        const int porta = std::stoi(servidor.Acesso().Porta);
-        const auto repasse = RepasseNaMaquina(maquina, porta);
+        TRedeDoBar rede(n);
+        const Bar& bar = rede.bar;
+        AparelhoNaRede& maquina = rede.maquina;
+        const int porta = rede.porta;
 
         const TSinais sinaisCalado(pasta, "calado"), sinaisCliente(pasta, "cliente"), sinaisServidor(pasta, "servidor");
         const auto calado = TerminalNaMaquina(
             maquina, "TerminalCaladoTerminal.DISABLED_Recebe",
-            bar.Terminal(pasta + "calado/", "CLIENTE", 3, "127.0.0.1", repasse->Porta()) + "|" +
+            bar.Terminal(pasta + "calado/", "CLIENTE", 3, "127.0.0.1", rede.repasse->Porta()) + "|" +
                 sinaisCalado.Ambiente() + "|10|" + pasta + "relato-calado");
         terminais::TTerminal cliente("TerminalCaladoTerminal.DISABLED_Recebe",
                           bar.Terminal(pasta + "cliente/", "CLIENTE", 2, maquina.Servidor(), porta) + "|" +
@@ -171,24 +186,18 @@ protected:
             return {};
         }
 
-        // Stopped once it has marked every line of the tab.
-        const auto sonda = bar.Banco().Connect();
-        repasse->CalaQuando([&] { return bar.ComandaPresa(*sonda, 10); });
-        sinaisCalado.Vai();
-        if (!EsperaQue([&] { return repasse->Cortou(); })) {
-            ADD_FAILURE() << "o terminal não chegou a marcar a comanda";
-            return {};
-        }
-        // The other's payment and the closing wait on it; then the link goes
-        // down (all the server sent it acknowledged: the keepalive decides).
-        sinaisCliente.Vai();
-        sinaisServidor.Vai();
-        EXPECT_TRUE(EsperaQue([&] { return Rodando(*sonda, cliente.Pid(), "update pedidotemp"); }));
-        EXPECT_TRUE(EsperaQue([&] { return Rodando(*sonda, caixa.Pid(), "update pedidotemp"); }));
-        EXPECT_TRUE(EsperaQue([&] { return TudoConfirmadoPara(maquina.Endereco()); }));
-        maquina.Cai();
-        const auto corte = Relogio::now();
-        if (desligado) calado->Mata();
+        // Stopped once it has marked every line of the tab; the other's
+        // payment and the closing wait on it.
+        const auto sonda = rede.bar.Banco().Connect();
+        const auto cortado = CortaNaGravacao(
+            rede.maquina, *rede.repasse, *calado, sinaisCalado, *sonda, [&] { return rede.bar.ComandaPresa(*sonda, 10); },
+            [&] {
+                sinaisCliente.Vai();
+                sinaisServidor.Vai();
+            },
+            {{cliente.Pid(), "update pedidotemp"}, {caixa.Pid(), "update pedidotemp"}}, desligado);
+        if (!cortado) return {};
+        const auto corte = *cortado;
 
         // Both refused, told what holds the tab.
         EXPECT_TRUE(sinaisCliente.Pronto(cliente) && sinaisServidor.Pronto(caixa));
@@ -245,15 +254,14 @@ protected:
         SCOPED_TRACE("entrada");
         const std::string pasta = pasta_ + "entrada/";
         std::filesystem::create_directories(pasta);
-        AparelhoNaRede maquina(n);
-        ServidorFirebirdRede servidor(maquina.Servidor());
-        const Bar bar(servidor.Acesso());
-        const int porta = std::stoi(servidor.Acesso().Porta);
-        const auto repasse = RepasseNaMaquina(maquina, porta);
+        TRedeDoBar rede(n);
+        const Bar& bar = rede.bar;
+        AparelhoNaRede& maquina = rede.maquina;
+        const int porta = rede.porta;
         const TSinais sinaisCalado(pasta, "calado"), sinaisServidor(pasta, "servidor");
         const auto calado = TerminalNaMaquina(
             maquina, "TerminalCaladoTerminal.DISABLED_Entrada",
-            bar.Terminal(pasta + "calado/", "CLIENTE", 3, "127.0.0.1", repasse->Porta()) + "|" +
+            bar.Terminal(pasta + "calado/", "CLIENTE", 3, "127.0.0.1", rede.repasse->Porta()) + "|" +
                 sinaisCalado.Ambiente() + "|0|");
         terminais::TTerminal caixa("TerminalCaladoTerminal.DISABLED_FechaOCaixa",
                                    bar.Terminal(pasta + "servidor/", "SERVIDOR", 1, maquina.Servidor(), porta) + "|" +
@@ -266,19 +274,13 @@ protected:
             ADD_FAILURE() << "um terminal não iniciou";
             return {};
         }
-        const auto sonda = bar.Banco().Connect();
-        repasse->CalaQuando([&] { return Bar::CaixaPreso(*sonda); });
-        sinaisCalado.Vai();
-        if (!EsperaQue([&] { return repasse->Cortou(); })) {
-            ADD_FAILURE() << "o terminal não chegou a gravar a entrada";
-            return {};
-        }
-        sinaisServidor.Vai();
-        EXPECT_TRUE(EsperaQue([&] { return Rodando(*sonda, caixa.Pid(), "update caixa"); }));
-        EXPECT_TRUE(EsperaQue([&] { return TudoConfirmadoPara(maquina.Endereco()); }));
-        maquina.Cai();
-        const auto corte = Relogio::now();
-        calado->Mata();
+        const auto sonda = rede.bar.Banco().Connect();
+        const auto cortado = CortaNaGravacao(
+            rede.maquina, *rede.repasse, *calado, sinaisCalado, *sonda, [&] { return Bar::CaixaPreso(*sonda); },
+            [&] { sinaisServidor.Vai(); },
+            {{caixa.Pid(), "update caixa"}}, true);
+        if (!cortado) return {};
+        const auto corte = *cortado;
         EXPECT_TRUE(sinaisServidor.Pronto(caixa));
         EXPECT_TRUE(EsperaQue([&] { return ConexoesDe(*sonda, maquina.Endereco()) == 0; }, Abandono + Folga))
             << "o servidor não largou a conexão do terminal";

@@ -17,7 +17,11 @@
 #include <ibase.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -27,6 +31,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "tests/support/AparelhoNaRede.h"
+#include "tests/support/EsperaQue.h"
 #include "tests/support/NamespaceDeRede.h"
 #include "tests/support/RepasseTcp.h"
 #include "tests/support/SaidaComando.h"
@@ -166,6 +171,36 @@ public:
 private:
     int pronto_, vai_;
 };
+
+// The cut of a save in progress: the terminal `calado` (on `maquina`, its
+// connections through `repasse`) is let go (`sinais`) and stopped at the
+// first answer the server sends it once `presa` holds (asked of the server,
+// at each answer); then `soltaOutros` lets the other terminals go, and once
+// each of `esperando` (a process and the start of its statement) is seen
+// running on the server (asked on `sonda`), waiting for the terminal, and
+// everything the server
+// sent the terminal is acknowledged, the machine's link goes down and, for a
+// switch-off (`desligado`), the terminal is killed. The instant of the cut;
+// none, with a failure, when the terminal never got there.
+inline std::optional<std::chrono::steady_clock::time_point> CortaNaGravacao(
+    AparelhoNaRede& maquina, RepasseTcp& repasse, TTerminal& calado, const TSinais& sinais,
+    TDbConnection& sonda, const std::function<bool()>& presa, const std::function<void()>& soltaOutros,
+    const std::vector<std::pair<pid_t, std::string>>& esperando, bool desligado) {
+    repasse.CalaQuando(presa);
+    sinais.Vai();
+    if (!EsperaQue([&] { return repasse.Cortou(); })) {
+        ADD_FAILURE() << "o terminal não chegou ao ponto da gravação";
+        return std::nullopt;
+    }
+    soltaOutros();
+    for (const auto& [pid, comando] : esperando)
+        EXPECT_TRUE(EsperaQue([&] { return Rodando(sonda, pid, comando); })) << comando;
+    EXPECT_TRUE(EsperaQue([&] { return TudoConfirmadoPara(maquina.Endereco()); }));
+    maquina.Cai();
+    const auto corte = std::chrono::steady_clock::now();
+    if (desligado) calado.Mata();
+    return corte;
+}
 
 // The fixture of these tests, each run in a network namespace of its own
 // (NoNamespaceProprio): skipped where a Firebird server of the test's own or
