@@ -5,28 +5,32 @@
 // its connection, and once the server drops it (its TCP keepalive, here in
 // seconds, in this test's own network namespace) the tab's payment on
 // another terminal goes through and the server terminal's register closing
-// is not refused. And a terminal started again with another address ends
+// is not refused; so is it after a supply in progress, the register marked
+// by the dead terminal. And a terminal started again with another address ends
 // the connection its earlier run left, at its start, while a copy of the
 // program in another namespace of processes keeps its own. Every terminal
 // is a process of its own that starts as the program does; the one cut off
 // is on a machine of its own (TerminalCalado.h).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QTabWidget>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/uRegistro.h"
 #include "platform/PasswordHash.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/uModeloDados.h"
 #include "pos/caixa/urel_caixa.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/core/udm.h"

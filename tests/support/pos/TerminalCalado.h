@@ -10,6 +10,7 @@
 // switch-off, the process is killed. The server keeps its connection, and
 // what it holds, until the system's TCP keepalive gives it up.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
