@@ -67,7 +67,7 @@ void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
 
 TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::string& evento,
                                   const TCamposHttp::TCampos& campos, TRelogio::time_point chegada,
-                                  std::function<bool()> clienteEspera)
+                                  std::function<bool()> clienteEspera, std::string endereco)
     : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
     std::unique_lock lock(gravacoes_.mutex_);
     // Those of the same bytes whose client has left, and those whose reply
@@ -75,8 +75,11 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
     std::vector<uint64_t> deQuemSaiu;
     for (auto [outra, fim] = gravacoes_.emCurso_.equal_range(chave_); outra != fim; ++outra)
         if (outra->second.ClienteEspera && !outra->second.ClienteEspera()) deQuemSaiu.push_back(outra->second.Numero);
+    // A reply watched on another address's connection is not waited for:
+    // that phone is gone from it (it rejoined the Wi-Fi), and its watch
+    // would only end with the app's time-out.
     for (auto [outra, fim] = gravacoes_.aConfirmar_.equal_range(chave_); outra != fim; ++outra)
-        deQuemSaiu.push_back(outra->second.Numero);
+        if (outra->second.Endereco == endereco) deQuemSaiu.push_back(outra->second.Numero);
     const auto entre = [&deQuemSaiu](const auto& outras) {
         return std::any_of(outras.first, outras.second, [&](const auto& outra) {
             return std::find(deQuemSaiu.begin(), deQuemSaiu.end(), outra.second.Numero) != deQuemSaiu.end();
@@ -91,14 +94,36 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
         if (!unidade->second.Identidade.empty()) {
             duvida_ = unidade->second.Identidade;
             respostaSeGravada_ = unidade->second.Resposta;
+            gravacaoSeGravada_ = unidade->second.Gravacao;
         } else if (!respondida || chegada < *respondida) {
             reenvio_ = unidade->second.Resposta;
+            gravacao_ = unidade->second.Gravacao;
         } else {
             gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
         }
     }
     numero_ = ++gravacoes_.numerados_;
     gravacoes_.emCurso_.emplace(chave_, TEmCurso{numero_, std::move(clienteEspera)});
+    endereco_ = std::move(endereco);
+}
+
+std::string TGravacoesSemResposta::TVez::Resumo() const {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : chave_) {
+        hex += Hex[c >> 4];
+        hex += Hex[c & 15];
+    }
+    return hex;
+}
+
+void TGravacoesSemResposta::TVez::Guardada(int64_t gravacao, std::string resposta, std::chrono::seconds idade,
+                                           std::string descricao) {
+    std::lock_guard lock(gravacoes_.mutex_);
+    reenvio_ = resposta;
+    gravacao_ = gravacao;
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now() - idade, std::nullopt, {},
+                               gravacao});
 }
 
 TGravacoesSemResposta::TVez::~TVez() {
@@ -124,7 +149,7 @@ std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
         if (unidade == gravacoes_.unidades_.end()) return [](bool) {};
         descricao = unidade->second.Descricao;
         gravada = unidade->second.Gravada;
-        aviso = gravacoes_.Vigia(chave_, {numero_, std::nullopt, gravada, TRelogio::now()});
+        aviso = gravacoes_.Vigia(chave_, {numero_, std::nullopt, gravada, TRelogio::now(), endereco_});
     }
     RegistraFalha("Servidor REST",
                   "reenvio de " + descricao + ", gravado há " +
@@ -134,10 +159,14 @@ std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
     return aviso;
 }
 
-std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao) {
+std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao,
+                                                                  int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    return gravacoes_.Vigia(
-        chave_, {numero_, TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}}, {}, {}});
+    return gravacoes_.Vigia(chave_, {numero_,
+                                     TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}, gravacao},
+                                     {},
+                                     {},
+                                     endereco_});
 }
 
 std::function<void(bool)> TGravacoesSemResposta::Vigia(const TChave& chave, TAConfirmar aConfirmar) {
@@ -179,6 +208,7 @@ void TGravacoesSemResposta::TVez::Gravada() {
         gravacoes_.Enfileira(chave_, unidade->second);
     }
     reenvio_ = std::move(respostaSeGravada_);
+    gravacao_ = gravacaoSeGravada_;
     duvida_.clear();
 }
 
@@ -190,15 +220,16 @@ void TGravacoesSemResposta::TVez::NaoGravada() {
     duvida_.clear();
 }
 
-void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao) {
+void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao, int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, {}});
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, {}, gravacao});
 }
 
-void TGravacoesSemResposta::TVez::EmDuvida(std::string resposta, std::string identidade, std::string descricao) {
+void TGravacoesSemResposta::TVez::EmDuvida(std::string resposta, std::string identidade, std::string descricao,
+                                           int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    gravacoes_.Lembra(chave_,
-                      {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, std::move(identidade)});
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt,
+                               std::move(identidade), gravacao});
 }
 
 void TGravacoesSemResposta::Lembra(const TChave& chave, TUnidade unidade) {

@@ -13,7 +13,13 @@
 // that reply, with nothing done again. A unit whose reply the phone's TCP
 // acknowledged is not remembered: the same request sent after it is a new
 // order and is done. A reply written is watched until that is known
-// (AConfirmar); the same request arriving meanwhile waits for it.
+// (AConfirmar); the same request arriving meanwhile from the same address
+// waits for it (from another, the phone rejoined the Wi-Fi: it does not).
+//
+// This memory is a cache: the database keeps every write's reply with the
+// write (respostas_app), and whether it was acknowledged; a request it does
+// not remember is looked up there (Guardada), so a resend after a restart,
+// a power cut or past the memory's time is answered the same.
 //
 // A request that arrives while another of the same bytes is still on its
 // way, whose client has left already, may be that client's resend: it waits
@@ -49,16 +55,12 @@ class TGravacoesSemResposta {
 public:
     using TRelogio = std::chrono::steady_clock;
 
-    // How long a unit is remembered once its reply is known not to have
-    // reached its client: the app's HTTP client gives up on a
-    // reply within a minute, and the waiter, told the order failed, sends it
-    // again from the table within a few minutes. Longer, a round of the same
-    // items the same waiter sends for the same tab later in the night would
-    // be taken for the resend of one stored unanswered, and not stored.
+    // How long a unit is remembered here once its reply is known not to have
+    // reached its client, and how many at most, besides those in doubt (the
+    // oldest are forgotten first): the waiter, told the order failed, most
+    // often sends it again within a few minutes. A unit forgotten is looked
+    // up in the database.
     static constexpr std::chrono::minutes Validade{5};
-    // Units remembered at most, besides those in doubt (the oldest are
-    // forgotten first): a phone that leaves during a commit is rare, and no
-    // client fills the memory.
     static constexpr size_t Maximo = 1000;
 
     TGravacoesSemResposta() = default;
@@ -73,7 +75,7 @@ public:
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,
-             TRelogio::time_point chegada, std::function<bool()> clienteEspera = {});
+             TRelogio::time_point chegada, std::function<bool()> clienteEspera = {}, std::string endereco = {});
         ~TVez();
         TVez(const TVez&) = delete;
         TVez& operator=(const TVez&) = delete;
@@ -81,6 +83,14 @@ public:
         // The reply of the unit this request resends, when it resends one:
         // it is answered with it, and nothing is done.
         const std::optional<std::string>& Reenvio() const { return reenvio_; }
+        // The write (gravacoes_app CODIGO) whose reply Reenvio is.
+        int64_t Gravacao() const { return gravacao_; }
+        // The request's digest (SHA-256 of its event and fields, in hexadecimal).
+        std::string Resumo() const;
+        // Not remembered here, the request's unit was found in the database,
+        // stored `idade` ago and never acknowledged: this request is its
+        // resend (Reenvio), and it is remembered again.
+        void Guardada(int64_t gravacao, std::string resposta, std::chrono::seconds idade, std::string descricao);
         // The identity of the unit this request resends when its commit
         // stayed in doubt ("" otherwise): the caller asks the database and
         // tells the answer (Gravada, NaoGravada); with neither, the doubt
@@ -95,18 +105,19 @@ public:
         // client received it: then a request arriving from then on is a new
         // one; otherwise the unit waits for the next resend.
         std::function<void(bool recebida)> Respondida();
+        // `gravacao`: the unit's row of gravacoes_app, in the three below.
         // The request stored its unit and its reply goes to its client: what
         // is returned is told whether the client received it (then nothing
         // is remembered); otherwise the unit is remembered with `resposta`,
         // as by SemResposta. Until told, a request of the same bytes waits.
-        std::function<void(bool recebida)> AConfirmar(std::string resposta, std::string descricao);
+        std::function<void(bool recebida)> AConfirmar(std::string resposta, std::string descricao, int64_t gravacao = 0);
         // The request stored its unit but its client is gone: remembered with
         // `resposta`, the reply it would have had; `descricao` names it in the
         // log ("confpedido do garçom 1 para a comanda 5").
-        void SemResposta(std::string resposta, std::string descricao);
+        void SemResposta(std::string resposta, std::string descricao, int64_t gravacao = 0);
         // The request's unit `identidade` stayed in doubt: remembered with
         // `resposta`, the reply it has when stored.
-        void EmDuvida(std::string resposta, std::string identidade, std::string descricao);
+        void EmDuvida(std::string resposta, std::string identidade, std::string descricao, int64_t gravacao = 0);
 
     private:
         TGravacoesSemResposta& gravacoes_;
@@ -114,6 +125,9 @@ public:
         std::optional<std::string> reenvio_;
         std::string duvida_;
         std::string respostaSeGravada_;  // of the unit in doubt
+        int64_t gravacaoSeGravada_ = 0;
+        int64_t gravacao_ = 0;
+        std::string endereco_;  // of its client
         uint64_t numero_ = 0;  // among the requests running
     };
 
@@ -124,6 +138,7 @@ private:
         TRelogio::time_point Gravada;
         std::optional<TRelogio::time_point> Respondida;  // to a resend
         std::string Identidade;  // of a unit whose commit is in doubt ("": stored)
+        int64_t Gravacao = 0;   // its row of gravacoes_app
         TRelogio::time_point Lembrada{};  // its place in ordem_
     };
     // A reply watched: of a unit stored (TVez::AConfirmar), remembered when
@@ -134,6 +149,7 @@ private:
         std::optional<TUnidade> Unidade;  // stored with this reply
         TRelogio::time_point Reenviada{};  // of a resend: the Gravada of its unit
         TRelogio::time_point Entregue{};   // of a resend: when its reply was handed
+        std::string Endereco;  // of its client
     };
     using TChave = std::string;  // SHA-256 of the request's event and fields
     struct TEmCurso {

@@ -1165,6 +1165,7 @@ TEST_F(ServerComandas, AdivinhacaoVaiAoRegistroUmaVezPorMinuto) {
 // from that phone when the request names none) and TERMINAL this terminal;
 // each write stored leaves a row in gravacoes_app, none a refused one.
 TEST_F(ServerComandas, GravacoesDoAppNomeiamOGarcomEOAparelho) {
+    Grava("delete from respostas_app");
     Grava("delete from gravacoes_app");
     const std::string fone = "127.0.0.23", outro = "127.0.0.24";
     ASSERT_EQ(ClienteTcp::Corpo(De(fone, "GET /eventos/login?codigo=1&senha=x%27y", ParDoApp)),
@@ -1216,6 +1217,16 @@ TEST_F(ServerComandas, GravacoesDoAppNomeiamOGarcomEOAparelho) {
     };
     EXPECT_EQ(db_->Rows("select evento, responsavel from gravacoes_app order by codigo"), esperadas);
     EXPECT_EQ(Consulta("select count(*) from gravacoes_app where data is null or hora is null"), "0");
+    // The supervisor's script is kept as it ran, and nothing for the others.
+    EXPECT_EQ(Consulta("select cast(script as varchar(200)) from gravacoes_app where evento = 'ExecutarScript'"), script);
+    EXPECT_EQ(Consulta("select count(*) from gravacoes_app where script is not null"), "1");
+    // Each write keeps its reply beside it, acknowledged once its phone read it.
+    const std::vector<std::string> respostas = {"OK", "OK", R"({"resposta":"OK"})", "OK", "OK", R"({"resposta":"OK"})",
+                                                R"({"resposta":"Pré-fechamento solicitado."})"};
+    EXPECT_EQ(db_->Rows("select r.resposta from gravacoes_app g join respostas_app r on r.gravacao = g.codigo "
+                        "order by g.codigo"),
+              respostas);
+    EXPECT_TRUE(EsperaQue([] { return Consulta("select count(*) from respostas_app where recebida = 'S'") == "7"; }));
 }
 
 // Sixteen first logins at once of a waiter whose password is still kept in
@@ -2240,6 +2251,186 @@ TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
     EXPECT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"resposta":"OK"})");
     EXPECT_EQ(Linhas(), 12);
     EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find(ReenvioDoAparelho), std::string::npos);
+}
+
+// The phones below wait for their reply as the app does by default (a
+// minute, TempoDoApp as installed). Eight phones, each in a network
+// namespace of its own, send an order whose commit waits for a row another
+// terminal holds; 150 ms after the send each one's Wi-Fi goes silent (four
+// with the link down, four with the link up and both ways black-holed), the
+// row is let go and each order is stored into its silent link; the link
+// comes back after 10, 35, 45 or 55 s. What each phone showed decides what
+// the same order sent next must do: read within its minute (the reply
+// retransmitted by the system), the same order on the same kept-alive
+// connection is a second round and is stored; not read (the app gave up),
+// the resend on a new connection is answered as stored and stores nothing.
+// A phone whose link was down 10 s must have read its reply. The eight run
+// at once.
+TEST_F(ServerComandas, SilencioDuranteOCommitComOAppEsperandoSeuMinuto) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    constexpr auto MinutoDoApp = std::chrono::duration_cast<std::chrono::milliseconds>(TServerComandas::TempoDoAppPadrao);
+    TravaDeTeste trava;
+    Grava(MesaDoAparelho);
+    struct TAparelho {
+        int silencio;  // seconds
+        bool cai;      // the link goes down; otherwise black-holed
+        std::unique_ptr<AparelhoNaRede> rede;
+        std::string pedido;
+        std::unique_ptr<ClienteTcp> conexao;
+        std::chrono::steady_clock::time_point enviado;
+        bool leu = false;
+        std::string segunda;
+    };
+    std::vector<TAparelho> aparelhos;
+    for (const bool cai : {true, false})
+        for (const int silencio : {10, 35, 45, 55}) aparelhos.push_back({silencio, cai, {}, {}, {}, {}, false, {}});
+    const auto dele = [](size_t i) {
+        return "select count(*) from pedidotemp where obs = 'aparelho " + std::to_string(i) + "'";
+    };
+    for (size_t i = 0; i < aparelhos.size(); ++i) {
+        auto& a = aparelhos[i];
+        a.rede = std::make_unique<AparelhoNaRede>(static_cast<int>(i));
+        a.pedido = Formulario("confpedido", Codifica(Linha(10, "aparelho " + std::to_string(i), 6) +
+                                                     Linha(11, "aparelho " + std::to_string(i), 6)));
+    }
+    trava.Prende();
+    for (auto& a : aparelhos) {
+        a.conexao = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
+        ASSERT_TRUE(a.conexao->Envia(a.pedido));
+        a.enviado = std::chrono::steady_clock::now();
+    }
+    ASSERT_TRUE(EsperaQue([&] { return TravaDeTeste::TransacoesQueEsperam() == static_cast<int>(aparelhos.size()); }))
+        << "os pedidos esperam pela linha presa";
+    std::this_thread::sleep_until(aparelhos.back().enviado + SilencioDepoisDoEnvio);
+    const auto calou = std::chrono::steady_clock::now();
+    for (auto& a : aparelhos) a.cai ? a.rede->Cai() : a.rede->Cala();
+    trava.Solta();
+    std::vector<std::thread> fones;
+    for (size_t i = 0; i < aparelhos.size(); ++i) {
+        fones.emplace_back([&, i] {
+            auto& a = aparelhos[i];
+            std::this_thread::sleep_until(calou + std::chrono::seconds(a.silencio));
+            a.cai ? a.rede->Volta() : a.rede->Fala();
+            const auto resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(a.enviado + MinutoDoApp - std::chrono::steady_clock::now());
+            a.leu = ClienteTcp::Corpo(a.conexao->Resposta(std::max(resta, 1ms))) == R"({"resposta":"OK"})";
+            if (a.leu) {
+                // A second round of the same items on the same connection.
+                if (a.conexao->Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(a.conexao->Resposta(30s));
+                return;
+            }
+            a.conexao.reset();  // the app gives up on it
+            ClienteTcp reenvio(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
+            if (reenvio.Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(reenvio.Resposta(30s));
+        });
+    }
+    for (auto& f : fones) f.join();
+    for (size_t i = 0; i < aparelhos.size(); ++i) {
+        const auto& a = aparelhos[i];
+        SCOPED_TRACE(std::to_string(a.silencio) + " s de silêncio, " + (a.cai ? "enlace caído" : "enlace mudo") +
+                     (a.leu ? ": o app mostrou OK" : ": o app desistiu"));
+        EXPECT_EQ(a.segunda, R"({"resposta":"OK"})");
+        EXPECT_EQ(Consulta(dele(i)), a.leu ? "4" : "2") << (a.leu ? "a segunda rodada gravada" : "o reenvio gravado uma vez");
+        if (a.silencio == 10 && a.cai) {
+            EXPECT_TRUE(a.leu) << "a resposta chega com a retransmissão seguinte";
+        }
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A reply acknowledged is received whatever comes after it on the same
+// connection: an order, then a catalogue of megabytes the phone does not
+// read yet (its bytes wait in the server's buffer, unacknowledged), then
+// the same order from the phone on another connection is a second round.
+TEST_F(ServerComandas, RespostaSeguinteNaMesmaConexaoNaoEscondeARecebida) {
+    servidor_->Stop();
+    EscreveRDW("TempoDoApp=2\r\n");  // the app's time-out only bounds the watch here
+    servidor_->Start(0);
+    std::string foto;
+    for (int i = 0; i < 34'000; ++i) foto += "abc";
+    const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
+    const std::string pedido = Formulario("confpedido", Codifica(Linha(10, "rodada")));
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(pedido));
+    ASSERT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"resposta":"OK"})");
+    ASSERT_TRUE(c.Envia(std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n"));
+    ClienteTcp outra(servidor_->Port());
+    ASSERT_TRUE(outra.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Corpo(outra.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where obs = 'rodada'"), "2");
+}
+
+// A phone silent during its commit (the order stored, its reply never
+// acknowledged) whose resend comes after the server was made anew (the
+// program killed and started again: nothing of it in memory), 10 minutes
+// later (past what memory keeps) or a day later (past what the database
+// keeps): the first two are answered as stored and store nothing again; a
+// day later it is a new round. Once the resend's reply was read, the same
+// order again is a new round too.
+TEST_F(ServerComandas, ReenvioDepoisDeReinicioOuDezMinutosGravaUmaVez) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede aparelho(0);
+    TravaDeTeste trava;
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    const struct {
+        const char* quando;
+        const char* atras;  // how far back the stored reply is moved
+        int depois;         // lines after the resend
+    } casos[] = {{"logo depois de reiniciar", nullptr, 3}, {"10 minutos depois", "10 minute", 3},
+                 {"um dia depois", "25 hour", 6}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.quando);
+        Grava("delete from pedidotemp");
+        trava.Prende();
+        auto primeiro = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(primeiro->Envia(pedido));
+        ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 1; }));
+        aparelho.Cai();
+        trava.Solta();
+        ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+        // The program is killed: its watch and its memory go.
+        servidor_.reset();
+        if (caso.atras)
+            Grava(std::string("update respostas_app set momento = dateadd(-") + caso.atras + " to momento)");
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+        primeiro.reset();
+        aparelho.Volta();
+        ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), caso.depois);
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), caso.depois + 3) << "lida a resposta, a mesma rodada é outra";
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A phone silent during its commit that rejoins the Wi-Fi with another
+// address sends the same bytes again while the reply to its old address is
+// still watched (the app's minute): answered at once as stored, nothing
+// stored again.
+TEST_F(ServerComandas, ReenvioDeOutroEnderecoRespondidoLogo) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede antes(0), depois(1);
+    TravaDeTeste trava;
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    trava.Prende();
+    ClienteTcp primeiro(ClienteTcp::TConectado{antes.Conecta(servidor_->Port())});
+    ASSERT_TRUE(primeiro.Envia(pedido));
+    ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 1; }));
+    antes.Cai();
+    trava.Solta();
+    ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+    ClienteTcp reenvio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
+    ASSERT_TRUE(reenvio.Envia(pedido));
+    // Well within the minute the old address's reply is watched.
+    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(10s)), R"({"resposta":"OK"})");
+    EXPECT_EQ(Linhas(), 3);
+    servidor_->Stop();  // its connections let the triggers go
 }
 
 // 32 waiters' forms of 8 MB at once: their decoded fields go back to the
