@@ -192,6 +192,17 @@ std::string Enumera(const std::set<std::string>& valores) {
     return texto;
 }
 
+// The record of a write and its reply for the resend (codigo null: drawn
+// here; resumo null: no reply kept), one statement: its answer brings the
+// unit nothing but writes.
+constexpr const char* SqlGravacao =
+    "execute block (codigo integer = ?, evento varchar(200) = ?, responsavel varchar(60) = ?, "
+    "script blob sub_type 0 = ?, resumo char(64) = ?, resposta varchar(1000) = ?) as begin "
+    "if (codigo is null) then codigo = gen_id(gen_gravacoes_app, 1); "
+    "insert into gravacoes_app (codigo, evento, responsavel, script) values (:codigo, :evento, :responsavel, :script); "
+    "if (resumo is not null) then "
+    "insert into respostas_app (gravacao, resumo, resposta) values (:codigo, :resumo, :resposta); end";
+
 // The widths of gravacoes_app's EVENTO and of RESPONSAVEL (there and in pedidoscanc).
 constexpr size_t LarguraEvento = 200;
 constexpr size_t LarguraResponsavel = 60;
@@ -300,26 +311,13 @@ void TDMRestServer::DesfazTudo() {
 
 void TDMRestServer::Efetiva(const std::string& resposta) {
     if (clienteEspera_ && !clienteEspera_()) throw EClienteFoiEmbora();
-    qmuda.Close();
-    qmuda.SetSQL("insert into gravacoes_app (codigo, evento, responsavel, script) "
-                 "values (coalesce(:codigo, gen_id(gen_gravacoes_app, 1)), :evento, :responsavel, :script)");
-    qmuda.ParamByName("codigo").SetValue(gravacao_ ? TDbValue(gravacao_) : TDbValue());
     const std::string descricao = Descricao(*evento_, *parametros_);
-    qmuda.ParamByName("evento").SetString(Corta(descricao, LarguraEvento));
-    qmuda.ParamByName("responsavel").SetString(responsavel_);
     // A supervisor's script is kept whole, as it ran.
     const auto script = evento_->Tratador == &TDMRestServer::ExecutarScript ? Parametro(*parametros_, "sql") : std::nullopt;
-    script ? qmuda.ParamByName("script").SetBlob(*script) : qmuda.ParamByName("script").SetValue(TDbValue());
-    qmuda.ExecSQL();
-    qmuda.Close();
-    if (!resumo_.empty()) {
-        qmuda.SetSQL("insert into respostas_app (gravacao, resumo, resposta) values (:gravacao, :resumo, :resposta)");
-        qmuda.ParamByName("gravacao").SetValue(TDbValue(gravacao_));
-        qmuda.ParamByName("resumo").SetString(resumo_);
-        qmuda.ParamByName("resposta").SetString(resposta);
-        qmuda.ExecSQL();
-        qmuda.Close();
-    }
+    Banco.KeptStatement(transacao, SqlGravacao)
+        .Execute(transacao, {gravacao_ ? TDbValue(gravacao_) : TDbValue(), TDbValue(Corta(descricao, LarguraEvento)),
+                             TDbValue(responsavel_), script ? TDbValue::BlobValue(*script, false) : TDbValue(),
+                             resumo_.empty() ? TDbValue() : TDbValue(resumo_), TDbValue(resposta)});
     // Told at the terminal should its commit stay in doubt.
     const std::string qual = "A gravação \"" + descricao + "\" do app dos garçons";
     transacao.DescribeUnit(qual + " chegou ao servidor antes de a conexão com o banco de dados cair: está gravada.",
@@ -399,6 +397,8 @@ void TDMRestServer::GuardaResposta(std::string resumo) {
         qmuda.Open();
         gravacao_ = qmuda.Fields(0).AsInt64();
         qmuda.Close();
+        // Prepared now too: the record's statement then brings nothing but writes.
+        Banco.KeptStatement(transacao, SqlGravacao);
         resumo_ = std::move(resumo);
     } catch (const std::exception&) {
         // Out of reach: the event meets it too and stores nothing.

@@ -107,6 +107,19 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
     endereco_ = std::move(endereco);
 }
 
+void TGravacoesSemResposta::TVez::Reserva(int64_t gravacao) {
+    if (gravacao == 0) return;
+    std::lock_guard lock(gravacoes_.mutex_);
+    reservada_ = gravacao;
+    gravacoes_.emVoo_[gravacao] = {endereco_, false};
+}
+
+bool TGravacoesSemResposta::TVez::EmVoo(int64_t gravacao) const {
+    std::lock_guard lock(gravacoes_.mutex_);
+    const auto voo = gravacoes_.emVoo_.find(gravacao);
+    return voo != gravacoes_.emVoo_.end() && (!voo->second.Vigiada || voo->second.Endereco == endereco_);
+}
+
 std::string TGravacoesSemResposta::TVez::Resumo() const {
     static constexpr char Hex[] = "0123456789abcdef";
     std::string hex;
@@ -129,6 +142,8 @@ void TGravacoesSemResposta::TVez::Guardada(int64_t gravacao, std::string respost
 TGravacoesSemResposta::TVez::~TVez() {
     {
         std::lock_guard lock(gravacoes_.mutex_);
+        if (const auto voo = gravacoes_.emVoo_.find(reservada_); voo != gravacoes_.emVoo_.end() && !voo->second.Vigiada)
+            gravacoes_.emVoo_.erase(voo);
         for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
             if (esta->second.Numero == numero_) {
                 gravacoes_.emCurso_.erase(esta);
@@ -162,6 +177,7 @@ std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
 std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao,
                                                                   int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
+    if (const auto voo = gravacoes_.emVoo_.find(gravacao); voo != gravacoes_.emVoo_.end()) voo->second.Vigiada = true;
     return gravacoes_.Vigia(chave_, {numero_,
                                      TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}, gravacao},
                                      {},
@@ -185,6 +201,7 @@ void TGravacoesSemResposta::Confirmou(const TChave& chave, uint64_t numero, bool
     for (auto [esta, fim] = aConfirmar_.equal_range(chave); esta != fim; ++esta) {
         if (esta->second.Numero != numero) continue;
         TAConfirmar& vigiada = esta->second;
+        if (vigiada.Unidade) emVoo_.erase(vigiada.Unidade->Gravacao);
         if (vigiada.Unidade && !recebida) Lembra(chave, std::move(*vigiada.Unidade));
         if (!vigiada.Unidade && recebida) {
             // Its phone was told: the same request from then on is a new

@@ -87,6 +87,13 @@ public:
         int64_t Gravacao() const { return gravacao_; }
         // The request's digest (SHA-256 of its event and fields, in hexadecimal).
         std::string Resumo() const;
+        // The request's write will be the row `gravacao` of gravacoes_app: in
+        // flight until its reply is judged, or the request ends without one.
+        void Reserva(int64_t gravacao);
+        // Whether the write `gravacao` of another request is in flight so
+        // that this one is not its resend: not answered yet, or its reply
+        // watched on a connection of this request's address.
+        bool EmVoo(int64_t gravacao) const;
         // Not remembered here, the request's unit was found in the database,
         // stored `idade` ago and never acknowledged: this request is its
         // resend (Reenvio), and it is remembered again.
@@ -127,6 +134,7 @@ public:
         std::string respostaSeGravada_;  // of the unit in doubt
         int64_t gravacaoSeGravada_ = 0;
         int64_t gravacao_ = 0;
+        int64_t reservada_ = 0;  // its own write (Reserva)
         std::string endereco_;  // of its client
         uint64_t numero_ = 0;  // among the requests running
     };
@@ -177,4 +185,9 @@ private:
     std::map<TChave, TUnidade> unidades_;
     std::multimap<TChave, TAConfirmar> aConfirmar_;
     std::deque<std::pair<TRelogio::time_point, TChave>> ordem_;  // of remembering, oldest first
+    struct TEmVoo {
+        std::string Endereco;
+        bool Vigiada = false;  // its reply written and watched
+    };
+    std::map<int64_t, TEmVoo> emVoo_;  // by row of gravacoes_app
 };

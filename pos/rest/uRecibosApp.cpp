@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::chrono::seconds EsperaDepoisDaFalha{1};
+constexpr std::chrono::minutes PrimeiraLimpeza{1};
 
 } // namespace
 
@@ -28,22 +29,32 @@ TRecibosApp::~TRecibosApp() {
     thread_.join();
 }
 
-void TRecibosApp::Recebida(int64_t gravacao) {
+void TRecibosApp::Acusou(int64_t gravacao) {
     {
         std::lock_guard lock(mutex_);
+        const auto agora = std::chrono::steady_clock::now();
+        while (!ordem_.empty() && agora - ordem_.front().first >= Lembranca) {
+            const auto [quando, antiga] = ordem_.front();
+            if (const auto r = recebidas_.find(antiga); r != recebidas_.end() && r->second == quando) recebidas_.erase(r);
+            ordem_.pop_front();
+        }
+        recebidas_[gravacao] = agora;
+        ordem_.emplace_back(agora, gravacao);
         pendentes_.insert(gravacao);
     }
     mudou_.notify_all();
 }
 
-bool TRecibosApp::Pendente(int64_t gravacao) const {
+bool TRecibosApp::Recebida(int64_t gravacao) const {
     std::lock_guard lock(mutex_);
-    return pendentes_.contains(gravacao);
+    const auto r = recebidas_.find(gravacao);
+    return r != recebidas_.end() && std::chrono::steady_clock::now() - r->second < Lembranca;
 }
 
 void TRecibosApp::Trabalha() {
     using TRelogio = std::chrono::steady_clock;
-    auto limpeza = TRelogio::now();
+    // Not at once: a start is busy enough.
+    auto limpeza = TRelogio::now() + PrimeiraLimpeza;
     std::optional<TRelogio::time_point> desistencia;
     bool avisada = false;
     std::unique_lock lock(mutex_);
@@ -82,16 +93,12 @@ void TRecibosApp::Trabalha() {
     }
 }
 
-bool TRecibosApp::Escreve(const std::set<int64_t>& gravacoes) {
+bool TRecibosApp::Executa(const std::function<void(TDbQuery&)>& trabalho) {
     try {
         TPoolConexoes::TEmprestimo emprestimo(conexoes_);
         TDbTransaction transacao(emprestimo.Conexao());
         TDbQuery q(emprestimo.Conexao(), &transacao);
-        q.SetSQL("update respostas_app set recebida = 'S' where gravacao = :gravacao");
-        for (const int64_t gravacao : gravacoes) {
-            q.ParamByName("gravacao").SetValue(TDbValue(gravacao));
-            q.ExecSQL();
-        }
+        trabalho(q);
         q.Close();
         transacao.Commit();
         return true;
@@ -100,18 +107,20 @@ bool TRecibosApp::Escreve(const std::set<int64_t>& gravacoes) {
     }
 }
 
+bool TRecibosApp::Escreve(const std::set<int64_t>& gravacoes) {
+    return Executa([&gravacoes](TDbQuery& q) {
+        q.SetSQL("update respostas_app set recebida = 'S' where gravacao = :gravacao");
+        for (const int64_t gravacao : gravacoes) {
+            q.ParamByName("gravacao").SetValue(TDbValue(gravacao));
+            q.ExecSQL();
+        }
+    });
+}
+
 bool TRecibosApp::Limpa() {
-    try {
-        TPoolConexoes::TEmprestimo emprestimo(conexoes_);
-        TDbTransaction transacao(emprestimo.Conexao());
-        TDbQuery q(emprestimo.Conexao(), &transacao);
+    return Executa([](TDbQuery& q) {
         q.SetSQL("delete from respostas_app where momento < dateadd(:horas hour to current_timestamp)");
         q.ParamByName("horas").SetValue(TDbValue(static_cast<int64_t>(-TDMRestServer::GuardaDasRespostas.count())));
         q.ExecSQL();
-        q.Close();
-        transacao.Commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

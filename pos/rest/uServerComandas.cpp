@@ -237,7 +237,12 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     // What this process does not remember (a restart, or past its memory)
     // the database does.
     if (!vez.Reenvio() && vez.Duvida().empty()) {
-        const auto guardada = dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Pendente(gravacao); });
+        // Left out: a write acknowledged (its row may not say so yet), and
+        // one still on its way, or watched for this address (another phone
+        // with the same bytes, or this one before its reply was judged).
+        const auto guardada = dm.RespostaGuardada(resumo, [this, &vez](int64_t gravacao) {
+            return recibos_->Recebida(gravacao) || vez.EmVoo(gravacao);
+        });
         if (guardada)
             vez.Guardada(guardada->Gravacao, guardada->Resposta, guardada->Idade,
                          TDMRestServer::Descricao(evento, req.Campos));
@@ -248,7 +253,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         return [recibos, aviso = std::move(aviso), gravacao](bool foi) {
             // Known there before a request of the same bytes waiting for
             // this reply goes on.
-            if (foi) recibos->Recebida(gravacao);
+            if (foi) recibos->Acusou(gravacao);
             aviso(foi);
         };
     };
@@ -261,6 +266,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         return resposta;
     }
     dm.GuardaResposta(resumo);
+    vez.Reserva(dm.Gravacao());
     std::string resposta = dm.Atende(evento, req.Campos).Texto();
     if (!dm.EmDuvida().empty()) {
         vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos), dm.Gravacao());
