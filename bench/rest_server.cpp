@@ -34,10 +34,15 @@
 // a write pays so that the resend of a phone gone during its commit is
 // answered, not stored again, and, since a reply counts as received only
 // once the phone's TCP acknowledged it, the watch of its reply: the unit kept
-// meanwhile and a look at the socket's unacknowledged bytes (SIOCOUTQ). The
-// order benchmarks over HTTP include that watch (the server does it for
-// every write it answers).
+// meanwhile. The order benchmarks over HTTP include the watch of each reply
+// (a descriptor of its own and looks at TCP_INFO's acknowledged bytes) and
+// the reply kept in the database with the write (respostas_app, its digest
+// looked up first, its acknowledgement written after), as the server does
+// for every write it answers; cpu_ms_por_pedido is this process's processor
+// time (the server and its clients, not the Firebird server) per order.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 #include <httplib.h>
 #include <linux/sockios.h>
 #include <poll.h>
@@ -342,6 +347,13 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     std::atomic<int> erros{0}, aceitos{0};
     const int linhasAntes = Ambiente::Get().Linhas();
     const auto paginasAntes = Ambiente::Get().Paginas();
+    const auto cpu = [] {
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1000.0 +
+               (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1000.0;
+    };
+    const double cpuAntes = cpu();
     for (auto _ : state) {
         std::mutex m;
         std::vector<std::thread> clientes;
@@ -367,6 +379,7 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     state.counters["p50_ms"] = Percentil(latencias, 0.50);
     state.counters["p95_ms"] = Percentil(latencias, 0.95);
     state.counters["max_ms"] = latencias.back();
+    state.counters["cpu_ms_por_pedido"] = (cpu() - cpuAntes) / static_cast<double>(latencias.size());
     state.counters["erros"] = erros.load();
     state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());

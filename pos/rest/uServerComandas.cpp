@@ -241,7 +241,8 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         // one still on its way, or watched for this address (another phone
         // with the same bytes, or this one before its reply was judged).
         const auto guardada = dm.RespostaGuardada(resumo, [this, &vez](int64_t gravacao) {
-            return recibos_->Recebida(gravacao) || vez.EmVoo(gravacao);
+            // In this order: a write leaves the flight once known received.
+            return vez.EmVoo(gravacao) || recibos_->Recebida(gravacao);
         });
         if (guardada)
             vez.Guardada(guardada->Gravacao, guardada->Resposta, guardada->Idade,

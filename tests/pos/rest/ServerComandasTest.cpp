@@ -1743,14 +1743,15 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10)}}), R"({"resposta":"OK"})");
     EXPECT_EQ(Anexacoes(), comServidor);
 
-    // The server's connection killed: the next requests are answered on a new one.
+    // The server's connections killed (the requests', and the one that
+    // writes what the phones acknowledged): the next requests are answered on a new one.
     const std::string servidor = AnexacoesAlemDe(antes);
-    Grava("delete from mon$attachments where mon$attachment_id = " + servidor);
+    Grava("delete from mon$attachments where mon$attachment_id in (" + servidor + ")");
     EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(11)}}), R"({"resposta":"OK"})");
     const std::string trocada = Anexacoes();
     EXPECT_NE(trocada, comServidor);
-    EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id = " + servidor), "0");
+    EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id in (" + servidor + ")"), "0");
     EXPECT_EQ(Linhas(), 2);
 }
 
