@@ -2,9 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/os/RegistroFalhas.h"
 
@@ -66,27 +64,14 @@ void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
 }
 
 TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::string& evento,
-                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada,
-                                  std::function<bool()> clienteEspera, std::string endereco)
+                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada)
     : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
     std::unique_lock lock(gravacoes_.mutex_);
-    // Those of the same bytes whose client has left, and those whose reply
-    // may not have reached its client: this may be its resend.
-    std::vector<uint64_t> deQuemSaiu;
-    for (auto [outra, fim] = gravacoes_.emCurso_.equal_range(chave_); outra != fim; ++outra)
-        if (outra->second.ClienteEspera && !outra->second.ClienteEspera()) deQuemSaiu.push_back(outra->second.Numero);
-    // A reply watched on another address's connection is not waited for:
-    // that phone is gone from it (it rejoined the Wi-Fi), and its watch
-    // would only end with the app's time-out.
-    for (auto [outra, fim] = gravacoes_.aConfirmar_.equal_range(chave_); outra != fim; ++outra)
-        if (outra->second.Endereco == endereco) deQuemSaiu.push_back(outra->second.Numero);
-    const auto entre = [&deQuemSaiu](const auto& outras) {
-        return std::any_of(outras.first, outras.second, [&](const auto& outra) {
-            return std::find(deQuemSaiu.begin(), deQuemSaiu.end(), outra.second.Numero) != deQuemSaiu.end();
-        });
-    };
+    // Whether this is a resend or a new round is known only once every
+    // request of the same bytes before it has ended and its reply was
+    // judged: each is bounded by its client's time-out.
     gravacoes_.terminou_.wait(lock, [&] {
-        return !entre(gravacoes_.emCurso_.equal_range(chave_)) && !entre(gravacoes_.aConfirmar_.equal_range(chave_));
+        return gravacoes_.emCurso_.count(chave_) == 0 && gravacoes_.aConfirmar_.count(chave_) == 0;
     });
     gravacoes_.Expira(TRelogio::now());
     if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
@@ -103,21 +88,7 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
         }
     }
     numero_ = ++gravacoes_.numerados_;
-    gravacoes_.emCurso_.emplace(chave_, TEmCurso{numero_, std::move(clienteEspera)});
-    endereco_ = std::move(endereco);
-}
-
-void TGravacoesSemResposta::TVez::Reserva(int64_t gravacao) {
-    if (gravacao == 0) return;
-    std::lock_guard lock(gravacoes_.mutex_);
-    reservada_ = gravacao;
-    gravacoes_.emVoo_[gravacao] = {endereco_, false};
-}
-
-bool TGravacoesSemResposta::TVez::EmVoo(int64_t gravacao) const {
-    std::lock_guard lock(gravacoes_.mutex_);
-    const auto voo = gravacoes_.emVoo_.find(gravacao);
-    return voo != gravacoes_.emVoo_.end() && (!voo->second.Vigiada || voo->second.Endereco == endereco_);
+    gravacoes_.emCurso_.emplace(chave_, numero_);
 }
 
 std::string TGravacoesSemResposta::TVez::Resumo() const {
@@ -142,10 +113,8 @@ void TGravacoesSemResposta::TVez::Guardada(int64_t gravacao, std::string respost
 TGravacoesSemResposta::TVez::~TVez() {
     {
         std::lock_guard lock(gravacoes_.mutex_);
-        if (const auto voo = gravacoes_.emVoo_.find(reservada_); voo != gravacoes_.emVoo_.end() && !voo->second.Vigiada)
-            gravacoes_.emVoo_.erase(voo);
         for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
-            if (esta->second.Numero == numero_) {
+            if (esta->second == numero_) {
                 gravacoes_.emCurso_.erase(esta);
                 break;
             }
@@ -164,7 +133,7 @@ std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
         if (unidade == gravacoes_.unidades_.end()) return [](bool) {};
         descricao = unidade->second.Descricao;
         gravada = unidade->second.Gravada;
-        aviso = gravacoes_.Vigia(chave_, {numero_, std::nullopt, gravada, TRelogio::now(), endereco_});
+        aviso = gravacoes_.Vigia(chave_, {numero_, std::nullopt, gravada, TRelogio::now()});
     }
     RegistraFalha("Servidor REST",
                   "reenvio de " + descricao + ", gravado há " +
@@ -177,12 +146,8 @@ std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
 std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao,
                                                                   int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    if (const auto voo = gravacoes_.emVoo_.find(gravacao); voo != gravacoes_.emVoo_.end()) voo->second.Vigiada = true;
     return gravacoes_.Vigia(chave_, {numero_,
-                                     TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}, gravacao},
-                                     {},
-                                     {},
-                                     endereco_});
+                                     TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}, gravacao}});
 }
 
 std::function<void(bool)> TGravacoesSemResposta::Vigia(const TChave& chave, TAConfirmar aConfirmar) {
@@ -201,7 +166,6 @@ void TGravacoesSemResposta::Confirmou(const TChave& chave, uint64_t numero, bool
     for (auto [esta, fim] = aConfirmar_.equal_range(chave); esta != fim; ++esta) {
         if (esta->second.Numero != numero) continue;
         TAConfirmar& vigiada = esta->second;
-        if (vigiada.Unidade) emVoo_.erase(vigiada.Unidade->Gravacao);
         if (vigiada.Unidade && !recebida) Lembra(chave, std::move(*vigiada.Unidade));
         if (!vigiada.Unidade && recebida) {
             // Its phone was told: the same request from then on is a new

@@ -13,8 +13,7 @@
 // that reply, with nothing done again. A unit whose reply the phone's TCP
 // acknowledged is not remembered: the same request sent after it is a new
 // order and is done. A reply written is watched until that is known
-// (AConfirmar); the same request arriving meanwhile from the same address
-// waits for it (from another, the phone rejoined the Wi-Fi: it does not).
+// (AConfirmar).
 //
 // This memory is a cache: the database keeps every write's reply with the
 // write (respostas_app), and whether it was acknowledged; a request it does
@@ -22,13 +21,15 @@
 // a power cut or past the memory's time is answered the same.
 //
 // A request that arrives while another of the same bytes is still on its
-// way, whose client has left already, may be that client's resend: it waits
-// for the other's outcome (stored unanswered: it is answered so; refused,
-// rolled back or answered: it runs as any request). One whose client still
-// waits is not resent by anybody, and the same request beside it runs at
-// once (a round of the same items from two phones). Resends of one unit
-// arriving at once are each answered so, as is any that arrived before the
-// reply of one of them was acknowledged by its client.
+// way, or its reply still watched, is not judged on a guess: it waits for
+// the other's outcome, whatever its address (a phone that rejoined the
+// Wi-Fi, or two phones sending the same round). Stored and its reply not
+// received: it is that unit's resend, answered so; received, refused or
+// rolled back: it runs as any request. The wait ends by the other client's
+// time-out at the latest (sooner when its connection is known dead), which
+// comes before this request's own. Resends of one unit arriving at once are
+// each answered so, as is any that arrived before the reply of one of them
+// was acknowledged by its client.
 //
 // A unit whose commit stayed in doubt (its answer lost and the database out
 // of reach) is remembered too, with its identity and the reply it has when
@@ -68,14 +69,13 @@ public:
     TGravacoesSemResposta& operator=(const TGravacoesSemResposta&) = delete;
 
     // A request that writes, of the event `evento` with the fields `campos`,
-    // which arrived whole at `chegada`, while the object lives; `clienteEspera`
-    // tells whether its client still waits (empty: nobody to ask). Made on
-    // the request's worker, it waits while a request of the same bytes whose
-    // client has left is running, and while the reply of one is watched.
+    // which arrived whole at `chegada`, while the object lives. Made on the
+    // request's worker, it waits while a request of the same bytes is
+    // running, and while the reply of one is watched.
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,
-             TRelogio::time_point chegada, std::function<bool()> clienteEspera = {}, std::string endereco = {});
+             TRelogio::time_point chegada);
         ~TVez();
         TVez(const TVez&) = delete;
         TVez& operator=(const TVez&) = delete;
@@ -87,13 +87,6 @@ public:
         int64_t Gravacao() const { return gravacao_; }
         // The request's digest (SHA-256 of its event and fields, in hexadecimal).
         std::string Resumo() const;
-        // The request's write will be the row `gravacao` of gravacoes_app: in
-        // flight until its reply is judged, or the request ends without one.
-        void Reserva(int64_t gravacao);
-        // Whether the write `gravacao` of another request is in flight so
-        // that this one is not its resend: not answered yet, or its reply
-        // watched on a connection of this request's address.
-        bool EmVoo(int64_t gravacao) const;
         // Not remembered here, the request's unit was found in the database,
         // stored `idade` ago and never acknowledged: this request is its
         // resend (Reenvio), and it is remembered again.
@@ -134,8 +127,6 @@ public:
         std::string respostaSeGravada_;  // of the unit in doubt
         int64_t gravacaoSeGravada_ = 0;
         int64_t gravacao_ = 0;
-        int64_t reservada_ = 0;  // its own write (Reserva)
-        std::string endereco_;  // of its client
         uint64_t numero_ = 0;  // among the requests running
     };
 
@@ -157,13 +148,8 @@ private:
         std::optional<TUnidade> Unidade;  // stored with this reply
         TRelogio::time_point Reenviada{};  // of a resend: the Gravada of its unit
         TRelogio::time_point Entregue{};   // of a resend: when its reply was handed
-        std::string Endereco;  // of its client
     };
     using TChave = std::string;  // SHA-256 of the request's event and fields
-    struct TEmCurso {
-        uint64_t Numero;
-        std::function<bool()> ClienteEspera;
-    };
 
     static TChave Chave(const std::string& evento, const TCamposHttp::TCampos& campos);
     // Remembers the unit `chave` (under the lock).
@@ -180,14 +166,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable terminou_;
-    std::multimap<TChave, TEmCurso> emCurso_;
+    std::multimap<TChave, uint64_t> emCurso_;  // by the number of each request
     uint64_t numerados_ = 0;
     std::map<TChave, TUnidade> unidades_;
     std::multimap<TChave, TAConfirmar> aConfirmar_;
     std::deque<std::pair<TRelogio::time_point, TChave>> ordem_;  // of remembering, oldest first
-    struct TEmVoo {
-        std::string Endereco;
-        bool Vigiada = false;  // its reply written and watched
-    };
-    std::map<int64_t, TEmVoo> emVoo_;  // by row of gravacoes_app
 };

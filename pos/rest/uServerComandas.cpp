@@ -221,7 +221,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     const std::function<bool()> clienteEspera = [&req, prazo] {
         return (!req.ClienteEspera || req.ClienteEspera()) && std::chrono::steady_clock::now() < prazo;
     };
-    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, clienteEspera, req.Endereco);
+    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada);
     TDMRestServer dm(*conexoes_, esperas_, clienteEspera, Cliente(req));
     if (!vez.Duvida().empty()) {
         switch (dm.Pergunta(vez.Duvida())) {
@@ -237,13 +237,9 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     // What this process does not remember (a restart, or past its memory)
     // the database does.
     if (!vez.Reenvio() && vez.Duvida().empty()) {
-        // Left out: a write acknowledged (its row may not say so yet), and
-        // one still on its way, or watched for this address (another phone
-        // with the same bytes, or this one before its reply was judged).
-        const auto guardada = dm.RespostaGuardada(resumo, [this, &vez](int64_t gravacao) {
-            // In this order: a write leaves the flight once known received.
-            return vez.EmVoo(gravacao) || recibos_->Recebida(gravacao);
-        });
+        // Left out: a write acknowledged whose row may not say so yet.
+        const auto guardada =
+            dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Recebida(gravacao); });
         if (guardada)
             vez.Guardada(guardada->Gravacao, guardada->Resposta, guardada->Idade,
                          TDMRestServer::Descricao(evento, req.Campos));
@@ -267,7 +263,6 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         return resposta;
     }
     dm.GuardaResposta(resumo);
-    vez.Reserva(dm.Gravacao());
     std::string resposta = dm.Atende(evento, req.Campos).Texto();
     if (!dm.EmDuvida().empty()) {
         vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos), dm.Gravacao());

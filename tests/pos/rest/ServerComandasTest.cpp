@@ -1409,6 +1409,29 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     EXPECT_EQ(Consulta("select count(distinct obs) from pedidotemp"), std::to_string(Clientes));
 }
 
+// Sixteen waiters sending the very same order at once, each reading its
+// reply (the bench's case): each is a round of its own, stored, never taken
+// for a resend of another's.
+TEST_F(ServerComandas, DezesseisGarconsComOMesmoPedidoGravamCadaUm) {
+    constexpr int Clientes = 16, Pedidos = 40, LinhasPorPedido = 10;
+    std::string script;
+    for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10, "igual");
+    std::vector<std::thread> garcons;
+    std::atomic<int> erros{0};
+    for (int g = 0; g < Clientes; ++g) {
+        garcons.emplace_back([&] {
+            auto c = Cliente();
+            for (int p = 0; p < Pedidos; ++p) {
+                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                if (!r || r->body != R"({"resposta":"OK"})") ++erros;
+            }
+        });
+    }
+    for (auto& t : garcons) t.join();
+    EXPECT_EQ(erros, 0);
+    EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
+}
+
 // A stop with orders on their way (the program's SIGTERM): an order whose
 // reply the waiter got was stored whole, and one stored was answered; one
 // not begun gets no reply and stores nothing. So the phone that shows a
@@ -2411,10 +2434,14 @@ TEST_F(ServerComandas, ReenvioDepoisDeReinicioOuDezMinutosGravaUmaVez) {
 
 // A phone silent during its commit that rejoins the Wi-Fi with another
 // address sends the same bytes again while the reply to its old address is
-// still watched (the app's minute): answered at once as stored, nothing
-// stored again.
-TEST_F(ServerComandas, ReenvioDeOutroEnderecoRespondidoLogo) {
+// still watched: whether that reply reached it is not guessed, the resend
+// waits for the old reply's time-out (which ends before its own) and is
+// answered as stored, nothing stored again.
+TEST_F(ServerComandas, ReenvioDeOutroEnderecoEsperaOJulgamentoDoPrimeiro) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    servidor_->Stop();
+    EscreveRDW("TempoDoApp=3\r\n");  // the app's time-out only bounds the watch here
+    servidor_->Start(0);
     AparelhoNaRede antes(0), depois(1);
     TravaDeTeste trava;
     Grava(MesaDoAparelho);
@@ -2428,7 +2455,6 @@ TEST_F(ServerComandas, ReenvioDeOutroEnderecoRespondidoLogo) {
     ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
     ClienteTcp reenvio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
     ASSERT_TRUE(reenvio.Envia(pedido));
-    // Well within the minute the old address's reply is watched.
     EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(10s)), R"({"resposta":"OK"})");
     EXPECT_EQ(Linhas(), 3);
     servidor_->Stop();  // its connections let the triggers go
