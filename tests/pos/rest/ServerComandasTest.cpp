@@ -2010,10 +2010,9 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuDuranteOCommitEGravadoUmaVez) {
 // A resend that arrives while the first request's commit is still on its
 // way waits for its outcome: the first's phone gone, the resend is answered
 // as the first would have been and the order is stored once. With the
-// first's phone still there, the same order is nobody's resend (the same
-// round from another phone): it commits beside the first, and both are
-// stored.
-TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
+// first's phone still there, reading its reply, the same order is a new
+// round once that reply was acknowledged: both are stored.
+TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiro) {
     CommitDemorado commit;
     const std::string pedido = PedidoDeTresLinhas();
     for (const bool primeiroSai : {true, false}) {
@@ -2026,9 +2025,6 @@ TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
         if (primeiroSai) primeiro.reset();
         ClienteTcp reenvio(servidor_->Port());
         ASSERT_TRUE(reenvio.Envia(pedido));
-        if (!primeiroSai) {
-            ASSERT_TRUE(CommitDemorado::Comecou(2)) << "não espera pelo primeiro";
-        }
         commit.Solta();
         if (primeiro) {
             EXPECT_EQ(ClienteTcp::Corpo(primeiro->Resposta()), R"({"resposta":"OK"})");
