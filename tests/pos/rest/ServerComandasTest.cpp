@@ -1738,7 +1738,10 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
 // server restart would) is replaced and the request still answered.
 TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     const std::string antes = Anexacoes();
-    ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
+    // A write whose reply was acknowledged: the server's connections are
+    // then those of the requests and the one that writes the acknowledgements.
+    ASSERT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10)}}), R"({"resposta":"OK"})");
+    ASSERT_TRUE(EsperaQue([] { return Consulta("select recebida from respostas_app order by gravacao desc rows 1") == "S"; }));
     const std::string comServidor = Anexacoes();
     ASSERT_NE(comServidor, antes) << "o servidor abriu a sua conexão";
     const struct {
@@ -1775,7 +1778,7 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     const std::string trocada = Anexacoes();
     EXPECT_NE(trocada, comServidor);
     EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id in (" + servidor + ")"), "0");
-    EXPECT_EQ(Linhas(), 2);
+    EXPECT_EQ(Linhas(), 3);
 }
 
 // The server's connections ended for an upgrade that then raised the
