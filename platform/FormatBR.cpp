@@ -146,10 +146,14 @@ Currency ParaMoeda(std::string_view text, int casas) {
 }
 
 TDateTime ParaData(std::string_view text) {
-    int d = 0, m = 0, y = 0;
+    int d = 0, m = 0, y = 0, inicioAno = 0, fimAno = 0;
     char tail = 0;
     std::string t(text);
-    if (std::sscanf(t.c_str(), "%d/%d/%d%c", &d, &m, &y, &tail) != 3 || !IsValidDate(y, m, d))
+    if (std::sscanf(t.c_str(), "%d/%d/%n%d%n%c", &d, &m, &inicioAno, &y, &fimAno, &tail) != 3)
+        throw EConvertError("'" + t + "' não é uma data válida");
+    const int digitosDoAno = fimAno - inicioAno;
+    if (digitosDoAno == 2) y += 2000;  // "16/12/26": this century
+    if ((digitosDoAno != 2 && digitosDoAno != 4) || !IsValidDate(y, m, d))
         throw EConvertError("'" + t + "' não é uma data válida");
     return EncodeDate(y, m, d);
 }

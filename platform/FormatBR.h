@@ -40,7 +40,9 @@ double ParaNumero(std::string_view text, int casas);
 std::int64_t ParaInteiro(std::string_view text);
 // Money: at most `casas` decimals, and never more than Currency keeps (4).
 Currency ParaMoeda(std::string_view text, int casas = 4);
-// "31/12/2024" (day and month may have one digit) -> date; raises EConvertError.
+// "31/12/2024" (day and month may have one digit) -> date; a year of two
+// digits is of this century ("16/12/26" is 16/12/2026), one of another
+// length no year; raises EConvertError.
 TDateTime ParaData(std::string_view text);
 
 } // namespace FormatBR

@@ -149,6 +149,15 @@ std::string ToWin1252(std::string_view s, const char* replacement) {
     });
 }
 
+std::string PrimeiroForaDoWin1252(std::string_view s) {
+    std::string primeiro;
+    Convert(s, "WINDOWS-1252", "UTF-8", [&primeiro](const std::string& bad) {
+        if (primeiro.empty()) primeiro = bad;
+        return std::string();
+    });
+    return primeiro;
+}
+
 std::string ToCodePage(std::string_view s, const std::string& codePage) {
     return Convert(s, codePage.c_str(), "UTF-8", [](const std::string&) { return std::string("?"); });
 }

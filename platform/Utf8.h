@@ -23,6 +23,8 @@ std::string FromWin1252(std::string_view s);
 // To Windows-1252; raises Exception naming the first character the code page
 // lacks unless `replacement` is given, which then stands for each one.
 std::string ToWin1252(std::string_view s, const char* replacement = nullptr);
+// The first character of `s` that Windows-1252 lacks, or "".
+std::string PrimeiroForaDoWin1252(std::string_view s);
 // To any iconv code page, unknown characters as "?".
 std::string ToCodePage(std::string_view s, const std::string& codePage);
 

@@ -2346,6 +2346,9 @@ BEGIN
   DELETE FROM caixa_marcou WHERE caixa = OLD.codigo;
 END^
 
+-- A booking's mark also sets CAIXA_MARCADO in its transaction's context:
+-- the monitoring tables show it while the transaction lives, so a closing
+-- that waited for it in vain names the terminal whose booking it is.
 CREATE PROCEDURE confere_caixa_aberto (CAIXA INTEGER)
 AS
   DECLARE VARIABLE marca CHAR(8) CHARACTER SET OCTETS;
@@ -2359,6 +2362,7 @@ BEGIN
     INSERT INTO caixa_marca (caixa) VALUES (:caixa) RETURNING RDB$DB_KEY INTO :marca;
     DELETE FROM caixa_marca WHERE RDB$DB_KEY = :marca;
     INSERT INTO caixa_marcou (caixa, transacao) VALUES (:caixa, CURRENT_TRANSACTION);
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CAIXA_MARCADO', :caixa);
     WHEN GDSCODE foreign_key DO
       EXCEPTION CAIXA_FECHADO;
   END
@@ -2445,4 +2449,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (8);
+INSERT INTO versao_banco (VERSAO) VALUES (9);

@@ -126,13 +126,52 @@ local_server() {
 DEFAULT_LOCK_DIR=/run/firebird3.0/lock
 lock_dir() { echo "${PDV_FB_LOCK:-$DEFAULT_LOCK_DIR}"; }
 
+# What is wrong with the folder $1, which the scripts run from or write in:
+# success and what to say when it is a link, no folder, belongs to a user
+# other than root, firebird and the one running the script, or other users
+# may write in it (with group write, unless the group is root's or
+# firebird's); nothing and failure when it can be used. The message names it
+# by $2 ("A pasta de travas do Firebird"), says what another user could do
+# through it ($3, "travar o servidor e o isql-fb") and how to mend a folder
+# of another user or open to others ($4, "apague-a (sudo rm -rf …)"). Never
+# waits.
+folder_problem() {
+  local dir="$1" name="$2" risk="$3" mend="$4" owner group mode fb_uid fb_gid shown
+  fb_uid="$(id -u firebird 2>/dev/null || echo 0)"
+  fb_gid="$(id -g firebird 2>/dev/null || echo 0)"
+  shown="$(shell_quote "$dir")"
+  if [ -L "$dir" ]; then
+    echo "$name, $shown, é um link (para $(shell_quote "$(readlink "$dir")")), não uma pasta: outro usuário pode tê-lo" \
+      "criado para $risk. Nada foi iniciado; apague-o (sudo rm $shown) e rode de novo."
+    return 0
+  fi
+  if [ ! -d "$dir" ]; then
+    local kind="um arquivo especial"
+    [ -f "$dir" ] && kind="um arquivo comum, do usuário $(stat -c %U "$dir")"
+    echo "$name, $shown, não é uma pasta: é $kind, que outro programa ou usuário pôs ali. Nada foi iniciado;" \
+      "apague-o (sudo rm $shown) e rode de novo."
+    return 0
+  fi
+  read -r owner group mode < <(stat -c '%u %g %a' "$dir")
+  if [ "$owner" != 0 ] && [ "$owner" != "$fb_uid" ] && [ "$owner" != "$(id -u)" ]; then
+    echo "$name, $shown, é do usuário $(stat -c %U "$dir"), não do root nem do usuário firebird: outro usuário pode" \
+      "tê-la criado para $risk. Nada foi iniciado; $mend e rode de novo."
+    return 0
+  fi
+  if (((8#$mode & 8#002) || ((8#$mode & 8#020) && group != 0 && group != fb_gid))); then
+    echo "$name, $shown, pode ser alterada por outros usuários (modo $mode, grupo $(stat -c %G "$dir")): um deles" \
+      "poderia $risk. Nada foi iniciado; $mend e rode de novo."
+    return 0
+  fi
+  return 1
+}
+
 # Makes the lock folder when it is missing (the firebird user's, 0770, as
-# the server makes its own) and checks the one there: what is wrong with it,
-# and success, when it is no folder, is a link, belongs to a user other than
-# root and firebird, or other users may write in it; nothing and failure
-# when it can be used. Never waits.
+# the server makes its own) and checks the one there (folder_problem): what
+# is wrong with it, and success; nothing and failure when it can be used.
+# Never waits.
 lock_dir_problem() {
-  local dir owner group mode fb_uid fb_gid
+  local dir fb_uid fb_gid
   dir="$(lock_dir)"
   fb_uid="$(id -u firebird 2>/dev/null || echo 0)"
   fb_gid="$(id -g firebird 2>/dev/null || echo 0)"
@@ -148,31 +187,19 @@ lock_dir_problem() {
       return 0
     fi
   fi
-  if [ -L "$dir" ]; then
-    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), é um link (para $(shell_quote "$(readlink "$dir")")), não" \
-      "uma pasta: outro usuário pode tê-lo criado para travar o servidor e o isql-fb. Nada foi iniciado; apague-o" \
-      "(sudo rm $(shell_quote "$dir")) e rode de novo."
+  folder_problem "$dir" "A pasta de travas do Firebird" "travar o servidor e o isql-fb" \
+    "apague-a (sudo rm -rf $(shell_quote "$dir"))"
+}
+
+# Makes the folder $1 that a script writes in when it is missing (mode
+# 0755, whatever the umask; its missing parents as the script's umask
+# makes them) and checks it (folder_problem, with $2 to $4): what is wrong
+# with it, and success; nothing and failure when it can be used.
+own_folder_problem() {
+  local dir="$1"
+  if [ ! -e "$dir" ] && [ ! -L "$dir" ] && ! mkdir -p -m 0755 -- "$dir" 2>/dev/null && [ ! -e "$dir" ]; then
+    echo "Não foi possível criar a pasta $(shell_quote "$dir")."
     return 0
   fi
-  if [ ! -d "$dir" ]; then
-    local kind="um arquivo especial"
-    [ -f "$dir" ] && kind="um arquivo comum, do usuário $(stat -c %U "$dir")"
-    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), não é uma pasta: é $kind, que outro programa ou" \
-      "usuário pôs ali. Nada foi iniciado; apague-o (sudo rm $(shell_quote "$dir")) e rode de novo."
-    return 0
-  fi
-  read -r owner group mode < <(stat -c '%u %g %a' "$dir")
-  if [ "$owner" != 0 ] && [ "$owner" != "$fb_uid" ]; then
-    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), é do usuário $(stat -c %U "$dir"), não do root nem do" \
-      "usuário firebird: outro usuário pode tê-la criado para travar o servidor e o isql-fb. Nada foi iniciado;" \
-      "apague-a (sudo rm -rf $(shell_quote "$dir")) e rode de novo."
-    return 0
-  fi
-  if (((8#$mode & 8#002) || ((8#$mode & 8#020) && group != 0 && group != fb_gid))); then
-    echo "A pasta de travas do Firebird, $(shell_quote "$dir"), pode ser alterada por outros usuários (modo $mode," \
-      "grupo $(stat -c %G "$dir")): um deles poderia travar o servidor e o isql-fb. Nada foi iniciado; apague-a" \
-      "(sudo rm -rf $(shell_quote "$dir")) e rode de novo."
-    return 0
-  fi
-  return 1
+  folder_problem "$@"
 }

@@ -62,7 +62,6 @@ TfcadGarcon::TfcadGarcon(TDM& dm, QWidget* dono) : TfCadastroBase(dm, DescricaoG
     dbedtSENHA = NovoEdit(pgCadastro, "dbedtSENHA");
     dbedtSENHA->setMaximumWidth(200);
     dbedtSENHA->setMaxLength(15);
-    dbedtSENHA->setPlaceholderText("(mantém a senha atual)");
     ligacoes->Edit(dbedtSENHA, "SENHA", TDbBinding::TEdit().Senha());
     Campo("Senha:", dbedtSENHA);
 

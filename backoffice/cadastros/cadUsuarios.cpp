@@ -39,7 +39,6 @@ TfcadUsuarios::TfcadUsuarios(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descri
 
     edtSENHA = Edita("edtSENHA", "SENHA", TDbBinding::TEdit().Senha(), 260);
     edtSENHA->setMaxLength(10);
-    edtSENHA->setPlaceholderText("(mantém a senha atual)");
     Campo("Senha:", edtSENHA);
 
     dbchkBLOQUEIO = new QCheckBox("Usuário Master (Acesso a tudo)", pgCadastro);

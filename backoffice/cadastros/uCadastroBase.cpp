@@ -167,9 +167,6 @@ QWidget* TfCadastroBase::MontaBotoes() {
 
     pnlBotoes->addWidget(pnl1);
     pnlBotoes->addWidget(pgravar);
-    // "Gravar" and "Incluir" share a place: the second click of a double
-    // click would land on the button the first one brought up.
-    for (QPushButton* b : pnlBotoes->findChildren<QPushButton*>()) b->installEventFilter(this);
     return pnlBotoes;
 }
 
@@ -590,11 +587,12 @@ void TfCadastroBase::Pesquisa() {
     const std::string sql = dados_.SQL();
     std::vector<TDbValue> valores;
     for (size_t i = 0; i < dados_.Params().Count(); ++i) valores.push_back(dados_.Params()[i].Value());
+    const std::string texto = TextoPesquisado(edtValorPesquisa->text().toStdString());
     const bool aberto = dados_.Active();
     const int registro = aberto ? dados_.RecNo() : 0;
     dados_.Close();
     try {
-        MontaPesquisa(dados_, opcao, edtValorPesquisa->text().trimmed().toStdString());
+        MontaPesquisa(dados_, opcao, texto);
         dados_.Open();
     } catch (...) {
         dados_.Close();
@@ -634,10 +632,6 @@ void TfCadastroBase::EnterPassaAdiante() {
 }
 
 bool TfCadastroBase::eventFilter(QObject* objeto, QEvent* evento) {
-    // A double click on a button is one click: its second press is no command.
-    if (evento->type() == QEvent::MouseButtonDblClick && qobject_cast<QPushButton*>(objeto) &&
-        pnlBotoes->isAncestorOf(static_cast<QWidget*>(objeto)))
-        return true;
     if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {

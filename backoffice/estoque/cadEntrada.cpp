@@ -115,7 +115,7 @@ TfcadEntrada::TfcadEntrada(TDM& dm, QWidget* dono) : TfCadastroBase(dm, Descrica
     novos->addWidget(MontaNovos(), 1);
     pgAlteracao = MontaAlteracao();
     pgPaginas->setTabText(pgPaginas->indexOf(pgCadastro), "Cadastro");
-    pgPaginas->addTab(pgAlteracao, "Ateração");
+    pgPaginas->addTab(pgAlteracao, "Alteração");
 
     lblDica = new QLabel(pgConsulta);
     lblDica->setObjectName("lblDica");

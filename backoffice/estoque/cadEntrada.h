@@ -4,7 +4,7 @@
 // unit cost (table entrada; the database moves the product's stock on every
 // insert, change and delete). New entries are gathered as lines of the
 // memory table tbitens and saved together, any number of them, in one
-// transaction; an existing entry is changed on the page "Ateração".
+// transaction; an existing entry is changed on the page "Alteração".
 #include <array>
 #include <tuple>
 
@@ -53,7 +53,7 @@ public:
     TGradeDados* grdItens;
     QLabel* lblTotalNota;  // the sum of the lines' totals
     QMenu* mnuItens;
-    // "Ateração": the entry under edit.
+    // "Alteração": the entry under edit.
     QWidget* pgAlteracao;
     QDateEdit* dataalt;
     QLineEdit* edtNotaAlt;

@@ -65,7 +65,7 @@ void Tfcons_produtos_entrada::FormShow() { Pesquisa(); }
 void Tfcons_produtos_entrada::Pesquisa() {
     ExecutaComGuarda([this] {
         TDbDataSet& q = dm_.qProdutos;
-        const std::string texto = edtValor->text().trimmed().toStdString();
+        const std::string texto = TextoPesquisado(edtValor->text().toStdString());
         q.Close();
         switch (cbxCampo->currentIndex()) {
         case 1: {
@@ -83,7 +83,7 @@ void Tfcons_produtos_entrada::Pesquisa() {
         default: {
             static const char* const colunas[] = {"nome", "nome", "barras", "cupom"};
             q.SetSQL("select * from produtos where " + TextoContem(colunas[cbxCampo->currentIndex()]));
-            q.ParamByName("valor").SetString(Contendo(edtValor->text().trimmed().toStdString()));
+            q.ParamByName("valor").SetString(Contendo(texto));
             break;
         }
         }

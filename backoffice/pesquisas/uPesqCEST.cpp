@@ -32,14 +32,13 @@ void TfPesqCEST::FormShow() {
 
 void TfPesqCEST::Localiza(int opcao, const std::string& maiusculas, const std::string&) {
     if (opcao == CestPorCodigo)
-        Consulta("select * from CEST where " + TextoContem(CodigoSemZeros("CEST")) + " order by CEST",
-                 Contendo(CodigoTexto(maiusculas)));
+        Consulta("select * from CEST where " + CodigoComeca("CEST") + " order by CEST", CodigoTexto(maiusculas));
     else if (opcao == CestPorDescricao)
         Consulta("select * from CEST where " + TextoContem("DESCRICAO") + " order by descricao",
                  Contendo(maiusculas));
     else
         Consulta("select * from CEST where " + TextoContem("NCM") + " order by NCM",
-                 Contendo(maiusculas));
+                 Contendo(CodigoTexto(maiusculas)));
 }
 
 void TfPesqCEST::Seleciona() {

@@ -28,7 +28,7 @@ void TfPesqCFOP::FormShow() {
 
 void TfPesqCFOP::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
     if (opcao == CfopPorCodigo)
-        Consulta("select * from CFOP where " + CodigoSemZeros("CFOP") + " = cast(:valor as varchar(100)) order by CFOP",
+        Consulta("select * from CFOP where " + CodigoComeca("CFOP") + " order by CFOP",
                  CodigoTexto(digitado));
     else
         Consulta("select * from CFOP where " + TextoContem("DESCRICAO") + " order by CFOP",

@@ -43,7 +43,7 @@ void TfPesqNCM::FormShow() {
 
 void TfPesqNCM::Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) {
     if (opcao == NcmPorCodigo)
-        Consulta("select * from NCM where " + CodigoSemZeros("codigo") + " = cast(:valor as varchar(100)) order by CODIGO",
+        Consulta("select * from NCM where " + CodigoComeca("codigo") + " order by CODIGO",
                  CodigoTexto(digitado));
     else
         Consulta("select * from NCM where " + TextoContem("descricao") + " order by descricao",

@@ -117,8 +117,10 @@ void TfPesquisaTabela::Consulta(const std::string& sql, const TDbValue& valor) {
 
 void TfPesquisaTabela::Pesquisa() {
     const QString texto = edtValorPesquisa->text();
+    const std::string maiusculas = TextoPesquisado(texto.toUpper().toStdString());
+    const std::string digitado = TextoPesquisado(texto.toStdString());
     dados_.Close();
-    Localiza(Opcao(), texto.toUpper().toStdString(), texto.toStdString());
+    Localiza(Opcao(), maiusculas, digitado);
     dados_.Open();
     dados_.Last();
     dados_.First();

@@ -68,7 +68,8 @@ protected:
     TfPesquisaTabela(TDbDataSet& dados, TDescricao descricao, QWidget* dono);
 
     // Gives the dataset (closed) the statement of the option; `maiusculas`
-    // is the box's text in capitals, `digitado` as typed.
+    // is the box's text in capitals, `digitado` as typed (both through
+    // TextoPesquisado).
     virtual void Localiza(int opcao, const std::string& maiusculas, const std::string& digitado) = 0;
     // The current record of the dataset was picked: keep it and close.
     virtual void Seleciona() = 0;

@@ -31,6 +31,8 @@ std::string ComoDito(const std::string& dhRecbto, TDateTime local) {
 
 } // namespace
 
+TRelogioAutoridade::TRelogioAutoridade() : Agora([] { return DataHoraParaUTC("", Now()); }) {}
+
 TRelogioAutoridade::TJulgamento TRelogioAutoridade::Julgar(const std::string& dhRecbto, TDateTime agoraUTC,
                                                            int cStat) {
     TJulgamento j;
@@ -44,12 +46,15 @@ TRelogioAutoridade::TJulgamento TRelogioAutoridade::Julgar(const std::string& dh
     const double diferenca = (momento->Value() - agoraUTC.Value()) * MinutosPorDia;
     const TDateTime local = TextoISOParaDataHora(RemoverFusoHorario(dhRecbto));
     const bool plausivel = std::abs(diferenca) < MinutosPorDia && FusoDoBrasil(dhRecbto, local);
-    const std::optional<double> antes = anterior_;
-    if (plausivel) anterior_ = diferenca;
+    const std::optional<TAnterior> antes = anterior_;
+    if (plausivel) anterior_ = TAnterior{diferenca, agoraUTC};
     if (std::abs(diferenca) <= MinutosAdmitidos) return j;
+    // Read before this one (on a clock not moved back) and recently.
+    const double lidaHa = antes ? (agoraUTC.Value() - antes->lida.Value()) * MinutosPorDia : 0;
+    const bool concorda = antes && lidaHa >= 0 && lidaHa <= MinutosDeMemoria &&
+                          std::abs(antes->diferenca - diferenca) <= MinutosDeConcordancia;
     const bool confirmado =
-        plausivel && (recusaPelaHora ? (cStat == EmitidaHaMuitoTempo) == (diferenca > 0)
-                                     : antes && std::abs(*antes - diferenca) <= MinutosDeConcordancia);
+        plausivel && (recusaPelaHora ? (cStat == EmitidaHaMuitoTempo) == (diferenca > 0) : concorda);
     if (confirmado) {
         j.tipo = TJulgamento::Confirmado;
         j.minutos = static_cast<int>(std::lround(diferenca));

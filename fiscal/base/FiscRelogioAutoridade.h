@@ -15,11 +15,16 @@
 //    emitted too long before, a clock behind), or by the answer read before
 //    it, that passed the two checks above with the same difference within
 //    two minutes (the seconds an answer takes and the rounding of its
-//    moment).
+//    moment) and was read at most ten minutes before on this terminal's
+//    clock. Every answer read is judged (authorisations, status and
+//    queries as well as refusals), so the one before is the last the
+//    authority gave, never one of hours before with right ones between
+//    (a balanced authority with one node's clock off answers so).
 // A moment within the five minutes the authority admits says nothing of the
 // clock. One off by more that is not confirmed is told as dated oddly, and
 // nothing is to be changed by it; when the authority refused the document
 // for its time, its own reason is told instead and says enough.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +48,14 @@ public:
     static constexpr double MinutosAdmitidos = 5;
     // How much two answers' differences may part and still agree.
     static constexpr double MinutosDeConcordancia = 2;
+    // How long an answer read stays the one that may confirm the next.
+    static constexpr double MinutosDeMemoria = 10;
+
+    // This terminal's clock now, in UTC, as the documents it builds are
+    // dated: the machine's clock unless the program sets another.
+    std::function<TDateTime()> Agora;
+
+    TRelogioAutoridade();
 
     // The answer's moment `dhRecbto` as written ("" when it says none), with
     // this terminal's clock `agoraUTC` when it was read and the answer's
@@ -50,7 +63,11 @@ public:
     TJulgamento Julgar(const std::string& dhRecbto, TDateTime agoraUTC, int cStat);
 
 private:
-    // The difference, in minutes, of the last answer whose moment passed the
-    // offset and the day.
-    std::optional<double> anterior_;
+    // The last answer whose moment passed the offset and the day: its
+    // difference, in minutes, and this terminal's clock when it was read.
+    struct TAnterior {
+        double diferenca;
+        TDateTime lida;
+    };
+    std::optional<TAnterior> anterior_;
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,58 @@ std::string ConverterXMLParaUTF8(std::string_view texto) {
     std::string r = CDeclaracaoXMLUTF8;
     r += ObterDeclaracaoXML(texto).empty() ? utf8::FromWin1252(texto) : utf8::FromWin1252(RemoverDeclaracaoXML(texto));
     return r;
+}
+
+namespace {
+
+// Each byte a character of Latin-1 (ISO-8859-1), in UTF-8.
+std::string DeLatin1(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size() + texto.size() / 2);
+    for (const char c : texto) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            r += c;
+        } else {
+            r += static_cast<char>(0xC0 | (b >> 6));
+            r += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return r;
+}
+
+// The text past its byte-order mark and its XML declaration, when it opens
+// with one (after blanks) that holds only what a declaration may: a
+// version, an encoding and a standalone, in that order; as it is otherwise,
+// so that nothing but a declaration is ever dropped.
+std::string_view SemDeclaracaoInicial(std::string_view texto) {
+    static const std::regex declaracao(
+        R"re(<\?xml\s+version\s*=\s*("[0-9.]+"|'[0-9.]+'))re"
+        R"re((\s+encoding\s*=\s*("[A-Za-z0-9._-]+"|'[A-Za-z0-9._-]+'))?)re"
+        R"re((\s+standalone\s*=\s*("(yes|no)"|'(yes|no)'))?\s*\?>)re");
+    // Longer than any declaration: never handed to the expression.
+    constexpr size_t MaiorDeclaracao = 200;
+    if (ComecaComBOMUTF8(texto)) texto.remove_prefix(3);
+    const size_t inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string_view::npos) return texto;
+    const size_t fim = texto.find("?>", inicio);
+    if (fim == std::string_view::npos || fim + 2 - inicio > MaiorDeclaracao) return texto;
+    const std::string candidata(texto.substr(inicio, fim + 2 - inicio));
+    return std::regex_match(candidata, declaracao) ? texto.substr(fim + 2) : texto;
+}
+
+}  // namespace
+
+std::string XmlEmUTF8(std::string_view texto) {
+    const std::string codificacao = CodificacaoDeclarada(texto);
+    if (codificacao == "utf-8") return std::string(texto);
+    if (codificacao.empty()) return CDeclaracaoXMLUTF8 + std::string(texto);
+    if (codificacao == "iso-8859-1") return CDeclaracaoXMLUTF8 + DeLatin1(SemDeclaracaoInicial(texto));
+    return TextoOmitido(texto.size());
+}
+
+std::string TextoOmitido(size_t bytes) {
+    return "[conteúdo omitido: " + std::to_string(bytes) + " bytes que não formam um XML legível]";
 }
 
 std::string ObterDeclaracaoXML(std::string_view texto) {

@@ -23,6 +23,18 @@ std::string ConverterEntidadesXml(std::string_view texto, bool decode, bool utf8
 bool XmlEhUTF8(std::string_view texto);
 bool ComecaComBOMUTF8(std::string_view texto);
 std::string ConverterXMLParaUTF8(std::string_view texto);
+// The XML text as a saved file keeps it, under a UTF-8 declaration: one
+// that declares UTF-8 as it is; one that declares no encoding (UTF-8 then)
+// as it is, the declaration put before it; one that declares ISO-8859-1
+// read by that declaration, each byte a character of Latin-1, the UTF-8
+// declaration in place of its own (and of a byte-order mark) when that
+// holds only what a declaration may, else before it. One that declares
+// another encoding, which is not read here, is kept out whole
+// (TextoOmitido).
+std::string XmlEmUTF8(std::string_view texto);
+// What a file or a trace holds in place of a text of `bytes` bytes that is
+// kept out whole because it cannot be read (or masked) as XML.
+std::string TextoOmitido(size_t bytes);
 
 std::string ObterDeclaracaoXML(std::string_view texto);
 // Why a text from a server is not taken as XML to read or mask, in

@@ -152,8 +152,7 @@ double TFiscDFe::VersaoDoSchema(const std::string& servico, double versao) {
 
 // ---- files and errors
 
-bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
-                      bool ConteudoEhUTF8) {
+bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath) {
     try {
         const fs::path nome(NomeArquivo);
         if (nome.filename().empty()) throw EFiscDFeException("Nome de arquivo não informado");
@@ -162,11 +161,7 @@ bool TFiscDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
         if (pasta.empty()) pasta = aPath;
         if (pasta.empty()) pasta = FConfiguracoes->Arquivos().PathSalvar();
         pasta = PastaAparadaComBarra(pasta);
-        std::string conteudo = fiscstr::ReplaceAll(ConteudoXML, "<-><->", "");
-        if (!ConteudoEhUTF8 || XmlEhUTF8(conteudo))
-            conteudo = ConverterXMLParaUTF8(conteudo);
-        else
-            conteudo = CDeclaracaoXMLUTF8 + conteudo;
+        const std::string conteudo = XmlEmUTF8(fiscstr::ReplaceAll(ConteudoXML, "<-><->", ""));
         CriarPastas(pasta);
         GravarBytes(fs::path(pasta) / nome.filename(), conteudo);
         return true;

@@ -83,10 +83,10 @@ public:
     virtual std::string GetNameSpaceURI() const { return {}; }
 
     // Writes the XML under NomeArquivo (its folder, else aPath, else
-    // PathSalvar; created when missing) in UTF-8 with its declaration. The
-    // file name must be a plain name ("." and ".." are refused).
-    bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
-                bool ConteudoEhUTF8 = true);
+    // PathSalvar; created when missing) in UTF-8 with its declaration, read
+    // by its own (XmlEmUTF8). The file name must be a plain name ("." and
+    // ".." are refused).
+    bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "");
     // Logs "ERRO: " + the message and raises EFiscDFeException with it,
     // unless the log hook marks it handled (then it returns).
     void GerarException(const std::string& Msg, const std::exception* E = nullptr);

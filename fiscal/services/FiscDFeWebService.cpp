@@ -210,22 +210,25 @@ std::string TDFeWebService::GerarPrefixoWsdl() { return FPDFeOwner.GetNameSpaceU
 
 std::string TDFeWebService::GerarPrefixoArquivo() { return DataHoraParaTextoCompacto(Now()); }
 
-void TDFeWebService::Salvar(const std::string& nome, const std::string& conteudo, bool utf8) {
-    FPDFeOwner.Gravar(nome, TextoParaSalvar(conteudo), "", utf8);
+// The text read by its own declaration first and masked as read: a secret's
+// name is looked for in the characters the file will hold, never in bytes
+// another reading would give other characters.
+void TDFeWebService::Salvar(const std::string& nome, const std::string& conteudo) {
+    FPDFeOwner.Gravar(nome, TextoParaSalvar(XmlEmUTF8(conteudo)));
 }
 
 void TDFeWebService::SalvarEnvio() {
     if (ArqEnv.empty()) return;
     const std::string prefixo = GerarPrefixoArquivo() + "-" + ArqEnv;
-    if (FPConfiguracoes.Geral().Salvar) Salvar(prefixo + ".xml", DadosMsg, Assinado(DadosMsg));
-    if (FPConfiguracoes.WebServices().Salvar) Salvar(prefixo + "-soap.xml", EnvelopeSoap, Assinado(EnvelopeSoap));
+    if (FPConfiguracoes.Geral().Salvar) Salvar(prefixo + ".xml", DadosMsg);
+    if (FPConfiguracoes.WebServices().Salvar) Salvar(prefixo + "-soap.xml", EnvelopeSoap);
 }
 
 void TDFeWebService::SalvarResposta() {
     if (ArqResp.empty()) return;
     const std::string prefixo = GerarPrefixoArquivo() + "-" + ArqResp;
-    if (FPConfiguracoes.Geral().Salvar) Salvar(prefixo + ".xml", RetWS, true);
-    if (FPConfiguracoes.WebServices().Salvar) Salvar(prefixo + "-soap.xml", RetornoWS, true);
+    if (FPConfiguracoes.Geral().Salvar) Salvar(prefixo + ".xml", RetWS);
+    if (FPConfiguracoes.WebServices().Salvar) Salvar(prefixo + "-soap.xml", RetornoWS);
 }
 
 void TDFeWebService::EnviarDados() {
@@ -290,6 +293,7 @@ void TDFeWebService::ExtrairRetWS(const std::vector<std::string>& elementos) {
     }
     if (resultados.size() == 1) RetWS = ConteudoDoElemento(documento, resultados.front());
     VerificarSemResposta();
+    RetornoExtraido();
 }
 
 // Authorities have sent answers declared in UTF-8 (or declaring nothing,

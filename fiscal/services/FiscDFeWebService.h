@@ -64,6 +64,8 @@ protected:
     virtual void SalvarResposta();
     virtual void FinalizarServico() {}
     virtual void VerificarSemResposta();
+    // The result element taken out of the answer (RetWS), before it is read.
+    virtual void RetornoExtraido() {}
     virtual std::string GerarPrefixoWsdl();
     virtual std::string GerarMsgLog() { return {}; }
     virtual std::string GerarMsgErro(const std::exception&) { return {}; }
@@ -98,6 +100,6 @@ private:
     void ExecutarTroca(bool& resultado);
     void LerComoWindows1252SeNaoForUTF8();
     void EnviarUmaVez();
-    void Salvar(const std::string& nome, const std::string& conteudo, bool utf8);
+    void Salvar(const std::string& nome, const std::string& conteudo);
     void NaoImplementado(const char* passo);
 };

@@ -5,6 +5,7 @@
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/base/FiscTimeZoneConf.h"
 #include "fiscal/model/FiscNFe.ProcNFe.h"
+#include "fiscal/nfe/FiscNFe.LeituraRetorno.h"
 #include "fiscal/services/FiscDFeSchemas.h"
 
 TNFeWebService::TNFeWebService(TFiscNFe& AOwner)
@@ -12,6 +13,7 @@ TNFeWebService::TNFeWebService(TFiscNFe& AOwner)
 
 void TNFeWebService::Clear() {
     TDFeWebService::Clear();
+    Relogio = {};
     Status = stIdle;
     FPNFe.SSL().UseCertificateHTTP = true;
 }
@@ -77,4 +79,20 @@ std::string TNFeWebService::GerarVersaoDadosSoap() {
 void TNFeWebService::PrepararWrapper(TProcNFe& wrapper) const {
     CopiarOpcoes(wrapper.Gerador().Opcoes);
     ObterTimeZoneConf().Assign(FPConfiguracoesNFe.WebServices().TimeZoneConf);
+}
+
+// Every answer that dates itself is judged as it is read: its moment
+// (dhRecbto) with the status of the document it answers for (its
+// protocol's, when it carries one) else its own.
+void TNFeWebService::RetornoExtraido() {
+    std::string dhRecbto;
+    int cStat = 0;
+    LeituraRetorno::LerRetorno(RetWS, [&](const TFiscXmlNode& raiz) {
+        const TFiscXmlNode* protocolo = LeituraRetorno::Filho(LeituraRetorno::Filho(&raiz, "protNFe"), "infProt");
+        cStat = LeituraRetorno::Status(protocolo ? protocolo : &raiz, false);
+        dhRecbto = LeituraRetorno::Texto(&raiz, "dhRecbto");
+        return true;
+    });
+    TRelogioAutoridade& relogio = FPNFe.RelogioAutoridade();
+    Relogio = relogio.Julgar(dhRecbto, relogio.Agora(), cStat);
 }

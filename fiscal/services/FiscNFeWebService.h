@@ -2,6 +2,7 @@
 // What the NF-e/NFC-e services share: the endpoint from the service-address
 // table by service layout, the running service reported as the component's
 // status, and the layout version in the SOAP header of the older layouts.
+#include "fiscal/base/FiscRelogioAutoridade.h"
 #include "fiscal/codes/FiscCodigosNFe.h"
 #include "fiscal/services/FiscDFeWebService.h"
 #include "fiscal/services/FiscNFe.h"
@@ -17,6 +18,9 @@ public:
 
     TStatusFiscNFe Status = stIdle;
     TLayOut Layout = LayNfeStatusServico;
+    // What the last answer says of this terminal's clock, judged as it was
+    // read by the component's TRelogioAutoridade (Nada before an answer).
+    TRelogioAutoridade::TJulgamento Relogio;
 
     void Clear() override;
 
@@ -25,6 +29,7 @@ protected:
     void DefinirURL() override;
     void FinalizarServico() override;
     std::string GerarVersaoDadosSoap() override;
+    void RetornoExtraido() override;
 
     // Servico and SoapAction from the table, else the defaults of the service.
     void DefinirServicoPadrao(const std::string& nome, const std::string& operacao);

@@ -1,6 +1,7 @@
 #include "fiscal/xml/FiscMascaraSegredos.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "fiscal/base/FiscStrUtil.h"
 #include "fiscal/base/FiscXmlUtil.h"
@@ -12,9 +13,18 @@ namespace {
 constexpr const char* CNomeSegredo = "codigocsc";  // compared without case
 constexpr const char* CMascara = "********";
 
-bool Secreto(const xmlChar* nome) {
-    return nome && fiscstr::Lower(reinterpret_cast<const char*>(nome)) == CNomeSegredo;
+// The text in lower case without what is not ASCII: a reader that skips
+// bytes it cannot read (or a name with letters of other alphabets between
+// the secret's letters) must not find the secret's name there either.
+std::string SoAscii(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size());
+    for (const char c : texto)
+        if (static_cast<unsigned char>(c) < 0x80) r += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
 }
+
+bool Secreto(const xmlChar* nome) { return nome && SoAscii(reinterpret_cast<const char*>(nome)) == CNomeSegredo; }
 
 // Iterative walk: a deep document cannot exhaust the stack.
 void Mascarar(xmlNodePtr raiz) {
@@ -70,10 +80,9 @@ bool LidoComoSeVe(const std::string& texto, const std::string& baixo) {
 }  // namespace
 
 std::string MascararSegredos(const std::string& texto) {
-    const std::string omitido =
-        "[conteúdo omitido: " + std::to_string(texto.size()) + " bytes que não formam um XML legível]";
+    const std::string omitido = TextoOmitido(texto.size());
     const std::string baixo = fiscstr::Lower(texto);
-    const bool mencionado = baixo.find(CNomeSegredo) != std::string::npos;
+    const bool mencionado = SoAscii(texto).find(CNomeSegredo) != std::string::npos;
     // A name hidden by another encoding or an entity is not seen in the
     // bytes: such a text is withheld whole, whether it seems to mention it or not.
     const bool marcado = texto.find_first_of(std::string_view("<\0", 2)) != std::string::npos;

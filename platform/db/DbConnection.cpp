@@ -289,6 +289,14 @@ void TDbConnection::Connect() {
     if (AfterConnect) AfterConnect(*this);
 }
 
+void TDbConnection::EndLostConnections() const {
+    if (Params.Terminal.empty() || !dbterminal::AnyLost(ConnectString())) return;
+    // A connection of its own, as the run's is closed or lost: one made ends them.
+    TDbConnection ending;
+    ending.Params = Params;
+    ending.Connect();
+}
+
 void TDbConnection::EndEarlierConnections() {
     try {
         dbterminal::EndEarlier(*this);

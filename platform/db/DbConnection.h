@@ -72,6 +72,12 @@ public:
 
     void Connect();      // nothing when already connected
     void Disconnect();   // closes record sets, frees statements, rolls back transactions
+    // At the end of a run: the connections of this terminal that this
+    // program lost and the server may still hold, with their transactions
+    // and rows, are ended on a connection of their own (within
+    // Params.ConnectTimeout); nothing when it lost none. A server out of
+    // reach raises: they are left to the next start of the terminal.
+    void EndLostConnections() const;
     bool Connected() const { return handle_ != 0; }
     // Whether the connection broke and has not been made again yet, and how
     // many times a live connection broke so far.

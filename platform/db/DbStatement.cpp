@@ -10,25 +10,6 @@
 
 namespace {
 
-// The first character of `text` that Windows-1252 lacks, or "".
-std::string FirstCharOutsideWin1252(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        size_t len = 1;
-        auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0) len = 4;
-        else if (lead >= 0xE0) len = 3;
-        else if (lead >= 0xC0) len = 2;
-        std::string ch = text.substr(i, len);
-        try {
-            utf8::ToWin1252(ch);
-        } catch (const Exception&) {
-            return ch;
-        }
-        i += len;
-    }
-    return {};
-}
-
 // Whether a select ends with WITH LOCK (the lock clause is the only place
 // these two words follow each other outside parentheses).
 bool LocksRows(const std::vector<std::string>& topLevel) {
@@ -174,7 +155,7 @@ void TDbStatement::RaiseExecuteError(const ISC_STATUS* status) {
     if (EDatabaseError::Holds(status, isc_transliteration_failed)) {
         for (const TDbValue& v : bound_) {
             if (v.IsNull() || v.Type() == TFieldType::Blob) continue;
-            std::string bad = FirstCharOutsideWin1252(v.AsString());
+            std::string bad = utf8::PrimeiroForaDoWin1252(v.AsString());
             if (!bad.empty())
                 throw EDatabaseError("O texto contém um caractere que o banco de dados não aceita: \"" + bad + "\"",
                                      connection_.Api().sqlcode(status), status[1]);

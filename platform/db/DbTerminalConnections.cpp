@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -56,27 +58,64 @@ std::string Machine() {
     return name;
 }
 
+// The system's own id of its installation (a container has its own).
+std::string MachineId() { return FirstLine("/etc/machine-id"); }
+
+// The namespace of processes this one runs in ("pid:[4026531836]": its
+// number): a process number means a process only within it.
+std::string ProcessSpace() {
+    std::error_code error;
+    const std::string link = std::filesystem::read_symlink("/proc/self/ns/pid", error).string();
+    std::string number;
+    std::copy_if(link.begin(), link.end(), std::back_inserter(number), [](char c) { return c >= '0' && c <= '9'; });
+    return number;
+}
+
 // The process's number as the system's /proc knows it (the one another
 // program reads there; in a namespace of processes of its own, getpid()
 // gives another).
 std::string ThisRun() {
     std::error_code error;
     const std::string process = std::filesystem::read_symlink("/proc/self", error).string();
-    return Boot() + "." + process + "." + StartOf(process);
+    return Boot() + "." + MachineId() + "." + ProcessSpace() + "." + process + "." + StartOf(process);
 }
 
 // "[pdv <terminal> <machine> ": what the mark of every run of this terminal
 // on this machine begins with.
 std::string TerminalMark(const std::string& terminal) { return "[pdv " + terminal + " " + Machine() + " "; }
 
-// Whether the run written in a mark after the terminal's is over.
-bool RunOver(const std::string& run) {
-    const size_t first = run.find('.');
-    const size_t second = run.find('.', first == std::string::npos ? first : first + 1);
-    if (second == std::string::npos) return false;  // not a mark of ours: left alone
-    if (run.substr(0, first) != Boot()) return true;
-    const std::string start = StartOf(run.substr(first + 1, second - first - 1));
-    return start.empty() || start != run.substr(second + 1);
+// A run as its mark writes it.
+struct TRun {
+    std::string boot, machineId, processSpace, process, start;
+};
+
+// The run written in a mark after the terminal's; none when it is not one
+// of ours (a mark of an earlier version of the program, say).
+std::optional<TRun> ReadRun(const std::string& text) {
+    std::vector<std::string> fields(1);
+    for (const char c : text) {
+        if (c == '.')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    if (fields.size() != 5) return std::nullopt;
+    return TRun{fields[0], fields[1], fields[2], fields[3], fields[4]};
+}
+
+// Whether the connection of `run`, held by the server for this terminal
+// (its token, its machine's name and id), is one of this machine's that is
+// over: a run of this boot, in this namespace of processes, whose process
+// is gone (whatever address the machine has now: no other machine writes
+// this boot's id); or one of an earlier boot of this machine seen from the
+// address it has now (`sameAddress`). A run in another namespace of
+// processes (a container with a copy of the folder) cannot be looked at:
+// it is left alone.
+bool Over(const TRun& run, bool sameAddress) {
+    if (run.boot != Boot()) return sameAddress;
+    if (run.processSpace != ProcessSpace()) return false;
+    const std::string start = StartOf(run.process);
+    return start.empty() || start != run.start;
 }
 
 // The machine of an address as the server lists it ("10.0.0.5/51234"),
@@ -123,13 +162,15 @@ int End(TDbConnection& connection, std::int64_t only) {
         ids.insert(id);
         const std::string process = held.FieldByName("MON$REMOTE_PROCESS").AsString();
         const size_t at = process.find(mark);
-        if (at == std::string::npos || Host(held.FieldByName("MON$REMOTE_ADDRESS").AsString()) !=
-                                           Host(held.FieldByName("OWN_ADDRESS").AsString()))
-            continue;
-        const size_t end = process.find(']', at);
+        const size_t end = at == std::string::npos ? at : process.find(']', at);
         if (end == std::string::npos) continue;
-        if (Lost(database, id) || RunOver(process.substr(at + mark.size(), end - at - mark.size())))
-            over.push_back(id);
+        const auto run = ReadRun(process.substr(at + mark.size(), end - at - mark.size()));
+        if (!run || run->machineId != MachineId()) continue;
+        const bool sameAddress = Host(held.FieldByName("MON$REMOTE_ADDRESS").AsString()) ==
+                                 Host(held.FieldByName("OWN_ADDRESS").AsString());
+        // One this program lost is known by its number, whatever address
+        // the machine had for it.
+        if (Lost(database, id) || Over(*run, sameAddress)) over.push_back(id);
     }
     held.Close();
     for (const std::int64_t id : over) {
@@ -157,6 +198,11 @@ void NoteLost(const std::string& database, std::int64_t attachment) {
     if (attachment <= 0) return;
     std::lock_guard lock(lostMutex);
     lost.insert({database, attachment});
+}
+
+bool AnyLost(const std::string& database) {
+    std::lock_guard lock(lostMutex);
+    return std::any_of(lost.begin(), lost.end(), [&](const auto& l) { return l.first == database; });
 }
 
 int EndEarlier(TDbConnection& connection) { return End(connection, 0); }

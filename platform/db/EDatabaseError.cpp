@@ -58,6 +58,22 @@ std::vector<long> EDatabaseError::ChainCodes(const ISC_STATUS* status) {
     return codes;
 }
 
+std::int64_t EDatabaseError::ConcurrentTransaction() const {
+    // The client library hands the number on as text.
+    const std::string number = ArgumentOf(isc_concurrent_transaction);
+    try {
+        return number.empty() ? 0 : std::stoll(number);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool EDatabaseError::IsLockConflict() const {
+    for (long code : {isc_lock_conflict, isc_deadlock, isc_update_conflict, isc_lock_timeout})
+        if (HasCode(code)) return true;
+    return false;
+}
+
 bool EDatabaseError::HasCode(long gdsCode) const {
     return GdsCode == gdsCode || std::find(Codes.begin(), Codes.end(), gdsCode) != Codes.end();
 }

@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     static bool MayHideLoss(const ISC_STATUS* status);
     // Whether this error holds `gdsCode`, as its own code or in its chain.
     bool HasCode(long gdsCode) const;
+    // Whether the statement met a row or key another transaction has changed
+    // and not committed yet, and waited for it in vain (or did not wait).
+    bool IsLockConflict() const;
 
     long SqlCode;
     long GdsCode;
@@ -50,6 +54,9 @@ public:
     std::vector<std::vector<std::string>> Arguments;
     // The first text argument of `gdsCode` in the chain; empty when none.
     std::string ArgumentOf(long gdsCode) const;
+    // The transaction whose uncommitted change the statement met, when the
+    // server named it (a lock conflict, an update conflict); 0 otherwise.
+    std::int64_t ConcurrentTransaction() const;
     // For a connection that could not be made: what a person can do about it,
     // in Portuguese, without the password; empty when the cause is not one of
     // the usual ones.

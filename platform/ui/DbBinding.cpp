@@ -338,8 +338,13 @@ void TDbBinding::Edit(QLineEdit* edit, const std::string& campo, TEdit opcoes) {
         if (!e || !def || intocado(*def) || (opcoes.senha && digitado().isEmpty())) return;
         Escreve(campo, ::Valor(digitado(), *def, opcoes, NomeDoCampo(e, campo)));
     };
-    l.habilita = [e](bool editavel) {
-        if (e) e->setReadOnly(!editavel);
+    // An empty password keeps the stored one: said on a record that has
+    // one, never on a new record.
+    l.habilita = [this, e, senha = opcoes.senha](bool editavel) {
+        if (!e) return;
+        e->setReadOnly(!editavel);
+        if (senha)
+            e->setPlaceholderText(dados_.State() == TDataSetState::Insert ? QString() : "(mantém a senha atual)");
     };
     Liga(std::move(l));
 }

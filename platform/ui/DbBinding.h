@@ -52,7 +52,8 @@ public:
         int casas = -1;              // places of a number; -1: the field's own (2 for floating point)
         bool somenteLeitura = false; // shown, never written (a code the database gives)
         // A password: never shown (the field keeps a hash), typed hidden;
-        // an edit left empty leaves the field as it is.
+        // an edit left empty leaves the field as it is, which its placeholder
+        // says on a record already stored.
         bool senha = false;
 
         // Written as TEdit().Digitos(4).SomenteLeitura(), and so on.

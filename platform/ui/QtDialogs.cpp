@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/ui/SegundoToque.h"
 
 namespace {
 
 QWidget* ParentWindow(const std::string& text) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw Exception("Sem interface gráfica para mostrar a mensagem: " + text);
+    InstalaSegundoToque();
     return QApplication::activeWindow();
 }
 

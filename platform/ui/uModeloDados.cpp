@@ -101,6 +101,14 @@ QVariant TModeloDados::headerData(int secao, Qt::Orientation orientacao, int pap
     return QString::fromStdString(colunas_[secao].titulo);
 }
 
+bool TModeloDados::NumeroOuData(int coluna) const {
+    if (coluna < 0 || coluna >= columnCount() || campos_[coluna] < 0 || !dados_.Active() ||
+        !colunas_[coluna].significados.empty())
+        return false;
+    const TFieldType tipo = dados_.FieldDefs()[campos_[coluna]].Type;
+    return Numerico(tipo) || Data(tipo);
+}
+
 void TModeloDados::Recarrega() {
     beginResetModel();
     ordem_.clear();

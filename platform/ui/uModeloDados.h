@@ -55,6 +55,8 @@ public:
     const std::vector<TColunaGrade>& Colunas() const { return colunas_; }
     // The text a cell shows.
     std::string Texto(int linha, int coluna) const;
+    // Whether a column shows numbers or dates (not codes shown by meaning).
+    bool NumeroOuData(int coluna) const;
 
     // The background of a record's row; an invalid colour keeps the grid's.
     std::function<QColor(int registro)> CorDaLinha;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DbQuery.h"
@@ -159,6 +160,8 @@ private:
     std::string FiltroGrupos() const;
     void ImprimeEstoqueA4(int caixa, const std::string& filtro);
     void PedeEstoqueBobina(int caixa, const std::string& filtro);
+    // Runs a statement with its values on the shared transaction.
+    static void Executa(TDM& dm, const std::string& sql, const std::vector<std::pair<std::string, TDbValue>>& valores);
 
     TDM& dm_;
     TGravacaoUnica sangria_;  // the last save of a supply or withdrawal

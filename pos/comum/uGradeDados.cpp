@@ -26,9 +26,10 @@ TGradeDados::TGradeDados(TDbRecordSet& dados, std::vector<TColunaGrade> colunas,
         // The title with room for the sort arrow, never less than the header asks for it.
         const int titulo = std::max(medida.horizontalAdvance(QString::fromStdString(coluna.titulo)) + 28,
                                     horizontalHeader()->sectionSizeHint(c));
-        larguras_.push_back(std::max({titulo, 70, Largura(coluna.largura)}));
-        setColumnWidth(c, larguras_.back());
+        proprias_.push_back(std::max({titulo, 70, Largura(coluna.largura)}));
+        setColumnWidth(c, proprias_.back());
     }
+    larguras_ = proprias_;
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ClicaTitulo(c); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual, const QModelIndex&) { LinhaAtualMudou(atual.row()); });
@@ -60,23 +61,29 @@ int TGradeDados::Largura(int caracteres) const {
     return fontMetrics().horizontalAdvance(QString(caracteres, QChar('0'))) + 12;
 }
 
-// A column whose rows hold a text wider than the column (a supplier's name
-// of 45 letters in a column made for 30) is widened to show it whole.
-void TGradeDados::AlargaAoConteudo() {
+// Each time the rows change, every column takes its own width or, wider,
+// what its rows show, measured as the grid paints them (font, margins): a
+// supplier's name of 45 letters in a column made for 30 is shown whole, and
+// a later list of other rows is measured again, never left with the widths
+// of an earlier one. Only a long text gives way, past ConteudoMaximo; a
+// number or a date is always whole.
+void TGradeDados::AjustaAoConteudo() {
     const int teto = Largura(ConteudoMaximo);
     const int linhas = std::min(modelo_->rowCount(), LinhasMedidas);
-    bool mudou = false;
+    // The delegate's measure, the grid's line and a little more: a text
+    // measured to the pixel is cut by the rounding of its letters' widths.
+    const int folga = (showGrid() ? 1 : 0) + 6;
+    larguras_ = proprias_;
     for (int c = 0; c < modelo_->columnCount(); ++c) {
-        int largura = larguras_[static_cast<size_t>(c)];
-        for (int l = 0; l < linhas && largura < teto; ++l)
-            largura = std::max(largura, fontMetrics().horizontalAdvance(QString::fromStdString(modelo_->Texto(l, c))) + 12);
-        largura = std::min(largura, std::max(teto, larguras_[static_cast<size_t>(c)]));
-        if (largura == larguras_[static_cast<size_t>(c)]) continue;
-        larguras_[static_cast<size_t>(c)] = largura;
+        int& largura = larguras_[static_cast<size_t>(c)];
+        int conteudo = 0;
+        for (int l = 0; l < linhas; ++l)
+            conteudo = std::max(conteudo, sizeHintForIndex(modelo_->index(l, c)).width() + folga);
+        if (!modelo_->NumeroOuData(c)) conteudo = std::min(conteudo, teto);
+        largura = std::max(largura, conteudo);
         setColumnWidth(c, largura);
-        mudou = true;
     }
-    if (mudou) EstendeUltima();
+    EstendeUltima();
 }
 
 int TGradeDados::LarguraDasColunas() const {
@@ -88,7 +95,7 @@ int TGradeDados::LarguraDasColunas() const {
 void TGradeDados::Mostra() {
     mostrando_ = true;
     modelo_->Recarrega();
-    AlargaAoConteudo();
+    AjustaAoConteudo();
     MostraAtual();
     mostrando_ = false;
 }

@@ -3,9 +3,10 @@
 // the record set moved to the row the user picks (so its details follow),
 // and sorting by a click on a column title: ascending, descending on a
 // second click on the same column, ascending again after that. Every column
-// is as wide as its title and its content (a text longer than the column
-// was made for widens it, up to ConteudoMaximo characters, as it is shown);
-// the last one takes the room left.
+// is as wide as its title and what its rows show, measured again each time
+// the rows are shown (a text longer than the column was made for widens it,
+// up to ConteudoMaximo characters; numbers and dates always whole); the last
+// one takes the room left.
 #include <QTableView>
 
 #include <functional>
@@ -39,7 +40,7 @@ public:
 
     // The widest a column grows to show the texts of its rows whole, in
     // characters: past it a long text is cut rather than pushing the other
-    // columns out of sight.
+    // columns out of sight (a number or a date is never cut).
     static constexpr int ConteudoMaximo = 60;
     // Rows measured for the width of their texts.
     static constexpr int LinhasMedidas = 200;
@@ -52,7 +53,7 @@ protected:
 
 private:
     void EstendeUltima();
-    void AlargaAoConteudo();
+    void AjustaAoConteudo();
     int Largura(int caracteres) const;
     void LinhaAtualMudou(int linha);
     void MostraAtual();
@@ -60,5 +61,6 @@ private:
     TDbRecordSet& dados_;
     TModeloDados* modelo_;
     bool mostrando_ = false;
-    std::vector<int> larguras_;  // each column's own width: its title and its content
+    std::vector<int> proprias_;  // each column's own width: its title and its declared width
+    std::vector<int> larguras_;  // that, or wider to its rows' content as last shown
 };

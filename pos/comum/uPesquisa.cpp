@@ -17,6 +17,7 @@
 #include "platform/db/DbRecordSet.h"
 #include "pos/comum/uColunasGrade.h"
 #include "pos/core/uGuarda.h"
+#include "pos/core/uTextoPesquisa.h"
 #include "pos/comum/uTeclado.h"
 
 TfPesquisa::TfPesquisa(const char* titulo, const QStringList& filtros, int filtroPadrao,
@@ -84,7 +85,7 @@ void TfPesquisa::SetFiltro(int filtro) {
 
 void TfPesquisa::btnLocalizarClick() {
     ExecutaComGuarda([this] {
-        Localiza(Filtro(), edtValorPesquisa->text().toUpper().toStdString());
+        Localiza(Filtro(), TextoPesquisado(edtValorPesquisa->text().toUpper().toStdString()));
         MostraResultado();
     });
 }

@@ -44,7 +44,8 @@ protected:
     TfPesquisa(const char* titulo, const QStringList& filtros, int filtroPadrao, std::vector<TColuna> colunas,
                QWidget* parent);
 
-    // Runs the search of the filter with the typed text (already upper case).
+    // Runs the search of the filter with the typed text (upper case, through
+    // TextoPesquisado).
     virtual void Localiza(int filtro, const std::string& texto) = 0;
     // The current row of Dados() was chosen.
     virtual void Seleciona() = 0;

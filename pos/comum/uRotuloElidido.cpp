@@ -17,6 +17,8 @@ void TRotuloElidido::resizeEvent(QResizeEvent* event) {
 }
 
 void TRotuloElidido::Elide() {
-    const int largura = contentsRect().width() - 2 * margin() - indent();
+    // QLabel's own indent: a negative one means half an "x" in a framed label.
+    const int recuo = indent() >= 0 ? indent() : frameWidth() > 0 ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    const int largura = contentsRect().width() - 2 * margin() - recuo;
     setText(fontMetrics().elidedText(completo_, Qt::ElideMiddle, std::max(largura, 0)));
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 
 class TDbTransaction;
 
@@ -20,12 +20,12 @@ public:
     // The request for the receipt of `venda` is being written in
     // `transacao`: what the cashier is told if its answer is lost.
     void Envia(TDbTransaction& transacao, int venda);
-    // The request failed with `e`, and is undone: as TRespostaPerdida::Falhou.
+    // The request failed with `e`, and is undone: as TGravacaoUnica::Falhou.
     std::optional<std::string> Falhou(TDbTransaction& transacao, const std::exception& e) {
         return envio_.Falhou(transacao, e);
     }
 
 private:
-    TRespostaPerdida envio_;
+    TGravacaoUnica envio_;
     int venda_ = 0;  // of the request sent last
 };

@@ -15,7 +15,23 @@
 // A record set's post ends with gravacao_.Posta(dados, dm_.transacao) instead;
 // work that may find nothing to save runs through GravaSeHouver.
 // Cancelling what was typed calls Solta().
+//
+// A save that works out itself what a lost answer left on the server (the
+// quick sale's lines found by their identities, a close-out, a register
+// closed, a receipt queued, an NFC-e broken off) runs its unit itself and
+// keeps its doubt here all the same:
+//   try {
+//       ... statements, commit ...
+//   } catch (const std::exception& e) {
+//       if (const auto perda = gravacao_.Falhou(dm_.transacao, e)) ... tell *perda ...
+//   }
+// and before it writes again asks what the server holds of the unit in
+// doubt (Gravada, Pergunta), and calls Resolvida once that is settled.
+// Screens keep their doubt only here (TRespostaPerdida is this class's own
+// part).
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Exception.h"
@@ -87,6 +103,27 @@ public:
     // What was typed is given up: a save in doubt is told by the handler
     // guard once the server answers.
     void Solta() { resposta_.Solta(); }
+
+    // A unit the screen runs itself. It failed with `e`: what it left in
+    // `transacao` is undone, and a commit in doubt leaves it in doubt. The
+    // loss as the user is told it; nothing for another failure, which stored
+    // nothing (TRespostaPerdida::Falhou).
+    std::optional<std::string> Falhou(TDbTransaction& transacao, const std::exception& e) {
+        return resposta_.Falhou(transacao, e);
+    }
+    bool EmDuvida() const { return resposta_.EmDuvida(); }
+    // While in doubt, whether the server holds the unit, nobody told; the
+    // doubt is settled by the answer, and a connection lost again raises
+    // with the unit still in doubt. False when not in doubt.
+    bool Gravada() { return resposta_.Gravada(); }
+    // What the server holds of the unit in doubt, as `pergunta` reads it;
+    // T() when not in doubt.
+    template <class T>
+    T Pergunta(const std::function<T()>& pergunta) const {
+        return resposta_.Pergunta(pergunta);
+    }
+    // The unit is settled: done, found stored, or given up.
+    void Resolvida() { resposta_.Resolvida(); }
 
 private:
     TRespostaPerdida resposta_;

@@ -26,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EsperaBanco.h"
 #include "pos/core/uChavesUnicas.h"
+#include "pos/core/uGravacaoAlheia.h"
 #include "pos/core/udm.h"
 
 namespace {
@@ -92,9 +93,6 @@ std::string CausaDoCodigo(long codigo) {
     case isc_string_truncation:
     case isc_numeric_out_of_range: return "um texto longo demais ou um número fora do intervalo do campo.";
     case isc_transliteration_failed: return "o texto tem um caractere que o banco de dados não aceita.";
-    case isc_lock_conflict:
-    case isc_deadlock:
-    case isc_update_conflict: return "o registro está sendo alterado em outro terminal; tente de novo.";
     case isc_not_valid: return "um campo obrigatório está vazio ou tem um valor não aceito.";
     case isc_convert_error: return "um valor num formato que o campo não aceita.";
     default: return {};
@@ -113,6 +111,15 @@ std::string Repetido(const EDatabaseError& e) {
 // stays where it was (on the form, in its editing), only the transaction's
 // work was undone.
 std::string MensagemDoBanco(const EDatabaseError& e) {
+    // Met locked by another terminal's save: whose, and what to do.
+    const bool caixa = CaixaPresoPorLancamento(e);
+    if (e.IsLockConflict() || caixa) {
+        const std::string quem = !DM     ? GravacaoDe({})
+                                 : caixa ? GravacaoQueSeguraOCaixa(DM->Banco)
+                                         : GravacaoQueSegura(DM->Banco, e);
+        return std::string("Não foi possível gravar: ") + (caixa ? "o caixa" : "o registro") + " está preso por " +
+               quem + ". " + EsperaPelaGravacao() + " Nada foi gravado.";
+    }
     if (const std::string repetido = Repetido(e); !repetido.empty()) return "Não foi possível gravar: " + repetido;
     std::string causa;
     for (auto codigo = e.Codes.rbegin(); causa.empty() && codigo != e.Codes.rend(); ++codigo)

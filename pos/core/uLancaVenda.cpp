@@ -7,7 +7,7 @@
 
 #include "platform/Exception.h"
 #include "pos/core/funcoesBanco.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::map<std::string, int> Enviadas(const std::vector<TLinhaVenda>& linhas) {
 // What the server holds of the lines sent in doubt, wherever they went.
 std::map<std::string, TLancamentoGravado> Procurados(TComandaAberta& comanda,
                                                      const std::map<std::string, int>& enviadas,
-                                                     const TRespostaPerdida& envio) {
+                                                     const TGravacaoUnica& envio) {
     return envio.Pergunta<std::map<std::string, TLancamentoGravado>>([&] {
         std::vector<std::string> identidades;
         for (const auto& enviada : enviadas) identidades.push_back(enviada.first);
@@ -185,7 +185,7 @@ bool Desfeita(const std::pair<const std::string, TLancamentoGravado>& g) { retur
 std::string ComandaMarcada(int cliente) { return "," + std::to_string(cliente) + ","; }
 
 TVendaLancada LancaVenda(TComandaAberta& comanda, const std::vector<TLinhaVenda>& linhas, const TDestinoLinha& destino,
-                         const TRespostaPerdida& envio) {
+                         const TGravacaoUnica& envio) {
     const std::map<std::string, int> enviadas = Enviadas(linhas);
     TVendaLancada feito;
     feito.JaGravadas = Procurados(comanda, enviadas, envio);
@@ -226,7 +226,7 @@ TVendaLancada LancaVenda(TComandaAberta& comanda, const std::vector<TLinhaVenda>
 }
 
 TGravadosDaVenda GravadosDaVenda(TComandaAberta& comanda, const std::vector<TLinhaVenda>& linhas,
-                                 const TRespostaPerdida& envio) {
+                                 const TGravacaoUnica& envio) {
     const std::map<std::string, int> enviadas = Enviadas(linhas);
     TGravadosDaVenda gravados;
     if (enviadas.empty()) return gravados;

@@ -1,7 +1,7 @@
 #pragma once
 // The booking of a quick sale's lines on a tab, each line at most once. A
 // line carries a booking identity from its first send; when a send's commit
-// got no answer (TRespostaPerdida), the next booking asks the server where
+// got no answer (TGravacaoUnica), the next booking asks the server where
 // the lines of that send are before it stores anything: a line found open
 // on the tab is left there, one found open on another tab the line's own
 // sends used moves to this one, one someone moved elsewhere since stays
@@ -17,7 +17,7 @@
 #include "platform/Currency.h"
 #include "pos/core/uComandaAberta.h"
 
-class TRespostaPerdida;
+class TGravacaoUnica;
 
 // A line of the sale as the booking needs it.
 struct TLinhaVenda {
@@ -59,11 +59,11 @@ std::string ComandaMarcada(int cliente);
 // the lines of a send in doubt (`envio`) are looked for first. Raises when a
 // line found on another tab changed meanwhile.
 TVendaLancada LancaVenda(TComandaAberta& comanda, const std::vector<TLinhaVenda>& linhas, const TDestinoLinha& destino,
-                         const TRespostaPerdida& envio);
+                         const TGravacaoUnica& envio);
 
 // The lines among `linhas` sent in doubt that the server holds now.
 TGravadosDaVenda GravadosDaVenda(TComandaAberta& comanda, const std::vector<TLinhaVenda>& linhas,
-                                 const TRespostaPerdida& envio);
+                                 const TGravacaoUnica& envio);
 
 // Cancels on their tabs the open lines among `gravadas`, as any
 // cancellation of a tab's line; raises when one is no longer where it was.

@@ -9,6 +9,8 @@
 // these holds the unit meanwhile and settles it at its next save; a unit
 // given up unsettled (the screen closed) is told by the handler guard once
 // the server answers, even after a restart.
+// This is the part of TGravacaoUnica that keeps the doubt: screens hold a
+// TGravacaoUnica, never this.
 #include <functional>
 #include <optional>
 #include <stdexcept>

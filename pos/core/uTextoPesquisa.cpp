@@ -1,10 +1,24 @@
 #include "pos/core/uTextoPesquisa.h"
 
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
 #include "pos/core/funcoesBanco.h"
 
 #include <charconv>
 
-int CodigoPesquisado(const std::string& texto) {
+std::string TextoPesquisado(const std::string& digitado) {
+    constexpr const char* brancos = " \t\r\n\v\f";
+    const size_t inicio = digitado.find_first_not_of(brancos);
+    if (inicio == std::string::npos) return {};
+    std::string texto = digitado.substr(inicio, digitado.find_last_not_of(brancos) - inicio + 1);
+    if (const std::string fora = utf8::PrimeiroForaDoWin1252(texto); !fora.empty())
+        throw Exception("A pesquisa tem um caractere que não pode ser pesquisado: \"" + fora +
+                        "\". Os cadastros não guardam esse caractere; pesquise sem ele.");
+    return texto;
+}
+
+int CodigoPesquisado(const std::string& digitado) {
+    const std::string texto = TextoPesquisado(digitado);
     int codigo = 0;
     const char* fim = texto.data() + texto.size();
     const auto [p, erro] = std::from_chars(texto.data(), fim, codigo);
@@ -13,12 +27,15 @@ int CodigoPesquisado(const std::string& texto) {
 
 std::string CodigoTexto(const std::string& texto) {
     std::string codigo;
-    for (char c : texto)
-        if (c != ' ' && (c != '0' || !codigo.empty())) codigo += c;
+    for (char c : TextoPesquisado(texto))
+        if (c != ' ' && c != '.' && (c != '0' || !codigo.empty())) codigo += c;
     return codigo;
 }
 
-std::string CodigoSemZeros(const std::string& coluna) { return "trim(leading '0' from " + coluna + ")"; }
+std::string CodigoComeca(const std::string& coluna) {
+    const std::string valor = "cast(:valor as varchar(100))";
+    return "(trim(leading '0' from " + coluna + ") starting with " + valor + " and " + valor + " <> '')";
+}
 
 namespace {
 
@@ -29,7 +46,7 @@ constexpr char Escape = '\\';
 
 std::string Contendo(const std::string& texto) {
     std::string padrao = "%";
-    for (char c : texto) {
+    for (char c : TextoPesquisado(texto)) {
         if (c == '%' || c == '_' || c == Escape) padrao += Escape;
         padrao += c;
     }

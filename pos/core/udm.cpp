@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbUnitsInDoubt.h"
@@ -47,6 +49,24 @@ std::string MotivoDaFalha(const std::exception& e) {
     if (erro && erro->GdsCode != 0) return "";
     return "\r" + std::string(e.what());
 }
+
+// Whether the connection failed because the server could not be reached
+// or did not answer, or broke at once: a network not back yet, a server
+// terminal still starting.
+bool ServidorFora(const std::exception& e) {
+    if (dynamic_cast<const EDbConnectionLost*>(&e)) return true;
+    const auto* erro = dynamic_cast<const EDatabaseError*>(&e);
+    if (!erro) return false;
+    if (erro->GdsCode == 0 && !erro->Reason.empty()) return true;  // no answer within the connection time
+    for (const long codigo : {isc_network_error, isc_net_connect_err, isc_net_lookup_err, isc_connect_reject})
+        if (std::find(erro->Codes.begin(), erro->Codes.end(), codigo) != erro->Codes.end()) return true;
+    return false;
+}
+
+// Start-up attempts made by themselves after one that found no server,
+// before the cashier is asked, and the pause before each.
+constexpr int TentativasSozinho = 3;
+constexpr auto PausaEntreTentativas = std::chrono::seconds(2);
 
 // The structure's version this program was built for: the one
 // resources/schema.sql records in versao_banco.
@@ -128,10 +148,13 @@ TDM::TDM(std::string pastaPrograma) : vcam(std::move(pastaPrograma)), rota(TRota
 }
 
 std::optional<int> TDM::ConectaNaPartida() {
+    int tentativas = 0;
     for (;;) {
         try {
             ConfiguraBanco();
-            return LeVersaoDoBanco();
+            const int versao = LeVersaoDoBanco();
+            if (fStatus_) fStatus_->hide();
+            return versao;
         } catch (const std::exception& e) {
             try {
                 Banco.Disconnect();
@@ -145,10 +168,38 @@ std::optional<int> TDM::ConectaNaPartida() {
                     continue;
                 return std::nullopt;
             }
-            Mensagem(1, "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " +
-                            rota.vbanco + MotivoDaFalha(e));
+            const std::string texto = "Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : " +
+                                      rota.vbanco + MotivoDaFalha(e);
+            if (!ServidorFora(e)) {
+                Mensagem(1, texto);
+                return std::nullopt;
+            }
+            // A terminal started before its network is back (a power cut), or
+            // the server terminal still starting: tried again, by itself a few
+            // times and then at the cashier's word, rather than ending the
+            // run; its first connection ends what its earlier run left on the
+            // server.
+            if (++tentativas <= TentativasSozinho) {
+                EsperaNovaTentativa();
+                continue;
+            }
+            if (fStatus_) fStatus_->hide();
+            if (Dialogs().Ask(texto + "\r\rTentar de novo?", "Servidor fora do ar", true)) {
+                tentativas = 0;
+                continue;
+            }
             return std::nullopt;
         }
+    }
+}
+
+void TDM::EsperaNovaTentativa() {
+    if (!fStatus_) fStatus_ = std::make_unique<TfStatus>();
+    fStatus_->Mostra("Conectando ao servidor " + Aparado(rota.vserver) + "...");
+    const auto ate = std::chrono::steady_clock::now() + PausaEntreTentativas;
+    while (std::chrono::steady_clock::now() < ate) {
+        ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
@@ -177,6 +228,14 @@ std::string TDM::BancoPosterior(int versao) const {
 }
 
 TDM::~TDM() {
+    try {
+        // Told "Conexão … perdida" and closed: what the server still holds of
+        // the connections lost goes now, rather than when the system gives
+        // them up.
+        Banco.EndLostConnections();
+    } catch (const std::exception&) {
+        // the server out of reach: the next start of this terminal ends them
+    }
     try {
         Banco.Disconnect();
     } catch (const std::exception&) {

@@ -17,7 +17,7 @@
 #include "fiscal/services/FiscNFe.h"
 #include "fiscal/services/FiscMail.h"
 #include "printing/receipt/FiscNFeDANFCeReport.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uRota.h"
 
 class TDMRest;
@@ -29,7 +29,9 @@ public:
     // tests it, reading the version of the database's structure. A failed
     // test, or a database of an older or newer version than this program's,
     // shows its error dialog and leaves ConexaoFalhou() true: the program
-    // then ends. A database held by the upgrade offers to try again.
+    // then ends. A database held by the upgrade offers to try again; a
+    // server out of reach is tried again a few times, then the cashier is
+    // asked whether to try again.
     TDM();
     // The same with the folder given (with its trailing "/").
     explicit TDM(std::string pastaPrograma);
@@ -84,7 +86,7 @@ public:
         int Pedido = 0;
         int Codigo = 0;
         bool Enviada = false;
-        TRespostaPerdida Resposta;
+        TGravacaoUnica Resposta;
     };
     TEmissaoInterrompida EmissaoInterrompida;
     TDbScript fdsConfirmarPedido{Banco, &transacao};
@@ -206,6 +208,8 @@ private:
     // its reason alone and tried again while the user asks; any other
     // failure shows the start-up error. Nullopt when it did not connect.
     std::optional<int> ConectaNaPartida();
+    // Shows that the start connects again, for the pause before the attempt.
+    void EsperaNovaTentativa();
     // The refusal of a database older or newer than this program.
     std::string BancoAnterior(int versao) const;
     std::string BancoPosterior(int versao) const;

@@ -3,6 +3,7 @@
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/IniFile.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uHoraNFCe.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ bool ConfiguraNFCe(std::string& erro) {
         Geral(DM->NFCe, config);
         Arquivos(DM->NFCe, config);
         WebServices(DM->NFCe, config);
+        // The authority's answers are judged by the clock the documents are dated by.
+        DM->NFCe.RelogioAutoridade().Agora = AgoraUTC;
         Recibo(DM->DANFCe, config);
         return true;
     } catch (const std::exception& e) {

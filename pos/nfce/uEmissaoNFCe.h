@@ -23,6 +23,10 @@
 // before sending, the row is checked to be still there, 'R', with the key
 // sent, and an authorisation that finds no waiting row is an error.
 // Keyboard and mouse stay locked while it runs.
+// The issue is in uEmissaoNFCe.cpp; the protocol query in
+// emissao/uPendentesNFCe.cpp, the sending again in emissao/uReenvioNFCe.cpp,
+// and the steps they share (the rows, the document, the authority's
+// answers) in emissao/uPassosNFCe.
 #include <functional>
 #include <optional>
 #include <string>

@@ -74,6 +74,11 @@ TRegistroNFCe& TRegistroNFCe::ParaEnviarDepois() {
     return *this;
 }
 
+TRegistroNFCe& TRegistroNFCe::AvisandoEspera(std::function<void(const std::string&)> aguardando) {
+    aguardando_ = std::move(aguardando);
+    return *this;
+}
+
 TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDeGravar) {
     try {
         TravaPedido();
@@ -90,7 +95,7 @@ TNFCeGravada TRegistroNFCe::Grava(const std::function<void(int codigo)>& antesDe
         // Drawn and committed on a transaction of its own: the order stays
         // locked by the shared one until the rows are committed.
         TDbTransaction numeracao(DM->Banco);
-        nfce_.Numero = ProximaNFCe(numeracao);
+        nfce_.Numero = ProximaNFCe(numeracao, aguardando_);
         EsqueceAnteriores();
         GravaItens();
         GravaTaxas();

@@ -43,6 +43,9 @@ public:
 
     // The rows are to be sent later: written 'O' with their number kept.
     TRegistroNFCe& ParaEnviarDepois();
+    // Told, while the number draw waits on another terminal's, who holds it
+    // (ProximaNFCe).
+    TRegistroNFCe& AvisandoEspera(std::function<void(const std::string&)> aguardando);
 
     // Writes and commits the rows. An order that no longer exists, or that
     // has an NFC-e row already (whatever its status), is refused with the
@@ -82,6 +85,7 @@ private:
     Currency desconto_;
     TCartaoNFCe cartoes_;
     bool depois_ = false;       // to be sent later
+    std::function<void(const std::string&)> aguardando_;
 
     bool temTaxas_ = false;     // the order has a service charge or a couvert
     Currency taxas_;            // the two together

@@ -1,7 +1,5 @@
 #include "pos/nfce/uRotinasNFCe.h"
 
-#include <ibase.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,10 +10,12 @@
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
 #include "platform/Utf8.h"
+#include "platform/db/DbLockHolder.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/funcoes.h"
+#include "pos/core/uGravacaoAlheia.h"
 #include "pos/core/uGravacaoUnica.h"
 
 namespace {
@@ -27,10 +27,13 @@ constexpr const char* SqlProximaNFCe =
 
 // A terminal that meets another's draw waits for its commit (at most the
 // lock time-out) and gets an update conflict: the failed statement undid
-// itself, so it is run again after a short random pause, so that a terminal
-// drawing in quick succession cannot keep winning the row from another.
-constexpr int TentativasNumero = 30;
+// itself, so it is run again; after a short random pause when the other
+// draw is over, so that a terminal drawing in quick succession cannot keep
+// winning the row from another.
 constexpr int PausaMaximaMs = 20;
+// Each try waits this long on the row: between tries the cashier is told
+// who holds it.
+constexpr int EsperaPorTentativa = 5;  // seconds
 
 constexpr const char* SqlProduto =
     "select barras, ncm, cfop, nome, und, cest, csosn from produtos where codigo = :codigo";
@@ -49,10 +52,6 @@ constexpr const char* CodigoFidelidade = "14";  // tPag 19: programa de fidelida
 constexpr const char* CodigoOutros = "17";      // tPag 99: outros, with its description
 constexpr int FormaPontos = 0;                  // pagcaixa.forma of a payment with points
 constexpr int TipoDesconto = 1;                 // formapagto.tipo of a discount form
-
-bool ConflitoDeAtualizacao(const EDatabaseError& e) {
-    return e.GdsCode == isc_deadlock || e.GdsCode == isc_update_conflict;
-}
 
 void PausaAleatoria() {
     thread_local std::minstd_rand gerador{std::random_device{}()};
@@ -91,16 +90,37 @@ std::string NomeDaNFCe(int numero, int serie, int pedido) {
            std::to_string(pedido);
 }
 
-TNumeroNFCe ProximaNFCe(TDbTransaction& transacao) {
+TNumeroNFCe ProximaNFCe(TDbTransaction& transacao, const std::function<void(const std::string&)>& aguardando) {
+    if (!transacao.Active()) transacao.LockTimeout = EsperaPorTentativa;
     TDbQuery q(transacao.Connection(), &transacao);
     q.SetSQL(SqlProximaNFCe);
-    for (int tentativa = 1;; ++tentativa) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(EsperaMaximaNumeracao);
+    for (;;) {
+        const auto inicio = std::chrono::steady_clock::now();
         try {
             q.Open();
             break;
         } catch (const EDatabaseError& e) {
-            if (!ConflitoDeAtualizacao(e) || tentativa == TentativasNumero) throw;
-            PausaAleatoria();
+            if (!e.IsLockConflict()) throw;
+            const auto agora = std::chrono::steady_clock::now();
+            const dblock::THolder dono = dblock::HolderOf(transacao.Connection(), e.ConcurrentTransaction());
+            // Waited the whole try: held (by whom, when the server says).
+            const bool presa = dono.Running || agora - inicio >= std::chrono::seconds(EsperaPorTentativa) -
+                                                                    std::chrono::milliseconds(500);
+            // One more try would end past the bound.
+            const bool esgotada = agora + std::chrono::seconds(EsperaPorTentativa) > limite;
+            if (!presa && !esgotada) {
+                PausaAleatoria();
+                continue;
+            }
+            const std::string quem = "A numeração da NFC-e está presa por " + GravacaoDe(dono);
+            if (esgotada)
+                throw Exception(quem + " há " + std::to_string(EsperaMaximaNumeracao / 60) +
+                                " minutos: nenhuma NFC-e foi emitida. " + EsperaPelaGravacao() +
+                                " Depois, emita a NFC-e pela consulta do caixa.");
+            if (aguardando)
+                aguardando(quem + ". Aguardando que ela termine (no máximo " +
+                           std::to_string(EsperaMaximaNumeracao / 60) + " minutos)…");
         }
     }
     const TNumeroNFCe n = LeNumero(q);

@@ -5,6 +5,7 @@
 // payment code of an order (the callers ask for card brand and
 // authorisation when it is a card code). They run on the
 // transaction given.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +29,15 @@ std::string NomeDaNFCe(int numero, int serie, int pedido);
 // update that returns the new values, and commits (commit-retaining) at once:
 // the row is locked from the update to the commit, so two terminals never
 // draw the same number: one that meets another terminal's draw waits for
-// its commit and draws again.
-TNumeroNFCe ProximaNFCe(TDbTransaction& transacao);
+// its commit and draws again. A draw held longer (a terminal that went away
+// in the middle of its own, until the server drops its connection) is waited
+// for EsperaMaximaNumeracao at most, telling `aguardando` meanwhile, every
+// few seconds, who holds it (in Portuguese, the terminal by its address);
+// then it is refused with that. `transacao`, when not active, waits on locks
+// a few seconds at a time.
+inline constexpr int EsperaMaximaNumeracao = 120;  // seconds
+TNumeroNFCe ProximaNFCe(TDbTransaction& transacao,
+                        const std::function<void(const std::string&)>& aguardando = {});
 
 // The fields of a product that go into an NFC-e item.
 struct TDadosFiscaisProduto {

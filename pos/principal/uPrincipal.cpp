@@ -39,10 +39,11 @@
 #include "pos/core/funcoesSistema.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uFormularios.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uGuarda.h"
-#include "pos/core/uRespostaPerdida.h"
 #include "pos/core/uServidorRest.h"
 #include "pos/core/udm.h"
+#include "pos/nfce/uPedidosSemNFCe.h"
 #include "pos/principal/uLogin.h"
 #include "pos/principal/uMenuGerencial.h"
 #include "pos/rest/uServerComandas.h"
@@ -192,17 +193,21 @@ void TfPrincipal::MontaBarra() {
 }
 
 void TfPrincipal::MontaStatus() {
-    // The widths are the least each panel takes; a panel grows to its text,
-    // and the database's path takes what is left, shortened in the middle.
-    const int larguras[7] = {120, 160, 80, 80, 200, 200, 200};
+    // The widths are the least each panel takes; a panel grows to its text.
+    // The printer and the database's path are long: they share what is
+    // left, shortened in the middle (their ends name the file), and the
+    // short panels never give way (the register's state, the hint's key word).
+    const int larguras[7] = {120, 160, 80, 80, 200, 0, 0};
+    rotuloImpressora_ = new TRotuloElidido(this);
     rotuloBanco_ = new TRotuloElidido(this);
     for (int i = 0; i < 7; ++i) {
-        barStatus[i] = i == 6 ? rotuloBanco_ : new QLabel(this);
+        barStatus[i] = i == 5 ? rotuloImpressora_ : i == 6 ? rotuloBanco_ : new QLabel(this);
         barStatus[i]->setObjectName(QString("barStatus%1").arg(i));
         barStatus[i]->setMinimumWidth(larguras[i]);
         barStatus[i]->setFrameShape(QFrame::Panel);
         barStatus[i]->setFrameShadow(QFrame::Sunken);
-        statusBar()->addWidget(barStatus[i], i == 6 ? 1 : 0);
+        if (i < 5) barStatus[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        statusBar()->addWidget(barStatus[i], i >= 5 ? 1 : 0);
     }
     barStatus[0]->setText("PDV Vantora");
     barStatus[3]->setText(QString(" PDV: %1").arg(DM->rota.vTerminal, 4, 10, QChar('0')));
@@ -252,12 +257,13 @@ void TfPrincipal::AposLogin() {
     MostraCaixa();
     tmCaixa->start();
     barStatus[4]->setText(QString::fromStdString("Usuário: " + vusunome));
-    barStatus[5]->setText(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
+    rotuloImpressora_->DefineTexto(QString::fromStdString("Impressora: " + ImpressoraCaixa(DM->Banco)));
     rotuloBanco_->DefineTexto(QString::fromStdString(DM->rota.vserver + ":" + DM->rota.vporta + ":" + DM->rota.vbanco));
     if (vcaixaaberto != "S") {
         Dialogs().ShowMessage("Não existe caixa aberto!");
         return;
     }
+    AvisaPedidosSemNFCe();
     ExecutaComGuarda([this] { btnVendaRapidaClick(); });
     if (IniciaServidorRDWNaAbertura(*DM)) ExecutaComGuarda([this] { AtivaServidorRDW(); });
 }
@@ -320,6 +326,15 @@ void TfPrincipal::MostraCaixa() {
 void TfPrincipal::tmCaixaTimer() {
     if (fechando_ || DM->Banco.Lost()) return;
     ExecutaSemInsistir([this] { MostraCaixa(); });
+}
+
+// Paid orders of the open register left without an NFC-e (its data dialog
+// cancelled, or a terminal that went away between a payment and its issue),
+// told at the start and at the closing.
+void TfPrincipal::AvisaPedidosSemNFCe() {
+    if (DM->vMEI != "N") return;
+    const std::string aviso = AvisoPedidosSemNFCe(PedidosSemNFCe(DM->transacao, vncaixa));
+    if (!aviso.empty()) Dialogs().ShowTyped(MessageType::Warning, aviso);
 }
 
 void TfPrincipal::Iniciar() {
@@ -510,6 +525,7 @@ void TfPrincipal::FechaCaixa() {
         return;
     }
     vncaixa = *aberto;
+    AvisaPedidosSemNFCe();
     // The open lines are read once: the question names their sum, and
     // exactly these lines are written off.
     const std::vector<TLinhaAberta> linhas = LeLinhasAbertas();
@@ -545,10 +561,11 @@ void TfPrincipal::FechaSemPedidosAbertos() {
 
 void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     std::optional<std::string> perda;  // a lost connection, told with its reason
+    std::string motivo;                // why the closing was refused
     bool falhou = false;
     // A closing in doubt is told by the handler guard once the server
     // answers (the unit is given up here, unsettled).
-    TRespostaPerdida envio;
+    TGravacaoUnica envio;
     fechamento_->Envia(vncaixa);
     try {
         // Nothing is committed until the report is done: no click may reach
@@ -559,6 +576,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
         falhou = true;
         DM->qConfig.Close();
         perda = envio.Falhou(DM->transacao, e);
+        motivo = TextoDaFalha(e);
         RegistraFalha("fechamento do caixa", perda ? *perda : std::string(typeid(e).name()) + ": " + e.what());
     }
     if (!falhou)
@@ -569,7 +587,7 @@ void TfPrincipal::ConcluiFechamento(const std::function<void()>& passos) {
     else if (perda)
         ConfereFechamentoPerdido(*perda);
     else
-        ConfereFechamentoRecusado();
+        ConfereFechamentoRecusado(motivo);
 }
 
 void TfPrincipal::Fechado(const std::string& aviso) {
@@ -581,7 +599,7 @@ void TfPrincipal::Fechado(const std::string& aviso) {
 // The closing failed and was undone. Another terminal may have closed the
 // register while this one asked the cashier: that closing stays as it was
 // and is told, not shown as an error of this one.
-void TfPrincipal::ConfereFechamentoRecusado() {
+void TfPrincipal::ConfereFechamentoRecusado(const std::string& motivo) {
     TSituacaoFechamento situacao;
     try {
         situacao = fechamento_->Confere();
@@ -591,7 +609,7 @@ void TfPrincipal::ConfereFechamentoRecusado() {
     if (situacao.Qual != TSituacaoFechamento::TQual::Aberto)
         Fechado(situacao.Aviso);
     else
-        Dialogs().ShowMessage("Erro ao fechar o caixa!");
+        Dialogs().ShowMessage("Erro ao fechar o caixa: o caixa continua aberto.\r" + motivo);
 }
 
 // The connection broke during the closing and this closing was not stored

@@ -131,7 +131,9 @@ private:
     // also logged, and what the server holds of the register then).
     void ConcluiFechamento(const std::function<void()>& passos);
     void ConfereFechamentoPerdido(const std::string& falha);
-    void ConfereFechamentoRecusado();
+    void AvisaPedidosSemNFCe();
+    // `motivo`: the refusal as the cashier reads it (TextoDaFalha).
+    void ConfereFechamentoRecusado(const std::string& motivo);
     // Tells `aviso` and shows the register closed.
     void Fechado(const std::string& aviso);
     std::vector<TLinhaAberta> LeLinhasAbertas();
@@ -143,7 +145,8 @@ private:
     bool fechando_ = false;
     // The last closing sent.
     std::unique_ptr<TFechamentoEnviado> fechamento_;
-    TRotuloElidido* rotuloBanco_ = nullptr;  // status panel 6
+    TRotuloElidido* rotuloImpressora_ = nullptr;  // status panel 5
+    TRotuloElidido* rotuloBanco_ = nullptr;      // status panel 6
     std::map<std::string, std::unique_ptr<QWidget>> visoes_;
 };
 

@@ -8,8 +8,6 @@
 #include "platform/Exception.h"
 #include "platform/db/DbMemTable.h"
 
-using json = nlohmann::json;
-
 namespace {
 
 struct TLiberaCurl {
@@ -33,21 +31,21 @@ size_t Acumula(char* dados, size_t tamanho, size_t quantidade, void* destino) {
     return tamanho * quantidade;
 }
 
-json Corpo(const std::string& sql, const TParametrosFidelidade& params) {
-    json lista = json::array();
+nlohmann::json Corpo(const std::string& sql, const TParametrosFidelidade& params) {
+    nlohmann::json lista = nlohmann::json::array();
     for (const auto& p : params) {
         lista.push_back({{"nome", p.nome},
                          {"tipo", TClienteFidelidade::NomeDoTipo(p.valor.Type())},
-                         {"valor", p.valor.IsNull() ? json() : json(p.valor.AsString())}});
+                         {"valor", p.valor.IsNull() ? nlohmann::json() : nlohmann::json(p.valor.AsString())}});
     }
     return {{"sql", sql}, {"params", lista}};
 }
 
 // The server's error text of an answer; a refused login or a broken answer
 // gives a text of its own (never the credentials).
-std::string ErroDaResposta(long status, const std::string& corpo, json* resposta) {
+std::string ErroDaResposta(long status, const std::string& corpo, nlohmann::json* resposta) {
     if (status == 401) return "Servidor de fidelidade recusou o usuário";
-    json j = json::parse(corpo, nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(corpo, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("erro") || !j["erro"].is_string())
         return "Resposta inválida do servidor de fidelidade (HTTP " + std::to_string(status) + ")";
     std::string erro = j["erro"].get<std::string>();
@@ -56,15 +54,15 @@ std::string ErroDaResposta(long status, const std::string& corpo, json* resposta
     return erro;
 }
 
-TDbValue ValorDoJson(const json& v, TFieldType tipo, int escala) {
+TDbValue ValorDoJson(const nlohmann::json& v, TFieldType tipo, int escala) {
     if (v.is_null()) return TDbValue::Null(tipo, escala);
     const std::string texto = v.is_string() ? v.get<std::string>() : v.dump();
     return TDbValue(texto).ConvertTo(tipo, escala);
 }
 
-void PreencheTabela(const json& resposta, TDbMemTable& destino) {
-    const json& campos = resposta.at("campos");
-    const json& linhas = resposta.at("linhas");
+void PreencheTabela(const nlohmann::json& resposta, TDbMemTable& destino) {
+    const nlohmann::json& campos = resposta.at("campos");
+    const nlohmann::json& linhas = resposta.at("linhas");
     destino.Close();
     destino.ClearFieldDefs();
     std::vector<std::pair<TFieldType, int>> tipos;
@@ -140,12 +138,12 @@ void TClienteFidelidade::Consulta(const std::string& sql, const TParametrosFidel
     const std::string corpo = Corpo(sql, params).dump();
     const TResposta r = Requisicao("OpenQuery", &corpo);
     if (!r.falha.empty()) throw Exception(r.falha);
-    json resposta;
+    nlohmann::json resposta;
     const std::string erro = ErroDaResposta(r.status, r.corpo, &resposta);
     if (!erro.empty()) throw Exception(erro);
     try {
         PreencheTabela(resposta, destino);
-    } catch (const json::exception&) {
+    } catch (const nlohmann::json::exception&) {
         throw Exception("Resposta inválida do servidor de fidelidade");
     }
 }

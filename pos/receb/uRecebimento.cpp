@@ -574,12 +574,15 @@ bool TfRecebimento::AvisaFalha(const std::exception& e) {
 
 void TfRecebimento::GravaFechamento() {
     vCaixa = CaixaParaLancamento(DM->Banco, DM->transacao);
+    // The tab's lines are taken first: one that another terminal's payment
+    // still holds is refused by its lock (naming that terminal), not by the
+    // line's identity met in the closed order's lines it has not committed.
+    Passo("Processando: Atualizando ítens temporários...");
+    MarcaItens();
     Passo("Processando: Inserindo ítens do pedido...");
     GravaItens();
     Passo("Processando: Inserindo pedido...");
     GravaPedido();
-    Passo("Processando: Atualizando ítens temporários...");
-    MarcaItens();
     Passo("Processando: Registrando formas de pagamento...");
     GravaPagamentos();
     Passo("Processando: Apagando pedidos temporários...");

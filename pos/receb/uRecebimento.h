@@ -22,7 +22,7 @@
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/receb/uFormaPagto.h"
 
 class QCheckBox;
@@ -175,7 +175,7 @@ private:
     TRecebimentoPrincipal principal_;
     bool travado_ = false;  // this form's input lock is on
     // The close-out whose commit's answer was lost: the server may have stored it.
-    TRespostaPerdida fechamento_;
+    TGravacaoUnica fechamento_;
     // An attempt of this close-out was made (and failed, or it would have
     // closed the form): its number may have been taken since.
     bool tentado_ = false;

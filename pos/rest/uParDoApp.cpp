@@ -2,8 +2,10 @@
 
 #include <openssl/rand.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
@@ -45,7 +47,12 @@ TParDoApp TParDoApp::Garante(const std::string& arquivoRota, TOrigem& origem) {
     }
     TIniFile ini(arquivoRota);
     origem = ini.ReadString(Secao, "Senha", "").empty() ? TOrigem::Gerado : TOrigem::TrocouOFabrica;
-    const TParDoApp par{"garcons" + Aleatorio("23456789", 4), Aleatorio(Alfabeto, TamanhoDaSenha)};
+    TParDoApp par{"garcons" + Aleatorio("23456789", 4), ""};
+    // Drawn again in the rare case it mixes too few kinds of characters
+    // (about one in eleven lacks digits, which still passes) or repeats too
+    // many (about one in fifty).
+    do par.Senha = Aleatorio(Alfabeto, TamanhoDaSenha);
+    while (!par.Forte());
     try {
         // Closed to others before the password reaches it.
         ini.WriteString(Secao, "ParVisto", "N");
@@ -67,6 +74,23 @@ bool TParDoApp::Visto(const std::string& arquivoRota) {
 void TParDoApp::MarcaVisto(const std::string& arquivoRota) {
     TIniFile ini(arquivoRota);
     if (ini.ValueExists(Secao, "ParVisto")) ini.DeleteKey(Secao, "ParVisto");
+}
+
+double TParDoApp::Bits(const std::string& senha) {
+    bool minusculas = false, maiusculas = false, digitos = false, outros = false;
+    for (const unsigned char c : senha) {
+        if (c >= 'a' && c <= 'z') minusculas = true;
+        else if (c >= 'A' && c <= 'Z') maiusculas = true;
+        else if (c >= '0' && c <= '9') digitos = true;
+        else outros = true;
+    }
+    const int caracteres = 26 * minusculas + 26 * maiusculas + 10 * digitos + 33 * outros;
+    return caracteres == 0 ? 0 : static_cast<double>(senha.size()) * std::log2(caracteres);
+}
+
+bool TParDoApp::Forte() const {
+    const std::set<char> diferentes(Senha.begin(), Senha.end());
+    return Senha.size() >= TamanhoDaSenha && diferentes.size() >= DiferentesMinimos && Bits(Senha) >= BitsMinimos;
 }
 
 std::string TParDoApp::Basic() const { return CodificarBase64(Usuario + ":" + Senha); }

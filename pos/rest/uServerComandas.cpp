@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fiscal/base/FiscBase64.h"
 #include "platform/Exception.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/rest/uClienteFoiEmbora.h"
@@ -45,6 +46,22 @@ const TEventoRest* EventoDoCaminho(const std::string& caminho) {
     return TDMRestServer::Evento(resto.substr(0, barra), resto.substr(barra + 1));
 }
 
+// The Base64 text of an Authorization field of the Basic scheme (its name
+// case-insensitive) whose pair has a password ("usuario:senha" with a
+// password, written as Base64 writes it); nothing for any other field (none,
+// another scheme, text that is not Base64, no password), which guesses nothing.
+std::optional<std::string_view> ParComSenha(std::string_view autorizacao) {
+    constexpr std::string_view esquema = "Basic ";
+    if (autorizacao.size() < esquema.size() || strncasecmp(autorizacao.data(), esquema.data(), esquema.size()) != 0)
+        return std::nullopt;
+    const std::string_view texto = autorizacao.substr(esquema.size());
+    const std::optional<std::string> par = LerBase64(texto);
+    if (!par) return std::nullopt;
+    const size_t doisPontos = par->find(':');
+    if (doisPontos == std::string::npos || doisPontos + 1 == par->size()) return std::nullopt;
+    return texto;
+}
+
 // The account of the Basic pair among the passwords the server checks.
 constexpr const char* ContaDoApp = "usuário do app";
 
@@ -71,7 +88,16 @@ void TServerComandas::Start(int port) {
     rota_ = dm_.vcam + "rota.ini";
     terminal_ = dm_.rota.vTerminal;
     TParDoApp::TOrigem origem{};
-    credenciais_ = TParDoApp::Garante(rota_, origem).Basic();
+    const TParDoApp par = TParDoApp::Garante(rota_, origem);
+    credenciais_ = par.Basic();
+    parForte_ = par.Forte();
+    if (!parForte_)
+        RegistraFalha("Servidor REST",
+                      "usuário e senha do app dos garçons em " + rota_ +
+                          " [RDW] fracos: a senha tem menos de " + std::to_string(TParDoApp::TamanhoDaSenha) +
+                          " caracteres, repete caracteres ou mistura poucos tipos (minúsculas, maiúsculas, dígitos, "
+                          "outros), e as senhas erradas de muitos endereços fazem esperar também os aparelhos novos; "
+                          "para um par forte, apague [RDW] Senha e inicie o servidor REST de novo, que gera um");
     if (origem != TParDoApp::TOrigem::Guardado)
         RegistraFalha("Servidor REST",
                       std::string("usuário e senha do app dos garçons gerados para esta instalação em ") + rota_ +
@@ -119,41 +145,44 @@ void TServerComandas::Stop() {
     conexoes_.reset();
 }
 
-bool TServerComandas::Autorizado(const std::string& autorizacao) const {
-    constexpr std::string_view esquema = "Basic ";  // the scheme's name is case-insensitive
-    if (autorizacao.size() < esquema.size() || strncasecmp(autorizacao.c_str(), esquema.data(), esquema.size()) != 0)
-        return false;
-    // Base64 writes each pair one way only (padded, its last bits zero): the
-    // pair is compared as written, with nothing to decode.
-    return IguaisEmTempoConstante(std::string_view(autorizacao).substr(esquema.size()), credenciais_);
-}
-
 std::optional<TRespostaHttp> TServerComandas::RecusaCredenciais(const TCabecalhoHttp& cabecalho) const {
     const auto naoAutorizado = [] {
         TRespostaHttp recusa = TRespostaHttp::Texto(401, "Não autorizado");
         recusa.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServerComandas\", charset=\"UTF-8\"");
         return recusa;
     };
-    // A request without credentials guesses nothing; nor does one with the
-    // factory pair, which anyone who has the app knows: it is a phone still
-    // to be given the installation's pair.
-    if (cabecalho.Autorizacao.empty()) return naoAutorizado();
-    static const std::string fabrica = TParDoApp::BasicDeFabrica();
-    constexpr std::string_view esquema = "Basic ";
-    const std::string& autorizacao = cabecalho.Autorizacao;
-    if (autorizacao.size() == esquema.size() + fabrica.size() &&
-        strncasecmp(autorizacao.c_str(), esquema.data(), esquema.size()) == 0 &&
-        autorizacao.compare(esquema.size(), std::string::npos, fabrica) == 0) {
-        RegistraParDeFabrica(cabecalho.Endereco);
-        return naoAutorizado();
-    }
-    auto tentativa = tentativas_.Tenta(cabecalho.Endereco, ContaDoApp);
-    if (!tentativa) {
+    const auto espera = [](const TTentativasSenha::TTentativa& tentativa) {
         TRespostaHttp recusa = TRespostaHttp::Texto(429, TTentativasSenha::Recusa(tentativa.Espera()));
         recusa.Cabecalhos.emplace_back("Retry-After", std::to_string(tentativa.Espera().count()));
         return recusa;
+    };
+    // A request without a password guesses nothing: none is counted. Nor
+    // does one with the factory pair, which anyone who has the app knows: it
+    // is a phone still to be given the installation's pair.
+    const std::optional<std::string_view> par = ParComSenha(cabecalho.Autorizacao);
+    if (!par) return naoAutorizado();
+    static const std::string fabrica = TParDoApp::BasicDeFabrica();
+    if (*par == fabrica) {
+        RegistraParDeFabrica(cabecalho.Endereco);
+        return naoAutorizado();
     }
-    if (!Autorizado(cabecalho.Autorizacao)) {
+    // Base64 writes each pair one way only (padded, its last bits zero): the
+    // pair is compared as written.
+    if (parForte_) {
+        // Nobody guesses it at any rate: the right pair is served whatever
+        // its address or others sent before; a wrong one waits by its
+        // address's run alone.
+        if (IguaisEmTempoConstante(*par, credenciais_)) return std::nullopt;
+        auto tentativa = tentativas_.Tenta(cabecalho.Endereco, ContaDoApp, TTentativasSenha::TJulgamento::PorEndereco);
+        if (!tentativa) return espera(tentativa);
+        tentativa.Errada();
+        return naoAutorizado();
+    }
+    // A pair weaker than a generated one is judged as a person's password:
+    // an address that must wait is not checked at all.
+    auto tentativa = tentativas_.Tenta(cabecalho.Endereco, ContaDoApp);
+    if (!tentativa) return espera(tentativa);
+    if (!IguaisEmTempoConstante(*par, credenciais_)) {
         tentativa.Errada();
         return naoAutorizado();
     }

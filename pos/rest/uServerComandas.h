@@ -8,7 +8,8 @@
 // factory pair is refused with a 401 and one line of pdv.log per address),
 // slows down and then refuses for a while the clients that answer it or the
 // passwords the events check wrong, never the phones that answered right
-// (TTentativasSenha), refuses paths
+// (TTentativasSenha; the right pair, when as strong as a generated one, is
+// served from any address at any time), refuses paths
 // with "..", and hands the request to its event on a TDMRestServer made for
 // that request (with a connection of its own while it lasts, kept open
 // between requests) (paths: "/<event>" for DWEventos, "/eventos/<event>" for
@@ -100,9 +101,9 @@ private:
     TAdmissao Admite(const TCabecalhoHttp& cabecalho) const;
     // The credentials checked, with the wrong answers of the client's
     // address counted: nothing when they pass, or the refusal (401; 429 while
-    // the address must wait).
+    // the address must wait). A request without a password is refused
+    // uncounted.
     std::optional<TRespostaHttp> RecusaCredenciais(const TCabecalhoHttp& cabecalho) const;
-    bool Autorizado(const std::string& autorizacao) const;
     // The factory pair from `endereco`: one line of pdv.log for the address
     // (at most LinhasDeFabrica new addresses a minute; those left out are
     // counted in the next).
@@ -132,6 +133,7 @@ private:
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
     mutable TGravacoesSemResposta gravacoes_;  // kept across stops: a resend may follow a restart
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
+    bool parForte_ = false;  // as strong as a generated one (TParDoApp::Forte)
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
     std::chrono::seconds tempoDoApp_ = TempoDoAppPadrao;
     mutable TGarconsDosAparelhos garcons_;  // logged in from each phone, for the record of its writes

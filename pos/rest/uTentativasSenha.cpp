@@ -94,7 +94,8 @@ void TTentativasSenha::Errou(TErros& erros, int limite, TInstante agora) {
     erros.Libera = agora + (dobras >= 20 ? EsperaMaxima : std::min(EsperaMaxima, std::chrono::seconds(1LL << dobras)));
 }
 
-TTentativasSenha::TTentativa TTentativasSenha::Tenta(const std::string& endereco, const std::string& conta) {
+TTentativasSenha::TTentativa TTentativasSenha::Tenta(const std::string& endereco, const std::string& conta,
+                                                    TJulgamento julgamento) {
     std::string linha;
     std::chrono::seconds espera{0};
     {
@@ -103,16 +104,17 @@ TTentativasSenha::TTentativa TTentativasSenha::Tenta(const std::string& endereco
         const std::string chave = Chave(endereco, conta);
         TConta& daConta = DaConta(conta, agora);
         const bool conhecido = Conhecido(chave, agora);
+        TErros* naConta = julgamento == TJulgamento::PorConta && !conhecido ? &daConta.Todos : nullptr;
         TErros* doEndereco = DoEndereco(chave, agora);
         // Without a run of its own and no room for one, the address shares the others'.
         TErros* outros = !doEndereco && !conhecido && !CabeNovo(agora) ? &daConta.Outros : nullptr;
         TErros* proprio = outros ? outros : doEndereco;
         espera = Espera(proprio, ErrosPorEndereco, agora);
-        if (!conhecido) espera = std::max(espera, Espera(&daConta.Todos, ErrosPorConta, agora));
+        espera = std::max(espera, Espera(naConta, ErrosPorConta, agora));
         if (espera.count() == 0) {
             int pendentes = 0;
             for (const auto& [erros, qual] : {std::pair{doEndereco, NoEndereco}, std::pair{outros, NosOutros},
-                                              std::pair{conhecido ? nullptr : &daConta.Todos, NaConta}}) {
+                                              std::pair{naConta, NaConta}}) {
                 if (!erros) continue;
                 ++erros->Pendentes;
                 pendentes |= qual;

@@ -26,6 +26,10 @@
 // 10 after the waits of 1 s to 512 s, then one every 15 minutes (94 more in
 // the first day of a guess, 96 in each day after); a phone that answered
 // right waits for nobody (0 s).
+// That is for the passwords people choose. A password no one guesses at any
+// rate (the installation's generated pair) is judged by each address's run
+// alone (TJulgamento::PorEndereco): only the addresses that answer it wrong
+// wait, and what many addresses guess never makes another one wait.
 // A try that must wait is refused at once with the wait left, never held (no
 // thread sleeps on it). pdv.log gets at most one line a minute of what was
 // guessed (wrong answers and refusals, how many addresses, which accounts),
@@ -84,7 +88,14 @@ public:
         std::chrono::seconds espera_{0};
     };
 
-    TTentativa Tenta(const std::string& endereco, const std::string& conta);
+    // How the wrong answers to an account are judged.
+    enum class TJulgamento {
+        PorConta,     // a password a person chose: by the address's run and the account's
+        PorEndereco,  // a password no one guesses at any rate: by the address's run alone
+    };
+
+    TTentativa Tenta(const std::string& endereco, const std::string& conta,
+                     TJulgamento julgamento = TJulgamento::PorConta);
 
     // What a refused client is told.
     static std::string Recusa(std::chrono::seconds espera);

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/db/DbMemTable.h"
 #include "platform/db/DbQuery.h"
 #include "pos/core/uComandaAberta.h"
 #include "pos/core/uLancaVenda.h"
-#include "pos/core/uRespostaPerdida.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uFormulario.h"
 
 class QDialog;
@@ -134,6 +135,15 @@ protected:
     bool event(QEvent* evento) override;
 
 private:
+    // The tab typed is no client's: nothing goes to any tab.
+    class EComandaInexistente : public Exception {
+    public:
+        explicit EComandaInexistente(int cliente)
+            : Exception("A comanda " + std::to_string(cliente) +
+                        " não existe. Informe o número de uma comanda cadastrada (ou 0 para CONSUMIDOR); os itens "
+                        "continuam na tela.") {}
+    };
+
     void MontaTela();
     void DefineItens();
     void CarregaGrupos();
@@ -173,5 +183,5 @@ private:
     int proximoItem_ = 1;
     std::unique_ptr<TfPesqProdutos> pesqPropria_;  // when start-up made none
     // The last send whose answer was lost, while its lines are on screen.
-    TRespostaPerdida envio_;
+    TGravacaoUnica envio_;
 };

@@ -103,6 +103,20 @@ responde_sim() {
   espera_sumir "$1"
 }
 
+# A hurried double click on a Yes/No question's "Sim" ($3 = nao: on "Não"),
+# as a double tap on a touch screen gives it: the first click answers and
+# closes the question, the second press must reach nothing under it. The
+# buttons sit centred at the question's foot, "Sim" then "Não".
+duplo_na_pergunta() {
+  local w dx=-41 WINDOW X Y WIDTH HEIGHT SCREEN
+  w="$(espera_janela "$1")"
+  ativa "$w"
+  foto "$2"
+  [[ "${3:-sim}" == nao ]] && dx=42
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove --window "$w" $((WIDTH / 2 + dx)) $((HEIGHT - 25)) click --repeat 2 --delay 80 1
+  espera_sumir "$1"
+}
 
 # ---- the display -------------------------------------------------------------
 
@@ -202,7 +216,8 @@ responde_mensagem sem-caixa-aberto
 
 # Opens the register with 100,00 typed on its keypad (1, 0, 0); the quick sale
 # follows. $1 names the confirmation's screenshot, $2 (optional) a screenshot
-# of the typed float before confirming.
+# of the typed float before confirming; $3 = duplo answers with a double
+# click on "Sim".
 abre_caixa() {
   local w x y
   clica 1190 58
@@ -214,13 +229,20 @@ abre_caixa() {
   clica $((x + 90)) $((y + 475))
   [ -z "${2:-}" ] || foto "$2"
   clica $((x + 120)) $((y + 82))
-  responde_sim '^Caixa$' "$1"
+  if [[ "${3:-}" == duplo ]]; then
+    duplo_na_pergunta '^Caixa$' "$1"
+  else
+    responde_sim '^Caixa$' "$1"
+  fi
   espera_sumir '^Abertura de Caixa'
 }
 
-abre_caixa confirma-abertura abertura
+# Answered with a double click: the quick sale's tile that comes up under
+# "Sim" gets no press (the sale below holds only what is sold next).
+abre_caixa confirma-abertura abertura duplo
 espera_sumir '^Abertura de Caixa'
 confere "select count(*), max(suprimento) from caixa where sit = 'A';" "1 100.00"
+foto depois-do-duplo-clique-em-sim
 
 # Quick sale into tab 1: the tile CAIPIRINHA, then product 3 by its code.
 clica 120 118
@@ -338,6 +360,13 @@ espera_sumir '^Menu Gerencial'
 # Closing: the report goes to the cashier printer (the demo's prints into a
 # file beside the program) and to its file.
 clica 1190 58
+# The debit card's order went without its NFC-e (its data dialog cancelled
+# above): the closing tells it first, with where to issue it.
+w="$(espera_janela '^Aviso$')"
+ativa "$w"
+foto pedido-sem-nfce
+tecla Return
+espera_sumir '^Aviso$'
 responde_sim '^Fecha Caixa$' confirma-fechamento
 responde_mensagem caixa-fechado
 confere "select count(*) from caixa where sit = 'A';" "0"
@@ -405,10 +434,34 @@ reabre_com_venda_rapida() {
   responde_sim '^Fecha Caixa$' fecha-com-venda-rapida
   responde_mensagem caixa-fechado-de-novo
   confere "select count(*) from caixa where sit = 'A';" "0"
-  abre_caixa reabertura-com-venda-rapida
+  # A double click on "Sim" over the quick sale's tiles (f12_na_venda_rapida
+  # then finds only its own line in the tab).
+  abre_caixa reabertura-com-venda-rapida "" duplo
   foto botoes-apos-reabrir
-  # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela".
+  # "Mapa de Pedidos" answers: the map, with its "Ajuste da Tela". Twelve
+  # tabs of different sums on it, three rows of four tiles, the last one
+  # under the closing question's "Não".
+  local tab
+  for tab in {81..92}; do
+    sql "insert into pedidotemp (cliente, produto, quantidade, pessoas) values ($tab, 9, $((tab - 80)), 1);
+         commit;" > /dev/null
+  done
   clica 1073 58
+  # The closing (told the tabs still open) declined with a double click on
+  # "Não": the tile under it
+  # gets no press (the tab's lines on the right stay as they were, no window
+  # opens), the register stays open.
+  local linhas=820,108,537,445  # the lines of the tab chosen on the map
+  espera_parada "$linhas"
+  regiao "$linhas" "$trabalho/mapa-antes.png"
+  clica 1190 58
+  duplo_na_pergunta '^Fecha Caixa$' fecha-caixa-duplo-nao nao
+  espera_parada "$linhas"
+  regiao "$linhas" "$trabalho/mapa-depois.png"
+  foto mapa-depois-do-duplo-clique
+  cmp -s "$trabalho/mapa-antes.png" "$trabalho/mapa-depois.png" || falha "o duplo clique em Não escolheu uma comanda no mapa"
+  confere "select count(*) from caixa where sit = 'A';" "1"
+  sql "delete from pedidotemp where cliente between 81 and 92; commit;" > /dev/null
   clica 906 665  # Ajustes
   w="$(espera_janela '^Ajuste da Tela')"
   ativa "$w"
@@ -449,6 +502,8 @@ f12_na_venda_rapida() {
   espera_sumir '^Recebimento'
   responde_mensagem f12-comanda-continua-aberta
   confere "select count(*) from pedidotemp where produto = 3;" "1"
+  confere "select count(*) from pedidotemp where produto <> 3 and cliente in
+    (select cliente from pedidotemp where produto = 3);" "0"
 }
 
 # Paid in cash with 100,00 on the payment form on screen.

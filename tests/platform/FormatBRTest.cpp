@@ -86,6 +86,14 @@ TEST(FormatBR, ParsingIgnoresTheProcessLocale) {
     }
     EXPECT_THROW(FormatBR::ParaData("31/02/2024"), EConvertError);
     EXPECT_THROW(FormatBR::ParaData("  /  /"), EConvertError);
+    // A year of two digits is of this century; the rules of the date hold.
+    struct { const char* texto; TDateTime data; } anos[] = {
+        {"16/12/26", EncodeDate(2026, 12, 16)}, {"1/2/00", EncodeDate(2000, 2, 1)},
+        {"29/02/28", EncodeDate(2028, 2, 29)},  {"16/12/2026", EncodeDate(2026, 12, 16)},
+    };
+    for (auto a : anos) EXPECT_EQ(FormatBR::ParaData(a.texto), a.data) << a.texto;
+    for (const char* recusado : {"29/02/27", "31/04/26", "16/12/2", "16/12/026", "16/12/-26"})
+        EXPECT_THROW(FormatBR::ParaData(recusado), EConvertError) << recusado;
 }
 
 // Whole numbers are read as integers: every digit of a 64-bit number counts

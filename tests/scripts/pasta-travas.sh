@@ -4,9 +4,11 @@
 # its fb_init), left open to all, a plain file or a link at its name:
 # scripts/start-firebird (start and the `make run` step, manter),
 # scripts/create-db and scripts/upgrade-db each refuse it, saying why, and
-# none waits. Missing, it is made the firebird user's (0770) and the server
-# starts with it. A private Firebird root, lock path and port of the test's
-# own: the machine's server and its lock folder are never touched.
+# none waits. The server's pid folder open to all or a link: start-firebird
+# refuses it the same way. Missing, the lock folder is made the firebird
+# user's (0770) and the server starts with it. A private Firebird root,
+# lock path and port of the test's own: the machine's server and its lock
+# folder are never touched.
 set -uo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -101,6 +103,22 @@ echo "== um link no nome"
 as_nobody ln -s "$work/fb" "$lock"
 refused_by_all "link" "é um link"
 rm -f "$lock"
+
+echo "== a pasta dos arquivos de processo do servidor aberta a todos, ou um link"
+chmod 777 "$work/run"
+run bash "$ROOT/scripts/start-firebird" start
+check "pasta de processos aberta: recusada" test "$status" -ne 0
+check "pasta de processos aberta: diz por quê" contains "$out" "A pasta dos arquivos de processo do Firebird, $work/run, pode ser alterada por outros usuários (modo 777"
+check "pasta de processos aberta: nenhum servidor responde" bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null"
+chmod 755 "$work/run"
+mv "$work/run" "$work/run-de-verdade"
+ln -s "$work/publica" "$work/run"
+run bash "$ROOT/scripts/start-firebird" start
+check "pasta de processos um link: recusada" test "$status" -ne 0
+check "pasta de processos um link: diz por quê" contains "$out" "A pasta dos arquivos de processo do Firebird, $work/run, é um link"
+rm -f "$work/run"
+mv "$work/run-de-verdade" "$work/run"
+rm -rf "$lock"
 
 echo "== não existe: feita do usuário firebird, o servidor e o isql-fb a usam"
 limite="$PRAZO"

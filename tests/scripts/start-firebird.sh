@@ -9,6 +9,10 @@
 # server is given is kept where only root reads it (beside its configuration
 # and in the terminal's rota.ini), never the program's default, which the
 # server refuses to anyone (a plain user too) as it refuses no password.
+# Opened to the network, the script keeps its TCP settings in a file of
+# their own and applies them; back to local, the values from before return
+# and the file goes. The test runs in a network namespace of its own, whose
+# TCP settings are its own: the machine's are never touched.
 set -uo pipefail
 
 readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -21,6 +25,14 @@ if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/fbguard ] || [ ! -f "$SECURITY" ] ||
   echo "Teste pulado: precisa de root e do servidor Firebird 3 instalado."
   exit "$SKIP"
 fi
+if [ -z "${PDV_TESTE_REDE_PROPRIA:-}" ]; then
+  if ! unshare --net true 2>/dev/null; then
+    echo "Teste pulado: precisa de um namespace de rede próprio."
+    exit "$SKIP"
+  fi
+  exec env PDV_TESTE_REDE_PROPRIA=1 unshare --net -- bash "$0" "$@"
+fi
+ip link set lo up
 
 # In memory where there is a tmpfs: the security database is written with
 # forced writes at every password set, seconds each on a loaded disk.
@@ -67,7 +79,14 @@ free_port() {
 }
 free_port
 
-export PDV_FB_CONF="$fbroot/firebird.conf" PDV_FB_SECURITY_DB="$fbroot/security3.fdb" PDV_FB_RUN="$work/run" \
+# The namespace's TCP settings before any run (its kernel's defaults).
+declare -A tcp_before=()
+for key in tcp_keepalive_time tcp_keepalive_intvl tcp_keepalive_probes tcp_retries2; do
+  tcp_before[$key]="$(cat "/proc/sys/net/ipv4/$key")"
+done
+readonly SYSCTL_FILE="$work/sysctl.d/60-pdv-firebird.conf"
+
+export PDV_FB_SYSCTL="$SYSCTL_FILE" PDV_FB_CONF="$fbroot/firebird.conf" PDV_FB_SECURITY_DB="$fbroot/security3.fdb" PDV_FB_RUN="$work/run" \
   PDV_FB_LOCK="$work/lock" PDV_FB_PORT="$PORT" PDV_FB_SERVICE="" PDV_BIN="$work/bin"
 unset PDV_FB_PASSWORD
 
@@ -215,6 +234,30 @@ state() {
   check "aceita a senha em $host" login "$host" "$password"
 }
 
+# The TCP settings of the network mode: in the file, with the values from
+# before, and in force.
+tcp_network() {
+  local key value text
+  text="$(cat "$SYSCTL_FILE" 2>/dev/null)"
+  for key in tcp_keepalive_time=60 tcp_keepalive_intvl=10 tcp_keepalive_probes=5 tcp_retries2=8; do
+    value="${key#*=}"
+    key="${key%=*}"
+    check "$1: $key = $value no arquivo" contains $'\n'"$text"$'\n' $'\n'"net.ipv4.$key = $value"$'\n'
+    check "$1: o valor de antes de $key no arquivo" contains "$text" "# antes: net.ipv4.$key = ${tcp_before[$key]}"$'\n'
+    check "$1: $key = $value em vigor" test "$(cat "/proc/sys/net/ipv4/$key")" = "$value"
+  done
+  check "$1: o arquivo legível por todos, só o root escreve" test "$(stat -c '%U %a' "$SYSCTL_FILE")" = "root 644"
+}
+
+# Local: no file, the values from before in force.
+tcp_local() {
+  local key
+  check "$1: sem arquivo de ajustes de TCP" test ! -e "$SYSCTL_FILE"
+  for key in "${!tcp_before[@]}"; do
+    check "$1: $key como antes" test "$(cat "/proc/sys/net/ipv4/$key")" = "${tcp_before[$key]}"
+  done
+}
+
 echo "== sem root"
 out="$(setpriv --reuid=65534 --regid=65534 --clear-groups bash "$SCRIPT" 2>&1)"
 status=$?
@@ -244,6 +287,7 @@ check "de novo: já em execução" contains "$out" "já está em execução"
 check "de novo: sucesso" test "$status" -eq 0
 state 127.0.0.1 "$local"
 check "de novo: a mesma senha guardada" test "$(kept)" = "$local"
+tcp_local "local"
 
 # No password of the script's environment lives on in the server it started.
 server_env_clean() {
@@ -268,6 +312,7 @@ check "avisa do SERVIDOR deste terminal" contains "$out" "ponha SERVIDOR=127.0.0
 check "o bloco do rota.ini tem TERMINAL" contains "$out" "TERMINAL="
 check "a senha não aparece" lacks "$out" Senha-Rede-1
 kept_everywhere 127.0.0.2 Senha-Rede-1
+tcp_network "rede"
 
 echo "== rede 127.0.0.2 -> rede 127.0.0.3"
 mkdir -p "$work/bin/DADOS" && touch "$work/bin/DADOS/BAR.FDB"
@@ -278,6 +323,7 @@ state 127.0.0.3 Senha-Rede-1
 check "BANCO do rota.ini deste terminal" contains "$out" "BANCO=$work/bin/DADOS/BAR.FDB"
 check "BANCO que existe: sem aviso" lacks "$out" "ainda não existe"
 check "SERVIDOR confere: sem aviso" lacks "$out" "Atenção"
+tcp_network "rede de novo"
 
 echo "== rede com outra senha"
 PDV_FB_PASSWORD=Senha-Rede-2 run rede 127.0.0.3
@@ -360,6 +406,13 @@ state 127.0.0.3 Senha-Rede-3
 check "make run parado: a senha padrão continua recusada" refused 127.0.0.3 pondwrift
 check "make run parado: continua exigindo criptografia" wirecrypt Required
 check "make run parado: SENHA deste terminal aceita" lacks "$out" "Atenção"
+tcp_network "make run parado"
+# A server opened to the network by an earlier version: no file, the
+# system's values.
+rm "$SYSCTL_FILE"
+for key in "${!tcp_before[@]}"; do echo "${tcp_before[$key]}" >"/proc/sys/net/ipv4/$key"; done
+make_run
+tcp_network "make run num servidor aberto à rede sem o arquivo (de uma versão anterior)"
 
 echo "== rede -> local"
 printf '[CONEXAO]\r\nSERVIDOR=LOCALHOST\r\n' >"$work/bin/rota.ini"
@@ -370,6 +423,8 @@ state 127.0.0.1 Senha-Rede-3
 kept_everywhere 127.0.0.1 Senha-Rede-3
 check "WireCrypt local de volta" wirecrypt Enabled
 check "diz o que restaurou" contains "$out" "Modo local"
+tcp_local "de volta ao local"
+check "diz que os ajustes de TCP foram desfeitos" contains "$out" "Ajustes de TCP do modo rede desfeitos"
 check "a senha não aparece" lacks "$out" Senha-Rede-3
 
 echo "== SENHA posta no rota.ini como o programa a lê, o resto do arquivo como estava"

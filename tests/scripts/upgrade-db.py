@@ -759,13 +759,16 @@ MARGIN = 64 * MB  # what upgrade-db asks free beyond the database's size
 
 
 class Mount:
-    """A small tmpfs of its own: a disk that fills, runs out of inodes or turns read-only."""
+    """A small tmpfs of its own: a disk that fills, runs out of inodes or turns read-only. Its root is closed
+    to others' writes (0755) as a bar's data folder is (a tmpfs is made 1777 otherwise, which upgrade-db
+    refuses), and is the suite's server's user's, who makes databases in it."""
 
     def __init__(self, work, name, options):
         self.path = os.path.join(work, name)
         os.makedirs(self.path)
-        result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", self.path], capture_output=True,
-                                text=True)
+        owner = f",uid={SERVER_USER.pw_uid},gid={SERVER_USER.pw_gid}" if SERVER_USER else ""
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"{options},mode=0755{owner}", "tmpfs", self.path],
+                                capture_output=True, text=True)
         if result.returncode != 0:
             print(f"upgrade-db: sem tmpfs próprio ({result.stderr.strip()}): casos de disco não testados")
             sys.exit(77)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 
@@ -63,16 +64,30 @@ AparelhoNaRede::~AparelhoNaRede() {
     std::system(("ip netns del " + namespace_ + " >/dev/null 2>&1").c_str());
 }
 
-int AparelhoNaRede::Conecta(int porta) const {
-    // A socket belongs to the namespace of the thread that made it: a thread
-    // enters the phone's to make it.
-    int fd = -1;
+void AparelhoNaRede::NoAparelho(const std::function<void()>& f) const {
+    // A socket belongs to the namespace of the thread that made it.
+    std::exception_ptr erro;
     std::thread([&] {
         const int ns = open(("/var/run/netns/" + namespace_).c_str(), O_RDONLY | O_CLOEXEC);
-        if (ns < 0) return;
-        if (setns(ns, CLONE_NEWNET) == 0) fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        close(ns);
+        const bool dentro = ns >= 0 && setns(ns, CLONE_NEWNET) == 0;
+        if (ns >= 0) close(ns);
+        try {
+            if (!dentro) throw std::runtime_error("não entrou no namespace " + namespace_);
+            f();
+        } catch (...) {
+            erro = std::current_exception();
+        }
     }).join();
+    if (erro) std::rethrow_exception(erro);
+}
+
+int AparelhoNaRede::Conecta(int porta) const {
+    int fd = -1;
+    try {
+        NoAparelho([&] { fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); });
+    } catch (const std::runtime_error&) {
+        return -1;
+    }
     if (fd < 0) return -1;
     sockaddr_in destino{};
     destino.sin_family = AF_INET;

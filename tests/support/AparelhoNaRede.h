@@ -7,6 +7,7 @@
 // or RST on either side, as a waiter walking out of range; back up, what
 // each side retransmits passes again. Everything goes with the object. Needs
 // root (Possivel tells).
+#include <functional>
 #include <string>
 
 class AparelhoNaRede {
@@ -25,6 +26,11 @@ public:
     int Conecta(int porta) const;
     // The phone's address, as the server sees it.
     const std::string& Endereco() const { return endereco_; }
+    // This machine's address on the phone's link.
+    const std::string& Servidor() const { return servidor_; }
+    // Runs `f` on a thread inside the phone's namespace: the sockets it
+    // makes (a database connection's, say) are the phone's.
+    void NoAparelho(const std::function<void()>& f) const;
     // The phone's link goes down: nothing passes either way.
     void Cai();
     // It comes back.

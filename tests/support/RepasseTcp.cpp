@@ -28,7 +28,7 @@ constexpr char Calar = 1;
 
 }  // namespace
 
-RepasseTcp::RepasseTcp(int portaDestino) : destino_(portaDestino) {
+RepasseTcp::RepasseTcp(int portaDestino, std::string origem) : destino_(portaDestino), origem_(std::move(origem)) {
     const TEscutaTcp escuta = EscutaTcp();
     escuta_ = escuta.fd;
     porta_ = escuta.porta;
@@ -114,7 +114,7 @@ void RepasseTcp::Repassa() {
                 --recusaProximas_;
                 recusa = true;
             }
-            const int servidor = terminal >= 0 && !recusa ? ConectaTcp(destino_) : -1;
+            const int servidor = terminal >= 0 && !recusa ? ConectaTcp(destino_, origem_.c_str()) : -1;
             if (servidor >= 0)
                 pares.push_back({terminal, servidor});
             else if (terminal >= 0)

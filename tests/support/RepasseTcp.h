@@ -10,11 +10,14 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class RepasseTcp {
 public:
-    explicit RepasseTcp(int portaDestino);
+    // `origem`: the address (of 127.0.0.0/8) the server sees the relay's
+    // connections come from.
+    explicit RepasseTcp(int portaDestino, std::string origem = "127.0.0.1");
     ~RepasseTcp();
     RepasseTcp(const RepasseTcp&) = delete;
     RepasseTcp& operator=(const RepasseTcp&) = delete;
@@ -51,6 +54,7 @@ private:
     TAcao AcaoNaResposta();
 
     int destino_;
+    std::string origem_;
     int porta_ = 0;
     int escuta_ = -1;
     int aviso_[2] = {-1, -1};  // wakes the thread up to stop

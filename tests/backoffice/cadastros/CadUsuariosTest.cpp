@@ -36,6 +36,7 @@ TEST_F(CadUsuarios, NewUserPasswordIsStoredAsTheHashOfWhatWasTypedInCapitals) {
     f.acoes(1);
     EXPECT_EQ(f.focusWidget(), f.edtLOGIN);
     Digita(f.edtLOGIN, "bia");
+    EXPECT_EQ(f.edtSENHA->placeholderText(), "") << "a new user has no password to keep";
     Digita(f.edtSENHA, "abc");
     EXPECT_EQ(f.edtSENHA->echoMode(), QLineEdit::Password);
     f.acoes(4);
@@ -82,6 +83,7 @@ TEST_F(CadUsuarios, EditingKeepsThePasswordUnlessANewOneIsTyped) {
     f.FormShow();
     f.acoes(2);
     EXPECT_EQ(f.edtSENHA->text(), "") << "the stored hash is never shown";
+    EXPECT_EQ(f.edtSENHA->placeholderText(), "(mantém a senha atual)");
     Digita(f.edtLOGIN, "ANA PAULA");
     f.acoes(4);
     EXPECT_EQ(Senha("ANA PAULA"), antes);

@@ -3,7 +3,8 @@
 // and the search.
 #include "backoffice/cadastros/cadAcabamento.h"
 
-#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -278,28 +279,20 @@ TEST_F(CadastroBase, EscDuranteAEdicaoCancelaEPerguntaSeHouveAlteracao) {
     EXPECT_FALSE(f.isVisible());
 }
 
-// A double click on "Gravar" as the display sends it: press and release on
-// "Gravar", then the second press as a double click, and its release, on
-// whatever is under the pointer by then ("Incluir", in the same place). It
-// saves once and the form shows the saved record; a single click on
-// "Incluir" afterwards still starts a new one.
+// A double click on "Gravar" as the display sends it, to the window: press
+// and release on "Gravar", then the second press (a double click by its
+// time and place) on whatever is under the pointer by then ("Incluir", in
+// the same place). It saves once and the form shows the saved record; a
+// single click on "Incluir" afterwards still starts a new one.
 TEST_F(CadastroBase, DuploCliqueEmGravarGravaUmaVezEMostraORegistro) {
     TfcadAcabamento f(*dm_, nullptr);
     f.FormShow();
     ASSERT_NO_FATAL_FAILURE(MostraAtiva(f));
     f.acoes(1);
     Digita(f.dbedtDESCRICAO, "ao ponto");
-    const QPoint centro = f.advglwbtnbgravar->rect().center();
-    const QPoint tela = f.advglwbtnbgravar->mapToGlobal(centro);
-    QTest::mouseClick(f.advglwbtnbgravar, Qt::LeftButton, Qt::NoModifier, centro);
-    QWidget* sob = f.childAt(f.mapFromGlobal(tela));
-    ASSERT_NE(sob, nullptr);
-    EXPECT_EQ(sob, f.advglwbtnbincluir);  // the fault's condition: the same place
-    const QPointF local = sob->mapFromGlobal(QPointF(tela));
-    QMouseEvent duplo(QEvent::MouseButtonDblClick, local, QPointF(tela), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(sob, &duplo);
-    QMouseEvent solta(QEvent::MouseButtonRelease, local, QPointF(tela), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(sob, &solta);
+    const QPoint naJanela = f.advglwbtnbgravar->mapTo(&f, f.advglwbtnbgravar->rect().center());
+    EXPECT_EQ(f.advglwbtnbincluir->mapTo(&f, f.advglwbtnbincluir->rect().center()), naJanela);  // the same place
+    QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, Qt::NoModifier, naJanela);
 
     EXPECT_TRUE(dialogos_->Shown().empty()) << UltimoDialogo();
     EXPECT_EQ(Committed("select count(*) from acabamento"), "1");

@@ -107,7 +107,7 @@ TEST_F(CadConfiguracaoTest, SavingUntouchedChangesNeitherTheFileNorTheRow) {
     const auto linha = Linhas("select * from configuracao");
     form_->btnEditarClick();
     form_->advglwbtnbgravarClick();
-    EXPECT_EQ(UltimaMensagem(), "As configurações só terã efeito depois da reinicialização do sistema!");
+    EXPECT_EQ(UltimaMensagem(), "As configurações só terão efeito depois da reinicialização do sistema!");
     EXPECT_EQ(LeRota(), antes_);
     // Only flags never set read as "not ticked" and are stored so.
     const auto depois = Linhas("select * from configuracao");
@@ -167,7 +167,7 @@ TEST_F(CadConfiguracaoTest, SavingWritesTheRowColumnsAndTheTerminalKeysOnly) {
     form_->edtEmpresaFidelidade->setText("34");
     form_->cbFidelidade->click();
     form_->advglwbtnbgravarClick();
-    ASSERT_EQ(UltimaMensagem(), "As configurações só terã efeito depois da reinicialização do sistema!");
+    ASSERT_EQ(UltimaMensagem(), "As configurações só terão efeito depois da reinicialização do sistema!");
 
     EXPECT_EQ(Consulta("select empresa || '|' || cnpj || '|' || geral_serie || '|' || arq_dirnfe || '|' || smtphost "
                        "|| '|' || estoque || '|' || wsssl from configuracao"),
@@ -480,7 +480,7 @@ TEST_F(CadConfiguracaoTest, SavingKeepsWhatNobodyTypedAndReadsIntegersWhole) {
     Altera("edtFANTASIA", "BOA MESA");
     Altera("edtGERAL_NFCE", "2.147.483.647");
     form_->advglwbtnbgravarClick();
-    ASSERT_EQ(UltimaMensagem(), "As configurações só terã efeito depois da reinicialização do sistema!");
+    ASSERT_EQ(UltimaMensagem(), "As configurações só terão efeito depois da reinicialização do sistema!");
     EXPECT_EQ(Consulta("select servico || '|' || aliquota_simples || '|' || geral_nfce || '|' || fantasia "
                        "from configuracao"),
               "10.1250|3.9375|2147483647|BOA MESA");

@@ -248,6 +248,45 @@ TEST_F(Entrada, PesquisasEPrimeiraLista) {
     }
 }
 
+// Each list the search shows is measured again: after a first list of a
+// long supplier and small totals, a list of large totals shows every
+// number and date whole (no "120…"), and the supplier's column is back to
+// what its new rows need.
+TEST_F(Entrada, CadaListaMedeSuasColunas) {
+    GravaTodos({"insert into fornecedores (codigo, nome) values (3, 'COMERCIAL DE BEBIDAS E ALIMENTOS DO VALE DO PARAIBA LTDA')",
+                "insert into entrada (data, produto, quant, punit, nota, fornecedor) values (current_date, 30, 1, 1.2, 'P-1', 3)",
+                "insert into entrada (data, produto, quant, punit, nota, fornecedor) values "
+                "(current_date, 20, 1234.5, 987.65, 'G-1', 1)",
+                "update entrada set ptotal = quant * punit"});
+    TGradeDados& grade = *f_->dbgrd1;
+    const auto cortadas = [&grade] {
+        std::string cortes;
+        const TModeloDados& m = grade.Modelo();
+        for (int c = 0; c < m.columnCount(); ++c)
+            for (int l = 0; l < m.rowCount(); ++l)
+                if (grade.columnWidth(c) < grade.sizeHintForIndex(m.index(l, c)).width())
+                    cortes += m.Colunas()[static_cast<size_t>(c)].campo + " \"" + m.Texto(l, c) + "\" ";
+        return cortes;
+    };
+    const auto coluna = [&grade](const std::string& campo) {
+        const auto& colunas = grade.Modelo().Colunas();
+        for (size_t c = 0; c < colunas.size(); ++c)
+            if (colunas[c].campo == campo) return static_cast<int>(c);
+        return -1;
+    };
+    const int fornecedor = coluna("FORNECEDOR");
+    ASSERT_GE(fornecedor, 0);
+    Pesquisa(*f_, 2, "P-1");
+    ASSERT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
+    EXPECT_EQ(cortadas(), "");
+    const int largo = grade.columnWidth(fornecedor);
+    Pesquisa(*f_, 2, "G-1");
+    ASSERT_EQ(Total(*f_), "Total de Registros Encontrados = 1");
+    EXPECT_EQ(grade.Modelo().Texto(0, coluna("PTOTAL")), "1.219.253,93");
+    EXPECT_EQ(cortadas(), "");
+    EXPECT_LT(grade.columnWidth(fornecedor), largo);
+}
+
 // A date that is no date is refused with the reason; the list stays as it was.
 TEST_F(Entrada, DataInvalidaRecusada) {
     f_->acoes(1);

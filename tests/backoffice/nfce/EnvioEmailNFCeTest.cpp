@@ -215,7 +215,7 @@ TEST_F(EnvioEmailNFCeTest, TheAccountIsTypedOnTheSettingsForm) {
         config.advglwbtnbgravarClick();
         config.FormClose();
     }
-    ASSERT_EQ(Ultimo().text, "As configurações só terã efeito depois da reinicialização do sistema!");
+    ASSERT_EQ(Ultimo().text, "As configurações só terão efeito depois da reinicialização do sistema!");
     Linha(1, "A", Arquivo("um-nfe.xml"));
     Junta();
     tela_->EdtEmail->setText("escritorio@contabil.com.br");

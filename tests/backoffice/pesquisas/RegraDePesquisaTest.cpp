@@ -1,7 +1,9 @@
 // Every search by a typed text, through its own form on a real database,
 // finds what was meant by one rule: without regard to case or accents, the
-// text anywhere, "%", "_" and "\" searched as the characters they are, and
-// a quote or an attempt at SQL as plain text.
+// text anywhere, the blanks typed at either end left out, "%", "_" and "\"
+// searched as the characters they are, and a quote or an attempt at SQL as
+// plain text. A character the database cannot hold is told and leaves the
+// list as it was; the fiscal codes are found as they are printed.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -15,8 +17,11 @@
 #include "backoffice/cadastros/cadProdutos.h"
 #include "backoffice/estoque/cadEntrada.h"
 #include "backoffice/estoque/cons_produtos_entrada.h"
+#include "backoffice/pesquisas/uPesqCEST.h"
 #include "backoffice/pesquisas/uPesqCFOP.h"
+#include "backoffice/pesquisas/uPesqNCM.h"
 #include "backoffice/pesquisas/uPesqProdutosCombo.h"
+#include "platform/FormatBR.h"
 #include "pos/comum/uGradeDados.h"
 #include "pos/vendas/uPesqClientes.h"
 #include "pos/vendas/uPesqProdutos.h"
@@ -51,6 +56,9 @@ const struct {
     {"\\", {}},
     {"%%", {}},
     {"x' or '1'='1", {}},
+    {" jose", {Jose}},
+    {"conceicao  ", {Jose}},
+    {" \t100% ", {Suco}},
 };
 
 class RegraDePesquisa : public CadastroTeste {
@@ -157,12 +165,81 @@ TEST_F(RegraDePesquisa, CadaPesquisaAchaOQueFoiDigitadoEMaisNada) {
         {"produtos do combo por nome", pesquisaDaTabela(combo, 1, "NOME")},
         {"CFOP por descrição", pesquisaDaTabela(cfop, 1, "DESCRICAO")},
     };
-    for (const auto& p : pesquisas)
+    for (const auto& p : pesquisas) {
         for (const auto& c : Casos) {
             dialogos_->ClearShown();
             EXPECT_EQ(p.procura(c.digitado), c.achados) << p.pesquisa << ": " << c.digitado;
             EXPECT_EQ(UltimoDialogo(), "") << p.pesquisa << ": " << c.digitado;
         }
+        // A character of no shop's alphabet: told as such, the list kept.
+        for (const char* fora : {"łódź", "ő", "caf\xF0\x9F\x98\x80"}) {
+            p.procura("jose");
+            dialogos_->ClearShown();
+            EXPECT_EQ(p.procura(fora), TNomes{Jose}) << p.pesquisa << ": " << fora;
+            EXPECT_EQ(UltimoDialogo().rfind("A pesquisa tem um caractere que não pode ser pesquisado: \"", 0), 0u)
+                << p.pesquisa << ": " << fora << " -> " << UltimoDialogo();
+        }
+    }
+}
+
+// The fiscal lookups take a code as the invoices and the official tables
+// print it (dots, blanks) and a part of it: the codes that begin with it.
+TEST_F(RegraDePesquisa, CodigosFiscaisComoImpressosEPorPartes) {
+    GravaTodos({"delete from NCM", "delete from CEST",
+                "insert into NCM (codigo, ex, tipo, descricao) values ('22030000', 0, 0, 'CERVEJA')",
+                "insert into NCM (codigo, ex, tipo, descricao) values ('22011000', 0, 0, 'AGUA MINERAL')",
+                "insert into NCM (codigo, ex, tipo, descricao) values ('03061700', 0, 0, 'CAMARAO')",
+                "insert into CEST (cest, ncm, descricao) values ('0300400', '22011000', 'AGUA')",
+                "insert into CEST (cest, ncm, descricao) values ('0302100', '22030000', 'CERVEJA')"});
+    TfPesqCFOP cfop("");
+    TfPesqNCM ncm;
+    TfPesqCEST cest("");
+    const struct {
+        const char* lookup;
+        TfPesquisaTabela& f;
+        int opcao;
+        const char* campo;
+        const char* digitado;
+        TNomes achados;
+    } casos[] = {
+        {"CFOP", cfop, 0, "CFOP", "5.102", {"5102"}},
+        {"CFOP", cfop, 0, "CFOP", " 5102 ", {"5102"}},
+        {"CFOP", cfop, 0, "CFOP", "510", {"5101", "5102", "5103", "5104"}},
+        {"CFOP", cfop, 0, "CFOP", "6", {}},
+        {"NCM", ncm, 0, "CODIGO", "2203.00.00", {"22030000"}},
+        {"NCM", ncm, 0, "CODIGO", "2201", {"22011000"}},
+        {"NCM", ncm, 0, "CODIGO", "22", {"22030000", "22011000"}},
+        {"NCM", ncm, 0, "CODIGO", "0306.17.00", {"03061700"}},
+        {"NCM", ncm, 0, "CODIGO", "03.06", {"03061700"}},
+        {"NCM", ncm, 0, "CODIGO", "2204", {}},
+        {"CEST", cest, 0, "CEST", "03.004.00", {"0300400"}},
+        {"CEST", cest, 0, "CEST", "03.021", {"0302100"}},
+        {"CEST", cest, 0, "CEST", "03.0", {"0300400", "0302100"}},
+        {"CEST", cest, 0, "CEST", "004", {}},
+        {"CEST por NCM", cest, 1, "CEST", "2201.10.00", {"0300400"}},
+    };
+    for (const auto& c : casos) {
+        dialogos_->ClearShown();
+        c.f.SetOpcao(c.opcao);
+        c.f.edtValorPesquisa->setText(QString::fromUtf8(c.digitado));
+        c.f.btnlocalizarClick();
+        EXPECT_EQ(Coluna(*c.f.dbgrd1, c.campo), c.achados) << c.lookup << ": " << c.digitado;
+        EXPECT_EQ(UltimoDialogo(), "") << c.lookup << ": " << c.digitado;
+    }
+}
+
+// A date typed with a two-digit year is of this century: the entries of
+// today are found by either form of the date.
+TEST_F(RegraDePesquisa, DataComAnoDeDoisDigitos) {
+    TfcadEntrada entradas(*dm_, nullptr);
+    entradas.FormShow();
+    const std::string hoje = FormatBR::Data(Date());  // dd/mm/yyyy
+    for (const std::string& digitado : {hoje, hoje.substr(0, 6) + hoje.substr(8), " " + hoje + " "}) {
+        dialogos_->ClearShown();
+        Pesquisa(entradas, 1, digitado);
+        EXPECT_EQ(dm_->qentradas.RecordCount(), 4) << digitado;
+        EXPECT_EQ(UltimoDialogo(), "") << digitado;
+    }
 }
 
 // The CPF/CNPJ searches follow the same rule: "%" and "_" are no wildcards.

@@ -67,7 +67,27 @@ periodo() {
   fecha
 }
 
+# A two-digit year typed over the year of a period's first field (a double
+# click takes it whole): the year 25 is read as 2025 once Enter ends the
+# typing, where the field used to go back to the date it had without a word.
+# The screenshots show the field as typed and as read.
+data_de_dois_digitos() {
+  abre TfconsPerdas "Perdas"
+  local x y
+  read -r x y < <(ponto edataini)
+  xdotool mousemove $((x + 15)) "$y" click --repeat 2 --delay 80 1  # the year, taken whole
+  processado
+  xdotool type --delay 80 "25"
+  processado
+  foto data-digitada
+  xdotool key --clearmodifiers Return
+  processado
+  foto data-com-ano-de-dois-digitos
+  fecha
+}
+
 parte_periodos() {
+  data_de_dois_digitos
   periodo TfconsPerdas "Perdas" "LISTAGEM DAS PERDAS"
   periodo TfconsCancelamentos "Cancelamentos" "LISTAGEM DOS CANCELAMENTOS"
   periodo TfconsComGarcon "Comissão dos garçons" "COMISSÃO DOS GARÇONS"

@@ -145,22 +145,40 @@ TEST_F(Componente, GravarLeavesTheFilesBesideTheDocumentAlone) {
     EXPECT_EQ(LerArquivo(docs / "nota.xml"), std::string(CDeclaracaoXMLUTF8) + "<a>1</a>");
 }
 
+// What is saved is UTF-8 under one UTF-8 declaration, read by the text's
+// own declaration, whether it is well-formed or not.
 TEST_F(Componente, GravarContentRules) {
+    const std::string utf8 = CDeclaracaoXMLUTF8;
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
     struct {
         const char* caso;
         std::string conteudo;
-        bool ehUTF8;
         std::string gravado;
     } casos[] = {
-        {"marca removida", "<a>x<-><->y</a>", true, std::string(CDeclaracaoXMLUTF8) + "<a>xy</a>"},
-        {"UTF-8 declarado fica igual", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ç</a>", true,
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ç</a>"},
-        {"ISO-8859-1 recodificado uma vez", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE7</a>", false,
-         std::string(CDeclaracaoXMLUTF8) + "<a>ç</a>"},
-        {"UTF-8 sem declaração não é recodificado", "<a>ç</a>", false, std::string(CDeclaracaoXMLUTF8) + "<a>ç</a>"},
+        {"marca removida", "<a>x<-><->y</a>", utf8 + "<a>xy</a>"},
+        {"UTF-8 declarado fica igual", utf8 + "<a>ç</a>", utf8 + "<a>ç</a>"},
+        {"UTF-8 com BOM e declaração em minúsculas fica igual",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a>ç</a>",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><a>ç</a>"},
+        {"ISO-8859-1 com BOM e declaração em minúsculas", "\xEF\xBB\xBF<?xml version='1.0' encoding='iso-8859-1'?><a>\xE7</a>",
+         utf8 + "<a>ç</a>"},
+        {"ISO-8859-1 recodificado uma vez", latin1 + "<a>\xE7</a>", utf8 + "<a>ç</a>"},
+        {"ISO-8859-1 com os bytes 0x80 a 0x9F, que são do Latin-1 e não do Windows-1252", latin1 + "<a>\x80\x9F</a>",
+         utf8 + "<a>\xC2\x80\xC2\x9F</a>"},
+        {"ISO-8859-1 malformado, um nome cortado por 0xFF", latin1 + "<codig\xFF\xFFoCsc>ABC",
+         utf8 + "<codig\xC3\xBF\xC3\xBFoCsc>ABC"},
+        {"ISO-8859-1 com um atributo que nenhuma declaração tem: nada dela se perde",
+         "<?xml version=\"1.0\" codigoCsc=\"X\" encoding=\"ISO-8859-1\"?><a>\xE7</a>",
+         utf8 + "<?xml version=\"1.0\" codigoCsc=\"X\" encoding=\"ISO-8859-1\"?><a>ç</a>"},
+        {"UTF-8 sem declaração não é recodificado", "<a>ç</a>", utf8 + "<a>ç</a>"},
+        {"ISO-8859-1 com uma declaração que não é só declaração: nada dela se perde",
+         std::string("<?xml version=\"1.0\x00<b/>\" encoding=\"ISO-8859-1\"?><a>\xE7</a>", 56),
+         utf8 + std::string("<?xml version=\"1.0\x00<b/>\" encoding=\"ISO-8859-1\"?><a>ç</a>", 57)},
+        {"outra codificação declarada fica de fora", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>+AOc-</a>",
+         "[conteúdo omitido: 50 bytes que não formam um XML legível]"},
     };
     for (const auto& c : casos) {
-        ASSERT_TRUE(nfe_.Gravar("c.xml", c.conteudo, "", c.ehUTF8)) << c.caso;
+        ASSERT_TRUE(nfe_.Gravar("c.xml", c.conteudo)) << c.caso;
         EXPECT_EQ(LerArquivo(pasta_ / "docs" / "c.xml"), c.gravado) << c.caso;
     }
 }

@@ -2,6 +2,8 @@
 // new code, revocation, the refusals, and the codes kept out of saved files.
 #include "tests/fiscal/webservices/WebServicesFixture.h"
 
+#include "fiscal/base/FiscXmlUtil.h"
+#include "platform/Utf8.h"
 #include "tests/support/CodificacaoTeste.h"
 
 namespace webservices {
@@ -162,7 +164,14 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
         const char* nome;
         std::string corpo, erro;
     };
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
     const std::vector<Caso> casos{
+        // Not well-formed, the name cut by bytes that are letters of
+        // Latin-1 and no UTF-8 at all: a reader that skips them reads
+        // codigoCsc.
+        {"ISO-8859-1, a name cut by 0xFF",
+         latin1 + EnvelopeResposta(wsdl, resposta("<codig" + std::string(35, '\xFF') + "oCsc>" + kSegredo)),
+         "A resposta do webservice veio incompleta ou ilegível e foi recusada por inteiro."},
         {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" +
                       EnvelopeResposta(wsdl, resposta("<codigoCsc>" + kSegredo + "</codigoCsc>")),
          recusada + "declara a codificação UTF-7 (aceitas: UTF-8 e ISO-8859-1)."},
@@ -200,6 +209,33 @@ TEST_F(AdministrarCSC, AnAnswerThatCouldHideTheCodeIsRefusedAndTheCodeGoesNowher
             for (const std::string& linha : log) EXPECT_EQ(linha.find(segredo), std::string::npos) << linha;
         }
     }
+}
+
+// An answer in ISO-8859-1 is saved as it reads: in UTF-8 under one
+// declaration, its letters converted, its code masked, also where a letter
+// of Latin-1 stands between the letters of the code's name.
+TEST_F(AdministrarCSC, AnAnswerInLatin1IsSavedInUtf8WithItsCodeMasked) {
+    nfe->Configuracoes().WebServices().Salvar = true;
+    const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe";
+    const std::string corpo =
+        "<?xml version='1.0' encoding='iso-8859-1'?>" +
+        EnvelopeResposta(wsdl, RespostaConsulta("<dadosCsc><idCsc>000001</idCsc><codigoCsc>" + kSegredo +
+                                                "</codigoCsc><codig\xFFoCsc>" + kSegredo +
+                                                "</codig\xFFoCsc></dadosCsc>"));
+    autoridade->Programar(TAutoridadeFiscalTeste::AdministrarCSC,
+                          {TAutoridadeFiscalTeste::TModo::Corpo, 0, corpo});
+    ASSERT_TRUE(nfe->AdministrarCSC("11222333", ioConsultaCSC, 0, ""));
+    std::vector<fs::path> respostas;
+    for (const fs::path& arquivo : Arquivos(dir / "salvar", "-csc-soap.xml"))
+        if (arquivo.filename().string().find("-ped-") == std::string::npos) respostas.push_back(arquivo);
+    ASSERT_EQ(respostas.size(), 1u);
+    const std::string texto = LerArquivo(respostas[0]);
+    EXPECT_TRUE(texto.starts_with(CDeclaracaoXMLUTF8)) << texto;
+    EXPECT_EQ(texto.find("<?xml", 1), std::string::npos) << texto;
+    EXPECT_TRUE(utf8::IsValid(texto)) << texto;
+    EXPECT_NE(texto.find("<codig\xC3\xBFoCsc>********</codig\xC3\xBFoCsc>"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("<codigoCsc>********</codigoCsc>"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find(kSegredo), std::string::npos) << texto;
 }
 
 // The transport's trace writes the bodies with the codes masked as well.

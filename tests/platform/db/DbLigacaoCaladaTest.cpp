@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "platform/db/DbTransaction.h"
 #include "platform/db/DbUnitsInDoubt.h"
 #include "platform/db/EDatabaseError.h"
+#include "tests/support/AparelhoNaRede.h"
 #include "tests/support/NamespaceDeRede.h"
 #include "tests/support/RepasseTcp.h"
 #include "tests/support/ServidorFirebirdRede.h"
@@ -154,6 +156,42 @@ protected:
         return [] { LigaRede(false); };
     }
 
+    // A copy of this program as terminal A (run through `antes`, a command
+    // that runs another, when given), connected on `porta` in the middle of a
+    // save: its process, once it changed row 1; -1 when it did not.
+    pid_t IniciaTerminalA(int porta, const std::vector<std::string>& antes = {}) const {
+        int saida[2];
+        if (pipe(saida) != 0) return -1;
+        const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
+        const pid_t filho = fork();
+        if (filho == 0) {
+            dup2(saida[1], STDOUT_FILENO);
+            close(saida[0]);
+            setenv(VarTerminal, std::to_string(porta).c_str(), 1);
+            setenv("PDV_TESTE_BANCO", db_->Params().Database.c_str(), 1);
+            setenv("PDV_TESTE_SENHA", db_->Params().Password.c_str(), 1);
+            // Any test, so that the environment is set up: it never returns.
+            std::vector<std::string> comando = antes;
+            comando.insert(comando.end(), {programa, "--gtest_filter=DbLigacaoCalada.*"});
+            std::vector<char*> argv;
+            for (auto& parte : comando) argv.push_back(parte.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(saida[1]);
+        // What the copy writes, up to its word (gtest writes first).
+        std::string lido;
+        char letra = 0;
+        while (lido.find("gravando\n") == std::string::npos && read(saida[0], &letra, 1) == 1) lido += letra;
+        close(saida[0]);
+        if (lido.find("gravando\n") != std::string::npos) return filho;
+        ADD_FAILURE() << "the terminal did not start its save: " << lido;
+        kill(filho, SIGKILL);
+        waitpid(filho, nullptr, 0);
+        return -1;
+    }
+
     TempDir pasta_;
     std::unique_ptr<ServidorFirebirdRede> servidor_;
     std::unique_ptr<TempDatabase> db_;
@@ -264,27 +302,8 @@ TEST_F(DbLigacaoCalada, ATerminalSwitchedOffMidSaveHasItsConnectionEndedWhenStar
     vivo.Params.Port = db_->Params().Port;
     vivo.Connect();
 
-    int saida[2];
-    ASSERT_EQ(pipe(saida), 0);
-    const std::string programa = std::filesystem::read_symlink("/proc/self/exe");
-    const pid_t filho = fork();
-    if (filho == 0) {
-        dup2(saida[1], STDOUT_FILENO);
-        close(saida[0]);
-        setenv(VarTerminal, std::to_string(repasse_->Porta()).c_str(), 1);
-        setenv("PDV_TESTE_BANCO", db_->Params().Database.c_str(), 1);
-        setenv("PDV_TESTE_SENHA", db_->Params().Password.c_str(), 1);
-        // Any test, so that the environment is set up: it never returns.
-        execl(programa.c_str(), programa.c_str(), "--gtest_filter=DbLigacaoCalada.*", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(saida[1]);
-    // What the copy writes, up to its word (gtest writes first).
-    std::string lido;
-    char letra = 0;
-    while (lido.find("gravando\n") == std::string::npos && read(saida[0], &letra, 1) == 1) lido += letra;
-    close(saida[0]);
-    ASSERT_NE(lido.find("gravando\n"), std::string::npos) << "the terminal did not start its save: " << lido;
+    const pid_t filho = IniciaTerminalA(repasse_->Porta());
+    ASSERT_GT(filho, 0);
 
     // Its FIN reaches the relay, which passes nothing any more.
     repasse_->CalaAgora();
@@ -306,6 +325,133 @@ TEST_F(DbLigacaoCalada, ATerminalSwitchedOffMidSaveHasItsConnectionEndedWhenStar
     TDbQuery q(vivo);
     q.SetSQL("select count(*) from t");
     EXPECT_NO_THROW(q.Open()) << "the program still running kept its connection";
+}
+
+// A terminal killed in the middle of a save while its link is silent, and
+// started again with another address (a new lease from the network's DHCP):
+// the server sees its old connection come from an address this machine no
+// longer has, but the mark carries this boot of this machine and a process
+// that is gone. Its first connection ends it, and the row is free.
+TEST_F(DbLigacaoCalada, ATerminalStartedAgainWithAnotherAddressEndsItsOldConnection) {
+    if (!Prepara()) return;
+    RepasseTcp antes(std::stoi(db_->Params().Port), "127.0.0.3");
+    const pid_t filho = IniciaTerminalA(antes.Porta());
+    ASSERT_GT(filho, 0);
+    ASSERT_EQ(Valor("select count(*) from mon$attachments where mon$remote_address starting with '127.0.0.3/' and "
+                    "mon$remote_process containing '" +
+                    std::string(TerminalA) + "'"),
+              "1");
+    antes.CalaAgora();
+    kill(filho, SIGKILL);
+    waitpid(filho, nullptr, 0);
+    ASSERT_FALSE(OutroGrava(1)) << "the server still holds the row";
+
+    TDbConnection deNovo;
+    deNovo.Params = DoTerminal(TerminalA);  // from 127.0.0.1
+    deNovo.Connect();
+    EXPECT_TRUE(Espera([this] { return ConexoesDe(TerminalA) == 1; }));
+    EXPECT_TRUE(OutroGrava(1));
+    EXPECT_EQ(N(1), 1000) << "its save was not stored";
+}
+
+// A copy of the program with the same token, machine name and address, in
+// a namespace of processes of its own (a container with a copy of the
+// folder): its process numbers mean nothing here, so its live connection
+// is left alone by this terminal's start; its save goes on and commits.
+TEST_F(DbLigacaoCalada, ACopyInAnotherNamespaceOfProcessesIsLeftAlone) {
+    if (!Prepara()) return;
+    const pid_t copia =
+        IniciaTerminalA(std::stoi(db_->Params().Port), {"unshare", "--pid", "--fork", "--mount-proc", "--kill-child"});
+    ASSERT_GT(copia, 0);
+    TDbConnection c;
+    c.Params = DoTerminal(TerminalA);
+    c.Connect();
+    EXPECT_EQ(ConexoesDe(TerminalA), 2) << "the copy's connection stays";
+    EXPECT_FALSE(OutroGrava(1)) << "its save still holds the row";
+    kill(copia, SIGKILL);
+    waitpid(copia, nullptr, 0);
+    EXPECT_TRUE(Espera([this] { return ConexoesDe(TerminalA) == 1; })) << "closed with its program";
+}
+
+// A program told that its connection was lost ends, at its end, what the
+// server still holds of it (the link silent: the server heard nothing), as
+// soon as the server answers: the row is free without a start of the
+// terminal, while a connection of another program of the terminal stays.
+TEST_F(DbLigacaoCalada, AProgramEndingEndsTheConnectionsItLost) {
+    if (!Prepara()) return;
+    TDbConnection c;
+    c.Params = DoTerminal(TerminalA);
+    TDbTransaction t(c);
+    Muda(t, 1);
+    repasse_->CalaAgora();
+    LigaRede(false);
+    EXPECT_THROW(Muda(t, 2), EDbConnectionLost);
+    t.Rollback();
+    LigaRede(true);
+    ASSERT_FALSE(OutroGrava(1)) << "the server still holds the lost connection's row";
+    // Another program of the terminal, running (its back office, say),
+    // connects meanwhile: the connection is not its own, nor of a run that
+    // is over.
+    TDbConnection vivo;
+    vivo.Params = DoTerminal(TerminalA);
+    vivo.Params.Port = db_->Params().Port;
+    vivo.Connect();
+    ASSERT_EQ(ConexoesDe(TerminalA), 2);
+
+    c.EndLostConnections();
+    EXPECT_TRUE(Espera([this] { return ConexoesDe(TerminalA) == 1; }));
+    EXPECT_TRUE(OutroGrava(1));
+    EXPECT_TRUE(vivo.Connected());
+    TDbQuery q(vivo);
+    q.SetSQL("select count(*) from t");
+    EXPECT_NO_THROW(q.Open()) << "the program still running kept its connection";
+}
+
+// The system's TCP keepalive of this test's own network (the namespace's:
+// the machine's are untouched) set to `silencio` seconds of silence and
+// `sondas` probes `intervalo` seconds apart.
+void Keepalive(int silencio, int intervalo, int sondas) {
+    for (const auto& [chave, valor] : {std::pair{"tcp_keepalive_time", silencio},
+                                       std::pair{"tcp_keepalive_intvl", intervalo},
+                                       std::pair{"tcp_keepalive_probes", sondas}})
+        std::ofstream("/proc/sys/net/ipv4/" + std::string(chave)) << valor << "\n";
+}
+
+// A terminal cut off (its link down: nothing closed, nothing answered) in
+// the middle of a save, and never back: the server keeps its connection,
+// and the row its transaction holds, until the system's TCP gives it up.
+// Firebird turns the keepalive on for its connections, so the system's
+// keepalive settings bound the wait: scripts/start-firebird brings them to
+// a minute of silence and five probes on the server terminal; here the same
+// mechanism with seconds. Another terminal's change of the row goes through
+// within that time.
+TEST_F(DbLigacaoCalada, TheServerDropsATerminalCutOffWithinItsKeepalive) {
+    if (!NoNamespaceProprio("DbLigacaoCalada.TheServerDropsATerminalCutOffWithinItsKeepalive")) return;
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "precisa de root e de namespaces de rede";
+    constexpr int Silencio = 2, Intervalo = 1, Sondas = 3;
+    Keepalive(Silencio, Intervalo, Sondas);
+    AparelhoNaRede terminal(0);
+    ServidorFirebirdRede servidor(terminal.Servidor());
+    TempDatabase db(servidor.Acesso());
+    db.ExecuteAll({"create table t (id integer primary key, n integer)"});
+    db.ExecuteAll({"insert into t values (1, 0)"});
+    TDbConnection c;
+    c.Params = db.Params();
+    c.Params.ConnectTimeout = Tempo;
+    TDbTransaction t(c);
+    terminal.NoAparelho([&] { Muda(t, 1); });  // its connection is the terminal's
+    ASSERT_FALSE(db.TryExecute("update t set n = n + 1000 where id = 1")) << "the terminal's save holds the row";
+
+    terminal.Cai();
+    const auto corte = Relogio::now();
+    const auto limite = std::chrono::seconds(Silencio + Intervalo * Sondas) + Folga;
+    bool gravou = false;
+    while (!gravou && Relogio::now() - corte < limite) gravou = db.TryExecute("update t set n = n + 1000 where id = 1");
+    std::cout << "o servidor largou o terminal em "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - corte).count() << " ms\n";
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(db.Value("select n from t where id = 1", "0"), "1000") << "the terminal's save was not stored";
+    terminal.Volta();
 }
 
 // A database put back from a copy of its file keeps its creation stamp: a

@@ -105,6 +105,12 @@ protected:
         }));
     }
     bool Mostrou(DialogKind tipo, const std::string& texto) const { return Conta(tipo, texto) > 0; }
+    // The text of the first dialog of `tipo` that starts with `inicio`; empty when none.
+    std::string MostrouComeco(DialogKind tipo, const std::string& inicio) const {
+        for (const DialogRecord& r : dialogos_->Shown())
+            if (r.kind == tipo && r.text.starts_with(inicio)) return r.text;
+        return {};
+    }
 
     std::vector<std::filesystem::path> ArquivosDeCaixa() const {
         std::vector<std::filesystem::path> r;

@@ -164,7 +164,7 @@ TEST_F(FechamentoCortado, ALinkCutDuringTheClosingIsToldAsALostConnection) {
     ASSERT_EQ(dialogos_->Shown()[1].kind, DialogKind::Error) << dialogos_->Shown()[1].text;
     EXPECT_EQ(dialogos_->Shown()[1].text, "Erro ao fechar o caixa. O caixa continua aberto; tente de novo.\rConexão "
                                           "com o banco de dados perdida; tentando novamente…");
-    EXPECT_FALSE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
+    EXPECT_EQ(MostrouComeco(DialogKind::Message, "Erro ao fechar o caixa"), "");
     const std::string novo = Conteudo(ArquivoFalhas()).substr(log.size());
     EXPECT_NE(novo.find("fechamento do caixa"), std::string::npos) << novo;
     EXPECT_NE(novo.find("Conexão com o banco de dados perdida"), std::string::npos) << novo;
@@ -456,13 +456,81 @@ TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
     LinhasAbertas();
     std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
     Fecha(DialogResult::Yes);
-    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
+    EXPECT_NE(MostrouComeco(DialogKind::Message, "Erro ao fechar o caixa: o caixa continua aberto.\r"), "");
     EXPECT_FALSE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
     EXPECT_EQ(Numero("select count(*) from pedidotemp"), 3);
     EXPECT_EQ(Numero("select count(*) from perdas"), 0);
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
     EXPECT_EQ(principal_->vcaixaaberto, "S");
     EXPECT_TRUE(principal_->btnCaixa->isEnabled());
+}
+
+// Orders of the register paid with a form that issues an NFC-e and left
+// without one (its data dialog cancelled, or the terminal went away between
+// the payment's commit and the issue) are listed at the closing, with where to issue them; an order paid
+// in cash, and one whose NFC-e row exists (kept to be sent later), are not.
+TEST_F(FechamentoTeste, PaidOrdersLeftWithoutTheirNFCeAreToldAtTheClosing) {
+    Entra(1);
+    AbreCaixa(5);
+    dm_->vMEI = "N";
+    Executa("update formapagto set nfce = 'S' where codigo = 2");
+    // code, time, tab, amount
+    for (const char* pedido : {"7, '14:02:00', 1, 39.60", "8, '14:10:00', 2, 12", "9, '14:20:00', 3, 20",
+                               "10, '15:45:09', 4, 1250"})
+        Executa(std::string("insert into pedido (codigo, hora, cliente, apagar, caixa) values (") + pedido + ", 5)");
+    Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 39.60, 5, 7, 1)");
+    Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (1, 12, 5, 8, 1)");
+    Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 20, 5, 9, 1)");
+    Executa("insert into nfce (codigo, pedido, numero, status, adiada) values (900, 9, 31, 'O', 'S')");
+    Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (1, 250, 5, 10, 1)");
+    Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 1000, 5, 10, 1)");
+    Fecha(DialogResult::No);
+    EXPECT_EQ(Conta(DialogKind::Warning,
+                    "2 pedidos pagos deste caixa estão sem NFC-e:\r  pedido 7, comanda 1, R$ 39,60, pago às 14:02\r"
+                    "  pedido 10, comanda 4, R$ 1.250,00, pago às 15:45\rA emissão foi cancelada na tela de dados "
+                    "da NFC-e, ou o terminal que recebeu o pagamento foi desligado antes de emiti-la. Emita a NFC-e "
+                    "de cada um em Gerencial › Caixas: selecione o pedido e clique em \"Gerar NFCe\"."),
+              1);
+    EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
+    Executa("delete from nfce");
+}
+
+// Another terminal's booking on the register is in progress (a payment,
+// or a terminal switched off in the middle of one, held until the server
+// drops its connection), or another save holds the register's row: the
+// closing is refused, saying who holds it and what to do, in Portuguese;
+// the register stays open and closes once it is let go.
+TEST_F(FechamentoTeste, ARegisterHeldByAnotherTerminalsSaveIsRefusedNamingIt) {
+    const struct {
+        const char* caso;
+        const char* sql;  // the other terminal's save, left uncommitted
+        const char* oQue;
+    } casos[] = {
+        {"a booking", "execute procedure confere_caixa_aberto(5)", "o caixa"},
+        {"the register's row", "update caixa set suprimento = suprimento where codigo = 5", "o registro"},
+    };
+    Entra(1);
+    AbreCaixa(5);
+    for (const auto& c : casos) {
+        auto outra = db_->Connect();
+        auto segura = std::make_unique<TDbTransaction>(*outra);
+        TDbQuery q(*outra, segura.get());
+        q.SetSQL(c.sql);
+        q.ExecSQL();
+        dialogos_->ClearShown();
+        Fecha(DialogResult::Yes);
+        EXPECT_EQ(MostrouComeco(DialogKind::Message, "Erro ao fechar o caixa"),
+                  std::string("Erro ao fechar o caixa: o caixa continua aberto.\rNão foi possível gravar: ") + c.oQue +
+                      " está preso por uma gravação em andamento no computador do servidor. Espere essa gravação "
+                      "terminar e tente de novo; se aquele terminal foi desligado ou perdeu a rede, o servidor desfaz "
+                      "a gravação dele em cerca de 2 minutos. Nada foi gravado.")
+            << c.caso;
+        EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A") << c.caso;
+        EXPECT_EQ(principal_->vcaixaaberto, "S") << c.caso;
+    }
+    dialogos_->ClearShown();
+    Fecha(DialogResult::Yes);
+    EXPECT_TRUE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
 }
 
 // A register is never stored closed without its report file: when the
@@ -472,7 +540,7 @@ TEST_F(FechamentoTeste, FailedReportWithoutOpenLinesLeavesTheRegisterOpen) {
     AbreCaixa(5);
     std::ofstream(pasta_ + "Caixas") << "a file where the folder should be";
     Fecha(DialogResult::Yes);
-    EXPECT_TRUE(Mostrou(DialogKind::Message, "Erro ao fechar o caixa!"));
+    EXPECT_NE(MostrouComeco(DialogKind::Message, "Erro ao fechar o caixa: o caixa continua aberto.\r"), "");
     EXPECT_FALSE(Mostrou(DialogKind::Message, "Caixa Fechado com sucesso!"));
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
     EXPECT_EQ(principal_->vcaixaaberto, "S");

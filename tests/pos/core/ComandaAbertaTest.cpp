@@ -12,8 +12,8 @@
 #include "platform/FormatBR.h"
 #include "platform/db/EDatabaseError.h"
 #include "pos/core/uComandaAberta.h"
+#include "pos/core/uGravacaoUnica.h"
 #include "pos/core/uLancaVenda.h"
-#include "pos/core/uRespostaPerdida.h"
 #include "tests/support/pos/udmFixture.h"
 
 class ComandaAberta : public ModuloDados {
@@ -226,7 +226,7 @@ TEST_F(ComandaAberta, ASaleBookedAgainAfterALostAnswerFindsItsDeletedSale) {
     const TDestinoLinha destino{5, 0, 1, 1};
     std::vector<TLinhaVenda> linhas{{1, "CHOPE", 1, Currency(2), "", Currency(), "l1", ",5,", false},
                                     {2, "CHOPE", 1, Currency(1), "", Currency(), "l2", ",5,", false}};
-    TRespostaPerdida envio;
+    TGravacaoUnica envio;
     const TVendaLancada primeira = LancaVenda(*comanda_, linhas, destino, envio);
     EXPECT_EQ(primeira.Novas.size(), 2u);
     EXPECT_TRUE(primeira.JaGravadas.empty());

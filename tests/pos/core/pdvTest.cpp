@@ -69,10 +69,11 @@ TEST(pdv, SecondCopyIsRefusedWithoutTouchingTheDatabase) {
 }
 
 // The server lies beyond a network that drops every packet (connects hang):
-// with the default settings the program tells it at start within
-// TEMPO_CONEXAO plus 2 s and, the message answered, ends within 2 s; nothing
-// of the attempt it gave up holds its exit for the system's two minutes of
-// retries. Run in a network namespace of its own (root).
+// with the default settings the program tries four times (three more, 2 s
+// apart, on its own), tells it at start within those four TEMPO_CONEXAO and
+// three pauses plus a few seconds and, the message answered, ends within
+// 2 s; nothing of the attempt it gave up holds its exit for the system's two
+// minutes of retries. Run in a network namespace of its own (root).
 TEST(pdv, StartUpTimeOutEndsTheProgramRightAfterTheMessage) {
     const std::string programa = PDV_BINARY_DIR "/bin/pdv";
     if (!std::filesystem::exists(programa)) GTEST_SKIP() << "the program is not built: " << programa;
@@ -108,7 +109,7 @@ TEST(pdv, StartUpTimeOutEndsTheProgramRightAfterTheMessage) {
     ASSERT_NE(dito, steady_clock::time_point{}) << "no message";
     EXPECT_NE(linhas.find("O servidor 10.77.0.2:3050 não respondeu em 5 s."), std::string::npos) << linhas;
     EXPECT_EQ(linhas.find("segredo-do-bar"), std::string::npos);
-    EXPECT_LT(dito - inicio, std::chrono::seconds(5 + 2)) << "the message came late";
+    EXPECT_LT(dito - inicio, std::chrono::seconds(4 * 5 + 3 * 2 + 4)) << "the message came late";
     EXPECT_LT(fim - dito, std::chrono::seconds(2)) << "the program took long to end after the message";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
 }

@@ -21,9 +21,11 @@
 
 #include "platform/Exception.h"
 #include "platform/db/DbEspera.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/core/uChavesUnicas.h"
+#include "pos/core/uGravacaoAlheia.h"
 #include "tests/support/pos/udmFixture.h"
 #include "tests/support/qt/TeclasDoSistema.h"
 
@@ -108,6 +110,44 @@ TEST_F(GuardaTest, EveryExceptionRollsBackAndIsShownInPortuguese) {
         q.Open();
         EXPECT_EQ(q.Fields(0).AsInteger(), 0) << c.caso;
     }
+}
+
+// A record held by a save in progress on another connection (a terminal
+// switched off in the middle of it holds it until the server drops its
+// connection): the refusal says who holds it and what to do, never
+// Firebird's "deadlock" nor that something was stored.
+TEST_F(GuardaTest, RegistroPresoPorOutraGravacaoDizQuemSeguraEOQueFazer) {
+    Executa("insert into acabamento (codigo, descricao) values (903, 'PRESO')");
+    dm_->transacao.CommitRetaining();
+    auto outra = db_->Connect();
+    TDbTransaction segura(*outra);
+    TDbQuery q(*outra, &segura);
+    q.SetSQL("update acabamento set descricao = 'OUTRO' where codigo = 903");
+    q.ExecSQL();
+    ExecutaComGuarda([&] { Executa("update acabamento set descricao = 'ESTE' where codigo = 903"); });
+    ASSERT_EQ(dialogos_->Shown().size(), 1u);
+    EXPECT_EQ(dialogos_->Shown()[0].text,
+              "Não foi possível gravar: o registro está preso por uma gravação em andamento no computador do "
+              "servidor. Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a "
+              "rede, o servidor desfaz a gravação dele em cerca de 2 minutos. Nada foi gravado.");
+    segura.Rollback();
+}
+
+// The holder of a save as the cashier reads it: a terminal by its address,
+// the server's own machine by name, one the server no longer runs without
+// an address.
+TEST(GravacaoAlheia, QuemSeguraPeloEndereco) {
+    const struct {
+        dblock::THolder dono;
+        const char* texto;
+    } casos[] = {
+        {{true, "10.0.0.5"}, "uma gravação em andamento no terminal 10.0.0.5"},
+        {{true, "fe80::1"}, "uma gravação em andamento no terminal fe80::1"},
+        {{true, "127.0.0.1"}, "uma gravação em andamento no computador do servidor"},
+        {{true, ""}, "uma gravação em andamento no computador do servidor"},
+        {{false, ""}, "uma gravação em andamento em outro terminal"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(GravacaoDe(c.dono), c.texto) << c.dono.Address;
 }
 
 // A value repeated in any key of the database is told by what repeats: the

@@ -21,6 +21,7 @@
 #include "fiscal/base/FiscDFeUtil.h"
 #include "fiscal/base/FiscDataHora.h"
 #include "fiscal/services/FiscNFe.h"
+#include "fiscal/services/FiscNFeWebServices.h"
 #include "fiscal/ssl/FiscDFeSSL.h"
 #include "platform/ArquivoAtomico.h"
 #include "platform/db/DbQuery.h"
@@ -695,6 +696,79 @@ TEST_F(EmissaoNFCeTest, TheClockIsToldOnlyByAnAnswersMomentThatCanBeSo) {
         ConsultaNFCePendentes();
         EXPECT_EQ(Consulta("select count(*) from nfce where pedido = " + std::to_string(pedido)), "0");
         ++pedido;
+    }
+}
+
+// This terminal's clock right, the authority's answers dated as each case
+// says (minutes off the right time): every answer read is judged, an
+// authorisation and the status service's answer as well as a refusal, so a
+// refusal dated an hour ahead is confirmed only by the answer read just
+// before it, and only when that one was read minutes before. A balanced
+// authority with one node's clock an hour ahead gives the cases of hours.
+TEST_F(EmissaoNFCeTest, OnlyTheAnswerReadJustBeforeAndRecentlyConfirmsTheClock) {
+    const TDateTime inicio = EncodeDateTime(2026, 12, 15, 12, 0, 0);
+    const auto as = [&inicio](int minutos) { return TDateTime(inicio.Value() + minutos / 1440.0); };
+    const std::string recusa = "Rejeição: Falha no Schema XML da NFe";
+    const auto estranha = [&](int minutos) {
+        return recusa + ". Resposta da SEFAZ com data estranha (" + FormatarDataHora(as(minutos)) +
+               " -03:00): não acerte o relógio por ela.";
+    };
+    const auto atrasado = [&](int minutos) {
+        return recusa + ". Relógio deste terminal " + std::to_string(minutos) +
+               " min atrasado em relação ao da SEFAZ, que conta o prazo: acerte-o.";
+    };
+    enum TResposta { Recusa, Autorizacao, Status };
+    struct TPasso {
+        int minuto;        // on this terminal's clock, from the start
+        TResposta resposta;
+        int adiantada;     // minutes the answer's dhRecbto is ahead of the right time
+        std::string aviso; // of a refusal: what the cashier reads
+    };
+    const struct {
+        const char* caso;
+        std::vector<TPasso> passos;
+    } casos[] = {
+        {"autorizadas certas entre as recusas",
+         {{0, Recusa, 60, estranha(60)}, {1, Autorizacao, 0, ""}, {2, Autorizacao, 0, ""}, {3, Autorizacao, 0, ""},
+          {4, Autorizacao, 0, ""}, {5, Autorizacao, 0, ""}, {180, Recusa, 61, estranha(241)}}},
+        {"três horas sem resposta entre as recusas", {{0, Recusa, 60, estranha(60)}, {180, Recusa, 61, estranha(241)}}},
+        {"uma resposta lida há onze minutos", {{0, Recusa, 60, estranha(60)}, {11, Recusa, 61, estranha(72)}}},
+        {"minutos entre as recusas", {{0, Recusa, 60, estranha(60)}, {3, Recusa, 61, atrasado(61)}}},
+        {"uma autorização datada como elas entre as recusas",
+         {{0, Recusa, 60, estranha(60)}, {2, Autorizacao, 60, ""}, {4, Recusa, 61, atrasado(61)}}},
+        {"o status do serviço certo entre as recusas",
+         {{0, Recusa, 60, estranha(60)}, {1, Status, 0, ""}, {2, Recusa, 61, estranha(63)}}},
+        {"o status do serviço datado como elas",
+         {{0, Status, 60, ""}, {2, Recusa, 61, atrasado(61)}}},
+    };
+    int pedido = 200;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        DM->NFCe.RelogioAutoridade() = TRelogioAutoridade();
+        for (const TPasso& p : c.passos) {
+            SCOPED_TRACE(p.minuto);
+            FixaRelogio(as(p.minuto));
+            autoridade_->FormaDaResposta = [dh = DataHoraParaISO(as(p.minuto + p.adiantada)) + "-03:00"](
+                                               const std::string& corpo) {
+                const size_t d = corpo.find("<dhRecbto>");
+                if (d == std::string::npos) return corpo;
+                return corpo.substr(0, d + 10) + dh + corpo.substr(corpo.find("</dhRecbto>", d));
+            };
+            dialogos_->ClearShown();
+            if (p.resposta == Status) {
+                std::string erro;
+                ASSERT_TRUE(ConfiguraNFCe(erro)) << erro;
+                EXPECT_TRUE(DM->NFCe.WebServices().StatusServico.Executar());
+            } else {
+                PedidoCartaoEDinheiro(++pedido);
+                if (p.resposta == Recusa)
+                    autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Rejeitar, 225, recusa});
+                EXPECT_EQ(Emite(pedido), p.resposta == Autorizacao);
+                EXPECT_EQ(Mensagens(), p.aviso.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{p.aviso});
+            }
+            autoridade_->FormaDaResposta = nullptr;
+        }
     }
 }
 

@@ -2,9 +2,14 @@
 // through the Firebird server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,6 +41,13 @@ protected:
         q.SetSQL(sql);
         q.ExecSQL();
         t.Commit();
+    }
+    // Another terminal in the middle of its draw: the counters advanced on
+    // `t`, not committed.
+    static void SorteiaSemConfirmar(TDbConnection& c, TDbTransaction& t) {
+        TDbQuery q(c, &t);
+        q.SetSQL("update configuracao set geral_nfce = geral_nfce + 1, geral_lote = geral_lote + 1");
+        q.ExecSQL();
     }
     // The counters as another terminal sees them: "number|batch".
     static std::string Contadores() {
@@ -82,9 +94,7 @@ TEST_F(ProximaNFCeTest, WithoutTheSettingsRowNoNumberIsDrawn) {
 TEST_F(ProximaNFCeTest, ADrawThatMeetsAnotherTerminalsWaitsAndDrawsAfterIt) {
     auto b = db_->Connect();
     TDbTransaction tb(*b);
-    TDbQuery qb(*b, &tb);
-    qb.SetSQL("update configuracao set geral_nfce = geral_nfce + 1, geral_lote = geral_lote + 1");
-    qb.ExecSQL();
+    SorteiaSemConfirmar(*b, tb);
     std::thread confirma([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         tb.Commit();
@@ -97,6 +107,82 @@ TEST_F(ProximaNFCeTest, ADrawThatMeetsAnotherTerminalsWaitsAndDrawsAfterIt) {
     EXPECT_EQ(n.Numero, 102);
     EXPECT_EQ(n.Lote, 22);
     EXPECT_EQ(Contadores(), "102|22");
+}
+
+// Terminal B is in the middle of its draw (its update not committed) and
+// stays there, as a terminal switched off inside it stays until the server
+// drops its connection. A is told, while it waits, in Portuguese and
+// naming B's machine (here the server's own, 127.0.0.1), who holds the
+// numbering; B's connection ended, A draws the next number at once.
+TEST_F(ProximaNFCeTest, ADrawHeldByAnotherTerminalIsToldAndGoesThroughWhenTheHolderIsGone) {
+    auto b = db_->Connect();
+    TDbTransaction tb(*b);
+    SorteiaSemConfirmar(*b, tb);
+
+    std::mutex m;
+    std::condition_variable avisou;
+    std::vector<std::string> avisos;
+    TNumeroNFCe n;
+    std::string erro;
+    auto a = db_->Connect();
+    std::thread terminal([&] {
+        TDbTransaction ta(*a);
+        try {
+            n = ProximaNFCe(ta, [&](const std::string& texto) {
+                std::lock_guard l(m);
+                avisos.push_back(texto);
+                avisou.notify_one();
+            });
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+    });
+    {
+        std::unique_lock l(m);
+        avisou.wait(l, [&] { return !avisos.empty(); });
+    }
+    const auto fim = std::chrono::steady_clock::now();
+    b->Disconnect();  // the server undoes B's draw
+    terminal.join();
+    const auto depois = std::chrono::steady_clock::now() - fim;
+
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(n.Numero, 101);
+    EXPECT_EQ(Contadores(), "101|21");
+    EXPECT_EQ(avisos.front(), "A numeração da NFC-e está presa por uma gravação em andamento no computador do "
+                              "servidor. Aguardando que ela termine (no máximo 2 minutos)…");
+    EXPECT_LT(depois, std::chrono::seconds(5)) << "the draw waited on after the holder was gone";
+}
+
+// B never lets go: A gives up within the bound, told in Portuguese who
+// holds the numbering and what to do; nothing of Firebird's own text.
+TEST_F(ProximaNFCeTest, ADrawHeldLongerThanTheBoundIsRefusedInPortugueseWithinIt) {
+    auto b = db_->Connect();
+    TDbTransaction tb(*b);
+    SorteiaSemConfirmar(*b, tb);
+    auto a = db_->Connect();
+    TDbTransaction ta(*a);
+    int avisos = 0;
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        ProximaNFCe(ta, [&](const std::string&) { ++avisos; });
+        ADD_FAILURE() << "drawn under another terminal's draw";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "A numeração da NFC-e está presa por uma gravação em andamento no computador do servidor há 2 "
+                  "minutos: nenhuma NFC-e foi emitida. Espere essa gravação terminar e tente de novo; se aquele "
+                  "terminal foi desligado ou perdeu a rede, o servidor desfaz a gravação dele em cerca de 2 minutos. "
+                  "Depois, emita a NFC-e pela consulta do caixa.");
+    }
+    const auto esperou = std::chrono::steady_clock::now() - inicio;
+    std::cout << "waited " << std::chrono::duration<double>(esperou).count() << " s, told " << avisos << " times\n";
+    // The last try starts 5 s before the bound at the latest and lasts its
+    // lock wait: the refusal comes at the bound, give or take what the
+    // server takes to answer.
+    EXPECT_LT(esperou, std::chrono::seconds(EsperaMaximaNumeracao + 10));
+    EXPECT_GE(avisos, 10);  // every few seconds
+    tb.Rollback();
+    EXPECT_EQ(Contadores(), "100|20");
 }
 
 TEST_F(ProximaNFCeTest, TwoTerminalsDrawingAtOnceNeverShareANumber) {

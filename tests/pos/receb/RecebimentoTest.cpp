@@ -4,9 +4,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/FormatBR.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
 #include "platform/ui/InputLock.h"
 #include "pos/comum/uGradeBotoes.h"
 #include "pos/comum/uSenhaMaster.h"
+#include "pos/nfce/uPedidosSemNFCe.h"
 #include "pos/nfce/useleDadosNFCe.h"
 #include "tests/pos/receb/ReceberFixture.h"
 
@@ -286,6 +290,74 @@ TEST_F(Recebimento, NFCeDaFormaDePagamentoPedeOsDadosECancelarNaoEmite) {
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Linhas("select count(*) from nfce"), (std::vector<std::string>{"0"}));
     EXPECT_FALSE(InputLock::IsLocked());
+}
+
+// Another terminal's payment of the same tab is in progress (or that
+// terminal went away in the middle of it, its connection not dropped yet):
+// its closed lines carry the tab lines' identities and the tab lines are
+// gone, neither committed. This payment is refused saying that a save in
+// progress holds the tab and what to do, never that it is stored already;
+// nothing is stored and the payments stay on screen.
+TEST_F(Recebimento, ComandaPresaPorOutroRecebimentoDizQuemSegura) {
+    GravaTodos({"update pedidotemp set lancamento = 'L-' || codigo where cliente = 10"});
+    auto outro = db_->Connect();
+    TDbTransaction segura(*outro);
+    for (const char* sql : {"insert into itenspedido (codigo, pedido, produto, lancamento) select 0, 999, produto, "
+                            "lancamento from pedidotemp where cliente = 10",
+                            "delete from pedidotemp where cliente = 10"}) {
+        TDbQuery q(*outro, &segura);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    r.btnConfirmarClick();
+    EXPECT_EQ(Mensagens(),
+              (std::vector<std::string>{
+                  "Erro ao Finalizar Recebimento\rO recebimento de R$ 70,50 da comanda 10 não foi gravado: Não foi "
+                  "possível gravar: o registro está preso por uma gravação em andamento no computador do servidor. "
+                  "Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a rede, o "
+                  "servidor desfaz a gravação dele em cerca de 2 minutos. Nada foi gravado.\rOs pagamentos "
+                  "continuam na tela; confirme de novo."}));
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"0"}));
+    segura.Rollback();
+    outro->Disconnect();
+    // The holder gone, the same click stores it.
+    dialogos_->ClearShown();
+    r.btnConfirmarClick();
+    EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
+}
+
+// What a terminal switched off or killed at the NFC-e data dialog (after
+// the payment's commit, before the issue) leaves on the server: the order,
+// its payment and its receipt request stored, no NFC-e row; the order is
+// among the paid ones without an NFC-e that the start and the closing tell.
+// Cancelling the dialog leaves the same.
+TEST_F(Recebimento, ParadoAntesDaNFCeOPedidoFicaEntreOsSemNFCe) {
+    vrecibo_ = "S";
+    TfRecebimento& r = Abre();
+    DM->vMEI = "N";
+    Paga(2, "70,50");
+    std::vector<std::string> noServidor;
+    std::vector<TPedidoSemNFCe> semNFCe;
+    NoProximo<TfseleDadosNFCe>([&](TfseleDadosNFCe& d) {
+        noServidor = Linhas("select (select count(*) from pedido) || '|' || (select count(*) from pagcaixa) || '|' "
+                            "|| (select count(*) from prefechamento) || '|' || (select count(*) from nfce) "
+                            "from rdb$database");
+        auto outro = db_->Connect();
+        TDbTransaction t(*outro);
+        semNFCe = PedidosSemNFCe(t, 7);
+        d.btnCancelarClick();
+    });
+    r.btnConfirmarClick();
+    EXPECT_EQ(noServidor, (std::vector<std::string>{"1|1|1|0"}));
+    ASSERT_EQ(semNFCe.size(), 1u);
+    EXPECT_EQ(semNFCe[0].Pedido, r.vPedido);
+    EXPECT_EQ(semNFCe[0].Comanda, 10);
+    EXPECT_EQ(FormatBR::Moeda(semNFCe[0].Valor), "R$ 70,50");
+    auto outro = db_->Connect();
+    TDbTransaction t(*outro);
+    EXPECT_EQ(PedidosSemNFCe(t, 7).size(), 1u);
 }
 
 // A card payment refused (more than what is left) or cancelled in its

@@ -38,11 +38,14 @@ using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 // The pair of the installation the tests set up in rota.ini (one of its own,
-// as the server's first start generates), and its Authorization field.
+// as strong as the server's first start generates), and its Authorization
+// field; and a weaker password typed by hand, with its field.
 constexpr const char* UsuarioDoTeste = "garcons-teste";
-constexpr const char* SenhaDoTeste = "Par-do-Teste-7";
-constexpr const char* Credenciais = "Authorization: Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==\r\n";
-constexpr const char* ParDoApp = "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==";
+constexpr const char* SenhaDoTeste = "Tq7mW2xPa9LzR4vNe";
+constexpr const char* Credenciais = "Authorization: Basic Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZQ==\r\n";
+constexpr const char* ParDoApp = "Basic Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZQ==";
+constexpr const char* SenhaFraca = "Par-do-Teste-7";
+constexpr const char* ParFraco = "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==";
 
 // The wait a refusal after wrong passwords states ("... tente de novo em 8 s"), or 0 for any other text.
 long long EsperaDita(const std::string& texto) {
@@ -131,8 +134,8 @@ protected:
 
     // rota.ini with the test's pair in its [RDW] section, and `mais` there too
     // (one section: a second [RDW] would not be read).
-    void EscreveRDW(const std::string& mais) {
-        EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + SenhaDoTeste + "\r\n" + mais);
+    void EscreveRDW(const std::string& mais, const std::string& senha = SenhaDoTeste) {
+        EscreveRota(rotaSemPar_ + "[RDW]\r\nUsuario=" + UsuarioDoTeste + "\r\nSenha=" + senha + "\r\n" + mais);
     }
 
     void SetUp() override {
@@ -471,10 +474,10 @@ TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
                                         "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":errada"),
                                         "Basic " + CodificarBase64(std::string("outro:") + SenhaDoTeste),
                                         "Basic ====",
-                                        "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw",
-                                        "Basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNx==",
-                                        "Basic  Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==",
-                                        "Bearer Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw==",
+                                        "Basic Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZQ",
+                                        "Basic Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZR==",
+                                        "Basic  Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZQ==",
+                                        "Bearer Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZQ==",
                                         "basic"};
     int origem = 10;
     for (const std::string& autorizacao : autorizacoes) {
@@ -489,7 +492,7 @@ TEST_F(ServerComandas, SemCredenciaisOuComCredenciaisErradasResponde401) {
         EXPECT_EQ(ClienteTcp::Status(resposta), 401) << autorizacao;
     }
     EXPECT_EQ(Linhas(), 9) << "nada foi excluído sem autenticação";
-    auto minusculo = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", "basic Z2FyY29ucy10ZXN0ZTpQYXItZG8tVGVzdGUtNw=="}});
+    auto minusculo = Cliente("")->Get("/eventos/teste", httplib::Headers{{"Authorization", "basic Z2FyY29ucy10ZXN0ZTpUcTdtVzJ4UGE5THpSNHZOZQ=="}});
     EXPECT_EQ(minusculo->status, 200) << "o nome do esquema não diferencia maiúsculas";
 }
 
@@ -556,6 +559,7 @@ TEST_F(ServerComandas, InstalacaoSemParDaCasaGanhaUmNaPartida) {
         EXPECT_NE(log.find("usuário e senha do app dos garçons gerados para esta instalação"), std::string::npos)
             << log;
         EXPECT_EQ(log.find("no lugar do par de fábrica") != std::string::npos, caso.trocouOFabrica) << log;
+        EXPECT_EQ(log.find("fracos"), std::string::npos) << "um par gerado é forte: " << log;
         EXPECT_EQ(log.find(par->Senha), std::string::npos);
         const std::string aviso = servidor_->Aviso();
         EXPECT_EQ(aviso, "Senha do app: Configurações > Empresa > Comanda Mobile");
@@ -898,12 +902,14 @@ TEST_F(ServerComandas, SenhaDoSupervisorAdivinhadaEsperaOTempoDaRegra) {
     EXPECT_EQ(executa("0000"), "senha não confere") << "a senha certa zerou a conta do endereço";
 }
 
-// A waiter's password and the app's pair follow the same rule, each an
-// account of its own: five wrong answers of an address are answered as ever,
-// and its next try, even with the right password, is refused saying the wait
-// (the pair with 429 and Retry-After); another address is served meanwhile;
-// once the wait is over the right password clears the run.
-TEST_F(ServerComandas, SenhaDoGarcomEParDoAppTambemEsperam) {
+// A waiter's password and an app's pair typed by hand weaker than a
+// generated one follow the same rule, each an account of its own: five wrong
+// answers of an address are answered as ever, and its next try, even with
+// the right password, is refused saying the wait (the pair with 429 and
+// Retry-After); another address is served meanwhile; once the wait is over
+// the right password clears the run.
+TEST_F(ServerComandas, SenhaDoGarcomEParFracoTambemEsperam) {
+    EscreveRDW("", SenhaFraca);
     ComRelogioDoTeste();
     // "certa", "errada" or the wait stated.
     using TTenta = std::function<std::string(const std::string& origem, bool certa)>;
@@ -911,7 +917,7 @@ TEST_F(ServerComandas, SenhaDoGarcomEParDoAppTambemEsperam) {
         {"login",
          [this](const std::string& origem, bool certa) -> std::string {
              const std::string corpo = ClienteTcp::Corpo(
-                 De(origem, std::string("GET /eventos/login?codigo=1&senha=") + (certa ? "x%27y" : "xy"), ParDoApp));
+                 De(origem, std::string("GET /eventos/login?codigo=1&senha=") + (certa ? "x%27y" : "xy"), ParFraco));
              if (corpo == R"({"erro":"Login Inválido"})") return "errada";
              if (corpo == R"([{"codigo":1,"nome":"Ana","foto":null}])") return "certa";
              return "espera " + std::to_string(EsperaDita(corpo));
@@ -919,7 +925,7 @@ TEST_F(ServerComandas, SenhaDoGarcomEParDoAppTambemEsperam) {
         {"par do app",
          [this](const std::string& origem, bool certa) -> std::string {
              const std::string r =
-                 De(origem, "GET /eventos/teste", certa ? ParDoApp : "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":Par-do-Teste-"));
+                 De(origem, "GET /eventos/teste", certa ? ParFraco : "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":Par-do-Teste-"));
              if (ClienteTcp::Status(r) == 200) return "certa";
              if (ClienteTcp::Status(r) == 401) return "errada";
              const long long espera = EsperaDita(r);
@@ -991,10 +997,13 @@ TEST_F(ServerComandas, SenhaAdivinhadaDeMuitosEnderecosOuConexoesEspera) {
 }
 
 // Many addresses guess the app's pair, a waiter's password and the
-// supervisor's as fast as they can (the real clock), past the point where
-// every address that never answered right must wait; meanwhile a phone that
-// answered right keeps using all three and is never refused, nor is the
-// right password of an address that never answered right let in at once.
+// supervisor's as fast as they can (the real clock, the server's threads
+// busy with them), past the point where the strangers wait and where every
+// address that never answered right must wait for the waiter's password;
+// meanwhile a phone that answered right keeps using all three and is never
+// refused, and new addresses, and the strangers' own, are served at once
+// with the generated pair, which no one guesses at any rate; the waiter's
+// right password from a new address is not let in at once.
 TEST_F(ServerComandas, QuemAcertouESempreAtendidoEnquantoOutrosAdivinham) {
     const int linha = 999999;  // none: the deletion judges the password and finds nothing
     const std::string telefone = "127.0.0.2";
@@ -1013,7 +1022,7 @@ TEST_F(ServerComandas, QuemAcertouESempreAtendidoEnquantoOutrosAdivinham) {
     ASSERT_EQ(rodada(telefone), std::vector<std::string>{});
 
     std::atomic<bool> fim{false};
-    std::atomic<int> recusados{0};
+    std::atomic<int> recusados{0}, estranhosRecusados{0};
     std::vector<std::thread> adivinhos;
     // Ten strangers guess the pair; ten phones that have it guess the passwords behind it.
     for (int a = 0; a < 20; ++a)
@@ -1022,15 +1031,15 @@ TEST_F(ServerComandas, QuemAcertouESempreAtendidoEnquantoOutrosAdivinham) {
             const std::string errado = "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":chute" + origem);
             while (!fim) {
                 if (a < 10) {
-                    if (ClienteTcp::Status(De(origem, "GET /eventos/teste", errado)) == 429) ++recusados;
+                    if (ClienteTcp::Status(De(origem, "GET /eventos/teste", errado)) == 429) ++estranhosRecusados;
                     continue;
                 }
                 if (EsperaDita(De(origem, "GET /eventos/login?codigo=1&senha=chute", ParDoApp)) > 0) ++recusados;
                 if (EsperaDita(De(origem, "GET /eventos/delpedido?codigo=1&senha=chute", ParDoApp)) > 0) ++recusados;
             }
         });
-    // The guess is on once even a new address (one that never answered
-    // right) with the right pair, or the waiter's right password, must wait.
+    // The guess of the waiter's password is on once a new address (one
+    // that never answered right) with the right password must wait.
     int novo = 0;
     const auto novoEspera = [&](const std::function<bool(const std::string&)>& espera) {
         const auto inicio = std::chrono::steady_clock::now();
@@ -1038,11 +1047,14 @@ TEST_F(ServerComandas, QuemAcertouESempreAtendidoEnquantoOutrosAdivinham) {
             if (espera("127.0.1." + std::to_string(++novo % 250 + 1))) return true;
         return false;
     };
-    const bool parEspera = novoEspera([&](const std::string& origem) {
-        return ClienteTcp::Status(De(origem, "GET /eventos/teste", ParDoApp)) == 429;
-    });
+    ASSERT_TRUE(EsperaQue([&] { return estranhosRecusados > 0; })) << "os estranhos esperam";
     std::vector<std::string> recusas;
     for (int i = 0; i < 30 && recusas.empty(); ++i) recusas = rodada(telefone);
+    int novosAtendidos = 0, novosRecusados = 0;
+    for (int i = 0; i < 50; ++i) {
+        const std::string origem = i < 10 ? "127.0.0." + std::to_string(10 + i) : "127.0.2." + std::to_string(i);
+        (ClienteTcp::Status(De(origem, "GET /eventos/teste", ParDoApp)) == 200 ? novosAtendidos : novosRecusados)++;
+    }
     const bool loginEspera = novoEspera([&](const std::string& origem) {
         return EsperaDita(ClienteTcp::Corpo(De(origem, "GET /eventos/login?codigo=1&senha=x%27y", ParDoApp))) > 0;
     });
@@ -1051,7 +1063,7 @@ TEST_F(ServerComandas, QuemAcertouESempreAtendidoEnquantoOutrosAdivinham) {
     for (auto& t : adivinhos) t.join();
     EXPECT_EQ(recusas, std::vector<std::string>{});
     EXPECT_GT(recusados, 0);
-    EXPECT_TRUE(parEspera) << "quem nunca acertou espera, mesmo com o par certo";
+    EXPECT_EQ(novosAtendidos, 50) << novosRecusados << " endereços novos ou que adivinhavam recusados com o par certo";
     EXPECT_TRUE(loginEspera) << "quem nunca acertou espera, mesmo com a senha certa";
 }
 
@@ -1102,7 +1114,8 @@ TEST_F(ServerComandas, UmaSenhaEJulgadaNoMaximo154VezesNoPrimeiroDiaE96NosSeguin
 
 // An address waiting after its wrong answers keeps waiting however many new
 // addresses fill the table of runs, and once it is full, new addresses share
-// one run per account: together they get the five free tries of one address.
+// one run per account: together they get the five free tries of one address
+// (of the generated pair too, whose right answer still passes).
 TEST_F(ServerComandas, TabelaCheiaNaoDevolveTentativasANinguem) {
     constexpr size_t entradas = 64;
     ComRelogioDoTeste(entradas);
@@ -1132,6 +1145,13 @@ TEST_F(ServerComandas, TabelaCheiaNaoDevolveTentativasANinguem) {
     }
     EXPECT_EQ(julgadas, 5);
     EXPECT_EQ(recusadas, 5);
+    // So do wrong pairs; the right pair from a new address is served all the same.
+    int parRecusado = 0;
+    for (int a = 0; a < 10; ++a)
+        parRecusado += ClienteTcp::Status(De("127.0.0." + std::to_string(170 + a), "GET /eventos/teste",
+                                             "Basic " + CodificarBase64("x:y"))) == 429;
+    EXPECT_EQ(parRecusado, 5);
+    EXPECT_EQ(ClienteTcp::Status(De("127.0.0.190", "GET /eventos/teste", ParDoApp)), 200);
 }
 
 // Guesses go to pdv.log once a minute, with their size: twenty addresses
@@ -1156,8 +1176,138 @@ TEST_F(ServerComandas, AdivinhacaoVaiAoRegistroUmaVezPorMinuto) {
                                "usuário do app"),
               5u)
         << log;
-    EXPECT_NE(log.find("senhas adivinhadas: 50 respostas erradas e 150 tentativas recusadas"), std::string::npos)
+    // Each address judged by its own run: five wrong answers and five refusals each in the first minute.
+    EXPECT_NE(log.find("senhas adivinhadas: 100 respostas erradas e 100 tentativas recusadas"), std::string::npos)
         << log;
+}
+
+// Twenty addresses guess the generated pair for eight hours, six tries
+// each every five minutes, and the server terminal's program starts again
+// halfway: the phone in use, a phone back after a day off (its last right
+// answer 25 hours before), a new phone or one on a new address, and a
+// guessing address itself are served at once with the right pair at every
+// turn, before and after the restart; a guessing address's wrong pair still
+// waits, while a new phone's first wrong pair (a slip in typing it) is
+// answered as ever. pdv.log gets a line a minute at most.
+TEST_F(ServerComandas, ParGeradoNuncaEsperaPelosQueAdivinham) {
+    ComRelogioDoTeste();
+    const auto teste = [this](const std::string& origem, const std::string& autorizacao) {
+        return ClienteTcp::Status(De(origem, "GET /eventos/teste", autorizacao));
+    };
+    const std::string errado = "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":chute");
+    const std::string emUso = "127.0.0.2", folga = "127.0.0.3", adivinho = "127.0.0.10";
+    ASSERT_EQ(teste(folga, ParDoApp), 200);
+    Avanca(25 * 3600);
+    ASSERT_EQ(teste(emUso, ParDoApp), 200);
+    const size_t antes = TamanhoArquivo(ArquivoFalhas());
+    std::vector<std::string> recusas;
+    int julgadas = 0, recusadas = 0, rodadas = 0;
+    for (int minuto = 0; minuto < 8 * 60; minuto += 5, ++rodadas, Avanca(300)) {
+        if (minuto == 4 * 60) ComRelogioDoTeste();
+        for (int a = 0; a < 20; ++a)
+            for (int vez = 0; vez < 6; ++vez) {
+                const int status = teste("127.0.0." + std::to_string(10 + a), errado);
+                if (status == 401) ++julgadas;
+                else if (status == 429) ++recusadas;
+                else ADD_FAILURE() << status;
+            }
+        const std::string novo = "127.0.1." + std::to_string(rodadas + 1);
+        for (const std::string& origem : {emUso, folga, novo, adivinho})
+            if (teste(origem, ParDoApp) != 200) recusas.push_back(origem + " aos " + std::to_string(minuto) + " min");
+        EXPECT_EQ(teste(adivinho, errado), 429) << minuto;
+        EXPECT_EQ(teste("127.0.2." + std::to_string(rodadas + 1), errado), 401) << minuto;
+    }
+    EXPECT_EQ(recusas, std::vector<std::string>{});
+    EXPECT_GT(recusadas, julgadas) << "os endereços que adivinham esperam";
+    servidor_.reset();  // its last minute's line written
+    const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
+    EXPECT_LE(Ocorrencias(log, "senhas adivinhadas:"), static_cast<size_t>(rodadas + 1)) << log;
+    EXPECT_EQ(log.find(SenhaDoTeste), std::string::npos);
+    EXPECT_EQ(log.find("fracos"), std::string::npos) << log;
+}
+
+// A request that guesses nothing (no Authorization field, another scheme,
+// Basic without a password or that is not Base64) is refused with a 401 and
+// counted for nothing, with the generated pair and with a weak one alike:
+// after 90 of them from 15 addresses a new address is served with the right
+// pair, no line of guesses goes to pdv.log, and one of those addresses still
+// has its five free wrong answers.
+TEST_F(ServerComandas, PedidoSemSenhaNaoEContado) {
+    for (const bool forte : {true, false}) {
+        SCOPED_TRACE(forte ? "par gerado" : "par fraco");
+        if (!forte) EscreveRDW("", SenhaFraca);
+        ComRelogioDoTeste();
+        const std::string par = forte ? ParDoApp : ParFraco;
+        const std::string usuario = UsuarioDoTeste;
+        const std::string nadas[] = {"",
+                                     "Bearer x",
+                                     "Basic " + CodificarBase64(usuario + ":"),
+                                     "Basic " + CodificarBase64(usuario),
+                                     "Basic " + CodificarBase64(usuario + ":x").substr(1),
+                                     "Digest username=\"" + usuario + "\""};
+        const size_t antes = TamanhoArquivo(ArquivoFalhas());
+        for (int a = 1; a <= 15; ++a)
+            for (const std::string& nada : nadas) {
+                const std::string r = De("127.0.3." + std::to_string(a), "GET /eventos/teste", nada);
+                EXPECT_EQ(ClienteTcp::Status(r), 401) << nada;
+                EXPECT_NE(r.find("WWW-Authenticate: Basic"), std::string::npos) << nada;
+            }
+        EXPECT_EQ(ClienteTcp::Status(De("127.0.3.100", "GET /eventos/teste", par)), 200);
+        ComRelogioDoTeste();  // the last minute's line written, were there one
+        EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), antes).find("senhas adivinhadas"), std::string::npos);
+        const std::string errado = "Basic " + CodificarBase64(usuario + ":chute");
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(ClienteTcp::Status(De("127.0.3.1", "GET /eventos/teste", errado)), 401);
+        EXPECT_EQ(ClienteTcp::Status(De("127.0.3.1", "GET /eventos/teste", errado)), 429);
+    }
+}
+
+// A password typed by hand into rota.ini weaker than a generated one (under
+// 16 characters, under 12 different ones, or under 90 bits by the kinds of
+// characters it mixes) is
+// said weak in pdv.log at the start, never shown there, and keeps the
+// protection of a person's password: once ten addresses gave 50 wrong
+// answers, a new address waits even with the right pair, and so does an
+// address that must wait, while the phone that answered right is served.
+TEST_F(ServerComandas, ParDigitadoMaisFracoQueOGeradoVaiAoRegistroEContinuaProtegido) {
+    const std::pair<const char*, bool> senhas[] = {
+        {"garcom2024", true},
+        {"Par-do-Teste-7", true},          // 14 characters
+        {"tq7mw2xpa9lzr4vn", true},        // 16 of 36: 83 bits
+        {"abcdefghjkmnpqrst", true},       // 17 of 26: 80 bits
+        {"TqmWxPaLzRvNeKbY", false},       // 16 of 52: 91 bits
+        {"Tq7mW2xPa9LzR4vNe", false},      // 17 of 62: 101 bits
+        {"qzxwvtsrpnmkjhgfdcba", false},   // 20 of 26: 94 bits
+        {"aaaaaaaaaaaaaaaaA1", true},      // 18 of 62 (107 bits), 3 different
+        {"Aa1Aa1Aa1Aa1Aa1A", true},        // 16 of 62 (95 bits), 3 different
+        {"Tq7mW2xPa9Tq7mW2xPa9", true},    // 20 of 62 (119 bits), 10 different
+        {"Tq7mW2xPa9LzTq7mW2", false},     // 18 of 62 (107 bits), 12 different
+    };
+    for (const auto& [senha, fraca] : senhas) {
+        SCOPED_TRACE(senha);
+        servidor_->Stop();
+        EscreveRDW("", senha);
+        const size_t antes = TamanhoArquivo(ArquivoFalhas());
+        servidor_->Start(0);
+        const std::string log = AcrescidoDesde(ArquivoFalhas(), antes);
+        EXPECT_EQ(log.find("usuário e senha do app dos garçons em " + Rota() + " [RDW] fracos") != std::string::npos,
+                  fraca)
+            << log;
+        EXPECT_EQ(log.find(senha), std::string::npos);
+        EXPECT_EQ(Cliente(UsuarioDoTeste, senha)->Get("/eventos/teste")->status, 200);
+    }
+
+    EscreveRDW("", SenhaFraca);
+    ComRelogioDoTeste();
+    const auto teste = [this](const std::string& origem, const std::string& autorizacao) {
+        return ClienteTcp::Status(De(origem, "GET /eventos/teste", autorizacao));
+    };
+    const std::string errado = "Basic " + CodificarBase64(std::string(UsuarioDoTeste) + ":chute");
+    ASSERT_EQ(teste("127.0.0.2", ParFraco), 200);
+    for (int a = 0; a < 10; ++a)
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(teste("127.0.0." + std::to_string(10 + a), errado), 401);
+    EXPECT_EQ(teste("127.0.1.1", ParFraco), 429) << "endereço novo";
+    EXPECT_EQ(teste("127.0.0.10", ParFraco), 429) << "endereço que adivinhava";
+    EXPECT_EQ(teste("127.0.0.2", ParFraco), 200) << "aparelho que acertou";
 }
 
 // Every write of the app is recorded with the waiter and the phone's

@@ -557,4 +557,35 @@ TEST_F(VendaRespostaPerdida, ComingBackToTheWindowWithTheServerAwayTellsTheLossO
     venda_->hide();
 }
 
+// A terminal started before the server answers (its network not back yet
+// after a power cut, the server terminal still starting): its start tries
+// again by itself, and connects once the server answers, nothing said; a
+// server still away after those tries is told, asking whether to try again
+// (Enter: yes), and "Não" ends the run.
+TEST_F(VendaRespostaPerdida, AStartThatFindsNoServerTriesAgain) {
+    venda_.reset();
+    repasse_->RecusaProximas(2);
+    dialogos_->ClearShown();
+    dm_ = std::make_unique<TDM>(pasta_);
+    EXPECT_FALSE(dm_->ConexaoFalhou());
+    EXPECT_TRUE(dialogos_->Shown().empty()) << dialogos_->ShownTexts();
+
+    repasse_->RecusaNovas(true);
+    dialogos_->QueueAnswer(DialogResult::Yes);
+    dialogos_->QueueAnswer(DialogResult::No);
+    dm_ = std::make_unique<TDM>(pasta_);
+    EXPECT_TRUE(dm_->ConexaoFalhou());
+    ASSERT_EQ(dialogos_->Shown().size(), 2u) << dialogos_->ShownTexts();
+    for (const auto& d : dialogos_->Shown()) {
+        EXPECT_EQ(d.kind, DialogKind::Question);
+        EXPECT_EQ(d.text.rfind("Erro ao conectar o banco de dados, Verifique em configurações!\rBanco Rejeitado : ", 0),
+                  0u)
+            << d.text;
+        EXPECT_NE(d.text.find("\r\rTentar de novo?"), std::string::npos) << d.text;
+    }
+    repasse_->RecusaNovas(false);
+    dm_ = std::make_unique<TDM>(pasta_);
+    EXPECT_FALSE(dm_->ConexaoFalhou());
+}
+
 }  // namespace

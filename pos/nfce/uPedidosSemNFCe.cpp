@@ -1,0 +1,46 @@
+#include "pos/nfce/uPedidosSemNFCe.h"
+
+#include "platform/FormatBR.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbTransaction.h"
+
+namespace {
+
+constexpr const char* SqlPedidosSemNFCe =
+    "select p.codigo, p.cliente, p.apagar, p.hora from pedido p where p.caixa = :caixa "
+    "and exists (select 1 from pagcaixa pc join formapagto fp on fp.codigo = pc.forma "
+    "where pc.pedido = p.codigo and fp.nfce = 'S') "
+    "and not exists (select 1 from nfce n where n.pedido = p.codigo) order by p.codigo";
+
+// More than these are counted, not listed: the dialog stays on screen.
+constexpr size_t Listados = 10;
+
+} // namespace
+
+std::vector<TPedidoSemNFCe> PedidosSemNFCe(TDbTransaction& transacao, int caixa) {
+    TDbQuery q(transacao.Connection(), &transacao);
+    q.SetSQL(SqlPedidosSemNFCe);
+    q.ParamByName("caixa").SetInteger(caixa);
+    q.Open();
+    std::vector<TPedidoSemNFCe> pedidos;
+    for (; !q.Eof(); q.Next())
+        pedidos.push_back({q.FieldByName("CODIGO").AsInteger(), q.FieldByName("CLIENTE").AsInteger(),
+                           q.FieldByName("APAGAR").AsCurrency(),
+                           FormatBR::Hora(q.FieldByName("HORA").AsDateTime()).substr(0, 5)});
+    return pedidos;
+}
+
+std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
+    if (pedidos.empty()) return {};
+    std::string texto = pedidos.size() == 1 ? "Um pedido pago deste caixa está sem NFC-e:"
+                                            : std::to_string(pedidos.size()) + " pedidos pagos deste caixa estão sem NFC-e:";
+    for (size_t i = 0; i < pedidos.size() && i < Listados; ++i) {
+        const TPedidoSemNFCe& p = pedidos[i];
+        texto += "\r  pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) + ", " +
+                 FormatBR::Moeda(p.Valor) + ", pago às " + p.Hora;
+    }
+    if (pedidos.size() > Listados) texto += "\r  e mais " + std::to_string(pedidos.size() - Listados);
+    return texto + "\rA emissão foi cancelada na tela de dados da NFC-e, ou o terminal que recebeu o pagamento foi "
+                   "desligado antes de emiti-la. Emita a NFC-e de cada um em Gerencial › Caixas: selecione o pedido e "
+                   "clique em \"Gerar NFCe\".";
+}
