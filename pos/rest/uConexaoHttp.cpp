@@ -502,6 +502,9 @@ void TConexaoHttp::Fecha() {
     recebimento_.reset();  // never written
     beast::error_code ignorado;
     stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
+    // A deadline closes the stream's descriptor without a shutdown; a watch
+    // still holding the socket would keep it open and unread.
+    if (vigia_) vigia_->Fecha();
     std::lock_guard lock(descritorMutex_);
     descritor_ = -1;
     stream_.close();

@@ -69,10 +69,14 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
     std::unique_lock lock(gravacoes_.mutex_);
     // Whether this is a resend or a new round is known only once every
     // request of the same bytes before it has ended and its reply was
-    // judged: each is bounded by its client's time-out.
+    // judged: each is bounded by its client's time-out, and a reply whose
+    // connection is silent is judged as soon as this one waits (ReenvioEspera).
+    ++gravacoes_.esperando_[chave_];
     gravacoes_.terminou_.wait(lock, [&] {
         return gravacoes_.emCurso_.count(chave_) == 0 && gravacoes_.aConfirmar_.count(chave_) == 0;
     });
+    if (const auto esperando = gravacoes_.esperando_.find(chave_); --esperando->second == 0)
+        gravacoes_.esperando_.erase(esperando);
     gravacoes_.Expira(TRelogio::now());
     if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
         const auto& respondida = unidade->second.Respondida;
@@ -89,6 +93,13 @@ TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::s
     }
     numero_ = ++gravacoes_.numerados_;
     gravacoes_.emCurso_.emplace(chave_, numero_);
+}
+
+std::function<bool()> TGravacoesSemResposta::TVez::ReenvioEspera() const {
+    return [&gravacoes = gravacoes_, chave = chave_] {
+        std::lock_guard lock(gravacoes.mutex_);
+        return gravacoes.esperando_.count(chave) > 0;
+    };
 }
 
 std::string TGravacoesSemResposta::TVez::Resumo() const {

@@ -27,9 +27,12 @@
 // received: it is that unit's resend, answered so; received, refused or
 // rolled back: it runs as any request. The wait ends by the other client's
 // time-out at the latest (sooner when its connection is known dead), which
-// comes before this request's own. Resends of one unit arriving at once are
-// each answered so, as is any that arrived before the reply of one of them
-// was acknowledged by its client.
+// comes before this request's own; at once when the other's connection is
+// silent (its retransmissions unanswered, TVigiaRecebimento): its client has
+// not received that reply, and this request is its resend. A healthy
+// connection's client acknowledges within a round trip. Resends of one unit
+// arriving at once are each answered so, as is any that arrived before the
+// reply of one of them was acknowledged by its client.
 //
 // A unit whose commit stayed in doubt (its answer lost and the database out
 // of reach) is remembered too, with its identity and the reply it has when
@@ -87,6 +90,10 @@ public:
         int64_t Gravacao() const { return gravacao_; }
         // The request's digest (SHA-256 of its event and fields, in hexadecimal).
         std::string Resumo() const;
+        // Tells, while this object's memory lives, whether a request of the
+        // same bytes waits for the judgement of a reply (for the reply this
+        // request writes: TRecebimentoHttp).
+        std::function<bool()> ReenvioEspera() const;
         // Not remembered here, the request's unit was found in the database,
         // stored `idade` ago and never acknowledged: this request is its
         // resend (Reenvio), and it is remembered again.
@@ -167,6 +174,7 @@ private:
     std::mutex mutex_;
     std::condition_variable terminou_;
     std::multimap<TChave, uint64_t> emCurso_;  // by the number of each request
+    std::map<TChave, size_t> esperando_;        // requests waiting for those before them
     uint64_t numerados_ = 0;
     std::map<TChave, TUnidade> unidades_;
     std::multimap<TChave, TAConfirmar> aConfirmar_;

@@ -288,7 +288,8 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         // phone acknowledged it: otherwise the unit stays for the next resend.
         if (!clienteEspera()) throw EClienteFoiEmbora();
         TRespostaHttp resposta = Resposta(evento, *reenvio);
-        resposta.Recebimento = std::make_shared<TRecebimentoHttp>(prazo, recebida(vez.Respondida(), vez.Gravacao()));
+        resposta.Recebimento = std::make_shared<TRecebimentoHttp>(prazo, recebida(vez.Respondida(), vez.Gravacao()),
+                                                                  vez.ReenvioEspera());
         return resposta;
     }
     dm.GuardaResposta(resumo);
@@ -308,7 +309,8 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     TRespostaHttp escrita = Resposta(evento, resposta);
     escrita.Recebimento = std::make_shared<TRecebimentoHttp>(
         prazo, recebida(vez.AConfirmar(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos), dm.Gravacao()),
-                        dm.Gravacao()));
+                        dm.Gravacao()),
+        vez.ReenvioEspera());
     return escrita;
 }
 

@@ -30,9 +30,20 @@ struct TInfoTcp {
 };
 static_assert(offsetof(TInfoTcp, Acusados) == 120, "tcpi_bytes_acked of the kernel's tcp_info");
 
+// A connection is silent once the system's retransmission timer fired
+// twice in a row on its oldest unacknowledged byte with nothing acknowledged
+// since (the count goes back to zero with each acknowledgement). The timer
+// waits longer than any acknowledgement of the connection took so far (its
+// smoothed round trip and four times its variation, 200 ms at least); one
+// firing is a segment lost now and then, which its retransmission mends
+// within a round trip; two mean the retransmission went unanswered too: the
+// client has answered nothing for three such times.
+constexpr unsigned RetransmissoesDaConexaoCalada = 2;
+
 struct TEstado {
     uint64_t Acusados = 0;
-    bool Morta = false;  // reset, or given up after its retransmissions: nothing more will be acknowledged
+    bool Morta = false;   // reset, or given up after its retransmissions: nothing more will be acknowledged
+    bool Calada = false;  // its client answers nothing (above) while bytes wait for it
 };
 
 // Nothing when the system does not tell.
@@ -43,7 +54,8 @@ std::optional<TEstado> Estado(int descritor) {
     if (descritor < 0 || getsockopt(descritor, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0 ||
         tamanho < sizeof info)
         return std::nullopt;
-    return TEstado{info.Acusados, info.Base.tcpi_state == TCP_CLOSE};
+    return TEstado{info.Acusados, info.Base.tcpi_state == TCP_CLOSE,
+                   info.Base.tcpi_retransmits >= RetransmissoesDaConexaoCalada};
 }
 
 } // namespace
@@ -81,7 +93,10 @@ void TVigiaRecebimento::Confere() {
             recebimento->Avisa(true);
             return true;
         }
-        if (!estado || estado->Morta || agora >= recebimento->Prazo()) {
+        // A request of the same bytes from elsewhere while this client
+        // answers nothing is this reply's resend: it did not arrive.
+        if (!estado || estado->Morta || agora >= recebimento->Prazo() ||
+            (estado->Calada && recebimento->ReenvioEspera())) {
             recebimento->Avisa(false);
             return true;
         }
@@ -95,6 +110,10 @@ void TVigiaRecebimento::Confere() {
     vigia_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
         if (!ec) self->Confere();
     });
+}
+
+void TVigiaRecebimento::Fecha() {
+    if (descritor_ >= 0) shutdown(descritor_, SHUT_RDWR);
 }
 
 void TVigiaRecebimento::Encerra() {

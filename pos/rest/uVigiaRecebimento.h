@@ -9,7 +9,11 @@
 // watch holds a descriptor of its own for the socket, which stays (its
 // bytes retransmitted by the system) until every reply watched is told.
 // Not received: its time (Prazo) passed first, or the connection died (reset,
-// given up by the system) with bytes of it unacknowledged. The socket is
+// given up by the system) with bytes of it unacknowledged, or the connection
+// is silent (its retransmissions unanswered) while the same request came
+// again, which is then its resend (TRecebimentoHttp::ReenvioEspera). While a
+// connection is healthy its client's acknowledgement comes within a round
+// trip, and a request of the same bytes waits for it. The socket is
 // looked at once right away and then at growing intervals, never blocking,
 // on the connection's thread. A reply still watched when the object goes
 // (the server stopping) is told by what was acknowledged by then.
@@ -44,6 +48,11 @@ public:
     // Watches `recebimento`, the reply that ends at the connection's byte
     // `fim` (counted from the first written on it).
     void Vigia(uint64_t fim, std::shared_ptr<TRecebimentoHttp> recebimento);
+    // The connection closes: the socket is shut both ways through the
+    // watch's descriptor (the connection's own may be closed already, by
+    // its deadline), so its client reads the end after the replies instead
+    // of writing into a connection nobody reads.
+    void Fecha();
 
 private:
     // Tells the replies known by now; watches again a while later for the others.

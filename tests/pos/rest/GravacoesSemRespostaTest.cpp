@@ -107,8 +107,10 @@ TEST(GravacoesSemResposta, UnidadeEmDuvidaEsperaAResposta) {
 
 // A unit stored and answered is remembered only when its phone did not
 // receive the reply; a request of the same bytes arriving while that is
-// not known yet waits for it. A resend's reply not received leaves the
-// unit for the next resend; received, the same request after it is new.
+// not known yet waits for it, and the watch of that reply is told one
+// waits (a silent connection's reply is then judged at once). A resend's
+// reply not received leaves the unit for the next resend; received, the
+// same request after it is new.
 TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
     TGravacoesSemResposta gravacoes;
     const auto campos = Campos("x");
@@ -116,11 +118,14 @@ TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
     for (const bool recebida : {true, false}) {
         SCOPED_TRACE(recebida ? "recebida" : "não recebida");
         std::function<void(bool)> recebimento;
+        std::function<bool()> reenvioEspera;
         {
             auto primeiro = vez();
             ASSERT_FALSE(primeiro.Reenvio());
             recebimento = primeiro.AConfirmar(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)");
+            reenvioEspera = primeiro.ReenvioEspera();
         }
+        EXPECT_FALSE(reenvioEspera());
         std::optional<std::string> reenvio;
         std::atomic<bool> decidido{false};
         std::thread mesmo([&] {
@@ -128,10 +133,11 @@ TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
             reenvio = segundo.Reenvio();
             decidido = true;
         });
-        for (int i = 0; i < 20 && !decidido; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!reenvioEspera()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(decidido) << "espera saber se o primeiro recebeu";
         recebimento(recebida);
         mesmo.join();
+        EXPECT_FALSE(reenvioEspera());
         EXPECT_EQ(reenvio.has_value(), !recebida);
     }
     // The unit not received: a resend whose reply is lost too leaves it; one received ends it.

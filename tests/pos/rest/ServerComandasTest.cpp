@@ -2428,21 +2428,25 @@ TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
 
 // The phones below wait for their reply as the app does by default (a
 // minute, TempoDoApp as installed). Eight phones, each in a network
-// namespace of its own, send an order whose commit waits for a row another
-// terminal holds; 150 ms after the send each one's Wi-Fi goes silent (four
-// with the link down, four with the link up and both ways black-holed), the
-// row is let go and each order is stored into its silent link; the link
-// comes back after 10, 35, 45 or 55 s. What each phone showed decides what
-// the same order sent next must do: read within its minute (the reply
-// retransmitted by the system), the same order on the same kept-alive
-// connection is a second round and is stored; not read (the app gave up),
+// namespace of its own, send an order whose commit takes its time; 150 ms
+// after the send each one's Wi-Fi goes silent (four with the link down, four
+// with the link up and both ways black-holed), the commits go on and each
+// order is stored into its silent link; the link comes back after 10, 35, 45
+// or 55 s. What each phone showed decides what the same order sent next must
+// do: read within its minute (the reply retransmitted by the system), the
+// same order on the same kept-alive connection (or a new one, when the
+// server's idle deadline closed that one: the phone reads its end after the
+// reply) is a second round and is stored; not read (the app gave up),
 // the resend on a new connection is answered as stored and stores nothing.
 // A phone whose link was down 10 s must have read its reply. The eight run
 // at once.
 TEST_F(ServerComandas, SilencioDuranteOCommitComOAppEsperandoSeuMinuto) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     constexpr auto MinutoDoApp = std::chrono::duration_cast<std::chrono::milliseconds>(TServerComandas::TempoDoAppPadrao);
-    TravaDeTeste trava;
+    // The commits wait until the links went quiet: a row held instead would
+    // have the orders give up on it (they wait 2 s) while eight links are
+    // silenced on a busy machine.
+    CommitDemorado commit;
     Grava(MesaDoAparelho);
     struct TAparelho {
         int silencio;  // seconds
@@ -2466,18 +2470,17 @@ TEST_F(ServerComandas, SilencioDuranteOCommitComOAppEsperandoSeuMinuto) {
         a.pedido = Formulario("confpedido", Codifica(Linha(10, "aparelho " + std::to_string(i), 6) +
                                                      Linha(11, "aparelho " + std::to_string(i), 6)));
     }
-    trava.Prende();
+    commit.Arma();
     for (auto& a : aparelhos) {
         a.conexao = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
         ASSERT_TRUE(a.conexao->Envia(a.pedido));
         a.enviado = std::chrono::steady_clock::now();
     }
-    ASSERT_TRUE(EsperaQue([&] { return TravaDeTeste::TransacoesQueEsperam() == static_cast<int>(aparelhos.size()); }))
-        << "os pedidos esperam pela linha presa";
+    ASSERT_TRUE(CommitDemorado::Comecou(static_cast<int>(aparelhos.size()))) << "os commits esperam";
     std::this_thread::sleep_until(aparelhos.back().enviado + SilencioDepoisDoEnvio);
     const auto calou = std::chrono::steady_clock::now();
     for (auto& a : aparelhos) a.cai ? a.rede->Cai() : a.rede->Cala();
-    trava.Solta();
+    commit.Solta();
     std::vector<std::thread> fones;
     for (size_t i = 0; i < aparelhos.size(); ++i) {
         fones.emplace_back([&, i] {
@@ -2488,8 +2491,14 @@ TEST_F(ServerComandas, SilencioDuranteOCommitComOAppEsperandoSeuMinuto) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(a.enviado + MinutoDoApp - std::chrono::steady_clock::now());
             a.leu = ClienteTcp::Corpo(a.conexao->Resposta(std::max(resta, 1ms))) == R"({"resposta":"OK"})";
             if (a.leu) {
-                // A second round of the same items on the same connection.
+                // A second round of the same items on the same connection;
+                // on a new one when the server closed that one (idle past
+                // its deadline during the silence), as the app's HTTP client
+                // does when it finds its kept connection ended.
                 if (a.conexao->Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(a.conexao->Resposta(30s));
+                if (!a.segunda.empty() || !a.conexao->Fechada(10s)) return;
+                ClienteTcp nova(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
+                if (nova.Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(nova.Resposta(30s));
                 return;
             }
             a.conexao.reset();  // the app gives up on it
@@ -2581,31 +2590,55 @@ TEST_F(ServerComandas, ReenvioDepoisDeReinicioOuDezMinutosGravaUmaVez) {
     servidor_->Stop();  // its connections let the triggers go
 }
 
-// A phone silent during its commit that rejoins the Wi-Fi with another
-// address sends the same bytes again while the reply to its old address is
-// still watched: whether that reply reached it is not guessed, the resend
-// waits for the old reply's time-out (which ends before its own) and is
-// answered as stored, nothing stored again.
-TEST_F(ServerComandas, ReenvioDeOutroEnderecoEsperaOJulgamentoDoPrimeiro) {
+// A phone whose Wi-Fi went quiet during its commit rejoins it with another
+// address and sends the same bytes again, its app still waiting its minute:
+// the reply to its old address is being retransmitted unanswered, so the
+// resend is answered at once (well before that reply's minute runs out) as
+// stored, nothing stored again; the old reply then counts as not received
+// (its phone acknowledging it later changes nothing), and the resend's reply
+// read, the same bytes are a new round, after a restart too (the
+// acknowledgement written by its own connection). A phone that read its OK
+// and sends the same bytes from another address sends a new round: a healthy
+// connection's acknowledgement is waited for, not guessed.
+TEST_F(ServerComandas, ReenvioDeOutroEnderecoRespondidoLogoSeOPrimeiroCalou) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
-    servidor_->Stop();
-    EscreveRDW("TempoDoApp=3\r\n");  // the app's time-out only bounds the watch here
-    servidor_->Start(0);
-    AparelhoNaRede antes(0), depois(1);
+    constexpr auto MeioMinutoDoApp = TServerComandas::TempoDoAppPadrao / 2;
     TravaDeTeste trava;
     Grava(MesaDoAparelho);
     const std::string pedido = PedidoDoAparelho();
-    trava.Prende();
-    ClienteTcp primeiro(ClienteTcp::TConectado{antes.Conecta(servidor_->Port())});
-    ASSERT_TRUE(primeiro.Envia(pedido));
-    ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 1; }));
-    antes.Cai();
-    trava.Solta();
-    ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
-    ClienteTcp reenvio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
-    ASSERT_TRUE(reenvio.Envia(pedido));
-    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(10s)), R"({"resposta":"OK"})");
-    EXPECT_EQ(Linhas(), 3);
+    for (const bool calou : {true, false}) {
+        SCOPED_TRACE(calou ? "o Wi-Fi calou durante o commit" : "o aparelho leu o OK");
+        Grava("delete from pedidotemp");
+        AparelhoNaRede antes(0), depois(1);
+        trava.Prende();
+        ClienteTcp primeiro(ClienteTcp::TConectado{antes.Conecta(servidor_->Port())});
+        ASSERT_TRUE(primeiro.Envia(pedido));
+        ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 1; }));
+        if (calou) antes.Cai();
+        trava.Solta();
+        if (calou) {
+            ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+        } else {
+            ASSERT_EQ(ClienteTcp::Corpo(primeiro.Resposta()), R"({"resposta":"OK"})");
+        }
+        ClienteTcp reenvio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(MeioMinutoDoApp)), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), calou ? 3 : 6);
+        if (!calou) continue;
+        // The old reply reaches its phone by a retransmission once its link is back.
+        antes.Volta();
+        EXPECT_EQ(ClienteTcp::Corpo(primeiro.Resposta(MeioMinutoDoApp)), R"({"resposta":"OK"})");
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), 6) << "lida a resposta do reenvio, a mesma rodada é outra";
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+        ClienteTcp depoisDoReinicio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
+        ASSERT_TRUE(depoisDoReinicio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(depoisDoReinicio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), 9) << "reiniciado o programa, o banco sabe que o reenvio foi lido";
+    }
     servidor_->Stop();  // its connections let the triggers go
 }
 
@@ -2705,12 +2738,12 @@ TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
         s.sequencia();
         fim = true;
         medidor.join();
-        // The server closes the connections the clients left as it notices them.
+        // The server closes the connections the clients left as it notices
+        // them, and gives their memory back on its next turn after: on a busy
+        // machine that takes what it takes, and is waited for.
+        EXPECT_TRUE(EsperaQue([&] { return servidor_->Conexoes() == 0; })) << s.nome << ": conexões abertas";
         size_t agora = MemoriaResidente();
-        for (int i = 0; i < 100 && agora > inicio + 10 * MB; ++i) {
-            std::this_thread::sleep_for(50ms);
-            agora = MemoriaResidente();
-        }
+        EsperaQue([&] { return (agora = MemoriaResidente()) < inicio + 10 * MB; });
         EXPECT_LT(agora, inicio + 10 * MB) << s.nome << ": " << inicio / MB << " MB antes, " << agora / MB << " depois";
         EXPECT_LT(pico - inicio, s.pico) << s.nome << ": " << inicio / MB << " MB antes, pico " << pico / MB;
     }
