@@ -717,6 +717,12 @@ void BM_SincronizarDados_500Produtos(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The 16 clients over HTTP with their connections kept alive and not, three
+// rounds each.
+void DezesseisMantidasOuNao(benchmark::internal::Benchmark* b) {
+    b->ArgName("mantida")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(BM_Teste)->ArgName("mantida")->Arg(1)->Arg(0)->Threads(1)->Threads(16)->UseRealTime();
@@ -726,20 +732,8 @@ BENCHMARK(BM_Teste_ContraHttplib)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente)->ArgName("mantida")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConfPedido_16Clientes)
-    ->ArgName("mantida")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ConfPedido_16Clientes_MesmosBytes)
-    ->ArgName("mantida")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ConfPedido_16Clientes)->Apply(DezesseisMantidasOuNao);
+BENCHMARK(BM_ConfPedido_16Clientes_MesmosBytes)->Apply(DezesseisMantidasOuNao);
 BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_VezEPerguntaDepoisDoCommit)->Unit(benchmark::kMicrosecond);
