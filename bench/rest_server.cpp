@@ -143,8 +143,15 @@ public:
     }
 
     // Connections made to the database so far (the ids Firebird gives grow
-    // by one for each).
-    long long Anexacoes() { return std::stoll(ambiente_.Banco().Value("select max(mon$attachment_id) from mon$attachments")); }
+    // by one for each): the id of a connection made for the count, the
+    // newest (the database's own kept connection would tell its old one).
+    long long Anexacoes() {
+        auto c = ambiente_.Banco().Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select current_connection from rdb$database");
+        q.Open();
+        return q.Fields(0).AsInt64();
+    }
 
     // Pages the server has written to and fetched from the database so far
     // (its monitoring tables; each forced write is one synchronous write).
