@@ -8,9 +8,10 @@
 // client, no cap on kept-alive requests) gives the same clients in the same
 // run (BM_Teste_ContraHttplib/mantida:1/httplib_ajustado:1 prints the ratio;
 // httplib_ajustado:0 is the library with its defaults);
-// confpedido of 10 lines from 16 kept-alive clients at once with p95 at 25 ms
-// or less, and nothing lost or doubled (rows stored = successful replies x 10),
-// judged ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
+// confpedido of 10 lines from 16 kept-alive clients at once, 16 waiters each
+// sending the orders of his own tab (no two alike), with p95 at 25 ms or less,
+// and nothing lost or doubled (rows stored = successful replies x 10), judged
+// ("meta atingida") on BM_ConfPedido_16Clientes/mantida:1 alone;
 // sincronizardados with 500 products under 1 s; getGarcons answered within
 // 100 ms while forty requests ask for forty locked lines.
 // Refusals (a line, product or tab that does not exist) cost what accepted
@@ -26,6 +27,10 @@
 // Run under taskset with four processors or more, the servers (ours and the
 // library's) run on the lower half of them and the clients Vazao starts on
 // the upper half, so the load generator does not take the servers' cores.
+// BM_ConfPedido_16Clientes_MesmosBytes sends the very same order from the 16
+// clients: a request of the same bytes as one still running, or whose reply
+// is still watched, waits for that judgement, so those are served one after
+// the other (what it measures is that wait, not 16 waiters' orders).
 // BM_ConfPedido_16Clientes_SemHttp gives the share of the database alone (16
 // transactions committing at once), BM_ConfPedido_1Cliente_SemHttp that of one
 // order at a time. The order benchmarks also count the pages the server wrote
@@ -34,10 +39,15 @@
 // a write pays so that the resend of a phone gone during its commit is
 // answered, not stored again, and, since a reply counts as received only
 // once the phone's TCP acknowledged it, the watch of its reply: the unit kept
-// meanwhile and a look at the socket's unacknowledged bytes (SIOCOUTQ). The
-// order benchmarks over HTTP include that watch (the server does it for
-// every write it answers).
+// meanwhile. The order benchmarks over HTTP include the watch of each reply
+// (a descriptor of its own and looks at TCP_INFO's acknowledged bytes) and
+// the reply kept in the database with the write (respostas_app, its digest
+// looked up first, its acknowledgement written after), as the server does
+// for every write it answers; cpu_ms_por_pedido is this process's processor
+// time (the server and its clients, not the Firebird server) per order.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 #include <httplib.h>
 #include <linux/sockios.h>
 #include <poll.h>
@@ -70,6 +80,10 @@ namespace {
 
 constexpr int Produtos = 500;
 constexpr int Clientes = 2500;
+// Waiters (Ana is the first), one for each client of the 16-client benchmarks.
+constexpr int Garcons = 16;
+// The tab of the waiter `garcom` (1 to Garcons) in those: Mesa 11 to Mesa 26.
+int ComandaDoGarcom(int garcom) { return 10 + garcom; }
 
 // The processors of the clients Vazao starts: the upper half of those the
 // process may use, when it may use four or more (empty otherwise).
@@ -108,10 +122,13 @@ public:
     // The pair the server generated for this installation at its start.
     const TParDoApp& Par() const { return par_; }
 
+    // A client with the app's credentials that waits for a reply as long as
+    // the app does (its minute), not the library's 5 s.
     std::unique_ptr<httplib::Client> Cliente(bool mantida) const {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", Porta());
         c->set_basic_auth(par_.Usuario, par_.Senha);
         c->set_keep_alive(mantida);
+        c->set_read_timeout(TServerComandas::TempoDoAppPadrao);
         return c;
     }
     // A connection of another terminal.
@@ -126,8 +143,15 @@ public:
     }
 
     // Connections made to the database so far (the ids Firebird gives grow
-    // by one for each).
-    long long Anexacoes() { return std::stoll(ambiente_.Banco().Value("select max(mon$attachment_id) from mon$attachments")); }
+    // by one for each): the id of a connection made for the count, the
+    // newest (the database's own kept connection would tell its old one).
+    long long Anexacoes() {
+        auto c = ambiente_.Banco().Connect();
+        TDbQuery q(*c);
+        q.SetSQL("select current_connection from rdb$database");
+        q.Open();
+        return q.Fields(0).AsInt64();
+    }
 
     // Pages the server has written to and fetched from the database so far
     // (its monitoring tables; each forced write is one synchronous write).
@@ -166,6 +190,19 @@ private:
                  "insert into complementos (codigo, grupo, descricao, valor) values (1, 2, 'Bacon', 4)",
              }) {
             q.SetSQL(sql);
+            q.ExecSQL();
+        }
+        // The other waiters of the 16-client benchmarks, each with his own tab.
+        q.SetSQL("insert into garcon (codigo, nome) values (:codigo, :nome)");
+        for (int i = 2; i <= Garcons; ++i) {
+            q.ParamByName("codigo").SetInteger(i);
+            q.ParamByName("nome").SetString("Garçom " + std::to_string(i));
+            q.ExecSQL();
+        }
+        q.SetSQL("insert into clientes (codigo, nome, tipo) values (:codigo, :nome, 1)");
+        for (int i = 1; i <= Garcons; ++i) {
+            q.ParamByName("codigo").SetInteger(ComandaDoGarcom(i));
+            q.ParamByName("nome").SetString("Mesa " + std::to_string(ComandaDoGarcom(i)));
             q.ExecSQL();
         }
         q.SetSQL("insert into clientes (codigo, nome, bairro, tipo) values (:codigo, :nome, 'Centro', 2)");
@@ -261,11 +298,16 @@ double Vazao(int porta, const TRequisicao& pede, bool mantida, int clientes, std
     return static_cast<double>(respondidos) / segundos.count();
 }
 
-std::string Pedido(int linhas) {
+// An order of `linhas` lines for the tab `comanda` from the waiter `garcom`:
+// the products from `primeiro` on (after the last, the first again), each
+// `quantidade` times.
+std::string Pedido(int linhas, int comanda = 5, int garcom = 1, int primeiro = 1, int quantidade = 1) {
     std::string script;
     for (int i = 0; i < linhas; ++i)
-        script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (5, 1, " +
-                  std::to_string(1 + i) + ", 1, 'sem gelo; 50% ''menos'' + limão');\n";
+        script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (" +
+                  std::to_string(comanda) + ", " + std::to_string(garcom) + ", " +
+                  std::to_string(1 + (primeiro - 1 + i) % Produtos) + ", " + std::to_string(quantidade) +
+                  ", 'sem gelo; 50% ''menos'' + limão');\n";
     return script;
 }
 
@@ -278,6 +320,24 @@ bool Mantida(const benchmark::State& state) { return state.range(0) != 0; }
 
 constexpr int LinhasPorPedido = 10;
 const char* const PedidoOK = R"({"resposta":"OK"})";
+
+// The order number `pedido` of the waiter `garcom` for his own tab: a run of
+// products of its own, one quantity for all its lines. No two of the bench's
+// orders are alike (each waiter's first 2,500).
+std::string PedidoDoGarcom(int garcom, int pedido) {
+    constexpr int Sequencias = Produtos / LinhasPorPedido;  // runs of products of one quantity
+    return Pedido(LinhasPorPedido, ComandaDoGarcom(garcom), garcom,
+                  1 + garcom * 31 + (pedido % Sequencias) * LinhasPorPedido, 1 + pedido / Sequencias);
+}
+
+// An order handed to a data module as the server hands it (its record in
+// gravacoes_app written with it), with no HTTP: neither the digest looked up
+// nor the reply kept in respostas_app (a request the server answers does both).
+bool ConfPedidoSemHttp(const std::string& script) {
+    static const TEventoRest& evento = *TDMRestServer::Evento("eventos", "confpedido");
+    TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
+    return modulo.Atende(evento, {{"sql", TCamposHttp::TTexto(script)}}).Texto() == PedidoOK;
+}
 // An order refused for a product that does not exist.
 const char* const PedidoRecusado = "INSERT INTO pedidotemp (cliente, garcon, produto) VALUES (5, 1, 999999)";
 
@@ -326,31 +386,41 @@ void BM_ConfPedido_1Cliente(benchmark::State& state) {
     }
 }
 
-// One client's way of placing an order: true when it was answered OK.
-using TEnvio = std::function<bool()>;
+// One client's way of placing its order number `pedido` (counted over the
+// benchmark's iterations): true when it was answered OK.
+using TEnvio = std::function<bool(int pedido)>;
 
 // 16 clients at once, each placing 40 orders of 10 lines through the sender
-// `novoCliente` makes for it; the latency of every order is kept and the
+// `novoCliente` makes for it (given the client's waiter, 1 to 16); the
+// latency of every order is kept and the
 // percentiles reported, and the rows stored are checked against the orders
 // answered OK (nothing lost, nothing doubled). The verdict on the target
 // (p95 at `metaP95` or less, nothing lost or doubled) is printed only for
 // the variants the target names.
-void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& novoCliente,
+void DezesseisClientes(benchmark::State& state, const std::function<TEnvio(int garcom)>& novoCliente,
                        std::optional<double> metaP95) {
     constexpr int Clientes = 16, PorCliente = 40;
     std::vector<double> latencias;
     std::atomic<int> erros{0}, aceitos{0};
     const int linhasAntes = Ambiente::Get().Linhas();
     const auto paginasAntes = Ambiente::Get().Paginas();
+    const auto cpu = [] {
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1000.0 +
+               (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1000.0;
+    };
+    const double cpuAntes = cpu();
+    int iteracao = 0;
     for (auto _ : state) {
         std::mutex m;
         std::vector<std::thread> clientes;
         for (int i = 0; i < Clientes; ++i) {
-            clientes.emplace_back([&] {
-                const TEnvio envia = novoCliente();
+            clientes.emplace_back([&, garcom = 1 + i] {
+                const TEnvio envia = novoCliente(garcom);
                 for (int k = 0; k < PorCliente; ++k) {
                     const auto inicio = std::chrono::steady_clock::now();
-                    const bool ok = envia();
+                    const bool ok = envia(iteracao * PorCliente + k);
                     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
                     ++(ok ? aceitos : erros);
                     std::lock_guard lock(m);
@@ -359,6 +429,7 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
             });
         }
         for (auto& t : clientes) t.join();
+        ++iteracao;
     }
     const int diferenca = Ambiente::Get().Linhas() - linhasAntes - aceitos * LinhasPorPedido;
     state.counters["paginas_gravadas_por_pedido"] =
@@ -367,6 +438,7 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     state.counters["p50_ms"] = Percentil(latencias, 0.50);
     state.counters["p95_ms"] = Percentil(latencias, 0.95);
     state.counters["max_ms"] = latencias.back();
+    state.counters["cpu_ms_por_pedido"] = (cpu() - cpuAntes) / static_cast<double>(latencias.size());
     state.counters["erros"] = erros.load();
     state.counters["linhas_a_mais_ou_a_menos"] = diferenca;
     state.counters["pedidos"] = static_cast<double>(latencias.size());
@@ -377,35 +449,46 @@ void DezesseisClientes(benchmark::State& state, const std::function<TEnvio()>& n
     }
 }
 
-// Over HTTP, each client with its connection kept alive (target p95 25 ms)
-// or a new one for every order.
+// The sender of a client over HTTP, its connection kept alive or new for
+// every order, posting the order `script` gives for each number.
+TEnvio PorHttp(bool mantida, std::function<std::string(int pedido)> script) {
+    std::shared_ptr<httplib::Client> c = Ambiente::Get().Cliente(mantida);
+    return [c, script = std::move(script)](int pedido) {
+        auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script(pedido)}});
+        return r && r->body == PedidoOK;
+    };
+}
+
+// 16 waiters over HTTP, each sending his own orders for his own tab, with the
+// connection kept alive (target p95 25 ms) or a new one for every order.
 void BM_ConfPedido_16Clientes(benchmark::State& state) {
-    const std::string script = Pedido(LinhasPorPedido);
     const bool mantida = Mantida(state);
     DezesseisClientes(
         state,
-        [&] {
-            std::shared_ptr<httplib::Client> c = Ambiente::Get().Cliente(mantida);
-            return [c, &script] {
-                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
-                return r && r->body == PedidoOK;
-            };
+        [mantida](int garcom) {
+            return PorHttp(mantida, [garcom](int pedido) { return PedidoDoGarcom(garcom, pedido); });
         },
         mantida ? std::optional<double>(25) : std::nullopt);
 }
 
-// The same orders handed to the request's data module directly: the share of
-// the database alone (commits of 16 transactions at once), with no HTTP.
-void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
+// The 16 clients over HTTP all sending the very same order (tab 5, waiter
+// 1): each request waits until the reply to the one of the same bytes before
+// it is judged received or not, so they are served one after the other.
+void BM_ConfPedido_16Clientes_MesmosBytes(benchmark::State& state) {
+    const bool mantida = Mantida(state);
     const std::string script = Pedido(LinhasPorPedido);
     DezesseisClientes(
         state,
-        [&] {
-            return [&script] {
-                TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
-                return modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) == PedidoOK;
-            };
-        },
+        [mantida, &script](int) { return PorHttp(mantida, [&script](int) { return script; }); }, std::nullopt);
+}
+
+// The waiters' orders handed to the request's data module directly: the
+// share of the database alone (commits of 16 transactions at once), with no
+// HTTP.
+void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
+    DezesseisClientes(
+        state,
+        [](int garcom) { return [garcom](int pedido) { return ConfPedidoSemHttp(PedidoDoGarcom(garcom, pedido)); }; },
         std::nullopt);
 }
 
@@ -418,10 +501,8 @@ void BM_ConfPedido_16Clientes_SemHttp(benchmark::State& state) {
 void BM_ConfPedido_1Cliente_SemHttp(benchmark::State& state) {
     const std::string script = Pedido(static_cast<int>(state.range(0)));
     const auto antes = Ambiente::Get().Paginas();
-    for (auto _ : state) {
-        TDMRestServer modulo(Ambiente::Get().Conexoes(), Ambiente::Get().Esperas());
-        if (modulo.confpedido({{"sql", TCamposHttp::TTexto(script)}}) != PedidoOK) state.SkipWithError("confpedido falhou");
-    }
+    for (auto _ : state)
+        if (!ConfPedidoSemHttp(script)) state.SkipWithError("confpedido falhou");
     const auto depois = Ambiente::Get().Paginas();
     const double pedidos = static_cast<double>(state.iterations());
     state.counters["paginas_gravadas_por_pedido"] = (depois.first - antes.first) / pedidos;
@@ -643,6 +724,12 @@ void BM_SincronizarDados_500Produtos(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The 16 clients over HTTP with their connections kept alive and not, three
+// rounds each.
+void DezesseisMantidasOuNao(benchmark::internal::Benchmark* b) {
+    b->ArgName("mantida")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
 BENCHMARK(BM_Teste)->ArgName("mantida")->Arg(1)->Arg(0)->Threads(1)->Threads(16)->UseRealTime();
@@ -652,13 +739,8 @@ BENCHMARK(BM_Teste_ContraHttplib)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente)->ArgName("mantida")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConfPedido_16Clientes)
-    ->ArgName("mantida")
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ConfPedido_16Clientes)->Apply(DezesseisMantidasOuNao);
+BENCHMARK(BM_ConfPedido_16Clientes_MesmosBytes)->Apply(DezesseisMantidasOuNao);
 BENCHMARK(BM_ConfPedido_16Clientes_SemHttp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_1Cliente_SemHttp)->ArgName("linhas")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConfPedido_VezEPerguntaDepoisDoCommit)->Unit(benchmark::kMicrosecond);

@@ -948,15 +948,35 @@ CREATE TABLE prefechamento (
 -- event and what it names, "confpedido (garçom 1, comanda 5)") and who asked
 -- for it (RESPONSAVEL: the waiter and the phone's address, "garçom 1, app
 -- 10.0.0.23"), written in the write's own transaction: a row is here exactly
--- when the write was stored.
+-- when the write was stored. SCRIPT: the bytes of the script a supervisor's
+-- ExecutarScript ran (UTF-8, as sent), empty for the other events.
 CREATE TABLE gravacoes_app (
   CODIGO       INTEGER NOT NULL,
   DATA         DATE DEFAULT CURRENT_DATE,
   HORA         TIME DEFAULT CURRENT_TIME,
   EVENTO       VARCHAR(200),
   RESPONSAVEL  VARCHAR(60),
+  SCRIPT       BLOB SUB_TYPE 0,
   CONSTRAINT PK_GRAVACOES_APP PRIMARY KEY (CODIGO)
 );
+
+-- The reply of each write of the app (GRAVACAO: its row of gravacoes_app),
+-- written in the write's own transaction, for the resend of a phone that
+-- never got it: RESUMO is the SHA-256 of the request (its event and every
+-- field, in hexadecimal); RECEBIDA 'S' once the phone's TCP acknowledged a
+-- reply of it. The same request arriving while RECEBIDA is 'N' is a resend,
+-- answered with RESPOSTA and stored nothing again; with 'S', a new round.
+-- Rows older than the REST server keeps them (MOMENTO) are deleted by it.
+CREATE TABLE respostas_app (
+  GRAVACAO  INTEGER NOT NULL,
+  RESUMO    CHAR(64) NOT NULL,
+  RESPOSTA  VARCHAR(1000) NOT NULL,
+  RECEBIDA  CHAR(1) DEFAULT 'N' NOT NULL,
+  MOMENTO   TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  CONSTRAINT PK_RESPOSTAS_APP PRIMARY KEY (GRAVACAO)
+);
+CREATE INDEX IX_RESPOSTAS_APP_RESUMO ON respostas_app (RESUMO);
+CREATE INDEX IX_RESPOSTAS_APP_MOMENTO ON respostas_app (MOMENTO);
 
 -- Paper copies of NFC-e receipts: the program writes NULL and the XML path.
 CREATE TABLE nfce_impressao (
@@ -2429,4 +2449,4 @@ CREATE TABLE versao_banco (
   VERSAO  INTEGER NOT NULL
 );
 COMMIT;
-INSERT INTO versao_banco (VERSAO) VALUES (8);
+INSERT INTO versao_banco (VERSAO) VALUES (9);

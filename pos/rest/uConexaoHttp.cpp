@@ -1,6 +1,5 @@
 #include "pos/rest/uConexaoHttp.h"
 
-#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -129,13 +128,6 @@ std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequi
     return chave;
 }
 
-// The watch of a reply's receipt looks at the socket first at once, then
-// after PassoInicial, twice as long each time up to PassoMaximo: a phone on the
-// bar's Wi-Fi acknowledges within milliseconds, and one that went quiet is
-// looked at a few times a second until its time passes.
-constexpr std::chrono::milliseconds PassoInicial{1};
-constexpr std::chrono::milliseconds PassoMaximo{50};
-
 // Pieces of a reply kept in a file go out this large.
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
@@ -174,14 +166,12 @@ TConexaoHttp::TConexaoHttp(TServidorHttp& servidor, asio::ip::tcp::socket socket
     : servidor_(servidor),
       descritor_(socket.native_handle()),
       stream_(std::move(socket)),
-      buffer_(servidor.limites_.Cabecalho + 64 * 1024),
-      vigia_(stream_.get_executor()) {
+      buffer_(servidor.limites_.Cabecalho + 64 * 1024) {
     beast::error_code ignorado;  // a client gone already is closed with its first read
     vaga_.Endereco = stream_.socket().remote_endpoint(ignorado).address();
 }
 
 TConexaoHttp::~TConexaoHttp() {
-    EncerraRecebimento();
     servidor_.vagas_.Sai(*this);
     const size_t buffers = buffer_.capacity() + (descarte_ ? descarte_->size() : 0);
     // Freed after this: counted as given back, which it is before the next count.
@@ -211,6 +201,7 @@ void TConexaoHttp::Inicia() {
     beast::error_code ignorado;
     // A reply is one write: nothing to gain from holding it back.
     stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignorado);
+    acusadosAntes_ = TVigiaRecebimento::Acusados(stream_.socket().native_handle()).value_or(0);
     EsperaPedido();
 }
 
@@ -314,8 +305,9 @@ void TConexaoHttp::CabecalhoLido(beast::error_code ec) {
     if (versao_ < 11 || !beast::iequals(pedido[http::field::expect], "100-continue")) return LeCorpo();
     stream_.expires_after(limites.PrazoResposta);
     asio::async_write(stream_, asio::buffer(Continue.data(), Continue.size()),
-                      [self = shared_from_this()](beast::error_code ec, size_t) {
+                      [self = shared_from_this()](beast::error_code ec, size_t n) {
                           if (ec) return self->Fecha();
+                          self->escritos_ += n;
                           self->LeCorpo();
                       });
 }
@@ -416,7 +408,8 @@ void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
     if (cabecaSo_) resposta_.body().clear();  // the length stays that of the body
     stream_.expires_after(servidor_.limites_.PrazoResposta);
     if (emArquivo) return EnviaCabecalho(continua);
-    http::async_write(stream_, resposta_, [self = shared_from_this(), continua](beast::error_code ec, size_t) {
+    http::async_write(stream_, resposta_, [self = shared_from_this(), continua](beast::error_code ec, size_t n) {
+        self->escritos_ += n;
         self->Enviada(ec, continua);
     });
 }
@@ -424,7 +417,8 @@ void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
 void TConexaoHttp::EnviaCabecalho(bool continua) {
     serializador_.emplace(resposta_);
     http::async_write_header(stream_, *serializador_,
-                             [self = shared_from_this(), continua](beast::error_code ec, size_t) {
+                             [self = shared_from_this(), continua](beast::error_code ec, size_t n) {
+                                 self->escritos_ += n;
                                  self->serializador_.reset();
                                  if (ec || self->cabecaSo_) return self->ArquivoEnviado(ec, continua);
                                  self->enviados_ = 0;
@@ -445,6 +439,7 @@ void TConexaoHttp::EnviaPedaco(bool continua) {
     stream_.expires_after(servidor_.limites_.PrazoResposta);
     asio::async_write(stream_, asio::buffer(pedaco_->data(), n),
                       [self = shared_from_this(), continua](beast::error_code ec, size_t escritos) {
+                          self->escritos_ += escritos;
                           if (ec) return self->ArquivoEnviado(ec, continua);
                           self->enviados_ += escritos;
                           if (self->enviados_ == self->corpoEmArquivo_.Tamanho())
@@ -465,72 +460,14 @@ void TConexaoHttp::ArquivoEnviado(beast::error_code ec, bool continua) {
 void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
     RespostaTerminou();
     if (auto recebimento = std::move(recebimento_); recebimento && !ec) {
-        aConfirmar_.push_back(std::move(recebimento));
-        if (!vigiando_) {
-            passo_ = PassoInicial;
-            ConfereRecebimento();
-        }
+        if (!vigia_ || !vigia_->Vigiando())
+            vigia_ = std::make_shared<TVigiaRecebimento>(Executor(), stream_.socket().native_handle(), acusadosAntes_);
+        vigia_->Vigia(escritos_, std::move(recebimento));
     }
     if (ec || servidor_.parando_) return Fecha();
     if (continua) return EsperaPedido();
     if (descartar_) return Descarta();
-    // Closed once its client's TCP acknowledged the reply (or its time
-    // passed): closing before would leave nothing to ask.
-    if (!aConfirmar_.empty()) {
-        fechaConfirmado_ = true;
-        return;
-    }
     Fecha();
-}
-
-TConexaoHttp::TEnvio TConexaoHttp::Envio() {
-    if (!stream_.socket().is_open()) return TEnvio::Perdido;
-    const int fd = stream_.socket().native_handle();
-    // The bytes written that the client's TCP has not acknowledged (kept
-    // after a reset or a time-out of the connection).
-    int aCaminho = 0;
-    if (ioctl(fd, SIOCOUTQ, &aCaminho) != 0) return TEnvio::Perdido;
-    if (aCaminho == 0) return TEnvio::Recebido;
-    pollfd estado{fd, 0, 0};
-    if (poll(&estado, 1, 0) > 0 && (estado.revents & (POLLHUP | POLLERR)) != 0) return TEnvio::Perdido;
-    return TEnvio::ACaminho;
-}
-
-void TConexaoHttp::ConfereRecebimento() {
-    vigiando_ = false;
-    const TEnvio envio = Envio();
-    const auto agora = TRecebimentoHttp::TRelogio::now();
-    auto proximo = TRecebimentoHttp::TRelogio::time_point::max();
-    // Stopping, the server tells them all by what is known now.
-    const bool ultima = servidor_.parando_;
-    std::erase_if(aConfirmar_, [&](const std::shared_ptr<TRecebimentoHttp>& recebimento) {
-        if (envio == TEnvio::ACaminho && !ultima && agora < recebimento->Prazo()) {
-            proximo = std::min(proximo, recebimento->Prazo());
-            return false;
-        }
-        recebimento->Avisa(envio == TEnvio::Recebido);
-        return true;
-    });
-    if (aConfirmar_.empty()) {
-        if (fechaConfirmado_) Fecha();
-        return;
-    }
-    vigiando_ = true;
-    vigia_.expires_at(std::min(agora + passo_, proximo));
-    passo_ = std::min(passo_ * 2, PassoMaximo);
-    vigia_.async_wait([self = shared_from_this()](beast::error_code ec) {
-        if (!ec) self->ConfereRecebimento();
-    });
-}
-
-void TConexaoHttp::EncerraRecebimento() {
-    recebimento_.reset();  // never written
-    if (aConfirmar_.empty()) return;
-    const bool recebido = Envio() == TEnvio::Recebido;
-    for (const auto& recebimento : aConfirmar_) recebimento->Avisa(recebido);
-    aConfirmar_.clear();
-    vigia_.cancel();
-    vigiando_ = false;
 }
 
 void TConexaoHttp::Recusa(int status, const char* texto) { Recusa(TRespostaHttp::Texto(status, texto)); }
@@ -562,9 +499,12 @@ void TConexaoHttp::RespostaTerminou() {
 
 void TConexaoHttp::Fecha() {
     RespostaTerminou();
-    EncerraRecebimento();
+    recebimento_.reset();  // never written
     beast::error_code ignorado;
     stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignorado);
+    // A deadline closes the stream's descriptor without a shutdown; a watch
+    // still holding the socket would keep it open and unread.
+    if (vigia_) vigia_->Fecha();
     std::lock_guard lock(descritorMutex_);
     descritor_ = -1;
     stream_.close();

@@ -10,11 +10,9 @@
 // its work runs on the one thread of its socket's I/O context.
 //
 // A reply that asks whether its client received it (TRecebimentoHttp) is
-// watched once written, on the connection's thread without holding it: the
-// socket's unacknowledged bytes (SIOCOUTQ) are looked at right away and then
-// at growing intervals, never blocking; the next request is read meanwhile,
-// and a connection to close after the reply closes once it is told. A
-// connection that ends first tells it at once, by what was acknowledged then.
+// watched once written by its own last byte (TVigiaRecebimento), whatever the
+// connection does next: the next request is read meanwhile, and the
+// connection closes when it would (the watch keeps the socket until it ends).
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -34,6 +32,7 @@
 
 #include "pos/rest/uAlocadorMapeado.h"
 #include "pos/rest/uServidorHttp.h"
+#include "pos/rest/uVigiaRecebimento.h"
 
 class TConexaoHttp : public std::enable_shared_from_this<TConexaoHttp> {
 public:
@@ -90,18 +89,6 @@ private:
     void Enviada(boost::beast::error_code ec, bool continua);
     // The reply of a request a worker began was written, or will never be.
     void RespostaTerminou();
-    // Tells the replies written whether their client received them, as far
-    // as known now (all acknowledged; the connection dead or their time
-    // passed: not received); watches again a while later for the others.
-    void ConfereRecebimento();
-    // Tells every reply still watched, by what its client acknowledged so
-    // far: the connection ends.
-    void EncerraRecebimento();
-    enum class TEnvio { Recebido, ACaminho, Perdido };
-    // What became of the bytes written: all acknowledged, some still on
-    // their way, or the connection dead (reset, timed out) with bytes of
-    // them unacknowledged.
-    TEnvio Envio();
     // Answers an error and closes without reading the rest of the request.
     void Recusa(int status, const char* texto);
     void Recusa(TRespostaHttp resposta);
@@ -144,11 +131,11 @@ private:
     static constexpr int LinhasVaziasAntesDoPedido = 4;
     int linhasVazias_ = 0;      // dropped before the request line being awaited
     std::unique_ptr<std::array<char, 16 * 1024>> descarte_;
-    // The reply being written, and those written whose receipt is watched.
+    // Bytes written on the connection, and those its client had acknowledged
+    // before (the handshake's), for the watch of each reply's end.
+    uint64_t escritos_ = 0;
+    uint64_t acusadosAntes_ = 0;
+    // The reply being written, and the watch of those written.
     std::shared_ptr<TRecebimentoHttp> recebimento_;
-    std::vector<std::shared_ptr<TRecebimentoHttp>> aConfirmar_;
-    boost::asio::steady_timer vigia_;
-    std::chrono::milliseconds passo_{};  // of the watch
-    bool vigiando_ = false;  // a look is due
-    bool fechaConfirmado_ = false;  // the connection closes once the replies watched are told
+    std::shared_ptr<TVigiaRecebimento> vigia_;
 };

@@ -192,6 +192,17 @@ std::string Enumera(const std::set<std::string>& valores) {
     return texto;
 }
 
+// The record of a write and its reply for the resend (codigo null: drawn
+// here; resumo null: no reply kept), one statement: its answer brings the
+// unit nothing but writes.
+constexpr const char* SqlGravacao =
+    "execute block (codigo integer = ?, evento varchar(200) = ?, responsavel varchar(60) = ?, "
+    "script blob sub_type 0 = ?, resumo char(64) = ?, resposta varchar(1000) = ?) as begin "
+    "if (codigo is null) then codigo = gen_id(gen_gravacoes_app, 1); "
+    "insert into gravacoes_app (codigo, evento, responsavel, script) values (:codigo, :evento, :responsavel, :script); "
+    "if (resumo is not null) then "
+    "insert into respostas_app (gravacao, resumo, resposta) values (:codigo, :resumo, :resposta); end";
+
 // The widths of gravacoes_app's EVENTO and of RESPONSAVEL (there and in pedidoscanc).
 constexpr size_t LarguraEvento = 200;
 constexpr size_t LarguraResponsavel = 60;
@@ -298,16 +309,15 @@ void TDMRestServer::DesfazTudo() {
     }
 }
 
-void TDMRestServer::Efetiva() {
+void TDMRestServer::Efetiva(const std::string& resposta) {
     if (clienteEspera_ && !clienteEspera_()) throw EClienteFoiEmbora();
-    qmuda.Close();
-    qmuda.SetSQL("insert into gravacoes_app (codigo, evento, responsavel) "
-                 "values (gen_id(gen_gravacoes_app, 1), :evento, :responsavel)");
     const std::string descricao = Descricao(*evento_, *parametros_);
-    qmuda.ParamByName("evento").SetString(Corta(descricao, LarguraEvento));
-    qmuda.ParamByName("responsavel").SetString(responsavel_);
-    qmuda.ExecSQL();
-    qmuda.Close();
+    // A supervisor's script is kept whole, as it ran.
+    const auto script = evento_->Tratador == &TDMRestServer::ExecutarScript ? Parametro(*parametros_, "sql") : std::nullopt;
+    Banco.KeptStatement(transacao, SqlGravacao)
+        .Execute(transacao, {gravacao_ ? TDbValue(gravacao_) : TDbValue(), TDbValue(Corta(descricao, LarguraEvento)),
+                             TDbValue(responsavel_), script ? TDbValue::BlobValue(*script, false) : TDbValue(),
+                             resumo_.empty() ? TDbValue() : TDbValue(resumo_), TDbValue(resposta)});
     // Told at the terminal should its commit stay in doubt.
     const std::string qual = "A gravação \"" + descricao + "\" do app dos garçons";
     transacao.DescribeUnit(qual + " chegou ao servidor antes de a conexão com o banco de dados cair: está gravada.",
@@ -348,30 +358,80 @@ dbunit::TAnswer TDMRestServer::Pergunta(const std::string& identidade) {
     return resposta;
 }
 
-void TDMRestServer::ExcluiLinha(const std::string& codigo) {
+std::optional<TDMRestServer::TRespostaGuardada> TDMRestServer::RespostaGuardada(
+    const std::string& resumo, const std::function<bool(int64_t)>& recebida) {
+    std::optional<TRespostaGuardada> guardada;
+    try {
+        // The request's first query: a broken connection is made again.
+        transacao.RetryingLoss([&] {
+            guardada.reset();
+            qmuda.Close();
+            qmuda.SetSQL("select gravacao, resposta, datediff(second from momento to current_timestamp) "
+                         "from respostas_app where resumo = :resumo and recebida = 'N' "
+                         "and momento > dateadd(:horas hour to current_timestamp) order by gravacao desc");
+            qmuda.ParamByName("resumo").SetString(resumo);
+            qmuda.ParamByName("horas").SetValue(TDbValue(static_cast<int64_t>(-GuardaDasRespostas.count())));
+            qmuda.Open();
+            for (qmuda.First(); !qmuda.Eof() && !guardada; qmuda.Next()) {
+                const int64_t gravacao = qmuda.Fields(0).AsInt64();
+                if (!recebida(gravacao))
+                    guardada = TRespostaGuardada{gravacao, qmuda.Fields(1).AsString(),
+                                                 std::chrono::seconds(qmuda.Fields(2).AsInt64())};
+            }
+            qmuda.Close();
+        });
+    } catch (const std::exception&) {
+        // Out of reach, or a structure of another version: the event meets
+        // it too and answers with its own failure, storing nothing.
+        DesfazTudo();
+    }
+    return guardada;
+}
+
+void TDMRestServer::GuardaResposta(std::string resumo) {
+    // Drawn before the write's work: read between its writes, its answer
+    // would be a moment of the unit that a lost connection could cut.
+    try {
+        qmuda.Close();
+        qmuda.SetSQL("select gen_id(gen_gravacoes_app, 1) from rdb$database");
+        qmuda.Open();
+        gravacao_ = qmuda.Fields(0).AsInt64();
+        qmuda.Close();
+        // Prepared now too: the record's statement then brings nothing but writes.
+        Banco.KeptStatement(transacao, SqlGravacao);
+        resumo_ = std::move(resumo);
+    } catch (const std::exception&) {
+        // Out of reach: the event meets it too and stores nothing.
+        DesfazTudo();
+    }
+}
+
+void TDMRestServer::ExcluiLinha(const std::string& codigo, const std::string& resposta) {
     const auto linha = Codigo(codigo);
     if (!linha) throw Exception("Código de linha inválido: " + codigo);
     Identifica();
     if (!comanda.Apaga(TDbValue(*linha))) throw Exception("Linha do pedido inexistente: " + codigo);
-    Efetiva();
+    Efetiva(resposta);
 }
 
-void TDMRestServer::GravaPedido(const TScriptPedido& script) {
+void TDMRestServer::GravaPedido(const TScriptPedido& script, const std::string& resposta) {
     if (comanda.IncluiConferidas(script.Insercoes()) != script.Insercoes().size())
         throw Exception("Pedido recusado: produto, garçom ou comanda inexistente, ou mesa negativa");
-    Efetiva();
+    Efetiva(resposta);
 }
 
-std::string TDMRestServer::ConfirmaScript(const TParametrosRest& p) {
+std::string TDMRestServer::ConfirmaScript(const TParametrosRest& p, bool json) {
+    const auto forma = [json](const std::string& texto) { return json ? Resposta(texto) : texto; };
     try {
-        GravaPedido(TScriptPedido(*Script(p)));
-        return "OK";
+        const std::string gravado = forma("OK");
+        GravaPedido(TScriptPedido(*Script(p)), gravado);
+        return gravado;
     } catch (const ECampoPedido& e) {
         Desfaz(e);
-        return std::string(FalhaDoPedido) + ": " + e.Message();
+        return forma(std::string(FalhaDoPedido) + ": " + e.Message());
     } catch (const std::exception& e) {
         Desfaz(e);
-        return FalhaDoPedido;
+        return forma(FalhaDoPedido);
     }
 }
 
@@ -400,12 +460,12 @@ bool TDMRestServer::SenhaConfere(const TSenhaGuardada& senha, const std::string&
     return certa;
 }
 
-std::string TDMRestServer::ExecutaScriptRest(const std::string& script) {
+std::string TDMRestServer::ExecutaScriptRest(const std::string& script, const std::string& resposta) {
     if (script.empty()) return "A requisição está vazia";
     try {
         Identifica();
         qScriptSQL.ExecuteAsOne("EXECUTE BLOCK AS BEGIN\n" + script + "\nEND");
-        Efetiva();
+        Efetiva(resposta);
     } catch (const std::exception& e) {
         Desfaz(e);
         throw;
@@ -419,7 +479,7 @@ std::string TDMRestServer::ExcluirPedido(const TParametrosRest& p) {
 
 std::string TDMRestServer::ConfirmaPedido(const TParametrosRest& p) {
     if (!Script(p)) return "Comando vazio!";
-    return ConfirmaScript(p);
+    return ConfirmaScript(p, false);
 }
 
 std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
@@ -430,7 +490,7 @@ std::string TDMRestServer::ExecutarScript(const TParametrosRest& p) {
         const std::string mestra = Configuracao("SENHAMASTER");
         // Without a supervisor password set, nobody may run a script.
         if (mestra.empty() || !senha || !SenhaConfere(SenhaMestra, "1", *senha, mestra)) return "senha não confere";
-        const std::string resultado = ExecutaScriptRest(*sql);
+        const std::string resultado = ExecutaScriptRest(*sql, "OK");
         return resultado == "SUCESSO" ? "OK" : resultado;
     } catch (const ESenhaEmEspera& e) {
         Desfaz(e);
@@ -450,7 +510,7 @@ std::string TDMRestServer::ExcluiLinhaPedida(const TParametrosRest& p,
     const auto codigo = Parametro(p, "codigo");
     if (!codigo) return "Código não informado!";
     try {
-        ExcluiLinha(*codigo);
+        ExcluiLinha(*codigo, "OK");
         return "OK";
     } catch (const std::exception& e) {
         Desfaz(e);
@@ -577,7 +637,7 @@ std::string TDMRestServer::confpedido(const TParametrosRest& p) {
     // The server decoded the request's parameters once; the text is the script.
     const auto sql = Script(p);
     if (!sql || sql->empty()) return Resposta("SQL Vazio");
-    return Resposta(ConfirmaScript(p));
+    return ConfirmaScript(p, true);
 }
 
 std::string TDMRestServer::delpedido(const TParametrosRest& p) {
@@ -588,8 +648,9 @@ std::string TDMRestServer::delpedido(const TParametrosRest& p) {
         // Without a supervisor password set, nobody may delete a line.
         const std::string mestra = Configuracao("SENHAMASTER");
         if (mestra.empty() || !SenhaConfere(SenhaMestra, "1", *senha, mestra)) return Resposta("senha não confere");
-        ExcluiLinha(*codigo);
-        return Resposta("OK");
+        const std::string excluida = Resposta("OK");
+        ExcluiLinha(*codigo, excluida);
+        return excluida;
     } catch (const ESenhaEmEspera& e) {
         Desfaz(e);
         return Resposta(e.Message());
@@ -657,8 +718,9 @@ std::string TDMRestServer::getPreFechamento(const TParametrosRest& p) {
         const bool gravado = qmuda.RowsAffected() == 1;
         qmuda.Close();
         if (!gravado) return Resposta("Comanda ou garçom não cadastrado");
-        Efetiva();
-        return Resposta("Pré-fechamento solicitado.");
+        const std::string solicitado = Resposta("Pré-fechamento solicitado.");
+        Efetiva(solicitado);
+        return solicitado;
     } catch (const std::exception& e) {
         Desfaz(e);
         return Resposta("Erro ao solicitar pre-fechamento");

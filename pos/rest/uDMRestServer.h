@@ -24,9 +24,12 @@
 //   answers a plain text body and accepts POST only;
 // - DWEventosFlutter, under "eventos" ("/eventos/teste"): the handler's text
 //   is the JSON body.
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,9 +150,30 @@ public:
     // answered, the unit is no longer kept to be told at the terminal.
     dbunit::TAnswer Pergunta(const std::string& identidade);
 
-    // Runs the text as one EXECUTE BLOCK and commits: "SUCESSO"; an empty
-    // text: "A requisição está vazia". A failure is rolled back and raised.
-    std::string ExecutaScriptRest(const std::string& script);
+    // Runs the text as one EXECUTE BLOCK and commits, keeping `resposta` for
+    // the request's resend: "SUCESSO"; an empty text: "A requisição está
+    // vazia". A failure is rolled back and raised.
+    std::string ExecutaScriptRest(const std::string& script, const std::string& resposta);
+
+    // How long the reply of a write is kept in respostas_app for its resend:
+    // the app resends while the waiter holds the phone, a shift at most.
+    static constexpr std::chrono::hours GuardaDasRespostas{24};
+    // The write, once stored, keeps its reply in respostas_app under
+    // `resumo` (the request's digest, TGravacoesSemResposta::Resumo); its
+    // row of gravacoes_app gets its code now (Gravacao).
+    void GuardaResposta(std::string resumo);
+    // The code of the write's row of gravacoes_app (0 until known).
+    int64_t Gravacao() const { return gravacao_; }
+    // The reply kept for the last write of the request `resumo` whose phone
+    // never acknowledged it, within GuardaDasRespostas, leaving out those
+    // `recebida` knows acknowledged; with how long ago it was stored.
+    struct TRespostaGuardada {
+        int64_t Gravacao;
+        std::string Resposta;
+        std::chrono::seconds Idade;
+    };
+    std::optional<TRespostaGuardada> RespostaGuardada(const std::string& resumo,
+                                                      const std::function<bool(int64_t)>& recebida);
 
 private:
     TPoolConexoes::TEmprestimo emprestimo_;  // first: given back after everything made on it
@@ -160,6 +184,8 @@ private:
     bool efetivou_ = false;
     std::string emDuvida_;
     std::string responsavel_;  // of a write (Responsavel)
+    std::string resumo_;       // of the request, to keep its reply (GuardaResposta)
+    int64_t gravacao_ = 0;
     // The request being answered, for its unit's description.
     const TEventoRest* evento_ = nullptr;
     const TParametrosRest* parametros_ = nullptr;
@@ -176,8 +202,9 @@ private:
     // is gone by now (it closed or reset its connection): then nothing is
     // stored (Atende rolls back) and EClienteFoiEmbora is raised, so the
     // request the client sends again is stored once. The work is recorded
-    // first in gravacoes_app, in the same transaction.
-    void Efetiva();
+    // first in gravacoes_app, in the same transaction, and `resposta`, the
+    // reply the event gives once stored, in respostas_app (GuardaResposta).
+    void Efetiva(const std::string& resposta);
     // Who asks for the request's write: the waiter (named by the order, or
     // the one logged in last from the phone) and the phone's address,
     // "garçom 1, app 10.0.0.23".
@@ -186,16 +213,17 @@ private:
     // database's own records (a cancelled line's RESPONSAVEL and TERMINAL):
     // before a deletion and a script.
     void Identifica();
-    void ExcluiLinha(const std::string& codigo);
+    void ExcluiLinha(const std::string& codigo, const std::string& resposta);
     // The two delete events: "OK", "Código não informado!", or the event's
     // own failure text for the code.
     std::string ExcluiLinhaPedida(const TParametrosRest& p,
                                   const std::function<std::string(const std::string&)>& falha);
     // Stores every line of the order, or none (raises).
-    void GravaPedido(const TScriptPedido& script);
+    void GravaPedido(const TScriptPedido& script, const std::string& resposta);
     // The order of the parameter `sql` stored: "OK", or the failure text of
-    // the order events (with the field to change, when one is named).
-    std::string ConfirmaScript(const TParametrosRest& p);
+    // the order events (with the field to change, when one is named); in
+    // the JSON's "resposta" when `json`.
+    std::string ConfirmaScript(const TParametrosRest& p, bool json);
     // The body `escreve` writes, or {"erro": falha} when the database refuses
     // it (a connection lost, a structure of another version); a body with no
     // room left or abandoned is the server's to answer.

@@ -2,9 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/os/RegistroFalhas.h"
 
@@ -66,46 +64,68 @@ void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
 }
 
 TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::string& evento,
-                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada,
-                                  std::function<bool()> clienteEspera)
+                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada)
     : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
     std::unique_lock lock(gravacoes_.mutex_);
-    // Those of the same bytes whose client has left, and those whose reply
-    // may not have reached its client: this may be its resend.
-    std::vector<uint64_t> deQuemSaiu;
-    for (auto [outra, fim] = gravacoes_.emCurso_.equal_range(chave_); outra != fim; ++outra)
-        if (outra->second.ClienteEspera && !outra->second.ClienteEspera()) deQuemSaiu.push_back(outra->second.Numero);
-    for (auto [outra, fim] = gravacoes_.aConfirmar_.equal_range(chave_); outra != fim; ++outra)
-        deQuemSaiu.push_back(outra->second.Numero);
-    const auto entre = [&deQuemSaiu](const auto& outras) {
-        return std::any_of(outras.first, outras.second, [&](const auto& outra) {
-            return std::find(deQuemSaiu.begin(), deQuemSaiu.end(), outra.second.Numero) != deQuemSaiu.end();
-        });
-    };
+    // Whether this is a resend or a new round is known only once every
+    // request of the same bytes before it has ended and its reply was
+    // judged: each is bounded by its client's time-out, and a reply whose
+    // connection is silent is judged as soon as this one waits (ReenvioEspera).
+    ++gravacoes_.esperando_[chave_];
     gravacoes_.terminou_.wait(lock, [&] {
-        return !entre(gravacoes_.emCurso_.equal_range(chave_)) && !entre(gravacoes_.aConfirmar_.equal_range(chave_));
+        return gravacoes_.emCurso_.count(chave_) == 0 && gravacoes_.aConfirmar_.count(chave_) == 0;
     });
+    if (const auto esperando = gravacoes_.esperando_.find(chave_); --esperando->second == 0)
+        gravacoes_.esperando_.erase(esperando);
     gravacoes_.Expira(TRelogio::now());
     if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
         const auto& respondida = unidade->second.Respondida;
         if (!unidade->second.Identidade.empty()) {
             duvida_ = unidade->second.Identidade;
             respostaSeGravada_ = unidade->second.Resposta;
+            gravacaoSeGravada_ = unidade->second.Gravacao;
         } else if (!respondida || chegada < *respondida) {
             reenvio_ = unidade->second.Resposta;
+            gravacao_ = unidade->second.Gravacao;
         } else {
             gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
         }
     }
     numero_ = ++gravacoes_.numerados_;
-    gravacoes_.emCurso_.emplace(chave_, TEmCurso{numero_, std::move(clienteEspera)});
+    gravacoes_.emCurso_.emplace(chave_, numero_);
+}
+
+std::function<bool()> TGravacoesSemResposta::TVez::ReenvioEspera() const {
+    return [&gravacoes = gravacoes_, chave = chave_] {
+        std::lock_guard lock(gravacoes.mutex_);
+        return gravacoes.esperando_.count(chave) > 0;
+    };
+}
+
+std::string TGravacoesSemResposta::TVez::Resumo() const {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : chave_) {
+        hex += Hex[c >> 4];
+        hex += Hex[c & 15];
+    }
+    return hex;
+}
+
+void TGravacoesSemResposta::TVez::Guardada(int64_t gravacao, std::string resposta, std::chrono::seconds idade,
+                                           std::string descricao) {
+    std::lock_guard lock(gravacoes_.mutex_);
+    reenvio_ = resposta;
+    gravacao_ = gravacao;
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now() - idade, std::nullopt, {},
+                               gravacao});
 }
 
 TGravacoesSemResposta::TVez::~TVez() {
     {
         std::lock_guard lock(gravacoes_.mutex_);
         for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
-            if (esta->second.Numero == numero_) {
+            if (esta->second == numero_) {
                 gravacoes_.emCurso_.erase(esta);
                 break;
             }
@@ -134,10 +154,11 @@ std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
     return aviso;
 }
 
-std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao) {
+std::function<void(bool)> TGravacoesSemResposta::TVez::AConfirmar(std::string resposta, std::string descricao,
+                                                                  int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    return gravacoes_.Vigia(
-        chave_, {numero_, TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}}, {}, {}});
+    return gravacoes_.Vigia(chave_, {numero_,
+                                     TUnidade{std::move(resposta), std::move(descricao), TRelogio::now(), {}, {}, gravacao}});
 }
 
 std::function<void(bool)> TGravacoesSemResposta::Vigia(const TChave& chave, TAConfirmar aConfirmar) {
@@ -179,6 +200,7 @@ void TGravacoesSemResposta::TVez::Gravada() {
         gravacoes_.Enfileira(chave_, unidade->second);
     }
     reenvio_ = std::move(respostaSeGravada_);
+    gravacao_ = gravacaoSeGravada_;
     duvida_.clear();
 }
 
@@ -190,15 +212,16 @@ void TGravacoesSemResposta::TVez::NaoGravada() {
     duvida_.clear();
 }
 
-void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao) {
+void TGravacoesSemResposta::TVez::SemResposta(std::string resposta, std::string descricao, int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, {}});
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, {}, gravacao});
 }
 
-void TGravacoesSemResposta::TVez::EmDuvida(std::string resposta, std::string identidade, std::string descricao) {
+void TGravacoesSemResposta::TVez::EmDuvida(std::string resposta, std::string identidade, std::string descricao,
+                                           int64_t gravacao) {
     std::lock_guard lock(gravacoes_.mutex_);
-    gravacoes_.Lembra(chave_,
-                      {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt, std::move(identidade)});
+    gravacoes_.Lembra(chave_, {std::move(resposta), std::move(descricao), TRelogio::now(), std::nullopt,
+                               std::move(identidade), gravacao});
 }
 
 void TGravacoesSemResposta::Lembra(const TChave& chave, TUnidade unidade) {

@@ -13,14 +13,24 @@
 // that reply, with nothing done again. A unit whose reply the phone's TCP
 // acknowledged is not remembered: the same request sent after it is a new
 // order and is done. A reply written is watched until that is known
-// (AConfirmar); the same request arriving meanwhile waits for it.
+// (AConfirmar).
+//
+// This memory is a cache: the database keeps every write's reply with the
+// write (respostas_app), and whether it was acknowledged; a request it does
+// not remember is looked up there (Guardada), so a resend after a restart,
+// a power cut or past the memory's time is answered the same.
 //
 // A request that arrives while another of the same bytes is still on its
-// way, whose client has left already, may be that client's resend: it waits
-// for the other's outcome (stored unanswered: it is answered so; refused,
-// rolled back or answered: it runs as any request). One whose client still
-// waits is not resent by anybody, and the same request beside it runs at
-// once (a round of the same items from two phones). Resends of one unit
+// way, or its reply still watched, is not judged on a guess: it waits for
+// the other's outcome, whatever its address (a phone that rejoined the
+// Wi-Fi, or two phones sending the same round). Stored and its reply not
+// received: it is that unit's resend, answered so; received, refused or
+// rolled back: it runs as any request. The wait ends by the other client's
+// time-out at the latest (sooner when its connection is known dead), which
+// comes before this request's own; at once when the other's connection is
+// silent (its retransmissions unanswered, TVigiaRecebimento): its client has
+// not received that reply, and this request is its resend. A healthy
+// connection's client acknowledges within a round trip. Resends of one unit
 // arriving at once are each answered so, as is any that arrived before the
 // reply of one of them was acknowledged by its client.
 //
@@ -49,16 +59,12 @@ class TGravacoesSemResposta {
 public:
     using TRelogio = std::chrono::steady_clock;
 
-    // How long a unit is remembered once its reply is known not to have
-    // reached its client: the app's HTTP client gives up on a
-    // reply within a minute, and the waiter, told the order failed, sends it
-    // again from the table within a few minutes. Longer, a round of the same
-    // items the same waiter sends for the same tab later in the night would
-    // be taken for the resend of one stored unanswered, and not stored.
+    // How long a unit is remembered here once its reply is known not to have
+    // reached its client, and how many at most, besides those in doubt (the
+    // oldest are forgotten first): the waiter, told the order failed, most
+    // often sends it again within a few minutes. A unit forgotten is looked
+    // up in the database.
     static constexpr std::chrono::minutes Validade{5};
-    // Units remembered at most, besides those in doubt (the oldest are
-    // forgotten first): a phone that leaves during a commit is rare, and no
-    // client fills the memory.
     static constexpr size_t Maximo = 1000;
 
     TGravacoesSemResposta() = default;
@@ -66,14 +72,13 @@ public:
     TGravacoesSemResposta& operator=(const TGravacoesSemResposta&) = delete;
 
     // A request that writes, of the event `evento` with the fields `campos`,
-    // which arrived whole at `chegada`, while the object lives; `clienteEspera`
-    // tells whether its client still waits (empty: nobody to ask). Made on
-    // the request's worker, it waits while a request of the same bytes whose
-    // client has left is running, and while the reply of one is watched.
+    // which arrived whole at `chegada`, while the object lives. Made on the
+    // request's worker, it waits while a request of the same bytes is
+    // running, and while the reply of one is watched.
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,
-             TRelogio::time_point chegada, std::function<bool()> clienteEspera = {});
+             TRelogio::time_point chegada);
         ~TVez();
         TVez(const TVez&) = delete;
         TVez& operator=(const TVez&) = delete;
@@ -81,6 +86,18 @@ public:
         // The reply of the unit this request resends, when it resends one:
         // it is answered with it, and nothing is done.
         const std::optional<std::string>& Reenvio() const { return reenvio_; }
+        // The write (gravacoes_app CODIGO) whose reply Reenvio is.
+        int64_t Gravacao() const { return gravacao_; }
+        // The request's digest (SHA-256 of its event and fields, in hexadecimal).
+        std::string Resumo() const;
+        // Tells, while this object's memory lives, whether a request of the
+        // same bytes waits for the judgement of a reply (for the reply this
+        // request writes: TRecebimentoHttp).
+        std::function<bool()> ReenvioEspera() const;
+        // Not remembered here, the request's unit was found in the database,
+        // stored `idade` ago and never acknowledged: this request is its
+        // resend (Reenvio), and it is remembered again.
+        void Guardada(int64_t gravacao, std::string resposta, std::chrono::seconds idade, std::string descricao);
         // The identity of the unit this request resends when its commit
         // stayed in doubt ("" otherwise): the caller asks the database and
         // tells the answer (Gravada, NaoGravada); with neither, the doubt
@@ -95,18 +112,19 @@ public:
         // client received it: then a request arriving from then on is a new
         // one; otherwise the unit waits for the next resend.
         std::function<void(bool recebida)> Respondida();
+        // `gravacao`: the unit's row of gravacoes_app, in the three below.
         // The request stored its unit and its reply goes to its client: what
         // is returned is told whether the client received it (then nothing
         // is remembered); otherwise the unit is remembered with `resposta`,
         // as by SemResposta. Until told, a request of the same bytes waits.
-        std::function<void(bool recebida)> AConfirmar(std::string resposta, std::string descricao);
+        std::function<void(bool recebida)> AConfirmar(std::string resposta, std::string descricao, int64_t gravacao = 0);
         // The request stored its unit but its client is gone: remembered with
         // `resposta`, the reply it would have had; `descricao` names it in the
         // log ("confpedido do garçom 1 para a comanda 5").
-        void SemResposta(std::string resposta, std::string descricao);
+        void SemResposta(std::string resposta, std::string descricao, int64_t gravacao = 0);
         // The request's unit `identidade` stayed in doubt: remembered with
         // `resposta`, the reply it has when stored.
-        void EmDuvida(std::string resposta, std::string identidade, std::string descricao);
+        void EmDuvida(std::string resposta, std::string identidade, std::string descricao, int64_t gravacao = 0);
 
     private:
         TGravacoesSemResposta& gravacoes_;
@@ -114,6 +132,8 @@ public:
         std::optional<std::string> reenvio_;
         std::string duvida_;
         std::string respostaSeGravada_;  // of the unit in doubt
+        int64_t gravacaoSeGravada_ = 0;
+        int64_t gravacao_ = 0;
         uint64_t numero_ = 0;  // among the requests running
     };
 
@@ -124,6 +144,7 @@ private:
         TRelogio::time_point Gravada;
         std::optional<TRelogio::time_point> Respondida;  // to a resend
         std::string Identidade;  // of a unit whose commit is in doubt ("": stored)
+        int64_t Gravacao = 0;   // its row of gravacoes_app
         TRelogio::time_point Lembrada{};  // its place in ordem_
     };
     // A reply watched: of a unit stored (TVez::AConfirmar), remembered when
@@ -136,10 +157,6 @@ private:
         TRelogio::time_point Entregue{};   // of a resend: when its reply was handed
     };
     using TChave = std::string;  // SHA-256 of the request's event and fields
-    struct TEmCurso {
-        uint64_t Numero;
-        std::function<bool()> ClienteEspera;
-    };
 
     static TChave Chave(const std::string& evento, const TCamposHttp::TCampos& campos);
     // Remembers the unit `chave` (under the lock).
@@ -156,7 +173,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable terminou_;
-    std::multimap<TChave, TEmCurso> emCurso_;
+    std::multimap<TChave, uint64_t> emCurso_;  // by the number of each request
+    std::map<TChave, size_t> esperando_;        // requests waiting for those before them
     uint64_t numerados_ = 0;
     std::map<TChave, TUnidade> unidades_;
     std::multimap<TChave, TAConfirmar> aConfirmar_;

@@ -6,8 +6,11 @@
 // every byte of it before `Prazo` (the time its client waits for a reply);
 // not received when that time passes first, or its connection ends (closed,
 // reset, the server stopping) with bytes of it unacknowledged, or it is never
-// written. Told exactly once, on the thread that found it; one never told
-// tells "not received" when it goes.
+// written; or its connection is silent (the system retransmits its bytes
+// unanswered) while the same request came again on another connection,
+// which is then its resend (`ReenvioEspera` tells whether one waits). Told
+// exactly once, on the thread that found it; one never told tells "not
+// received" when it goes.
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -16,8 +19,9 @@ class TRecebimentoHttp {
 public:
     using TRelogio = std::chrono::steady_clock;
 
-    TRecebimentoHttp(TRelogio::time_point prazo, std::function<void(bool recebida)> aviso)
-        : prazo_(prazo), aviso_(std::move(aviso)) {}
+    TRecebimentoHttp(TRelogio::time_point prazo, std::function<void(bool recebida)> aviso,
+                     std::function<bool()> reenvioEspera = {})
+        : prazo_(prazo), aviso_(std::move(aviso)), reenvioEspera_(std::move(reenvioEspera)) {}
     TRecebimentoHttp(const TRecebimentoHttp&) = delete;
     TRecebimentoHttp& operator=(const TRecebimentoHttp&) = delete;
     ~TRecebimentoHttp() { Avisa(false); }
@@ -25,6 +29,8 @@ public:
     // Whether it is still to be told.
     explicit operator bool() const { return static_cast<bool>(aviso_); }
     TRelogio::time_point Prazo() const { return prazo_; }
+    // Whether a request of the same bytes waits for this judgement.
+    bool ReenvioEspera() const { return reenvioEspera_ && reenvioEspera_(); }
     // Tells it (the first time only).
     void Avisa(bool recebida) {
         if (auto aviso = std::exchange(aviso_, nullptr)) aviso(recebida);
@@ -33,4 +39,5 @@ public:
 private:
     const TRelogio::time_point prazo_;
     std::function<void(bool)> aviso_;
+    const std::function<bool()> reenvioEspera_;
 };

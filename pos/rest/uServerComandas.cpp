@@ -116,9 +116,11 @@ void TServerComandas::Start(int port) {
     limites.Construtores = ListasSimultaneas;
     limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
     tempoDoApp_ = TempoDoApp(rota_);
+    recibos_ = std::make_shared<TRecibosApp>(dm_.Banco.Params, [this](TDbConnection& c) { dm_.ConfereVersao(c); });
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
     } catch (const std::exception&) {
+        recibos_.reset();
         conexoes_.reset();
         throw Exception("Não foi possível iniciar o servidor REST: a porta " + std::to_string(port) +
                         " está em uso ou não pode ser aberta.");
@@ -136,7 +138,10 @@ std::string TServerComandas::Aviso() const {
 }
 
 void TServerComandas::Stop() {
+    // The replies still watched are told as the server stops; what their
+    // phones acknowledged is written before the connections go.
     servidor_.reset();
+    recibos_.reset();
     conexoes_.reset();
 }
 
@@ -245,7 +250,7 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     const std::function<bool()> clienteEspera = [&req, prazo] {
         return (!req.ClienteEspera || req.ClienteEspera()) && std::chrono::steady_clock::now() < prazo;
     };
-    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada, clienteEspera);
+    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada);
     TDMRestServer dm(*conexoes_, esperas_, clienteEspera, Cliente(req));
     if (!vez.Duvida().empty()) {
         switch (dm.Pergunta(vez.Duvida())) {
@@ -257,30 +262,55 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
         case dbunit::TAnswer::Unknown: return Resposta(evento, TDMRestServer::Duvida(evento));
         }
     }
+    const std::string resumo = vez.Resumo();
+    // What this process does not remember (a restart, or past its memory)
+    // the database does.
+    if (!vez.Reenvio() && vez.Duvida().empty()) {
+        // Left out: a write acknowledged whose row may not say so yet.
+        const auto guardada =
+            dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Recebida(gravacao); });
+        if (guardada)
+            vez.Guardada(guardada->Gravacao, guardada->Resposta, guardada->Idade,
+                         TDMRestServer::Descricao(evento, req.Campos));
+    }
+    // A reply acknowledged makes the same request a new round, in memory and
+    // in the database.
+    const auto recebida = [recibos = recibos_](std::function<void(bool)> aviso, int64_t gravacao) {
+        return [recibos, aviso = std::move(aviso), gravacao](bool foi) {
+            // Known there before a request of the same bytes waiting for
+            // this reply goes on.
+            if (foi) recibos->Acusou(gravacao);
+            aviso(foi);
+        };
+    };
     if (const auto& reenvio = vez.Reenvio()) {
         // Its reply too is for a client that waits, and counts once its
         // phone acknowledged it: otherwise the unit stays for the next resend.
         if (!clienteEspera()) throw EClienteFoiEmbora();
         TRespostaHttp resposta = Resposta(evento, *reenvio);
-        resposta.Recebimento = std::make_shared<TRecebimentoHttp>(prazo, vez.Respondida());
+        resposta.Recebimento = std::make_shared<TRecebimentoHttp>(prazo, recebida(vez.Respondida(), vez.Gravacao()),
+                                                                  vez.ReenvioEspera());
         return resposta;
     }
+    dm.GuardaResposta(resumo);
     std::string resposta = dm.Atende(evento, req.Campos).Texto();
     if (!dm.EmDuvida().empty()) {
-        vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos));
+        vez.EmDuvida(std::move(resposta), dm.EmDuvida(), TDMRestServer::Descricao(evento, req.Campos), dm.Gravacao());
         return Resposta(evento, TDMRestServer::Duvida(evento));
     }
     if (!dm.Efetivou()) return Resposta(evento, std::move(resposta));
     // Asked again once the commit is back: a client gone while it was on its
     // way never reads this reply, and the request it sends again is this one.
     if (!clienteEspera()) {
-        vez.SemResposta(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos));
+        vez.SemResposta(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos), dm.Gravacao());
         throw EClienteFoiEmbora();
     }
     // Nor does one whose phone never acknowledges it (its Wi-Fi went quiet).
     TRespostaHttp escrita = Resposta(evento, resposta);
     escrita.Recebimento = std::make_shared<TRecebimentoHttp>(
-        prazo, vez.AConfirmar(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos)));
+        prazo, recebida(vez.AConfirmar(std::move(resposta), TDMRestServer::Descricao(evento, req.Campos), dm.Gravacao()),
+                        dm.Gravacao()),
+        vez.ReenvioEspera());
     return escrita;
 }
 

@@ -41,6 +41,7 @@
 #include "pos/rest/uGravacoesSemResposta.h"
 #include "pos/rest/uParDoApp.h"
 #include "pos/rest/uPoolConexoes.h"
+#include "pos/rest/uRecibosApp.h"
 #include "pos/rest/uTabelaLimitada.h"
 #include "pos/rest/uTentativasSenha.h"
 #include "pos/core/uServidorRest.h"
@@ -126,6 +127,9 @@ private:
 
     const TDM& dm_;
     std::unique_ptr<TPoolConexoes> conexoes_;
+    // Writes what the phones acknowledged; shared with the watches of the
+    // replies, which may tell it while the server stops.
+    std::shared_ptr<TRecibosApp> recibos_;
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
     mutable TGravacoesSemResposta gravacoes_;  // kept across stops: a resend may follow a restart
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent

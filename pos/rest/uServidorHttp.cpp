@@ -19,17 +19,19 @@ constexpr rlim_t ReservaDeArquivos = 256;
 
 // Raises the process's limit of open descriptors towards what `conexoes`
 // need (up to the system's hard limit) and gives the connections it allows.
+// Each takes two: its own, and that of the watch of its replies
+// (TVigiaRecebimento), which may outlive it for the app's time-out.
 size_t ConexoesPermitidas(size_t conexoes) {
     rlimit limite{};
     if (getrlimit(RLIMIT_NOFILE, &limite) != 0) return conexoes;
-    const rlim_t desejado = conexoes + ReservaDeArquivos;
+    const rlim_t desejado = 2 * conexoes + ReservaDeArquivos;
     if (limite.rlim_cur != RLIM_INFINITY && limite.rlim_cur < desejado) {
         limite.rlim_cur = limite.rlim_max == RLIM_INFINITY ? desejado : std::min(desejado, limite.rlim_max);
         setrlimit(RLIMIT_NOFILE, &limite);
         getrlimit(RLIMIT_NOFILE, &limite);
     }
     if (limite.rlim_cur == RLIM_INFINITY || limite.rlim_cur >= desejado) return conexoes;
-    return limite.rlim_cur > 2 * ReservaDeArquivos ? limite.rlim_cur - ReservaDeArquivos : limite.rlim_cur / 2;
+    return limite.rlim_cur > 2 * ReservaDeArquivos ? (limite.rlim_cur - ReservaDeArquivos) / 2 : limite.rlim_cur / 4;
 }
 
 // I/O threads when none are asked for: one a processor, and no fewer than

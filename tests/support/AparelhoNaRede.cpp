@@ -68,7 +68,8 @@ AparelhoNaRede::AparelhoNaRede(int n) {
 }
 
 AparelhoNaRede::~AparelhoNaRede() {
-    // The pair goes with the namespace.
+    // The pair goes with the namespace; a black hole of this side's, by itself.
+    std::system(("ip route del blackhole " + endereco_ + "/32 >/dev/null 2>&1").c_str());
     std::system(("ip link del " + nosso_ + " >/dev/null 2>&1").c_str());
     std::system(("ip netns del " + namespace_ + " >/dev/null 2>&1").c_str());
 }
@@ -115,3 +116,13 @@ int AparelhoNaRede::Conecta(int porta) const {
 void AparelhoNaRede::Cai() { Roda("ip -n " + namespace_ + " link set " + dele_ + " down"); }
 
 void AparelhoNaRede::Volta() { Roda("ip -n " + namespace_ + " link set " + dele_ + " up"); }
+
+void AparelhoNaRede::Cala() {
+    Roda("ip route add blackhole " + endereco_ + "/32");
+    Roda("ip -n " + namespace_ + " route add blackhole " + servidor_ + "/32");
+}
+
+void AparelhoNaRede::Fala() {
+    Roda("ip route del blackhole " + endereco_ + "/32");
+    Roda("ip -n " + namespace_ + " route del blackhole " + servidor_ + "/32");
+}

@@ -35,6 +35,11 @@ public:
     void Cai();
     // It comes back.
     void Volta();
+    // Its link stays up but everything either way is dropped (each side's
+    // route to the other a black hole), as a Wi-Fi whose access point hangs.
+    void Cala();
+    // The routes come back.
+    void Fala();
 
 private:
     std::string namespace_, nosso_, dele_;  // the namespace and the two ends of the link

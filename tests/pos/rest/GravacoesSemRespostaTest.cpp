@@ -32,7 +32,7 @@ TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
     std::vector<std::thread> reenvios;
     std::vector<std::string> respostas(4);
     {
-        TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, antes, [] { return false; });
+        TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, antes);
         ASSERT_FALSE(primeiro.Reenvio());
         // They go on once the first has ended.
         for (size_t i = 0; i < respostas.size(); ++i) {
@@ -55,16 +55,6 @@ TEST(GravacoesSemResposta, ReenviosAntesDaRespostaSaoDaUnidadeEODepoisENovo) {
     EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, depois).Reenvio());
     EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", campos, antes).Reenvio())
         << "esquecida quando chegou um pedido novo";
-}
-
-// Beside a request whose client still waits (a phone that sent the same
-// round), the same request is nobody's resend: it runs at once.
-TEST(GravacoesSemResposta, MesmoPedidoAoLadoDeQuemEsperaNaoEspera) {
-    TGravacoesSemResposta gravacoes;
-    const auto campos = Campos("x");
-    TGravacoesSemResposta::TVez primeiro(gravacoes, "confpedido", campos, TRelogio::now(), [] { return true; });
-    TGravacoesSemResposta::TVez segundo(gravacoes, "confpedido", campos, TRelogio::now(), [] { return true; });
-    EXPECT_FALSE(segundo.Reenvio());
 }
 
 // A resend whose own reply was not handed over (its client left too) leaves
@@ -93,15 +83,21 @@ TEST(GravacoesSemResposta, UnidadeEmDuvidaEsperaAResposta) {
             EXPECT_EQ(ainda.Duvida(), "id1");
             EXPECT_FALSE(ainda.Reenvio());
         }
-        auto reenvio = vez();
-        ASSERT_EQ(reenvio.Duvida(), "id1");
-        gravada ? reenvio.Gravada() : reenvio.NaoGravada();
-        EXPECT_TRUE(reenvio.Duvida().empty());
-        EXPECT_EQ(reenvio.Reenvio().has_value(), gravada);
+        std::function<void(bool)> recebimento = [](bool) {};
+        {
+            auto reenvio = vez();
+            ASSERT_EQ(reenvio.Duvida(), "id1");
+            gravada ? reenvio.Gravada() : reenvio.NaoGravada();
+            EXPECT_TRUE(reenvio.Duvida().empty());
+            EXPECT_EQ(reenvio.Reenvio().has_value(), gravada);
+            if (gravada) recebimento = reenvio.Respondida();
+        }
         if (gravada) {
-            EXPECT_EQ(reenvio.Reenvio(), R"({"resposta":"OK"})");
-            EXPECT_EQ(vez().Reenvio(), R"({"resposta":"OK"})") << "nothing asked again";
-            reenvio.Respondida()(true);
+            recebimento(false);  // that reply lost too
+            auto outro = vez();
+            EXPECT_TRUE(outro.Duvida().empty()) << "nothing asked again";
+            EXPECT_EQ(outro.Reenvio(), R"({"resposta":"OK"})");
+            outro.Respondida()(true);
         }
         const auto depois = vez();
         EXPECT_TRUE(depois.Duvida().empty());
@@ -111,8 +107,10 @@ TEST(GravacoesSemResposta, UnidadeEmDuvidaEsperaAResposta) {
 
 // A unit stored and answered is remembered only when its phone did not
 // receive the reply; a request of the same bytes arriving while that is
-// not known yet waits for it. A resend's reply not received leaves the
-// unit for the next resend; received, the same request after it is new.
+// not known yet waits for it, and the watch of that reply is told one
+// waits (a silent connection's reply is then judged at once). A resend's
+// reply not received leaves the unit for the next resend; received, the
+// same request after it is new.
 TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
     TGravacoesSemResposta gravacoes;
     const auto campos = Campos("x");
@@ -120,11 +118,14 @@ TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
     for (const bool recebida : {true, false}) {
         SCOPED_TRACE(recebida ? "recebida" : "não recebida");
         std::function<void(bool)> recebimento;
+        std::function<bool()> reenvioEspera;
         {
             auto primeiro = vez();
             ASSERT_FALSE(primeiro.Reenvio());
             recebimento = primeiro.AConfirmar(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)");
+            reenvioEspera = primeiro.ReenvioEspera();
         }
+        EXPECT_FALSE(reenvioEspera());
         std::optional<std::string> reenvio;
         std::atomic<bool> decidido{false};
         std::thread mesmo([&] {
@@ -132,10 +133,11 @@ TEST(GravacoesSemResposta, RespostaNaoRecebidaELembradaERecebidaNao) {
             reenvio = segundo.Reenvio();
             decidido = true;
         });
-        for (int i = 0; i < 20 && !decidido; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!reenvioEspera()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_FALSE(decidido) << "espera saber se o primeiro recebeu";
         recebimento(recebida);
         mesmo.join();
+        EXPECT_FALSE(reenvioEspera());
         EXPECT_EQ(reenvio.has_value(), !recebida);
     }
     // The unit not received: a resend whose reply is lost too leaves it; one received ends it.

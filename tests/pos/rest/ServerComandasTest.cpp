@@ -1315,6 +1315,7 @@ TEST_F(ServerComandas, ParDigitadoMaisFracoQueOGeradoVaiAoRegistroEContinuaProte
 // from that phone when the request names none) and TERMINAL this terminal;
 // each write stored leaves a row in gravacoes_app, none a refused one.
 TEST_F(ServerComandas, GravacoesDoAppNomeiamOGarcomEOAparelho) {
+    Grava("delete from respostas_app");
     Grava("delete from gravacoes_app");
     const std::string fone = "127.0.0.23", outro = "127.0.0.24";
     ASSERT_EQ(ClienteTcp::Corpo(De(fone, "GET /eventos/login?codigo=1&senha=x%27y", ParDoApp)),
@@ -1366,6 +1367,16 @@ TEST_F(ServerComandas, GravacoesDoAppNomeiamOGarcomEOAparelho) {
     };
     EXPECT_EQ(db_->Rows("select evento, responsavel from gravacoes_app order by codigo"), esperadas);
     EXPECT_EQ(Consulta("select count(*) from gravacoes_app where data is null or hora is null"), "0");
+    // The supervisor's script is kept as it ran, and nothing for the others.
+    EXPECT_EQ(Consulta("select cast(script as varchar(200)) from gravacoes_app where evento = 'ExecutarScript'"), script);
+    EXPECT_EQ(Consulta("select count(*) from gravacoes_app where script is not null"), "1");
+    // Each write keeps its reply beside it, acknowledged once its phone read it.
+    const std::vector<std::string> respostas = {"OK", "OK", R"({"resposta":"OK"})", "OK", "OK", R"({"resposta":"OK"})",
+                                                R"({"resposta":"Pré-fechamento solicitado."})"};
+    EXPECT_EQ(db_->Rows("select r.resposta from gravacoes_app g join respostas_app r on r.gravacao = g.codigo "
+                        "order by g.codigo"),
+              respostas);
+    EXPECT_TRUE(EsperaQue([] { return Consulta("select count(*) from respostas_app where recebida = 'S'") == "7"; }));
 }
 
 // Sixteen first logins at once of a waiter whose password is still kept in
@@ -1546,6 +1557,29 @@ TEST_F(ServerComandas, DezesseisGarconsAoMesmoTempoNaoPerdemNada) {
     EXPECT_EQ(erros, 0);
     EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
     EXPECT_EQ(Consulta("select count(distinct obs) from pedidotemp"), std::to_string(Clientes));
+}
+
+// Sixteen waiters sending the very same order at once, each reading its
+// reply (the bench's case): each is a round of its own, stored, never taken
+// for a resend of another's.
+TEST_F(ServerComandas, DezesseisGarconsComOMesmoPedidoGravamCadaUm) {
+    constexpr int Clientes = 16, Pedidos = 40, LinhasPorPedido = 10;
+    std::string script;
+    for (int l = 0; l < LinhasPorPedido; ++l) script += Linha(10, "igual");
+    std::vector<std::thread> garcons;
+    std::atomic<int> erros{0};
+    for (int g = 0; g < Clientes; ++g) {
+        garcons.emplace_back([&] {
+            auto c = Cliente();
+            for (int p = 0; p < Pedidos; ++p) {
+                auto r = c->Post("/eventos/confpedido", httplib::Params{{"sql", script}});
+                if (!r || r->body != R"({"resposta":"OK"})") ++erros;
+            }
+        });
+    }
+    for (auto& t : garcons) t.join();
+    EXPECT_EQ(erros, 0);
+    EXPECT_EQ(Linhas(), Clientes * Pedidos * LinhasPorPedido);
 }
 
 // A stop with orders on their way (the program's SIGTERM): an order whose
@@ -1854,7 +1888,10 @@ TEST_F(ServerComandas, ObservacaoComEmojiNomeiaOCampo) {
 // server restart would) is replaced and the request still answered.
 TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     const std::string antes = Anexacoes();
-    ASSERT_EQ(Get("/eventos/getGarcons").front(), '[');
+    // A write whose reply was acknowledged: the server's connections are
+    // then those of the requests and the one that writes the acknowledgements.
+    ASSERT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10)}}), R"({"resposta":"OK"})");
+    ASSERT_TRUE(EsperaQue([] { return Consulta("select recebida from respostas_app order by gravacao desc rows 1") == "S"; }));
     const std::string comServidor = Anexacoes();
     ASSERT_NE(comServidor, antes) << "o servidor abriu a sua conexão";
     const struct {
@@ -1882,15 +1919,16 @@ TEST_F(ServerComandas, RecusaMantemAConexaoEAQuebradaETrocada) {
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(10)}}), R"({"resposta":"OK"})");
     EXPECT_EQ(Anexacoes(), comServidor);
 
-    // The server's connection killed: the next requests are answered on a new one.
+    // The server's connections killed (the requests', and the one that
+    // writes what the phones acknowledged): the next requests are answered on a new one.
     const std::string servidor = AnexacoesAlemDe(antes);
-    Grava("delete from mon$attachments where mon$attachment_id = " + servidor);
+    Grava("delete from mon$attachments where mon$attachment_id in (" + servidor + ")");
     EXPECT_EQ(Get("/eventos/getGarcons"), R"([{"codigo":1,"nome":"Ana"},{"codigo":0,"nome":"Balcão"}])");
     EXPECT_EQ(Get("/eventos/confpedido", {{"sql", Linha(11)}}), R"({"resposta":"OK"})");
     const std::string trocada = Anexacoes();
     EXPECT_NE(trocada, comServidor);
-    EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id = " + servidor), "0");
-    EXPECT_EQ(Linhas(), 2);
+    EXPECT_EQ(Consulta("select count(*) from mon$attachments where mon$attachment_id in (" + servidor + ")"), "0");
+    EXPECT_EQ(Linhas(), 3);
 }
 
 // The server's connections ended for an upgrade that then raised the
@@ -2125,10 +2163,9 @@ TEST_F(ServerComandas, PedidoDeQuemSaiuDuranteOCommitEGravadoUmaVez) {
 // A resend that arrives while the first request's commit is still on its
 // way waits for its outcome: the first's phone gone, the resend is answered
 // as the first would have been and the order is stored once. With the
-// first's phone still there, the same order is nobody's resend (the same
-// round from another phone): it commits beside the first, and both are
-// stored.
-TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
+// first's phone still there, reading its reply, the same order is a new
+// round once that reply was acknowledged: both are stored.
+TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiro) {
     CommitDemorado commit;
     const std::string pedido = PedidoDeTresLinhas();
     for (const bool primeiroSai : {true, false}) {
@@ -2141,9 +2178,6 @@ TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiroSeEleSaiu) {
         if (primeiroSai) primeiro.reset();
         ClienteTcp reenvio(servidor_->Port());
         ASSERT_TRUE(reenvio.Envia(pedido));
-        if (!primeiroSai) {
-            ASSERT_TRUE(CommitDemorado::Comecou(2)) << "não espera pelo primeiro";
-        }
         commit.Solta();
         if (primeiro) {
             EXPECT_EQ(ClienteTcp::Corpo(primeiro->Resposta()), R"({"resposta":"OK"})");
@@ -2392,6 +2426,222 @@ TEST_F(ServerComandas, PedidoRecebidoEEnviadoDeNovoEOutraRodada) {
     EXPECT_EQ(AcrescidoDesde(ArquivoFalhas(), log).find(ReenvioDoAparelho), std::string::npos);
 }
 
+// The phones below wait for their reply as the app does by default (a
+// minute, TempoDoApp as installed). Eight phones, each in a network
+// namespace of its own, send an order whose commit takes its time; 150 ms
+// after the send each one's Wi-Fi goes silent (four with the link down, four
+// with the link up and both ways black-holed), the commits go on and each
+// order is stored into its silent link; the link comes back after 10, 35, 45
+// or 55 s. What each phone showed decides what the same order sent next must
+// do: read within its minute (the reply retransmitted by the system), the
+// same order on the same kept-alive connection (or a new one, when the
+// server's idle deadline closed that one: the phone reads its end after the
+// reply) is a second round and is stored; not read (the app gave up),
+// the resend on a new connection is answered as stored and stores nothing.
+// A phone whose link was down 10 s must have read its reply. The eight run
+// at once.
+TEST_F(ServerComandas, SilencioDuranteOCommitComOAppEsperandoSeuMinuto) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    constexpr auto MinutoDoApp = std::chrono::duration_cast<std::chrono::milliseconds>(TServerComandas::TempoDoAppPadrao);
+    // The commits wait until the links went quiet: a row held instead would
+    // have the orders give up on it (they wait 2 s) while eight links are
+    // silenced on a busy machine.
+    CommitDemorado commit;
+    Grava(MesaDoAparelho);
+    struct TAparelho {
+        int silencio;  // seconds
+        bool cai;      // the link goes down; otherwise black-holed
+        std::unique_ptr<AparelhoNaRede> rede;
+        std::string pedido;
+        std::unique_ptr<ClienteTcp> conexao;
+        std::chrono::steady_clock::time_point enviado;
+        bool leu = false;
+        std::string segunda;
+    };
+    std::vector<TAparelho> aparelhos;
+    for (const bool cai : {true, false})
+        for (const int silencio : {10, 35, 45, 55}) aparelhos.push_back({silencio, cai, {}, {}, {}, {}, false, {}});
+    const auto dele = [](size_t i) {
+        return "select count(*) from pedidotemp where obs = 'aparelho " + std::to_string(i) + "'";
+    };
+    for (size_t i = 0; i < aparelhos.size(); ++i) {
+        auto& a = aparelhos[i];
+        a.rede = std::make_unique<AparelhoNaRede>(static_cast<int>(i));
+        a.pedido = Formulario("confpedido", Codifica(Linha(10, "aparelho " + std::to_string(i), 6) +
+                                                     Linha(11, "aparelho " + std::to_string(i), 6)));
+    }
+    commit.Arma();
+    for (auto& a : aparelhos) {
+        a.conexao = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
+        ASSERT_TRUE(a.conexao->Envia(a.pedido));
+        a.enviado = std::chrono::steady_clock::now();
+    }
+    ASSERT_TRUE(CommitDemorado::Comecou(static_cast<int>(aparelhos.size()))) << "os commits esperam";
+    std::this_thread::sleep_until(aparelhos.back().enviado + SilencioDepoisDoEnvio);
+    const auto calou = std::chrono::steady_clock::now();
+    for (auto& a : aparelhos) a.cai ? a.rede->Cai() : a.rede->Cala();
+    commit.Solta();
+    std::vector<std::thread> fones;
+    for (size_t i = 0; i < aparelhos.size(); ++i) {
+        fones.emplace_back([&, i] {
+            auto& a = aparelhos[i];
+            std::this_thread::sleep_until(calou + std::chrono::seconds(a.silencio));
+            a.cai ? a.rede->Volta() : a.rede->Fala();
+            const auto resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(a.enviado + MinutoDoApp - std::chrono::steady_clock::now());
+            a.leu = ClienteTcp::Corpo(a.conexao->Resposta(std::max(resta, 1ms))) == R"({"resposta":"OK"})";
+            if (a.leu) {
+                // A second round of the same items on the same connection;
+                // on a new one when the server closed that one (idle past
+                // its deadline during the silence), as the app's HTTP client
+                // does when it finds its kept connection ended.
+                if (a.conexao->Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(a.conexao->Resposta(30s));
+                if (!a.segunda.empty() || !a.conexao->Fechada(10s)) return;
+                ClienteTcp nova(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
+                if (nova.Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(nova.Resposta(30s));
+                return;
+            }
+            a.conexao.reset();  // the app gives up on it
+            ClienteTcp reenvio(ClienteTcp::TConectado{a.rede->Conecta(servidor_->Port())});
+            if (reenvio.Envia(a.pedido)) a.segunda = ClienteTcp::Corpo(reenvio.Resposta(30s));
+        });
+    }
+    for (auto& f : fones) f.join();
+    for (size_t i = 0; i < aparelhos.size(); ++i) {
+        const auto& a = aparelhos[i];
+        SCOPED_TRACE(std::to_string(a.silencio) + " s de silêncio, " + (a.cai ? "enlace caído" : "enlace mudo") +
+                     (a.leu ? ": o app mostrou OK" : ": o app desistiu"));
+        EXPECT_EQ(a.segunda, R"({"resposta":"OK"})");
+        EXPECT_EQ(Consulta(dele(i)), a.leu ? "4" : "2") << (a.leu ? "a segunda rodada gravada" : "o reenvio gravado uma vez");
+        if (a.silencio == 10 && a.cai) {
+            EXPECT_TRUE(a.leu) << "a resposta chega com a retransmissão seguinte";
+        }
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A reply acknowledged is received whatever comes after it on the same
+// connection: an order, then a catalogue of megabytes the phone does not
+// read yet (its bytes wait in the server's buffer, unacknowledged), then
+// the same order from the phone on another connection is a second round.
+TEST_F(ServerComandas, RespostaSeguinteNaMesmaConexaoNaoEscondeARecebida) {
+    servidor_->Stop();
+    EscreveRDW("TempoDoApp=2\r\n");  // the app's time-out only bounds the watch here
+    servidor_->Start(0);
+    std::string foto;
+    for (int i = 0; i < 34'000; ++i) foto += "abc";
+    const TFotos fotos(3, 2000, 100, [&foto](int) { return foto; }, "Fotos");
+    const std::string pedido = Formulario("confpedido", Codifica(Linha(10, "rodada")));
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(pedido));
+    ASSERT_EQ(ClienteTcp::Corpo(c.Resposta()), R"({"resposta":"OK"})");
+    ASSERT_TRUE(c.Envia(std::string("GET /eventos/sincronizardados HTTP/1.1\r\nHost: a\r\n") + Credenciais + "\r\n"));
+    ClienteTcp outra(servidor_->Port());
+    ASSERT_TRUE(outra.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Corpo(outra.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(Consulta("select count(*) from pedidotemp where obs = 'rodada'"), "2");
+}
+
+// A phone silent during its commit (the order stored, its reply never
+// acknowledged) whose resend comes after the server was made anew (the
+// program killed and started again: nothing of it in memory), 10 minutes
+// later (past what memory keeps) or a day later (past what the database
+// keeps): the first two are answered as stored and store nothing again; a
+// day later it is a new round. Once the resend's reply was read, the same
+// order again is a new round too.
+TEST_F(ServerComandas, ReenvioDepoisDeReinicioOuDezMinutosGravaUmaVez) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede aparelho(0);
+    TravaDeTeste trava;
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    const struct {
+        const char* quando;
+        const char* atras;  // how far back the stored reply is moved
+        int depois;         // lines after the resend
+    } casos[] = {{"logo depois de reiniciar", nullptr, 3}, {"10 minutos depois", "10 minute", 3},
+                 {"um dia depois", "25 hour", 6}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.quando);
+        Grava("delete from pedidotemp");
+        trava.Prende();
+        auto primeiro = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(primeiro->Envia(pedido));
+        ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 1; }));
+        aparelho.Cai();
+        trava.Solta();
+        ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+        // The program is killed: its watch and its memory go.
+        servidor_.reset();
+        if (caso.atras)
+            Grava(std::string("update respostas_app set momento = dateadd(-") + caso.atras + " to momento)");
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+        primeiro.reset();
+        aparelho.Volta();
+        ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), caso.depois);
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), caso.depois + 3) << "lida a resposta, a mesma rodada é outra";
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
+// A phone whose Wi-Fi went quiet during its commit rejoins it with another
+// address and sends the same bytes again, its app still waiting its minute:
+// the reply to its old address is being retransmitted unanswered, so the
+// resend is answered at once (well before that reply's minute runs out) as
+// stored, nothing stored again; the old reply then counts as not received
+// (its phone acknowledging it later changes nothing), and the resend's reply
+// read, the same bytes are a new round, after a restart too (the
+// acknowledgement written by its own connection). A phone that read its OK
+// and sends the same bytes from another address sends a new round: a healthy
+// connection's acknowledgement is waited for, not guessed.
+TEST_F(ServerComandas, ReenvioDeOutroEnderecoRespondidoLogoSeOPrimeiroCalou) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    constexpr auto MeioMinutoDoApp = TServerComandas::TempoDoAppPadrao / 2;
+    TravaDeTeste trava;
+    Grava(MesaDoAparelho);
+    const std::string pedido = PedidoDoAparelho();
+    for (const bool calou : {true, false}) {
+        SCOPED_TRACE(calou ? "o Wi-Fi calou durante o commit" : "o aparelho leu o OK");
+        Grava("delete from pedidotemp");
+        AparelhoNaRede antes(0), depois(1);
+        trava.Prende();
+        ClienteTcp primeiro(ClienteTcp::TConectado{antes.Conecta(servidor_->Port())});
+        ASSERT_TRUE(primeiro.Envia(pedido));
+        ASSERT_TRUE(EsperaQue([] { return TravaDeTeste::TransacoesQueEsperam() == 1; }));
+        if (calou) antes.Cai();
+        trava.Solta();
+        if (calou) {
+            ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+        } else {
+            ASSERT_EQ(ClienteTcp::Corpo(primeiro.Resposta()), R"({"resposta":"OK"})");
+        }
+        ClienteTcp reenvio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(MeioMinutoDoApp)), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), calou ? 3 : 6);
+        if (!calou) continue;
+        // The old reply reaches its phone by a retransmission once its link is back.
+        antes.Volta();
+        EXPECT_EQ(ClienteTcp::Corpo(primeiro.Resposta(MeioMinutoDoApp)), R"({"resposta":"OK"})");
+        ASSERT_TRUE(reenvio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), 6) << "lida a resposta do reenvio, a mesma rodada é outra";
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+        ClienteTcp depoisDoReinicio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
+        ASSERT_TRUE(depoisDoReinicio.Envia(pedido));
+        EXPECT_EQ(ClienteTcp::Corpo(depoisDoReinicio.Resposta()), R"({"resposta":"OK"})");
+        EXPECT_EQ(Linhas(), 9) << "reiniciado o programa, o banco sabe que o reenvio foi lido";
+    }
+    servidor_->Stop();  // its connections let the triggers go
+}
+
 // 32 waiters' forms of 8 MB at once: their decoded fields go back to the
 // system like the bodies do, whatever the event. The same 32 forms, small,
 // set the mark: the workers and the database connections they take stay.
@@ -2488,12 +2738,12 @@ TEST_F(ServerComandas, MemoriaVoltaDepoisDeQualquerSequencia) {
         s.sequencia();
         fim = true;
         medidor.join();
-        // The server closes the connections the clients left as it notices them.
+        // The server closes the connections the clients left as it notices
+        // them, and gives their memory back on its next turn after: on a busy
+        // machine that takes what it takes, and is waited for.
+        EXPECT_TRUE(EsperaQue([&] { return servidor_->Conexoes() == 0; })) << s.nome << ": conexões abertas";
         size_t agora = MemoriaResidente();
-        for (int i = 0; i < 100 && agora > inicio + 10 * MB; ++i) {
-            std::this_thread::sleep_for(50ms);
-            agora = MemoriaResidente();
-        }
+        EsperaQue([&] { return (agora = MemoriaResidente()) < inicio + 10 * MB; });
         EXPECT_LT(agora, inicio + 10 * MB) << s.nome << ": " << inicio / MB << " MB antes, " << agora / MB << " depois";
         EXPECT_LT(pico - inicio, s.pico) << s.nome << ": " << inicio / MB << " MB antes, pico " << pico / MB;
     }
