@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "fiscal/base/FiscBase64.h"
+#include "platform/Hexa.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/core/udm.h"
 #include "pos/rest/uServerComandas.h"
@@ -53,17 +55,9 @@ int Garcom(int aparelho) { return 11 + aparelho; }
 
 // Every byte but letters and digits as %XX, as the app encodes its form.
 std::string Formulario(const std::string& texto) {
-    static const char* const hex = "0123456789ABCDEF";
     std::string saida;
-    for (const unsigned char c : texto) {
-        if (std::isalnum(c)) {
-            saida += static_cast<char>(c);
-        } else {
-            saida += '%';
-            saida += hex[c >> 4];
-            saida += hex[c & 15];
-        }
-    }
+    for (const char& c : texto)
+        saida += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "%" + ParaHexa({&c, 1});
     return saida;
 }
 
@@ -174,6 +168,7 @@ struct TAparelho {
     bool cai;      // the link goes down; otherwise it stays up and loses everything
     std::unique_ptr<AparelhoNaRede> rede;
     std::unique_ptr<ClienteTcp> conexao;
+    bool enviou = false;
     Relogio::time_point enviado, calou;
     std::optional<double> leu;  // seconds from the send to the OK on the phone's screen
     std::string segunda;        // the reply to the same bytes sent next
@@ -238,34 +233,38 @@ TEST_F(SilencioDoApp, OAppDecideSeOMesmoPedidoEOutraRodadaOuReenvio) {
     const size_t log = TamanhoArquivo(ArquivoFalhas());
 
     ArmaCommits();
-    for (size_t i = 0; i < aparelhos.size(); ++i) {
-        auto& a = aparelhos[i];
-        a.conexao = Conexao(*a.rede);
-        ASSERT_TRUE(a.conexao->Conectado());
-        ASSERT_TRUE(a.conexao->Envia(Pedido(static_cast<int>(i))));
-        a.enviado = Relogio::now();
-    }
-    ASSERT_TRUE(EsperaQue([&] { return CommitsEsperando() == Aparelhos; })) << "os commits dos pedidos esperam";
-    for (auto& a : aparelhos) {
-        std::this_thread::sleep_until(a.enviado + SilencioDepoisDoEnvio);
-        a.cai ? a.rede->Cai() : a.rede->Cala();
-        a.calou = Relogio::now();
-    }
-    ASSERT_EQ(Consulta("select count(*) from pedidotemp"), "0") << "nada gravado antes do silêncio";
-    SoltaCommits();
-    ASSERT_TRUE(EsperaQue([] {
-        return std::stoi(Consulta("select count(*) from pedidotemp")) == Aparelhos * LinhasDoPedido;
-    })) << "os pedidos gravados com o Wi-Fi calado";
-
-    std::vector<std::thread> apps;
+    std::atomic<int> calados{0};
+    // Each phone on a thread of its own from its send on; joined however the test ends.
+    std::vector<std::jthread> apps;
     for (size_t i = 0; i < aparelhos.size(); ++i) {
         apps.emplace_back([&, i] {
             auto& a = aparelhos[i];
-            std::this_thread::sleep_until(a.calou + std::chrono::seconds(a.silencio));
-            a.cai ? a.rede->Volta() : a.rede->Fala();
-            AppDoAparelho(a, Pedido(static_cast<int>(i)), [&] { return Conexao(*a.rede); });
+            const std::string pedido = Pedido(static_cast<int>(i));
+            try {
+                a.conexao = Conexao(*a.rede);
+                a.enviou = a.conexao->Envia(pedido);
+                a.enviado = Relogio::now();
+                std::this_thread::sleep_until(a.enviado + SilencioDepoisDoEnvio);
+                a.cai ? a.rede->Cai() : a.rede->Cala();
+                a.calou = Relogio::now();
+                ++calados;
+                std::this_thread::sleep_until(a.calou + std::chrono::seconds(a.silencio));
+                a.cai ? a.rede->Volta() : a.rede->Fala();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << a.Nome() << ": " << e.what();
+                return;
+            }
+            AppDoAparelho(a, pedido, [&] { return Conexao(*a.rede); });
         });
     }
+    ASSERT_TRUE(EsperaQue([&] { return calados == Aparelhos; })) << "os aparelhos calados";
+    ASSERT_TRUE(EsperaQue([&] { return CommitsEsperando() == Aparelhos; })) << "os commits dos pedidos esperam";
+    ASSERT_EQ(Consulta("select count(*) from pedidotemp"), "0") << "nada gravado antes do silêncio";
+    SoltaCommits();
+    const auto solto = Relogio::now();
+    ASSERT_TRUE(EsperaQue([] {
+        return std::stoi(Consulta("select count(*) from pedidotemp")) == Aparelhos * LinhasDoPedido;
+    })) << "os pedidos gravados com o Wi-Fi calado";
     for (auto& app : apps) app.join();
 
     const std::string registrado = AcrescidoDesde(ArquivoFalhas(), log);
@@ -275,9 +274,12 @@ TEST_F(SilencioDoApp, OAppDecideSeOMesmoPedidoEOutraRodadaOuReenvio) {
         const int linhas = LinhasDaMesa(mesa);
         char leu[32] = "o app desistiu";
         if (a.leu) std::snprintf(leu, sizeof leu, "OK lido em %.2f s", *a.leu);
-        std::printf("%-34s %-20s mesmo pedido %s: %s em %.2f s; comanda %d: %d linhas\n", a.Nome().c_str(), leu,
-                    a.como, a.segunda.c_str(), a.segundaEm, mesa, linhas);
+        std::printf("%-34s calado aos %.2f s, commit solto aos %.2f s; %-20s mesmo pedido %s: %s em %.2f s; "
+                    "comanda %d: %d linhas\n",
+                    a.Nome().c_str(), Segundos(a.calou - a.enviado), Segundos(solto - a.enviado), leu, a.como,
+                    a.segunda.c_str(), a.segundaEm, mesa, linhas);
         SCOPED_TRACE(a.Nome() + (a.leu ? ": o app mostrou OK" : ": o app desistiu"));
+        EXPECT_TRUE(a.enviou);
         EXPECT_EQ(a.segunda, Ok);
         EXPECT_EQ(linhas, a.leu ? 2 * LinhasDoPedido : LinhasDoPedido)
             << (a.leu ? "a segunda rodada gravada" : "o reenvio gravado uma vez");
