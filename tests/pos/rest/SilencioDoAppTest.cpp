@@ -295,8 +295,9 @@ TEST_F(SilencioDoApp, OAppDecideSeOMesmoPedidoEOutraRodadaOuReenvio) {
 // after it: a phone reads its OK (retransmitted after a short silence, so
 // its reply is watched until then) and asks at once, on the same kept-alive
 // connection, for the catalogue of 13.7 MB (100 products with a photo of
-// 100 KB), whose bytes wait unacknowledged while it does not read them;
-// the same order sent next on another connection is a second round, stored.
+// 100 KB), which it does not read; once the server gave that connection up
+// with the catalogue's bytes unacknowledged, the same order sent on another
+// connection is a second round, stored.
 TEST_F(SilencioDoApp, CatalogoNaMesmaConexaoNaoEscondeOPedidoRecebido) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     constexpr int Fone = Aparelhos;  // a tab and waiter of its own
@@ -339,16 +340,22 @@ TEST_F(SilencioDoApp, CatalogoNaMesmaConexaoNaoEscondeOPedidoRecebido) {
     ASSERT_EQ(ClienteTcp::Corpo(mantida->Resposta(MinutoDoApp)), Ok) << "retransmitida, a resposta chega";
     const double leu = Segundos(Relogio::now() - enviado);
     ASSERT_TRUE(mantida->Envia(catalogo));
+    const auto pediu = Relogio::now();
     ASSERT_EQ(ClienteTcp::Status(mantida->Resposta(MinutoDoApp, true)), 200) << "o catálogo a caminho";
+    // The phone reads no more of it: the server gives up on the connection
+    // (its time for a client to take a reply), the catalogue's bytes still
+    // unacknowledged behind the order's reply.
+    ASSERT_TRUE(EsperaQue([&] { return servidor_->Conexoes() == 0; })) << "o servidor desiste da conexão";
+    const double fechou = Segundos(Relogio::now() - pediu);
 
     const auto inicio = Relogio::now();
     auto outra = Conexao(rede);
     ASSERT_TRUE(outra->Envia(Pedido(Fone)));
     EXPECT_EQ(ClienteTcp::Corpo(outra->Resposta(MinutoDoApp)), Ok);
     const double respondida = Segundos(Relogio::now() - inicio);
-    std::printf("OK lido em %.2f s; mesmo pedido em outra conexão, com o catálogo por ler, respondido em %.2f s; "
-                "comanda %d: %d linhas\n",
-                leu, respondida, Mesa(Fone), LinhasDaMesa(Mesa(Fone)));
+    std::printf("OK lido em %.2f s; a conexão com o catálogo por ler fechada pelo servidor %.2f s depois de pedido; "
+                "mesmo pedido em outra conexão respondido em %.2f s; comanda %d: %d linhas\n",
+                leu, fechou, respondida, Mesa(Fone), LinhasDaMesa(Mesa(Fone)));
     EXPECT_EQ(LinhasDaMesa(Mesa(Fone)), 2 * LinhasDoPedido) << "a segunda rodada gravada";
     EXPECT_EQ(Ocorrencias(AcrescidoDesde(ArquivoFalhas(), log), ReenvioNoLog(Fone)), 0u);
     servidor_->Stop();
