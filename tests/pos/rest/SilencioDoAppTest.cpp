@@ -180,7 +180,7 @@ struct TAparelho {
     }
 };
 
-// The app of phone `i` from the moment its link comes back: it waits for its
+// The app of phone `a` from the moment its link comes back: it waits for its
 // reply until its minute (from the send) passes. Read, the table orders the
 // same round again, on the kept-alive connection (on a new one if the server
 // closed that one meanwhile, as the app's HTTP client does with a connection
