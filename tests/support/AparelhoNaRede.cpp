@@ -36,6 +36,9 @@ uint32_t Rede(int n) {
     return (198u << 24 | 18u << 16) + indice * 4;
 }
 
+// A locally administered hardware address no link here has.
+constexpr const char* Ninguem = "02:00:00:00:00:01";
+
 std::string Texto(uint32_t endereco) {
     return std::to_string(endereco >> 24) + "." + std::to_string(endereco >> 16 & 255) + "." +
            std::to_string(endereco >> 8 & 255) + "." + std::to_string(endereco & 255);
@@ -68,8 +71,7 @@ AparelhoNaRede::AparelhoNaRede(int n) {
 }
 
 AparelhoNaRede::~AparelhoNaRede() {
-    // The pair goes with the namespace; a black hole of this side's, by itself.
-    std::system(("ip route del blackhole " + endereco_ + "/32 >/dev/null 2>&1").c_str());
+    // The pair, and the neighbours Cala set on it, go with the namespace.
     std::system(("ip link del " + nosso_ + " >/dev/null 2>&1").c_str());
     std::system(("ip netns del " + namespace_ + " >/dev/null 2>&1").c_str());
 }
@@ -117,12 +119,19 @@ void AparelhoNaRede::Cai() { Roda("ip -n " + namespace_ + " link set " + dele_ +
 
 void AparelhoNaRede::Volta() { Roda("ip -n " + namespace_ + " link set " + dele_ + " up"); }
 
+// Each side's frames to the other go out addressed to a hardware address
+// nobody has (a neighbour entry of its own), so the other's link drops them
+// on arrival: both systems send as ever, their segments counted as sent and
+// retransmitted, and nothing gets through, as in the air of a hung access
+// point.
 void AparelhoNaRede::Cala() {
-    Roda("ip route add blackhole " + endereco_ + "/32");
-    Roda("ip -n " + namespace_ + " route add blackhole " + servidor_ + "/32");
+    Roda("ip neigh replace " + endereco_ + " lladdr " + Ninguem + " dev " + nosso_ + " nud permanent");
+    Roda("ip -n " + namespace_ + " neigh replace " + servidor_ + " lladdr " + Ninguem + " dev " + dele_ +
+         " nud permanent");
 }
 
+// The entries go: each side asks for the other's address again.
 void AparelhoNaRede::Fala() {
-    Roda("ip route del blackhole " + endereco_ + "/32");
-    Roda("ip -n " + namespace_ + " route del blackhole " + servidor_ + "/32");
+    Roda("ip neigh del " + endereco_ + " dev " + nosso_);
+    Roda("ip -n " + namespace_ + " neigh del " + servidor_ + " dev " + dele_);
 }

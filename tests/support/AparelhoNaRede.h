@@ -35,10 +35,11 @@ public:
     void Cai();
     // It comes back.
     void Volta();
-    // Its link stays up but everything either way is dropped (each side's
-    // route to the other a black hole), as a Wi-Fi whose access point hangs.
+    // Its link stays up but everything either way is lost on the way (each
+    // side still sends, and retransmits what goes unacknowledged), as a
+    // Wi-Fi whose access point hangs.
     void Cala();
-    // The routes come back.
+    // What each side sends arrives again.
     void Fala();
 
 private:
