@@ -7,9 +7,9 @@
 // with a form that issues an NFC-e, the receipt asked for the print server.
 // What each kill leaves is printed. Then the program's pieces run again as
 // the terminal's next start and the register's closing run them: the
-// cashier is told each order left without an NFC-e, issues it from the
-// cash-register consultation, and no order is issued twice nor its receipt
-// queued twice.
+// cashier is told each order left without an NFC-e and issues it there, or
+// later from the cash-register consultation, and no order is issued twice
+// nor its receipt queued twice.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -40,6 +40,7 @@
 #include "pos/relatorios/udmrel.h"
 #include "tests/platform/ui/ModalDriver.h"
 #include "tests/pos/nfce/TerminaisNFCe.h"
+#include "tests/support/pos/udmFixture.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ protected:
             "insert into caixa (codigo, dataabertura, horaabertura, operador, sit, suprimento) "
             "values (7, current_date, current_time, 1, 'A', 0)",
             "insert into usuarios (codigo, login, senha, master) values (1, 'CAIXA', '" +
-                PasswordHash::Hash("1111", 1000) + "', 'S')",
+                PasswordHash::Hash("1111", 1000) + "', 'N')",
+            "insert into usuarios (codigo, login, senha, master) values (2, 'GERENTE', 'x', 'S')",
         });
         // The receipt goes to the print server; the internet check reaches
         // the authority's port.
@@ -180,6 +182,25 @@ private:
     Tfrel_caixa tela_;
 };
 
+// While it lives, every NFC-e data dialog shown modally is confirmed, as
+// the cashier confirms it with no CPF; counts them.
+class TConfirmaDadosNFCe {
+public:
+    TConfirmaDadosNFCe() {
+        QObject::connect(&olho_, &QTimer::timeout, [this] {
+            auto* dados = qobject_cast<TfseleDadosNFCe*>(QApplication::activeModalWidget());
+            if (!dados || !dados->isVisible()) return;
+            ++confirmados;
+            dados->btnConfirmarClick();
+        });
+        olho_.start(1);
+    }
+    int confirmados = 0;
+
+private:
+    QTimer olho_;
+};
+
 std::vector<std::string> Textos(const ScriptedDialogs& d) {
     std::vector<std::string> r;
     for (const auto& s : d.Shown()) r.push_back(s.text);
@@ -232,37 +253,44 @@ TEST_F(QuedaRecebimento, AKillBetweenAPaymentAndItsNFCeLeavesNoOrderUntoldNorIss
         TfPrincipal principal;
         principal.statusServer->stop();
         principal.tmCaixa->stop();
-        // The next start: the orders with no NFC-e row are told; those whose
-        // NFC-e waits for the authority's answer are not.
+        // The next start, a cashier without the manager's rights: the orders
+        // with no NFC-e row are told, and issued there; those whose NFC-e
+        // waits for the authority's answer are not. Each issue the authority
+        // answers asks one waiting row too, old enough by now that an
+        // unknown key is unknown for good.
+        loja.PassaOPrazo();
         WhenModalShown<TfLogin>([](TfLogin* login) {
             login->edtusu->setText("CAIXA");
             login->edtsenha->setText("1111");
             login->btnacessarClick();
         });
-        principal.FormShow();
+        dialogos_->QueueAnswer(DialogResult::Yes);
+        {
+            TConfirmaDadosNFCe dados;
+            principal.FormShow();
+            EXPECT_EQ(dados.confirmados, 2);
+        }
         EXPECT_EQ(PedidosAvisados(*dialogos_), pedido[DepoisDoCommit] + "," + pedido[NosDadosDaNFCe])
             << ::testing::PrintToString(Textos(*dialogos_));
-
-        // The cashier issues them where the warning says; each issue the
-        // authority answers asks one waiting row too, old enough by now that
-        // an unknown key is unknown for good.
-        loja.PassaOPrazo();
-        TConsultaCaixa consulta(*DM);
-        for (TPonto p : {DepoisDoCommit, NosDadosDaNFCe}) {
-            dialogos_->ClearShown();
-            consulta.GeraNFCe(pedido[p]);
-            EXPECT_EQ(Textos(*dialogos_), std::vector<std::string>{"NFCe gerada com sucesso!"});
-        }
+        for (TPonto p : {DepoisDoCommit, NosDadosDaNFCe})
+            EXPECT_EQ(loja.Linhas("select status from nfce where pedido = " + pedido[p]), std::vector<std::string>{"A"});
         EXPECT_EQ(loja.Linhas("select status from nfce where pedido = " + pedido[DepoisDaAutorizacao]),
                   std::vector<std::string>{"A"});
         EXPECT_EQ(loja.Linhas("select status from nfce where pedido = " + pedido[NoEnvio]),
                   std::vector<std::string>{});
 
-        // The closing tells the order whose send never reached the authority.
+        // The manager's closing tells the order whose send never reached the
+        // authority; not now: the manager issues it later from the
+        // cash-register consultation.
+        principal.vusunome = Loga(*DM, 2);
+        principal.vusucod = 2;
         dialogos_->ClearShown();
+        dialogos_->QueueAnswer(DialogResult::No);
         dialogos_->QueueAnswer(DialogResult::No);
         principal.btnCaixaClick();
         EXPECT_EQ(PedidosAvisados(*dialogos_), pedido[NoEnvio]) << ::testing::PrintToString(Textos(*dialogos_));
+        EXPECT_EQ(principal.vcaixaaberto, "S");
+        TConsultaCaixa consulta(*DM);
         dialogos_->ClearShown();
         consulta.GeraNFCe(pedido[NoEnvio]);
         EXPECT_EQ(Textos(*dialogos_), std::vector<std::string>{"NFCe gerada com sucesso!"});
@@ -281,7 +309,6 @@ TEST_F(QuedaRecebimento, AKillBetweenAPaymentAndItsNFCeLeavesNoOrderUntoldNorIss
                                           "Já existe NFCe vinculada. Acesse a tela de NFCe para ter acesso aos dados!"});
         EXPECT_EQ(telasNFCe, 1);
         dialogos_->ClearShown();
-        dialogos_->QueueAnswer(DialogResult::No);
         principal.btnCaixaClick();
         EXPECT_EQ(PedidosAvisados(*dialogos_), "");
         RegistraVisao("TfVendaRapida", nullptr);
