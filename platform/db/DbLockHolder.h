@@ -7,8 +7,10 @@
 // in progress, or the one that went away in the middle of it and whose
 // connection the server has not dropped yet.
 #include <cstdint>
+#include <optional>
 #include <string>
 
+class EDatabaseError;
 class TDbConnection;
 
 namespace dblock {
@@ -31,5 +33,15 @@ THolder HolderOf(TDbConnection& connection, std::int64_t transaction);
 // carries no transaction number) waited for, when the transactions that
 // make it wait say so that way.
 THolder HolderOfMark(TDbConnection& connection, const std::string& name);
+
+// A value repeated in a unique key (`refusal`, a primary key, unique
+// constraint or unique index violation) that no committed row holds: only
+// another transaction's uncommitted row has it, a save still in progress
+// (Firebird reports that as a plain duplicate, after waiting for it in vain,
+// without the transaction's number). Its holder: the connection whose
+// running transaction has written to the key's table (Running false when
+// several have). nullopt when a committed row holds the value (a real
+// repetition), or when the server cannot tell.
+std::optional<THolder> HolderOfDuplicate(TDbConnection& connection, const EDatabaseError& refusal);
 
 } // namespace dblock

@@ -17,6 +17,12 @@ std::string GravacaoQueSegura(TDbConnection& banco, const EDatabaseError& e) {
     return GravacaoDe(dblock::HolderOf(banco, e.ConcurrentTransaction()));
 }
 
+std::optional<std::string> GravacaoQueSeguraAChave(TDbConnection& banco, const EDatabaseError& e) {
+    const std::optional<dblock::THolder> dono = dblock::HolderOfDuplicate(banco, e);
+    if (!dono) return std::nullopt;
+    return GravacaoDe(*dono);
+}
+
 std::string GravacaoQueSeguraOCaixa(TDbConnection& banco) {
     return GravacaoDe(dblock::HolderOfMark(banco, "CAIXA_MARCADO"));
 }

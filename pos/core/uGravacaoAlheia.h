@@ -3,6 +3,7 @@
 // what it meets: the rows that save changed stay locked until it commits or
 // is undone. A terminal that went away in the middle of a save (switched
 // off, its cable cut) holds them until the server drops its connection.
+#include <optional>
 #include <string>
 
 #include "platform/db/DbLockHolder.h"
@@ -16,6 +17,11 @@ std::string GravacaoDe(const dblock::THolder& dono);
 
 // Who holds what `e` (a lock conflict) met (GravacaoDe), asked on `banco`.
 std::string GravacaoQueSegura(TDbConnection& banco, const EDatabaseError& e);
+
+// Who holds the value a save repeated in a key (`e`, a duplicate refusal)
+// when no stored record has it, only another terminal's save still in
+// progress (GravacaoDe), asked on `banco`; nullopt for a real repetition.
+std::optional<std::string> GravacaoQueSeguraAChave(TDbConnection& banco, const EDatabaseError& e);
 
 // Who holds the open register that a closing (or a deletion of it) waited
 // for in vain: a booking in progress on it (the mark each booking leaves

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <typeinfo>
@@ -111,16 +112,21 @@ std::string Repetido(const EDatabaseError& e) {
 // stays where it was (on the form, in its editing), only the transaction's
 // work was undone.
 std::string MensagemDoBanco(const EDatabaseError& e) {
-    // Met locked by another terminal's save: whose, and what to do.
+    // Met locked by another terminal's save, or a value repeated only in
+    // such a save (not stored: it may yet be undone): whose, and what to do.
     const bool caixa = CaixaPresoPorLancamento(e);
-    if (e.IsLockConflict() || caixa) {
-        const std::string quem = !DM     ? GravacaoDe({})
+    const std::string repetido = Repetido(e);
+    const std::optional<std::string> chave =
+        DM && !repetido.empty() ? GravacaoQueSeguraAChave(DM->Banco, e) : std::nullopt;
+    if (e.IsLockConflict() || caixa || chave) {
+        const std::string quem = chave   ? *chave
+                                 : !DM   ? GravacaoDe({})
                                  : caixa ? GravacaoQueSeguraOCaixa(DM->Banco)
                                          : GravacaoQueSegura(DM->Banco, e);
         return std::string("Não foi possível gravar: ") + (caixa ? "o caixa" : "o registro") + " está preso por " +
                quem + ". " + EsperaPelaGravacao() + " Nada foi gravado.";
     }
-    if (const std::string repetido = Repetido(e); !repetido.empty()) return "Não foi possível gravar: " + repetido;
+    if (!repetido.empty()) return "Não foi possível gravar: " + repetido;
     std::string causa;
     for (auto codigo = e.Codes.rbegin(); causa.empty() && codigo != e.Codes.rend(); ++codigo)
         causa = CausaDoCodigo(*codigo);

@@ -3,11 +3,12 @@
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/nfce/uEmissaoNFCe.h"
 
 namespace {
 
 constexpr const char* SqlPedidosSemNFCe =
-    "select p.codigo, p.cliente, p.apagar, p.hora from pedido p where p.caixa = :caixa "
+    "select p.codigo, p.cliente, p.apagar, p.desconto, p.hora from pedido p where p.caixa = :caixa "
     "and exists (select 1 from pagcaixa pc join formapagto fp on fp.codigo = pc.forma "
     "where pc.pedido = p.codigo and fp.nfce = 'S') "
     "and not exists (select 1 from nfce n where n.pedido = p.codigo) order by p.codigo";
@@ -25,7 +26,7 @@ std::vector<TPedidoSemNFCe> PedidosSemNFCe(TDbTransaction& transacao, int caixa)
     std::vector<TPedidoSemNFCe> pedidos;
     for (; !q.Eof(); q.Next())
         pedidos.push_back({q.FieldByName("CODIGO").AsInteger(), q.FieldByName("CLIENTE").AsInteger(),
-                           q.FieldByName("APAGAR").AsCurrency(),
+                           q.FieldByName("APAGAR").AsCurrency(), q.FieldByName("DESCONTO").AsCurrency(),
                            FormatBR::Hora(q.FieldByName("HORA").AsDateTime()).substr(0, 5)});
     return pedidos;
 }
@@ -41,6 +42,10 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
     }
     if (pedidos.size() > Listados) texto += "\r  e mais " + std::to_string(pedidos.size() - Listados);
     return texto + "\rA emissão foi cancelada na tela de dados da NFC-e, ou o terminal que recebeu o pagamento foi "
-                   "desligado antes de emiti-la. Emita a NFC-e de cada um em Gerencial › Caixas: selecione o pedido e "
-                   "clique em \"Gerar NFCe\".";
+                   "desligado antes de emiti-la.\rEmitir agora a NFC-e de cada um? (Ou depois, em Gerencial › Caixas: "
+                   "selecione o pedido e clique em \"Gerar NFCe\".)";
+}
+
+void EmiteNFCeDosPedidos(const std::vector<TPedidoSemNFCe>& pedidos, const std::function<void(QDialog&)>& exibeModal) {
+    for (const TPedidoSemNFCe& p : pedidos) EmitirNFCeDoPedido(p.Pedido, p.Desconto, exibeModal);
 }

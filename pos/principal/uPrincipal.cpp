@@ -330,11 +330,16 @@ void TfPrincipal::tmCaixaTimer() {
 
 // Paid orders of the open register left without an NFC-e (its data dialog
 // cancelled, or a terminal that went away between a payment and its issue),
-// told at the start and at the closing.
+// told at the start and at the closing; the cashier issues them there, or
+// later.
 void TfPrincipal::AvisaPedidosSemNFCe() {
     if (DM->vMEI != "N") return;
-    const std::string aviso = AvisoPedidosSemNFCe(PedidosSemNFCe(DM->transacao, vncaixa));
-    if (!aviso.empty()) Dialogs().ShowTyped(MessageType::Warning, aviso);
+    const std::vector<TPedidoSemNFCe> pedidos = PedidosSemNFCe(DM->transacao, vncaixa);
+    const std::string aviso = AvisoPedidosSemNFCe(pedidos);
+    if (aviso.empty() || Dialogs().MessageBox(aviso, "Pedidos sem NFC-e", DialogButtons::YesNo,
+                                              DialogIcon::Warning) != DialogResult::Yes)
+        return;
+    EmiteNFCeDosPedidos(pedidos, [](QDialog& d) { d.exec(); });
 }
 
 void TfPrincipal::Iniciar() {

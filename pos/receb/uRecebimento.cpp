@@ -587,6 +587,14 @@ void TfRecebimento::GravaFechamento() {
     GravaPagamentos();
     Passo("Processando: Apagando pedidos temporários...");
     ApagaItens();
+    // The receipt for the print server goes in the same commit: a terminal
+    // that goes away after it leaves no paid order without its receipt, and
+    // a retry that finds the order stored does not queue it again.
+    reciboNaUnidade_ = ReciboNaFila();
+    if (reciboNaUnidade_) {
+        Passo("Processando: Imprimindo...");
+        GravaRecibo();
+    }
     TGravacaoDe::Registro(Descricao() + " (pedido " + std::to_string(vPedido) + ")", false,
                           "A comanda continua aberta; receba-a de novo.")
         .Descreve(DM->transacao);
@@ -660,13 +668,28 @@ void TfRecebimento::ApagaItens() {
             throw Exception("Item da comanda alterado durante o recebimento");
 }
 
+bool TfRecebimento::ReciboNaFila() const { return ckRecibo->isChecked() && DM->rota.vimpcaixa == "Servidor"; }
+
+// After the order's commit: a receipt printed here is printed once the form
+// has done the rest; one for the print server went with the order, unless
+// the close-out found stored had none and the cashier asks for it now.
 void TfRecebimento::Recibo() {
     if (!ckRecibo->isChecked()) return;
     if (DM->rota.vimpcaixa != "Servidor") {
         vImpressao = true;
         return;
     }
+    if (reciboNaUnidade_) return;
     Passo("Processando: Imprimindo...");
+    GravaRecibo();
+    TGravacaoDe::Registro("O pedido de impressão do recibo do pedido " + std::to_string(vPedido), false,
+                          "Peça o recibo de novo.")
+        .Descreve(DM->transacao);
+    DM->transacao.CommitRetaining();
+    reciboNaUnidade_ = true;
+}
+
+void TfRecebimento::GravaRecibo() {
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlRecibo);
     q.ParamByName("codigo").SetInteger(CodigoGerado(DM->Banco, "prefechamento"));
@@ -676,10 +699,6 @@ void TfRecebimento::Recibo() {
     q.ParamByName("tipo").SetInteger(2);
     q.ParamByName("pedido").SetInteger(vPedido);
     q.ExecSQL();
-    TGravacaoDe::Registro("O pedido de impressão do recibo do pedido " + std::to_string(vPedido), false,
-                          "Peça o recibo de novo.")
-        .Descreve(DM->transacao);
-    DM->transacao.CommitRetaining();
 }
 
 // The order is committed: the NFC-e reports its own failure through the

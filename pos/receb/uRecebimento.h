@@ -4,9 +4,10 @@
 // confirms, which closes the tab into an order in one commit: order number
 // from COD_PEDIDO, the lines read into itenspedido, the order into pedido,
 // the payments into pagcaixa (points also into pontos_pendentes) and the
-// deletion of exactly the lines read; a line added to the tab meanwhile (by
-// the waiters' app) stays open. Then the receipt is queued or printed, the
-// NFC-e step runs and the loyalty consumption is recorded. The order number
+// deletion of exactly the lines read, and the receipt request when the print
+// server prints it; a line added to the tab meanwhile (by the waiters' app)
+// stays open. Then the NFC-e step runs, the loyalty consumption is recorded
+// and a receipt printed here is printed. The order number
 // is drawn once per form: when the connection breaks during the close-out
 // the form stays open, and Confirmar again finds the order if the server
 // stored it (its answer lost) instead of storing it twice.
@@ -164,6 +165,9 @@ private:
     void GravaPagamentos();
     void MarcaItens();
     void ApagaItens();
+    // The receipt is asked for the print server (a prefechamento row).
+    bool ReciboNaFila() const;
+    void GravaRecibo();
     void Recibo();
     void NFCe();
     void RegistraFidelidade();
@@ -179,6 +183,8 @@ private:
     // An attempt of this close-out was made (and failed, or it would have
     // closed the form): its number may have been taken since.
     bool tentado_ = false;
+    // The last close-out written queued the receipt in its own commit.
+    bool reciboNaUnidade_ = false;
 };
 
 // Shows the payment form of the tab modally and releases it (the callers'

@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
             });
             gravacao.Termina();
         }
-        Dialogs().ShowTyped(MessageType::Warning, AvisoPedidosSemNFCe(PedidosSemNFCe(dm.transacao, 5)));
+        // As the main window asks it at the start and at the closing.
+        Dialogs().MessageBox(AvisoPedidosSemNFCe(PedidosSemNFCe(dm.transacao, 5)), "Pedidos sem NFC-e",
+                             DialogButtons::YesNo, DialogIcon::Warning);
         app.quit();
     });
     return app.exec();

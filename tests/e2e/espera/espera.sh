@@ -4,7 +4,7 @@
 # NFC-e number draw held by another connection, which goes away and lets the
 # draw through once the other draw ends; the refusal of a save whose row
 # another connection holds; the warning of the paid orders left without an
-# NFC-e. Runs tests/e2e/espera/abre_espera.cpp.
+# NFC-e, which asks whether to issue them now (Enter: not now). Runs tests/e2e/espera/abre_espera.cpp.
 #
 #   tests/e2e/espera/espera.sh ABRE_ESPERA PASTA_DAS_FOTOS
 set -euo pipefail
@@ -41,7 +41,7 @@ grep -q . "$trabalho/saida" && falha "sorteou sob o sorteio do outro terminal: $
 echo solta >&"$entrada"
 ate "o sorteio não terminou depois de o outro terminal soltar a numeração" grep -q '^sorteado: 101$' "$trabalho/saida"
 responde '^Erro$' registro-preso
-responde '^Aviso$' pedidos-sem-nfce
+responde '^Pedidos sem NFC-e$' pedidos-sem-nfce
 wait "$form_pid" || falha "o runner terminou com $?: $(cat "$trabalho/erros")"
 form_pid=""
 echo "ok: $(cat "$trabalho/saida")"

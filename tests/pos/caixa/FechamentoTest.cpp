@@ -467,8 +467,10 @@ TEST_F(FechamentoTeste, FailedReportWithOpenLinesRollsEverythingBack) {
 
 // Orders of the register paid with a form that issues an NFC-e and left
 // without one (its data dialog cancelled, or the terminal went away between
-// the payment's commit and the issue) are listed at the closing, with where to issue them; an order paid
-// in cash, and one whose NFC-e row exists (kept to be sent later), are not.
+// the payment's commit and the issue) are listed at the closing, which asks
+// whether to issue them now (not now: the closing goes on as before); an
+// order paid in cash, and one whose NFC-e row exists (kept to be sent
+// later), are not.
 TEST_F(FechamentoTeste, PaidOrdersLeftWithoutTheirNFCeAreToldAtTheClosing) {
     Entra(1);
     AbreCaixa(5);
@@ -485,11 +487,12 @@ TEST_F(FechamentoTeste, PaidOrdersLeftWithoutTheirNFCeAreToldAtTheClosing) {
     Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (1, 250, 5, 10, 1)");
     Executa("insert into pagcaixa (forma, valor, caixa, pedido, usuario) values (2, 1000, 5, 10, 1)");
     Fecha(DialogResult::No);
-    EXPECT_EQ(Conta(DialogKind::Warning,
+    EXPECT_EQ(Conta(DialogKind::Question,
                     "2 pedidos pagos deste caixa estão sem NFC-e:\r  pedido 7, comanda 1, R$ 39,60, pago às 14:02\r"
                     "  pedido 10, comanda 4, R$ 1.250,00, pago às 15:45\rA emissão foi cancelada na tela de dados "
-                    "da NFC-e, ou o terminal que recebeu o pagamento foi desligado antes de emiti-la. Emita a NFC-e "
-                    "de cada um em Gerencial › Caixas: selecione o pedido e clique em \"Gerar NFCe\"."),
+                    "da NFC-e, ou o terminal que recebeu o pagamento foi desligado antes de emiti-la.\rEmitir agora a "
+                    "NFC-e de cada um? (Ou depois, em Gerencial › Caixas: selecione o pedido e clique em \"Gerar "
+                    "NFCe\".)"),
               1);
     EXPECT_EQ(Texto("select sit from caixa where codigo = 5"), "A");
     Executa("delete from nfce");

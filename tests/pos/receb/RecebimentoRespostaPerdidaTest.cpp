@@ -70,6 +70,8 @@ protected:
         r.btnConfirmarClick();
         ASSERT_TRUE(repasse_->Cortou());
         ASSERT_TRUE(Linhas("select codigo from pedidotemp where cliente = 10").empty()) << "the server committed";
+        // The receipt went in the same commit.
+        EXPECT_EQ(Linhas("select count(*) from prefechamento"), (std::vector<std::string>{"1"}));
         EXPECT_TRUE(nfce_.empty());
         dialogos_->ClearShown();
         botao(r);
@@ -252,19 +254,24 @@ TEST_F(RecebimentoRespostaPerdida, ARetryTakesOnlyWhatItsFirstAttemptStored) {
     EXPECT_EQ(Linhas("select pedido from pagcaixa"), (std::vector<std::string>{std::to_string(r.vPedido)}));
 }
 
-// The commit of the receipt's queue row loses its answer: the order is
-// stored, the cashier is told the loss, and the close-out goes on to the
-// NFC-e and the loyalty once, the receipt queued once; nothing asks to run
-// them again.
-TEST_F(RecebimentoRespostaPerdida, ALossAfterTheOrderIsStoredRunsNoStepTwice) {
-    TfRecebimento& r = AbreComPassosDepois();
-    CortaQuandoGravadoEmDuvida("select count(*) from prefechamento");
+// The receipt asked for only after the lost answer of a close-out stored
+// without one: Confirmar finds the order stored and queues the receipt
+// then, once.
+TEST_F(RecebimentoRespostaPerdida, AReceiptAskedForAfterALossIsQueuedOnce) {
+    TfRecebimento& r = Abre();
+    Paga(1, "70,50");
+    CortaQuandoGravadoEmDuvida("select count(*) from pedido");
     r.btnConfirmarClick();
     ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_EQ(Linhas("select count(*) from prefechamento"), (std::vector<std::string>{"0"}));
+    r.ckRecibo->setChecked(true);
+    dialogos_->ClearShown();
+    r.btnConfirmarClick();
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_NE(Mensagens()[0].find("Conexão com o banco de dados perdida"), std::string::npos) << Mensagens()[0];
+    EXPECT_NE(Mensagens()[0].find("já estava gravado"), std::string::npos) << Mensagens()[0];
     EXPECT_EQ(r.result(), QDialog::Accepted);
-    PassosDepoisUmaVez(r.vPedido);
+    EXPECT_EQ(Linhas("select tipo, pedido from prefechamento"),
+              (std::vector<std::string>{"2|" + std::to_string(r.vPedido)}));
     EXPECT_EQ(Linhas("select count(*) from pedido"), (std::vector<std::string>{"1"}));
 }
 

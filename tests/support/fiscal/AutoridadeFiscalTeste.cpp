@@ -394,6 +394,11 @@ void TAutoridadeFiscalTeste::Responder(const std::string& servico, bool producao
         Escrever(res, falha);
         return;
     }
+    if (prog && prog->Modo == TModo::Segurar) {
+        while (FServidor->Esperar(std::chrono::hours(1))) {
+        }
+        return;
+    }
     const std::string envelope = std::string("<soap:Envelope xmlns:soap=\"") + kSoap12 + "\"><soap:Body>";
     if (prog && prog->Modo == TModo::RegistrarTarde && servico == Autorizacao)
         Reter(producao, pedido.Dados, TServidorHttpsTeste::SujeitoCliente(req), *prog);

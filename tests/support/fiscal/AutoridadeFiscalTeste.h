@@ -82,6 +82,9 @@ public:
         // is processed: past the window of its emission time (704) it is
         // refused, never registered.
         RegistrarTarde,
+        // The request is read and held, nothing processed and nothing
+        // answered, until the authority stops: a send still on its way.
+        Segurar,
     };
     struct TProgramacao {
         TProgramacao(TModo modo, int stat = 0, std::string motivo = {})
