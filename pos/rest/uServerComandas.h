@@ -30,6 +30,7 @@
 //
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,7 @@ private:
     std::shared_ptr<TRecibosApp> recibos_;
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
     mutable TGravacoesSemResposta gravacoes_;  // kept across stops: a resend may follow a restart
+    std::atomic<bool> parando_{false};  // the requests waiting for their turn give it up
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     bool parForte_ = false;  // as strong as a generated one (TParDoApp::Forte)
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check
