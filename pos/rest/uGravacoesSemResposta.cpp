@@ -38,6 +38,21 @@ private:
     EVP_MD_CTX* contexto_;
 };
 
+// Asks `espera` without the lock (the other digests' requests do not wait on
+// it), which is held again on return; raises EClienteFoiEmbora when it says no.
+void Pergunta(std::unique_lock<std::mutex>& lock, const std::function<bool()>& espera) {
+    lock.unlock();
+    bool ainda = false;
+    try {
+        ainda = espera();
+    } catch (...) {
+        lock.lock();
+        throw;
+    }
+    lock.lock();
+    if (!ainda) throw EClienteFoiEmbora();
+}
+
 } // namespace
 
 TGravacoesSemResposta::TChave TGravacoesSemResposta::Chave(const std::string& evento,
@@ -130,19 +145,12 @@ void TGravacoesSemResposta::TVez::Espera(std::unique_lock<std::mutex>& lock, TLu
         }
         lugar.Vez().wait_until(lock, pergunta);
         if (TRelogio::now() < pergunta || vez()) continue;
-        // Asked without the lock: the other digests' requests do not wait on it.
-        lock.unlock();
-        bool ainda = false;
-        try {
-            ainda = espera();
-        } catch (...) {
-            lock.lock();
-            throw;
-        }
-        lock.lock();
-        if (!ainda) throw EClienteFoiEmbora();
+        Pergunta(lock, espera);
         pergunta = TRelogio::now() + PassoDaEspera;
     }
+    // Asked once more as its turn comes: a request whose client left, or
+    // that the server's stop caught waiting, never begins.
+    if (espera) Pergunta(lock, espera);
 }
 
 void TGravacoesSemResposta::TVez::Decide(TRelogio::time_point chegada) {

@@ -88,8 +88,9 @@ public:
     // request's worker, it waits while a request of the same bytes is
     // running, or the reply of one is watched, or one that arrived before it
     // still waits. `espera` (when given) is asked every PassoDaEspera while
-    // it waits: once it says no (its client is gone, the server stops), the
-    // request gives its place up and raises EClienteFoiEmbora.
+    // it waits, and as its turn comes: once it says no (its client is gone,
+    // the server stops), the request gives its place up and raises
+    // EClienteFoiEmbora.
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,

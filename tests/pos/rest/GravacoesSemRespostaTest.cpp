@@ -182,8 +182,8 @@ TEST(GravacoesSemResposta, LimiteEsqueceAsMaisAntigas) {
 }
 
 // A request of the event confpedido on a thread of its own, made once the
-// one before it waits: its `espera` is asked only while it waits, so the
-// first time it is asked the request holds its place. Told to, it leaves
+// one before it waits: its `espera` is asked only while it holds its place,
+// so the first time it is asked it has one. Told to, it leaves
 // while it waits: its client gone, or a failure while asking.
 class TPedidoEsperando {
 public:
