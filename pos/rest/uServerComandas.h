@@ -73,7 +73,9 @@ public:
     // cannot be written, raises Exception and leaves the server stopped.
     // Port 0 takes any free port. Nothing when running.
     void Start(int port) override;
-    // Closes the port and every connection, after the requests running end.
+    // Closes the port and every connection, after the requests running end;
+    // those waiting for their turn behind a request of the same bytes are
+    // dropped unanswered, as the requests not begun are.
     void Stop() override;
     bool Active() const override { return servidor_ != nullptr; }
     // The port of the last start (the one taken when 0 was given).
