@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/os/RegistroFalhas.h"
+#include "pos/rest/uClienteFoiEmbora.h"
 
 namespace {
 
@@ -37,6 +38,21 @@ private:
     EVP_MD_CTX* contexto_;
 };
 
+// Asks `espera` without the lock (the other digests' requests do not wait on
+// it), which is held again on return; raises EClienteFoiEmbora when it says no.
+void Pergunta(std::unique_lock<std::mutex>& lock, const std::function<bool()>& espera) {
+    lock.unlock();
+    bool ainda = false;
+    try {
+        ainda = espera();
+    } catch (...) {
+        lock.lock();
+        throw;
+    }
+    lock.lock();
+    if (!ainda) throw EClienteFoiEmbora();
+}
+
 } // namespace
 
 TGravacoesSemResposta::TChave TGravacoesSemResposta::Chave(const std::string& evento,
@@ -63,42 +79,101 @@ void TGravacoesSemResposta::Expira(TRelogio::time_point agora) {
     }
 }
 
+// A request's place among those of its digest waiting for their turn, held
+// from its arrival until it leaves, whichever way: its turn came, it gave up
+// or it failed. Leaving wakes the next (its turn may have come), and the
+// digest's queue goes when empty. Made and gone under the lock.
+class TGravacoesSemResposta::TLugar {
+public:
+    TLugar(TGravacoesSemResposta& gravacoes, const TChave& chave)
+        : gravacoes_(gravacoes), fila_(gravacoes.fila_.try_emplace(chave).first) {
+        try {
+            lugar_ = fila_->second.insert(fila_->second.end(), &vez_);
+        } catch (...) {
+            if (fila_->second.empty()) gravacoes_.fila_.erase(fila_);
+            throw;
+        }
+    }
+    ~TLugar() {
+        fila_->second.erase(lugar_);
+        if (fila_->second.empty())
+            gravacoes_.fila_.erase(fila_);
+        else
+            fila_->second.front()->notify_one();
+    }
+    TLugar(const TLugar&) = delete;
+    TLugar& operator=(const TLugar&) = delete;
+
+    bool Primeiro() const { return fila_->second.begin() == lugar_; }
+    // Woken when its turn may have come.
+    std::condition_variable& Vez() { return vez_; }
+
+private:
+    TGravacoesSemResposta& gravacoes_;
+    std::condition_variable vez_;
+    const decltype(TGravacoesSemResposta::fila_)::iterator fila_;
+    std::list<std::condition_variable*>::iterator lugar_;
+};
+
 TGravacoesSemResposta::TVez::TVez(TGravacoesSemResposta& gravacoes, const std::string& evento,
-                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada)
+                                  const TCamposHttp::TCampos& campos, TRelogio::time_point chegada,
+                                  const std::function<bool()>& espera)
     : gravacoes_(gravacoes), chave_(Chave(evento, campos)) {
     std::unique_lock lock(gravacoes_.mutex_);
+    // Gone before the lock, whether the request goes on or leaves by an exception.
+    TLugar lugar(gravacoes_, chave_);
+    Espera(lock, lugar, espera);
+    Decide(chegada);
+    numero_ = ++gravacoes_.numerados_;
+    gravacoes_.emCurso_.emplace(chave_, numero_);
+}
+
+void TGravacoesSemResposta::TVez::Espera(std::unique_lock<std::mutex>& lock, TLugar& lugar,
+                                         const std::function<bool()>& espera) {
     // Whether this is a resend or a new round is known only once every
     // request of the same bytes before it has ended and its reply was
     // judged: each is bounded by its client's time-out, and a reply whose
     // connection is silent is judged as soon as this one waits (ReenvioEspera).
-    ++gravacoes_.esperando_[chave_];
-    gravacoes_.terminou_.wait(lock, [&] {
-        return gravacoes_.emCurso_.count(chave_) == 0 && gravacoes_.aConfirmar_.count(chave_) == 0;
-    });
-    if (const auto esperando = gravacoes_.esperando_.find(chave_); --esperando->second == 0)
-        gravacoes_.esperando_.erase(esperando);
-    gravacoes_.Expira(TRelogio::now());
-    if (const auto unidade = gravacoes_.unidades_.find(chave_); unidade != gravacoes_.unidades_.end()) {
-        const auto& respondida = unidade->second.Respondida;
-        if (!unidade->second.Identidade.empty()) {
-            duvida_ = unidade->second.Identidade;
-            respostaSeGravada_ = unidade->second.Resposta;
-            gravacaoSeGravada_ = unidade->second.Gravacao;
-        } else if (!respondida || chegada < *respondida) {
-            reenvio_ = unidade->second.Resposta;
-            gravacao_ = unidade->second.Gravacao;
-        } else {
-            gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
+    const auto vez = [&] {
+        return lugar.Primeiro() && gravacoes_.emCurso_.count(chave_) == 0 && gravacoes_.aConfirmar_.count(chave_) == 0;
+    };
+    auto pergunta = TRelogio::now() + PassoDaEspera;
+    while (!vez()) {
+        if (!espera) {
+            lugar.Vez().wait(lock);
+            continue;
         }
+        lugar.Vez().wait_until(lock, pergunta);
+        if (TRelogio::now() < pergunta || vez()) continue;
+        Pergunta(lock, espera);
+        pergunta = TRelogio::now() + PassoDaEspera;
     }
-    numero_ = ++gravacoes_.numerados_;
-    gravacoes_.emCurso_.emplace(chave_, numero_);
+    // Asked once more as its turn comes: a request whose client left, or
+    // that the server's stop caught waiting, never begins.
+    if (espera) Pergunta(lock, espera);
+}
+
+void TGravacoesSemResposta::TVez::Decide(TRelogio::time_point chegada) {
+    gravacoes_.Expira(TRelogio::now());
+    const auto unidade = gravacoes_.unidades_.find(chave_);
+    if (unidade == gravacoes_.unidades_.end()) return;
+    const auto& respondida = unidade->second.Respondida;
+    if (!unidade->second.Identidade.empty()) {
+        duvida_ = unidade->second.Identidade;
+        respostaSeGravada_ = unidade->second.Resposta;
+        gravacaoSeGravada_ = unidade->second.Gravacao;
+    } else if (!respondida || chegada < *respondida) {
+        reenvio_ = unidade->second.Resposta;
+        gravacao_ = unidade->second.Gravacao;
+    } else {
+        gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
+    }
 }
 
 std::function<bool()> TGravacoesSemResposta::TVez::ReenvioEspera() const {
     return [&gravacoes = gravacoes_, chave = chave_] {
         std::lock_guard lock(gravacoes.mutex_);
-        return gravacoes.esperando_.count(chave) > 0;
+        return gravacoes.fila_.count(chave) > 0;
     };
 }
 
@@ -122,16 +197,14 @@ void TGravacoesSemResposta::TVez::Guardada(int64_t gravacao, std::string respost
 }
 
 TGravacoesSemResposta::TVez::~TVez() {
-    {
-        std::lock_guard lock(gravacoes_.mutex_);
-        for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
-            if (esta->second == numero_) {
-                gravacoes_.emCurso_.erase(esta);
-                break;
-            }
+    std::lock_guard lock(gravacoes_.mutex_);
+    for (auto [esta, fim] = gravacoes_.emCurso_.equal_range(chave_); esta != fim; ++esta) {
+        if (esta->second == numero_) {
+            gravacoes_.emCurso_.erase(esta);
+            break;
         }
     }
-    gravacoes_.terminou_.notify_all();
+    gravacoes_.Chama(chave_);
 }
 
 std::function<void(bool)> TGravacoesSemResposta::TVez::Respondida() {
@@ -165,30 +238,33 @@ std::function<void(bool)> TGravacoesSemResposta::Vigia(const TChave& chave, TACo
     const uint64_t numero = aConfirmar.Numero;
     aConfirmar_.emplace(chave, std::move(aConfirmar));
     return [this, chave, numero](bool recebida) {
-        {
-            std::lock_guard lock(mutex_);
-            Confirmou(chave, numero, recebida);
-        }
-        terminou_.notify_all();
+        std::lock_guard lock(mutex_);
+        Confirmou(chave, numero, recebida);
     };
 }
 
 void TGravacoesSemResposta::Confirmou(const TChave& chave, uint64_t numero, bool recebida) {
-    for (auto [esta, fim] = aConfirmar_.equal_range(chave); esta != fim; ++esta) {
-        if (esta->second.Numero != numero) continue;
-        TAConfirmar& vigiada = esta->second;
-        if (vigiada.Unidade && !recebida) Lembra(chave, std::move(*vigiada.Unidade));
-        if (!vigiada.Unidade && recebida) {
-            // Its phone was told: the same request from then on is a new
-            // one (the unit it answered, not one stored again since).
-            const auto unidade = unidades_.find(chave);
-            if (unidade != unidades_.end() && unidade->second.Gravada == vigiada.Reenviada &&
-                (!unidade->second.Respondida || vigiada.Entregue < *unidade->second.Respondida))
-                unidade->second.Respondida = vigiada.Entregue;
-        }
-        aConfirmar_.erase(esta);
-        return;
+    auto [esta, fim] = aConfirmar_.equal_range(chave);
+    while (esta != fim && esta->second.Numero != numero) ++esta;
+    if (esta == fim) return;
+    TAConfirmar vigiada = std::move(esta->second);
+    aConfirmar_.erase(esta);
+    // The next request of these bytes goes on once the lock is free, after
+    // what follows (even if it fails).
+    Chama(chave);
+    if (vigiada.Unidade && !recebida) Lembra(chave, std::move(*vigiada.Unidade));
+    if (!vigiada.Unidade && recebida) {
+        // Its phone was told: the same request from then on is a new
+        // one (the unit it answered, not one stored again since).
+        const auto unidade = unidades_.find(chave);
+        if (unidade != unidades_.end() && unidade->second.Gravada == vigiada.Reenviada &&
+            (!unidade->second.Respondida || vigiada.Entregue < *unidade->second.Respondida))
+            unidade->second.Respondida = vigiada.Entregue;
     }
+}
+
+void TGravacoesSemResposta::Chama(const TChave& chave) {
+    if (const auto fila = fila_.find(chave); fila != fila_.end()) fila->second.front()->notify_one();
 }
 
 void TGravacoesSemResposta::TVez::Gravada() {

@@ -23,7 +23,12 @@
 // A request that arrives while another of the same bytes is still on its
 // way, or its reply still watched, is not judged on a guess: it waits for
 // the other's outcome, whatever its address (a phone that rejoined the
-// Wi-Fi, or two phones sending the same round). Stored and its reply not
+// Wi-Fi, or two phones sending the same round). The requests of one request's
+// bytes wait in the order they arrived, each woken alone when its turn may
+// have come, so none waits longer than those before it take; one that gives
+// up meanwhile (its client gone, the server stopping) or fails leaves its
+// place to the next, and the requests of other bytes never wait on them.
+// Stored and its reply not
 // received: it is that unit's resend, answered so; received, refused or
 // rolled back: it runs as any request. The wait ends by the other client's
 // time-out at the latest (sooner when its connection is known dead), which
@@ -47,6 +52,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -66,19 +72,29 @@ public:
     // up in the database.
     static constexpr std::chrono::minutes Validade{5};
     static constexpr size_t Maximo = 1000;
+    // How often a request waiting for its turn asks whether it still waits.
+    static constexpr std::chrono::milliseconds PassoDaEspera{100};
 
     TGravacoesSemResposta() = default;
     TGravacoesSemResposta(const TGravacoesSemResposta&) = delete;
     TGravacoesSemResposta& operator=(const TGravacoesSemResposta&) = delete;
 
+private:
+    class TLugar;  // a request's place among those waiting for their turn
+
+public:
     // A request that writes, of the event `evento` with the fields `campos`,
     // which arrived whole at `chegada`, while the object lives. Made on the
     // request's worker, it waits while a request of the same bytes is
-    // running, and while the reply of one is watched.
+    // running, or the reply of one is watched, or one that arrived before it
+    // still waits. `espera` (when given) is asked every PassoDaEspera while
+    // it waits, and as its turn comes: once it says no (its client is gone,
+    // the server stops), the request gives its place up and raises
+    // EClienteFoiEmbora.
     class TVez {
     public:
         TVez(TGravacoesSemResposta& gravacoes, const std::string& evento, const TCamposHttp::TCampos& campos,
-             TRelogio::time_point chegada);
+             TRelogio::time_point chegada, const std::function<bool()>& espera = {});
         ~TVez();
         TVez(const TVez&) = delete;
         TVez& operator=(const TVez&) = delete;
@@ -127,6 +143,12 @@ public:
         void EmDuvida(std::string resposta, std::string identidade, std::string descricao, int64_t gravacao = 0);
 
     private:
+        // Waits, under `lock`, in its place `lugar` for this request's turn
+        // (see above); raises EClienteFoiEmbora when `espera` says no.
+        void Espera(std::unique_lock<std::mutex>& lock, TLugar& lugar, const std::function<bool()>& espera);
+        // Whether its request is a resend, known once its turn came (under the lock).
+        void Decide(TRelogio::time_point chegada);
+
         TGravacoesSemResposta& gravacoes_;
         const std::string chave_;
         std::optional<std::string> reenvio_;
@@ -168,13 +190,16 @@ private:
     std::function<void(bool)> Vigia(const TChave& chave, TAConfirmar aConfirmar);
     // The watch of the reply `numero` of the unit `chave` ended (under the lock).
     void Confirmou(const TChave& chave, uint64_t numero, bool recebida);
+    // Wakes the first request waiting for its turn on `chave`, if any (under the lock).
+    void Chama(const TChave& chave);
     // Forgets the units past their time (under the lock).
     void Expira(TRelogio::time_point agora);
 
     std::mutex mutex_;
-    std::condition_variable terminou_;
     std::multimap<TChave, uint64_t> emCurso_;  // by the number of each request
-    std::map<TChave, size_t> esperando_;        // requests waiting for those before them
+    // The requests waiting for their turn, of the digests that have any, in
+    // the order they arrived: each is woken through its own variable.
+    std::map<TChave, std::list<std::condition_variable*>> fila_;
     uint64_t numerados_ = 0;
     std::map<TChave, TUnidade> unidades_;
     std::multimap<TChave, TAConfirmar> aConfirmar_;

@@ -85,6 +85,7 @@ TServerComandas::~TServerComandas() { Stop(); }
 
 void TServerComandas::Start(int port) {
     if (servidor_) return;
+    parando_ = false;
     rota_ = dm_.vcam + "rota.ini";
     terminal_ = dm_.rota.vTerminal;
     TParDoApp::TOrigem origem{};
@@ -140,6 +141,7 @@ std::string TServerComandas::Aviso() const {
 void TServerComandas::Stop() {
     // The replies still watched are told as the server stops; what their
     // phones acknowledged is written before the connections go.
+    parando_ = true;
     servidor_.reset();
     recibos_.reset();
     conexoes_.reset();
@@ -250,7 +252,10 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     const std::function<bool()> clienteEspera = [&req, prazo] {
         return (!req.ClienteEspera || req.ClienteEspera()) && std::chrono::steady_clock::now() < prazo;
     };
-    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada);
+    // A request waiting for its turn behind others of its bytes has done
+    // nothing yet: at a stop it is dropped, as those not begun are.
+    TGravacoesSemResposta::TVez vez(gravacoes_, evento.Nome, req.Campos, req.Chegada,
+                                    [this, &clienteEspera] { return !parando_ && clienteEspera(); });
     TDMRestServer dm(*conexoes_, esperas_, clienteEspera, Cliente(req));
     if (!vez.Duvida().empty()) {
         switch (dm.Pergunta(vez.Duvida())) {

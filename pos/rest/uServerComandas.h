@@ -30,6 +30,7 @@
 //
 // Start and Stop belong to the main thread; TDM is read only there (at
 // Start), never by the request threads.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,9 @@ public:
     // cannot be written, raises Exception and leaves the server stopped.
     // Port 0 takes any free port. Nothing when running.
     void Start(int port) override;
-    // Closes the port and every connection, after the requests running end.
+    // Closes the port and every connection, after the requests running end;
+    // those waiting for their turn behind a request of the same bytes are
+    // dropped unanswered, as the requests not begun are.
     void Stop() override;
     bool Active() const override { return servidor_ != nullptr; }
     // The port of the last start (the one taken when 0 was given).
@@ -132,6 +135,7 @@ private:
     std::shared_ptr<TRecibosApp> recibos_;
     mutable TEsperasPorBloqueio esperas_{EsperasPorBloqueio};  // taken by the requests
     mutable TGravacoesSemResposta gravacoes_;  // kept across stops: a resend may follow a restart
+    std::atomic<bool> parando_{false};  // the requests waiting for their turn give it up
     std::string credenciais_;  // "usuario:senha" in Base64, a secret: never logged nor sent
     bool parForte_ = false;  // as strong as a generated one (TParDoApp::Forte)
     mutable TTentativasSenha tentativas_;  // of the Basic pair and of the passwords the events check

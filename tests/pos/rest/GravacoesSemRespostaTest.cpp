@@ -6,11 +6,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <list>
+#include <mutex>
+#include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uGravacoesSemResposta.h"
 
 namespace {
@@ -173,6 +179,127 @@ TEST(GravacoesSemResposta, LimiteEsqueceAsMaisAntigas) {
     EXPECT_EQ(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos("1"), TRelogio::now()).Reenvio(), "1");
     const std::string ultima = std::to_string(TGravacoesSemResposta::Maximo);
     EXPECT_EQ(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos(ultima), TRelogio::now()).Reenvio(), ultima);
+}
+
+// A request of the event confpedido on a thread of its own, made once the
+// one before it waits: its `espera` is asked only while it holds its place,
+// so the first time it is asked it has one. Told to, it leaves
+// while it waits: its client gone, or a failure while asking.
+class TPedidoEsperando {
+public:
+    enum class TSaida { Espera, FoiEmbora, Falha };
+
+    TPedidoEsperando(TGravacoesSemResposta& gravacoes, const TCamposHttp::TCampos& campos,
+                     std::function<void(TGravacoesSemResposta::TVez&)> naVez)
+        : thread_([this, &gravacoes, campos, naVez = std::move(naVez)] {
+              try {
+                  TGravacoesSemResposta::TVez vez(gravacoes, "confpedido", campos, TRelogio::now(),
+                                                  [this] { return Espera(); });
+                  naVez(vez);
+              } catch (const EClienteFoiEmbora&) {
+                  saiu_ = TSaida::FoiEmbora;
+              } catch (const std::runtime_error&) {
+                  saiu_ = TSaida::Falha;
+              }
+          }) {
+        std::unique_lock lock(mutex_);
+        mudou_.wait(lock, [this] { return naFila_; });
+    }
+    ~TPedidoEsperando() {
+        if (thread_.joinable()) thread_.join();
+    }
+    TPedidoEsperando(const TPedidoEsperando&) = delete;
+    TPedidoEsperando& operator=(const TPedidoEsperando&) = delete;
+
+    // Leaves as told, the next time it is asked, and is gone on return.
+    TSaida Sai(TSaida como) {
+        {
+            std::lock_guard lock(mutex_);
+            saida_ = como;
+        }
+        thread_.join();
+        return saiu_;
+    }
+
+private:
+    bool Espera() {
+        std::lock_guard lock(mutex_);
+        naFila_ = true;
+        mudou_.notify_all();
+        if (saida_ == TSaida::Falha) throw std::runtime_error("falha ao perguntar pelo cliente");
+        return saida_ != TSaida::FoiEmbora;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    bool naFila_ = false;
+    TSaida saida_ = TSaida::Espera;
+    TSaida saiu_ = TSaida::Espera;
+    std::thread thread_;  // last: the rest is made before it runs
+};
+
+// The requests of one order's bytes go on in the order they arrived, each
+// once the one before it ended and its reply was judged; a request of other
+// bytes does not wait behind them.
+TEST(GravacoesSemResposta, MesmoPedidoSegueNaOrdemDeChegada) {
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("insert into pedidotemp (cliente, produto) values (5, 10);");
+    std::mutex mutex;
+    std::vector<int> ordem;
+    std::optional<TGravacoesSemResposta::TVez> primeiro(std::in_place, gravacoes, "confpedido", campos,
+                                                         TRelogio::now());
+    const auto reenvioEspera = primeiro->ReenvioEspera();
+    std::list<TPedidoEsperando> fila;
+    constexpr int Pedidos = 8;
+    for (int i = 0; i < Pedidos; ++i) {
+        fila.emplace_back(gravacoes, campos, [&, i](TGravacoesSemResposta::TVez& vez) {
+            EXPECT_FALSE(vez.Reenvio());
+            {
+                std::lock_guard lock(mutex);
+                ordem.push_back(i);
+            }
+            // Its reply received: the next is a new round too.
+            vez.AConfirmar(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)")(true);
+        });
+    }
+    EXPECT_FALSE(TGravacoesSemResposta::TVez(gravacoes, "confpedido", Campos("outro"), TRelogio::now()).Reenvio());
+    EXPECT_TRUE(reenvioEspera());
+    primeiro.reset();
+    fila.clear();
+    std::vector<int> chegada(Pedidos);
+    std::iota(chegada.begin(), chegada.end(), 0);
+    EXPECT_EQ(ordem, chegada);
+    EXPECT_FALSE(reenvioEspera()) << "nada fica para um pedido que ninguém espera";
+}
+
+// A request that leaves while it waits (its client gone, the server
+// stopping, or a failure while it asks), first in line or behind another,
+// gives its place to the next, which still waits for the one running.
+TEST(GravacoesSemResposta, QuemDesisteDaVezNaoSeguraOsDeTras) {
+    using TSaida = TPedidoEsperando::TSaida;
+    TGravacoesSemResposta gravacoes;
+    const auto campos = Campos("x");
+    std::optional<TGravacoesSemResposta::TVez> primeiro(std::in_place, gravacoes, "confpedido", campos,
+                                                         TRelogio::now());
+    const auto reenvioEspera = primeiro->ReenvioEspera();
+    const auto recebimento = primeiro->AConfirmar(R"({"resposta":"OK"})", "confpedido (garçom 1, comanda 5)");
+    primeiro.reset();  // its reply is watched now
+    std::atomic<bool> foi{false};
+    const auto naoSegue = [](TGravacoesSemResposta::TVez&) { ADD_FAILURE() << "seguiu depois de sair"; };
+    TPedidoEsperando aFrente(gravacoes, campos, naoSegue);
+    TPedidoEsperando doMeio(gravacoes, campos, naoSegue);
+    TPedidoEsperando ultimo(gravacoes, campos, [&](TGravacoesSemResposta::TVez& vez) {
+        EXPECT_FALSE(vez.Reenvio());
+        foi = true;
+    });
+    EXPECT_EQ(doMeio.Sai(TSaida::Falha), TSaida::Falha);
+    EXPECT_EQ(aFrente.Sai(TSaida::FoiEmbora), TSaida::FoiEmbora);
+    EXPECT_TRUE(reenvioEspera()) << "o último ainda espera";
+    EXPECT_FALSE(foi) << "a resposta do primeiro ainda não foi julgada";
+    recebimento(true);
+    EXPECT_EQ(ultimo.Sai(TSaida::Espera), TSaida::Espera);
+    EXPECT_TRUE(foi);
+    EXPECT_FALSE(reenvioEspera());
 }
 
 } // namespace

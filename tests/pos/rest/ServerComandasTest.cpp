@@ -2188,6 +2188,32 @@ TEST_F(ServerComandas, ReenvioDuranteOCommitEsperaPeloPrimeiro) {
     servidor_->Stop();  // its connections let the triggers go
 }
 
+// A request waiting for its turn behind one of the same bytes has done
+// nothing yet: at a stop it is dropped without a reply, as a request not
+// begun is (the app sends it again), while the one whose commit was on its
+// way is stored and answered. Whether the second had reached its turn's
+// queue or not when the stop began, nothing of it is done.
+TEST_F(ServerComandas, ParadaDeixaSemFazerOPedidoQueEsperaAVez) {
+    CommitDemorado commit;
+    const std::string pedido = PedidoDeTresLinhas();
+    Grava("delete from pedidotemp");
+    commit.Arma();
+    ClienteTcp primeiro(servidor_->Port());
+    ASSERT_TRUE(primeiro.Envia(pedido));
+    ASSERT_TRUE(CommitDemorado::Comecou());
+    ClienteTcp segundo(servidor_->Port());
+    ASSERT_TRUE(segundo.Envia(pedido));
+    const int porta = servidor_->Port();
+    std::thread parada([&] { servidor_->Stop(); });
+    // The port closes once the stop has begun; the first's commit is still held.
+    while (ClienteTcp(porta).Conectado()) std::this_thread::sleep_for(2ms);
+    commit.Solta();
+    parada.join();
+    EXPECT_EQ(ClienteTcp::Corpo(primeiro.Resposta()), R"({"resposta":"OK"})");
+    EXPECT_EQ(segundo.Resposta(), "");
+    EXPECT_EQ(Linhas(), 3);
+}
+
 // The phones below are on the bar's Wi-Fi, each in a network namespace of
 // its own; their app gives up on a reply after 2 s (rota.ini TempoDoApp).
 constexpr auto TempoDoAppNoTeste = 2s;
