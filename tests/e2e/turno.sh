@@ -361,12 +361,13 @@ espera_sumir '^Menu Gerencial'
 # file beside the program) and to its file.
 clica 1190 58
 # The debit card's order went without its NFC-e (its data dialog cancelled
-# above): the closing tells it first, with where to issue it.
-w="$(espera_janela '^Aviso$')"
+# above): the closing tells it first and asks whether to issue it now;
+# Enter is "Não", and the closing goes on.
+w="$(espera_janela '^Pedidos sem NFC-e$')"
 ativa "$w"
 foto pedido-sem-nfce
 tecla Return
-espera_sumir '^Aviso$'
+espera_sumir '^Pedidos sem NFC-e$'
 responde_sim '^Fecha Caixa$' confirma-fechamento
 responde_mensagem caixa-fechado
 confere "select count(*) from caixa where sit = 'A';" "0"
