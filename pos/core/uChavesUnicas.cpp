@@ -66,6 +66,7 @@ constexpr TChave Chaves[] = {
     {"PK_MAPA_MUDANCA", "já existe uma mudança do mapa com este código."},
     {"PK_CAIXA_ABERTO", "este caixa já está registrado como aberto."},
     {"PK_GRAVACOES_APP", "já existe um registro de gravação do app com este código."},
+    {"PK_RESPOSTAS_APP", "já existe uma resposta guardada para esta gravação do app."},
 };
 
 bool MesmoNome(std::string_view a, std::string_view b) {
