@@ -3,6 +3,8 @@
 // acts on what is still there or tells why not.
 #include <QTableWidget>
 
+#include <cctype>
+
 #include "platform/db/DbTransaction.h"
 
 #include "platform/db/DbQuery.h"
@@ -180,7 +182,8 @@ TEST_F(MapaOutroTerminal, AClickWaitingForAReceiptInProgressTellsTheClosedOrder)
 }
 
 // Another terminal holds the tab's lines past the lock wait (a payment
-// under way): the click says so and does nothing.
+// under way, or one of a terminal switched off in the middle of it): the
+// click says whose save holds them and what to do, and does nothing.
 TEST_F(MapaOutroTerminal, ALineHeldByAnotherTerminalIsToldInUse) {
     dm_->transacao.Commit();
     dm_->transacao.LockTimeout = 1;
@@ -195,9 +198,15 @@ TEST_F(MapaOutroTerminal, ALineHeldByAnotherTerminalIsToldInUse) {
         dialogos_->ClearShown();
         if (std::string(clique.nome) == "Cancelar Item") acoes_.push_back(Senha("CHEFE"));
         clique.clica(*mapa_);
+        std::string nadaFeito = clique.nadaFeito;
+        nadaFeito[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nadaFeito[0])));
         EXPECT_EQ(Mostrados(DialogKind::Error),
-                  std::vector<std::string>{"O item PORÇÃO DE FRITAS da comanda 10 está em uso em outro terminal. " +
-                                           std::string(clique.nadaFeito) + " Tente de novo em instantes."});
+                  std::vector<std::string>{"O registro do item PORÇÃO DE FRITAS da comanda 10 está preso por uma "
+                                           "gravação em andamento no computador do servidor: " +
+                                           nadaFeito +
+                                           " Espere essa gravação terminar e tente de novo; se aquele terminal foi "
+                                           "desligado ou perdeu a rede, o servidor desfaz a gravação dele em cerca "
+                                           "de 2 minutos."});
     }
     pagamento.Rollback();
     EXPECT_TRUE(Linhas("select codigo from impressao").empty());
