@@ -916,7 +916,6 @@ TEST_F(ConsultaFixture, ASupplyHeldByAnotherTerminalIsToldInUse) {
 TEST_F(ConsultaFixture, ARecordHeldByAnotherTerminalsSaveIsToldWithItsHolderInEveryAction) {
     dm_->transacao.Commit();
     dm_->transacao.LockTimeout = 1;
-    Caixa7Aberto();
     Abre();
     const std::string espera =
         "Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a rede, o "
@@ -928,19 +927,6 @@ TEST_F(ConsultaFixture, ARecordHeldByAnotherTerminalsSaveIsToldWithItsHolderInEv
         std::function<void()> executa;
         std::string mensagem;
     } casos[] = {
-        {"comprovante", "select codigo from pedido where codigo = 501 with lock",
-         [&] {
-             VaiParaPedido(501);
-             form_->btnComprovanteClick();
-         },
-         "O registro da venda nº 501" + presoNoServidor + "nenhum comprovante foi impresso. " + espera},
-        {"exclusão da venda", "update pedido set pessoas = 3 where codigo = 501",
-         [&] {
-             VaiParaPedido(501);
-             RespondeSenha("4321");
-             form_->btnExcluirVendaClick();
-         },
-         "O registro da venda nº 501" + presoNoServidor + "nada foi excluído. " + espera},
         {"exclusão da entrada do caixa", "delete from sangria where codigo = 1",
          [&] {
              VaiParaCaixa(8);
@@ -949,6 +935,24 @@ TEST_F(ConsultaFixture, ARecordHeldByAnotherTerminalsSaveIsToldWithItsHolderInEv
              form_->btnExcluirSangriaClick();
          },
          "O registro da entrada nº 1 de R$ 30,00" + presoNoServidor + "nada foi excluído. " + espera},
+        {"comprovante", "select codigo from pedido where codigo = 501 with lock",
+         [&] {
+             VaiParaCaixa(7);
+             VaiParaPedido(501);
+             form_->btnComprovanteClick();
+         },
+         "O registro da venda nº 501" + presoNoServidor + "nenhum comprovante foi impresso. " + espera},
+        {"exclusão da venda", "update pedido set pessoas = 3 where codigo = 501",
+         [&] {
+             // Only a sale of the open register can be deleted.
+             Caixa7Aberto();
+             form_->btnFiltrarClick();
+             VaiParaCaixa(7);
+             VaiParaPedido(501);
+             RespondeSenha("4321");
+             form_->btnExcluirVendaClick();
+         },
+         "O registro da venda nº 501" + presoNoServidor + "nada foi excluído. " + espera},
     };
     const std::regex ingles(R"(deadlock|conflict|lock|transaction|concurrent|Firebird)", std::regex::icase);
     const std::string contagem = "select (select count(*) from pedido) || '|' || (select count(*) from "
