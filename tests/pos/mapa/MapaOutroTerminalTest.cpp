@@ -214,6 +214,31 @@ TEST_F(MapaOutroTerminal, ALineHeldByAnotherTerminalIsToldInUse) {
     EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), "2");
 }
 
+// This terminal's last sale held by another terminal's save (its NFC-e
+// being issued, or a terminal switched off in the middle of that): its
+// receipt says whose save holds it and what to do, and queues nothing.
+TEST_F(MapaOutroTerminal, TheLastReceiptOfASaleHeldByAnotherTerminalNamesItsHolder) {
+    GravaTodos({"insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, "
+                "5.50, 10, 2)",
+                "insert into pedido_terminal (pedido, terminal) values (501, " + std::to_string(dm_->rota.vTerminal) +
+                    ")"});
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    auto outro = db_->Connect();
+    TDbTransaction emissao(*outro);
+    ExecutaNoOutro(*outro, emissao, "select codigo from pedido where codigo = 501 with lock");
+    dialogos_->ClearShown();
+    mapa_->btnUltimoComprovanteClick();
+    emissao.Rollback();
+    EXPECT_EQ(Mostrados(DialogKind::Error),
+              std::vector<std::string>{"O registro da venda nº 501 está preso por uma gravação em andamento no "
+                                       "computador do servidor: nenhum comprovante foi impresso. Espere essa "
+                                       "gravação terminar e tente de novo; se aquele terminal foi desligado ou "
+                                       "perdeu a rede, o servidor desfaz a gravação dele em cerca de 2 minutos."});
+    EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
+    GravaTodos({"delete from pedido_terminal", "delete from pedido"});
+}
+
 // Received while the supervisor typed the password: told after it, and the
 // line is not cancelled.
 TEST_F(MapaOutroTerminal, ALineReceivedWhileThePasswordIsTypedIsNotCancelled) {
