@@ -21,9 +21,8 @@ std::string TExclusaoVenda::Impedimento(int pedido) {
 void TExclusaoVenda::Exclui(int pedido) {
     try {
         TomaVenda(banco_, transacao_, pedido, "Nada foi excluído.");
-    } catch (const EPedidoEmUso&) {
-        throw Exception(Venda(pedido) + " está em uso em outro terminal (emissão de NFC-e ou pagamento). "
-                                        "Nada foi excluído; tente de novo em instantes.");
+    } catch (const EPedidoEmUso& e) {
+        throw Exception(e.Mensagem("da venda nº " + std::to_string(pedido), "nada foi excluído."));
     }
     // The order's register is marked in this unit: a closing on another
     // terminal waits for the deletion, and one already done refuses it.

@@ -163,7 +163,8 @@ void Tfrel_caixa::btnExcluirSangriaClick() {
 void Tfrel_caixa::RecusaSangriaAusente(bool trava) {
     TDbDataSet& q = dm_.qSangria;
     const int codigo = q.FieldByName("CODIGO").AsInteger();
-    const std::string tipo = q.FieldByName("TIPO").AsString() == "E" ? "A entrada" : "A saída";
+    const bool entrada = q.FieldByName("TIPO").AsString() == "E";
+    const std::string tipo = entrada ? "A entrada" : "A saída";
     const std::string valor = FormatBR::Moeda(q.FieldByName("VALOR").AsCurrency());
     TDbQuery existe(dm_.Banco, &dm_.transacao);
     existe.SetSQL(std::string("select codigo from sangria where codigo = :codigo") + (trava ? " with lock" : ""));
@@ -171,9 +172,9 @@ void Tfrel_caixa::RecusaSangriaAusente(bool trava) {
     try {
         // Without the lock, a plain read of whether the row is there.
         if (TravaRegistro(existe)) return;
-    } catch (const EPedidoEmUso&) {
-        throw Exception(tipo + " nº " + std::to_string(codigo) + " de " + valor +
-                        " está sendo alterada em outro terminal: nada foi excluído. Tente de novo em instantes.");
+    } catch (const EPedidoEmUso& e) {
+        const std::string deQue = (entrada ? "da entrada" : "da saída") + std::string(" nº ");
+        throw Exception(e.Mensagem(deQue + std::to_string(codigo) + " de " + valor, "nada foi excluído."));
     }
     dm_.transacao.RollbackRetaining();
     q.Refresh();

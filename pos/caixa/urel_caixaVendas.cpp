@@ -245,11 +245,9 @@ void Tfrel_caixa::btnComprovanteClick() {
             TomaVenda(dm_.Banco, dm_.transacao, pedido, "Nenhum comprovante foi impresso.");
             ImprimeComprovante(pedido);
             dm_.transacao.CommitRetaining();
-        } catch (const EPedidoEmUso&) {
+        } catch (const EPedidoEmUso& e) {
             dm_.transacao.RollbackRetaining();
-            throw Exception("A venda nº " + std::to_string(pedido) +
-                            " está em uso em outro terminal: nenhum comprovante foi impresso. Tente de novo em "
-                            "instantes.");
+            throw Exception(e.Mensagem("da venda nº " + std::to_string(pedido), "nenhum comprovante foi impresso."));
         } catch (const EVendaAusente&) {
             dm_.transacao.RollbackRetaining();
             MostraVendas();

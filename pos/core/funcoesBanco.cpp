@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FormatBR.h"
+#include "pos/core/uGravacaoAlheia.h"
 #include "pos/core/uGravacaoUnica.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
@@ -149,6 +150,20 @@ bool TravaPedido(TDbConnection& banco, TDbTransaction& transacao, int pedido) {
     return TravaRegistro(q);
 }
 
+std::string EPedidoEmUso::Mensagem(const std::string& deQue, const std::string& nadaFeito) const {
+    return RegistroPreso(deQue, Dono, nadaFeito);
+}
+
+namespace {
+
+// The refusal `e` of a lock on `trava`'s row, with its holder asked now,
+// while the holder's transaction still runs.
+EPedidoEmUso EmUso(TDbQuery& trava, const EDatabaseError& e) {
+    return EPedidoEmUso(dblock::HolderOf(trava.Connection(), e.ConcurrentTransaction()));
+}
+
+} // namespace
+
 bool TravaRegistro(TDbQuery& trava) {
     for (int tentativa = 0;; ++tentativa) {
         const auto inicio = std::chrono::steady_clock::now();
@@ -156,7 +171,7 @@ bool TravaRegistro(TDbQuery& trava) {
             trava.Open();
             break;
         } catch (const EDatabaseError& e) {
-            if (e.HasCode(isc_lock_timeout) || e.HasCode(isc_lock_conflict)) throw EPedidoEmUso();
+            if (e.HasCode(isc_lock_timeout) || e.HasCode(isc_lock_conflict)) throw EmUso(trava, e);
             const bool mudou = e.GdsCode == isc_deadlock || e.HasCode(isc_update_conflict);
             if (!mudou) throw;
             // Firebird 3 reports a lock wait that ran out in these same words:
@@ -166,7 +181,7 @@ bool TravaRegistro(TDbQuery& trava) {
             // server counts the wait in whole seconds, from within the first.
             const auto esperou = std::chrono::steady_clock::now() - inicio;
             const auto espera = std::chrono::seconds(trava.Transaction().LockTimeout - 1);
-            if (tentativa > 0 || esperou >= espera) throw EPedidoEmUso();
+            if (tentativa > 0 || esperou >= espera) throw EmUso(trava, e);
             trava.Close();
         }
     }

@@ -4,10 +4,12 @@
 // identifiers; values are bound.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/DateTime.h"
 
 #include "platform/Exception.h"
+#include "platform/db/DbLockHolder.h"
 
 class TDbConnection;
 class TDbQuery;
@@ -59,10 +61,17 @@ int CaixaParaLancamento(TDbConnection& banco, TDbTransaction& transacao);
 bool RecusaCaixaFechado(const std::exception& e);
 
 // Another terminal holds the order's row (an NFC-e being issued, a sale being
-// deleted or paid): the lock wait ran out, or the row changed again.
+// deleted or paid): the lock wait ran out, or the row changed again. Carries
+// whose save holds it, asked of the server while the refusal was fresh.
 class EPedidoEmUso : public Exception {
 public:
-    EPedidoEmUso() : Exception("pedido em uso em outro terminal") {}
+    explicit EPedidoEmUso(dblock::THolder dono)
+        : Exception("pedido em uso em outro terminal"), Dono(std::move(dono)) {}
+    // "O registro <deQue> está preso por <the holder's save>: <nadaFeito>
+    // <what to do>" (RegistroPreso).
+    std::string Mensagem(const std::string& deQue, const std::string& nadaFeito) const;
+
+    dblock::THolder Dono;
 };
 // Locks the order's row (pedido) in `transacao` until its unit ends: the one
 // lock that the issue of its NFC-e and the deletion of the sale both take

@@ -35,3 +35,9 @@ std::string EsperaPelaGravacao() {
     return "Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a rede, o "
            "servidor desfaz a gravação dele em cerca de 2 minutos.";
 }
+
+std::string PresoPor(const std::string& oQue, const std::string& dono) { return oQue + " está preso por " + dono; }
+
+std::string RegistroPreso(const std::string& deQue, const dblock::THolder& dono, const std::string& nadaFeito) {
+    return PresoPor("O registro " + deQue, GravacaoDe(dono)) + ": " + nadaFeito + " " + EsperaPelaGravacao();
+}

@@ -33,3 +33,14 @@ bool CaixaPresoPorLancamento(const EDatabaseError& e);
 
 // What the cashier can do while a save of another terminal holds a record.
 std::string EsperaPelaGravacao();
+
+// "<oQue> está preso por <dono's save>" (GravacaoDe): "o registro está preso
+// por uma gravação em andamento no terminal 10.0.0.5".
+std::string PresoPor(const std::string& oQue, const std::string& dono);
+
+// An action refused because `dono` holds its record, as the cashier is told:
+// whose save holds it, what was not done and what to do. "O registro da
+// venda nº 100 está preso por uma gravação em andamento no terminal
+// 10.0.0.5: nenhuma NFC-e foi emitida. Espere essa gravação terminar ..."
+// for `deQue` "da venda nº 100" and `nadaFeito` "nenhuma NFC-e foi emitida.".
+std::string RegistroPreso(const std::string& deQue, const dblock::THolder& dono, const std::string& nadaFeito);

@@ -123,8 +123,8 @@ std::string MensagemDoBanco(const EDatabaseError& e) {
                                  : !DM   ? GravacaoDe({})
                                  : caixa ? GravacaoQueSeguraOCaixa(DM->Banco)
                                          : GravacaoQueSegura(DM->Banco, e);
-        return std::string("Não foi possível gravar: ") + (caixa ? "o caixa" : "o registro") + " está preso por " +
-               quem + ". " + EsperaPelaGravacao() + " Nada foi gravado.";
+        return "Não foi possível gravar: " + PresoPor(caixa ? "o caixa" : "o registro", quem) + ". " +
+               EsperaPelaGravacao() + " Nada foi gravado.";
     }
     if (!repetido.empty()) return "Não foi possível gravar: " + repetido;
     std::string causa;

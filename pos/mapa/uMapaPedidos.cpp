@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/Exception.h"
 #include "platform/db/EDatabaseError.h"
@@ -577,11 +578,10 @@ void TfMapaPedidos::btnUltimoComprovanteClick() {
         } catch (const EVendaAusente&) {
             DesfazSemAviso();
             throw;
-        } catch (const EPedidoEmUso&) {
+        } catch (const EPedidoEmUso& e) {
             DesfazSemAviso();
-            throw Exception("A venda nº " + std::to_string(ultimaVenda) +
-                            " está em uso em outro terminal: nenhum comprovante foi impresso. Tente de novo em "
-                            "instantes.");
+            throw Exception(
+                e.Mensagem("da venda nº " + std::to_string(ultimaVenda), "nenhum comprovante foi impresso."));
         } catch (const Exception& e) {
             q.Close();
             const std::optional<std::string> perda = comprovante_.Falhou(DM->transacao, e);
@@ -618,12 +618,13 @@ TLinhaLida TfMapaPedidos::LinhaAtual() const {
 
 namespace {
 
-// "O item X da comanda 10 está em uso em outro terminal. <nada feito> Tente
-// de novo em instantes.", a line another terminal is paying, cancelling or
-// moving right now.
-Exception LinhaEmUso(const TLinhaLida& linha, const std::string& nadaFeito) {
-    return Exception("O item " + linha.Nome + " da comanda " + std::to_string(linha.Cliente) +
-                     " está em uso em outro terminal. " + nadaFeito + " Tente de novo em instantes.");
+// A line another terminal is paying, cancelling or moving right now (or was,
+// when it went away): "O registro do item X da comanda 10 está preso por
+// <whose save>: <nada feito> <what to do>". `nadaFeito` is a sentence of
+// its own elsewhere ("Nada foi cancelado."): here it follows the colon.
+Exception LinhaEmUso(const TLinhaLida& linha, const EPedidoEmUso& e, std::string nadaFeito) {
+    if (!nadaFeito.empty()) nadaFeito[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nadaFeito[0])));
+    return Exception(e.Mensagem("do item " + linha.Nome + " da comanda " + std::to_string(linha.Cliente), nadaFeito));
 }
 
 } // namespace
@@ -656,8 +657,8 @@ bool TfMapaPedidos::Reimprime(const std::vector<int>& linhas, bool comObs) {
                     ausentes += comanda.MotivoLinhaAusente(lida) + " ";
                     continue;
                 }
-            } catch (const EPedidoEmUso&) {
-                throw LinhaEmUso(lida, aviso.NadaFeito);
+            } catch (const EPedidoEmUso& e) {
+                throw LinhaEmUso(lida, e, aviso.NadaFeito);
             }
             InsereImpressao(comObs);
         }
@@ -724,8 +725,8 @@ void TfMapaPedidos::btnCancelarItemClick() {
             gravacao_.GravaSeHouver(DM->transacao, aviso, [&] {
                 try {
                     comanda.TomaLinha(linha, aviso.NadaFeito);
-                } catch (const EPedidoEmUso&) {
-                    throw LinhaEmUso(linha, aviso.NadaFeito);
+                } catch (const EPedidoEmUso& e) {
+                    throw LinhaEmUso(linha, e, aviso.NadaFeito);
                 }
                 return comanda.Apaga(linha.Codigo);
             });

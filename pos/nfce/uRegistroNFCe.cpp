@@ -116,9 +116,8 @@ void TRegistroNFCe::TravaPedido() {
     const std::string venda = "A venda nº " + std::to_string(pedido_);
     try {
         TomaVenda(DM->Banco, DM->transacao, pedido_, "Nenhuma NFC-e foi emitida.");
-    } catch (const EPedidoEmUso&) {
-        throw Exception(venda +
-                        " está sendo alterada em outro terminal: nenhuma NFC-e foi emitida. Tente de novo em instantes.");
+    } catch (const EPedidoEmUso& e) {
+        throw Exception(e.Mensagem("da venda nº " + std::to_string(pedido_), "nenhuma NFC-e foi emitida."));
     }
     TDbQuery q(DM->Banco, &DM->transacao);
     q.SetSQL(SqlNFCeDoPedido);

@@ -182,8 +182,10 @@ TEST_F(ConsultaFixture, ASaleThatCannotBeDeletedWholeKeepsItsLinesAndStock) {
     form_->btnExcluirVendaClick();
     ASSERT_FALSE(dialogos_->Shown().empty());
     EXPECT_EQ(dialogos_->Shown().back().kind, DialogKind::Error);
-    EXPECT_EQ(dialogos_->Shown().back().text, "A venda nº 501 está em uso em outro terminal (emissão de NFC-e ou "
-                                              "pagamento). Nada foi excluído; tente de novo em instantes.");
+    EXPECT_EQ(dialogos_->Shown().back().text,
+              "O registro da venda nº 501 está preso por uma gravação em andamento no computador do servidor: nada "
+              "foi excluído. Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou "
+              "perdeu a rede, o servidor desfaz a gravação dele em cerca de 2 minutos.");
     trabalho.Rollback();
 
     EXPECT_EQ(Consulta("select count(*) from pedido"), "4");
@@ -898,10 +900,84 @@ TEST_F(ConsultaFixture, ASupplyHeldByAnotherTerminalIsToldInUse) {
     exclusao.Rollback();
     ASSERT_EQ(dialogos_->Shown().size(), 2u);
     EXPECT_EQ(dialogos_->Shown().back().text,
-              "A entrada nº 1 de R$ 30,00 está sendo alterada em outro terminal: nada foi excluído. Tente de novo em "
-              "instantes.");
+              "O registro da entrada nº 1 de R$ 30,00 está preso por uma gravação em andamento no computador do "
+              "servidor: nada foi excluído. Espere essa gravação terminar e tente de novo; se aquele terminal foi "
+              "desligado ou perdeu a rede, o servidor desfaz a gravação dele em cerca de 2 minutos.");
     EXPECT_EQ(Consulta("select count(*) from sangria"), "2");
     EXPECT_EQ(Celulas(*form_->gridSangria).size(), 1u);
+}
+
+// What another terminal's save in progress holds (its commit not yet come,
+// or never to come: a terminal switched off in the middle of it keeps its
+// locks until the server drops its connection), met by each action of the
+// consultation that takes it: the action says what it did not do, whose save
+// holds the record (on this machine: the server's own computer) and what to
+// do, in Portuguese only, and changes nothing.
+TEST_F(ConsultaFixture, ARecordHeldByAnotherTerminalsSaveIsToldWithItsHolderInEveryAction) {
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    Abre();
+    const std::string espera =
+        "Espere essa gravação terminar e tente de novo; se aquele terminal foi desligado ou perdeu a rede, o "
+        "servidor desfaz a gravação dele em cerca de 2 minutos.";
+    const std::string presoNoServidor = " está preso por uma gravação em andamento no computador do servidor: ";
+    const struct {
+        const char* acao;
+        const char* segura;  // the other terminal's save, left uncommitted
+        std::function<void()> executa;
+        std::string mensagem;
+    } casos[] = {
+        {"exclusão da entrada do caixa", "delete from sangria where codigo = 1",
+         [&] {
+             VaiParaCaixa(8);
+             form_->PageControl1->setCurrentIndex(Tfrel_caixa::Sangria);
+             dialogos_->QueueAnswer(DialogResult::Yes);
+             form_->btnExcluirSangriaClick();
+         },
+         "O registro da entrada nº 1 de R$ 30,00" + presoNoServidor + "nada foi excluído. " + espera},
+        {"comprovante", "select codigo from pedido where codigo = 501 with lock",
+         [&] {
+             VaiParaCaixa(7);
+             VaiParaPedido(501);
+             form_->btnComprovanteClick();
+         },
+         "O registro da venda nº 501" + presoNoServidor + "nenhum comprovante foi impresso. " + espera},
+        {"exclusão da venda", "update pedido set pessoas = 3 where codigo = 501",
+         [&] {
+             // Only a sale of the open register can be deleted.
+             Caixa7Aberto();
+             form_->btnFiltrarClick();
+             VaiParaCaixa(7);
+             VaiParaPedido(501);
+             RespondeSenha("4321");
+             form_->btnExcluirVendaClick();
+         },
+         "O registro da venda nº 501" + presoNoServidor + "nada foi excluído. " + espera},
+    };
+    const std::regex ingles(R"(deadlock|conflict|lock|transaction|concurrent|Firebird)", std::regex::icase);
+    const std::string contagem = "select (select count(*) from pedido) || '|' || (select count(*) from "
+                                 "prefechamento) || '|' || (select count(*) from sangria) from rdb$database";
+    const std::string antes = Consulta(contagem);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.acao);
+        auto outro = db_->Connect();
+        TDbTransaction gravacao(*outro);
+        TDbQuery segura(*outro, &gravacao);
+        segura.SetSQL(c.segura);
+        if (std::string(c.segura).starts_with("select"))
+            segura.Open();
+        else
+            segura.ExecSQL();
+        dialogos_->ClearShown();
+        c.executa();
+        gravacao.Rollback();
+        ASSERT_FALSE(dialogos_->Shown().empty());
+        const DialogRecord& dito = dialogos_->Shown().back();
+        EXPECT_EQ(dito.kind, DialogKind::Error);
+        EXPECT_EQ(dito.text, c.mensagem);
+        EXPECT_FALSE(std::regex_search(dito.text, ingles)) << dito.text;
+        EXPECT_EQ(Consulta(contagem), antes);
+    }
 }
 
 TEST_F(ConsultaFixture, TheManagementMenuOpensTheRealForm) {

@@ -3,6 +3,8 @@
 // acts on what is still there or tells why not.
 #include <QTableWidget>
 
+#include <cctype>
+
 #include "platform/db/DbTransaction.h"
 
 #include "platform/db/DbQuery.h"
@@ -180,7 +182,8 @@ TEST_F(MapaOutroTerminal, AClickWaitingForAReceiptInProgressTellsTheClosedOrder)
 }
 
 // Another terminal holds the tab's lines past the lock wait (a payment
-// under way): the click says so and does nothing.
+// under way, or one of a terminal switched off in the middle of it): the
+// click says whose save holds them and what to do, and does nothing.
 TEST_F(MapaOutroTerminal, ALineHeldByAnotherTerminalIsToldInUse) {
     dm_->transacao.Commit();
     dm_->transacao.LockTimeout = 1;
@@ -195,14 +198,45 @@ TEST_F(MapaOutroTerminal, ALineHeldByAnotherTerminalIsToldInUse) {
         dialogos_->ClearShown();
         if (std::string(clique.nome) == "Cancelar Item") acoes_.push_back(Senha("CHEFE"));
         clique.clica(*mapa_);
+        std::string nadaFeito = clique.nadaFeito;
+        nadaFeito[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nadaFeito[0])));
         EXPECT_EQ(Mostrados(DialogKind::Error),
-                  std::vector<std::string>{"O item PORÇÃO DE FRITAS da comanda 10 está em uso em outro terminal. " +
-                                           std::string(clique.nadaFeito) + " Tente de novo em instantes."});
+                  std::vector<std::string>{"O registro do item PORÇÃO DE FRITAS da comanda 10 está preso por uma "
+                                           "gravação em andamento no computador do servidor: " +
+                                           nadaFeito +
+                                           " Espere essa gravação terminar e tente de novo; se aquele terminal foi "
+                                           "desligado ou perdeu a rede, o servidor desfaz a gravação dele em cerca "
+                                           "de 2 minutos."});
     }
     pagamento.Rollback();
     EXPECT_TRUE(Linhas("select codigo from impressao").empty());
     EXPECT_TRUE(Linhas("select codigo from pedidoscanc").empty());
     EXPECT_EQ(Consulta("select count(*) from pedidotemp where cliente = 10"), "2");
+}
+
+// This terminal's last sale held by another terminal's save (its NFC-e
+// being issued, or a terminal switched off in the middle of that): its
+// receipt says whose save holds it and what to do, and queues nothing.
+TEST_F(MapaOutroTerminal, TheLastReceiptOfASaleHeldByAnotherTerminalNamesItsHolder) {
+    GravaTodos({"insert into pedido values (501, current_date, current_time, 10, 55, 0, 0, 70.50, 70.50, 0, 7, "
+                "5.50, 10, 2)",
+                "insert into pedido_terminal (pedido, terminal) values (501, " + std::to_string(dm_->rota.vTerminal) +
+                    ")"});
+    dm_->transacao.Commit();
+    dm_->transacao.LockTimeout = 1;
+    auto outro = db_->Connect();
+    TDbTransaction emissao(*outro);
+    ExecutaNoOutro(*outro, emissao, "select codigo from pedido where codigo = 501 with lock");
+    dialogos_->ClearShown();
+    mapa_->btnUltimoComprovanteClick();
+    emissao.Rollback();
+    EXPECT_EQ(Mostrados(DialogKind::Error),
+              std::vector<std::string>{"O registro da venda nº 501 está preso por uma gravação em andamento no "
+                                       "computador do servidor: nenhum comprovante foi impresso. Espere essa "
+                                       "gravação terminar e tente de novo; se aquele terminal foi desligado ou "
+                                       "perdeu a rede, o servidor desfaz a gravação dele em cerca de 2 minutos."});
+    EXPECT_TRUE(Linhas("select codigo from prefechamento").empty());
+    GravaTodos({"delete from pedido_terminal", "delete from pedido"});
 }
 
 // Received while the supervisor typed the password: told after it, and the
