@@ -84,6 +84,12 @@ TEST_F(ChaveEmAndamento, AValueOnlyInAnotherSaveInProgressIsToldAsHeldNotAsStore
          "Não foi possível gravar: já existe um usuário com este login.",
          "insert into usuarios (codigo, login, senha) values (995, 'OUTRO', 'x')",
          "delete from usuarios where codigo > 990"},
+        {"UQ_USUARIOS_LOGIN (um texto com acentos: o banco em WIN1252, a conexão em UTF-8)", "",
+         "insert into usuarios (codigo, login, senha) values (991, 'CONCEIÇÃO', 'x')",
+         "insert into usuarios (codigo, login, senha) values (992, 'CONCEIÇÃO', 'y')",
+         "Não foi possível gravar: já existe um usuário com este login.",
+         "insert into usuarios (codigo, login, senha) values (995, 'JOÃO', 'x')",
+         "delete from usuarios where codigo > 990"},
         {"PK_NFCE_NAO_AUTORIZADAS (quatro campos)", "",
          "insert into nfce_nao_autorizadas (modelo, serie, numero, ambiente) values (65, 1, 31, 2)",
          "insert into nfce_nao_autorizadas (modelo, serie, numero, ambiente, data) values (65, 1, 31, 2, "
