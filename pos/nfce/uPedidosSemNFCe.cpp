@@ -16,6 +16,12 @@ constexpr const char* SqlPedidosSemNFCe =
 // More than these are counted, not listed: the dialog stays on screen.
 constexpr size_t Listados = 10;
 
+// "pedido 100, comanda 5, R$ 12,50".
+std::string DescrevePedido(const TPedidoSemNFCe& p) {
+    return "pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) + ", " +
+           FormatBR::Moeda(p.Valor);
+}
+
 } // namespace
 
 std::vector<TPedidoSemNFCe> PedidosSemNFCe(TDbTransaction& transacao, int caixa) {
@@ -37,8 +43,7 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
                                             : std::to_string(pedidos.size()) + " pedidos pagos deste caixa estão sem NFC-e:";
     for (size_t i = 0; i < pedidos.size() && i < Listados; ++i) {
         const TPedidoSemNFCe& p = pedidos[i];
-        texto += "\r  pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) + ", " +
-                 FormatBR::Moeda(p.Valor) + ", pago às " + p.Hora;
+        texto += "\r  " + DescrevePedido(p) + ", pago às " + p.Hora;
     }
     if (pedidos.size() > Listados) texto += "\r  e mais " + std::to_string(pedidos.size() - Listados);
     return texto + "\rA emissão foi cancelada na tela de dados da NFC-e, ou o terminal que recebeu o pagamento foi "
@@ -47,5 +52,9 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
 }
 
 void EmiteNFCeDosPedidos(const std::vector<TPedidoSemNFCe>& pedidos, const std::function<void(QDialog&)>& exibeModal) {
-    for (const TPedidoSemNFCe& p : pedidos) EmitirNFCeDoPedido(p.Pedido, p.Desconto, exibeModal);
+    for (const TPedidoSemNFCe& p : pedidos) {
+        std::string qual = DescrevePedido(p);
+        qual[0] = 'P';
+        EmitirNFCeDoPedido(p.Pedido, p.Desconto, exibeModal, {}, qual);
+    }
 }
