@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+
+#include "platform/FormatBR.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uPedidosSemNFCe.h"
@@ -33,8 +36,13 @@ TEST_F(EmitirAgoraSemAutoridade, EachOrderIsToldAndNoneIsLost) {
         autoridade.Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Falha500});
         autoridade.Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Falha500});
     }
-    const auto confirma = [](QDialog& d) {
-        if (auto* dados = dynamic_cast<TfseleDadosNFCe*>(&d)) dados->btnConfirmarClick();
+    // What each data dialog said it was for.
+    std::vector<std::string> pedidosNaTela;
+    const auto confirma = [&pedidosNaTela](QDialog& d) {
+        auto* dados = dynamic_cast<TfseleDadosNFCe*>(&d);
+        if (!dados) return;
+        if (auto* qual = dados->findChild<QLabel*>("lblPedido")) pedidosNaTela.push_back(qual->text().toStdString());
+        dados->btnConfirmarClick();
     };
     loja.ComoTerminal(10000, [&] {
         std::vector<TPedidoSemNFCe> pedidos;
@@ -46,6 +54,12 @@ TEST_F(EmitirAgoraSemAutoridade, EachOrderIsToldAndNoneIsLost) {
         dialogos_->ClearShown();
         EmiteNFCeDosPedidos(pedidos, confirma);
         std::cout << dialogos_->ShownTexts() << std::endl;
+        // Each data dialog names its order.
+        std::vector<std::string> esperados;
+        for (const TPedidoSemNFCe& p : pedidos)
+            esperados.push_back("Pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) +
+                                ", " + FormatBR::Moeda(p.Valor));
+        EXPECT_EQ(pedidosNaTela, esperados);
         for (const std::string pedido : {"100", "101", "102"}) {
             SCOPED_TRACE(pedido);
             // Told by its number.
