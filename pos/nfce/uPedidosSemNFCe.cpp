@@ -3,6 +3,8 @@
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 
 namespace {
@@ -20,6 +22,15 @@ constexpr size_t Listados = 10;
 std::string DescrevePedido(const TPedidoSemNFCe& p) {
     return "pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) + ", " +
            FormatBR::Moeda(p.Valor);
+}
+
+// The order's NFC-e was sent and is waiting for the authority's answer.
+bool SemRespostaDaSefaz(int pedido) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select 1 from nfce where pedido = :pedido and status = 'R'");
+    q.ParamByName("pedido").SetInteger(pedido);
+    q.Open();
+    return !q.IsEmpty();
 }
 
 } // namespace
@@ -52,9 +63,19 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
 }
 
 void EmiteNFCeDosPedidos(const std::vector<TPedidoSemNFCe>& pedidos, const std::function<void(QDialog&)>& exibeModal) {
-    for (const TPedidoSemNFCe& p : pedidos) {
+    for (size_t i = 0; i < pedidos.size(); ++i) {
+        const TPedidoSemNFCe& p = pedidos[i];
         std::string qual = DescrevePedido(p);
         qual[0] = 'P';
         EmitirNFCeDoPedido(p.Pedido, p.Desconto, exibeModal, {}, qual);
+        if (i + 1 == pedidos.size() || !SemRespostaDaSefaz(p.Pedido)) continue;
+        // The authority answers none now: the others are not asked one by one.
+        std::string restantes;
+        for (size_t k = i + 1; k < pedidos.size(); ++k)
+            restantes += (k > i + 1 ? ", " : "") + std::to_string(pedidos[k].Pedido);
+        Mensagem(2, "Como a SEFAZ não respondeu, as NFC-e dos pedidos seguintes não foram emitidas agora: " +
+                        restantes + ". Elas continuam pendentes: emita-as depois em Gerencial › Caixas (selecione o "
+                        "pedido e clique em \"Gerar NFCe\").");
+        return;
     }
 }

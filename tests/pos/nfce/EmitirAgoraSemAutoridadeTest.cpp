@@ -1,7 +1,9 @@
 // The orders left paid without an NFC-e, issued from the warning ("Emitir
 // agora a NFC-e de cada um?" answered Sim) while the tax authority answers
-// nothing but failures: each order is told, and none is lost (each either
-// holds an NFC-e kept for a later send or is listed again).
+// nothing but failures: each order is told, the first one's dialog and
+// message naming it, the issue stopped there with the others named as
+// left, and none is lost (each either holds an NFC-e waiting for the
+// authority or is listed again).
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -55,11 +57,10 @@ TEST_F(EmitirAgoraSemAutoridade, EachOrderIsToldAndNoneIsLost) {
         EmiteNFCeDosPedidos(pedidos, confirma);
         std::cout << dialogos_->ShownTexts() << std::endl;
         // Each data dialog names its order.
-        std::vector<std::string> esperados;
-        for (const TPedidoSemNFCe& p : pedidos)
-            esperados.push_back("Pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) +
-                                ", " + FormatBR::Moeda(p.Valor));
-        EXPECT_EQ(pedidosNaTela, esperados);
+        // Only the first is asked: once the authority answers nothing, the
+        // others are told as left, not asked one by one.
+        EXPECT_EQ(pedidosNaTela, std::vector<std::string>{"Pedido 100, comanda " + std::to_string(pedidos[0].Comanda) +
+                                                          ", " + FormatBR::Moeda(pedidos[0].Valor)});
         for (const std::string pedido : {"100", "101", "102"}) {
             SCOPED_TRACE(pedido);
             // Told by its number.
