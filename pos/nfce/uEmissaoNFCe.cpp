@@ -55,7 +55,7 @@ enum class TEnvio { Autorizada, Recusada, NaoEnviada, SemResposta };
 // know: a refusal (by the authority, or a request that never left the
 // terminal) deletes the rows; no answer leaves them 'R' for the protocol
 // query, with the reason. `enviada` is set as the document may leave.
-TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom, bool& enviada) {
+TEnvio Envia(int pedido, const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom, bool& enviada) {
     TFiscNFe& nfce = DM->NFCe;
     try {
         enviada = true;
@@ -72,14 +72,14 @@ TEnvio Envia(const TNFCeGravada& gravada, NotaFiscal& nota, bool enfileirarCupom
         const std::string motivo = Motivo(e, interno);
         if (interno == NomeNaoResolvido || interno == ConexaoFalhou) {
             ApagaNFCe(DM->transacao, gravada.Codigo);
-            Mensagem(1, "A NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (" + motivo +
+            Mensagem(1, "A NFC-e do pedido " + std::to_string(pedido) + " não foi enviada, a SEFAZ não pôde ser alcançada (" + motivo +
                             "). Confira a internet deste terminal e emita a NFC-e de novo pela consulta do caixa.");
             return TEnvio::NaoEnviada;
         }
         Executa(DM->transacao, SqlEspera, {{"mensagem", utf8::Left(motivo, 250)}, {"codigo", gravada.Codigo}});
         DescreveNFCe(DM->transacao, gravada.Codigo, "O resultado do envio da", false, ConsultadaDeNovo);
         DM->transacao.CommitRetaining();
-        Mensagem(2, "A NFC-e foi enviada e " + SemResposta(e, interno, nfce.SSL().HTTPResultCode()) +
+        Mensagem(2, "A NFC-e do pedido " + std::to_string(pedido) + " foi enviada e " + SemResposta(e, interno, nfce.SSL().HTTPResultCode()) +
                         ". Ela será consultada automaticamente nas próximas emissões.");
         return TEnvio::SemResposta;
     }
@@ -143,7 +143,7 @@ TRetomada Retoma(int pedido, TDonoNFCe& dono, bool enfileirarCupom, TNFCeGravada
     }
     enviada = interrompida.Enviada;
     if (!enviada) {
-        const TEnvio envio = Envia(gravada, Prepara(gravada), enfileirarCupom, enviada);
+        const TEnvio envio = Envia(pedido, gravada, Prepara(gravada), enfileirarCupom, enviada);
         EsqueceInterrompida();
         return {true, envio};
     }
@@ -232,7 +232,7 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
                     throw;
                 }
                 Confirma(gravada.Codigo, "");
-                envio = Envia(gravada, Prepara(gravada), enfileirarCupom, enviada);
+                envio = Envia(pedido, gravada, Prepara(gravada), enfileirarCupom, enviada);
             }
         } catch (const std::exception& e) {
             // Broken off by the connection: told with the NFC-e, taken up by its next issue.
@@ -257,14 +257,14 @@ bool EmitirNFCe(int pedido, const std::string& cpf, const std::string& nome, Cur
 }
 
 bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal,
-                        const std::function<bool()>& confere) {
+                        const std::function<bool()>& confere, const std::string& qual) {
     // The order was picked earlier: nobody is asked for a CPF for a sale
     // deleted since.
     if (const auto motivo = VendaAusente(DM->Banco, DM->transacao, pedido)) {
         Mensagem(1, *motivo + " Nenhuma NFC-e foi emitida.");
         return false;
     }
-    TfseleDadosNFCe dados(FormaPagtoNFCe(DM->transacao, pedido), PagamentosCartao(DM->transacao, pedido));
+    TfseleDadosNFCe dados(FormaPagtoNFCe(DM->transacao, pedido), PagamentosCartao(DM->transacao, pedido), qual);
     exibeModal(dados);
     if (!dados.Resultado() || (confere && !confere())) return false;
     const TDadosNFCe& d = *dados.Resultado();

@@ -130,6 +130,7 @@ class QDialog;
 // consultation: the buyer's data asked in TfseleDadosNFCe (card data for a
 // card payment), shown modally by `exibeModal`, and the issue; `confere`,
 // when given, runs once the data are confirmed and stops the issue with
-// false (after saying why). False when cancelled, stopped or failed.
+// false (after saying why); `qual`, when given, names the order on the
+// dialog. False when cancelled, stopped or failed.
 bool EmitirNFCeDoPedido(int pedido, Currency desconto, const std::function<void(QDialog&)>& exibeModal,
-                        const std::function<bool()>& confere = {});
+                        const std::function<bool()>& confere = {}, const std::string& qual = {});

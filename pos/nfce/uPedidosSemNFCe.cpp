@@ -3,6 +3,8 @@
 #include "platform/FormatBR.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
+#include "pos/core/funcoesSistema.h"
+#include "pos/core/udm.h"
 #include "pos/nfce/uEmissaoNFCe.h"
 
 namespace {
@@ -15,6 +17,21 @@ constexpr const char* SqlPedidosSemNFCe =
 
 // More than these are counted, not listed: the dialog stays on screen.
 constexpr size_t Listados = 10;
+
+// "pedido 100, comanda 5, R$ 12,50".
+std::string DescrevePedido(const TPedidoSemNFCe& p) {
+    return "pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) + ", " +
+           FormatBR::Moeda(p.Valor);
+}
+
+// The order's NFC-e was sent and is waiting for the authority's answer.
+bool SemRespostaDaSefaz(int pedido) {
+    TDbQuery q(DM->Banco, &DM->transacao);
+    q.SetSQL("select 1 from nfce where pedido = :pedido and status = 'R'");
+    q.ParamByName("pedido").SetInteger(pedido);
+    q.Open();
+    return !q.IsEmpty();
+}
 
 } // namespace
 
@@ -37,8 +54,7 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
                                             : std::to_string(pedidos.size()) + " pedidos pagos deste caixa estão sem NFC-e:";
     for (size_t i = 0; i < pedidos.size() && i < Listados; ++i) {
         const TPedidoSemNFCe& p = pedidos[i];
-        texto += "\r  pedido " + std::to_string(p.Pedido) + ", comanda " + std::to_string(p.Comanda) + ", " +
-                 FormatBR::Moeda(p.Valor) + ", pago às " + p.Hora;
+        texto += "\r  " + DescrevePedido(p) + ", pago às " + p.Hora;
     }
     if (pedidos.size() > Listados) texto += "\r  e mais " + std::to_string(pedidos.size() - Listados);
     return texto + "\rA emissão foi cancelada na tela de dados da NFC-e, ou o terminal que recebeu o pagamento foi "
@@ -47,5 +63,19 @@ std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos) {
 }
 
 void EmiteNFCeDosPedidos(const std::vector<TPedidoSemNFCe>& pedidos, const std::function<void(QDialog&)>& exibeModal) {
-    for (const TPedidoSemNFCe& p : pedidos) EmitirNFCeDoPedido(p.Pedido, p.Desconto, exibeModal);
+    for (size_t i = 0; i < pedidos.size(); ++i) {
+        const TPedidoSemNFCe& p = pedidos[i];
+        std::string qual = DescrevePedido(p);
+        qual[0] = 'P';
+        EmitirNFCeDoPedido(p.Pedido, p.Desconto, exibeModal, {}, qual);
+        if (i + 1 == pedidos.size() || !SemRespostaDaSefaz(p.Pedido)) continue;
+        // The authority answers none now: the others are not asked one by one.
+        std::string restantes;
+        for (size_t k = i + 1; k < pedidos.size(); ++k)
+            restantes += (k > i + 1 ? ", " : "") + std::to_string(pedidos[k].Pedido);
+        Mensagem(2, "Como a SEFAZ não respondeu, as NFC-e dos pedidos seguintes não foram emitidas agora: " +
+                        restantes + ". Elas continuam pendentes: emita-as depois em Gerencial › Caixas (selecione o "
+                        "pedido e clique em \"Gerar NFCe\").");
+        return;
+    }
 }

@@ -30,7 +30,10 @@ std::vector<TPedidoSemNFCe> PedidosSemNFCe(TDbTransaction& transacao, int caixa)
 std::string AvisoPedidosSemNFCe(const std::vector<TPedidoSemNFCe>& pedidos);
 
 // The NFC-e of each order, one after the other, as the close-out issues it
-// (EmitirNFCeDoPedido: the data dialog shown by `exibeModal`, then the
-// issue; each failure told by the issue itself, the next order asked
-// still). An order issued meanwhile on another terminal is told, not issued.
+// (EmitirNFCeDoPedido: the data dialog, naming the order, shown by
+// `exibeModal`, then the issue; each failure told by the issue itself,
+// naming the order, the next order asked still). An order issued meanwhile
+// on another terminal is told, not issued. Once the authority leaves one
+// unanswered (sent, waiting 'R'), the others are not asked: the cashier is
+// told which are left, still without their NFC-e.
 void EmiteNFCeDosPedidos(const std::vector<TPedidoSemNFCe>& pedidos, const std::function<void(QDialog&)>& exibeModal);

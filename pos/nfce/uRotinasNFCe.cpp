@@ -90,27 +90,38 @@ std::string NomeDaNFCe(int numero, int serie, int pedido) {
            std::to_string(pedido);
 }
 
-TNumeroNFCe ProximaNFCe(TDbTransaction& transacao, const std::function<void(const std::string&)>& aguardando) {
+TNumeroNFCe ProximaNFCe(TDbTransaction& transacao, const std::function<void(const std::string&)>& aguardando,
+                        const std::function<std::chrono::steady_clock::time_point()>& relogio) {
+    const auto agora = [&relogio] { return relogio ? relogio() : std::chrono::steady_clock::now(); };
     if (!transacao.Active()) transacao.LockTimeout = EsperaPorTentativa;
     TDbQuery q(transacao.Connection(), &transacao);
     q.SetSQL(SqlProximaNFCe);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(EsperaMaximaNumeracao);
+    const auto limite = agora() + std::chrono::seconds(EsperaMaximaNumeracao);
+    // The one try past the bound, after a holder that ended as the try gave up.
+    bool ultima = false;
     for (;;) {
-        const auto inicio = std::chrono::steady_clock::now();
+        const auto inicio = agora();
         try {
             q.Open();
             break;
         } catch (const EDatabaseError& e) {
             if (!e.IsLockConflict()) throw;
-            const auto agora = std::chrono::steady_clock::now();
+            const auto fim = agora();
             const dblock::THolder dono = dblock::HolderOf(transacao.Connection(), e.ConcurrentTransaction());
-            // Waited the whole try: held (by whom, when the server says).
-            const bool presa = dono.Running || agora - inicio >= std::chrono::seconds(EsperaPorTentativa) -
-                                                                    std::chrono::milliseconds(500);
+            const bool esperouTudo =
+                fim - inicio >= std::chrono::seconds(EsperaPorTentativa) - std::chrono::milliseconds(500);
             // One more try would end past the bound.
-            const bool esgotada = agora + std::chrono::seconds(EsperaPorTentativa) > limite;
-            if (!presa && !esgotada) {
+            const bool esgotada = fim + std::chrono::seconds(EsperaPorTentativa) > limite;
+            // The wait was cut short and the holder is gone (it committed or
+            // undid its draw): the row is free, drawn again whatever the clock.
+            if (!dono.Running && !esperouTudo) {
                 PausaAleatoria();
+                continue;
+            }
+            // The holder ended just as the try gave up: past the bound, once
+            // more, so that a holder the server cannot name still meets it.
+            if (!dono.Running && esgotada && !ultima) {
+                ultima = true;
                 continue;
             }
             const std::string quem = "A numeração da NFC-e está presa por " + GravacaoDe(dono);

@@ -5,6 +5,7 @@
 // payment code of an order (the callers ask for card brand and
 // authorisation when it is a card code). They run on the
 // transaction given.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,11 +34,14 @@ std::string NomeDaNFCe(int numero, int serie, int pedido);
 // in the middle of its own, until the server drops its connection) is waited
 // for EsperaMaximaNumeracao at most, telling `aguardando` meanwhile, every
 // few seconds, who holds it (in Portuguese, the terminal by its address);
-// then it is refused with that. `transacao`, when not active, waits on locks
-// a few seconds at a time.
+// then it is refused with that. A holder that ended (committed or undid its
+// draw) leaves the row free: it is drawn again at once, even at the bound.
+// `transacao`, when not active, waits on locks a few seconds at a time.
+// `relogio` reads the time the bound is measured on (steady_clock by default).
 inline constexpr int EsperaMaximaNumeracao = 120;  // seconds
 TNumeroNFCe ProximaNFCe(TDbTransaction& transacao,
-                        const std::function<void(const std::string&)>& aguardando = {});
+                        const std::function<void(const std::string&)>& aguardando = {},
+                        const std::function<std::chrono::steady_clock::time_point()>& relogio = {});
 
 // The fields of a product that go into an NFC-e item.
 struct TDadosFiscaisProduto {

@@ -37,12 +37,13 @@ void MaiusculasAoDigitar(QLineEdit* campo) {
 
 } // namespace
 
-TfseleDadosNFCe::TfseleDadosNFCe(int vFormaPagto, std::vector<TPagamentoCartao> cartoes, QWidget* parent)
+TfseleDadosNFCe::TfseleDadosNFCe(int vFormaPagto, std::vector<TPagamentoCartao> cartoes, const std::string& qual,
+                                 QWidget* parent)
     : TFormulario(parent), vFormaPagto_(vFormaPagto), cartoes_(std::move(cartoes)) {
-    MontaTela();
+    MontaTela(qual);
 }
 
-void TfseleDadosNFCe::MontaTela() {
+void TfseleDadosNFCe::MontaTela(const std::string& qual) {
     setWindowTitle("Dados para a NFCe");
     edtCPF = new QLineEdit;
     edtCPF->setObjectName("edtCPF");
@@ -98,6 +99,11 @@ void TfseleDadosNFCe::MontaTela() {
     botoes->addWidget(btnCancelar);
 
     auto* tela = new QVBoxLayout(this);
+    if (!qual.empty()) {
+        auto* pedido = new QLabel(QString::fromStdString(qual));
+        pedido->setObjectName("lblPedido");
+        tela->addWidget(pedido);
+    }
     tela->addLayout(campos);
     tela->addLayout(botoes);
 }

@@ -31,8 +31,10 @@ public:
     // vFormaPagto: the order's NFC-e payment code (FormaPagtoNFCe); brand and
     // authorisation are asked only for a card code (2 or 3), once for each
     // of the order's card payments (PagamentosCartao; one when none is given).
+    // `qual`, when given, is shown above the fields: the order the data are
+    // for, when several are asked one after the other.
     explicit TfseleDadosNFCe(int vFormaPagto, std::vector<TPagamentoCartao> cartoes = {},
-                             QWidget* parent = nullptr);
+                             const std::string& qual = {}, QWidget* parent = nullptr);
 
     const std::optional<TDadosNFCe>& Resultado() const { return resultado_; }
 
@@ -58,7 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void MontaTela();
+    void MontaTela(const std::string& qual);
     void CarregaBandeiras();
     // The reason the typed CPF/CNPJ is refused; "" when it is valid or empty.
     std::string ConfereDocumento(const std::string& digitos) const;

@@ -483,7 +483,7 @@ TEST_F(EmissaoNFCeTest, ATimeOutLeavesRAndTheLaterQueryTurnsItA) {
     autoridade_->Programar(TAutoridadeFiscalTeste::Autorizacao, {TModo::Atrasar});
     EXPECT_TRUE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
-    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e foi enviada e a SEFAZ não respondeu (TimeOut de "
+    EXPECT_TRUE(Mensagens()[0].starts_with("A NFC-e do pedido 30 foi enviada e a SEFAZ não respondeu (TimeOut de "
                                            "Requisição)")) << Mensagens()[0];
     const std::string chave = Consulta("select chave from nfce");
     EXPECT_EQ(Consulta("select status from nfce"), "R");
@@ -515,7 +515,7 @@ TEST_F(EmissaoNFCeTest, ASendTheAuthorityNeverProcessedIsDeletedByTheLaterQuery)
     EXPECT_TRUE(Emite());
     EXPECT_EQ(Consulta("select status from nfce"), "R");
     // The cashier reads what happened in one plain sentence.
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"A NFC-e foi enviada e o servidor da SEFAZ respondeu com erro "
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"A NFC-e do pedido 30 foi enviada e o servidor da SEFAZ respondeu com erro "
                                                     "(HTTP 500: erro interno do servidor). Ela será consultada "
                                                     "automaticamente nas próximas emissões."});
     Grava("update nfce set criado = dateadd(-1 day to criado)");
@@ -1164,7 +1164,7 @@ TEST_F(EmissaoNFCeTest, ASendThatNeverLeftTheTerminalIsNotReportedAsUnanswered) 
     EXPECT_FALSE(Emite());
     ASSERT_EQ(Mensagens().size(), 1u);
     const std::string m = Mensagens()[0];
-    EXPECT_TRUE(m.starts_with("A NFC-e não foi enviada, a SEFAZ não pôde ser alcançada (Conexão com o "
+    EXPECT_TRUE(m.starts_with("A NFC-e do pedido 30 não foi enviada, a SEFAZ não pôde ser alcançada (Conexão com o "
                               "Servidor falhou)")) << m;
     for (const char* ingles : {"Failed", "connect to", "refused", "Could not"})
         EXPECT_EQ(m.find(ingles), std::string::npos) << m;

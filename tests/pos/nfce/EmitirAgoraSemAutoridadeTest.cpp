@@ -1,13 +1,18 @@
 // The orders left paid without an NFC-e, issued from the warning ("Emitir
 // agora a NFC-e de cada um?" answered Sim) while the tax authority answers
-// nothing but failures: each order is told, and none is lost (each either
-// holds an NFC-e kept for a later send or is listed again).
+// nothing but failures: each order is told, the first one's dialog and
+// message naming it, the issue stopped there with the others named as
+// left, and none is lost (each either holds an NFC-e waiting for the
+// authority or is listed again).
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <QLabel>
+
+#include "platform/FormatBR.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/nfce/uPedidosSemNFCe.h"
@@ -33,8 +38,13 @@ TEST_F(EmitirAgoraSemAutoridade, EachOrderIsToldAndNoneIsLost) {
         autoridade.Programar(TAutoridadeFiscalTeste::ConsultaProtocolo, {TModo::Falha500});
         autoridade.Programar(TAutoridadeFiscalTeste::StatusServico, {TModo::Falha500});
     }
-    const auto confirma = [](QDialog& d) {
-        if (auto* dados = dynamic_cast<TfseleDadosNFCe*>(&d)) dados->btnConfirmarClick();
+    // What each data dialog said it was for.
+    std::vector<std::string> pedidosNaTela;
+    const auto confirma = [&pedidosNaTela](QDialog& d) {
+        auto* dados = dynamic_cast<TfseleDadosNFCe*>(&d);
+        if (!dados) return;
+        if (auto* qual = dados->findChild<QLabel*>("lblPedido")) pedidosNaTela.push_back(qual->text().toStdString());
+        dados->btnConfirmarClick();
     };
     loja.ComoTerminal(10000, [&] {
         std::vector<TPedidoSemNFCe> pedidos;
@@ -46,6 +56,11 @@ TEST_F(EmitirAgoraSemAutoridade, EachOrderIsToldAndNoneIsLost) {
         dialogos_->ClearShown();
         EmiteNFCeDosPedidos(pedidos, confirma);
         std::cout << dialogos_->ShownTexts() << std::endl;
+        // Each data dialog names its order.
+        // Only the first is asked: once the authority answers nothing, the
+        // others are told as left, not asked one by one.
+        EXPECT_EQ(pedidosNaTela, std::vector<std::string>{"Pedido 100, comanda " + std::to_string(pedidos[0].Comanda) +
+                                                          ", " + FormatBR::Moeda(pedidos[0].Valor)});
         for (const std::string pedido : {"100", "101", "102"}) {
             SCOPED_TRACE(pedido);
             // Told by its number.

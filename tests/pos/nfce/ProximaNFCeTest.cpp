@@ -185,6 +185,35 @@ TEST_F(ProximaNFCeTest, ADrawHeldLongerThanTheBoundIsRefusedInPortugueseWithinIt
     EXPECT_EQ(Contadores(), "100|20");
 }
 
+// B holds the row for the whole bound and commits right at its edge, as A's
+// last try gives up: the row is free, so A draws the number after B's at
+// once, never refused for the time spent. A's clock stands 3 s before the
+// bound from its first try on; B commits when A reads the clock after that
+// try.
+TEST_F(ProximaNFCeTest, AHolderThatCommitsAtTheBoundLeavesTheDrawToGoThrough) {
+    auto b = db_->Connect();
+    TDbTransaction tb(*b);
+    SorteiaSemConfirmar(*b, tb);
+    auto a = db_->Connect();
+    TDbTransaction ta(*a);
+    int leituras = 0;
+    const auto relogio = [&] {
+        const auto agora = std::chrono::steady_clock::now();
+        if (leituras++ == 0) return agora;
+        if (leituras == 3) tb.Commit();  // the reading after A's first try
+        return agora + std::chrono::seconds(EsperaMaximaNumeracao - 3);
+    };
+    TNumeroNFCe n;
+    try {
+        n = ProximaNFCe(ta, {}, relogio);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_GE(leituras, 3) << "A never met B's draw";
+    EXPECT_EQ(n.Numero, 102);
+    EXPECT_EQ(Contadores(), "102|22");
+}
+
 TEST_F(ProximaNFCeTest, TwoTerminalsDrawingAtOnceNeverShareANumber) {
     constexpr int PorTerminal = 40;
     std::vector<std::unique_ptr<TDbConnection>> conexoes;
