@@ -1,0 +1,244 @@
+// The server terminal's program stopped (closed, or killed) while a phone's
+// Wi-Fi is silent with its order's reply unacknowledged: the order is
+// stored, and the program, gone, can no longer tell whether the phone got the
+// reply. The reply is still on its way: the system goes on retransmitting
+// what a closed socket had left to send. The phone's link comes back while
+// its app still waits its minute and the app shows OK; the table orders the
+// same round again, byte for byte, from the program started anew. That is a
+// second round and must be stored.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "fiscal/base/FiscBase64.h"
+#include "platform/Hexa.h"
+#include "platform/os/RegistroFalhas.h"
+#include "pos/core/udm.h"
+#include "pos/rest/uServerComandas.h"
+#include "tests/support/AparelhoNaRede.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/ClienteTcp.h"
+#include "tests/support/EsperaQue.h"
+#include "tests/support/SaidaComando.h"
+#include "tests/support/pos/ComRepasse.h"
+#include "tests/support/pos/PosFixtures.h"
+
+namespace reinicio_com_aparelho_calado {
+namespace {
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+constexpr auto MinutoDoApp = std::chrono::duration_cast<std::chrono::milliseconds>(TServerComandas::TempoDoAppPadrao);
+constexpr const char* Ok = R"({"resposta":"OK"})";
+constexpr int Mesa = 301;
+constexpr int Garcom = 31;
+constexpr const char* Usuario = "garcons-reinicio";
+constexpr const char* Senha = "Par-do-Reinicio-8";
+
+std::string Formulario(const std::string& texto) {
+    std::string saida;
+    for (const char& c : texto)
+        saida += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "%" + ParaHexa({&c, 1});
+    return saida;
+}
+
+// A round of three drinks for the tab, as the app posts it.
+std::string Pedido() {
+    std::string script;
+    for (const int produto : {10, 11, 10})
+        script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (" + std::to_string(Mesa) +
+                  ", " + std::to_string(Garcom) + ", " + std::to_string(produto) + ", 1, '');";
+    const std::string corpo = "sql=" + Formulario(script);
+    return "POST /eventos/confpedido HTTP/1.1\r\nHost: pdv\r\nAuthorization: Basic " +
+           CodificarBase64(std::string(Usuario) + ":" + Senha) +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(corpo.size()) +
+           "\r\n\r\n" + corpo;
+}
+
+// The bytes this machine's sockets to `endereco` hold unacknowledged (ss's Send-Q).
+long BytesSemConfirmacao(const std::string& endereco) {
+    const std::string saida = SaidaComando("ss -Htn dst " + Aspas(endereco) + " 2>/dev/null");
+    long total = 0;
+    size_t inicio = 0;
+    while (inicio < saida.size()) {
+        const size_t fim = saida.find('\n', inicio);
+        const std::string linha = saida.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+        inicio = fim == std::string::npos ? saida.size() : fim + 1;
+        char estado[32] = "";
+        long recvq = 0, sendq = 0;
+        if (std::sscanf(linha.c_str(), "%31s %ld %ld", estado, &recvq, &sendq) == 3) total += sendq;
+    }
+    return total;
+}
+
+// The server's database with the suite's records, the REST server started
+// on it, and the phone's means.
+class ServidorDoAparelho : public BancoReal {
+public:
+    static void GravaCadastros() {
+        GravaTodos({"update configuracao set tabletpf = 'S'", "insert into grupos (codigo, nome) values (1, 'Bebidas')",
+                    "insert into produtos (codigo, nome, venda, grupo) values (10, 'Cerveja', 12.50, 1)",
+                    "insert into produtos (codigo, nome, venda, grupo) values (11, 'Água', 3, 1)",
+                    "insert into clientes (codigo, nome, tipo) values (" + std::to_string(Mesa) + ", 'Mesa', 1)",
+                    "insert into garcon (codigo, nome) values (" + std::to_string(Garcom) + ", 'Garçom')"});
+        // Once armed, the commit of a transaction that wrote order lines
+        // waits until let go (30 s at most).
+        for (const char* sequencia : {"commit_armado", "commit_comecou", "commit_solto"})
+            Grava(std::string("create sequence ") + sequencia);
+        Grava("create trigger pedido_marca for pedidotemp active after insert as declare n integer; "
+              "begin n = rdb$set_context('USER_TRANSACTION', 'PEDIDO', 1); end");
+        Grava("create trigger commit_espera active on transaction commit as "
+              "declare n bigint; declare ate timestamp; begin "
+              "if (gen_id(commit_armado, 0) > 0 and rdb$get_context('USER_TRANSACTION', 'PEDIDO') = '1') then "
+              "begin n = gen_id(commit_comecou, 1); ate = dateadd(30 second to cast('now' as timestamp)); "
+              "while (gen_id(commit_solto, 0) = 0 and cast('now' as timestamp) < ate) do n = n + 0; end end");
+    }
+
+protected:
+    void SetUp() override {
+        BancoReal::SetUp();
+        EscreveRota(LeRota() + "[RDW]\r\nUsuario=" + Usuario + "\r\nSenha=" + Senha + "\r\n");
+        dm_ = std::make_unique<TDM>(pasta_);
+        Inicia();
+        Grava("delete from pedidotemp");
+    }
+    void TearDown() override {
+        servidor_.reset();
+        dm_.reset();
+        BancoReal::TearDown();
+    }
+    void Inicia() {
+        servidor_ = std::make_unique<TServerComandas>(*dm_);
+        servidor_->Start(0);
+    }
+
+    static void ArmaCommits() {
+        for (const char* sequencia : {"commit_comecou", "commit_solto"})
+            Grava(std::string("alter sequence ") + sequencia + " restart with 0");
+        Consulta("select gen_id(commit_armado, 1) from rdb$database");
+    }
+    static int CommitsEsperando() { return std::stoi(Consulta("select gen_id(commit_comecou, 0) from rdb$database")); }
+    static void SoltaCommits() {
+        Grava("alter sequence commit_armado restart with 0");
+        Consulta("select gen_id(commit_solto, 1) from rdb$database");
+    }
+    static int Linhas() {
+        return std::stoi(Consulta("select count(*) from pedidotemp where cliente = " + std::to_string(Mesa)));
+    }
+
+    // The phone sends the round on a new connection, its Wi-Fi goes silent
+    // 150 ms later, and the commit goes on into the silent link: returns
+    // once the round is stored and its reply waits in this machine's buffer.
+    std::unique_ptr<ClienteTcp> PedidoComOWifiCalado(AparelhoNaRede& aparelho, Relogio::time_point& enviado) {
+        ArmaCommits();
+        auto conexao = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        EXPECT_TRUE(conexao->Envia(Pedido()));
+        enviado = Relogio::now();
+        EXPECT_TRUE(EsperaQue([] { return CommitsEsperando() == 1; })) << "o commit do pedido espera";
+        std::this_thread::sleep_until(enviado + 150ms);
+        aparelho.Cai();
+        SoltaCommits();
+        EXPECT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+        EXPECT_TRUE(EsperaQue([&] { return BytesSemConfirmacao(aparelho.Endereco()) > 0; }))
+            << "a resposta escrita no enlace calado";
+        return conexao;
+    }
+
+    // The phone's link back 5 s after its send: what its app reads on `conexao` within its minute.
+    static std::string OAppLe(AparelhoNaRede& aparelho, ClienteTcp& conexao, Relogio::time_point enviado) {
+        std::this_thread::sleep_until(enviado + 5s);
+        aparelho.Volta();
+        const std::string lida = ClienteTcp::Corpo(conexao.Resposta(MinutoDoApp - 5s));
+        std::printf("o app leu \"%s\" aos %.2f s\n", lida.c_str(),
+                    std::chrono::duration<double>(Relogio::now() - enviado).count());
+        return lida;
+    }
+
+    // The same round ordered again from the phone: stored again (6 lines) as it must be after an OK.
+    void SegundaRodadaGravada(AparelhoNaRede& aparelho) {
+        const size_t log = TamanhoArquivo(ArquivoFalhas());
+        ClienteTcp segunda(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(segunda.Envia(Pedido()));
+        EXPECT_EQ(ClienteTcp::Corpo(segunda.Resposta()), Ok);
+        EXPECT_EQ(Linhas(), 6) << "o app mostrou OK: a mesma rodada pedida de novo é outra rodada e deve ser "
+                                  "gravada; pdv.log: "
+                               << AcrescidoDesde(ArquivoFalhas(), log);
+    }
+
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TServerComandas> servidor_;
+};
+
+class ReinicioComAparelhoCalado : public ServidorDoAparelho {
+protected:
+    static void SetUpTestSuite() {
+        BancoReal::SetUpTestSuite();
+        GravaCadastros();
+    }
+};
+
+// The phone sends its round; its Wi-Fi goes silent 150 ms later, and the
+// commit goes on into the silent link (the reply's bytes wait in this
+// machine's buffer). The program is closed and started again, the phone
+// still silent. Its link comes back 5 s after the send: the reply arrives by
+// the system's retransmission and the app shows OK. The same round ordered
+// again (on a new connection: the old one was ended by the program) must be
+// stored: 6 lines.
+TEST_F(ReinicioComAparelhoCalado, OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutra) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede aparelho(0);
+    Relogio::time_point enviado;
+    auto primeiro = PedidoComOWifiCalado(aparelho, enviado);
+    ASSERT_FALSE(HasFailure());
+
+    // The program closed and opened again; the phone is still silent.
+    servidor_.reset();
+    Inicia();
+    std::printf("depois do reinício, %ld bytes ainda a caminho do aparelho\n", BytesSemConfirmacao(aparelho.Endereco()));
+
+    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok) << "o aparelho não viu o OK: nada a provar";
+    SegundaRodadaGravada(aparelho);
+}
+
+// The same through a relay to the Firebird server of 127.0.0.1, which the
+// test takes out of reach for the program.
+class ReciboComBancoForaDoAlcance : public ComRepasse<ServidorDoAparelho> {};
+
+// The phone's link comes back and its app shows OK while the database is out
+// of reach for the program (the Firebird server restarting, the cable of
+// the server terminal's switch): the acknowledgement cannot be written, and
+// is kept in memory. The program is closed before the database is back (its
+// stop tries for 5 s), and opened again once it is. The table orders the
+// same round again: it must be stored.
+TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaRodadaOutra) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede aparelho(1);
+    Relogio::time_point enviado;
+    auto primeiro = PedidoComOWifiCalado(aparelho, enviado);
+    ASSERT_FALSE(HasFailure());
+
+    // The database goes out of reach: the next answer it sends the program
+    // is lost with its connection, and no new connection reaches it.
+    repasse_->RecusaNovas(true);
+    repasse_->CortaQuando([] { return true; });
+    const size_t log = TamanhoArquivo(ArquivoFalhas());
+    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok);
+    ASSERT_TRUE(EsperaQue([&] {
+        return AcrescidoDesde(ArquivoFalhas(), log).find("recebeu a resposta de 1 gravação") != std::string::npos;
+    })) << "o programa diz que não gravou a confirmação";
+
+    servidor_.reset();
+    repasse_->CortaQuando({});
+    repasse_->RecusaNovas(false);
+    Inicia();
+    SegundaRodadaGravada(aparelho);
+}
+
+} // namespace
+} // namespace reinicio_com_aparelho_calado
