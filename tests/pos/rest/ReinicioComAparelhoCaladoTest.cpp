@@ -206,6 +206,30 @@ TEST_F(ReinicioComAparelhoCalado, OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutr
     SegundaRodadaGravada(aparelho);
 }
 
+// Two phones with the same login (a small bar's waiters often share one)
+// order the same round for the same tab a moment apart; the first one's
+// Wi-Fi goes silent during its commit. The second is answered at once from
+// the first one's record, nothing stored (the first one's connection is
+// silent, so its reply is judged not received). The first phone's link comes
+// back within its app's minute: the system retransmits its reply, and its
+// app shows OK too. Two phones showed OK: two rounds must be stored (or the
+// first phone must not be shown an OK the server counted as not received).
+TEST_F(ReinicioComAparelhoCalado, DoisAparelhosComOMesmoPedidoEOCaladoLeOOkDepois) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede calado(2), outro(3);
+    Relogio::time_point enviado;
+    auto primeiro = PedidoComOWifiCalado(calado, enviado);
+    ASSERT_FALSE(HasFailure());
+    ClienteTcp segundo(ClienteTcp::TConectado{outro.Conecta(servidor_->Port())});
+    ASSERT_TRUE(segundo.Envia(Pedido()));
+    const std::string doSegundo = ClienteTcp::Corpo(segundo.Resposta(MinutoDoApp));
+    std::printf("o outro aparelho leu \"%s\" aos %.2f s\n", doSegundo.c_str(),
+                std::chrono::duration<double>(Relogio::now() - enviado).count());
+    ASSERT_EQ(doSegundo, Ok);
+    const std::string doCalado = OAppLe(calado, *primeiro, enviado);
+    EXPECT_EQ(Linhas(), doCalado == Ok ? 6 : 3) << "o aparelho calado leu \"" << doCalado << "\"";
+}
+
 // The same through a relay to the Firebird server of 127.0.0.1, which the
 // test takes out of reach for the program.
 class ReciboComBancoForaDoAlcance : public ComRepasse<ServidorDoAparelho> {};
