@@ -15,6 +15,11 @@
 #include <string>
 #include <thread>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Hexa.h"
 #include "platform/os/RegistroFalhas.h"
@@ -261,6 +266,73 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
     repasse_->CortaQuando({});
     repasse_->RecusaNovas(false);
     Inicia();
+    SegundaRodadaGravada(aparelho);
+}
+
+// The program killed (-9, as a crash or a forced close) instead of closed.
+class MortoComAparelhoCalado : public ComRepasse<ServidorDoAparelho> {};
+
+// As OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutra, the REST server in a
+// process of its own killed with SIGKILL while the phone is silent, then
+// started again in this one.
+TEST_F(MortoComAparelhoCalado, OkEntregueDepoisDoKillFazDaMesmaRodadaOutra) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede aparelho(4);
+    servidor_.reset();
+    dm_.reset();
+    int canal[2];
+    ASSERT_EQ(pipe(canal), 0);
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        close(canal[0]);
+        try {
+            TDM dm(pasta_);
+            TServerComandas servidor(dm);
+            servidor.Start(0);
+            const int porta = servidor.Port();
+            if (write(canal[1], &porta, sizeof porta) != sizeof porta) _exit(2);
+            for (;;) pause();
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    close(canal[1]);
+    struct TFilho {
+        pid_t pid;
+        ~TFilho() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } processo{filho};
+    pollfd espera{canal[0], POLLIN, 0};
+    ASSERT_EQ(poll(&espera, 1, 60'000), 1) << "o servidor do processo filho não iniciou";
+    int porta = 0;
+    ASSERT_EQ(read(canal[0], &porta, sizeof porta), static_cast<ssize_t>(sizeof porta));
+    close(canal[0]);
+
+    ArmaCommits();
+    ClienteTcp primeiro(ClienteTcp::TConectado{aparelho.Conecta(porta)});
+    ASSERT_TRUE(primeiro.Envia(Pedido()));
+    const auto enviado = Relogio::now();
+    ASSERT_TRUE(EsperaQue([] { return CommitsEsperando() == 1; })) << "o commit do pedido espera";
+    std::this_thread::sleep_until(enviado + 150ms);
+    aparelho.Cai();
+    SoltaCommits();
+    ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+    ASSERT_TRUE(EsperaQue([&] { return BytesSemConfirmacao(aparelho.Endereco()) > 0; }))
+        << "a resposta escrita no enlace calado";
+
+    kill(filho, SIGKILL);
+    waitpid(filho, nullptr, 0);
+    processo.pid = -1;
+    std::printf("depois do kill -9, %ld bytes ainda a caminho do aparelho\n", BytesSemConfirmacao(aparelho.Endereco()));
+    dm_ = std::make_unique<TDM>(pasta_);
+    Inicia();
+
+    ASSERT_EQ(OAppLe(aparelho, primeiro, enviado), Ok) << "o aparelho não viu o OK: nada a provar";
     SegundaRodadaGravada(aparelho);
 }
 
