@@ -235,6 +235,51 @@ TEST_F(ReinicioComAparelhoCalado, DoisAparelhosComOMesmoPedidoEOCaladoLeOOkDepoi
     EXPECT_EQ(Linhas(), doCalado == Ok ? 6 : 3) << "o aparelho calado leu \"" << doCalado << "\"";
 }
 
+// The app's time-out runs from its send; the server's judgement of the
+// reply from the request's whole arrival. A request whose upload stalls a
+// moment (a Wi-Fi hiccup while posting) arrives whole later than it was sent,
+// and the server then judges its reply past the app's time-out. Here, with
+// the app waiting 2 s (TempoDoApp=2, as set): the phone sends the head and
+// half the body, the rest 1.5 s later; its Wi-Fi goes silent during the
+// commit; its app gives up at 2 s from the send, leaving the connection open
+// (an HTTP client's time-out that does not close its socket), and the link
+// comes back. The phone's system acknowledges the retransmitted reply that
+// its app no longer reads, within the server's 2 s from the arrival. The app
+// sends the same bytes again, its resend: it must be stored once.
+TEST_F(ReinicioComAparelhoCalado, EnvioLentoEsticaOJulgamentoAlemDoTempoDoApp) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    constexpr auto TempoDoApp = 2s;
+    servidor_.reset();
+    EscreveRota(LeRota() + "TempoDoApp=2\r\n");
+    Inicia();
+    AparelhoNaRede aparelho(5);
+    const std::string pedido = Pedido();
+    const size_t corte = pedido.find("\r\n\r\n") + 4 + (pedido.size() - pedido.find("\r\n\r\n") - 4) / 2;
+    ArmaCommits();
+    ClienteTcp primeiro(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    const auto enviado = Relogio::now();
+    ASSERT_TRUE(primeiro.Envia(pedido.substr(0, corte)));
+    std::this_thread::sleep_until(enviado + 1500ms);
+    ASSERT_TRUE(primeiro.Envia(pedido.substr(corte)));
+    const auto chegou = Relogio::now();
+    ASSERT_TRUE(EsperaQue([] { return CommitsEsperando() == 1; })) << "o commit do pedido espera";
+    std::this_thread::sleep_until(chegou + 150ms);
+    aparelho.Cai();
+    SoltaCommits();
+    ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
+    // The app gives up at its time-out from the send; the link comes back after it.
+    std::this_thread::sleep_until(enviado + TempoDoApp + 100ms);
+    aparelho.Volta();
+    ASSERT_TRUE(EsperaQue([&] { return BytesSemConfirmacao(aparelho.Endereco()) == 0; }))
+        << "o sistema do aparelho confirma a resposta retransmitida";
+    std::printf("resposta confirmada pelo sistema do aparelho aos %.2f s do envio (o app desistiu aos 2 s)\n",
+                std::chrono::duration<double>(Relogio::now() - enviado).count());
+    ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+    ASSERT_TRUE(reenvio.Envia(pedido));
+    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), Ok);
+    EXPECT_EQ(Linhas(), 3) << "o app desistiu antes da resposta: o mesmo pedido é o reenvio, gravado uma vez";
+}
+
 // The same through a relay to the Firebird server of 127.0.0.1, which the
 // test takes out of reach for the program.
 class ReciboComBancoForaDoAlcance : public ComRepasse<ServidorDoAparelho> {};
