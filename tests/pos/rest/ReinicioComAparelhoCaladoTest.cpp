@@ -314,6 +314,29 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
     SegundaRodadaGravada(aparelho);
 }
 
+// A resend after the program was started again, while the database's
+// network blips once: the first connection the program makes to it is
+// closed as soon as made (RecusaProximas(1)), the next ones pass. The look-up
+// of the resend's record is the request's first query, on that connection.
+// The phone whose Wi-Fi went silent during its commit rejoined with another
+// address and resends: answered from the record, it must store nothing again
+// (or be told to send again); never stored twice.
+TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDuasVezes) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede calado(6), depois(7);
+    Relogio::time_point enviado;
+    auto primeiro = PedidoComOWifiCalado(calado, enviado);
+    ASSERT_FALSE(HasFailure());
+    servidor_.reset();
+    Inicia();
+    repasse_->RecusaProximas(1);
+    ClienteTcp reenvio(ClienteTcp::TConectado{depois.Conecta(servidor_->Port())});
+    ASSERT_TRUE(reenvio.Envia(Pedido()));
+    const std::string resposta = ClienteTcp::Corpo(reenvio.Resposta(MinutoDoApp));
+    std::printf("o reenvio leu \"%s\"\n", resposta.c_str());
+    EXPECT_EQ(Linhas(), 3) << "o reenvio gravou de novo";
+}
+
 // The program killed (-9, as a crash or a forced close) instead of closed.
 class MortoComAparelhoCalado : public ComRepasse<ServidorDoAparelho> {};
 
