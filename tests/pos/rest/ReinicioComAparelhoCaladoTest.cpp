@@ -314,6 +314,29 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
     SegundaRodadaGravada(aparelho);
 }
 
+// The same acknowledgement kept while the database is out of reach, the
+// program left running: once the database is back it is written, and the
+// same round ordered again is stored.
+TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEBancoDeVoltaFazDaMesmaRodadaOutra) {
+    if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
+    AparelhoNaRede aparelho(1);
+    Relogio::time_point enviado;
+    auto primeiro = PedidoComOWifiCalado(aparelho, enviado);
+    ASSERT_FALSE(HasFailure());
+    repasse_->RecusaNovas(true);
+    repasse_->CortaQuando([] { return true; });
+    const size_t log = TamanhoArquivo(ArquivoFalhas());
+    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok);
+    ASSERT_TRUE(EsperaQue([&] {
+        return AcrescidoDesde(ArquivoFalhas(), log).find("recebeu a resposta de 1 gravação") != std::string::npos;
+    })) << "o programa diz que não gravou a confirmação";
+    repasse_->CortaQuando({});
+    repasse_->RecusaNovas(false);
+    ASSERT_TRUE(EsperaQue([] { return Agora("select count(*) from respostas_app where recebida = 'S'") == "1"; }))
+        << "a confirmação gravada quando o banco volta";
+    SegundaRodadaGravada(aparelho);
+}
+
 // A resend after the program was started again, while the database's
 // network blips once: the first connection the program makes to it is
 // closed as soon as made (RecusaProximas(1)), the next ones pass. The look-up
