@@ -22,6 +22,7 @@
 
 #include "fiscal/base/FiscBase64.h"
 #include "platform/Hexa.h"
+#include "platform/PasswordHash.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/core/udm.h"
 #include "pos/rest/uServerComandas.h"
@@ -87,7 +88,7 @@ long BytesSemConfirmacao(const std::string& endereco) {
 class ServidorDoAparelho : public BancoReal {
 public:
     static void GravaCadastros() {
-        GravaTodos({"update configuracao set tabletpf = 'S'", "insert into grupos (codigo, nome) values (1, 'Bebidas')",
+        GravaTodos({"update configuracao set tabletpf = 'S', senhamaster = '" + PasswordHash::Hash("1234", 1000) + "'", "insert into grupos (codigo, nome) values (1, 'Bebidas')",
                     "insert into produtos (codigo, nome, venda, grupo) values (10, 'Cerveja', 12.50, 1)",
                     "insert into produtos (codigo, nome, venda, grupo) values (11, 'Água', 3, 1)",
                     "insert into clientes (codigo, nome, tipo) values (" + std::to_string(Mesa) + ", 'Mesa', 1)",
@@ -278,6 +279,51 @@ TEST_F(ReinicioComAparelhoCalado, EnvioLentoEsticaOJulgamentoAlemDoTempoDoApp) {
     ASSERT_TRUE(reenvio.Envia(pedido));
     EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), Ok);
     EXPECT_EQ(Linhas(), 3) << "o app desistiu antes da resposta: o mesmo pedido é o reenvio, gravado uma vez";
+}
+
+// A supervisor's script as the app posts it (a form field "sql", the
+// password "1234"): the body of the reply.
+std::string Script(int porta, const std::string& script) {
+    const std::string corpo = "sql=" + Formulario(script) + "&senha=1234";
+    ClienteTcp c(porta);
+    c.Envia("POST /ExecutarScript HTTP/1.1\r\nHost: pdv\r\nAuthorization: Basic " +
+            CodificarBase64(std::string(Usuario) + ":" + Senha) +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(corpo.size()) +
+            "\r\n\r\n" + corpo);
+    return ClienteTcp::Corpo(c.Resposta(MinutoDoApp));
+}
+
+// The record of a supervisor's script keeps the script that ran, byte for
+// byte: a long one (a comment of 1 MB), one with a byte that is no UTF-8 in
+// a comment, one with a NUL byte. Whatever ran is in gravacoes_app.SCRIPT
+// whole; what did not run left nothing.
+TEST_F(ReinicioComAparelhoCalado, ScriptDoSupervisorGuardadoComoRodou) {
+    const std::string insere = "INSERT INTO prefechamento (cliente, garcon) VALUES (" + std::to_string(Mesa) + ", " +
+                               std::to_string(Garcom) + ");";
+    const struct {
+        const char* nome;
+        std::string script;
+    } casos[] = {{"1 MB", insere + " /* " + std::string(1024 * 1024, 'x') + " */"},
+                 {"byte que não é UTF-8", insere + " /* a\xff\xfe b */"},
+                 {"byte nulo", insere + " /* a" + std::string(1, '\0') + "b */ DELETE FROM prefechamento;"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Grava("delete from prefechamento");
+        const std::string antes = Consulta("select count(*) from gravacoes_app");
+        const std::string resposta = Script(servidor_->Port(), caso.script);
+        const std::string rodou = Consulta("select count(*) from prefechamento");
+        const std::string gravacoes = Consulta("select count(*) from gravacoes_app");
+        std::printf("%s: resposta %s; prefechamento %s; gravacoes_app %s -> %s\n", caso.nome, resposta.c_str(),
+                    rodou.c_str(), antes.c_str(), gravacoes.c_str());
+        if (rodou == "0") {
+            EXPECT_EQ(gravacoes, antes) << "nada rodou, nada registrado";
+            continue;
+        }
+        EXPECT_NE(resposta.find("\"OK\""), std::string::npos) << resposta;
+        EXPECT_EQ(std::stoi(gravacoes), std::stoi(antes) + 1);
+        EXPECT_EQ(Consulta("select octet_length(script) from gravacoes_app order by codigo desc rows 1"),
+                  std::to_string(caso.script.size()));
+    }
 }
 
 // The same through a relay to the Firebird server of 127.0.0.1, which the
