@@ -8,7 +8,6 @@
 // second round and must be stored.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,7 +20,6 @@
 #include <unistd.h>
 
 #include "fiscal/base/FiscBase64.h"
-#include "platform/Hexa.h"
 #include "platform/PasswordHash.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/core/udm.h"
@@ -30,6 +28,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
 #include "tests/support/EsperaQue.h"
+#include "tests/support/FormularioDoApp.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/pos/ComRepasse.h"
 #include "tests/support/pos/PosFixtures.h"
@@ -47,20 +46,13 @@ constexpr int Garcom = 31;
 constexpr const char* Usuario = "garcons-reinicio";
 constexpr const char* Senha = "Par-do-Reinicio-8";
 
-std::string Formulario(const std::string& texto) {
-    std::string saida;
-    for (const char& c : texto)
-        saida += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "%" + ParaHexa({&c, 1});
-    return saida;
-}
-
 // A round of three drinks for the tab, as the app posts it.
 std::string Pedido() {
     std::string script;
     for (const int produto : {10, 11, 10})
         script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (" + std::to_string(Mesa) +
                   ", " + std::to_string(Garcom) + ", " + std::to_string(produto) + ", 1, '');";
-    const std::string corpo = "sql=" + Formulario(script);
+    const std::string corpo = "sql=" + FormularioDoApp(script);
     return "POST /eventos/confpedido HTTP/1.1\r\nHost: pdv\r\nAuthorization: Basic " +
            CodificarBase64(std::string(Usuario) + ":" + Senha) +
            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(corpo.size()) +
@@ -141,9 +133,12 @@ protected:
     // The phone sends the round on a new connection, its Wi-Fi goes silent
     // 150 ms later, and the commit goes on into the silent link: returns
     // once the round is stored and its reply waits in this machine's buffer.
-    std::unique_ptr<ClienteTcp> PedidoComOWifiCalado(AparelhoNaRede& aparelho, Relogio::time_point& enviado) {
+    // To the server on `porta` (0: servidor_).
+    std::unique_ptr<ClienteTcp> PedidoComOWifiCalado(AparelhoNaRede& aparelho, Relogio::time_point& enviado,
+                                                     int porta = 0) {
         ArmaCommits();
-        auto conexao = std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        auto conexao =
+            std::make_unique<ClienteTcp>(ClienteTcp::TConectado{aparelho.Conecta(porta ? porta : servidor_->Port())});
         EXPECT_TRUE(conexao->Envia(Pedido()));
         enviado = Relogio::now();
         EXPECT_TRUE(EsperaQue([] { return CommitsEsperando() == 1; })) << "o commit do pedido espera";
@@ -284,7 +279,7 @@ TEST_F(ReinicioComAparelhoCalado, EnvioLentoEsticaOJulgamentoAlemDoTempoDoApp) {
 // A supervisor's script as the app posts it (a form field "sql", the
 // password "1234"): the body of the reply.
 std::string Script(int porta, const std::string& script) {
-    const std::string corpo = "sql=" + Formulario(script) + "&senha=1234";
+    const std::string corpo = "sql=" + FormularioDoApp(script) + "&senha=1234";
     ClienteTcp c(porta);
     c.Envia("POST /ExecutarScript HTTP/1.1\r\nHost: pdv\r\nAuthorization: Basic " +
             CodificarBase64(std::string(Usuario) + ":" + Senha) +
@@ -328,7 +323,26 @@ TEST_F(ReinicioComAparelhoCalado, ScriptDoSupervisorGuardadoComoRodou) {
 
 // The same through a relay to the Firebird server of 127.0.0.1, which the
 // test takes out of reach for the program.
-class ReciboComBancoForaDoAlcance : public ComRepasse<ServidorDoAparelho> {};
+class ReciboComBancoForaDoAlcance : public ComRepasse<ServidorDoAparelho> {
+protected:
+    // The phone's round stored into its silent link; the database then goes
+    // out of reach for the program (the next answer it sends is lost with
+    // its connection, and no new connection reaches it); the phone's link
+    // comes back and its app shows OK: returns once the program told it could
+    // not write the acknowledgement.
+    void OkLidoComOBancoForaDoAlcance(AparelhoNaRede& aparelho) {
+        Relogio::time_point enviado;
+        auto primeiro = PedidoComOWifiCalado(aparelho, enviado);
+        ASSERT_FALSE(HasFailure());
+        repasse_->RecusaNovas(true);
+        repasse_->CortaQuando([] { return true; });
+        const size_t log = TamanhoArquivo(ArquivoFalhas());
+        ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok);
+        ASSERT_TRUE(EsperaQue([&] {
+            return AcrescidoDesde(ArquivoFalhas(), log).find("recebeu a resposta de 1 gravação") != std::string::npos;
+        })) << "o programa diz que não gravou a confirmação";
+    }
+};
 
 // The phone's link comes back and its app shows OK while the database is out
 // of reach for the program (the Firebird server restarting, the cable of
@@ -339,19 +353,8 @@ class ReciboComBancoForaDoAlcance : public ComRepasse<ServidorDoAparelho> {};
 TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(1);
-    Relogio::time_point enviado;
-    auto primeiro = PedidoComOWifiCalado(aparelho, enviado);
-    ASSERT_FALSE(HasFailure());
-
-    // The database goes out of reach: the next answer it sends the program
-    // is lost with its connection, and no new connection reaches it.
-    repasse_->RecusaNovas(true);
-    repasse_->CortaQuando([] { return true; });
-    const size_t log = TamanhoArquivo(ArquivoFalhas());
-    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok);
-    ASSERT_TRUE(EsperaQue([&] {
-        return AcrescidoDesde(ArquivoFalhas(), log).find("recebeu a resposta de 1 gravação") != std::string::npos;
-    })) << "o programa diz que não gravou a confirmação";
+    OkLidoComOBancoForaDoAlcance(aparelho);
+    ASSERT_FALSE(HasFatalFailure());
 
     servidor_.reset();
     repasse_->CortaQuando({});
@@ -366,16 +369,8 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
 TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEBancoDeVoltaFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(1);
-    Relogio::time_point enviado;
-    auto primeiro = PedidoComOWifiCalado(aparelho, enviado);
-    ASSERT_FALSE(HasFailure());
-    repasse_->RecusaNovas(true);
-    repasse_->CortaQuando([] { return true; });
-    const size_t log = TamanhoArquivo(ArquivoFalhas());
-    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok);
-    ASSERT_TRUE(EsperaQue([&] {
-        return AcrescidoDesde(ArquivoFalhas(), log).find("recebeu a resposta de 1 gravação") != std::string::npos;
-    })) << "o programa diz que não gravou a confirmação";
+    OkLidoComOBancoForaDoAlcance(aparelho);
+    ASSERT_FALSE(HasFatalFailure());
     repasse_->CortaQuando({});
     repasse_->RecusaNovas(false);
     ASSERT_TRUE(EsperaQue([] { return Agora("select count(*) from respostas_app where recebida = 'S'") == "1"; }))
@@ -450,17 +445,9 @@ TEST_F(MortoComAparelhoCalado, OkEntregueDepoisDoKillFazDaMesmaRodadaOutra) {
     ASSERT_EQ(read(canal[0], &porta, sizeof porta), static_cast<ssize_t>(sizeof porta));
     close(canal[0]);
 
-    ArmaCommits();
-    ClienteTcp primeiro(ClienteTcp::TConectado{aparelho.Conecta(porta)});
-    ASSERT_TRUE(primeiro.Envia(Pedido()));
-    const auto enviado = Relogio::now();
-    ASSERT_TRUE(EsperaQue([] { return CommitsEsperando() == 1; })) << "o commit do pedido espera";
-    std::this_thread::sleep_until(enviado + 150ms);
-    aparelho.Cai();
-    SoltaCommits();
-    ASSERT_TRUE(EsperaQue([] { return Linhas() == 3; })) << "gravado com o Wi-Fi calado";
-    ASSERT_TRUE(EsperaQue([&] { return BytesSemConfirmacao(aparelho.Endereco()) > 0; }))
-        << "a resposta escrita no enlace calado";
+    Relogio::time_point enviado;
+    auto primeiro = PedidoComOWifiCalado(aparelho, enviado, porta);
+    ASSERT_FALSE(HasFailure());
 
     kill(filho, SIGKILL);
     waitpid(filho, nullptr, 0);
@@ -469,7 +456,7 @@ TEST_F(MortoComAparelhoCalado, OkEntregueDepoisDoKillFazDaMesmaRodadaOutra) {
     dm_ = std::make_unique<TDM>(pasta_);
     Inicia();
 
-    ASSERT_EQ(OAppLe(aparelho, primeiro, enviado), Ok) << "o aparelho não viu o OK: nada a provar";
+    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok) << "o aparelho não viu o OK: nada a provar";
     SegundaRodadaGravada(aparelho);
 }
 
