@@ -172,6 +172,18 @@ protected:
                                << AcrescidoDesde(ArquivoFalhas(), log);
     }
 
+    // What the app read within its minute (`lida`) tells what the same round
+    // sent again from the phone is: after an OK a second round, stored (6
+    // lines); with no reply the app's resend, answered OK and stored once (3).
+    void MesmaRodadaDeNovo(AparelhoNaRede& aparelho, const std::string& lida) {
+        if (lida == Ok) return SegundaRodadaGravada(aparelho);
+        EXPECT_EQ(lida, "") << "o app leu outra coisa";
+        ClienteTcp reenvio(ClienteTcp::TConectado{aparelho.Conecta(servidor_->Port())});
+        ASSERT_TRUE(reenvio.Envia(Pedido()));
+        EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta()), Ok);
+        EXPECT_EQ(Linhas(), 3) << "sem resposta, o app reenvia: gravado uma vez";
+    }
+
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TServerComandas> servidor_;
 };
@@ -187,10 +199,12 @@ protected:
 // The phone sends its round; its Wi-Fi goes silent 150 ms later, and the
 // commit goes on into the silent link (the reply's bytes wait in this
 // machine's buffer). The program is closed and started again, the phone
-// still silent. Its link comes back 5 s after the send: the reply arrives by
-// the system's retransmission and the app shows OK. The same round ordered
-// again (on a new connection: the old one was ended by the program) must be
-// stored: 6 lines.
+// still silent: the program told the reply not received. Its link comes back
+// 5 s after the send, and the app waits the rest of its minute. Had the
+// system's retransmission brought it the reply, the same round ordered again
+// (on a new connection: the old one was ended by the program) would be a
+// second round to store (6 lines); with no reply it is the app's resend,
+// stored once (3).
 TEST_F(ReinicioComAparelhoCalado, OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(0);
@@ -203,8 +217,7 @@ TEST_F(ReinicioComAparelhoCalado, OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutr
     Inicia();
     std::printf("depois do reinício, %ld bytes ainda a caminho do aparelho\n", BytesSemConfirmacao(aparelho.Endereco()));
 
-    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok) << "o aparelho não viu o OK: nada a provar";
-    SegundaRodadaGravada(aparelho);
+    MesmaRodadaDeNovo(aparelho, OAppLe(aparelho, *primeiro, enviado));
 }
 
 // Two phones with the same login (a small bar's waiters often share one)
@@ -212,9 +225,10 @@ TEST_F(ReinicioComAparelhoCalado, OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutr
 // Wi-Fi goes silent during its commit. The second is answered at once from
 // the first one's record, nothing stored (the first one's connection is
 // silent, so its reply is judged not received). The first phone's link comes
-// back within its app's minute: the system retransmits its reply, and its
-// app shows OK too. Two phones showed OK: two rounds must be stored (or the
-// first phone must not be shown an OK the server counted as not received).
+// back within its app's minute: had the system retransmitted its reply, its
+// app would show OK too, and two phones that showed OK need two rounds
+// stored; the first phone must not be shown an OK the server counted as not
+// received.
 TEST_F(ReinicioComAparelhoCalado, DoisAparelhosComOMesmoPedidoEOCaladoLeOOkDepois) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede calado(2), outro(3);
@@ -405,8 +419,8 @@ TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDu
 class MortoComAparelhoCalado : public ComRepasse<ServidorDoAparelho> {};
 
 // As OkEntregueDepoisDoReinicioFazDaMesmaRodadaOutra, the REST server in a
-// process of its own killed with SIGKILL while the phone is silent, then
-// started again in this one.
+// process of its own killed with SIGKILL while the phone is silent (its
+// record says the reply is not received), then started again in this one.
 TEST_F(MortoComAparelhoCalado, OkEntregueDepoisDoKillFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(4);
@@ -456,8 +470,7 @@ TEST_F(MortoComAparelhoCalado, OkEntregueDepoisDoKillFazDaMesmaRodadaOutra) {
     dm_ = std::make_unique<TDM>(pasta_);
     Inicia();
 
-    ASSERT_EQ(OAppLe(aparelho, *primeiro, enviado), Ok) << "o aparelho não viu o OK: nada a provar";
-    SegundaRodadaGravada(aparelho);
+    MesmaRodadaDeNovo(aparelho, OAppLe(aparelho, *primeiro, enviado));
 }
 
 } // namespace
