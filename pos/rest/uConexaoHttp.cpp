@@ -461,7 +461,11 @@ void TConexaoHttp::Enviada(beast::error_code ec, bool continua) {
     RespostaTerminou();
     if (auto recebimento = std::move(recebimento_); recebimento && !ec) {
         if (!vigia_ || !vigia_->Vigiando())
-            vigia_ = std::make_shared<TVigiaRecebimento>(Executor(), stream_.socket().native_handle(), acusadosAntes_);
+            vigia_ = std::make_shared<TVigiaRecebimento>(
+                Executor(), stream_.socket().native_handle(), acusadosAntes_,
+                [conexao = weak_from_this()] {
+                    if (auto aberta = conexao.lock()) aberta->Despeja();
+                });
         vigia_->Vigia(escritos_, std::move(recebimento));
     }
     if (ec || servidor_.parando_) return Fecha();

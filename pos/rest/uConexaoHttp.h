@@ -12,7 +12,8 @@
 // A reply that asks whether its client received it (TRecebimentoHttp) is
 // watched once written by its own last byte (TVigiaRecebimento), whatever the
 // connection does next: the next request is read meanwhile, and the
-// connection closes when it would (the watch keeps the socket until it ends).
+// connection closes when it would (the watch keeps the socket until it ends);
+// a reply told not received closes it with a reset, so it never arrives.
 #include <array>
 #include <atomic>
 #include <chrono>

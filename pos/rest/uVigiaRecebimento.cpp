@@ -58,6 +58,14 @@ std::optional<TEstado> Estado(int descritor) {
                    info.Base.tcpi_retransmits >= RetransmissoesDaConexaoCalada};
 }
 
+// Whether the socket's last close resets the connection, dropping what is
+// still to be sent or acknowledged, or (the default) ends it with a FIN
+// after it.
+void ResetaAoFechar(int descritor, bool reseta) {
+    const linger modo{reseta ? 1 : 0, 0};
+    if (descritor >= 0) setsockopt(descritor, SOL_SOCKET, SO_LINGER, &modo, sizeof modo);
+}
+
 } // namespace
 
 std::optional<uint64_t> TVigiaRecebimento::Acusados(int descritor) {
@@ -66,8 +74,14 @@ std::optional<uint64_t> TVigiaRecebimento::Acusados(int descritor) {
     return estado->Acusados;
 }
 
-TVigiaRecebimento::TVigiaRecebimento(boost::asio::any_io_executor executor, int descritor, uint64_t base)
-    : descritor_(fcntl(descritor, F_DUPFD_CLOEXEC, 0)), base_(base), vigia_(std::move(executor)) {
+TVigiaRecebimento::TVigiaRecebimento(boost::asio::any_io_executor executor, int descritor, uint64_t base,
+                                     std::function<void()> fechaConexao)
+    : descritor_(fcntl(descritor, F_DUPFD_CLOEXEC, 0)),
+      base_(base),
+      fechaConexao_(std::move(fechaConexao)),
+      vigia_(std::move(executor)) {
+    // Through the connection's own descriptor: this one may be missing.
+    ResetaAoFechar(descritor, true);
     if (descritor_ < 0)
         RegistraFalha("Servidor REST", "sem descritor para acompanhar se o aparelho recebeu a resposta: ela conta "
                                        "como não recebida (o reenvio é respondido sem gravar de novo)");
@@ -86,26 +100,22 @@ void TVigiaRecebimento::Confere() {
     armado_ = false;
     const auto estado = Estado(descritor_);
     const auto agora = TRecebimentoHttp::TRelogio::now();
-    auto proximo = TRecebimentoHttp::TRelogio::time_point::max();
     std::erase_if(aConfirmar_, [&](auto& vigiada) {
-        auto& [fim, recebimento] = vigiada;
-        if (estado && estado->Acusados - base_ >= fim) {
-            recebimento->Avisa(true);
-            return true;
-        }
-        // A request of the same bytes from elsewhere while this client
-        // answers nothing is this reply's resend: it did not arrive.
-        if (!estado || estado->Morta || agora >= recebimento->Prazo() ||
-            (estado->Calada && recebimento->ReenvioEspera())) {
-            recebimento->Avisa(false);
-            return true;
-        }
-        proximo = std::min(proximo, recebimento->Prazo());
-        return false;
+        if (!estado || estado->Acusados - base_ < vigiada.first) return false;
+        vigiada.second->Avisa(true);
+        return true;
     });
     if (aConfirmar_.empty()) return Encerra();
+    // A request of the same bytes from elsewhere while this client answers
+    // nothing is this reply's resend: it did not arrive.
+    const bool perdida = !estado || estado->Morta || std::any_of(aConfirmar_.begin(), aConfirmar_.end(), [&](auto& v) {
+                             return agora >= v.second->Prazo() || (estado->Calada && v.second->ReenvioEspera());
+                         });
+    if (perdida) return Perde();
+    auto proximo = agora + passo_;
+    for (const auto& vigiada : aConfirmar_) proximo = std::min(proximo, vigiada.second->Prazo());
     armado_ = true;
-    vigia_.expires_at(std::min(agora + passo_, proximo));
+    vigia_.expires_at(proximo);
     passo_ = std::min(passo_ * 2, PassoMaximo);
     vigia_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
         if (!ec) self->Confere();
@@ -118,8 +128,22 @@ void TVigiaRecebimento::Fecha() {
 
 void TVigiaRecebimento::Encerra() {
     const auto estado = Estado(descritor_);
-    for (auto& [fim, recebimento] : aConfirmar_) recebimento->Avisa(estado && estado->Acusados - base_ >= fim);
+    bool todas = true;
+    for (auto& [fim, recebimento] : aConfirmar_) {
+        const bool recebida = estado && estado->Acusados - base_ >= fim;
+        todas = todas && recebida;
+        recebimento->Avisa(recebida);
+    }
+    aConfirmar_.clear();
+    if (todas) ResetaAoFechar(descritor_, false);
+    if (descritor_ >= 0) close(descritor_);
+    descritor_ = -1;
+}
+
+void TVigiaRecebimento::Perde() {
+    for (auto& vigiada : aConfirmar_) vigiada.second->Avisa(false);
     aConfirmar_.clear();
     if (descritor_ >= 0) close(descritor_);
     descritor_ = -1;
+    if (fechaConexao_) fechaConexao_();
 }

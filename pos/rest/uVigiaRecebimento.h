@@ -17,8 +17,22 @@
 // looked at once right away and then at growing intervals, never blocking,
 // on the connection's thread. A reply still watched when the object goes
 // (the server stopping) is told by what was acknowledged by then.
+//
+// A reply told not received must never reach its client afterwards (its
+// resend is answered from the record without storing it again): while a
+// reply is watched the socket is set to be reset at its last close (SO_LINGER
+// {1, 0}), which drops what the system still had to send or retransmit,
+// where a plain close or a shutdown would keep retransmitting it. That holds
+// for a close by the server, a stop and a killed process alike (the system
+// closes a dying process's sockets as close does). Once every reply watched
+// was received the setting goes back to the default, and a close after them
+// ends with a FIN behind what was written. A reply told not received while
+// the connection is open ends it at once: every reply still unacknowledged
+// on it is then not received (its bytes come after the lost one's), the
+// watch lets its descriptor go and the connection is told to close.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,7 +51,10 @@ public:
 
     // For the socket `descritor`, whose client had acknowledged `base` bytes
     // before anything was written on it; on the connection's `executor`.
-    TVigiaRecebimento(boost::asio::any_io_executor executor, int descritor, uint64_t base);
+    // `fechaConexao` closes the connection (called on the executor when a
+    // reply is told not received).
+    TVigiaRecebimento(boost::asio::any_io_executor executor, int descritor, uint64_t base,
+                      std::function<void()> fechaConexao);
     ~TVigiaRecebimento();
     TVigiaRecebimento(const TVigiaRecebimento&) = delete;
     TVigiaRecebimento& operator=(const TVigiaRecebimento&) = delete;
@@ -57,11 +74,17 @@ public:
 private:
     // Tells the replies known by now; watches again a while later for the others.
     void Confere();
-    // Tells every reply still watched by what was acknowledged and lets the descriptor go.
+    // Tells every reply still watched by what was acknowledged and lets the
+    // descriptor go; the socket is reset at its last close unless all of them
+    // were received.
     void Encerra();
+    // A reply was not received: tells every reply still watched so, lets the
+    // descriptor go and has the connection closed (reset).
+    void Perde();
 
     int descritor_;  // of its own, for the connection's socket (-1: none)
     const uint64_t base_;
+    const std::function<void()> fechaConexao_;
     std::vector<std::pair<uint64_t, std::shared_ptr<TRecebimentoHttp>>> aConfirmar_;
     boost::asio::steady_timer vigia_;
     std::chrono::milliseconds passo_{};
