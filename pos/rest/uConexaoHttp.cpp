@@ -128,6 +128,16 @@ std::string ChaveCompartilhada(const TConexaoHttp::TPedido& pedido, const TRequi
     return chave;
 }
 
+// When the socket last received bytes, by the kernel's count: in ticks of
+// up to 10 ms, whole ones, so one more is taken off to be never later.
+std::chrono::steady_clock::time_point UltimosBytesRecebidos(int descritor) {
+    const auto agora = std::chrono::steady_clock::now();
+    tcp_info info{};
+    socklen_t tamanho = sizeof info;
+    if (getsockopt(descritor, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0) return agora;
+    return agora - std::chrono::milliseconds(info.tcpi_last_data_recv + 10);
+}
+
 // Pieces of a reply kept in a file go out this large.
 constexpr size_t PedacoDoArquivo = 64 * 1024;
 
@@ -202,6 +212,9 @@ void TConexaoHttp::Inicia() {
     // A reply is one write: nothing to gain from holding it back.
     stream_.socket().set_option(asio::ip::tcp::no_delay(true), ignorado);
     acusadosAntes_ = TVigiaRecebimento::Acusados(stream_.socket().native_handle()).value_or(0);
+    // Bytes sent before the connection was taken wait in the kernel: they
+    // came no later than its last ones.
+    proximoDesde_ = UltimosBytesRecebidos(stream_.socket().native_handle());
     EsperaPedido();
 }
 
@@ -233,17 +246,26 @@ void TConexaoHttp::EsperaPedido() {
     if (buffer_.size() > 0 && !(soCR && linhasVazias_ < LinhasVaziasAntesDoPedido)) return LeCabecalho();
     AcusaLogo();
     stream_.expires_after(autenticada_ ? servidor_.limites_.PrazoOcioso : servidor_.limites_.PrazoOciosoAnonima);
+    // The read ends as the bytes come, unless they wait already (pipelined,
+    // or sent while the last reply was made): those came at or after
+    // proximoDesde_, and this read's end says nothing of when.
+    const bool esperados = !TemBytesAChegar();
     stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, 64 * 1024)),
-                            [self = shared_from_this()](beast::error_code ec, size_t n) {
+                            [self = shared_from_this(), esperados](beast::error_code ec, size_t n) {
                                 if (ec) return self->Fecha();  // closed, failed or idle too long
+                                if (esperados) self->proximoDesde_ = std::chrono::steady_clock::now();
                                 self->buffer_.commit(n);
                                 self->EsperaPedido();
                             });
 }
 
+bool TConexaoHttp::HaBytesDoProximo() { return buffer_.size() > 0 || TemBytesAChegar(); }
+
 void TConexaoHttp::LeCabecalho() {
     const TLimitesHttp& limites = servidor_.limites_;
     linhasVazias_ = 0;
+    // A request pipelined after this one came after this one's first byte.
+    chegada_ = proximoDesde_;
     if (!autenticada_) servidor_.vagas_.Falou(*this);
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limites.Cabecalho));
@@ -328,10 +350,13 @@ void TConexaoHttp::CorpoLido(beast::error_code ec) {
 
 void TConexaoHttp::Atende() {
     if (servidor_.parando_) return Fecha();  // not begun: no reply, nothing done
+    // With nothing of the next request here, it comes from now on.
+    if (!HaBytesDoProximo()) proximoDesde_ = std::chrono::steady_clock::now();
     auto pedido = std::make_shared<TPedido>(parser_->release());
     const bool continua = pedido->keep_alive();
     if (compartilhada_) return PedeCompartilhada(std::move(pedido), continua);
     requisicao_.Chegada = std::chrono::steady_clock::now();
+    requisicao_.Inicio = chegada_;
     // Asked by the handler on its own thread while this connection lives.
     requisicao_.ClienteEspera = [this] { return ClienteEspera(); };
     // A large body takes a while to decode, and its memory is given back after: a worker does it.
@@ -406,6 +431,8 @@ void TConexaoHttp::Envia(TRespostaHttp resposta, bool continua) {
     resposta_.prepare_payload();
     if (emArquivo) resposta_.content_length(tamanho);
     if (cabecaSo_) resposta_.body().clear();  // the length stays that of the body
+    // A client that waits for this reply sends its next request after it.
+    if (!HaBytesDoProximo()) proximoDesde_ = std::chrono::steady_clock::now();
     stream_.expires_after(servidor_.limites_.PrazoResposta);
     if (emArquivo) return EnviaCabecalho(continua);
     http::async_write(stream_, resposta_, [self = shared_from_this(), continua](beast::error_code ec, size_t n) {

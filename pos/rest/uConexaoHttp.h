@@ -72,6 +72,9 @@ private:
     void PulaLinhasVazias();
     // Waits for the first bytes of the next request, unless they are here.
     void EsperaPedido();
+    // Whether bytes arrived that no read took yet, or of the next request are
+    // in the buffer already (on the connection's thread).
+    bool HaBytesDoProximo();
     void LeCabecalho();
     void CabecalhoLido(boost::beast::error_code ec);
     void LeCorpo();
@@ -129,6 +132,15 @@ private:
     // head; read by the thread that answers it.
     TRequisicaoHttp requisicao_;
     std::string consulta_;
+    // When the first byte of the request being read reached the server (the
+    // app's time-out runs from its send, not from the request's end): the
+    // instant the wait for it ended, or for one found here already, the
+    // earliest it can have come. Never later than it came: a reply judged
+    // not received too soon is only sent again, one judged too late is
+    // stored twice.
+    std::chrono::steady_clock::time_point chegada_{};
+    // The next request's first byte came at or after this instant.
+    std::chrono::steady_clock::time_point proximoDesde_{};
     static constexpr int LinhasVaziasAntesDoPedido = 4;
     int linhasVazias_ = 0;      // dropped before the request line being awaited
     std::unique_ptr<std::array<char, 16 * 1024>> descarte_;

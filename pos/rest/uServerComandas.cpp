@@ -246,9 +246,10 @@ TRespostaHttp TServerComandas::Responde(const TRequisicaoHttp& req) const {
 }
 
 TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const {
-    // The app gives up on its reply at its time-out: its phone is gone by
-    // then, whatever its connection shows (a quiet Wi-Fi shows nothing).
-    const auto prazo = req.Chegada + tempoDoApp_;
+    // The app gives up on its reply at its time-out, counted from its send
+    // (the request's first byte here): its phone is gone by then, whatever
+    // its connection shows (a quiet Wi-Fi shows nothing).
+    const auto prazo = req.Inicio + tempoDoApp_;
     const std::function<bool()> clienteEspera = [&req, prazo] {
         return (!req.ClienteEspera || req.ClienteEspera()) && std::chrono::steady_clock::now() < prazo;
     };

@@ -111,6 +111,9 @@ struct TRequisicaoHttp {
     std::string Endereco;  // the client's address
     // When the whole request was read.
     std::chrono::steady_clock::time_point Chegada{};
+    // When its first byte reached the server, never later (a client's
+    // time-out runs from its send, however long the rest takes to come).
+    std::chrono::steady_clock::time_point Inicio{};
 };
 
 // What `Admite` decides from a request's head.

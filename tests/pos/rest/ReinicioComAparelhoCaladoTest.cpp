@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/IniFile.h"
 #include "fiscal/base/FiscBase64.h"
 #include "platform/PasswordHash.h"
 #include "platform/os/RegistroFalhas.h"
@@ -260,7 +261,8 @@ TEST_F(ReinicioComAparelhoCalado, EnvioLentoEsticaOJulgamentoAlemDoTempoDoApp) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     constexpr auto TempoDoApp = 2s;
     servidor_.reset();
-    EscreveRota(LeRota() + "TempoDoApp=2\r\n");
+    // Into the [RDW] the server reads (the first of that name in the file).
+    TIniFile(Rota()).WriteInteger("RDW", "TempoDoApp", 2);
     Inicia();
     AparelhoNaRede aparelho(5);
     const std::string pedido = Pedido();
