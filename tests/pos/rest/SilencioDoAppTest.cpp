@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "fiscal/base/FiscBase64.h"
-#include "platform/Hexa.h"
 #include "platform/os/RegistroFalhas.h"
 #include "pos/core/udm.h"
 #include "pos/rest/uServerComandas.h"
@@ -28,6 +26,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/ClienteTcp.h"
 #include "tests/support/EsperaQue.h"
+#include "tests/support/FormularioDoApp.h"
 #include "tests/support/pos/PosFixtures.h"
 
 namespace silencio_do_app {
@@ -53,14 +52,6 @@ constexpr const char* Senha = "Par-do-Silencio-3";
 int Mesa(int aparelho) { return 201 + aparelho; }
 int Garcom(int aparelho) { return 11 + aparelho; }
 
-// Every byte but letters and digits as %XX, as the app encodes its form.
-std::string Formulario(const std::string& texto) {
-    std::string saida;
-    for (const char& c : texto)
-        saida += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "%" + ParaHexa({&c, 1});
-    return saida;
-}
-
 std::string Autorizacao() {
     return "Authorization: Basic " + CodificarBase64(std::string(Usuario) + ":" + Senha) + "\r\n";
 }
@@ -72,7 +63,7 @@ std::string Pedido(int aparelho) {
         script += "INSERT INTO pedidotemp (cliente, garcon, produto, quantidade, obs) VALUES (" +
                   std::to_string(Mesa(aparelho)) + ", " + std::to_string(Garcom(aparelho)) + ", " +
                   (l % 2 ? "11" : "10") + ", 1, '');";
-    const std::string corpo = "sql=" + Formulario(script);
+    const std::string corpo = "sql=" + FormularioDoApp(script);
     return "POST /eventos/confpedido HTTP/1.1\r\nHost: pdv\r\n" + Autorizacao() +
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(corpo.size()) +
            "\r\n\r\n" + corpo;
