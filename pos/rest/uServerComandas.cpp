@@ -271,9 +271,15 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     // What this process does not remember (a restart, or past its memory)
     // the database does.
     if (!vez.Reenvio() && vez.Duvida().empty()) {
-        // Left out: a write acknowledged whose row may not say so yet.
-        const auto guardada =
-            dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Recebida(gravacao); });
+        std::optional<TDMRestServer::TRespostaGuardada> guardada;
+        try {
+            // Left out: a write acknowledged whose row may not say so yet.
+            guardada = dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Recebida(gravacao); });
+        } catch (const std::exception&) {
+            // Not known whether it resends a write stored: nothing is done,
+            // and the app is told to send it again in a moment.
+            return Resposta(evento, TDMRestServer::Duvida(evento));
+        }
         if (guardada)
             vez.Guardada(guardada->Gravacao, guardada->Resposta, guardada->Idade,
                          TDMRestServer::Descricao(evento, req.Campos));

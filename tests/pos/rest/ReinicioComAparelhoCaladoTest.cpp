@@ -383,8 +383,9 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEBancoDeVoltaFazDaMesmaRodadaO
 // closed as soon as made (RecusaProximas(1)), the next ones pass. The look-up
 // of the resend's record is the request's first query, on that connection.
 // The phone whose Wi-Fi went silent during its commit rejoined with another
-// address and resends: answered from the record, it must store nothing again
-// (or be told to send again); never stored twice.
+// address and resends: the look-up failed, it is told to send again in a
+// moment, nothing done; its next resend is answered from the record. Never
+// stored twice.
 TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDuasVezes) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede calado(6), depois(7);
@@ -399,6 +400,34 @@ TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDu
     const std::string resposta = ClienteTcp::Corpo(reenvio.Resposta(MinutoDoApp));
     std::printf("o reenvio leu \"%s\"\n", resposta.c_str());
     EXPECT_EQ(Linhas(), 3) << "o reenvio gravou de novo";
+    EXPECT_NE(resposta.find("Envie de novo em instantes"), std::string::npos) << resposta;
+    ASSERT_TRUE(reenvio.Envia(Pedido()));
+    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(MinutoDoApp)), Ok);
+    EXPECT_EQ(Linhas(), 3) << "o reenvio seguinte, respondido pelo registro";
+}
+
+// The answer that draws the code of an order's record is lost with its
+// connection (the database's network blips just then): the order is refused
+// or stored, never stored without the record of its reply (its resend would
+// be stored again after a restart). The same order sent again is stored.
+TEST_F(ReciboComBancoForaDoAlcance, CodigoDoRegistroPerdidoNuncaGravaSemAResposta) {
+    const std::string antes = Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database");
+    repasse_->CortaQuando([antes] { return Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database") != antes; });
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(Pedido()));
+    const std::string resposta = ClienteTcp::Corpo(c.Resposta(MinutoDoApp));
+    std::printf("o pedido leu \"%s\"\n", resposta.c_str());
+    ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_EQ(Agora("select count(*) from gravacoes_app g where g.codigo > " + antes +
+                    " and not exists (select 1 from respostas_app r where r.gravacao = g.codigo)"),
+              "0")
+        << "gravado sem o registro da resposta";
+    const int linhas = resposta == Ok ? 3 : 0;
+    EXPECT_EQ(Linhas(), linhas);
+    ClienteTcp outra(servidor_->Port());
+    ASSERT_TRUE(outra.Envia(Pedido()));
+    EXPECT_EQ(ClienteTcp::Corpo(outra.Resposta(MinutoDoApp)), Ok);
+    EXPECT_EQ(Linhas(), linhas + 3);
 }
 
 // The program killed (-9, as a crash or a forced close) instead of closed.
