@@ -407,12 +407,18 @@ TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDu
 }
 
 // The answer that draws the code of an order's record is lost with its
-// connection (the database's network blips just then): the order is refused
-// or stored, never stored without the record of its reply (its resend would
-// be stored again after a restart). The same order sent again is stored.
+// connection, and the connection made again at once is refused (the
+// database's network blips just then); the next one passes: the order is
+// refused or stored, never stored without the record of its reply (its
+// resend would be stored again after a restart). The same order sent again
+// is stored.
 TEST_F(ReciboComBancoForaDoAlcance, CodigoDoRegistroPerdidoNuncaGravaSemAResposta) {
     const std::string antes = Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database");
-    repasse_->CortaQuando([antes] { return Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database") != antes; });
+    repasse_->CortaQuando([antes] {
+        if (Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database") == antes) return false;
+        repasse_->RecusaProximas(1);
+        return true;
+    });
     ClienteTcp c(servidor_->Port());
     ASSERT_TRUE(c.Envia(Pedido()));
     const std::string resposta = ClienteTcp::Corpo(c.Resposta(MinutoDoApp));
