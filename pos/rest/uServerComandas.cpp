@@ -117,7 +117,8 @@ void TServerComandas::Start(int port) {
     limites.Construtores = ListasSimultaneas;
     limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
     tempoDoApp_ = TempoDoApp(rota_);
-    recibos_ = std::make_shared<TRecibosApp>(dm_.Banco.Params, [this](TDbConnection& c) { dm_.ConfereVersao(c); });
+    recibos_ = std::make_shared<TRecibosApp>(dm_.Banco.Params, [this](TDbConnection& c) { dm_.ConfereVersao(c); },
+                                             dm_.vcam + "recibos-do-app.pendentes");
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
     } catch (const std::exception&) {

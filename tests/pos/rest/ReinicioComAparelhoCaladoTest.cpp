@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -347,9 +348,10 @@ protected:
 // The phone's link comes back and its app shows OK while the database is out
 // of reach for the program (the Firebird server restarting, the cable of
 // the server terminal's switch): the acknowledgement cannot be written, and
-// is kept in memory. The program is closed before the database is back (its
-// stop tries for 5 s), and opened again once it is. The table orders the
-// same round again: it must be stored.
+// is kept in memory and in the program's journal. The program is closed
+// before the database is back (its stop tries for 5 s), and opened again
+// once it is. The table orders the same round again: it must be stored; the
+// acknowledgement is written and the journal gone.
 TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(1);
@@ -357,10 +359,13 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
     ASSERT_FALSE(HasFatalFailure());
 
     servidor_.reset();
+    const std::string diario = pasta_ + "recibos-do-app.pendentes";
+    EXPECT_TRUE(std::filesystem::exists(diario)) << "a confirmação guardada no diário do programa";
     repasse_->CortaQuando({});
     repasse_->RecusaNovas(false);
     Inicia();
     SegundaRodadaGravada(aparelho);
+    EXPECT_TRUE(EsperaQue([&] { return !std::filesystem::exists(diario); })) << "gravada no banco, o diário apagado";
 }
 
 // The same acknowledgement kept while the database is out of reach, the
@@ -369,11 +374,13 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
 TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEBancoDeVoltaFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(1);
+    constexpr const char* Recebidas = "select count(*) from respostas_app where recebida = 'S'";
+    const std::string antes = Agora(Recebidas);
     OkLidoComOBancoForaDoAlcance(aparelho);
     ASSERT_FALSE(HasFatalFailure());
     repasse_->CortaQuando({});
     repasse_->RecusaNovas(false);
-    ASSERT_TRUE(EsperaQue([] { return Agora("select count(*) from respostas_app where recebida = 'S'") == "1"; }))
+    ASSERT_TRUE(EsperaQue([&] { return std::stoi(Agora(Recebidas)) == std::stoi(antes) + 1; }))
         << "a confirmação gravada quando o banco volta";
     SegundaRodadaGravada(aparelho);
 }
