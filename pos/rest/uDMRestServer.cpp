@@ -17,6 +17,7 @@
 #include "pos/core/funcoesBanco.h"
 #include "pos/rest/uClienteFoiEmbora.h"
 #include "pos/rest/uGarconsDosAparelhos.h"
+#include "pos/rest/uGravacoesSemResposta.h"
 #include "pos/rest/uScriptPedido.h"
 #include "pos/rest/uTentativasSenha.h"
 
@@ -311,6 +312,7 @@ void TDMRestServer::DesfazTudo() {
 
 void TDMRestServer::Efetiva(const std::string& resposta) {
     if (clienteEspera_ && !clienteEspera_()) throw EClienteFoiEmbora();
+    if (semRegistro_) throw Exception("Gravação do app sem o registro da sua resposta: nada gravado");
     const std::string descricao = Descricao(*evento_, *parametros_);
     // A supervisor's script is kept whole, as it ran.
     const auto script = evento_->Tratador == &TDMRestServer::ExecutarScript ? Parametro(*parametros_, "sql") : std::nullopt;
@@ -339,8 +341,8 @@ void TDMRestServer::Efetiva(const std::string& resposta) {
 
 std::string TDMRestServer::Duvida(const TEventoRest& evento) {
     const std::string texto =
-        "Não se sabe ainda se foi gravado: a conexão com o banco de dados caiu durante a gravação. Envie de novo em "
-        "instantes: o servidor confere antes e não grava duas vezes.";
+        "Não se sabe ainda se foi gravado: a conexão com o banco de dados caiu. Envie de novo em instantes: o "
+        "servidor confere antes e não grava duas vezes.";
     // The events of the app's JSON set answer in their "resposta".
     return evento.Resposta == TResposta::Json ? Resposta(texto) : texto;
 }
@@ -370,7 +372,8 @@ std::optional<TDMRestServer::TRespostaGuardada> TDMRestServer::RespostaGuardada(
                          "from respostas_app where resumo = :resumo and recebida = 'N' "
                          "and momento > dateadd(:horas hour to current_timestamp) order by gravacao desc");
             qmuda.ParamByName("resumo").SetString(resumo);
-            qmuda.ParamByName("horas").SetValue(TDbValue(static_cast<int64_t>(-GuardaDasRespostas.count())));
+            qmuda.ParamByName("horas")
+                .SetValue(TDbValue(static_cast<int64_t>(-TGravacoesSemResposta::PrazoDoReenvio.count())));
             qmuda.Open();
             for (qmuda.First(); !qmuda.Eof() && !guardada; qmuda.Next()) {
                 const int64_t gravacao = qmuda.Fields(0).AsInt64();
@@ -380,10 +383,16 @@ std::optional<TDMRestServer::TRespostaGuardada> TDMRestServer::RespostaGuardada(
             }
             qmuda.Close();
         });
-    } catch (const std::exception&) {
-        // Out of reach, or a structure of another version: the event meets
-        // it too and answers with its own failure, storing nothing.
+    } catch (const EDbConnectionRefused&) {
+        // A structure of another version: the event meets it too and
+        // answers its own refusal; should it reach the database after all,
+        // not knowing whether it resends a write, it commits nothing.
         DesfazTudo();
+        semRegistro_ = true;
+    } catch (const std::exception&) {
+        // Out of reach: whether the request resends a write is not known.
+        DesfazTudo();
+        throw;
     }
     return guardada;
 }
@@ -401,8 +410,10 @@ void TDMRestServer::GuardaResposta(std::string resumo) {
         Banco.KeptStatement(transacao, SqlGravacao);
         resumo_ = std::move(resumo);
     } catch (const std::exception&) {
-        // Out of reach: the event meets it too and stores nothing.
+        // Out of reach: the event meets it too; should it reach the database
+        // after all, without its reply's record it commits nothing.
         DesfazTudo();
+        semRegistro_ = true;
     }
 }
 

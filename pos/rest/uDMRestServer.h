@@ -155,18 +155,24 @@ public:
     // vazia". A failure is rolled back and raised.
     std::string ExecutaScriptRest(const std::string& script, const std::string& resposta);
 
-    // How long the reply of a write is kept in respostas_app for its resend:
-    // the app resends while the waiter holds the phone, a shift at most.
+    // How long the reply of a write is kept in respostas_app (its resend is
+    // recognised within TGravacoesSemResposta::PrazoDoReenvio of it).
     static constexpr std::chrono::hours GuardaDasRespostas{24};
     // The write, once stored, keeps its reply in respostas_app under
     // `resumo` (the request's digest, TGravacoesSemResposta::Resumo); its
-    // row of gravacoes_app gets its code now (Gravacao).
+    // row of gravacoes_app gets its code now (Gravacao). When the database
+    // cannot give it, the write commits nothing (its event answers its own
+    // failure): a write is never stored without its reply's record.
     void GuardaResposta(std::string resumo);
     // The code of the write's row of gravacoes_app (0 until known).
     int64_t Gravacao() const { return gravacao_; }
     // The reply kept for the last write of the request `resumo` whose phone
-    // never acknowledged it, within GuardaDasRespostas, leaving out those
-    // `recebida` knows acknowledged; with how long ago it was stored.
+    // never acknowledged it, within TGravacoesSemResposta::PrazoDoReenvio,
+    // leaving out those `recebida` knows acknowledged; with how long ago it
+    // was stored. Raises when the database could not be asked (out of
+    // reach): whether the request resends a write is not known, and nothing
+    // must be done. On a structure of another version it finds nothing and
+    // the write commits nothing (its event answers its own refusal).
     struct TRespostaGuardada {
         int64_t Gravacao;
         std::string Resposta;
@@ -182,6 +188,7 @@ private:
     const TClienteRest cliente_;
     bool bloqueado_ = false;  // the event met a row another transaction holds
     bool efetivou_ = false;
+    bool semRegistro_ = false;  // the write would lack its look-up or its record: never committed
     std::string emDuvida_;
     std::string responsavel_;  // of a write (Responsavel)
     std::string resumo_;       // of the request, to keep its reply (GuardaResposta)

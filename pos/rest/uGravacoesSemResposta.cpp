@@ -162,11 +162,11 @@ void TGravacoesSemResposta::TVez::Decide(TRelogio::time_point chegada) {
         duvida_ = unidade->second.Identidade;
         respostaSeGravada_ = unidade->second.Resposta;
         gravacaoSeGravada_ = unidade->second.Gravacao;
-    } else if (!respondida || chegada < *respondida) {
+    } else if ((!respondida || chegada < *respondida) && chegada - unidade->second.Gravada < PrazoDoReenvio) {
         reenvio_ = unidade->second.Resposta;
         gravacao_ = unidade->second.Gravacao;
     } else {
-        gravacoes_.unidades_.erase(unidade);  // its client was told: this one is new
+        gravacoes_.unidades_.erase(unidade);  // its client was told, or it is past its resends: this one is new
     }
 }
 

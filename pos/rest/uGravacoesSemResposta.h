@@ -72,6 +72,13 @@ public:
     // up in the database.
     static constexpr std::chrono::minutes Validade{5};
     static constexpr size_t Maximo = 1000;
+    // How long after its write a request of the same bytes may be its
+    // resend, here and in the database: the app resends while the waiter
+    // holds the phone. Later, the same bytes are a new request (a table's
+    // next bill asked by the same waiter hours later), whether or not the
+    // earlier reply was acknowledged. A unit in doubt is asked of the
+    // database however late: its client was told to send it again.
+    static constexpr std::chrono::hours PrazoDoReenvio{1};
     // How often a request waiting for its turn asks whether it still waits.
     static constexpr std::chrono::milliseconds PassoDaEspera{100};
 

@@ -1,10 +1,13 @@
 #include "pos/rest/uRecibosApp.h"
 
+#include <charconv>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/ArquivoAtomico.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTransaction.h"
 #include "platform/os/RegistroFalhas.h"
@@ -17,8 +20,10 @@ constexpr std::chrono::minutes PrimeiraLimpeza{1};
 
 } // namespace
 
-TRecibosApp::TRecibosApp(TDbConnectionParams params, std::function<void(TDbConnection&)> aoConectar)
-    : conexoes_(std::move(params), 1, std::move(aoConectar)), thread_([this] { Trabalha(); }) {}
+TRecibosApp::TRecibosApp(TDbConnectionParams params, std::function<void(TDbConnection&)> aoConectar,
+                         std::filesystem::path diario)
+    : conexoes_(std::move(params), 1, std::move(aoConectar)), diario_(std::move(diario)),
+      pendentes_(LeDiario(diario_)), anotadas_(pendentes_), thread_([this] { Trabalha(); }) {}
 
 TRecibosApp::~TRecibosApp() {
     {
@@ -47,6 +52,7 @@ void TRecibosApp::Acusou(int64_t gravacao) {
 
 bool TRecibosApp::Recebida(int64_t gravacao) const {
     std::lock_guard lock(mutex_);
+    if (pendentes_.count(gravacao)) return true;
     const auto r = recebidas_.find(gravacao);
     return r != recebidas_.end() && std::chrono::steady_clock::now() - r->second < Lembranca;
 }
@@ -72,8 +78,15 @@ void TRecibosApp::Trabalha() {
             if (escrito) {
                 for (const int64_t gravacao : lote) pendentes_.erase(gravacao);
                 avisada = false;
+                const std::set<int64_t> restam = pendentes_;
+                lock.unlock();
+                if (!anotadas_.empty()) Anota(restam);
+                lock.lock();
                 continue;
             }
+            lock.unlock();
+            Anota(lote);
+            lock.lock();
             if (!std::exchange(avisada, true))
                 RegistraFalha("Servidor REST", "não foi possível gravar no banco que o aparelho recebeu a resposta de " +
                                                    std::to_string(lote.size()) +
@@ -123,4 +136,35 @@ bool TRecibosApp::Limpa() {
         q.ParamByName("horas").SetValue(TDbValue(static_cast<int64_t>(-TDMRestServer::GuardaDasRespostas.count())));
         q.ExecSQL();
     });
+}
+
+void TRecibosApp::Anota(const std::set<int64_t>& pendentes) {
+    if (pendentes == anotadas_) return;
+    try {
+        if (pendentes.empty()) {
+            std::filesystem::remove(diario_);
+        } else {
+            std::string texto;
+            for (const int64_t gravacao : pendentes) texto += std::to_string(gravacao) + "\n";
+            arquivo::GravarAtomico(diario_, texto);
+        }
+        anotadas_ = pendentes;
+        diarioAvisado_ = false;
+    } catch (const std::exception& e) {
+        if (!std::exchange(diarioAvisado_, true))
+            RegistraFalha("Servidor REST", "não foi possível guardar em " + diario_.string() +
+                                               " o que falta gravar no banco das confirmações do app: " + e.what());
+    }
+}
+
+std::set<int64_t> TRecibosApp::LeDiario(const std::filesystem::path& diario) {
+    std::set<int64_t> gravacoes;
+    std::ifstream arquivo(diario);
+    std::string linha;
+    while (std::getline(arquivo, linha)) {
+        int64_t gravacao = 0;
+        const auto [fim, erro] = std::from_chars(linha.data(), linha.data() + linha.size(), gravacao);
+        if (erro == std::errc() && fim == linha.data() + linha.size() && gravacao > 0) gravacoes.insert(gravacao);
+    }
+    return gravacoes;
 }

@@ -117,7 +117,8 @@ void TServerComandas::Start(int port) {
     limites.Construtores = ListasSimultaneas;
     limites.ConexoesPorEndereco = static_cast<size_t>(dm_.rota.vConexoesPorEnderecoRDW);
     tempoDoApp_ = TempoDoApp(rota_);
-    recibos_ = std::make_shared<TRecibosApp>(dm_.Banco.Params, [this](TDbConnection& c) { dm_.ConfereVersao(c); });
+    recibos_ = std::make_shared<TRecibosApp>(dm_.Banco.Params, [this](TDbConnection& c) { dm_.ConfereVersao(c); },
+                                             dm_.vcam + "recibos-do-app.pendentes");
     try {
         servidor_ = std::make_unique<TServidorHttp>(port, std::move(tratadores), limites);
     } catch (const std::exception&) {
@@ -272,9 +273,15 @@ TRespostaHttp TServerComandas::RespondeGravacao(const TEventoRest& evento, const
     // What this process does not remember (a restart, or past its memory)
     // the database does.
     if (!vez.Reenvio() && vez.Duvida().empty()) {
-        // Left out: a write acknowledged whose row may not say so yet.
-        const auto guardada =
-            dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Recebida(gravacao); });
+        std::optional<TDMRestServer::TRespostaGuardada> guardada;
+        try {
+            // Left out: a write acknowledged whose row may not say so yet.
+            guardada = dm.RespostaGuardada(resumo, [this](int64_t gravacao) { return recibos_->Recebida(gravacao); });
+        } catch (const std::exception&) {
+            // Not known whether it resends a write stored: nothing is done,
+            // and the app is told to send it again in a moment.
+            return Resposta(evento, TDMRestServer::Duvida(evento));
+        }
         if (guardada)
             vez.Guardada(guardada->Gravacao, guardada->Resposta, guardada->Idade,
                          TDMRestServer::Descricao(evento, req.Campos));

@@ -123,7 +123,8 @@ private:
     // not acknowledge within the app's time-out (a client past that time is
     // gone, whatever its connection shows). A unit whose commit stayed in
     // doubt is answered so, and its resend asks the database before
-    // anything is done.
+    // anything is done. A request the database cannot be asked about (out
+    // of reach) is answered as in doubt, with nothing done.
     TRespostaHttp RespondeGravacao(const TEventoRest& evento, const TRequisicaoHttp& req) const;
     // The event's text as its reply (in the envelope, as JSON or plain text).
     static TRespostaHttp Resposta(const TEventoRest& evento, TCorpoHttp corpo);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -363,9 +364,10 @@ protected:
 // The phone's link comes back and its app shows OK while the database is out
 // of reach for the program (the Firebird server restarting, the cable of
 // the server terminal's switch): the acknowledgement cannot be written, and
-// is kept in memory. The program is closed before the database is back (its
-// stop tries for 5 s), and opened again once it is. The table orders the
-// same round again: it must be stored.
+// is kept in memory and in the program's journal. The program is closed
+// before the database is back (its stop tries for 5 s), and opened again
+// once it is. The table orders the same round again: it must be stored; the
+// acknowledgement is written and the journal gone.
 TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(1);
@@ -373,10 +375,13 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
     ASSERT_FALSE(HasFatalFailure());
 
     servidor_.reset();
+    const std::string diario = pasta_ + "recibos-do-app.pendentes";
+    EXPECT_TRUE(std::filesystem::exists(diario)) << "a confirmação guardada no diário do programa";
     repasse_->CortaQuando({});
     repasse_->RecusaNovas(false);
     Inicia();
     SegundaRodadaGravada(aparelho);
+    EXPECT_TRUE(EsperaQue([&] { return !std::filesystem::exists(diario); })) << "gravada no banco, o diário apagado";
 }
 
 // The same acknowledgement kept while the database is out of reach, the
@@ -385,11 +390,13 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEProgramaReiniciadoFazDaMesmaR
 TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEBancoDeVoltaFazDaMesmaRodadaOutra) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(1);
+    constexpr const char* Recebidas = "select count(*) from respostas_app where recebida = 'S'";
+    const std::string antes = Agora(Recebidas);
     OkLidoComOBancoForaDoAlcance(aparelho);
     ASSERT_FALSE(HasFatalFailure());
     repasse_->CortaQuando({});
     repasse_->RecusaNovas(false);
-    ASSERT_TRUE(EsperaQue([] { return Agora("select count(*) from respostas_app where recebida = 'S'") == "1"; }))
+    ASSERT_TRUE(EsperaQue([&] { return std::stoi(Agora(Recebidas)) == std::stoi(antes) + 1; }))
         << "a confirmação gravada quando o banco volta";
     SegundaRodadaGravada(aparelho);
 }
@@ -399,8 +406,9 @@ TEST_F(ReciboComBancoForaDoAlcance, OkLidoSemBancoEBancoDeVoltaFazDaMesmaRodadaO
 // closed as soon as made (RecusaProximas(1)), the next ones pass. The look-up
 // of the resend's record is the request's first query, on that connection.
 // The phone whose Wi-Fi went silent during its commit rejoined with another
-// address and resends: answered from the record, it must store nothing again
-// (or be told to send again); never stored twice.
+// address and resends: the look-up failed, it is told to send again in a
+// moment, nothing done; its next resend is answered from the record. Never
+// stored twice.
 TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDuasVezes) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede calado(6), depois(7);
@@ -415,6 +423,40 @@ TEST_F(ReciboComBancoForaDoAlcance, ReenvioComOBancoPiscandoNaConsultaNaoGravaDu
     const std::string resposta = ClienteTcp::Corpo(reenvio.Resposta(MinutoDoApp));
     std::printf("o reenvio leu \"%s\"\n", resposta.c_str());
     EXPECT_EQ(Linhas(), 3) << "o reenvio gravou de novo";
+    EXPECT_NE(resposta.find("Envie de novo em instantes"), std::string::npos) << resposta;
+    ASSERT_TRUE(reenvio.Envia(Pedido()));
+    EXPECT_EQ(ClienteTcp::Corpo(reenvio.Resposta(MinutoDoApp)), Ok);
+    EXPECT_EQ(Linhas(), 3) << "o reenvio seguinte, respondido pelo registro";
+}
+
+// The answer that draws the code of an order's record is lost with its
+// connection, and the connection made again at once is refused (the
+// database's network blips just then); the next one passes: the order is
+// refused or stored, never stored without the record of its reply (its
+// resend would be stored again after a restart). The same order sent again
+// is stored.
+TEST_F(ReciboComBancoForaDoAlcance, CodigoDoRegistroPerdidoNuncaGravaSemAResposta) {
+    const std::string antes = Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database");
+    repasse_->CortaQuando([antes] {
+        if (Agora("select gen_id(gen_gravacoes_app, 0) from rdb$database") == antes) return false;
+        repasse_->RecusaProximas(1);
+        return true;
+    });
+    ClienteTcp c(servidor_->Port());
+    ASSERT_TRUE(c.Envia(Pedido()));
+    const std::string resposta = ClienteTcp::Corpo(c.Resposta(MinutoDoApp));
+    std::printf("o pedido leu \"%s\"\n", resposta.c_str());
+    ASSERT_TRUE(repasse_->Cortou());
+    EXPECT_EQ(Agora("select count(*) from gravacoes_app g where g.codigo > " + antes +
+                    " and not exists (select 1 from respostas_app r where r.gravacao = g.codigo)"),
+              "0")
+        << "gravado sem o registro da resposta";
+    const int linhas = resposta == Ok ? 3 : 0;
+    EXPECT_EQ(Linhas(), linhas);
+    ClienteTcp outra(servidor_->Port());
+    ASSERT_TRUE(outra.Envia(Pedido()));
+    EXPECT_EQ(ClienteTcp::Corpo(outra.Resposta(MinutoDoApp)), Ok);
+    EXPECT_EQ(Linhas(), linhas + 3);
 }
 
 // The program killed (-9, as a crash or a forced close) instead of closed.

@@ -2571,10 +2571,11 @@ TEST_F(ServerComandas, RespostaSeguinteNaMesmaConexaoNaoEscondeARecebida) {
 // A phone silent during its commit (the order stored, its reply never
 // acknowledged) whose resend comes after the server was made anew (the
 // program killed and started again: nothing of it in memory), 10 minutes
-// later (past what memory keeps) or a day later (past what the database
-// keeps): the first two are answered as stored and store nothing again; a
-// day later it is a new round. Once the resend's reply was read, the same
-// order again is a new round too.
+// later (past what memory keeps), more than an hour later (past the time of
+// resends: the same bytes are a table's next request, as a bill asked again)
+// or a day later (past what the database keeps): the first two are answered
+// as stored and store nothing again; the last two are a new round. Once the
+// resend's reply was read, the same order again is a new round too.
 TEST_F(ServerComandas, ReenvioDepoisDeReinicioOuDezMinutosGravaUmaVez) {
     if (!AparelhoNaRede::Possivel()) GTEST_SKIP() << "sem root: não há como fazer a rede do aparelho";
     AparelhoNaRede aparelho(0);
@@ -2586,7 +2587,7 @@ TEST_F(ServerComandas, ReenvioDepoisDeReinicioOuDezMinutosGravaUmaVez) {
         const char* atras;  // how far back the stored reply is moved
         int depois;         // lines after the resend
     } casos[] = {{"logo depois de reiniciar", nullptr, 3}, {"10 minutos depois", "10 minute", 3},
-                 {"um dia depois", "25 hour", 6}};
+                 {"mais de uma hora depois", "61 minute", 6}, {"um dia depois", "25 hour", 6}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.quando);
         Grava("delete from pedidotemp");
