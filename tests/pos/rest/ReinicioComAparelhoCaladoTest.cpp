@@ -33,6 +33,7 @@
 #include "tests/support/FormularioDoApp.h"
 #include "tests/support/SaidaComando.h"
 #include "tests/support/pos/ComRepasse.h"
+#include "tests/support/pos/CommitsSegurados.h"
 #include "tests/support/pos/PosFixtures.h"
 
 namespace reinicio_com_aparelho_calado {
@@ -79,7 +80,7 @@ long BytesSemConfirmacao(const std::string& endereco) {
 
 // The server's database with the suite's records, the REST server started
 // on it, and the phone's means.
-class ServidorDoAparelho : public BancoReal {
+class ServidorDoAparelho : public CommitsSegurados {
 public:
     static void GravaCadastros() {
         GravaTodos({"update configuracao set tabletpf = 'S', senhamaster = '" + PasswordHash::Hash("1234", 1000) + "'", "insert into grupos (codigo, nome) values (1, 'Bebidas')",
@@ -87,17 +88,7 @@ public:
                     "insert into produtos (codigo, nome, venda, grupo) values (11, 'Água', 3, 1)",
                     "insert into clientes (codigo, nome, tipo) values (" + std::to_string(Mesa) + ", 'Mesa', 1)",
                     "insert into garcon (codigo, nome) values (" + std::to_string(Garcom) + ", 'Garçom')"});
-        // Once armed, the commit of a transaction that wrote order lines
-        // waits until let go (30 s at most).
-        for (const char* sequencia : {"commit_armado", "commit_comecou", "commit_solto"})
-            Grava(std::string("create sequence ") + sequencia);
-        Grava("create trigger pedido_marca for pedidotemp active after insert as declare n integer; "
-              "begin n = rdb$set_context('USER_TRANSACTION', 'PEDIDO', 1); end");
-        Grava("create trigger commit_espera active on transaction commit as "
-              "declare n bigint; declare ate timestamp; begin "
-              "if (gen_id(commit_armado, 0) > 0 and rdb$get_context('USER_TRANSACTION', 'PEDIDO') = '1') then "
-              "begin n = gen_id(commit_comecou, 1); ate = dateadd(30 second to cast('now' as timestamp)); "
-              "while (gen_id(commit_solto, 0) = 0 and cast('now' as timestamp) < ate) do n = n + 0; end end");
+        CriaEsperaDosCommits();
     }
 
 protected:
@@ -118,16 +109,6 @@ protected:
         servidor_->Start(0);
     }
 
-    static void ArmaCommits() {
-        for (const char* sequencia : {"commit_comecou", "commit_solto"})
-            Grava(std::string("alter sequence ") + sequencia + " restart with 0");
-        Consulta("select gen_id(commit_armado, 1) from rdb$database");
-    }
-    static int CommitsEsperando() { return std::stoi(Consulta("select gen_id(commit_comecou, 0) from rdb$database")); }
-    static void SoltaCommits() {
-        Grava("alter sequence commit_armado restart with 0");
-        Consulta("select gen_id(commit_solto, 1) from rdb$database");
-    }
     static int Linhas() {
         return std::stoi(Consulta("select count(*) from pedidotemp where cliente = " + std::to_string(Mesa)));
     }
