@@ -20,7 +20,11 @@ readonly ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 readonly SKIP=77
 readonly BAR_CONF=/etc/firebird/3.0/firebird.conf
 readonly BAR_SENHA=/etc/firebird/3.0/pdv-senha-sysdba
-readonly PRAZO=120
+# A round reads every file under /tmp and /dev/shm that nobody may read, so
+# its length follows what the machine keeps there (a clone of the project
+# with its build under /tmp took over two minutes): this bound only tells a
+# stuck sampler apart, within the test's own time-out of 600 s.
+readonly PRAZO=480
 
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || [ ! -x /usr/sbin/fbguard ]; then
   echo "Teste pulado: precisa de root, setpriv e do servidor Firebird 3 instalado."
